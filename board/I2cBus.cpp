@@ -1,0 +1,116 @@
+#include "board/I2cBus.h"
+
+#include <cstdio>
+
+namespace board {
+
+namespace {
+std::string Hex2(uint8_t v) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", v);
+    return text;
+}
+}  // namespace
+
+void I2cBus::Attach(uint8_t address, I2cDevice* device) {
+    std::lock_guard lock(mutex_);
+    devices_[address & 0xFE] = device;
+}
+
+void I2cBus::Detach(uint8_t address) {
+    std::lock_guard lock(mutex_);
+    devices_.erase(address & 0xFE);
+}
+
+void I2cBus::SetAbsent(uint8_t address, bool absent) {
+    std::lock_guard lock(mutex_);
+    absent_[address & 0xFE] = absent;
+}
+
+void I2cBus::Start() {
+    std::lock_guard lock(mutex_);
+    if (selected_) selected_->Stop();
+    selected_ = nullptr;
+    log_.push_back(inTransaction_ ? "Sr" : "S");
+    inTransaction_ = true;
+}
+
+bool I2cBus::Address(uint8_t byte) {
+    std::lock_guard lock(mutex_);
+    selected_ = nullptr;
+    auto it = devices_.find(byte & 0xFE);
+    bool ack = false;
+    if (it != devices_.end() && !absent_[byte & 0xFE]) {
+        ack = it->second->Begin(byte & 1);
+        if (ack) selected_ = it->second;
+    }
+    log_.push_back("@" + Hex2(byte) + (ack ? "+" : "-"));
+    return ack;
+}
+
+bool I2cBus::WriteByte(uint8_t byte) {
+    std::lock_guard lock(mutex_);
+    bool ack = selected_ && selected_->Write(byte);
+    log_.push_back(Hex2(byte) + (ack ? "+" : "-"));
+    return ack;
+}
+
+uint8_t I2cBus::ReadByte() {
+    std::lock_guard lock(mutex_);
+    // Nobody drives the line: it reads high.
+    lastRead_ = selected_ ? selected_->Read() : 0xFF;
+    return lastRead_;
+}
+
+void I2cBus::MasterAck(bool ack) {
+    std::lock_guard lock(mutex_);
+    if (selected_) selected_->MasterAck(ack);
+    log_.push_back("r" + Hex2(lastRead_) + (ack ? "+" : "-"));
+}
+
+void I2cBus::Stop() {
+    std::lock_guard lock(mutex_);
+    if (selected_) selected_->Stop();
+    selected_ = nullptr;
+    inTransaction_ = false;
+    log_.push_back("P");
+}
+
+void I2cBus::ProtocolError(const std::string& what) {
+    std::lock_guard lock(mutex_);
+    ++errors_;
+    log_.push_back("!" + what);
+}
+
+bool I2cBus::InTransaction() const {
+    std::lock_guard lock(mutex_);
+    return inTransaction_;
+}
+
+std::vector<std::string> I2cBus::Log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+std::string I2cBus::LogText() const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (const auto& token : log_) {
+        if (!text.empty()) text += ' ';
+        text += token;
+    }
+    return text;
+}
+
+void I2cBus::ClearLog() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    errors_ = 0;
+}
+
+int I2cBus::ProtocolErrors() const {
+    std::lock_guard lock(mutex_);
+    return errors_;
+}
+
+}  // namespace board

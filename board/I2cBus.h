@@ -1,0 +1,55 @@
+#pragma once
+// The simulated board's I2C bus at the level of bus events: START, address,
+// bytes with acknowledge, repeated START, STOP. Devices attach by their 8-bit
+// address. Every event lands in a transaction log that tests assert on:
+//   "S @A0+ 10+ Sr @A1+ r55+ r66- P"
+// S/Sr start and repeated start, @xx address byte, xx written byte, rxx read
+// byte, + acknowledged, - not acknowledged, P stop, !text protocol error.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "board/I2cDevice.h"
+
+namespace board {
+
+class I2cBus {
+public:
+    void Attach(uint8_t address, I2cDevice* device);
+    void Detach(uint8_t address);
+    // Fault: the device at address stops answering (never acknowledges).
+    void SetAbsent(uint8_t address, bool absent);
+
+    // Bus events, from the pin decoder or from a transaction-level master.
+    void Start();
+    bool Address(uint8_t byte);
+    bool WriteByte(uint8_t byte);
+    uint8_t ReadByte();
+    void MasterAck(bool ack);
+    void Stop();
+    void ProtocolError(const std::string& what);
+
+    bool InTransaction() const;
+
+    std::vector<std::string> Log() const;
+    std::string LogText() const;
+    void ClearLog();
+    int ProtocolErrors() const;
+
+private:
+    void Append(std::string token);
+
+    mutable std::mutex mutex_;
+    std::map<uint8_t, I2cDevice*> devices_;
+    std::map<uint8_t, bool> absent_;
+    I2cDevice* selected_ = nullptr;
+    bool inTransaction_ = false;
+    uint8_t lastRead_ = 0xFF;
+    std::vector<std::string> log_;
+    int errors_ = 0;
+};
+
+}  // namespace board

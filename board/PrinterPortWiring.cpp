@@ -1,0 +1,169 @@
+#include "board/PrinterPortWiring.h"
+
+#include <cstdio>
+#include <string>
+
+namespace board {
+
+namespace {
+std::string Hex2(unsigned v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
+    return text;
+}
+}  // namespace
+
+PrinterPortWiring::PrinterPortWiring(I2cBus& bus, uint16_t base) : bus_(bus), base_(base) {}
+
+bool PrinterPortWiring::SdaHigh() const { return masterSda_ && slaveSda_ && !heldLow_; }
+
+void PrinterPortWiring::SetSdaHeldLow(bool held) {
+    bool oldSda = SdaHigh();
+    heldLow_ = held;
+    Apply(oldSda, scl_);
+}
+
+void PrinterPortWiring::SetSdaSenseStuckHigh(bool stuck) { senseStuckHigh_ = stuck; }
+
+void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
+    ++writes_;
+    bool oldSda = SdaHigh();
+    bool oldScl = scl_;
+    if (port == base_) {
+        if (value == 0x8F) {
+            masterSda_ = false;
+        } else if (value == 0x0F) {
+            masterSda_ = true;
+        } else {
+            bus_.ProtocolError("data register written with " + Hex2(value));
+            masterSda_ = !(value & 0x80);
+        }
+    } else if (port == base_ + 2) {
+        if (value == 0x08) {
+            scl_ = true;
+        } else if (value == 0x00) {
+            scl_ = false;
+        } else {
+            bus_.ProtocolError("control register written with " + Hex2(value));
+            scl_ = value & 0x08;
+        }
+    } else {
+        bus_.ProtocolError("write to port " + Hex2(port >> 8) + Hex2(port));
+        return;
+    }
+    Apply(oldSda, oldScl);
+}
+
+uint8_t PrinterPortWiring::ReadPort(uint16_t port) {
+    if (port == base_ + 1) {
+        bool low = !SdaHigh() && !senseStuckHigh_;
+        return low ? 0x80 : 0x00;
+    }
+    if (port == base_) return masterSda_ ? 0x0F : 0x8F;
+    if (port == base_ + 2) return scl_ ? 0x08 : 0x00;
+    return 0xFF;
+}
+
+void PrinterPortWiring::Apply(bool oldSda, bool oldScl) {
+    if (scl_ != oldScl) {
+        if (scl_) {
+            OnSclRise();
+        } else {
+            OnSclFall();
+        }
+        return;
+    }
+    bool sda = SdaHigh();
+    if (sda != oldSda && scl_) OnSdaChangeWhileSclHigh(sda);
+}
+
+void PrinterPortWiring::OnSdaChangeWhileSclHigh(bool rising) {
+    if (phase_ != Phase::Idle && clocks_ != 0 && clocks_ != 1 && clocks_ != 9) {
+        bus_.ProtocolError(std::string(rising ? "STOP" : "START") + " in the middle of a byte, after " +
+                           std::to_string(clocks_) + " clocks");
+    }
+    // Whatever the place, the slaves treat it as the condition it is.
+    slaveSda_ = true;
+    clocks_ = 0;
+    if (rising) {
+        phase_ = Phase::Idle;
+        bus_.Stop();
+    } else {
+        bus_.Start();
+        phase_ = Phase::MasterSends;
+        shift_ = 0;
+        firstByte_ = true;
+        reading_ = false;
+        addressedForRead_ = false;
+    }
+}
+
+void PrinterPortWiring::OnSclRise() {
+    if (phase_ == Phase::Idle) return;
+    ++clocks_;
+    switch (phase_) {
+        case Phase::MasterSends:
+            if (clocks_ <= 8) shift_ = static_cast<uint8_t>((shift_ << 1) | (SdaHigh() ? 1 : 0));
+            break;
+        case Phase::MasterAcks:
+            if (clocks_ == 9) {
+                lastAck_ = !SdaHigh();
+                bus_.MasterAck(lastAck_);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void PrinterPortWiring::DriveBit() { slaveSda_ = (sending_ >> sendBit_) & 1; }
+
+void PrinterPortWiring::OnSclFall() {
+    if (phase_ == Phase::Idle) return;
+    if (clocks_ == 8) {
+        switch (phase_) {
+            case Phase::MasterSends: {
+                bool ack;
+                if (firstByte_) {
+                    ack = bus_.Address(shift_);
+                    addressedForRead_ = shift_ & 1;
+                    reading_ = ack && addressedForRead_;
+                    firstByte_ = false;
+                } else {
+                    ack = bus_.WriteByte(shift_);
+                }
+                slaveSda_ = !ack;
+                phase_ = Phase::SlaveAcks;
+                return;
+            }
+            case Phase::SlaveSends:
+                slaveSda_ = true;
+                phase_ = Phase::MasterAcks;
+                return;
+            default:
+                return;
+        }
+    }
+    if (clocks_ >= 9) {
+        clocks_ = 0;
+        slaveSda_ = true;
+        shift_ = 0;
+        if ((phase_ == Phase::SlaveAcks && reading_) || (phase_ == Phase::MasterAcks && lastAck_)) {
+            sending_ = bus_.ReadByte();
+            sendBit_ = 7;
+            DriveBit();
+            phase_ = Phase::SlaveSends;
+        } else if (phase_ == Phase::SlaveAcks && !addressedForRead_) {
+            phase_ = Phase::MasterSends;
+        } else {
+            phase_ = Phase::Ignoring;
+        }
+        return;
+    }
+    if (phase_ == Phase::SlaveSends && clocks_ > 0) {
+        --sendBit_;
+        DriveBit();
+    }
+}
+
+}  // namespace board

@@ -1,0 +1,68 @@
+#pragma once
+// The printer-port end of the simulated board: the master's writes of the
+// data and control registers become SDA and SCL levels, wired-AND with the
+// slaves, and are decoded into I2C bus events. The status register reads SDA.
+//
+//   data    (base)     0x8F pulls SDA low, 0x0F releases it
+//   status  (base + 1) bit 7 set while SDA is low
+//   control (base + 2) 0x08 SCL high, 0x00 SCL low
+//
+// A change of SDA while SCL is high is a START or STOP; where the bus is in
+// the middle of a byte it is logged as a protocol error, as a real slave
+// would lose the byte there.
+
+#include <cstdint>
+
+#include "board/I2cBus.h"
+#include "platform/PortIo.h"
+
+namespace board {
+
+class PrinterPortWiring : public platform::PortIo {
+public:
+    explicit PrinterPortWiring(I2cBus& bus, uint16_t base = 0x378);
+
+    void WritePort(uint16_t port, uint8_t value) override;
+    uint8_t ReadPort(uint16_t port) override;
+
+    // Faults: a short or a stuck slave keeps SDA low; a broken sense line
+    // (no cable) makes the status register read SDA high whatever it is.
+    void SetSdaHeldLow(bool held);
+    void SetSdaSenseStuckHigh(bool stuck);
+
+    bool SdaHigh() const;
+    bool SclHigh() const { return scl_; }
+    bool MasterReleasesSda() const { return masterSda_; }
+    int PortWrites() const { return writes_; }
+
+private:
+    enum class Phase { Idle, MasterSends, SlaveAcks, SlaveSends, MasterAcks, Ignoring };
+
+    void Apply(bool oldSda, bool oldScl);
+    void OnSclRise();
+    void OnSclFall();
+    void OnSdaChangeWhileSclHigh(bool rising);
+    void DriveBit();
+
+    I2cBus& bus_;
+    uint16_t base_;
+
+    bool masterSda_ = true;  // true: released
+    bool slaveSda_ = true;
+    bool scl_ = true;
+    bool heldLow_ = false;
+    bool senseStuckHigh_ = false;
+    int writes_ = 0;
+
+    Phase phase_ = Phase::Idle;
+    int clocks_ = 0;           // SCL rises in the current 9-clock frame
+    uint8_t shift_ = 0;        // byte being received from the master
+    bool firstByte_ = false;   // next complete byte is the address
+    bool addressedForRead_ = false;
+    bool reading_ = false;     // address had R/W = 1 and was acknowledged
+    bool lastAck_ = false;
+    uint8_t sending_ = 0;      // byte being sent to the master
+    int sendBit_ = 7;
+};
+
+}  // namespace board

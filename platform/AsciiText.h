@@ -1,0 +1,22 @@
+#pragma once
+// Small byte-string helpers shared by the text-file readers: ASCII-only case
+// folding (bytes above 0x7F are compared as they are) and line splitting that
+// accepts CR LF and LF alike.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// Strips spaces and tabs at both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// Splits at LF and drops one CR before each LF. A final line without a line
+// end is kept; an empty text or a text ending in a line end adds no empty
+// line after the last one.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrnoText(int code) { return std::generic_category().message(code); }
+
+void SetError(std::string* error, std::string text) {
+    if (error != nullptr) *error = std::move(text);
+}
+
+// Closes the descriptor and removes the temporary file unless released.
+class TemporaryFile {
+public:
+    TemporaryFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+
+    int fd() const { return fd_; }
+    const fs::path& path() const { return path_; }
+
+    // Closes the descriptor; returns the errno of a failed close, else 0.
+    int Close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+    void Release() { path_.clear(); }
+
+private:
+    int fd_;
+    fs::path path_;
+};
+
+// Creates a new, empty file next to `target` with a name no one else uses.
+// The mode 0666 is narrowed by the umask, as for any newly created file.
+int CreateTemporaryNextTo(const fs::path& target, fs::path& created) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::random_device seed;
+    std::uniform_int_distribution<unsigned long> pick;
+    int lastError = EEXIST;
+    for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
+        const fs::path candidate =
+            folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                      "-" + std::to_string(pick(seed)));
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            created = candidate;
+            return fd;
+        }
+        lastError = errno;
+    }
+    errno = lastError;
+    return -1;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return 0;
+}
+
+// Makes the rename itself durable. A failure here does not undo the write.
+void SyncFolderOf(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
+    const std::string failure = "Cannot write " + path.string() + ": ";
+    if (path.empty() || !path.has_filename()) {
+        SetError(error, failure + "not a file name");
+        return false;
+    }
+
+    fs::path target = path;
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        target = fs::weakly_canonical(target, ec);
+        if (ec) {
+            SetError(error, failure + "cannot follow the link: " + ec.message());
+            return false;
+        }
+    }
+
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        SetError(error, failure + "it is a folder");
+        return false;
+    }
+
+    fs::path temporaryPath;
+    const int fd = CreateTemporaryNextTo(target, temporaryPath);
+    if (fd < 0) {
+        const int code = errno;
+        SetError(error, failure + "cannot create a temporary file in its folder: " + ErrnoText(code));
+        return false;
+    }
+    TemporaryFile temporary(fd, temporaryPath);
+
+    if (exists && ::fchmod(temporary.fd(), existing.st_mode & 07777) != 0) {
+        SetError(error, failure + "cannot copy its permissions: " + ErrnoText(errno));
+        return false;
+    }
+    if (const int code = WriteAll(temporary.fd(), bytes); code != 0) {
+        SetError(error, failure + ErrnoText(code));
+        return false;
+    }
+    if (::fsync(temporary.fd()) != 0) {
+        SetError(error, failure + "cannot flush to disk: " + ErrnoText(errno));
+        return false;
+    }
+    if (const int code = temporary.Close(); code != 0) {
+        SetError(error, failure + ErrnoText(code));
+        return false;
+    }
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+        SetError(error, failure + "cannot replace it: " + ErrnoText(errno));
+        return false;
+    }
+    temporary.Release();
+    SyncFolderOf(target);
+    return true;
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& out, std::string* error) {
+    const std::string failure = "Cannot read " + path.string() + ": ";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, failure + ErrnoText(errno));
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(fd);
+            SetError(error, failure + ErrnoText(code));
+            return false;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    out = std::move(bytes);
+    return true;
+}
+
+bool ReadFileIfPresent(const fs::path& path, std::string& out, std::string* error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        out.clear();
+        return true;
+    }
+    return ReadWholeFile(path, out, error);
+}
+
+}  // namespace platform

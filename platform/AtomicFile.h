@@ -1,0 +1,27 @@
+#pragma once
+// The one way the programs replace a file: the new bytes go to a temporary
+// file in the same folder, are flushed to disk, and then renamed over the
+// target. A reader sees the old file or the new one, never a half-written one.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Replaces (or creates) `path` with `bytes`. A symbolic link is followed, so
+// the file it points at is replaced and the link kept. An existing file keeps
+// its permission bits. On failure the old file is untouched, no temporary
+// file is left behind, and `error` (when given) says what failed and where.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* error);
+
+// Reads the whole file as bytes. On failure `out` is left as it was.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error);
+
+// For read-modify-write: a missing file reads as empty; any other failure
+// (no permission, a folder in the way) is an error, so the caller does not
+// replace a file it could not read.
+bool ReadFileIfPresent(const std::filesystem::path& path, std::string& out, std::string* error);
+
+}  // namespace platform

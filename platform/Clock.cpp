@@ -1,0 +1,52 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+std::chrono::steady_clock::duration SinceStart() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+}  // namespace
+
+uint32_t SteadyClock::TickCount() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SinceStart()).count();
+    return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}
+
+int64_t SteadyClock::PerformanceCounter() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SinceStart()).count();
+}
+
+int64_t SteadyClock::PerformanceFrequency() { return 1'000'000'000; }
+
+void SteadyClock::Sleep(uint32_t ms) {
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+ManualClock::ManualClock(uint32_t startTick) : nowMs_(startTick) {}
+
+void ManualClock::Advance(uint32_t ms) { nowMs_ += ms; }
+
+uint64_t ManualClock::SleptMs() const { return sleptMs_; }
+
+uint32_t ManualClock::TickCount() { return static_cast<uint32_t>(nowMs_.load()); }
+
+int64_t ManualClock::PerformanceCounter() { return static_cast<int64_t>(nowMs_.load() * 1000); }
+
+int64_t ManualClock::PerformanceFrequency() { return 1'000'000; }
+
+void ManualClock::Sleep(uint32_t ms) {
+    sleptMs_ += ms;
+    nowMs_ += ms;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Byte-wide access to the printer port's registers, in place of the port I/O
+// library of the original bench PC. The I2C master and the pin modules talk
+// to the board only through this interface.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class PortIo {
+public:
+    virtual ~PortIo() = default;
+    virtual void WritePort(uint16_t port, uint8_t value) = 0;
+    virtual uint8_t ReadPort(uint16_t port) = 0;
+};
+
+// Result of opening a backend: either a port or a message naming what failed.
+struct PortIoOpen {
+    std::unique_ptr<PortIo> port;
+    std::string error;
+};
+
+// ppdev: claims the device and maps base, base+1, base+2 to its data, status
+// and control registers. Other addresses read 0xFF and ignore writes.
+PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base);
+
+// ioperm/inb/outb on the three registers at base (root, x86 only).
+PortIoOpen OpenDirectPortIo(uint16_t base);
+
+// The real printer port at base: the ppdev device named by $BENCHDESK_PARPORT
+// (default /dev/parport0); when that device does not exist, direct access.
+PortIoOpen OpenHardwarePortIo(uint16_t base);
+
+}  // namespace platform

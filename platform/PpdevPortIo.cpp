@@ -1,0 +1,74 @@
+// PortIo on a Linux parallel-port device (ppdev): the device is claimed for
+// the lifetime of the object and its three registers are reached by ioctl.
+
+#include "platform/PortIo.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+class PpdevPortIo final : public PortIo {
+public:
+    PpdevPortIo(int fd, uint16_t base) : fd_(fd), base_(base) {}
+    PpdevPortIo(const PpdevPortIo&) = delete;
+    PpdevPortIo& operator=(const PpdevPortIo&) = delete;
+    ~PpdevPortIo() override {
+        ::ioctl(fd_, PPRELEASE);
+        ::close(fd_);
+    }
+
+    void WritePort(uint16_t port, uint8_t value) override {
+        unsigned char byte = value;
+        switch (Offset(port)) {
+            case 0: ::ioctl(fd_, PPWDATA, &byte); break;
+            case 2: ::ioctl(fd_, PPWCONTROL, &byte); break;
+            default: break;  // the status register and other addresses take no writes
+        }
+    }
+
+    uint8_t ReadPort(uint16_t port) override {
+        unsigned long request = 0;
+        switch (Offset(port)) {
+            case 0: request = PPRDATA; break;
+            case 1: request = PPRSTATUS; break;
+            case 2: request = PPRCONTROL; break;
+            default: return 0xFF;  // nothing answers: the bus floats high
+        }
+        unsigned char byte = 0xFF;
+        if (::ioctl(fd_, request, &byte) != 0) return 0xFF;
+        return byte;
+    }
+
+private:
+    int Offset(uint16_t port) const { return static_cast<int>(port) - static_cast<int>(base_); }
+
+    int fd_;
+    uint16_t base_;
+};
+
+std::string Failure(const char* what, const std::string& device, int code) {
+    return std::string(what) + " " + device + ": " + std::generic_category().message(code);
+}
+
+}  // namespace
+
+PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return {nullptr, Failure("Cannot open parallel port", device, errno)};
+    if (::ioctl(fd, PPCLAIM) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return {nullptr, Failure("Cannot claim parallel port", device, code)};
+    }
+    return {std::make_unique<PpdevPortIo>(fd, base), {}};
+}
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/platform/TestSupport.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using platform_test::Contents;
+using platform_test::RunUnprivileged;
+using platform_test::ScratchFolder;
+using platform_test::WriteBytes;
+
+TEST(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissions) {
+    ScratchFolder folder;
+    const fs::path file = folder / "settings.ini";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, std::string("first\0\r\n", 8), &error)) << error;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteFileAtomically(file, "second", &error)) << error;
+    EXPECT_EQ(Contents(file), "second");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteFileAtomically(file, "", &error)) << error;
+    EXPECT_EQ(Contents(file), "");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.ini"});
+
+    std::string read = "untouched";
+    EXPECT_TRUE(ReadWholeFile(file, read, &error));
+    EXPECT_EQ(read, "");
+}
+
+TEST(AtomicFileTest, ReplacesTheFileALinkPointsAtAndKeepsTheLink) {
+    ScratchFolder folder;
+    WriteBytes(folder / "real.txt", "old");
+    fs::create_symlink("real.txt", folder / "link.txt");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(folder / "link.txt", "new", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(Contents(folder / "real.txt"), "new");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.txt", "real.txt"}));
+}
+
+TEST(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+    ScratchFolder folder;
+    std::string error;
+
+    // The target is a folder.
+    fs::create_directory(folder / "target");
+    WriteBytes(folder / "target" / "inside", "kept");
+    EXPECT_FALSE(WriteFileAtomically(folder / "target", "bytes", &error));
+    EXPECT_NE(error.find((folder / "target").string()), std::string::npos) << error;
+    EXPECT_EQ(Contents(folder / "target" / "inside"), "kept");
+
+    // The folder does not exist.
+    error.clear();
+    EXPECT_FALSE(WriteFileAtomically(folder / "nowhere" / "f.txt", "bytes", &error));
+    EXPECT_NE(error.find("nowhere/f.txt"), std::string::npos) << error;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"target"});
+
+    // The folder is not writable (by a user other than root).
+    fs::create_directory(folder / "locked");
+    WriteBytes(folder / "locked" / "old.txt", "old bytes");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path locked = folder / "locked" / "old.txt";
+    const std::string childError = RunUnprivileged([&] {
+        std::string message;
+        return WriteFileAtomically(locked, "new bytes", &message) ? std::string("written") : message;
+    });
+    EXPECT_NE(childError.find(locked.string()), std::string::npos) << childError;
+    EXPECT_NE(childError.find("Permission denied"), std::string::npos) << childError;
+    EXPECT_EQ(Contents(locked), "old bytes");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "locked")) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+// In a sticky folder another user may create a file but not replace root's:
+// the temporary file is written and then the rename fails.
+TEST(AtomicFileTest, AFailedRenameRemovesTheTemporaryFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file another user cannot replace";
+    ScratchFolder folder;
+    fs::create_directory(folder / "shared");
+    fs::permissions(folder / "shared", fs::perms::all | fs::perms::sticky_bit);
+    const fs::path file = folder / "shared" / "old.txt";
+    WriteBytes(file, "old bytes");
+    const std::string childError = RunUnprivileged([&] {
+        std::string message;
+        return WriteFileAtomically(file, "new bytes", &message) ? std::string("written") : message;
+    });
+    EXPECT_NE(childError.find(file.string() + ": cannot replace it"), std::string::npos) << childError;
+    EXPECT_EQ(Contents(file), "old bytes");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "shared")) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(AtomicFileTest, ReadFailuresNameTheFileAndKeepTheBuffer) {
+    ScratchFolder folder;
+    std::string out = "before";
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(folder / "absent.txt", out, &error));
+    EXPECT_NE(error.find("absent.txt: No such file or directory"), std::string::npos) << error;
+    EXPECT_FALSE(ReadWholeFile(folder.path(), out, &error));
+    EXPECT_EQ(out, "before");
+
+    // Only a missing file reads as empty for a change.
+    EXPECT_TRUE(ReadFileIfPresent(folder / "absent.txt", out, &error));
+    EXPECT_EQ(out, "");
+    out = "before";
+    EXPECT_FALSE(ReadFileIfPresent(folder.path(), out, &error));
+    EXPECT_EQ(out, "before");
+}
+
+}  // namespace
+}  // namespace platform
