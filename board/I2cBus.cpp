@@ -27,6 +27,11 @@ void I2cBus::SetAbsent(uint8_t address, bool absent) {
     absent_[address & 0xFE] = absent;
 }
 
+void I2cBus::SetAbsentFor(uint8_t address, int count) {
+    std::lock_guard lock(mutex_);
+    absentCount_[address & 0xFE] = count;
+}
+
 void I2cBus::Start() {
     std::lock_guard lock(mutex_);
     if (selected_) selected_->Stop();
@@ -40,7 +45,10 @@ bool I2cBus::Address(uint8_t byte) {
     selected_ = nullptr;
     auto it = devices_.find(byte & 0xFE);
     bool ack = false;
-    if (it != devices_.end() && !absent_[byte & 0xFE]) {
+    int& skips = absentCount_[byte & 0xFE];
+    bool ignoring = skips > 0;
+    if (ignoring) --skips;
+    if (it != devices_.end() && !absent_[byte & 0xFE] && !ignoring) {
         ack = it->second->Begin(byte & 1);
         if (ack) selected_ = it->second;
     }

@@ -22,6 +22,8 @@ public:
     void Detach(uint8_t address);
     // Fault: the device at address stops answering (never acknowledges).
     void SetAbsent(uint8_t address, bool absent);
+    // Fault: the device ignores the next count times it is addressed.
+    void SetAbsentFor(uint8_t address, int count);
 
     // Bus events, from the pin decoder or from a transaction-level master.
     void Start();
@@ -45,6 +47,7 @@ private:
     mutable std::mutex mutex_;
     std::map<uint8_t, I2cDevice*> devices_;
     std::map<uint8_t, bool> absent_;
+    std::map<uint8_t, int> absentCount_;
     I2cDevice* selected_ = nullptr;
     bool inTransaction_ = false;
     uint8_t lastRead_ = 0xFF;

@@ -30,7 +30,8 @@ PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base);
 PortIoOpen OpenDirectPortIo(uint16_t base);
 
 // The real printer port at base: the ppdev device named by $BENCHDESK_PARPORT
-// (default /dev/parport0); when that device does not exist, direct access.
+// (default: the [Parallel] Device setting, else /dev/parport0); when that
+// device does not exist, direct access.
 PortIoOpen OpenHardwarePortIo(uint16_t base);
 
 }  // namespace platform

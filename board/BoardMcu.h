@@ -1,0 +1,39 @@
+#pragma once
+// The board MCU's core as the PC reaches it: it can be halted and let run,
+// and it reads and writes registers of the devices on its own I2C bus (the
+// scaler at 0x74 and whatever else is attached there). Its debug slave, its
+// serial port and the USB bridge all end up here.
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "board/I2cBus.h"
+
+namespace board {
+
+class BoardMcu {
+public:
+    explicit BoardMcu(I2cBus& ownBus) : bus_(ownBus) {}
+
+    // The debug slave and the serial port reach these from different threads.
+    void SetHalted(bool halted);
+    bool Halted() const;
+    // Every halt (true) and run (false) request in order.
+    std::vector<bool> HaltRequests() const;
+
+    // Random read of one register of a device on the MCU's bus (8-bit
+    // address); 0xFF when the device does not answer.
+    uint8_t ReadDevice(uint8_t device, uint8_t reg);
+    void WriteDevice(uint8_t device, uint8_t reg, uint8_t value);
+
+    I2cBus& OwnBus() { return bus_; }
+
+private:
+    I2cBus& bus_;
+    mutable std::mutex mutex_;
+    bool halted_ = false;
+    std::vector<bool> haltRequests_;
+};
+
+}  // namespace board

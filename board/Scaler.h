@@ -1,0 +1,54 @@
+#pragma once
+// The simulated scaler on the board MCU's own bus (address 0x74): register
+// pages of 256 bytes, an identification register at 0x00, and a page-select
+// register that switches the paged range of registers between pages.
+// Writes set the register index with the first byte and auto-increment.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "board/I2cDevice.h"
+
+namespace board {
+
+struct ScalerModel {
+    uint8_t id = 0x25;                 // value of register 0x00
+    int pageCount = 1;
+    uint8_t pageSelectRegister = 0xA0; // 0xA0 or 0x9F
+    uint8_t pagedFirst = 0x00;         // registers that follow the selected page
+    uint8_t pagedLast = 0xFF;
+};
+
+class Scaler : public I2cDevice {
+public:
+    static constexpr uint8_t kAddress = 0x74;
+
+    explicit Scaler(const ScalerModel& model = {});
+
+    bool Begin(bool read) override;
+    bool Write(uint8_t byte) override;
+    uint8_t Read() override;
+
+    // Register access as the scaler itself sees it (through the selected page).
+    uint8_t Get(uint8_t reg) const;
+    void Set(uint8_t reg, uint8_t value);
+    // Direct access to one page's bytes, for tests and fixtures.
+    std::array<uint8_t, 256>& Page(int page) { return pages_.at(page); }
+    int SelectedPage() const { return selected_; }
+    const ScalerModel& Model() const { return model_; }
+    // Every register write in order, as (register, value).
+    const std::vector<std::pair<uint8_t, uint8_t>>& Writes() const { return writes_; }
+
+private:
+    int PageOf(uint8_t reg) const;
+
+    ScalerModel model_;
+    std::vector<std::array<uint8_t, 256>> pages_;
+    int selected_ = 0;
+    uint8_t index_ = 0;
+    bool expectIndex_ = false;
+    std::vector<std::pair<uint8_t, uint8_t>> writes_;
+};
+
+}  // namespace board

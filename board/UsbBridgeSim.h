@@ -1,0 +1,102 @@
+#pragma once
+// The simulated USB-to-I2C bridge board. Its device objects take request
+// blocks on the bulk OUT endpoint and run them on the PC-side I2C bus at
+// transaction level, as the bridge firmware does; the reply waits for the
+// next bulk IN transfer. Every OUT block and every IN request is logged, and
+// faults (no bridge, wrong echoes, a first open that fails) come on demand.
+//
+// Opcodes (byte 5 of the block):
+//   07 [1]=41: per register: write [slave,41,reg], random read 1 byte at 08
+//   07 [1]=44: the same with 44 and device offsets
+//   16  as 07/41 with the count in [3] high, [4] low, auto-increment in [6]
+//   09  random read of [2] bytes of device [0] at offset [1]
+//   04  random read of [4] bytes of slave [0] at sub-address [1]
+//   11  write [slave, sub, data...] with the count in [2] high, [3] low
+//   15  records the rate byte [6]
+//   17  random read of ([2] low, [3] high) + 1 bytes of [0] at [1]
+//   18  raw write of the bytes from [6] (the first is the address byte)
+//   08  write [slave, sub, word high, word low, data...]
+// The reads echo byte 16 of the block in reply byte 16 (opcode 16: in reply
+// byte n) when the block carried it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "board/I2cBus.h"
+#include "platform/UsbBridge.h"
+
+namespace board {
+
+class UsbBridgeSim : public platform::UsbBridgeLibrary {
+public:
+    // One bulk transfer as the bridge saw it.
+    struct Exchange {
+        bool in = false;
+        uint8_t endpoint = 0;
+        long asked = 0;              // length the PC gave
+        std::vector<uint8_t> bytes;  // OUT: the block sent; IN: the reply given
+    };
+
+    explicit UsbBridgeSim(I2cBus& bus);
+
+    std::unique_ptr<platform::UsbBridgeDevice> CreateDevice() override;
+    void SetDeviceChangeHandler(std::function<void()> handler) override;
+
+    // The endpoint list of the interface, index 0 included. By default: the
+    // control endpoint, bulk IN 0x81, bulk OUT 0x02, interrupt IN 0x83.
+    void SetEndpoints(std::vector<platform::UsbEndpointInfo> endpoints);
+
+    // Faults.
+    void SetNoBridge(bool none);                 // device count 0, opens fail
+    void SetWrongEchoTries(int k);               // the next k echoes are wrong
+    void SetFailFirstOpen(bool fail);            // opens fail until a reset
+
+    // Hot-plug: change presence and report the change to the handler.
+    // Unplugging also ends every open device object's connection.
+    void Unplug();
+    void Plug();
+
+    std::vector<Exchange> Log() const;
+    std::vector<Exchange> OutBlocks() const;
+    void ClearLog();
+    int Resets() const;
+    std::vector<uint8_t> RateBytes() const;
+
+private:
+    class Device;
+    friend class Device;
+
+    bool Present() const;
+    bool OpenForDevice(uint64_t& generation);
+    bool StillOpen(uint64_t generation) const;
+    void ResetForDevice();
+    std::vector<platform::UsbEndpointInfo> Endpoints() const;
+    bool HasEndpoint(uint8_t address, bool in) const;
+    long TakeOut(uint8_t endpoint, const uint8_t* block, long length);
+    long GiveIn(uint8_t endpoint, uint8_t* buffer, long length);
+
+    // Block execution on the bus (called with mutex_ held).
+    std::vector<uint8_t> Execute(const std::vector<uint8_t>& block);
+    void PutEcho(const std::vector<uint8_t>& block, std::vector<uint8_t>& reply, size_t at);
+    void WriteBytes(const std::vector<uint8_t>& bytes);
+    void RandomRead(uint8_t slave, uint8_t sub, int count, uint8_t* out);
+    uint8_t FetchThroughMcu(uint8_t slave, uint8_t command, uint8_t value);
+
+    I2cBus& bus_;
+    mutable std::mutex mutex_;
+    std::function<void()> handler_;
+    std::vector<platform::UsbEndpointInfo> endpoints_;
+    bool present_ = true;
+    bool failOpensUntilReset_ = false;
+    int wrongEchoes_ = 0;
+    uint64_t generation_ = 1;
+    int resets_ = 0;
+    std::vector<uint8_t> pendingReply_;
+    std::vector<uint8_t> rate_;
+    std::vector<Exchange> log_;
+};
+
+}  // namespace board

@@ -1,0 +1,52 @@
+#pragma once
+// The persistent settings of vexbench: one DWORD per setting under a
+// registry key, and the hidden INI file "vexbench.ini" in the system folder
+// for texts (file paths, the full-spec help flag, colours). Every call opens
+// the store afresh; nothing is cached between calls.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+
+namespace vex {
+
+// The value a load delivers for a setting that cannot be read.
+constexpr uint32_t kMissingSetting = 0xFFFFFFFE;
+
+class SettingsStore {
+public:
+    static constexpr const char* kKey = "Quorvex BenchDesk Configuration Parameters";
+    static constexpr const char* kIniName = "vexbench.ini";
+
+    SettingsStore(platform::Registry& registry, std::filesystem::path systemFolder);
+
+    // Stores *value under name; a null pointer stores nothing.
+    void SetParam(const int32_t* value, const std::string& name);
+    void SetParam(const uint32_t* value, const std::string& name);
+    // Loads name into *value: kMissingSetting when it is missing or its data
+    // is longer than four bytes. Data of up to four bytes is taken as a
+    // little-endian number whatever its type (a string counts its
+    // terminating zero, as the registry stores it).
+    void LoadParam(uint32_t* value, const std::string& name);
+
+    // Convenience for callers that test against a default.
+    uint32_t Load(const std::string& name);
+    void Store(const std::string& name, uint32_t value);
+
+    // Set by the connection window when it is first shown.
+    std::filesystem::path IniFilePath;
+    std::filesystem::path DefaultIniFilePath() const { return systemFolder_ / kIniName; }
+    platform::IniFile Ini() const { return platform::IniFile(IniFilePath); }
+
+    // 1 when the full-spec help document is unlocked.
+    int32_t FullSpecHelp = 0;
+
+private:
+    platform::Registry& registry_;
+    std::filesystem::path systemFolder_;
+};
+
+}  // namespace vex

@@ -1,0 +1,65 @@
+#include "platform/HardwareSettings.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+
+namespace platform {
+
+namespace {
+
+std::string SettingOr(std::string_view section, std::string_view key, std::string fallback) {
+    std::string value = IniFile(HardwareSettingsFile()).ReadString(section, key, "");
+    return value.empty() ? fallback : value;
+}
+
+// 1 to 4 hex digits, nothing else.
+std::optional<uint16_t> ParseHexWord(std::string_view text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+        value = value * 16 + digit;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+std::filesystem::path HardwareSettingsFile() { return SystemFolder() / "hardware.ini"; }
+
+std::string SerialDeviceForCom(int n) {
+    if (n < 1) return {};
+    const std::string com = "COM" + std::to_string(n);
+    return SettingOr("Serial", com, "/dev/ttyS" + std::to_string(n - 1));
+}
+
+std::string ParallelPortDevice() {
+    const char* device = std::getenv("BENCHDESK_PARPORT");
+    if (device != nullptr && device[0] != '\0') return device;
+    return SettingOr("Parallel", "Device", "/dev/parport0");
+}
+
+std::optional<std::pair<uint16_t, uint16_t>> UsbBridgeId() {
+    const std::string value = IniFile(HardwareSettingsFile()).ReadString("USB", "Bridge", "");
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string_view text(value);
+    const auto vendor = ParseHexWord(text.substr(0, colon));
+    const auto product = ParseHexWord(text.substr(colon + 1));
+    if (!vendor || !product) return std::nullopt;
+    return std::make_pair(*vendor, *product);
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// A serial port in place of the Windows COM-port API: open by device path,
+// set the line, count and read what waits in the receive queue, write, purge.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    // Sets the baud rate, 8 data bits, no parity, one stop bit; every other
+    // setting stays as the driver had it. false with a message on failure.
+    virtual bool SetLine(int baud, std::string* error) = 0;
+    // Bytes waiting in the receive queue (also clears a pending line error).
+    virtual int QueuedBytes() = 0;
+    // Reads up to n waiting bytes without blocking; returns how many.
+    virtual int Read(uint8_t* buffer, int n) = 0;
+    virtual bool Write(const uint8_t* bytes, int n) = 0;
+    // Discards the receive queue.
+    virtual void PurgeInput() = 0;
+};
+
+struct SerialOpen {
+    std::unique_ptr<SerialPort> port;
+    std::string error;
+};
+
+// Opens a termios device for reading and writing, exclusively.
+SerialOpen OpenSerialDevice(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// The USB-to-I2C bridge board as the program uses it: device objects that
+// open the bridge, list its endpoints and move bulk data. The real backend is
+// libusb; the simulated board offers the same interface.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+struct UsbEndpointInfo {
+    uint8_t address = 0;     // bit 7 set: IN
+    uint8_t attributes = 0;  // 2: bulk
+};
+
+// One device object. Creating it tries to open device 0.
+class UsbBridgeDevice {
+public:
+    virtual ~UsbBridgeDevice() = default;
+    virtual int DeviceCount() = 0;
+    virtual bool Open(int index) = 0;
+    virtual void Reset() = 0;
+    virtual bool IsOpen() = 0;
+    // Endpoints of the open interface, the control endpoint 0 included.
+    virtual int EndpointCount() = 0;
+    virtual UsbEndpointInfo Endpoint(int index) = 0;
+    virtual void SetBulkIn(uint8_t address) = 0;
+    virtual void SetBulkOut(uint8_t address) = 0;
+    // Moves up to length bytes on the bulk IN (in) or OUT endpoint and sets
+    // length to the count moved (0 on failure).
+    virtual void Transfer(bool in, uint8_t* buffer, long& length) = 0;
+};
+
+class UsbBridgeLibrary {
+public:
+    virtual ~UsbBridgeLibrary() = default;
+    virtual std::unique_ptr<UsbBridgeDevice> CreateDevice() = 0;
+    // Called (on any thread) when a bridge arrives or leaves.
+    virtual void SetDeviceChangeHandler(std::function<void()> handler) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/HardwareSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/TestSupport.h"
+
+namespace platform {
+namespace {
+
+using platform_test::ScopedEnv;
+using platform_test::ScratchFolder;
+using platform_test::WriteBytes;
+
+class HardwareSettingsTest : public ::testing::Test {
+protected:
+    void Write(const std::string& text) { WriteBytes(folder / "hardware.ini", text); }
+
+    ScratchFolder folder;
+    ScopedEnv sysdir{"BENCHDESK_SYSDIR", folder.path().string()};
+    ScopedEnv parport{"BENCHDESK_PARPORT", std::nullopt};
+};
+
+TEST_F(HardwareSettingsTest, WithoutTheFileEveryDeviceHasItsDefault) {
+    EXPECT_EQ(HardwareSettingsFile(), folder / "hardware.ini");
+    EXPECT_EQ(SerialDeviceForCom(1), "/dev/ttyS0");
+    EXPECT_EQ(SerialDeviceForCom(13), "/dev/ttyS12");
+    EXPECT_EQ(SerialDeviceForCom(0), "");
+    EXPECT_EQ(ParallelPortDevice(), "/dev/parport0");
+    EXPECT_EQ(UsbBridgeId(), std::nullopt);
+}
+
+TEST_F(HardwareSettingsTest, TheFileMapsPortsAndTheEnvironmentOverridesTheParallelPort) {
+    Write("[serial]\r\ncom1 = /dev/ttyUSB0\r\nCOM2=\r\n[Parallel]\r\nDevice=/dev/parport1\r\n");
+    EXPECT_EQ(SerialDeviceForCom(1), "/dev/ttyUSB0");
+    EXPECT_EQ(SerialDeviceForCom(2), "/dev/ttyS1");  // empty value: default
+    EXPECT_EQ(SerialDeviceForCom(3), "/dev/ttyS2");
+    EXPECT_EQ(ParallelPortDevice(), "/dev/parport1");
+
+    const ScopedEnv env("BENCHDESK_PARPORT", "/dev/parport2");
+    EXPECT_EQ(ParallelPortDevice(), "/dev/parport2");
+}
+
+TEST_F(HardwareSettingsTest, BridgeIdIsTwoHexWordsOrNothing) {
+    using Id = std::optional<std::pair<uint16_t, uint16_t>>;
+    const struct {
+        const char* value;
+        Id id;
+    } cases[] = {
+        {"1234:ABCD", Id({0x1234, 0xABCD})},
+        {"  0a1:ffff ", Id({0x00A1, 0xFFFF})},
+        {"1:0", Id({0x0001, 0x0000})},
+        {"12345:0001", std::nullopt},
+        {"1234", std::nullopt},
+        {"1234:", std::nullopt},
+        {":1234", std::nullopt},
+        {"0x12:34", std::nullopt},
+        {"12:34:56", std::nullopt},
+        {"12 :34", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Write(std::string("[USB]\nBridge=") + c.value + "\n");
+        EXPECT_EQ(UsbBridgeId(), c.id) << '"' << c.value << '"';
+    }
+}
+
+}  // namespace
+}  // namespace platform
