@@ -169,7 +169,8 @@ void PutValue(RegistryKey& key, RegistryValue value) {
 
 std::vector<RegistryKey> ParseRegistryText(std::string_view text) {
     std::vector<RegistryKey> keys;
-    std::optional<size_t> current;  // index, as the vector grows
+    constexpr size_t kNoKey = static_cast<size_t>(-1);
+    size_t current = kNoKey;  // an index, as the vector grows
     for (std::string_view raw : SplitLines(text)) {
         const std::string_view line = TrimBlanks(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
@@ -177,13 +178,12 @@ std::vector<RegistryKey> ParseRegistryText(std::string_view text) {
             const std::string_view name =
                 line.back() == ']' ? TrimBlanks(line.substr(1, line.size() - 2)) : std::string_view();
             // Values below a header that does not parse belong to no key.
-            current.reset();
-            if (!name.empty()) current = KeyIndex(keys, name);
+            current = name.empty() ? kNoKey : KeyIndex(keys, name);
             continue;
         }
-        if (!current) continue;
+        if (current == kNoKey) continue;
         if (std::optional<RegistryValue> value = ParseValueLine(line)) {
-            PutValue(keys[*current], std::move(*value));
+            PutValue(keys[current], std::move(*value));
         }
     }
     return keys;

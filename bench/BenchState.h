@@ -1,0 +1,49 @@
+#pragma once
+// The register bench's shared record: the state that the main window's tabs,
+// the connection window and the other windows of vexbench share. All fields
+// are zero when the program starts.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vex {
+
+struct GridCell {
+    uint8_t row = 0;
+    uint8_t column = 0;
+};
+
+struct BenchState {
+    std::array<uint8_t, 256> PageImage{};
+    std::array<uint8_t, 256> PrevImage{};
+    std::array<uint8_t, 256> CompareImage{};
+    std::array<uint8_t, 256> DiffList{};
+    int32_t DiffCount = 0;
+    uint8_t MonitorPaused = 0;
+    uint8_t MonitorPausePoint = 0;
+    uint8_t MonitorPolling = 0;
+    uint8_t AdjustValue = 0;
+    std::array<int32_t, 2> TypeLock{};
+    uint8_t BitEditorFill = 0;
+    uint8_t DirectMode = 0;
+    // The link check's flag lives with the link: BoardLink::LinkChecked.
+    int32_t PrevTabIndex = 0;
+    uint8_t TabIndex = 0;
+    uint8_t EnteringDeviceTab = 0;
+    uint8_t NoResetPrompt = 0;
+    uint8_t PageIndex = 0;
+    uint8_t DebugPageActive = 0;
+    std::array<uint8_t, 256> PageShadow{};
+    int32_t ButtonsLocked = 0;
+    int32_t MonitorRunning = 0;
+    int32_t MonitorPauseRequest = 0;
+    int32_t MonitorRunRequest = 0;
+    std::vector<int32_t> MonitorMarkedRows;
+    GridCell EditCell;
+    uint8_t EditValue = 0;
+    GridCell SelectedCell;
+    uint8_t LastWrittenValue = 0;
+};
+
+}  // namespace vex

@@ -1,0 +1,16 @@
+#pragma once
+// Starts another program directly, never through a shell, so that no
+// argument or path can turn into a command.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts program with the given arguments and does not wait for it. false
+// with a message naming the program when it cannot be started.
+bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  std::string* error);
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/HotKey.h"
+#include "platform/StartProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempFolder(const std::string& name) {
+    fs::path folder = fs::temp_directory_path() / ("benchdesk-" + name + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+TEST(HotKeyRegistration, SecondHolderFailsUntilTheFirstLetsGo) {
+    fs::path folder = TempFolder("hotkey");
+    platform::HotKeyRegistration first(folder, "isp-2000");
+    platform::HotKeyRegistration second(folder, "isp-2000");
+    platform::HotKeyRegistration other(folder, "other");
+    EXPECT_TRUE(first.Register());
+    EXPECT_FALSE(second.Register());
+    EXPECT_TRUE(other.Register());
+    first.Unregister();
+    EXPECT_TRUE(second.Register());
+    fs::remove_all(folder);
+}
+
+TEST(StartProgram, PassesArgumentsWithoutAShell) {
+    fs::path folder = TempFolder("start");
+    fs::path out = folder / "out.txt";
+    // A shell would expand "$HOME" and run "; touch"; a direct start passes them as they are.
+    std::string arg = "ReInstall $HOME; touch " + (folder / "injected").string();
+    std::string error;
+    ASSERT_TRUE(platform::StartProgram("/usr/bin/env", {"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", arg, out.string()},
+                                       &error))
+        << error;
+    for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, arg);
+    EXPECT_FALSE(fs::exists(folder / "injected"));
+    fs::remove_all(folder);
+}
+
+TEST(StartProgram, MissingProgramGivesAMessageNamingIt) {
+    std::string error;
+    EXPECT_FALSE(platform::StartProgram("/nonexistent/drvprep", {"ReInstall"}, &error));
+    EXPECT_NE(error.find("/nonexistent/drvprep"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "ui/Button.h"
+
+#include "ui/Form.h"
+#include "ui/Text.h"
+
+namespace ui {
+
+Button::Button(QWidget* parent) : Control<QPushButton>(parent) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { Click(); });
+}
+
+std::string Button::Caption() const { return ToStdString(text()); }
+
+void Button::SetCaption(const std::string& caption) { setText(ToQString(caption)); }
+
+void Button::Click() {
+    if (modalResult_ != 0) {
+        for (QWidget* owner = parentWidget(); owner; owner = owner->parentWidget()) {
+            if (auto* form = dynamic_cast<Form*>(owner)) {
+                form->SetModalResult(modalResult_);
+                break;
+            }
+        }
+    }
+    if (OnClick) OnClick();
+}
+
+}  // namespace ui

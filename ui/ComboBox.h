@@ -1,0 +1,43 @@
+#pragma once
+// A drop-down list. Setting ItemIndex or the items from the code runs
+// nothing; the user's choice of an item runs OnClick, then OnChange. In an
+// editable combo box, typing runs OnChange too.
+
+#include <QComboBox>
+#include <string>
+#include <vector>
+
+#include "ui/Control.h"
+
+namespace ui {
+
+class ComboBox : public Control<QComboBox> {
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+
+    // New items leave no item selected.
+    void SetItems(const std::vector<std::string>& items);
+    std::vector<std::string> Items() const;
+    int ItemCount() const { return count(); }
+    // Keeps the selection (or none).
+    void AddItem(const std::string& item);
+    void Clear();
+
+    int ItemIndex() const { return currentIndex(); }
+    // An index outside the items selects none.
+    void SetItemIndex(int index);
+
+    // The selected item's text, or the typed one of an editable box.
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    void SetEditable(bool editable);
+
+    Handler OnChange;
+    Handler OnClick;
+
+private:
+    void UserChose();
+};
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+// What every control of the kit adds to its Qt widget: Enabled and Visible as
+// the control's own settings, bounds, and the mouse events.
+
+#include <QMouseEvent>
+#include <functional>
+
+namespace ui {
+
+using Handler = std::function<void()>;
+// Button, then the position in the control.
+using MouseHandler = std::function<void(Qt::MouseButton button, int x, int y)>;
+
+template <class QtWidget>
+class Control : public QtWidget {
+public:
+    using QtWidget::QtWidget;
+
+    // The control's own setting: a control in a disabled or hidden parent
+    // keeps it.
+    bool Enabled() const { return !this->testAttribute(Qt::WA_ForceDisabled); }
+    void SetEnabled(bool enabled) { this->setEnabled(enabled); }
+    bool Visible() const { return !this->isHidden(); }
+    void SetVisible(bool visible) { this->setVisible(visible); }
+
+    void SetBounds(int left, int top, int width, int height) { this->setGeometry(left, top, width, height); }
+
+    MouseHandler OnMouseDown;
+    MouseHandler OnMouseUp;
+    Handler OnDblClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QtWidget::mousePressEvent(event);
+        RunMouseHandler(OnMouseDown, *event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QtWidget::mouseReleaseEvent(event);
+        RunMouseHandler(OnMouseUp, *event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QtWidget::mouseDoubleClickEvent(event);
+        if (OnDblClick) OnDblClick();
+    }
+
+    static void RunMouseHandler(const MouseHandler& handler, const QMouseEvent& event) {
+        if (!handler) return;
+        const QPoint at = event.position().toPoint();
+        handler(event.button(), at.x(), at.y());
+    }
+};
+
+}  // namespace ui

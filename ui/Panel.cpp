@@ -1,0 +1,85 @@
+#include "ui/Panel.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <qdrawutil.h>
+
+#include "ui/Text.h"
+
+namespace ui {
+
+namespace {
+
+// Draws one bevel of the given width inside rect and returns the rest.
+QRect DrawBevel(QPainter& painter, const QRect& rect, Bevel bevel, int width, const QPalette& palette) {
+    if (bevel == Bevel::None || width <= 0) return rect;
+    qDrawShadePanel(&painter, rect, palette, bevel == Bevel::Lowered, width);
+    return rect.adjusted(width, width, -width, -width);
+}
+
+}  // namespace
+
+Panel::Panel(QWidget* parent) : Control<QFrame>(parent) {}
+
+void Panel::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    update();
+}
+
+BgrColor Panel::Color() const { return color_ ? *color_ : ToBgr(palette().color(QPalette::Window)); }
+
+void Panel::SetColor(BgrColor color) {
+    color_ = color;
+    update();
+}
+
+BgrColor Panel::FontColor() const { return fontColor_ ? *fontColor_ : ToBgr(palette().color(QPalette::WindowText)); }
+
+void Panel::SetFontColor(BgrColor color) {
+    fontColor_ = color;
+    update();
+}
+
+void Panel::SetBevelOuter(Bevel bevel) {
+    bevelOuter_ = bevel;
+    update();
+}
+
+void Panel::SetBevelInner(Bevel bevel) {
+    bevelInner_ = bevel;
+    update();
+}
+
+void Panel::SetBevelWidth(int width) {
+    bevelWidth_ = std::max(width, 0);
+    update();
+}
+
+void Panel::Click() {
+    if (OnClick) OnClick();
+}
+
+void Panel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(Color()));
+    QRect inside = DrawBevel(painter, rect(), bevelOuter_, bevelWidth_, palette());
+    DrawBevel(painter, inside, bevelInner_, bevelWidth_, palette());
+    if (caption_.empty()) return;
+    painter.setPen(isEnabled() ? ToQColor(FontColor()) : palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, ToQString(caption_));
+}
+
+void Panel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) leftPressed_ = true;
+    Control<QFrame>::mousePressEvent(event);
+    event->accept();  // so that the release comes here too
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = event->button() == Qt::LeftButton && leftPressed_ && rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) leftPressed_ = false;
+    if (click) Click();
+    Control<QFrame>::mouseReleaseEvent(event);
+}
+
+}  // namespace ui

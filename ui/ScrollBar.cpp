@@ -1,0 +1,24 @@
+#include "ui/ScrollBar.h"
+
+namespace ui {
+
+ScrollBar::ScrollBar(QWidget* parent) : Control<QScrollBar>(Qt::Horizontal, parent) {
+    setRange(0, 100);
+    setSingleStep(1);
+    setPageStep(1);
+    // actionTriggered comes after the slider position moved and before the
+    // value follows it.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderNoAction) UserScrolled(sliderPosition());
+    });
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] { UserScrolled(sliderPosition()); });
+    connect(this, &QAbstractSlider::valueChanged, this, [this] {
+        if (OnChange) OnChange();
+    });
+}
+
+void ScrollBar::UserScrolled(int position) {
+    if (OnScroll) OnScroll(position);
+}
+
+}  // namespace ui
