@@ -100,6 +100,10 @@ void TfMainForm::LeaveDirectMode() {
     // Filled in with the IIC Device tab; until then no direct mode is entered.
 }
 
+void TfMainForm::ShowTimingInfo() {
+    // Filled in with the timing-information panel; until then it shows nothing.
+}
+
 void TfMainForm::FormClose(ui::CloseAction& action) {
     // Stopping the monitor and leaving a direct mode join with those tabs'
     // work; the window is only hidden.
@@ -164,6 +168,12 @@ void TfMainForm::BuildControlRegisterTab() {
     LoadCompareFile->SetEnabled(false);
     ReadAll->SetEnabled(false);
     CompareAll->SetEnabled(false);
+
+    lbStatus = NewLabel(tbCR, "", 380, groupTop + 4);
+    Timinginfo = NewCheckBox(tbCR, "Timing Information", Panel16->x(), Panel16->y() + Panel16->height() + 8, 150);
+    ComboBox4 = new ui::ComboBox(tbCR);
+    ComboBox4->SetItems({"TMDS", "VIDEO8", "VGA"});
+    ComboBox4->SetBounds(Timinginfo->x(), Timinginfo->y() + 26, 100, 24);
 }
 
 void TfMainForm::BuildIicDeviceTab() {

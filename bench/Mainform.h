@@ -58,6 +58,10 @@ public:
     ui::StringGrid* sgCR;
     ui::Panel* Panel16;
     ui::CheckBox* CheckBoxDisableReadAll;
+    // Status of the page read, the timing panel's switch and input list.
+    ui::Label* lbStatus;
+    ui::CheckBox* Timinginfo;
+    ui::ComboBox* ComboBox4;
     ui::Button* LoadCompareFile;
     ui::Button* ReadAll;
     ui::Button* CompareAll;
@@ -97,6 +101,8 @@ public:
     void MonitorStopClick();
     // Switches the board MCU back from an IIC Device direct mode.
     void LeaveDirectMode();
+    // Refreshes the timing-information panel from BenchState.PageShadow.
+    void ShowTimingInfo();
     // The window's close handling; the window is hidden, never freed.
     void FormClose(ui::CloseAction& action);
 

@@ -103,6 +103,12 @@ public:
     IicDeviceDefaults iicDeviceDefaults;
     std::array<uint8_t, 2> DirectModeMirror{};
     int32_t ModelSlot = 0;
+    // Register-bench values; the main window's constructor sets them.
+    uint32_t PageMask = 0;
+    uint8_t ColorMarkEnabled = 0;
+    uint8_t IspRunReady = 0;
+    std::array<uint8_t, 11> CrystalIndexByType{};
+    uint8_t DirectDeviceAddress = 0;
     // The full-spec help password; a setting, never shown or logged.
     std::string HelpLockPassword() const;
 
