@@ -1,7 +1,7 @@
 #pragma once
 // The advanced-settings window: serial port and baud rate, ISP options, the
 // printer-port I2C speed and the USB bridge rate, the debug slave's address,
-// the register-help file and the lock on the full-spec help document, and
+// the register-help file and the lock on the full register document, and
 // the hand-over to the driver-setup program. Its controls are the live
 // source of these settings; every change is stored at once.
 
@@ -25,7 +25,7 @@ class TAdvancedSetting : public ui::Form {
 public:
     static constexpr int kDesignedWidth = 303;
     static constexpr int kDesignedHeight = 668;
-    // How far the window shrinks once the full-spec lock area is gone.
+    // How far the window shrinks once the full-document lock area is gone.
     static constexpr int kLockAreaHeight = 66;
 
     explicit TAdvancedSetting(VexBench& app);
@@ -57,7 +57,7 @@ public:
     ui::Edit* Edit1;
     ui::Button* Button1;
 
-    // The full-spec help lock.
+    // The full-document help lock.
     ui::GroupBox* GroupBoxFullSpec;
     ui::Label* LabelPassWord;
     ui::CheckBox* CheckBoxCheckFullspec;

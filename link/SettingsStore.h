@@ -1,7 +1,7 @@
 #pragma once
 // The persistent settings of vexbench: one DWORD per setting under a
 // registry key, and the hidden INI file "vexbench.ini" in the system folder
-// for texts (file paths, the full-spec help flag, colours). Every call opens
+// for texts (file paths, the full-document help flag, colours). Every call opens
 // the store afresh; nothing is cached between calls.
 
 #include <cstdint>
@@ -41,7 +41,7 @@ public:
     std::filesystem::path DefaultIniFilePath() const { return systemFolder_ / kIniName; }
     platform::IniFile Ini() const { return platform::IniFile(IniFilePath); }
 
-    // 1 when the full-spec help document is unlocked.
+    // 1 when the full register document is unlocked.
     int32_t FullSpecHelp = 0;
 
 private:

@@ -109,7 +109,7 @@ public:
     uint8_t IspRunReady = 0;
     std::array<uint8_t, 11> CrystalIndexByType{};
     uint8_t DirectDeviceAddress = 0;
-    // The full-spec help password; a setting, never shown or logged.
+    // The full-document help password; a setting, never shown or logged.
     std::string HelpLockPassword() const;
 
     // The windows, in creation order.

@@ -1,5 +1,5 @@
 // The advanced-settings window on the simulated board: the debug slave's
-// address, the two speed track bars, the help path, the full-spec help lock
+// address, the two speed track bars, the help path, the full-document help lock
 // and the hand-over to the driver-setup program.
 
 #include "link/Advanced.h"
