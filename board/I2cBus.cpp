@@ -1,16 +1,8 @@
 #include "board/I2cBus.h"
 
-#include <cstdio>
+#include "platform/AsciiText.h"
 
 namespace board {
-
-namespace {
-std::string Hex2(uint8_t v) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", v);
-    return text;
-}
-}  // namespace
 
 void I2cBus::Attach(uint8_t address, I2cDevice* device) {
     std::lock_guard lock(mutex_);
@@ -52,14 +44,14 @@ bool I2cBus::Address(uint8_t byte) {
         ack = it->second->Begin(byte & 1);
         if (ack) selected_ = it->second;
     }
-    log_.push_back("@" + Hex2(byte) + (ack ? "+" : "-"));
+    log_.push_back("@" + platform::HexByte(byte) + (ack ? "+" : "-"));
     return ack;
 }
 
 bool I2cBus::WriteByte(uint8_t byte) {
     std::lock_guard lock(mutex_);
     bool ack = selected_ && selected_->Write(byte);
-    log_.push_back(Hex2(byte) + (ack ? "+" : "-"));
+    log_.push_back(platform::HexByte(byte) + (ack ? "+" : "-"));
     return ack;
 }
 
@@ -73,7 +65,7 @@ uint8_t I2cBus::ReadByte() {
 void I2cBus::MasterAck(bool ack) {
     std::lock_guard lock(mutex_);
     if (selected_) selected_->MasterAck(ack);
-    log_.push_back("r" + Hex2(lastRead_) + (ack ? "+" : "-"));
+    log_.push_back("r" + platform::HexByte(lastRead_) + (ack ? "+" : "-"));
 }
 
 void I2cBus::Stop() {
@@ -108,6 +100,22 @@ std::string I2cBus::LogText() const {
         text += token;
     }
     return text;
+}
+
+std::vector<std::string> I2cBus::Transactions() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    std::string current;
+    for (const auto& token : log_) {
+        if (!current.empty()) current += ' ';
+        current += token;
+        if (token == "P") {
+            out.push_back(current);
+            current.clear();
+        }
+    }
+    if (!current.empty()) out.push_back(current);
+    return out;
 }
 
 void I2cBus::ClearLog() {

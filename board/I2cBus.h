@@ -38,6 +38,8 @@ public:
 
     std::vector<std::string> Log() const;
     std::string LogText() const;
+    // The log cut after each STOP, one string per transaction.
+    std::vector<std::string> Transactions() const;
     void ClearLog();
     int ProtocolErrors() const;
 

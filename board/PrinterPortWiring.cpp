@@ -1,17 +1,10 @@
 #include "board/PrinterPortWiring.h"
 
-#include <cstdio>
 #include <string>
 
-namespace board {
+#include "platform/AsciiText.h"
 
-namespace {
-std::string Hex2(unsigned v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
-    return text;
-}
-}  // namespace
+namespace board {
 
 PrinterPortWiring::PrinterPortWiring(I2cBus& bus, uint16_t base) : bus_(bus), base_(base) {}
 
@@ -35,7 +28,7 @@ void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
         } else if (value == 0x0F) {
             masterSda_ = true;
         } else {
-            bus_.ProtocolError("data register written with " + Hex2(value));
+            bus_.ProtocolError("data register written with " + platform::HexByte(value));
             masterSda_ = !(value & 0x80);
         }
     } else if (port == base_ + 2) {
@@ -44,11 +37,11 @@ void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
         } else if (value == 0x00) {
             scl_ = false;
         } else {
-            bus_.ProtocolError("control register written with " + Hex2(value));
+            bus_.ProtocolError("control register written with " + platform::HexByte(value));
             scl_ = value & 0x08;
         }
     } else {
-        bus_.ProtocolError("write to port " + Hex2(port >> 8) + Hex2(port));
+        bus_.ProtocolError("write to port " + platform::HexByte(port >> 8) + platform::HexByte(port & 0xFF));
         return;
     }
     Apply(oldSda, oldScl);

@@ -3,27 +3,37 @@
 namespace board {
 
 Scaler::Scaler(const ScalerModel& model) : model_(model), pages_(model.pageCount < 1 ? 1 : model.pageCount) {
+    // A pattern that differs from register to register and from page to page.
     for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
         for (int r = 0; r < 256; ++r) pages_[p][r] = static_cast<uint8_t>(r * 7 + p * 31 + 3);
     }
     pages_[0][0] = model_.id;
-    pages_[0][model_.pageSelectRegister] = 0;
 }
 
 int Scaler::PageOf(uint8_t reg) const {
-    if (reg == 0x00 || reg == model_.pageSelectRegister) return 0;
+    if (!Paged() || reg == 0x00 || reg == model_.pageSelectRegister) return 0;
     return reg >= model_.pagedFirst && reg <= model_.pagedLast ? selected_ : 0;
 }
 
-uint8_t Scaler::Get(uint8_t reg) const { return pages_[PageOf(reg)][reg]; }
+uint8_t Scaler::Get(uint8_t reg) const {
+    if (Paged() && reg == model_.pageSelectRegister) return static_cast<uint8_t>(selected_);
+    return pages_[PageOf(reg)][reg];
+}
+
+std::array<uint8_t, 256> Scaler::View() const {
+    std::array<uint8_t, 256> view{};
+    for (int r = 0; r < 256; ++r) view[r] = Get(static_cast<uint8_t>(r));
+    return view;
+}
 
 void Scaler::Set(uint8_t reg, uint8_t value) {
     writes_.emplace_back(reg, value);
     if (reg == 0x00) return;  // the identification register is read-only
-    pages_[PageOf(reg)][reg] = value;
-    if (reg == model_.pageSelectRegister && pages_.size() > 1) {
-        selected_ = value < pages_.size() ? value : selected_;
+    if (Paged() && reg == model_.pageSelectRegister) {
+        if (value < pages_.size()) selected_ = value;
+        return;
     }
+    pages_[PageOf(reg)][reg] = value;
 }
 
 bool Scaler::Begin(bool read) {
@@ -41,6 +51,14 @@ bool Scaler::Write(uint8_t byte) {
     return true;
 }
 
-uint8_t Scaler::Read() { return Get(index_++); }
+uint8_t Scaler::Read() {
+    if (index_ == 0x00 && !idReadings_.empty()) {
+        uint8_t value = idReadings_.front();
+        idReadings_.pop_front();
+        ++index_;
+        return value;
+    }
+    return Get(index_++);
+}
 
 }  // namespace board

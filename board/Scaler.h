@@ -1,11 +1,15 @@
 #pragma once
 // The simulated scaler on the board MCU's own bus (address 0x74): register
-// pages of 256 bytes, an identification register at 0x00, and a page-select
-// register that switches the paged range of registers between pages.
-// Writes set the register index with the first byte and auto-increment.
+// pages of 256 bytes, an identification register at 0x00, and, on models
+// with more than one page, a page-select register that switches the paged
+// range of registers between pages. The other registers (the identification
+// and page-select registers included) are common to all pages and live in
+// page 0. Writes set the register index with the first byte and
+// auto-increment.
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "board/I2cDevice.h"
@@ -15,9 +19,9 @@ namespace board {
 struct ScalerModel {
     uint8_t id = 0x25;                 // value of register 0x00
     int pageCount = 1;
-    uint8_t pageSelectRegister = 0xA0; // 0xA0 or 0x9F
-    uint8_t pagedFirst = 0x00;         // registers that follow the selected page
-    uint8_t pagedLast = 0xFF;
+    uint8_t pageSelectRegister = 0xA0; // 0xA0 or 0x9F; only with pageCount > 1
+    uint8_t pagedFirst = 0xA1;         // registers that follow the selected page
+    uint8_t pagedLast = 0xDF;
 };
 
 class Scaler : public I2cDevice {
@@ -30,8 +34,13 @@ public:
     bool Write(uint8_t byte) override;
     uint8_t Read() override;
 
-    // Register access as the scaler itself sees it (through the selected page).
+    // Register access as the scaler itself sees it (through the selected
+    // page). The page-select register reads as the selected page; a write of
+    // a page the model does not have keeps the selection. Register 0x00 is
+    // read-only.
     uint8_t Get(uint8_t reg) const;
+    // All 256 registers as the selected page shows them.
+    std::array<uint8_t, 256> View() const;
     void Set(uint8_t reg, uint8_t value);
     // Direct access to one page's bytes, for tests and fixtures.
     std::array<uint8_t, 256>& Page(int page) { return pages_.at(page); }
@@ -40,7 +49,13 @@ public:
     // Every register write in order, as (register, value).
     const std::vector<std::pair<uint8_t, uint8_t>>& Writes() const { return writes_; }
 
+    // Fault: an unstable identification register. The next reads of
+    // register 0x00 over the bus return these values in turn; afterwards it
+    // reads as before.
+    void SetIdReadings(std::vector<uint8_t> values) { idReadings_.assign(values.begin(), values.end()); }
+
 private:
+    bool Paged() const { return pages_.size() > 1; }
     int PageOf(uint8_t reg) const;
 
     ScalerModel model_;
@@ -49,6 +64,7 @@ private:
     uint8_t index_ = 0;
     bool expectIndex_ = false;
     std::vector<std::pair<uint8_t, uint8_t>> writes_;
+    std::deque<uint8_t> idReadings_;
 };
 
 }  // namespace board

@@ -43,12 +43,6 @@ constexpr char kEnter = '\r';
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-// The low byte as two upper-case hex digits: the edit holds two characters.
-std::string TwoHexDigits(uint32_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
-}
-
 ui::Label* NewLabel(QWidget* parent, const std::string& caption, int left, int top) {
     auto* label = new ui::Label(parent);
     label->SetCaption(caption);
@@ -254,7 +248,7 @@ void TAdvancedSetting::RestoreSlaveAddress() {
         app_.SlaveCustomText = "6A";
         app_.settings.Store(kSlaveCustom, app_.SlaveCustomLoaded);
     }
-    Edit2->SetText(TwoHexDigits(app_.SlaveCustomLoaded));
+    Edit2->SetText(HexByte(static_cast<uint8_t>(app_.SlaveCustomLoaded)));
     Edit2->SetEnabled(false);
 
     if (app_.SlaveSelectionLoaded == kMissingSetting) {

@@ -27,7 +27,7 @@
 #include "link/MeasureResult.h"
 #include "link/Delay.h"
 #include "link/IicSpeed.h"
-#include "link/ScalerModels.h"
+#include "link/ModelDetect.h"
 #include "link/VexBench.h"
 #include "tools/DefaultPaths.h"
 #include "tools/Find.h"
@@ -315,7 +315,7 @@ void TfConfigForm::ButtonConfigurationClick() {
     main.BoxScalerCrystal->SetEnabled(true);
 
     app_.bench.TypeLock[1] = 0;
-    app_.ModelSlot = ModelSlotFor(app_.link.ScalerType);
+    SelectModelSlot(app_);
 
     main.PageSelect->SetEnabled(true);
     main.PageSelect->Clear();

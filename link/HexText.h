@@ -1,9 +1,15 @@
 #pragma once
-// Reads hex digits typed into edits and grid cells.
+// Hex text of edits and grid cells: reading typed digits, and the two-digit
+// form of a byte.
 
 #include <cstdint>
+#include <string>
+
+#include "platform/AsciiText.h"
 
 namespace vex {
+
+using platform::HexByte;
 
 // The value of the hex digits among the first n characters of text. Other
 // characters are skipped, not ended on; the scan stops at the end of the

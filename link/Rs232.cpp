@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/Delay.h"
+#include "link/HexText.h"
 
 namespace vex {
 
@@ -18,12 +19,6 @@ constexpr uint8_t kScalerAddress = 0x74;
 constexpr uint8_t kHaltFrame[5] = {0x5A, 0x01, 0x02, 0x03, 0x04};
 constexpr uint8_t kRunFrame[5] = {0x5B, 0x04, 0x03, 0x02, 0x01};
 constexpr int kRegWriteDelay = 20;
-
-std::string HexByte(uint8_t value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // folding (bytes above 0x7F are compared as they are) and line splitting that
 // accepts CR LF and LF alike.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,8 @@ std::string_view TrimBlanks(std::string_view text);
 // end is kept; an empty text or a text ending in a line end adds no empty
 // line after the last one.
 std::vector<std::string_view> SplitLines(std::string_view text);
+
+// A byte as two upper-case hex digits ("0A"), as grids, lists and logs show it.
+std::string HexByte(uint8_t value);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "board/ScalerModels.h"
 #include "board/SimBoard.h"
 #include "link/VexBench.h"
 #include "platform/BoardSelection.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     vex::Rs232Link::DeviceForCom deviceForCom = platform::SerialDeviceForCom;
 
     if (platform::SimulatedBoardSelected()) {
-        sim = std::make_unique<board::SimBoard>();
+        // The simulated board carries the model that "Configuration" selects.
+        sim = std::make_unique<board::SimBoard>(board::ModelPreset(9));
         port = &sim->printerPort;
         usb = &sim->usbBridge;
         deviceForCom = [path = sim->serialPeer.DevicePath()](int) { return path; };

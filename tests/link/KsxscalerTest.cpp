@@ -14,11 +14,6 @@ using vex::kCommIic;
 using vex::kCommRs232;
 using vex::kCommUsb;
 
-std::array<uint8_t, 256> ScalerView(const board::Scaler& scaler) {
-    std::array<uint8_t, 256> view{};
-    for (int r = 0; r < 256; ++r) view[r] = scaler.Get(static_cast<uint8_t>(r));
-    return view;
-}
 
 class RegisterAccessPerLink : public ::testing::TestWithParam<int> {
 protected:
@@ -37,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Links, RegisterAccessPerLink, ::testing::Values(kCommIi
 TEST_P(RegisterAccessPerLink, PageReadLandsAsTheBoardHoldsIt) {
     std::array<uint8_t, 256> page{};
     f.link.RegReadAt(0, 256, true, page);
-    EXPECT_EQ(page, ScalerView(f.board.scaler));
+    EXPECT_EQ(page, f.board.scaler.View());
     EXPECT_EQ(f.board.pcBus.ProtocolErrors(), 0);
 
     auto transactions = f.Transactions();

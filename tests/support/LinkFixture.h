@@ -26,21 +26,7 @@ struct LinkFixture {
         vex::SetSpinPercentForTests(0);
     }
 
-    // Transactions of the PC's bus, one string each ("S @6A+ 41+ 05+ P").
-    std::vector<std::string> Transactions() const {
-        std::vector<std::string> out;
-        std::string current;
-        for (const auto& token : board.pcBus.Log()) {
-            if (!current.empty()) current += ' ';
-            current += token;
-            if (token == "P") {
-                out.push_back(current);
-                current.clear();
-            }
-        }
-        if (!current.empty()) out.push_back(current);
-        return out;
-    }
+    std::vector<std::string> Transactions() const { return board.pcBus.Transactions(); }
 
     board::SimBoard board;
     board::UsbBridgeSim& usbBridge;

@@ -1,0 +1,190 @@
+// The Control Register tab's page view on the simulated board: Read, the
+// choice of a page, the MCU-page guard, "Get Type", the locked model list
+// and the crystal list.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <algorithm>
+#include <utility>
+
+#include "tests/bench/MainWindowBench.h"
+
+namespace {
+
+using testing_support::MainWindowBench;
+using vex::TfMainForm;
+using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
+
+constexpr const char* kMcuPageRefused = "MCU register can not be read, please switch to IIC Device page.";
+
+RegisterWrites WritesSince(const MainWindowBench& f, size_t mark) {
+    const auto& all = f.board.scaler.Writes();
+    return {all.begin() + static_cast<long>(mark), all.end()};
+}
+
+bool WritesPage(const RegisterWrites& writes, uint8_t pageRegister, uint8_t page) {
+    return std::find(writes.begin(), writes.end(), std::make_pair(pageRegister, page)) != writes.end();
+}
+
+TEST(ControlRegisterRead, ReadFillsTheGridFromTheBoardAndTheFirstKeepsNoPreviousImage) {
+    MainWindowBench f;  // model 1: one page, no page register
+    TfMainForm& main = f.Main();
+    const size_t mark = f.board.scaler.Writes().size();
+
+    main.bbRead->Click();
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
+    EXPECT_EQ(f.app.bench.PageImage, f.ScalerView());
+    EXPECT_EQ(f.app.bench.PrevImage, (std::array<uint8_t, 256>{})) << "the first Read keeps no previous image";
+    EXPECT_EQ(main.FirstReadPending, 0);
+    EXPECT_EQ(main.lbStatus->Caption(), "  O.K.");
+    EXPECT_TRUE(main.bbRead->Enabled());
+    EXPECT_EQ(f.Transactions().front(), "S @6A+ 80+ 01+ P") << "the live link's halt comes first";
+    // The model changed from the one "Configuration" set: its list is rebuilt.
+    EXPECT_EQ(f.app.link.ScalerType, 1);
+    EXPECT_EQ(f.app.ModelSlot, 7);
+    EXPECT_EQ(main.PageSelect->ItemCount(), 0);
+    EXPECT_FALSE(main.PageSelect->Enabled());
+    EXPECT_FALSE(main.Label102->Enabled());
+    EXPECT_EQ(f.app.PageMask, 1u);
+    for (const auto& write : WritesSince(f, mark)) EXPECT_EQ(write.first, 0x52) << "no page register on this model";
+
+    const auto first = f.app.bench.PageImage;
+    f.board.scaler.Set(0x31, 0x9C);
+    main.bbRead->Click();
+    EXPECT_EQ(f.app.bench.PrevImage, first);
+    EXPECT_EQ(main.sgCR->Cells(2, 4), "9C");
+}
+
+TEST(ControlRegisterModel, GetTypeReArmsTimer3) {
+    MainWindowBench f;
+    QThread::msleep(120);
+    ASSERT_LT(f.Main().Timer3.RemainingMs(), 9900);
+    f.Main().gettype->Click();
+    EXPECT_GT(f.Main().Timer3.RemainingMs(), 9900);
+    EXPECT_TRUE(f.Main().Timer3.Running());
+}
+
+TEST(ControlRegisterPageSelect, PagedModelWritesThePageRegisterAndReadsThatPage) {
+    MainWindowBench f(8);
+    TfMainForm& main = f.Main();
+    main.bbRead->Click();
+    ASSERT_EQ(f.app.link.ScalerType, 8);
+    ASSERT_EQ(main.PageSelect->ItemCount(), 16);
+    const auto pageZero = f.app.bench.PageImage;
+    const size_t mark = f.board.scaler.Writes().size();
+
+    MainWindowBench::Pick(*main.PageSelect, 6);
+    EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0x9F, 6));
+    EXPECT_EQ(f.board.scaler.SelectedPage(), 6);
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
+    EXPECT_EQ(main.sgCR->Cells(0xA5 % 16 + 1, 0xA5 / 16 + 1), f.HexCells(f.board.scaler.Page(6))[0xA5]);
+    EXPECT_EQ(f.app.bench.PrevImage, pageZero);
+    EXPECT_EQ(f.app.bench.PageIndex, 6);
+    EXPECT_EQ(f.app.PageMask, 1u << 6);
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+}
+
+struct McuPageCase {
+    int model;
+    std::vector<int> refused;
+};
+
+void PrintTo(const McuPageCase& c, std::ostream* os) { *os << "model " << c.model; }
+
+class ControlRegisterMcuPages : public ::testing::TestWithParam<McuPageCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Models, ControlRegisterMcuPages,
+                         ::testing::Values(McuPageCase{8, {13, 14, 15}}, McuPageCase{9, {13, 14, 15}}),
+                         [](const auto& info) { return "Model" + std::to_string(info.param.model); });
+
+TEST_P(ControlRegisterMcuPages, RefusedPagesReturnToTheRememberedPageAndReadNothing) {
+    MainWindowBench f(GetParam().model);
+    TfMainForm& main = f.Main();
+    main.bbRead->Click();
+    MainWindowBench::Pick(*main.PageSelect, 6);
+    for (int page : GetParam().refused) {
+        SCOPED_TRACE(page);
+        f.ClearLogs();
+        MainWindowBench::Pick(*main.PageSelect, page);
+        EXPECT_EQ(main.PageSelect->ItemIndex(), 6);
+        EXPECT_EQ(f.app.bench.PageIndex, 6);
+        EXPECT_EQ(f.app.PageMask, 1u << 6);
+        EXPECT_TRUE(f.Transactions().empty());
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kMcuPageRefused});
+    }
+
+    // A Read forgets the page shown: the guard now returns to page 0.
+    main.bbRead->Click();
+    EXPECT_EQ(main.PageSelect->ItemIndex(), 6) << "an unchanged model keeps its list";
+    MainWindowBench::Pick(*main.PageSelect, GetParam().refused.back());
+    EXPECT_EQ(main.PageSelect->ItemIndex(), 0);
+}
+
+TEST(ControlRegisterPageSelect, PageTenOfTheLargeModelsIsReadNotRefused) {
+    MainWindowBench f(9);
+    TfMainForm& main = f.Main();
+    main.bbRead->Click();
+    ASSERT_EQ(main.PageSelect->ItemCount(), 17);
+    const size_t mark = f.board.scaler.Writes().size();
+    MainWindowBench::Pick(*main.PageSelect, 16);
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0x9F, 16));
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
+    EXPECT_EQ(f.app.PageMask, 1u << 16);
+}
+
+TEST(ControlRegisterModel, GetTypeRebuildsTheListWithoutReadingAPage) {
+    MainWindowBench f(8);
+    TfMainForm& main = f.Main();
+    main.bbRead->Click();
+    MainWindowBench::Pick(*main.PageSelect, 3);
+    const size_t mark = f.board.scaler.Writes().size();
+    f.ClearLogs();
+    f.app.bench.TypeLock = {0, 0};  // this detection does not lock the model
+
+    main.gettype->Click();
+    EXPECT_EQ(main.PageSelect->ItemCount(), 16);
+    EXPECT_EQ(main.PageSelect->ItemIndex(), 0);
+    EXPECT_EQ(f.app.PageMask, 1u << 3) << "the mask of the page shown before stays";
+    EXPECT_EQ(f.app.bench.PageIndex, 3);
+    EXPECT_TRUE(WritesSince(f, mark).empty());
+    EXPECT_EQ(f.Transactions().size(), 3u) << "halt and two readings of the identification";
+}
+
+TEST(ControlRegisterModel, LockedModelListReadsTheChosenModelFromPageZero) {
+    MainWindowBench f(7);
+    TfMainForm& main = f.Main();
+    main.ScalarTypeLock->SetChecked(true);
+    EXPECT_TRUE(main.ComboBox1->Enabled());
+    EXPECT_TRUE(f.Transactions().empty()) << "a locked model comes from the list";
+    const size_t mark = f.board.scaler.Writes().size();
+
+    MainWindowBench::Pick(*main.ComboBox1, 7);
+    EXPECT_EQ(f.app.link.ScalerType, 7);
+    EXPECT_EQ(main.PageSelect->ItemCount(), 8);
+    EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0xA0, 0));
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
+    EXPECT_EQ(f.app.PageMask, 1u);
+    EXPECT_EQ(f.app.bench.PageIndex, 0);
+
+    f.app.bench.TypeLock = {7, 1};
+    main.ScalarTypeLock->SetChecked(false);
+    EXPECT_FALSE(main.ComboBox1->Enabled());
+    EXPECT_EQ(f.app.bench.TypeLock[1], 0);
+}
+
+TEST(ControlRegisterModel, CrystalChoiceIsRememberedForTheCurrentModelOnly) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    f.app.link.ScalerType = 8;
+    MainWindowBench::Pick(*main.BoxScalerCrystal, 1);
+    EXPECT_EQ(f.app.CrystalIndexByType[8], 1);
+
+    const auto before = f.app.CrystalIndexByType;
+    f.app.link.ScalerType = 255;  // no model selected
+    MainWindowBench::Pick(*main.BoxScalerCrystal, 0);
+    EXPECT_EQ(f.app.CrystalIndexByType, before);
+}
+
+}  // namespace

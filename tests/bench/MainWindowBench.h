@@ -1,0 +1,77 @@
+#pragma once
+// The started vexbench on a board with a scaler of one model, with the main
+// window opened by the connection window's "Configuration" button, and the
+// user's ways into it: tabs, list choices, keys.
+
+#include <QTabBar>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/Mainform.h"
+#include "board/ScalerModels.h"
+#include "link/Config.h"
+#include "tests/support/VexFixture.h"
+#include "ui/UserInput.h"
+
+namespace testing_support {
+
+struct MainWindowBench : VexFixture {
+    explicit MainWindowBench(int model = 1) {
+        board.scaler = ::board::Scaler(::board::ModelPreset(model));
+        Start();
+        app.fConfigForm->ButtonConfigurationClick();
+        ClearLogs();
+    }
+
+    vex::TfMainForm& Main() { return *app.fMainForm; }
+
+    void ClearLogs() {
+        board.pcBus.ClearLog();
+        board.usbBridge.ClearLog();
+        board.serialPeer.ClearReceivedFrames();
+        dialogs.ClearCalls();
+    }
+
+    // A click on the tab of page index.
+    void PickTab(int index) {
+        QTabBar& bar = *Main().sgTC->tabBar();
+        ui::ClickAt(bar, bar.tabRect(index).center());
+    }
+
+    // The user picks an item with the arrow keys, as from the keyboard.
+    static void Pick(ui::ComboBox& list, int index) {
+        list.SetItemIndex(index > 0 ? index - 1 : 1);
+        ui::SendKey(list, index > 0 ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    // A key pressed while the register grid has the focus.
+    void Press(int qtKey) { ui::SendKey(*Main().sgCR, qtKey); }
+
+    // Transactions of the PC's bus, one string each ("S @6A+ 80+ 01+ P").
+    std::vector<std::string> Transactions() const { return board.pcBus.Transactions(); }
+
+    // The scaler's registers as the selected page shows them.
+    std::array<uint8_t, 256> ScalerView() const { return board.scaler.View(); }
+
+    // The register grid's 256 data cells, register by register.
+    std::array<std::string, 256> GridCells() {
+        std::array<std::string, 256> cells;
+        for (int reg = 0; reg < 256; ++reg) cells[reg] = Main().sgCR->Cells(reg % 16 + 1, reg / 16 + 1);
+        return cells;
+    }
+
+    // Bytes as the grid shows them: two upper-case hex digits.
+    static std::array<std::string, 256> HexCells(const std::array<uint8_t, 256>& bytes) {
+        std::array<std::string, 256> cells;
+        for (int reg = 0; reg < 256; ++reg) {
+            char text[3];
+            std::snprintf(text, sizeof text, "%02X", bytes[reg]);
+            cells[reg] = text;
+        }
+        return cells;
+    }
+};
+
+}  // namespace testing_support

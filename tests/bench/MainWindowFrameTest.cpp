@@ -1,0 +1,358 @@
+// The main window's frame on the simulated board: what construction sets up,
+// the tab switch, the key preview, the tool buttons, the "ISP" panel and
+// closing.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <chrono>
+#include <optional>
+
+#include "isp/Isp1.h"
+#include "link/Advanced.h"
+#include "link/InfoForm.h"
+#include "tests/bench/MainWindowBench.h"
+
+namespace {
+
+using testing_support::MainWindowBench;
+using testing_support::VexFixture;
+using vex::TfMainForm;
+
+TEST(MainWindowConstruction, GridHeadersToolBarAndBenchValues) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    const char digits[] = "0123456789ABCDEF";
+    for (ui::StringGrid* grid : {main.sgCR, main.sgIIC}) {
+        for (int i = 1; i <= 16; ++i) {
+            EXPECT_EQ(grid->Cells(i, 0), std::string("x") + digits[i - 1]);
+            EXPECT_EQ(grid->Cells(0, i), digits[i - 1] + std::string("x"));
+        }
+    }
+    EXPECT_EQ(main.GT_Grid->Cells(0, 1), "0");
+    EXPECT_EQ(main.GT_Grid->Cells(0, 256), "255");
+    EXPECT_EQ(main.GT_Grid->Cells(1, 0) + main.GT_Grid->Cells(2, 0) + main.GT_Grid->Cells(3, 0), "RGB");
+    // Written when the window is shown.
+    EXPECT_EQ(main.ODGrid->Cells(1, 0), "0");
+    EXPECT_EQ(main.ODGrid->Cells(0, 32), "248");
+    EXPECT_EQ(main.ODGrid->Cells(33, 0), "255");
+    EXPECT_EQ(main.ODGrid->Cells(0, 33), "255");
+
+    const std::vector<ui::Button*> order{main.tlOpen,      main.tlSave,      main.ToolButton3, main.ToolButton5,
+                                         main.ToolButton6, main.ToolButton1, main.ToolButton4};
+    const std::vector<std::string> hints{"Open File", "Save File", "Config", "", "", "", "About"};
+    const auto actions = main.ToolBar1->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(order.size()));
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(main.ToolBar1->widgetForAction(actions[static_cast<qsizetype>(i)]), order[i]) << i;
+        EXPECT_EQ(order[i]->toolTip().toStdString(), hints[i]) << i;
+    }
+
+    EXPECT_EQ(f.app.PageMask, 1u);
+    EXPECT_EQ(f.app.CrystalIndexByType, (std::array<uint8_t, 11>{0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0}));
+    EXPECT_EQ(f.app.DirectDeviceAddress, 0x94);
+    EXPECT_EQ(f.app.IspRunReady, 0);
+    EXPECT_EQ(main.FirstReadPending, 1);
+    EXPECT_EQ(main.CompareActive, 0);
+    EXPECT_EQ(main.HdcpKeyAddress, 0xAC);
+    EXPECT_TRUE(main.InputCorrect->Checked());
+    EXPECT_EQ(main.InputCorrection, 1);
+    EXPECT_FALSE(main.slPhase->Enabled());
+    EXPECT_FALSE(main.CheckBoxDisableReadAll->Checked());
+    EXPECT_TRUE(main.Timer3.Running());
+    EXPECT_EQ(main.Timer3.Interval(), 10000);
+    EXPECT_FALSE(main.DebugStopTimer.Enabled());
+    EXPECT_EQ(main.bISP->Caption(), "ISP");
+    EXPECT_EQ(main.bISP->BevelWidth(), 2);
+}
+
+TEST(MainWindowConstruction, GammaTypeComesFromTheRegistry) {
+    struct Case {
+        std::optional<uint32_t> stored;
+        int itemIndex;
+    };
+    const Case cases[] = {{std::nullopt, -1}, {0, 0}, {1, 1}, {7, -1}};
+    for (const auto& c : cases) {
+        VexFixture f;
+        if (c.stored) f.Seed("Gamma Type", *c.stored);
+        f.app.CreateWindows();
+        EXPECT_EQ(f.app.fMainForm->GTTypeCombox->ItemIndex(), c.itemIndex) << c.stored.value_or(vex::kMissingSetting);
+    }
+}
+
+// ---- tab switch ----
+
+struct TabEntry {
+    int tab;
+    int width;
+    int height;
+    int usbRate;
+    bool debugPage;
+};
+
+TEST(MainWindowTabSwitch, EveryTabSetsTheStateTheRateAndTheSize) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    f.Seed("USB IICPage Rate", 4);
+    f.Seed("USB Rate", 7);
+    const TabEntry walk[] = {
+        {TfMainForm::kTabIicDevice, 848, 704, 4, false},     {TfMainForm::kTabTimingControl, 812, 566, 7, false},
+        {TfMainForm::kTabOsd, 812, 566, 7, false},           {TfMainForm::kTabDcc, 812, 566, 7, false},
+        {TfMainForm::kTabDither, 812, 566, 7, false},        {TfMainForm::kTabGamma, 812, 566, 7, false},
+        {TfMainForm::kTabDebugMessage, 812, 626, 7, true},   {TfMainForm::kTabPhaseSearch, 848, 704, 7, false},
+        {TfMainForm::kTabOd, 948, 705, 7, false},            {TfMainForm::kTabHdcp, 948, 705, 7, false},
+        {TfMainForm::kTabControlRegister, 844, 565, 7, false},
+    };
+    int previous = TfMainForm::kTabControlRegister;
+    for (const auto& step : walk) {
+        SCOPED_TRACE(main.sgTC->Page(step.tab)->Caption());
+        f.PickTab(step.tab);
+        ASSERT_EQ(main.sgTC->ActivePageIndex(), step.tab);
+        EXPECT_EQ(f.app.bench.TabIndex, step.tab);
+        EXPECT_EQ(f.app.bench.PrevTabIndex, previous);
+        EXPECT_EQ(main.ClientWidth(), step.width);
+        EXPECT_EQ(main.ClientHeight(), step.height);
+        EXPECT_EQ(f.app.fAdvancedSettingForm->TrackBar2->Position(), step.usbRate);
+        EXPECT_EQ(f.app.bench.DebugPageActive, step.debugPage ? 1 : 0);
+        const bool fileTab = step.tab <= TfMainForm::kTabIicDevice;
+        EXPECT_EQ(main.tlOpen->Enabled(), fileTab);
+        EXPECT_EQ(main.tlSave->Enabled(), fileTab);
+        previous = step.tab;
+    }
+    EXPECT_EQ(f.Stored("USB IICPage Rate"), 4u);
+    EXPECT_EQ(f.Stored("USB Rate"), 7u);
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+TEST(MainWindowTabSwitch, ControlRegisterWithReadAllIsTallerAndEnablesTheGroup) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    main.CheckBoxDisableReadAll->SetChecked(true);
+    f.PickTab(TfMainForm::kTabTimingControl);
+    f.PickTab(TfMainForm::kTabControlRegister);
+    EXPECT_EQ(main.ClientWidth(), 844);
+    EXPECT_EQ(main.ClientHeight(), 592);
+    EXPECT_TRUE(main.LoadCompareFile->Enabled());
+    EXPECT_TRUE(main.ReadAll->Enabled());
+    EXPECT_TRUE(main.CompareAll->Enabled());
+}
+
+TEST(MainWindowTabSwitch, MissingRatesGiveEachTabsDefaultWhichTheTrackBarStoresUnderThatTab) {
+    MainWindowBench f;
+    auto& rate = *f.app.fAdvancedSettingForm->TrackBar2;
+    rate.SetPosition(0);
+    f.app.registry.DeleteValue(vex::SettingsStore::kKey, "USB IICPage Rate");
+    f.app.registry.DeleteValue(vex::SettingsStore::kKey, "USB Rate");
+
+    f.PickTab(TfMainForm::kTabIicDevice);
+    EXPECT_EQ(rate.Position(), 6);
+    EXPECT_EQ(f.Stored("USB IICPage Rate"), 6u) << "the tab index is set before the rate moves the track bar";
+    EXPECT_EQ(f.Stored("USB Rate"), vex::kMissingSetting);
+
+    f.PickTab(TfMainForm::kTabTimingControl);
+    EXPECT_EQ(rate.Position(), 2);
+    EXPECT_EQ(f.Stored("USB Rate"), 2u);
+    EXPECT_EQ(f.Stored("USB IICPage Rate"), 6u);
+}
+
+TEST(MainWindowTabSwitch, OnTheUsbLinkEachTabsRateReachesTheBridge) {
+    MainWindowBench f;
+    f.app.fConfigForm->rgCom->SetItemIndex(vex::kCommUsb);
+    f.app.fConfigForm->ButtonConfigurationClick();
+    f.Seed("USB IICPage Rate", 5);
+    f.Seed("USB Rate", 3);
+
+    f.PickTab(TfMainForm::kTabIicDevice);
+    ASSERT_FALSE(f.board.usbBridge.RateBytes().empty());
+    EXPECT_EQ(f.board.usbBridge.RateBytes().back(), 50);
+    f.PickTab(TfMainForm::kTabControlRegister);
+    EXPECT_EQ(f.board.usbBridge.RateBytes().back(), 30);
+}
+
+TEST(MainWindowTabSwitch, DebugMessageTabLoadsItsOptionsAndChangedBoxesStoreTheirState) {
+    struct Case {
+        std::optional<uint32_t> clearEnable, clearRows, stopEnable, stopMinutes;
+        bool clearChecked;
+        int rowsIndex;
+        bool stopChecked;
+        int minutesIndex;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 4, false, 3, false, 4},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, 1, true, 0},  // -2 is not 0
+        {5, 5, 0, 8, true, 5, false, 8},
+    };
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    auto seed = [&](const char* name, std::optional<uint32_t> value) {
+        if (value) {
+            f.Seed(name, *value);
+        } else {
+            f.app.registry.DeleteValue(vex::SettingsStore::kKey, name);
+        }
+    };
+    for (const auto& c : cases) {
+        f.PickTab(TfMainForm::kTabControlRegister);
+        seed("Auto clear items Enable", c.clearEnable);
+        seed("Auto clear items Selection", c.clearRows);
+        seed("Auto stop minutes Enable", c.stopEnable);
+        seed("Auto stop minutes Selection", c.stopMinutes);
+        const bool clearChanges = main.CheckBox1->Checked() != c.clearChecked;
+
+        f.PickTab(TfMainForm::kTabDebugMessage);
+        EXPECT_EQ(main.CheckBox1->Checked(), c.clearChecked);
+        EXPECT_EQ(main.ComboBox2->ItemIndex(), c.rowsIndex);
+        EXPECT_EQ(main.CheckBox2->Checked(), c.stopChecked);
+        EXPECT_EQ(main.ComboBox3->ItemIndex(), c.minutesIndex);
+        if (clearChanges) {
+            EXPECT_EQ(f.Stored("Auto clear items Enable"), c.clearChecked ? 1u : 0u);
+        }
+    }
+}
+
+// ---- tool buttons, keys, closing ----
+
+TEST(MainWindowButtonsLock, ToolButton5LocksAndUnlocksStopRunAndRead) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    const std::vector<ui::Button*> locked{main.bbStop, main.bbRun, main.bbRead};
+    for (int locks : {1, 0, 1}) {
+        main.ToolButton5->Click();
+        EXPECT_EQ(f.app.bench.ButtonsLocked, locks);
+        for (ui::Button* button : locked) EXPECT_EQ(button->Enabled(), locks == 0) << button->Caption();
+    }
+}
+
+TEST(MainWindowKeys, F5AndF8ActOverTheLiveLinkEvenWhileLockedAndReachTheControlAfterwards) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    main.ToolButton5->Click();
+    std::vector<std::pair<int, size_t>> gridSaw;  // key, bus transactions by then
+    main.sgCR->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { gridSaw.emplace_back(key, f.Transactions().size()); };
+
+    struct KeyCase {
+        int qtKey;
+        const char* transaction;
+        bool halted;
+    };
+    const KeyCase cases[] = {{Qt::Key_F5, "S @6A+ 80+ 01+ P", true}, {Qt::Key_F8, "S @6A+ 80+ 00+ P", false}};
+    for (const auto& c : cases) {
+        f.ClearLogs();
+        gridSaw.clear();
+        f.app.link.usb.UsbNoticeArmed = 0;
+        f.app.link.LinkChecked = 1;
+        f.Press(c.qtKey);
+        EXPECT_EQ(f.Transactions(), std::vector<std::string>{c.transaction});
+        EXPECT_EQ(f.board.mcu.Halted(), c.halted);
+        EXPECT_EQ(f.app.link.usb.UsbNoticeArmed, 0) << "keys arm no USB notice";
+        EXPECT_EQ(f.app.link.LinkChecked, c.halted ? 1 : 0) << "run ends the link check";
+        ASSERT_EQ(gridSaw.size(), 1u) << "the key is not consumed";
+        EXPECT_EQ(gridSaw[0].second, 1u) << "the window saw the key first";
+    }
+}
+
+TEST(MainWindowKeys, F6ReadsWhileLockedAndLeavesReadLocked) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    main.ToolButton5->Click();
+    f.Press(Qt::Key_F6);
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
+    EXPECT_EQ(main.lbStatus->Caption(), "  O.K.");
+    EXPECT_FALSE(main.bbRead->Enabled());
+    main.ToolButton5->Click();
+    EXPECT_TRUE(main.bbRead->Enabled());
+}
+
+TEST(MainWindowKeys, OnTheDebugMessageTabTheKeysDoNothing) {
+    MainWindowBench f;
+    f.PickTab(TfMainForm::kTabDebugMessage);
+    f.ClearLogs();
+    for (int key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F8}) ui::SendKey(f.Main(), key);
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.Main().lbStatus->Caption(), "");
+    EXPECT_TRUE(f.board.mcu.HaltRequests().empty());
+}
+
+class MainWindowStopRun : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, MainWindowStopRun, ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommUsb),
+                         [](const auto& info) { return std::string(info.param == vex::kCommIic     ? "IIC"
+                                                                    : info.param == vex::kCommRs232 ? "RS232"
+                                                                                                    : "USB"); });
+
+TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
+    MainWindowBench f;
+    f.app.fConfigForm->rgCom->SetItemIndex(GetParam());
+    f.app.link.CommType = GetParam() == vex::kCommIic ? vex::kCommRs232 : vex::kCommIic;
+    f.ClearLogs();
+    const size_t before = f.board.mcu.HaltRequests().size();
+
+    f.app.link.usb.UsbNoticeArmed = 0;
+    f.Main().bbStop->Click();
+    EXPECT_EQ(f.app.link.usb.UsbNoticeArmed, 1);
+    f.app.link.LinkChecked = 1;
+    f.Main().bbRun->Click();
+    if (GetParam() == vex::kCommRs232) {
+        ASSERT_TRUE(f.board.serialPeer.WaitForFrames(2, std::chrono::seconds(2)));
+    }
+
+    const auto requests = f.board.mcu.HaltRequests();
+    EXPECT_EQ(std::vector<bool>(requests.begin() + static_cast<long>(before), requests.end()),
+              (std::vector<bool>{true, false}));
+    EXPECT_EQ(f.app.link.LinkChecked, 0);
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), GetParam() == vex::kCommRs232 ? 2u : 0u);
+    EXPECT_EQ(f.board.usbBridge.OutBlocks().empty(), GetParam() != vex::kCommUsb);
+}
+
+TEST(MainWindowClose, ToolButton6AndTheCloseBoxHideTheWindowAndEndTheDebugPage) {
+    for (bool closeBox : {false, true}) {
+        MainWindowBench f;
+        TfMainForm& main = f.Main();
+        ASSERT_TRUE(main.Visible());
+        f.PickTab(TfMainForm::kTabDebugMessage);
+        ASSERT_EQ(f.app.bench.DebugPageActive, 1);
+        if (closeBox) {
+            main.close();
+        } else {
+            main.ToolButton6->Click();
+        }
+        EXPECT_FALSE(main.Visible()) << closeBox;
+        EXPECT_EQ(f.app.bench.DebugPageActive, 0);
+        EXPECT_TRUE(f.app.fConfigForm->Visible()) << "only the connection window ends the program";
+        EXPECT_TRUE(f.Transactions().empty());
+    }
+}
+
+TEST(MainWindowToolButtons, ConfigAndAboutShowTheirWindows) {
+    MainWindowBench f;
+    f.app.fConfigForm->Hide();
+    f.Main().ToolButton3->Click();
+    EXPECT_TRUE(f.app.fConfigForm->Visible());
+    ASSERT_FALSE(f.app.fInfoForm->Visible());
+    f.Main().ToolButton4->Click();
+    EXPECT_TRUE(f.app.fInfoForm->Visible());
+}
+
+TEST(MainWindowIspPanel, ShowsTheChosenWindowAndRunsItOnlyWhenItIsReady) {
+    for (bool ready : {false, true}) {
+        MainWindowBench f;
+        TfMainForm& main = f.Main();
+        ASSERT_EQ(f.app.fConfigForm->rgISP->ItemIndex(), 0);
+        // The window's show handler tells when its run button is enabled.
+        if (ready) f.app.Sflash->OnShow = [&f] { f.app.IspRunReady = 1; };
+        f.app.IspRunReady = 1;
+
+        main.bISPMouseDown();
+        EXPECT_EQ(main.bISP->BevelWidth(), 1);
+        main.bISPClick();
+        EXPECT_TRUE(f.app.Sflash->Visible());
+        EXPECT_EQ(f.app.IspRunReady, ready ? 1 : 0);
+        // The run starts with the panel drawn unpressed.
+        EXPECT_EQ(main.bISP->BevelInner(), ready ? ui::Bevel::None : ui::Bevel::Lowered) << ready;
+        main.bISPMouseUp();
+        EXPECT_EQ(main.bISP->BevelWidth(), 2);
+        EXPECT_EQ(main.bISP->BevelInner(), ui::Bevel::None);
+    }
+}
+
+}  // namespace
