@@ -60,7 +60,8 @@ void BoardLink::RegRead(uint8_t start, int n, bool autoIncrement, std::span<uint
         if (requests * 16 > kIicBufferSize) return;
         for (int k = 0; k < requests; ++k) {
             uint8_t reg = autoIncrement ? static_cast<uint8_t>(start + 16 * k) : start;
-            usb.UsbRegRead(Slave(), reg, 16, autoIncrement, IicBuffer + 16 * k);
+            // No bridge: IicBuffer holds an earlier transfer's bytes, not these.
+            if (!usb.UsbRegRead(Slave(), reg, 16, autoIncrement, IicBuffer + 16 * k)) return;
         }
         std::memcpy(destination.data(), IicBuffer, n);
         return;
@@ -78,7 +79,7 @@ void BoardLink::RegReadAt(uint8_t start, int n, bool autoIncrement, std::span<ui
         if (start + n > kIicBufferSize) return;
         size_t needed = autoIncrement ? size_t{start} + n : size_t{start} + 1;
         if (needed > destination.size()) return;
-        usb.UsbRegReadLong(Slave(), start, n, autoIncrement, IicBuffer + start);
+        if (!usb.UsbRegReadLong(Slave(), start, n, autoIncrement, IicBuffer + start)) return;
         if (autoIncrement) {
             std::memcpy(destination.data() + start, IicBuffer + start, n);
         } else {
@@ -100,7 +101,7 @@ void BoardLink::RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<
         return;
     }
     if (n <= 0 || n > kIicBufferSize || static_cast<size_t>(n) > destination.size()) return;
-    usb.UsbRegReadLong(Slave(), start, n, autoIncrement, IicBuffer);
+    if (!usb.UsbRegReadLong(Slave(), start, n, autoIncrement, IicBuffer)) return;
     std::memcpy(destination.data(), IicBuffer, n);
 }
 
@@ -123,11 +124,13 @@ void BoardLink::DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, 
     if (CommType == kCommUsb) {
         if (static_cast<size_t>(count) > destination.size()) return;
         uint8_t device = static_cast<uint8_t>(DeviceAddress);
-        usb.UsbI2cWrite(Slave(), 0x01, 1, kUsbRegisterFlag, &device);
+        // No bridge: the destination keeps its bytes.
+        if (!usb.UsbI2cWrite(Slave(), 0x01, 1, kUsbRegisterFlag, &device)) return;
         std::array<uint8_t, 256> scratch{};
         for (int k = 0; k * 16 < count; ++k) {
-            usb.UsbDevReadViaMcu(Slave(), static_cast<uint8_t>(start + 16 * k), 16, autoIncrement,
-                                 scratch.data() + 16 * k);
+            if (!usb.UsbDevReadViaMcu(Slave(), static_cast<uint8_t>(start + 16 * k), 16, autoIncrement,
+                                      scratch.data() + 16 * k))
+                return;
         }
         std::memcpy(destination.data(), scratch.data(), count);
         return;

@@ -138,6 +138,9 @@ void RegReadPage(VexBench& app, uint8_t page) {
     BoardLink& link = app.link;
     TfMainForm& main = *app.fMainForm;
     std::array<uint8_t, 256>& image = app.bench.PageImage;
+    // One page read is one bus operation: no other thread's transfer (or
+    // port close on RS-232) may fall between its halt, frames and restores.
+    std::lock_guard lock(link.BusMutex());
 
     if (link.CommType != kCommUsb) {
         if (link.CommType == kCommRs232) {

@@ -1,6 +1,6 @@
 #pragma once
 // The persistent settings of vexbench: one DWORD per setting under a
-// registry key, and the hidden INI file "vexbench.ini" in the system folder
+// registry key, and the INI file "vexbench.ini" in the system folder
 // for texts (file paths, the full-document help flag, colours). Every call opens
 // the store afresh; nothing is cached between calls.
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 #include "bench/Accressprot.h"
 #include "bench/Ajust.h"
 #include "bench/CompResult.h"
@@ -35,12 +37,17 @@ VexBench::VexBench(VexServices s)
       link(*this, services.clock, services.port, services.usbLibrary, services.deviceForCom),
       ispHotKey(services.systemFolder, "vexbench-isp-hotkey-2000") {
     // Bridge arrivals and departures come from the USB layer's own thread;
-    // the connection window handles them on the user-interface thread.
-    services.usbLibrary.SetDeviceChangeHandler([this] {
+    // the connection window handles them on the user-interface thread. The
+    // queued call may outlive this object, so it reaches it only through
+    // the weak handle, which the user-interface thread checks when it runs.
+    std::weak_ptr<VexBench* const> program = selfHandle_;
+    services.usbLibrary.SetDeviceChangeHandler([program] {
         QMetaObject::invokeMethod(
             qApp,
-            [this] {
-                if (fConfigForm) fConfigForm->OnDeviceChange(TfConfigForm::kDeviceNodesChanged);
+            [program] {
+                const auto self = program.lock();
+                if (self && (*self)->fConfigForm)
+                    (*self)->fConfigForm->OnDeviceChange(TfConfigForm::kDeviceNodesChanged);
             },
             Qt::QueuedConnection);
     });
@@ -48,6 +55,7 @@ VexBench::VexBench(VexServices s)
 
 VexBench::~VexBench() {
     services.usbLibrary.SetDeviceChangeHandler({});
+    selfHandle_.reset();
     // Windows parented into other windows are released by their owners here;
     // destroy them child-first so no window deletes another one twice.
     if (AdjustWindow) AdjustWindow->SetParentWidget(nullptr);
@@ -100,7 +108,14 @@ void VexBench::Shutdown() {
 }
 
 std::string VexBench::HelpLockPassword() const {
-    return platform::IniFile(settings.DefaultIniFilePath()).ReadString("Help Lock", "Password", "8591");
+    // Four decimal digits; anything else (an empty entry included) would
+    // weaken or break the lock, so it falls back to the default.
+    constexpr const char* kDefault = "8591";
+    std::string password = platform::IniFile(settings.DefaultIniFilePath()).ReadString("Help Lock", "Password", kDefault);
+    const bool fourDigits = password.size() == 4 && std::all_of(password.begin(), password.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    return fourDigits ? password : kDefault;
 }
 
 void VexBench::ShowHint(const std::string& message) {

@@ -153,6 +153,11 @@ public:
     void SetTconEdit(int k, const std::string& text) override;
     uint8_t* PageImage() override;
     void StartDebugStopTimer() override;
+
+private:
+    // Lives exactly as long as this object: device-change calls queued from
+    // the USB layer's thread reach the program only while it exists.
+    std::shared_ptr<VexBench* const> selfHandle_ = std::make_shared<VexBench* const>(this);
 };
 
 }  // namespace vex

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <fstream>
 
 #include "bench/Ajust.h"
@@ -208,13 +210,38 @@ TEST(ConnectionWindow, SendUsbRateOnlyOnTheUsbLink) {
     EXPECT_EQ(f.board.usbBridge.RateBytes()[0], 30);
 }
 
-TEST(ConnectionWindow, HotKeyRunsNothingWhenDisabledInTheAdvancedWindow) {
-    VexFixture f;
-    f.Seed("Use Hot Key", 0);
-    f.Start();
-    f.app.Sflash->Show();
-    f.app.fConfigForm->OnHotKey();  // the placeholder ISP run must simply not be reached
-    EXPECT_TRUE(f.dialogs.Calls().empty());
+TEST(ConnectionWindow, HotKeyBringsTheConnectionWindowForwardOnlyWhenEnabledInTheAdvancedWindow) {
+    for (bool enabled : {false, true}) {
+        VexFixture f;
+        f.Seed("Use Hot Key", enabled ? 1 : 0);
+        f.Start();
+        f.app.Sflash->Show();
+        f.app.Sflash->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), f.app.Sflash.get());
+
+        f.app.fConfigForm->OnHotKey();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow() == f.app.fConfigForm.get(), enabled) << enabled;
+        EXPECT_TRUE(f.dialogs.Calls().empty());
+    }
+}
+
+TEST(ConnectionWindow, BridgeArrivalReopensTheConnectionAndACallStillQueuedAtTheEndIsDropped) {
+    {
+        VexFixture f;
+        f.Start();
+        ASSERT_FALSE(f.app.link.usb.Connected());
+        // The USB layer reports from its own thread; the window acts once the
+        // user-interface thread gets to the queued call.
+        f.board.usbBridge.Plug();
+        QApplication::processEvents();
+        EXPECT_TRUE(f.app.link.usb.Connected());
+        f.board.usbBridge.Unplug();
+    }
+    // The program has ended with the unplug's call still queued: it must find
+    // nothing to act on.
+    QApplication::processEvents();
 }
 
 TEST(ConnectionWindow, CloseSendsTheRateFreesTheBridgeAndTheHotKeyAndDestroyRemovesTheDump) {
@@ -234,6 +261,23 @@ TEST(ConnectionWindow, CloseSendsTheRateFreesTheBridgeAndTheHotKeyAndDestroyRemo
 
     f.app.Shutdown();
     EXPECT_FALSE(std::filesystem::exists(dump));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpLockPassword, IsAFourDigitSettingWithItsDefault) {
+    struct Case {
+        const char* stored;  // nullptr: no entry
+        const char* expected;
+    };
+    const Case cases[] = {{nullptr, "8591"}, {"1234", "1234"}, {"", "8591"}, {"12a4", "8591"}, {"12345", "8591"}};
+    for (const auto& c : cases) {
+        testing_support::VexFixture f;
+        if (c.stored) platform::IniFile(f.app.settings.DefaultIniFilePath()).WriteString("Help Lock", "Password", c.stored);
+        EXPECT_EQ(f.app.HelpLockPassword(), c.expected) << (c.stored ? c.stored : "(none)");
+    }
 }
 
 }  // namespace

@@ -105,6 +105,23 @@ TEST(RegisterAccess, UsbReadsStayInsideTheTransferBuffer) {
     EXPECT_EQ(f.usbBridge.OutBlocks().size(), 18u);
 }
 
+TEST(RegisterAccess, UsbReadsWithoutABridgeLeaveTheDestinationAlone) {
+    LinkFixture f;
+    f.link.CommType = kCommUsb;
+    f.link.ParseDeviceAddress("A0");
+    f.usbBridge.SetNoBridge(true);
+    std::fill(std::begin(f.link.IicBuffer), std::end(f.link.IicBuffer), 0x5A);  // an earlier transfer's bytes
+    std::array<uint8_t, 256> page;
+    page.fill(0xEE);
+    f.link.RegRead(0x00, 5, true, page);
+    f.link.RegReadAt(0x00, 256, true, page);
+    f.link.RegReadAt(0x10, 3, false, page);
+    f.link.RegReadLong(0x00, 16, true, page);
+    f.link.DevReadViaMcu(0x00, 16, true, page);
+    for (uint8_t b : page) ASSERT_EQ(b, 0xEE);
+    EXPECT_EQ(f.host.messages.size(), 1u);
+}
+
 TEST(RegisterAccess, PortReadsRefuseADestinationTooSmall) {
     LinkFixture f;
     std::array<uint8_t, 0x20> small;
