@@ -2,7 +2,7 @@
 
 namespace ui {
 
-ScrollBar::ScrollBar(QWidget* parent) : Control<QScrollBar>(Qt::Horizontal, parent) {
+ScrollBar::ScrollBar(QWidget* parent) : RangeControl<QScrollBar>(Qt::Horizontal, parent) {
     setRange(0, 100);
     setSingleStep(1);
     setPageStep(1);

@@ -8,22 +8,15 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "ui/Control.h"
+#include "ui/RangeControl.h"
 
 namespace ui {
 
-class ScrollBar : public Control<QScrollBar> {
+class ScrollBar : public RangeControl<QScrollBar> {
 public:
     // Range 0..100, position 0, steps of 1.
     explicit ScrollBar(QWidget* parent = nullptr);
 
-    int Min() const { return minimum(); }
-    void SetMin(int min) { setMinimum(min); }
-    int Max() const { return maximum(); }
-    void SetMax(int max) { setMaximum(max); }
-    int Position() const { return value(); }
-    // Kept within Min..Max.
-    void SetPosition(int position) { setValue(position); }
     void SetSmallChange(int step) { setSingleStep(step); }
     void SetLargeChange(int step) { setPageStep(step); }
 

@@ -2,7 +2,7 @@
 
 namespace ui {
 
-TrackBar::TrackBar(QWidget* parent) : Control<QSlider>(Qt::Horizontal, parent) {
+TrackBar::TrackBar(QWidget* parent) : RangeControl<QSlider>(Qt::Horizontal, parent) {
     setRange(0, 10);
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(1);

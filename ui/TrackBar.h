@@ -5,21 +5,15 @@
 
 #include <QSlider>
 
-#include "ui/Control.h"
+#include "ui/RangeControl.h"
 
 namespace ui {
 
-class TrackBar : public Control<QSlider> {
+class TrackBar : public RangeControl<QSlider> {
 public:
     // Range 0..10, position 0.
     explicit TrackBar(QWidget* parent = nullptr);
 
-    int Min() const { return minimum(); }
-    void SetMin(int min) { setMinimum(min); }
-    int Max() const { return maximum(); }
-    void SetMax(int max) { setMaximum(max); }
-    int Position() const { return value(); }
-    void SetPosition(int position) { setValue(position); }
     // Distance of the tick marks.
     void SetFrequency(int frequency) { setTickInterval(frequency); }
 
