@@ -2,10 +2,9 @@
 // The board MCU's core as the PC reaches it: it can be halted and let run,
 // and it reads and writes registers of the devices on its own I2C bus (the
 // scaler at 0x74 and whatever else is attached there). Its debug slave, its
-// serial port and the USB bridge all end up here.
+// serial port and the USB bridge all end up here, each under the board lock.
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "board/I2cBus.h"
@@ -16,11 +15,10 @@ class BoardMcu {
 public:
     explicit BoardMcu(I2cBus& ownBus) : bus_(ownBus) {}
 
-    // The debug slave and the serial port reach these from different threads.
     void SetHalted(bool halted);
-    bool Halted() const;
+    bool Halted() const { return halted_; }
     // Every halt (true) and run (false) request in order.
-    std::vector<bool> HaltRequests() const;
+    std::vector<bool> HaltRequests() const { return haltRequests_; }
 
     // Random read of one register of a device on the MCU's bus (8-bit
     // address); 0xFF when the device does not answer.
@@ -31,7 +29,6 @@ public:
 
 private:
     I2cBus& bus_;
-    mutable std::mutex mutex_;
     bool halted_ = false;
     std::vector<bool> haltRequests_;
 };

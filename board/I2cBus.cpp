@@ -4,36 +4,22 @@
 
 namespace board {
 
-void I2cBus::Attach(uint8_t address, I2cDevice* device) {
-    std::lock_guard lock(mutex_);
-    devices_[address & 0xFE] = device;
-}
+void I2cBus::Attach(uint8_t address, I2cDevice* device) { devices_[address & 0xFE] = device; }
 
-void I2cBus::Detach(uint8_t address) {
-    std::lock_guard lock(mutex_);
-    devices_.erase(address & 0xFE);
-}
+void I2cBus::Detach(uint8_t address) { devices_.erase(address & 0xFE); }
 
-void I2cBus::SetAbsent(uint8_t address, bool absent) {
-    std::lock_guard lock(mutex_);
-    absent_[address & 0xFE] = absent;
-}
+void I2cBus::SetAbsent(uint8_t address, bool absent) { absent_[address & 0xFE] = absent; }
 
-void I2cBus::SetAbsentFor(uint8_t address, int count) {
-    std::lock_guard lock(mutex_);
-    absentCount_[address & 0xFE] = count;
-}
+void I2cBus::SetAbsentFor(uint8_t address, int count) { absentCount_[address & 0xFE] = count; }
 
 void I2cBus::Start() {
-    std::lock_guard lock(mutex_);
     if (selected_) selected_->Stop();
     selected_ = nullptr;
-    log_.push_back(inTransaction_ ? "Sr" : "S");
+    Append(inTransaction_ ? "Sr" : "S");
     inTransaction_ = true;
 }
 
 bool I2cBus::Address(uint8_t byte) {
-    std::lock_guard lock(mutex_);
     selected_ = nullptr;
     auto it = devices_.find(byte & 0xFE);
     bool ack = false;
@@ -44,58 +30,55 @@ bool I2cBus::Address(uint8_t byte) {
         ack = it->second->Begin(byte & 1);
         if (ack) selected_ = it->second;
     }
-    log_.push_back("@" + platform::HexByte(byte) + (ack ? "+" : "-"));
+    Append("@" + platform::HexByte(byte) + (ack ? "+" : "-"));
     return ack;
 }
 
 bool I2cBus::WriteByte(uint8_t byte) {
-    std::lock_guard lock(mutex_);
     bool ack = selected_ && selected_->Write(byte);
-    log_.push_back(platform::HexByte(byte) + (ack ? "+" : "-"));
+    Append(platform::HexByte(byte) + (ack ? "+" : "-"));
     return ack;
 }
 
 uint8_t I2cBus::ReadByte() {
-    std::lock_guard lock(mutex_);
     // Nobody drives the line: it reads high.
     lastRead_ = selected_ ? selected_->Read() : 0xFF;
     return lastRead_;
 }
 
 void I2cBus::MasterAck(bool ack) {
-    std::lock_guard lock(mutex_);
     if (selected_) selected_->MasterAck(ack);
-    log_.push_back("r" + platform::HexByte(lastRead_) + (ack ? "+" : "-"));
+    Append("r" + platform::HexByte(lastRead_) + (ack ? "+" : "-"));
 }
 
 void I2cBus::Stop() {
-    std::lock_guard lock(mutex_);
     if (selected_) selected_->Stop();
     selected_ = nullptr;
     inTransaction_ = false;
-    log_.push_back("P");
+    Append("P");
 }
 
 void I2cBus::ProtocolError(const std::string& what) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(logMutex_);
     ++errors_;
     log_.push_back("!" + what);
 }
 
-bool I2cBus::InTransaction() const {
-    std::lock_guard lock(mutex_);
-    return inTransaction_;
+bool I2cBus::InTransaction() const { return inTransaction_; }
+
+void I2cBus::Append(std::string token) {
+    std::lock_guard lock(logMutex_);
+    log_.push_back(std::move(token));
 }
 
 std::vector<std::string> I2cBus::Log() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(logMutex_);
     return log_;
 }
 
 std::string I2cBus::LogText() const {
-    std::lock_guard lock(mutex_);
     std::string text;
-    for (const auto& token : log_) {
+    for (const auto& token : Log()) {
         if (!text.empty()) text += ' ';
         text += token;
     }
@@ -103,10 +86,9 @@ std::string I2cBus::LogText() const {
 }
 
 std::vector<std::string> I2cBus::Transactions() const {
-    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     std::string current;
-    for (const auto& token : log_) {
+    for (const auto& token : Log()) {
         if (!current.empty()) current += ' ';
         current += token;
         if (token == "P") {
@@ -119,13 +101,13 @@ std::vector<std::string> I2cBus::Transactions() const {
 }
 
 void I2cBus::ClearLog() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(logMutex_);
     log_.clear();
     errors_ = 0;
 }
 
 int I2cBus::ProtocolErrors() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(logMutex_);
     return errors_;
 }
 

@@ -5,6 +5,9 @@
 //   "S @A0+ 10+ Sr @A1+ r55+ r66- P"
 // S/Sr start and repeated start, @xx address byte, xx written byte, rxx read
 // byte, + acknowledged, - not acknowledged, P stop, !text protocol error.
+// The bus itself is guarded by the board lock: the device paths that drive
+// it hold it, and so must a test that attaches devices or sets faults while
+// one may run. The log may be read from any thread.
 
 #include <cstdint>
 #include <map>
@@ -46,13 +49,14 @@ public:
 private:
     void Append(std::string token);
 
-    mutable std::mutex mutex_;
     std::map<uint8_t, I2cDevice*> devices_;
     std::map<uint8_t, bool> absent_;
     std::map<uint8_t, int> absentCount_;
     I2cDevice* selected_ = nullptr;
     bool inTransaction_ = false;
     uint8_t lastRead_ = 0xFF;
+
+    mutable std::mutex logMutex_;  // guards log_ and errors_
     std::vector<std::string> log_;
     int errors_ = 0;
 };

@@ -1,15 +1,5 @@
 #include "board/McuSerialPeer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <stdexcept>
-#include <system_error>
-
 namespace board {
 
 namespace {
@@ -18,69 +8,17 @@ constexpr McuSerialPeer::Frame kHaltFrame = {0x5A, 0x01, 0x02, 0x03, 0x04};
 constexpr McuSerialPeer::Frame kRunFrame = {0x5B, 0x04, 0x03, 0x02, 0x01};
 constexpr uint8_t kJunkByte = 0xEE;
 // How often the worker looks again while no one has the slave side open
-// (the master then reports a hang-up at once, every time it is polled).
+// (the pseudo-terminal then reports a hang-up at once, every time).
 constexpr int kIdlePollMs = 2;
-
-[[noreturn]] void Fail(const char* what, int code) {
-    throw std::runtime_error(std::string("serial peer: ") + what + ": " + std::generic_category().message(code));
-}
-
-bool MakeRaw(int fd) {
-    termios line{};
-    if (::tcgetattr(fd, &line) != 0) return false;
-    ::cfmakeraw(&line);
-    return ::tcsetattr(fd, TCSANOW, &line) == 0;
-}
 
 }  // namespace
 
-McuSerialPeer::McuSerialPeer(BoardMcu& mcu, std::mutex* boardLock)
-    : mcu_(mcu), boardLock_(boardLock != nullptr ? boardLock : &ownBoardLock_) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) Fail("posix_openpt", errno);
-    // The master's line settings are the slave's: raw, so the frames and
-    // replies pass untouched (no echo, no CR/LF translation).
-    char name[128];
-    const char* failed = nullptr;
-    int code = 0;
-    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        failed = "unlocking the pseudo-terminal";
-        code = errno;
-    } else if ((code = ::ptsname_r(master_, name, sizeof name)) != 0) {
-        failed = "ptsname";
-    } else if (!MakeRaw(master_)) {
-        failed = "raw mode";
-        code = errno;
-    } else if (::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) {
-        failed = "fcntl";
-        code = errno;
-    } else if (::pipe2(wake_, O_CLOEXEC) != 0) {
-        failed = "pipe2";
-        code = errno;
-    }
-    if (failed != nullptr) {
-        ::close(master_);
-        Fail(failed, code);
-    }
-    devicePath_ = name;
-    try {
-        worker_ = std::thread([this] { Run(); });
-    } catch (...) {
-        ::close(wake_[0]);
-        ::close(wake_[1]);
-        ::close(master_);
-        throw;
-    }
-}
+McuSerialPeer::McuSerialPeer(BoardMcu& mcu, std::recursive_mutex* boardLock)
+    : mcu_(mcu), boardLock_(boardLock), worker_([this] { Run(); }) {}
 
 McuSerialPeer::~McuSerialPeer() {
-    const char stop = 1;
-    while (::write(wake_[1], &stop, 1) < 0 && errno == EINTR) {
-    }
+    pty_.Wake();
     worker_.join();
-    ::close(wake_[0]);
-    ::close(wake_[1]);
-    ::close(master_);
 }
 
 std::vector<McuSerialPeer::Frame> McuSerialPeer::ReceivedFrames() const {
@@ -98,30 +36,16 @@ bool McuSerialPeer::WaitForFrames(size_t count, std::chrono::milliseconds timeou
     return framesChanged_.wait_for(lock, timeout, [&] { return frames_.size() >= count; });
 }
 
-bool McuSerialPeer::StopRequestedWithin(int ms) {
-    pollfd wake{wake_[0], POLLIN, 0};
-    int ready;
-    while ((ready = ::poll(&wake, 1, ms)) < 0 && errno == EINTR) {
-    }
-    return ready != 0;
-}
-
 void McuSerialPeer::Run() {
     Frame frame{};
     size_t filled = 0;
     for (;;) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents != 0) return;
-
-        bool hungUp = (fds[0].revents & (POLLHUP | POLLERR)) != 0;
-        if ((fds[0].revents & POLLIN) != 0) {
+        const platform::PseudoTerminal::Event event = pty_.Wait(-1);
+        if (event == platform::PseudoTerminal::Event::Woken) return;
+        if (event == platform::PseudoTerminal::Event::Input) {
             uint8_t bytes[256];
-            const ssize_t got = ::read(master_, bytes, sizeof bytes);
-            for (ssize_t i = 0; i < got; ++i) {
+            const int got = pty_.Read(bytes, static_cast<int>(sizeof bytes));
+            for (int i = 0; i < got; ++i) {
                 frame[filled++] = bytes[i];
                 if (filled == frame.size()) {
                     Execute(frame);
@@ -129,16 +53,15 @@ void McuSerialPeer::Run() {
                 }
             }
             if (got > 0) continue;
-            // EIO: the PC has closed the slave side; it may open it again.
-            if (got < 0 && errno == EIO) hungUp = true;
         }
-        if (hungUp && StopRequestedWithin(kIdlePollMs)) return;
+        // The PC has closed its side; it may open it again.
+        if (pty_.WokenWithin(kIdlePollMs)) return;
     }
 }
 
 void McuSerialPeer::Execute(const Frame& frame) {
     std::vector<uint8_t> reply;
-    std::unique_lock board(*boardLock_);
+    auto board = boardLock_.Hold();
     switch (frame[0]) {
         case 0x5A:
             if (frame == kHaltFrame) mcu_.SetHalted(true);
@@ -174,21 +97,9 @@ void McuSerialPeer::SendReply(std::vector<uint8_t> reply) {
     const int extra = extraBytes_;
     if (extra > 0) reply.insert(reply.end(), static_cast<size_t>(extra), kJunkByte);
     const int late = lateReplyMs_;
-    if (late > 0 && StopRequestedWithin(late)) return;
-
-    size_t done = 0;
-    while (done < reply.size()) {
-        const ssize_t put = ::write(master_, reply.data() + done, reply.size() - done);
-        if (put > 0) {
-            done += static_cast<size_t>(put);
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else if (put < 0 && errno == EAGAIN) {
-            if (StopRequestedWithin(kIdlePollMs)) return;
-        } else {
-            return;  // nobody listens on the slave side: the reply is lost, as on a wire
-        }
-    }
+    if (late > 0 && pty_.WokenWithin(late)) return;
+    // A reply nobody takes is lost, as on a wire.
+    pty_.WriteAll(reply.data(), reply.size());
 }
 
 }  // namespace board

@@ -7,10 +7,10 @@
 //   5B 04 03 02 01             run
 //   5C addr reg count flag     read count registers; reply 5C and the values
 //   5D addr reg value flag     write one register; no reply
-// The worker carries out each frame under a board lock. Anyone else who
+// The worker carries out each frame under the board lock. Anyone else who
 // touches the MCU, its bus or its devices while the peer runs (a test setting
-// registers up, another simulated link) holds the same lock: pass a shared
-// one to the constructor, or take the peer's own with LockBoard().
+// registers up, another simulated link) holds the same lock: pass the board's
+// to the constructor, or take the peer's with LockBoard().
 
 #include <array>
 #include <atomic>
@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "board/BoardLock.h"
 #include "board/BoardMcu.h"
+#include "platform/PseudoTerminal.h"
 
 namespace board {
 
@@ -32,15 +34,15 @@ public:
 
     // Throws std::runtime_error when no pseudo-terminal can be made. Without
     // a boardLock the peer uses a lock of its own.
-    explicit McuSerialPeer(BoardMcu& mcu, std::mutex* boardLock = nullptr);
+    explicit McuSerialPeer(BoardMcu& mcu, std::recursive_mutex* boardLock = nullptr);
     McuSerialPeer(const McuSerialPeer&) = delete;
     McuSerialPeer& operator=(const McuSerialPeer&) = delete;
     ~McuSerialPeer();
 
     // The pseudo-terminal's slave side, for the PC to open.
-    std::string DevicePath() const { return devicePath_; }
+    std::string DevicePath() const { return pty_.SlavePath(); }
 
-    [[nodiscard]] std::unique_lock<std::mutex> LockBoard() { return std::unique_lock(*boardLock_); }
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockBoard() const { return boardLock_.Hold(); }
 
     // Every frame received so far, carried out or not, in order.
     std::vector<Frame> ReceivedFrames() const;
@@ -60,15 +62,10 @@ private:
     void Run();
     void Execute(const Frame& frame);
     void SendReply(std::vector<uint8_t> reply);
-    // Waits up to ms for the stop request; true when it came.
-    bool StopRequestedWithin(int ms);
 
     BoardMcu& mcu_;
-    std::mutex ownBoardLock_;
-    std::mutex* boardLock_;
-    int master_ = -1;
-    int wake_[2] = {-1, -1};
-    std::string devicePath_;
+    BoardLock boardLock_;
+    platform::PseudoTerminal pty_;
 
     std::atomic<bool> silent_{false};
     std::atomic<int> shortReply_{-1};

@@ -6,21 +6,45 @@
 
 namespace board {
 
-PrinterPortWiring::PrinterPortWiring(I2cBus& bus, uint16_t base) : bus_(bus), base_(base) {}
+PrinterPortWiring::PrinterPortWiring(I2cBus& bus, uint16_t base, std::recursive_mutex* boardLock)
+    : bus_(bus), base_(base), boardLock_(boardLock) {}
 
-bool PrinterPortWiring::SdaHigh() const { return masterSda_ && slaveSda_ && !heldLow_; }
+bool PrinterPortWiring::SdaHigh() const {
+    const auto board = boardLock_.Hold();
+    return Sda();
+}
+
+bool PrinterPortWiring::SclHigh() const {
+    const auto board = boardLock_.Hold();
+    return scl_;
+}
+
+bool PrinterPortWiring::MasterReleasesSda() const {
+    const auto board = boardLock_.Hold();
+    return masterSda_;
+}
+
+int PrinterPortWiring::PortWrites() const {
+    const auto board = boardLock_.Hold();
+    return writes_;
+}
 
 void PrinterPortWiring::SetSdaHeldLow(bool held) {
-    bool oldSda = SdaHigh();
+    const auto board = boardLock_.Hold();
+    bool oldSda = Sda();
     heldLow_ = held;
     Apply(oldSda, scl_);
 }
 
-void PrinterPortWiring::SetSdaSenseStuckHigh(bool stuck) { senseStuckHigh_ = stuck; }
+void PrinterPortWiring::SetSdaSenseStuckHigh(bool stuck) {
+    const auto board = boardLock_.Hold();
+    senseStuckHigh_ = stuck;
+}
 
 void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
+    const auto board = boardLock_.Hold();
     ++writes_;
-    bool oldSda = SdaHigh();
+    bool oldSda = Sda();
     bool oldScl = scl_;
     if (port == base_) {
         if (value == 0x8F) {
@@ -48,8 +72,9 @@ void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
 }
 
 uint8_t PrinterPortWiring::ReadPort(uint16_t port) {
+    const auto board = boardLock_.Hold();
     if (port == base_ + 1) {
-        bool low = !SdaHigh() && !senseStuckHigh_;
+        bool low = !Sda() && !senseStuckHigh_;
         return low ? 0x80 : 0x00;
     }
     if (port == base_) return masterSda_ ? 0x0F : 0x8F;
@@ -66,7 +91,7 @@ void PrinterPortWiring::Apply(bool oldSda, bool oldScl) {
         }
         return;
     }
-    bool sda = SdaHigh();
+    bool sda = Sda();
     if (sda != oldSda && scl_) OnSdaChangeWhileSclHigh(sda);
 }
 
@@ -96,11 +121,11 @@ void PrinterPortWiring::OnSclRise() {
     ++clocks_;
     switch (phase_) {
         case Phase::MasterSends:
-            if (clocks_ <= 8) shift_ = static_cast<uint8_t>((shift_ << 1) | (SdaHigh() ? 1 : 0));
+            if (clocks_ <= 8) shift_ = static_cast<uint8_t>((shift_ << 1) | (Sda() ? 1 : 0));
             break;
         case Phase::MasterAcks:
             if (clocks_ == 9) {
-                lastAck_ = !SdaHigh();
+                lastAck_ = !Sda();
                 bus_.MasterAck(lastAck_);
             }
             break;

@@ -9,10 +9,12 @@
 //
 // A change of SDA while SCL is high is a START or STOP; where the bus is in
 // the middle of a byte it is logged as a protocol error, as a real slave
-// would lose the byte there.
+// would lose the byte there. Every access holds the board lock.
 
 #include <cstdint>
+#include <mutex>
 
+#include "board/BoardLock.h"
 #include "board/I2cBus.h"
 #include "platform/PortIo.h"
 
@@ -20,7 +22,8 @@ namespace board {
 
 class PrinterPortWiring : public platform::PortIo {
 public:
-    explicit PrinterPortWiring(I2cBus& bus, uint16_t base = 0x378);
+    // Without a boardLock the wiring uses a lock of its own.
+    explicit PrinterPortWiring(I2cBus& bus, uint16_t base = 0x378, std::recursive_mutex* boardLock = nullptr);
 
     void WritePort(uint16_t port, uint8_t value) override;
     uint8_t ReadPort(uint16_t port) override;
@@ -31,13 +34,14 @@ public:
     void SetSdaSenseStuckHigh(bool stuck);
 
     bool SdaHigh() const;
-    bool SclHigh() const { return scl_; }
-    bool MasterReleasesSda() const { return masterSda_; }
-    int PortWrites() const { return writes_; }
+    bool SclHigh() const;
+    bool MasterReleasesSda() const;
+    int PortWrites() const;
 
 private:
     enum class Phase { Idle, MasterSends, SlaveAcks, SlaveSends, MasterAcks, Ignoring };
 
+    bool Sda() const { return masterSda_ && slaveSda_ && !heldLow_; }
     void Apply(bool oldSda, bool oldScl);
     void OnSclRise();
     void OnSclFall();
@@ -46,6 +50,7 @@ private:
 
     I2cBus& bus_;
     uint16_t base_;
+    BoardLock boardLock_;
 
     bool masterSda_ = true;  // true: released
     bool slaveSda_ = true;

@@ -1,6 +1,31 @@
 #include "board/Scaler.h"
 
+#include <stdexcept>
+
+#include "platform/AsciiText.h"
+
 namespace board {
+
+ScalerModel ScalerModelOf(uint8_t id, int pageCount, uint8_t pageSelectRegister) {
+    ScalerModel model;
+    model.id = id;
+    model.pageCount = pageCount;
+    model.pageSelectRegister = pageSelectRegister;
+    if (pageCount <= 1) {
+        model.pagedFirst = 0xFF;
+        model.pagedLast = 0x00;
+    } else if (pageSelectRegister == 0xA0) {
+        model.pagedFirst = 0xA1;
+        model.pagedLast = 0xDF;
+    } else if (pageSelectRegister == 0x9F) {
+        model.pagedFirst = 0xA0;
+        model.pagedLast = 0xFF;
+    } else {
+        throw std::invalid_argument("no scaler switches its pages at register 0x" +
+                                    platform::HexByte(pageSelectRegister));
+    }
+    return model;
+}
 
 Scaler::Scaler(const ScalerModel& model) : model_(model), pages_(model.pageCount < 1 ? 1 : model.pageCount) {
     // A pattern that differs from register to register and from page to page.

@@ -21,8 +21,14 @@ struct ScalerModel {
     int pageCount = 1;
     uint8_t pageSelectRegister = 0xA0; // 0xA0 or 0x9F; only with pageCount > 1
     uint8_t pagedFirst = 0xA1;         // registers that follow the selected page
-    uint8_t pagedLast = 0xDF;
+    uint8_t pagedLast = 0xDF;          // (none when pagedFirst > pagedLast)
 };
+
+// The model with the paged range its page-select register implies: 0xA0
+// switches registers 0xA1-0xDF, 0x9F switches 0xA0-0xFF; a one-page model
+// has none. Throws std::invalid_argument for a model of several pages with
+// any other page-select register.
+ScalerModel ScalerModelOf(uint8_t id, int pageCount, uint8_t pageSelectRegister);
 
 class Scaler : public I2cDevice {
 public:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "board/BusMaster.h"
+
 namespace board {
 
 // A device object of the simulated bridge. It holds no state of the board:
@@ -35,6 +37,7 @@ public:
     void SetBulkOut(uint8_t address) override { out_ = address; }
 
     void Transfer(bool in, uint8_t* buffer, long& length) override {
+        const auto board = sim_.boardLock_.Hold();
         if (!IsOpen() || length <= 0) {
             length = 0;
             return;
@@ -50,43 +53,43 @@ private:
     uint8_t out_ = 0;
 };
 
-UsbBridgeSim::UsbBridgeSim(I2cBus& bus)
-    : bus_(bus), endpoints_{{0x00, 0x00}, {0x81, 0x02}, {0x02, 0x02}, {0x83, 0x03}} {}
+UsbBridgeSim::UsbBridgeSim(I2cBus& bus, std::recursive_mutex* boardLock)
+    : bus_(bus), boardLock_(boardLock), endpoints_{{0x00, 0x00}, {0x81, 0x02}, {0x02, 0x02}, {0x83, 0x03}} {}
 
 std::unique_ptr<platform::UsbBridgeDevice> UsbBridgeSim::CreateDevice() {
     return std::make_unique<Device>(*this);
 }
 
 void UsbBridgeSim::SetDeviceChangeHandler(std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     handler_ = std::move(handler);
 }
 
 void UsbBridgeSim::SetEndpoints(std::vector<platform::UsbEndpointInfo> endpoints) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     endpoints_ = std::move(endpoints);
 }
 
 void UsbBridgeSim::SetNoBridge(bool none) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     if (none && present_) ++generation_;
     present_ = !none;
 }
 
 void UsbBridgeSim::SetWrongEchoTries(int k) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     wrongEchoes_ = std::max(k, 0);
 }
 
 void UsbBridgeSim::SetFailFirstOpen(bool fail) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     failOpensUntilReset_ = fail;
 }
 
 void UsbBridgeSim::Unplug() {
     std::function<void()> handler;
     {
-        std::lock_guard lock(mutex_);
+        const auto board = boardLock_.Hold();
         present_ = false;
         ++generation_;
         pendingReply_.clear();
@@ -99,7 +102,7 @@ void UsbBridgeSim::Unplug() {
 void UsbBridgeSim::Plug() {
     std::function<void()> handler;
     {
-        std::lock_guard lock(mutex_);
+        const auto board = boardLock_.Hold();
         present_ = true;
         handler = handler_;
     }
@@ -107,12 +110,12 @@ void UsbBridgeSim::Plug() {
 }
 
 std::vector<UsbBridgeSim::Exchange> UsbBridgeSim::Log() const {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     return log_;
 }
 
 std::vector<UsbBridgeSim::Exchange> UsbBridgeSim::OutBlocks() const {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     std::vector<Exchange> out;
     for (const auto& exchange : log_)
         if (!exchange.in) out.push_back(exchange);
@@ -120,46 +123,46 @@ std::vector<UsbBridgeSim::Exchange> UsbBridgeSim::OutBlocks() const {
 }
 
 void UsbBridgeSim::ClearLog() {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     log_.clear();
 }
 
 int UsbBridgeSim::Resets() const {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     return resets_;
 }
 
 std::vector<uint8_t> UsbBridgeSim::RateBytes() const {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     return rate_;
 }
 
 bool UsbBridgeSim::Present() const {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     return present_;
 }
 
 bool UsbBridgeSim::OpenForDevice(uint64_t& generation) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     if (!present_ || failOpensUntilReset_) return false;
     generation = generation_;
     return true;
 }
 
 bool UsbBridgeSim::StillOpen(uint64_t generation) const {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     return present_ && generation == generation_;
 }
 
 void UsbBridgeSim::ResetForDevice() {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     if (!present_) return;
     ++resets_;
     failOpensUntilReset_ = false;
 }
 
 std::vector<platform::UsbEndpointInfo> UsbBridgeSim::Endpoints() const {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     return endpoints_;
 }
 
@@ -173,7 +176,7 @@ bool UsbBridgeSim::HasEndpoint(uint8_t address, bool in) const {
 }
 
 long UsbBridgeSim::TakeOut(uint8_t endpoint, const uint8_t* block, long length) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     Exchange exchange{false, endpoint, length, std::vector<uint8_t>(block, block + length)};
     const bool valid = HasEndpoint(endpoint, false);
     if (valid) pendingReply_ = Execute(exchange.bytes);
@@ -182,7 +185,7 @@ long UsbBridgeSim::TakeOut(uint8_t endpoint, const uint8_t* block, long length) 
 }
 
 long UsbBridgeSim::GiveIn(uint8_t endpoint, uint8_t* buffer, long length) {
-    std::lock_guard lock(mutex_);
+    const auto board = boardLock_.Hold();
     Exchange exchange{true, endpoint, length, {}};
     if (HasEndpoint(endpoint, true)) {
         const long n = std::min<long>(length, static_cast<long>(pendingReply_.size()));
@@ -230,19 +233,19 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
         }
         case 0x09:
             reply.assign(at(2) + 1, 0);
-            RandomRead(at(0), at(1), at(2), reply.data());
+            RandomRead(bus_, at(0), at(1), at(2), reply.data());
             PutEcho(block, reply, 16);
             break;
         case 0x04:
             reply.assign(at(4) + 1, 0);
-            RandomRead(at(0), at(1), at(4), reply.data());
+            RandomRead(bus_, at(0), at(1), at(4), reply.data());
             PutEcho(block, reply, 16);
             break;
         case 0x11: {
             std::vector<uint8_t> bytes{at(0), at(1)};
             const auto data = payload(static_cast<size_t>(at(2) << 8 | at(3)));
             bytes.insert(bytes.end(), data.begin(), data.end());
-            WriteBytes(bytes);
+            WriteBytes(bus_, bytes);
             break;
         }
         case 0x15:
@@ -251,17 +254,17 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
         case 0x17: {
             const int length = at(2) | at(3) << 8;
             reply.assign(length + 1, 0);
-            RandomRead(at(0), at(1), length + 1, reply.data());
+            RandomRead(bus_, at(0), at(1), length + 1, reply.data());
             break;
         }
         case 0x18:
-            WriteBytes(payload(block.size()));
+            WriteBytes(bus_, payload(block.size()));
             break;
         case 0x08: {
             std::vector<uint8_t> bytes{at(0), at(1), at(2), at(3)};
             const auto data = payload(block.size());
             bytes.insert(bytes.end(), data.begin(), data.end());
-            WriteBytes(bytes);
+            WriteBytes(bus_, bytes);
             break;
         }
         default:
@@ -280,41 +283,10 @@ void UsbBridgeSim::PutEcho(const std::vector<uint8_t>& block, std::vector<uint8_
     reply[at] = echo;
 }
 
-void UsbBridgeSim::WriteBytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) return;
-    bus_.Start();
-    if (bus_.Address(bytes[0])) {
-        for (size_t i = 1; i < bytes.size(); ++i)
-            if (!bus_.WriteByte(bytes[i])) break;
-    }
-    bus_.Stop();
-}
-
-void UsbBridgeSim::RandomRead(uint8_t slave, uint8_t sub, int count, uint8_t* out) {
-    if (count <= 0) return;
-    // Bytes of a read that is not acknowledged read as the idle (high) line.
-    std::fill(out, out + count, 0xFF);
-    bus_.Start();
-    if (!bus_.Address(slave & 0xFE) || !bus_.WriteByte(sub)) {
-        bus_.Stop();
-        return;
-    }
-    bus_.Start();
-    if (!bus_.Address(slave | 0x01)) {
-        bus_.Stop();
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        out[i] = bus_.ReadByte();
-        bus_.MasterAck(i + 1 < count);
-    }
-    bus_.Stop();
-}
-
 uint8_t UsbBridgeSim::FetchThroughMcu(uint8_t slave, uint8_t command, uint8_t value) {
-    WriteBytes({static_cast<uint8_t>(slave & 0xFE), command, value});
+    WriteBytes(bus_, {static_cast<uint8_t>(slave & 0xFE), command, value});
     uint8_t fetched = 0xFF;
-    RandomRead(slave, 0x08, 1, &fetched);
+    RandomRead(bus_, slave, 0x08, 1, &fetched);
     return fetched;
 }
 

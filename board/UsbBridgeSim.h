@@ -18,6 +18,8 @@
 //   08  write [slave, sub, word high, word low, data...]
 // The reads echo byte 16 of the block in reply byte 16 (opcode 16: in reply
 // byte n) when the block carried it.
+// Every transfer, plug event and query holds the board lock; the
+// device-change handler is called without it.
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,7 @@
 #include <mutex>
 #include <vector>
 
+#include "board/BoardLock.h"
 #include "board/I2cBus.h"
 #include "platform/UsbBridge.h"
 
@@ -40,7 +43,8 @@ public:
         std::vector<uint8_t> bytes;  // OUT: the block sent; IN: the reply given
     };
 
-    explicit UsbBridgeSim(I2cBus& bus);
+    // Without a boardLock the bridge uses a lock of its own.
+    explicit UsbBridgeSim(I2cBus& bus, std::recursive_mutex* boardLock = nullptr);
 
     std::unique_ptr<platform::UsbBridgeDevice> CreateDevice() override;
     void SetDeviceChangeHandler(std::function<void()> handler) override;
@@ -78,15 +82,13 @@ private:
     long TakeOut(uint8_t endpoint, const uint8_t* block, long length);
     long GiveIn(uint8_t endpoint, uint8_t* buffer, long length);
 
-    // Block execution on the bus (called with mutex_ held).
+    // Block execution on the bus (called with the board lock held).
     std::vector<uint8_t> Execute(const std::vector<uint8_t>& block);
     void PutEcho(const std::vector<uint8_t>& block, std::vector<uint8_t>& reply, size_t at);
-    void WriteBytes(const std::vector<uint8_t>& bytes);
-    void RandomRead(uint8_t slave, uint8_t sub, int count, uint8_t* out);
     uint8_t FetchThroughMcu(uint8_t slave, uint8_t command, uint8_t value);
 
     I2cBus& bus_;
-    mutable std::mutex mutex_;
+    BoardLock boardLock_;
     std::function<void()> handler_;
     std::vector<platform::UsbEndpointInfo> endpoints_;
     bool present_ = true;

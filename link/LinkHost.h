@@ -1,10 +1,10 @@
 #pragma once
-// What the board link needs of the windows around it: the advanced window's
-// serial-port choices, message boxes, and the cells and edits that the serial
-// reply readers fill. The program's windows implement it; tests provide
-// their own.
+// What the board link needs from the program above it: which serial port and
+// speed the user chose, a way to tell the user (message boxes), and a line
+// for the console. The link calls these only once it has released the bus
+// (BusLock::AfterRelease); for now they run on the user-interface thread,
+// where the program's implementation checks that they do.
 
-#include <cstdint>
 #include <string>
 
 namespace vex {
@@ -13,8 +13,7 @@ class LinkHost {
 public:
     virtual ~LinkHost() = default;
 
-    // Item indexes of the advanced window's cbCom_Port and cbBaud; -1 when
-    // nothing is selected.
+    // Item indexes of the serial-port and baud-rate choices; -1 for none.
     virtual int ComPortIndex() = 0;
     virtual int BaudIndex() = 0;
 
@@ -23,18 +22,9 @@ public:
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
 
-    // Cells of the Control Register grid sgCR and the IIC Device grid sgIIC
-    // (column, row), and the timing-controller edits edCR00 .. edCR05.
-    virtual void SetCrCell(int col, int row, const std::string& text) = 0;
-    virtual void SetIicCell(int col, int row, const std::string& text) = 0;
-    virtual void SetTconEdit(int k, const std::string& text) = 0;
-
-    // The 256-byte image of the current register page.
-    virtual uint8_t* PageImage() = 0;
-
-    // Switches on the 60 s timer that ends a passed link check; switching it
-    // on while it runs does not restart its interval.
-    virtual void StartDebugStopTimer() = 0;
+    // A line for whoever watches the program's standard error: the details
+    // (device, system reason) that a message box does not carry.
+    virtual void Log(const std::string& line) = 0;
 };
 
 }  // namespace vex

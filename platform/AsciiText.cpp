@@ -41,6 +41,13 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+int HexDigitOf(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 std::string HexByte(uint8_t value) {
     static const char digits[] = "0123456789ABCDEF";
     return {digits[value >> 4], digits[value & 0x0F]};

@@ -20,6 +20,10 @@ std::string_view TrimBlanks(std::string_view text);
 // line after the last one.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The value of a hex digit: 0-15 for 0-9, A-F and a-f, -1 for any other
+// character. The one hex-digit parser of the project.
+int HexDigitOf(char c);
+
 // A byte as two upper-case hex digits ("0A"), as grids, lists and logs show it.
 std::string HexByte(uint8_t value);
 

@@ -1,28 +1,26 @@
-// Chooses the backend for the real printer port: its ppdev device when there
-// is one, else direct I/O instructions.
+// Chooses the backend for the real printer port. A device the user named
+// ($BENCHDESK_PARPORT or [Parallel] Device in hardware.ini) is used or its
+// failure reported, never replaced by another way in: a silent fall back
+// would hide a wrong name or a missing permission. Without a name the
+// default device is used when it exists, else direct I/O instructions.
 
-#include "platform/PortIo.h"
-
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+
+#include "platform/HardwareSettings.h"
+#include "platform/PortIo.h"
 
 namespace platform {
 
-namespace {
-
-std::string ParportDevice() {
-    const char* device = std::getenv("BENCHDESK_PARPORT");
-    return (device != nullptr && device[0] != '\0') ? device : "/dev/parport0";
-}
-
-}  // namespace
-
 PortIoOpen OpenHardwarePortIo(uint16_t base) {
-    const std::string device = ParportDevice();
+    if (const std::optional<std::string> named = NamedParallelPortDevice()) return OpenPpdevPortIo(*named, base);
+
+    const std::string device = kDefaultParallelPortDevice;
     std::error_code ec;
-    // A device that exists but cannot be opened (no permission, busy) is
-    // reported as such: falling back to direct access would hide the cause.
+    // The default device that exists but cannot be opened (no permission,
+    // busy) is reported as such, for the same reason.
     if (std::filesystem::exists(device, ec)) return OpenPpdevPortIo(device, base);
 
     PortIoOpen ppdev = OpenPpdevPortIo(device, base);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/AsciiText.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -20,17 +21,9 @@ std::optional<uint16_t> ParseHexWord(std::string_view text) {
     if (text.empty() || text.size() > 4) return std::nullopt;
     unsigned value = 0;
     for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else {
-            return std::nullopt;
-        }
-        value = value * 16 + digit;
+        const int digit = HexDigitOf(c);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
     }
     return static_cast<uint16_t>(value);
 }
@@ -45,11 +38,15 @@ std::string SerialDeviceForCom(int n) {
     return SettingOr("Serial", com, "/dev/ttyS" + std::to_string(n - 1));
 }
 
-std::string ParallelPortDevice() {
+std::optional<std::string> NamedParallelPortDevice() {
     const char* device = std::getenv("BENCHDESK_PARPORT");
     if (device != nullptr && device[0] != '\0') return device;
-    return SettingOr("Parallel", "Device", "/dev/parport0");
+    std::string setting = IniFile(HardwareSettingsFile()).ReadString("Parallel", "Device", "");
+    if (setting.empty()) return std::nullopt;
+    return setting;
 }
+
+std::string ParallelPortDevice() { return NamedParallelPortDevice().value_or(kDefaultParallelPortDevice); }
 
 std::optional<std::pair<uint16_t, uint16_t>> UsbBridgeId() {
     const std::string value = IniFile(HardwareSettingsFile()).ReadString("USB", "Bridge", "");

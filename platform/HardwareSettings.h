@@ -23,7 +23,13 @@ std::filesystem::path HardwareSettingsFile();
 // The device of COM n: [Serial] COMn, else /dev/ttyS(n-1). Empty for n < 1.
 std::string SerialDeviceForCom(int n);
 
-// $BENCHDESK_PARPORT, else [Parallel] Device, else /dev/parport0.
+inline constexpr char kDefaultParallelPortDevice[] = "/dev/parport0";
+
+// The parallel-port device the user named: $BENCHDESK_PARPORT, else
+// [Parallel] Device; nullopt when neither names one.
+std::optional<std::string> NamedParallelPortDevice();
+
+// The named device, else /dev/parport0.
 std::string ParallelPortDevice();
 
 // [USB] Bridge as (vendor, product), each 1 to 4 hex digits around a colon;

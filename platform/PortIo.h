@@ -30,8 +30,8 @@ PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base);
 PortIoOpen OpenDirectPortIo(uint16_t base);
 
 // The real printer port at base: the ppdev device named by $BENCHDESK_PARPORT
-// (default: the [Parallel] Device setting, else /dev/parport0); when that
-// device does not exist, direct access.
+// or the [Parallel] Device setting, with no other way in when it fails.
+// Without a name, /dev/parport0, and direct access when that does not exist.
 PortIoOpen OpenHardwarePortIo(uint16_t base);
 
 }  // namespace platform

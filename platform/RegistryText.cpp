@@ -10,13 +10,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -66,8 +59,8 @@ std::optional<std::string> TakeQuoted(std::string_view& rest) {
             case 't': out += '\t'; break;
             case 'x': {
                 if (i + 2 > rest.size()) return std::nullopt;
-                const int high = HexValue(rest[i]);
-                const int low = HexValue(rest[i + 1]);
+                const int high = HexDigitOf(rest[i]);
+                const int low = HexDigitOf(rest[i + 1]);
                 if (high < 0 || low < 0) return std::nullopt;
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -83,7 +76,7 @@ std::optional<uint32_t> ParseDword(std::string_view text) {
     if (text.empty() || text.size() > 8) return std::nullopt;
     uint32_t value = 0;
     for (char c : text) {
-        const int digit = HexValue(c);
+        const int digit = HexDigitOf(c);
         if (digit < 0) return std::nullopt;
         value = value * 16u + static_cast<uint32_t>(digit);
     }
@@ -96,8 +89,8 @@ std::optional<std::vector<uint8_t>> ParseBinary(std::string_view text) {
     for (;;) {
         const size_t comma = text.find(',');
         const std::string_view item = TrimBlanks(text.substr(0, comma));
-        if (item.size() != 2 || HexValue(item[0]) < 0 || HexValue(item[1]) < 0) return std::nullopt;
-        bytes.push_back(static_cast<uint8_t>(HexValue(item[0]) * 16 + HexValue(item[1])));
+        if (item.size() != 2 || HexDigitOf(item[0]) < 0 || HexDigitOf(item[1]) < 0) return std::nullopt;
+        bytes.push_back(static_cast<uint8_t>(HexDigitOf(item[0]) * 16 + HexDigitOf(item[1])));
         if (comma == std::string_view::npos) return bytes;
         text.remove_prefix(comma + 1);
     }

@@ -13,8 +13,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "platform/SerialCustomSpeed.h"
 
@@ -74,6 +77,28 @@ public:
         return queued;
     }
 
+    int WaitForInput(int count, int timeoutMs) override {
+        using std::chrono::milliseconds;
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds(std::max(timeoutMs, 0));
+        for (;;) {
+            const int queued = QueuedBytes();
+            if (queued >= count) return queued;
+            const auto left =
+                std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return queued;
+            if (queued == 0) {
+                // Sleeps until the first byte arrives.
+                pollfd input{fd_, POLLIN, 0};
+                const int ready = ::poll(&input, 1, static_cast<int>(left));
+                if (ready == 0 || (ready > 0 && (input.revents & POLLIN) != 0)) continue;
+                if (ready < 0 && errno == EINTR) continue;
+            }
+            // poll() reports the port readable while anything waits, so
+            // between bytes (or on a hung-up line) look again shortly.
+            std::this_thread::sleep_for(std::min(milliseconds(kInputStepMs), milliseconds(left)));
+        }
+    }
+
     int Read(uint8_t* buffer, int n) override {
         if (buffer == nullptr || n <= 0) return 0;
         ssize_t got;
@@ -109,6 +134,8 @@ public:
 
 private:
     static constexpr int kWriteStallMs = 2000;
+    // About one byte's time at 9600 baud.
+    static constexpr int kInputStepMs = 1;
 
     bool ApplyLine(int baud, std::string& reason) {
         if (baud <= 0) {

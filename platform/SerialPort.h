@@ -16,6 +16,10 @@ public:
     virtual bool SetLine(int baud, std::string* error) = 0;
     // Bytes waiting in the receive queue (also clears a pending line error).
     virtual int QueuedBytes() = 0;
+    // Waits until at least count bytes are queued or timeoutMs (real time)
+    // has passed, and returns the number queued then; at once when count
+    // bytes are already there.
+    virtual int WaitForInput(int count, int timeoutMs) = 0;
     // Reads up to n waiting bytes without blocking; returns how many.
     virtual int Read(uint8_t* buffer, int n) = 0;
     virtual bool Write(const uint8_t* bytes, int n) = 0;

@@ -10,6 +10,9 @@ packages=(
   libchm-dev
   libgtest-dev libgmock-dev
   xvfb xauth
+  # A font with the Traditional Chinese glyphs of the message texts; a stock
+  # Debian has none, and message boxes would show empty squares.
+  fontconfig fonts-wqy-microhei
 )
 
 missing=()

@@ -12,7 +12,19 @@ Button::Button(QWidget* parent) : Control<QPushButton>(parent) {
 
 std::string Button::Caption() const { return ToStdString(text()); }
 
-void Button::SetCaption(const std::string& caption) { setText(ToQString(caption)); }
+void Button::SetCaption(const std::string& caption) {
+    setText(ToQString(caption));
+    NameByCaptionOrHint();
+}
+
+std::string Button::Hint() const { return ToStdString(toolTip()); }
+
+void Button::SetHint(const std::string& hint) {
+    setToolTip(ToQString(hint));
+    NameByCaptionOrHint();
+}
+
+void Button::NameByCaptionOrHint() { CaptionChanged(text().isEmpty() ? toolTip() : WithoutMnemonic(text())); }
 
 void Button::Click() {
     if (modalResult_ != 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // A push button. A user's click, and Click() from the code, run OnClick; a
 // button with a modal result also sets it on its form, which ends the form's
-// modal run.
+// modal run. Screen readers name it by its caption, or by its hint while it
+// has none (a picture button).
 
 #include <QPushButton>
 #include <string>
@@ -17,6 +18,10 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
+    // The tool tip.
+    std::string Hint() const;
+    void SetHint(const std::string& hint);
+
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int modalResult) { modalResult_ = modalResult; }
 
@@ -27,6 +32,8 @@ public:
     Handler OnClick;
 
 private:
+    void NameByCaptionOrHint();
+
     int modalResult_ = 0;
 };
 

@@ -12,6 +12,9 @@ CheckBox::CheckBox(QWidget* parent) : Control<QCheckBox>(parent) {
 
 std::string CheckBox::Caption() const { return ToStdString(text()); }
 
-void CheckBox::SetCaption(const std::string& caption) { setText(ToQString(caption)); }
+void CheckBox::SetCaption(const std::string& caption) {
+    setText(ToQString(caption));
+    CaptionChanged(WithoutMnemonic(text()));
+}
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 // What every control of the kit adds to its Qt widget: Enabled and Visible as
-// the control's own settings, bounds, and the mouse events.
+// the control's own settings, bounds, fitting to its caption, and the mouse
+// events. A captioned control is named by its caption for screen readers.
 
 #include <QMouseEvent>
 #include <functional>
@@ -23,13 +24,32 @@ public:
     bool Visible() const { return !this->isHidden(); }
     void SetVisible(bool visible) { this->setVisible(visible); }
 
-    void SetBounds(int left, int top, int width, int height) { this->setGeometry(left, top, width, height); }
+    void SetBounds(int left, int top, int width, int height) {
+        this->setGeometry(left, top, width, height);
+        if (fitToCaption_) WidenToText();
+    }
+
+    // Widens the control to the width its text needs in the font in use, where
+    // the width it was given is smaller (pixel widths laid out for one font
+    // cut captions off in another); never narrows it. Stays in force: later
+    // captions and bounds widen it again as needed.
+    void FitToCaption() {
+        fitToCaption_ = true;
+        WidenToText();
+    }
 
     MouseHandler OnMouseDown;
     MouseHandler OnMouseUp;
     Handler OnDblClick;
 
 protected:
+    // For the caption setters: names the control for screen readers and
+    // keeps it wide enough for the new caption.
+    void CaptionChanged(const QString& accessibleName) {
+        this->setAccessibleName(accessibleName);
+        if (fitToCaption_) WidenToText();
+    }
+
     void mousePressEvent(QMouseEvent* event) override {
         QtWidget::mousePressEvent(event);
         RunMouseHandler(OnMouseDown, *event);
@@ -48,6 +68,15 @@ protected:
         const QPoint at = event.position().toPoint();
         handler(event.button(), at.x(), at.y());
     }
+
+private:
+    void WidenToText() {
+        this->ensurePolished();  // the style may still change the font
+        const int needed = this->sizeHint().width();
+        if (this->width() < needed) this->resize(needed, this->height());
+    }
+
+    bool fitToCaption_ = false;
 };
 
 }  // namespace ui

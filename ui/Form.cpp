@@ -13,7 +13,10 @@ Form::Form(Dialogs& dialogs, QWidget* parent) : QWidget(parent, Qt::Window), dia
 
 std::string Form::Caption() const { return ToStdString(windowTitle()); }
 
-void Form::SetCaption(const std::string& caption) { setWindowTitle(ToQString(caption)); }
+void Form::SetCaption(const std::string& caption) {
+    setWindowTitle(ToQString(caption));
+    setAccessibleName(windowTitle());
+}
 
 void Form::Show() {
     const bool wasVisible = isVisible();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/Control.h"
+#include "ui/Text.h"
 
 namespace ui {
 
@@ -12,8 +13,11 @@ class GroupBox : public Control<QGroupBox> {
 public:
     explicit GroupBox(QWidget* parent = nullptr) : Control<QGroupBox>(parent) {}
 
-    std::string Caption() const { return title().toStdString(); }
-    void SetCaption(const std::string& caption) { setTitle(QString::fromStdString(caption)); }
+    std::string Caption() const { return ToStdString(title()); }
+    void SetCaption(const std::string& caption) {
+        setTitle(ToQString(caption));
+        CaptionChanged(WithoutMnemonic(title()));
+    }
 };
 
 }  // namespace ui

@@ -8,7 +8,10 @@ Label::Label(QWidget* parent) : Control<QLabel>(parent) {}
 
 std::string Label::Caption() const { return ToStdString(text()); }
 
-void Label::SetCaption(const std::string& caption) { setText(ToQString(caption)); }
+void Label::SetCaption(const std::string& caption) {
+    setText(ToQString(caption));
+    CaptionChanged(text());
+}
 
 BgrColor Label::FontColor() const { return ToBgr(palette().color(QPalette::WindowText)); }
 

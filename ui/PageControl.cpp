@@ -7,6 +7,7 @@ namespace ui {
 
 void TabSheet::SetCaption(const std::string& caption) {
     caption_ = caption;
+    CaptionChanged(WithoutMnemonic(ToQString(caption)));
     if (pageControl_) pageControl_->setTabText(PageIndex(), ToQString(caption));
 }
 

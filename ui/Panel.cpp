@@ -23,6 +23,8 @@ Panel::Panel(QWidget* parent) : Control<QFrame>(parent) {}
 
 void Panel::SetCaption(const std::string& caption) {
     caption_ = caption;
+    CaptionChanged(ToQString(caption));
+    updateGeometry();
     update();
 }
 
@@ -57,6 +59,15 @@ void Panel::SetBevelWidth(int width) {
 
 void Panel::Click() {
     if (OnClick) OnClick();
+}
+
+QSize Panel::sizeHint() const {
+    if (caption_.empty() || layout()) return Control<QFrame>::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    const QSize text = metrics.size(0, ToQString(caption_));
+    const int bevels = ((bevelOuter_ != Bevel::None) + (bevelInner_ != Bevel::None)) * bevelWidth_;
+    const int room = 2 * bevels + metrics.averageCharWidth();
+    return {text.width() + room, text.height() + room};
 }
 
 void Panel::paintEvent(QPaintEvent*) {

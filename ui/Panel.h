@@ -2,7 +2,8 @@
 // A panel: a coloured, bevelled area with a centred caption that holds other
 // controls. A left click inside it (press and release) runs OnClick, so a
 // panel can act as a button; OnMouseDown and OnMouseUp let its owner draw it
-// pressed. Order of one click: OnMouseDown, OnClick, OnMouseUp.
+// pressed. Order of one click: OnMouseDown, OnClick, OnMouseUp. Screen readers
+// name it by its caption, so a panel acting as a button is found by it.
 
 #include <QFrame>
 #include <optional>
@@ -40,6 +41,10 @@ public:
     void Click();
 
     Handler OnClick;
+
+    // With a caption and no layout: the caption inside the bevels, with a
+    // little room.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,7 +12,10 @@ RadioButton::RadioButton(QWidget* parent) : Control<QRadioButton>(parent) {
 
 std::string RadioButton::Caption() const { return ToStdString(text()); }
 
-void RadioButton::SetCaption(const std::string& caption) { setText(ToQString(caption)); }
+void RadioButton::SetCaption(const std::string& caption) {
+    setText(ToQString(caption));
+    CaptionChanged(WithoutMnemonic(text()));
+}
 
 void RadioButton::SetChecked(bool checked) {
     if (checked || !isChecked()) {

@@ -19,7 +19,10 @@ RadioGroup::RadioGroup(QWidget* parent)
 
 std::string RadioGroup::Caption() const { return ToStdString(title()); }
 
-void RadioGroup::SetCaption(const std::string& caption) { setTitle(ToQString(caption)); }
+void RadioGroup::SetCaption(const std::string& caption) {
+    setTitle(ToQString(caption));
+    CaptionChanged(WithoutMnemonic(title()));
+}
 
 void RadioGroup::SetItems(const std::vector<std::string>& items) {
     ScopedFlag setting(settingButtons_);
@@ -30,6 +33,7 @@ void RadioGroup::SetItems(const std::vector<std::string>& items) {
     buttons_.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(ToQString(items[i]), this);
+        button->setAccessibleName(WithoutMnemonic(button->text()));
         group_->addButton(button, static_cast<int>(i));
         buttons_.push_back(button);
     }

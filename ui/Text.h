@@ -11,6 +11,19 @@ namespace ui {
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 inline std::string ToStdString(const QString& text) { return text.toStdString(); }
 
+// A caption as a screen reader reads it where Qt takes '&' as the mark of a
+// shortcut key (buttons, check boxes, group boxes, tabs): without the marks,
+// "&&" standing for one '&'.
+inline QString WithoutMnemonic(const QString& caption) {
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i == caption.size()) break;
+        text.append(caption[i]);
+    }
+    return text;
+}
+
 inline QStringList ToQStringList(const std::vector<std::string>& texts) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(texts.size()));

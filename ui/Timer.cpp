@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+
 namespace ui {
 
 Timer::Timer() : Timer(1000, true) {}
 
-Timer::Timer(int intervalMs, bool enabled) : interval_(std::max(intervalMs, 0)), enabled_(enabled) {
+Timer::Timer(int intervalMs, bool enabled, platform::Clock* clock)
+    : clock_(clock), interval_(std::max(intervalMs, 0)), enabled_(enabled) {
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (OnTimer) OnTimer();
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Ticked(); });
     Restart();
 }
 
@@ -27,21 +28,39 @@ void Timer::SetEnabled(bool enabled) {
     Restart();
 }
 
-int Timer::RemainingMs() const { return Running() ? timer_.remainingTime() : -1; }
+int Timer::RemainingMs() const {
+    if (!Running()) return -1;
+    if (!clock_) return timer_.remainingTime();
+    // Unsigned difference: right across the wrap of the tick count.
+    const uint32_t elapsed = clock_->TickCount() - intervalStartTick_;
+    return elapsed >= static_cast<uint32_t>(interval_) ? 0 : interval_ - static_cast<int>(elapsed);
+}
 
 bool Timer::Fire() {
     if (!Running()) return false;
-    timer_.start(interval_);
+    StartInterval();
     if (OnTimer) OnTimer();
     return true;
 }
 
 void Timer::Restart() {
     if (Running()) {
-        timer_.start(interval_);
+        StartInterval();
     } else {
         timer_.stop();
     }
+}
+
+void Timer::StartInterval() {
+    timer_.start(interval_);
+    if (clock_) intervalStartTick_ = clock_->TickCount();
+    ++starts_;
+}
+
+void Timer::Ticked() {
+    // The next interval runs from this tick.
+    if (clock_) intervalStartTick_ = clock_->TickCount();
+    if (OnTimer) OnTimer();
 }
 
 }  // namespace ui

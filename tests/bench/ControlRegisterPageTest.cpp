@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -32,53 +31,53 @@ TEST(ControlRegisterRead, ReadFillsTheGridFromTheBoardAndTheFirstKeepsNoPrevious
     TfMainForm& main = f.Main();
     const size_t mark = f.board.scaler.Writes().size();
 
-    main.bbRead->Click();
+    main.controlRegister->bbRead->Click();
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
     EXPECT_EQ(f.app.bench.PageImage, f.ScalerView());
     EXPECT_EQ(f.app.bench.PrevImage, (std::array<uint8_t, 256>{})) << "the first Read keeps no previous image";
-    EXPECT_EQ(main.FirstReadPending, 0);
-    EXPECT_EQ(main.lbStatus->Caption(), "  O.K.");
-    EXPECT_TRUE(main.bbRead->Enabled());
+    EXPECT_EQ(main.controlRegister->FirstReadPending, 0);
+    EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
+    EXPECT_TRUE(main.controlRegister->bbRead->Enabled());
     EXPECT_EQ(f.Transactions().front(), "S @6A+ 80+ 01+ P") << "the live link's halt comes first";
     // The model changed from the one "Configuration" set: its list is rebuilt.
-    EXPECT_EQ(f.app.link.ScalerType, 1);
+    EXPECT_EQ(f.app.link.ScalerType(), 1);
     EXPECT_EQ(f.app.ModelSlot, 7);
-    EXPECT_EQ(main.PageSelect->ItemCount(), 0);
-    EXPECT_FALSE(main.PageSelect->Enabled());
-    EXPECT_FALSE(main.Label102->Enabled());
+    EXPECT_EQ(main.controlRegister->PageSelect->ItemCount(), 0);
+    EXPECT_FALSE(main.controlRegister->PageSelect->Enabled());
+    EXPECT_FALSE(main.controlRegister->Label102->Enabled());
     EXPECT_EQ(f.app.PageMask, 1u);
     for (const auto& write : WritesSince(f, mark)) EXPECT_EQ(write.first, 0x52) << "no page register on this model";
 
     const auto first = f.app.bench.PageImage;
     f.board.scaler.Set(0x31, 0x9C);
-    main.bbRead->Click();
+    main.controlRegister->bbRead->Click();
     EXPECT_EQ(f.app.bench.PrevImage, first);
-    EXPECT_EQ(main.sgCR->Cells(2, 4), "9C");
+    EXPECT_EQ(main.controlRegister->sgCR->Cells(2, 4), "9C");
 }
 
 TEST(ControlRegisterModel, GetTypeReArmsTimer3) {
     MainWindowBench f;
-    QThread::msleep(120);
-    ASSERT_LT(f.Main().Timer3.RemainingMs(), 9900);
-    f.Main().gettype->Click();
-    EXPECT_GT(f.Main().Timer3.RemainingMs(), 9900);
+    f.clock.Advance(120);
+    ASSERT_EQ(f.Main().Timer3.RemainingMs(), 9880);
+    f.Main().controlRegister->gettype->Click();
+    EXPECT_EQ(f.Main().Timer3.RemainingMs(), 10000);
     EXPECT_TRUE(f.Main().Timer3.Running());
 }
 
 TEST(ControlRegisterPageSelect, PagedModelWritesThePageRegisterAndReadsThatPage) {
     MainWindowBench f(8);
     TfMainForm& main = f.Main();
-    main.bbRead->Click();
-    ASSERT_EQ(f.app.link.ScalerType, 8);
-    ASSERT_EQ(main.PageSelect->ItemCount(), 16);
+    main.controlRegister->bbRead->Click();
+    ASSERT_EQ(f.app.link.ScalerType(), 8);
+    ASSERT_EQ(main.controlRegister->PageSelect->ItemCount(), 16);
     const auto pageZero = f.app.bench.PageImage;
     const size_t mark = f.board.scaler.Writes().size();
 
-    MainWindowBench::Pick(*main.PageSelect, 6);
+    MainWindowBench::Pick(*main.controlRegister->PageSelect, 6);
     EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0x9F, 6));
     EXPECT_EQ(f.board.scaler.SelectedPage(), 6);
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
-    EXPECT_EQ(main.sgCR->Cells(0xA5 % 16 + 1, 0xA5 / 16 + 1), f.HexCells(f.board.scaler.Page(6))[0xA5]);
+    EXPECT_EQ(main.controlRegister->sgCR->Cells(0xA5 % 16 + 1, 0xA5 / 16 + 1), f.HexCells(f.board.scaler.Page(6))[0xA5]);
     EXPECT_EQ(f.app.bench.PrevImage, pageZero);
     EXPECT_EQ(f.app.bench.PageIndex, 6);
     EXPECT_EQ(f.app.PageMask, 1u << 6);
@@ -101,13 +100,13 @@ INSTANTIATE_TEST_SUITE_P(Models, ControlRegisterMcuPages,
 TEST_P(ControlRegisterMcuPages, RefusedPagesReturnToTheRememberedPageAndReadNothing) {
     MainWindowBench f(GetParam().model);
     TfMainForm& main = f.Main();
-    main.bbRead->Click();
-    MainWindowBench::Pick(*main.PageSelect, 6);
+    main.controlRegister->bbRead->Click();
+    MainWindowBench::Pick(*main.controlRegister->PageSelect, 6);
     for (int page : GetParam().refused) {
         SCOPED_TRACE(page);
         f.ClearLogs();
-        MainWindowBench::Pick(*main.PageSelect, page);
-        EXPECT_EQ(main.PageSelect->ItemIndex(), 6);
+        MainWindowBench::Pick(*main.controlRegister->PageSelect, page);
+        EXPECT_EQ(main.controlRegister->PageSelect->ItemIndex(), 6);
         EXPECT_EQ(f.app.bench.PageIndex, 6);
         EXPECT_EQ(f.app.PageMask, 1u << 6);
         EXPECT_TRUE(f.Transactions().empty());
@@ -115,19 +114,19 @@ TEST_P(ControlRegisterMcuPages, RefusedPagesReturnToTheRememberedPageAndReadNoth
     }
 
     // A Read forgets the page shown: the guard now returns to page 0.
-    main.bbRead->Click();
-    EXPECT_EQ(main.PageSelect->ItemIndex(), 6) << "an unchanged model keeps its list";
-    MainWindowBench::Pick(*main.PageSelect, GetParam().refused.back());
-    EXPECT_EQ(main.PageSelect->ItemIndex(), 0);
+    main.controlRegister->bbRead->Click();
+    EXPECT_EQ(main.controlRegister->PageSelect->ItemIndex(), 6) << "an unchanged model keeps its list";
+    MainWindowBench::Pick(*main.controlRegister->PageSelect, GetParam().refused.back());
+    EXPECT_EQ(main.controlRegister->PageSelect->ItemIndex(), 0);
 }
 
 TEST(ControlRegisterPageSelect, PageTenOfTheLargeModelsIsReadNotRefused) {
     MainWindowBench f(9);
     TfMainForm& main = f.Main();
-    main.bbRead->Click();
-    ASSERT_EQ(main.PageSelect->ItemCount(), 17);
+    main.controlRegister->bbRead->Click();
+    ASSERT_EQ(main.controlRegister->PageSelect->ItemCount(), 17);
     const size_t mark = f.board.scaler.Writes().size();
-    MainWindowBench::Pick(*main.PageSelect, 16);
+    MainWindowBench::Pick(*main.controlRegister->PageSelect, 16);
     EXPECT_TRUE(f.dialogs.Messages().empty());
     EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0x9F, 16));
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
@@ -137,15 +136,15 @@ TEST(ControlRegisterPageSelect, PageTenOfTheLargeModelsIsReadNotRefused) {
 TEST(ControlRegisterModel, GetTypeRebuildsTheListWithoutReadingAPage) {
     MainWindowBench f(8);
     TfMainForm& main = f.Main();
-    main.bbRead->Click();
-    MainWindowBench::Pick(*main.PageSelect, 3);
+    main.controlRegister->bbRead->Click();
+    MainWindowBench::Pick(*main.controlRegister->PageSelect, 3);
     const size_t mark = f.board.scaler.Writes().size();
     f.ClearLogs();
     f.app.bench.TypeLock = {0, 0};  // this detection does not lock the model
 
-    main.gettype->Click();
-    EXPECT_EQ(main.PageSelect->ItemCount(), 16);
-    EXPECT_EQ(main.PageSelect->ItemIndex(), 0);
+    main.controlRegister->gettype->Click();
+    EXPECT_EQ(main.controlRegister->PageSelect->ItemCount(), 16);
+    EXPECT_EQ(main.controlRegister->PageSelect->ItemIndex(), 0);
     EXPECT_EQ(f.app.PageMask, 1u << 3) << "the mask of the page shown before stays";
     EXPECT_EQ(f.app.bench.PageIndex, 3);
     EXPECT_TRUE(WritesSince(f, mark).empty());
@@ -155,35 +154,35 @@ TEST(ControlRegisterModel, GetTypeRebuildsTheListWithoutReadingAPage) {
 TEST(ControlRegisterModel, LockedModelListReadsTheChosenModelFromPageZero) {
     MainWindowBench f(7);
     TfMainForm& main = f.Main();
-    main.ScalarTypeLock->SetChecked(true);
-    EXPECT_TRUE(main.ComboBox1->Enabled());
+    main.controlRegister->ScalarTypeLock->SetChecked(true);
+    EXPECT_TRUE(main.controlRegister->ComboBox1->Enabled());
     EXPECT_TRUE(f.Transactions().empty()) << "a locked model comes from the list";
     const size_t mark = f.board.scaler.Writes().size();
 
-    MainWindowBench::Pick(*main.ComboBox1, 7);
-    EXPECT_EQ(f.app.link.ScalerType, 7);
-    EXPECT_EQ(main.PageSelect->ItemCount(), 8);
+    MainWindowBench::Pick(*main.controlRegister->ComboBox1, 7);
+    EXPECT_EQ(f.app.link.ScalerType(), 7);
+    EXPECT_EQ(main.controlRegister->PageSelect->ItemCount(), 8);
     EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0xA0, 0));
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
     EXPECT_EQ(f.app.PageMask, 1u);
     EXPECT_EQ(f.app.bench.PageIndex, 0);
 
     f.app.bench.TypeLock = {7, 1};
-    main.ScalarTypeLock->SetChecked(false);
-    EXPECT_FALSE(main.ComboBox1->Enabled());
+    main.controlRegister->ScalarTypeLock->SetChecked(false);
+    EXPECT_FALSE(main.controlRegister->ComboBox1->Enabled());
     EXPECT_EQ(f.app.bench.TypeLock[1], 0);
 }
 
 TEST(ControlRegisterModel, CrystalChoiceIsRememberedForTheCurrentModelOnly) {
     MainWindowBench f;
     TfMainForm& main = f.Main();
-    f.app.link.ScalerType = 8;
-    MainWindowBench::Pick(*main.BoxScalerCrystal, 1);
+    f.app.link.SetScalerType(8);
+    MainWindowBench::Pick(*main.controlRegister->BoxScalerCrystal, 1);
     EXPECT_EQ(f.app.CrystalIndexByType[8], 1);
 
     const auto before = f.app.CrystalIndexByType;
-    f.app.link.ScalerType = 255;  // no model selected
-    MainWindowBench::Pick(*main.BoxScalerCrystal, 0);
+    f.app.link.SetScalerType(255);  // no model selected
+    MainWindowBench::Pick(*main.controlRegister->BoxScalerCrystal, 0);
     EXPECT_EQ(f.app.CrystalIndexByType, before);
 }
 

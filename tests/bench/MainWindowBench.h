@@ -9,17 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "bench/Mainform.h"
-#include "board/ScalerModels.h"
-#include "link/Config.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
+#include "bench/MainWindow.h"
+#include "bench/TimingControlPage.h"
+#include "tools/DccPage.h"
+#include "tools/DebugMessagePage.h"
+#include "tools/GammaPage.h"
+#include "tools/HdcpPage.h"
+#include "tools/OdPage.h"
+#include "tools/PhaseSearchPage.h"
+#include "tests/support/SimModels.h"
+#include "app/ConnectionWindow.h"
 #include "tests/support/VexFixture.h"
 #include "ui/UserInput.h"
 
 namespace testing_support {
 
 struct MainWindowBench : VexFixture {
-    explicit MainWindowBench(int model = 1) {
-        board.scaler = ::board::Scaler(::board::ModelPreset(model));
+    explicit MainWindowBench(int model = 1) : VexFixture(model) {
         Start();
         app.fConfigForm->ButtonConfigurationClick();
         ClearLogs();
@@ -47,7 +55,7 @@ struct MainWindowBench : VexFixture {
     }
 
     // A key pressed while the register grid has the focus.
-    void Press(int qtKey) { ui::SendKey(*Main().sgCR, qtKey); }
+    void Press(int qtKey) { ui::SendKey(*Main().controlRegister->sgCR, qtKey); }
 
     // Transactions of the PC's bus, one string each ("S @6A+ 80+ 01+ P").
     std::vector<std::string> Transactions() const { return board.pcBus.Transactions(); }
@@ -58,7 +66,7 @@ struct MainWindowBench : VexFixture {
     // The register grid's 256 data cells, register by register.
     std::array<std::string, 256> GridCells() {
         std::array<std::string, 256> cells;
-        for (int reg = 0; reg < 256; ++reg) cells[reg] = Main().sgCR->Cells(reg % 16 + 1, reg / 16 + 1);
+        for (int reg = 0; reg < 256; ++reg) cells[reg] = Main().controlRegister->sgCR->Cells(reg % 16 + 1, reg / 16 + 1);
         return cells;
     }
 

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolBar>
+
 #include <QAction>
 #include <chrono>
 #include <optional>
 
-#include "isp/Isp1.h"
-#include "link/Advanced.h"
-#include "link/InfoForm.h"
+#include "isp/Ksx7310IspWindow.h"
+#include "app/AdvancedSettingsWindow.h"
+#include "app/AboutWindow.h"
 #include "tests/bench/MainWindowBench.h"
 
 namespace {
@@ -23,20 +25,20 @@ TEST(MainWindowConstruction, GridHeadersToolBarAndBenchValues) {
     MainWindowBench f;
     TfMainForm& main = f.Main();
     const char digits[] = "0123456789ABCDEF";
-    for (ui::StringGrid* grid : {main.sgCR, main.sgIIC}) {
+    for (ui::StringGrid* grid : {main.controlRegister->sgCR, main.iicDevice->sgIIC}) {
         for (int i = 1; i <= 16; ++i) {
             EXPECT_EQ(grid->Cells(i, 0), std::string("x") + digits[i - 1]);
             EXPECT_EQ(grid->Cells(0, i), digits[i - 1] + std::string("x"));
         }
     }
-    EXPECT_EQ(main.GT_Grid->Cells(0, 1), "0");
-    EXPECT_EQ(main.GT_Grid->Cells(0, 256), "255");
-    EXPECT_EQ(main.GT_Grid->Cells(1, 0) + main.GT_Grid->Cells(2, 0) + main.GT_Grid->Cells(3, 0), "RGB");
+    EXPECT_EQ(main.gamma->GT_Grid->Cells(0, 1), "0");
+    EXPECT_EQ(main.gamma->GT_Grid->Cells(0, 256), "255");
+    EXPECT_EQ(main.gamma->GT_Grid->Cells(1, 0) + main.gamma->GT_Grid->Cells(2, 0) + main.gamma->GT_Grid->Cells(3, 0), "RGB");
     // Written when the window is shown.
-    EXPECT_EQ(main.ODGrid->Cells(1, 0), "0");
-    EXPECT_EQ(main.ODGrid->Cells(0, 32), "248");
-    EXPECT_EQ(main.ODGrid->Cells(33, 0), "255");
-    EXPECT_EQ(main.ODGrid->Cells(0, 33), "255");
+    EXPECT_EQ(main.od->ODGrid->Cells(1, 0), "0");
+    EXPECT_EQ(main.od->ODGrid->Cells(0, 32), "248");
+    EXPECT_EQ(main.od->ODGrid->Cells(33, 0), "255");
+    EXPECT_EQ(main.od->ODGrid->Cells(0, 33), "255");
 
     const std::vector<ui::Button*> order{main.tlOpen,      main.tlSave,      main.ToolButton3, main.ToolButton5,
                                          main.ToolButton6, main.ToolButton1, main.ToolButton4};
@@ -52,16 +54,15 @@ TEST(MainWindowConstruction, GridHeadersToolBarAndBenchValues) {
     EXPECT_EQ(f.app.CrystalIndexByType, (std::array<uint8_t, 11>{0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0}));
     EXPECT_EQ(f.app.DirectDeviceAddress, 0x94);
     EXPECT_EQ(f.app.IspRunReady, 0);
-    EXPECT_EQ(main.FirstReadPending, 1);
-    EXPECT_EQ(main.CompareActive, 0);
-    EXPECT_EQ(main.HdcpKeyAddress, 0xAC);
-    EXPECT_TRUE(main.InputCorrect->Checked());
-    EXPECT_EQ(main.InputCorrection, 1);
-    EXPECT_FALSE(main.slPhase->Enabled());
-    EXPECT_FALSE(main.CheckBoxDisableReadAll->Checked());
+    EXPECT_EQ(main.controlRegister->FirstReadPending, 1);
+    EXPECT_EQ(main.controlRegister->CompareActive, 0);
+    EXPECT_EQ(main.hdcp->HdcpKeyAddress, 0xAC);
+    EXPECT_TRUE(main.od->InputCorrect->Checked());
+    EXPECT_EQ(main.od->InputCorrection, 1);
+    EXPECT_FALSE(main.phaseSearch->slPhase->Enabled());
+    EXPECT_FALSE(main.controlRegister->CheckBoxDisableReadAll->Checked());
     EXPECT_TRUE(main.Timer3.Running());
     EXPECT_EQ(main.Timer3.Interval(), 10000);
-    EXPECT_FALSE(main.DebugStopTimer.Enabled());
     EXPECT_EQ(main.bISP->Caption(), "ISP");
     EXPECT_EQ(main.bISP->BevelWidth(), 2);
 }
@@ -76,7 +77,7 @@ TEST(MainWindowConstruction, GammaTypeComesFromTheRegistry) {
         VexFixture f;
         if (c.stored) f.Seed("Gamma Type", *c.stored);
         f.app.CreateWindows();
-        EXPECT_EQ(f.app.fMainForm->GTTypeCombox->ItemIndex(), c.itemIndex) << c.stored.value_or(vex::kMissingSetting);
+        EXPECT_EQ(f.app.fMainForm->gamma->GTTypeCombox->ItemIndex(), c.itemIndex) << c.stored.value_or(vex::kMissingSetting);
     }
 }
 
@@ -127,14 +128,14 @@ TEST(MainWindowTabSwitch, EveryTabSetsTheStateTheRateAndTheSize) {
 TEST(MainWindowTabSwitch, ControlRegisterWithReadAllIsTallerAndEnablesTheGroup) {
     MainWindowBench f;
     TfMainForm& main = f.Main();
-    main.CheckBoxDisableReadAll->SetChecked(true);
+    main.controlRegister->CheckBoxDisableReadAll->SetChecked(true);
     f.PickTab(TfMainForm::kTabTimingControl);
     f.PickTab(TfMainForm::kTabControlRegister);
     EXPECT_EQ(main.ClientWidth(), 844);
     EXPECT_EQ(main.ClientHeight(), 592);
-    EXPECT_TRUE(main.LoadCompareFile->Enabled());
-    EXPECT_TRUE(main.ReadAll->Enabled());
-    EXPECT_TRUE(main.CompareAll->Enabled());
+    EXPECT_TRUE(main.controlRegister->LoadCompareFile->Enabled());
+    EXPECT_TRUE(main.controlRegister->ReadAll->Enabled());
+    EXPECT_TRUE(main.controlRegister->CompareAll->Enabled());
 }
 
 TEST(MainWindowTabSwitch, MissingRatesGiveEachTabsDefaultWhichTheTrackBarStoresUnderThatTab) {
@@ -197,13 +198,13 @@ TEST(MainWindowTabSwitch, DebugMessageTabLoadsItsOptionsAndChangedBoxesStoreThei
         seed("Auto clear items Selection", c.clearRows);
         seed("Auto stop minutes Enable", c.stopEnable);
         seed("Auto stop minutes Selection", c.stopMinutes);
-        const bool clearChanges = main.CheckBox1->Checked() != c.clearChecked;
+        const bool clearChanges = main.debugMessage->CheckBox1->Checked() != c.clearChecked;
 
         f.PickTab(TfMainForm::kTabDebugMessage);
-        EXPECT_EQ(main.CheckBox1->Checked(), c.clearChecked);
-        EXPECT_EQ(main.ComboBox2->ItemIndex(), c.rowsIndex);
-        EXPECT_EQ(main.CheckBox2->Checked(), c.stopChecked);
-        EXPECT_EQ(main.ComboBox3->ItemIndex(), c.minutesIndex);
+        EXPECT_EQ(main.debugMessage->CheckBox1->Checked(), c.clearChecked);
+        EXPECT_EQ(main.debugMessage->ComboBox2->ItemIndex(), c.rowsIndex);
+        EXPECT_EQ(main.debugMessage->CheckBox2->Checked(), c.stopChecked);
+        EXPECT_EQ(main.debugMessage->ComboBox3->ItemIndex(), c.minutesIndex);
         if (clearChanges) {
             EXPECT_EQ(f.Stored("Auto clear items Enable"), c.clearChecked ? 1u : 0u);
         }
@@ -215,7 +216,7 @@ TEST(MainWindowTabSwitch, DebugMessageTabLoadsItsOptionsAndChangedBoxesStoreThei
 TEST(MainWindowButtonsLock, ToolButton5LocksAndUnlocksStopRunAndRead) {
     MainWindowBench f;
     TfMainForm& main = f.Main();
-    const std::vector<ui::Button*> locked{main.bbStop, main.bbRun, main.bbRead};
+    const std::vector<ui::Button*> locked{main.controlRegister->bbStop, main.controlRegister->bbRun, main.controlRegister->bbRead};
     for (int locks : {1, 0, 1}) {
         main.ToolButton5->Click();
         EXPECT_EQ(f.app.bench.ButtonsLocked, locks);
@@ -228,7 +229,7 @@ TEST(MainWindowKeys, F5AndF8ActOverTheLiveLinkEvenWhileLockedAndReachTheControlA
     TfMainForm& main = f.Main();
     main.ToolButton5->Click();
     std::vector<std::pair<int, size_t>> gridSaw;  // key, bus transactions by then
-    main.sgCR->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { gridSaw.emplace_back(key, f.Transactions().size()); };
+    main.controlRegister->sgCR->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { gridSaw.emplace_back(key, f.Transactions().size()); };
 
     struct KeyCase {
         int qtKey;
@@ -237,15 +238,15 @@ TEST(MainWindowKeys, F5AndF8ActOverTheLiveLinkEvenWhileLockedAndReachTheControlA
     };
     const KeyCase cases[] = {{Qt::Key_F5, "S @6A+ 80+ 01+ P", true}, {Qt::Key_F8, "S @6A+ 80+ 00+ P", false}};
     for (const auto& c : cases) {
+        ASSERT_EQ(f.app.link.McuStopAndCheck(vex::kCommIic), 1);
         f.ClearLogs();
         gridSaw.clear();
-        f.app.link.usb.UsbNoticeArmed = 0;
-        f.app.link.LinkChecked = 1;
+        f.app.link.usb.DisarmNotice();
         f.Press(c.qtKey);
         EXPECT_EQ(f.Transactions(), std::vector<std::string>{c.transaction});
         EXPECT_EQ(f.board.mcu.Halted(), c.halted);
-        EXPECT_EQ(f.app.link.usb.UsbNoticeArmed, 0) << "keys arm no USB notice";
-        EXPECT_EQ(f.app.link.LinkChecked, c.halted ? 1 : 0) << "run ends the link check";
+        EXPECT_FALSE(f.app.link.usb.NoticeArmed()) << "keys arm no USB notice";
+        EXPECT_EQ(f.app.link.LinkChecked(), c.halted) << "run ends the link check";
         ASSERT_EQ(gridSaw.size(), 1u) << "the key is not consumed";
         EXPECT_EQ(gridSaw[0].second, 1u) << "the window saw the key first";
     }
@@ -257,10 +258,10 @@ TEST(MainWindowKeys, F6ReadsWhileLockedAndLeavesReadLocked) {
     main.ToolButton5->Click();
     f.Press(Qt::Key_F6);
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
-    EXPECT_EQ(main.lbStatus->Caption(), "  O.K.");
-    EXPECT_FALSE(main.bbRead->Enabled());
+    EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
+    EXPECT_FALSE(main.controlRegister->bbRead->Enabled());
     main.ToolButton5->Click();
-    EXPECT_TRUE(main.bbRead->Enabled());
+    EXPECT_TRUE(main.controlRegister->bbRead->Enabled());
 }
 
 TEST(MainWindowKeys, OnTheDebugMessageTabTheKeysDoNothing) {
@@ -269,7 +270,7 @@ TEST(MainWindowKeys, OnTheDebugMessageTabTheKeysDoNothing) {
     f.ClearLogs();
     for (int key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F8}) ui::SendKey(f.Main(), key);
     EXPECT_TRUE(f.Transactions().empty());
-    EXPECT_EQ(f.Main().lbStatus->Caption(), "");
+    EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "");
     EXPECT_TRUE(f.board.mcu.HaltRequests().empty());
 }
 
@@ -283,15 +284,15 @@ INSTANTIATE_TEST_SUITE_P(Links, MainWindowStopRun, ::testing::Values(vex::kCommI
 TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     MainWindowBench f;
     f.app.fConfigForm->rgCom->SetItemIndex(GetParam());
-    f.app.link.CommType = GetParam() == vex::kCommIic ? vex::kCommRs232 : vex::kCommIic;
+    f.app.link.SetCommType(GetParam() == vex::kCommIic ? vex::kCommRs232 : vex::kCommIic);
+    ASSERT_EQ(f.app.link.McuStopAndCheck(vex::kCommIic), 1);
     f.ClearLogs();
     const size_t before = f.board.mcu.HaltRequests().size();
 
-    f.app.link.usb.UsbNoticeArmed = 0;
-    f.Main().bbStop->Click();
-    EXPECT_EQ(f.app.link.usb.UsbNoticeArmed, 1);
-    f.app.link.LinkChecked = 1;
-    f.Main().bbRun->Click();
+    f.app.link.usb.DisarmNotice();
+    f.Main().controlRegister->bbStop->Click();
+    EXPECT_TRUE(f.app.link.usb.NoticeArmed());
+    f.Main().controlRegister->bbRun->Click();
     if (GetParam() == vex::kCommRs232) {
         ASSERT_TRUE(f.board.serialPeer.WaitForFrames(2, std::chrono::seconds(2)));
     }
@@ -299,7 +300,7 @@ TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     const auto requests = f.board.mcu.HaltRequests();
     EXPECT_EQ(std::vector<bool>(requests.begin() + static_cast<long>(before), requests.end()),
               (std::vector<bool>{true, false}));
-    EXPECT_EQ(f.app.link.LinkChecked, 0);
+    EXPECT_FALSE(f.app.link.LinkChecked());
     EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), GetParam() == vex::kCommRs232 ? 2u : 0u);
     EXPECT_EQ(f.board.usbBridge.OutBlocks().empty(), GetParam() != vex::kCommUsb);
 }

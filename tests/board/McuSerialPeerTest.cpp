@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "board/SimBoard.h"
@@ -30,9 +29,7 @@ void Send(platform::SerialPort& port, const Bytes& frame) { ASSERT_TRUE(port.Wri
 
 // Waits until `want` bytes wait (or `wait` is over) and reads what is there.
 Bytes Receive(platform::SerialPort& port, int want, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (port.QueuedBytes() < want && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    Bytes bytes(static_cast<size_t>(port.QueuedBytes()));
+    Bytes bytes(static_cast<size_t>(port.WaitForInput(want, static_cast<int>(wait.count()))));
     bytes.resize(static_cast<size_t>(port.Read(bytes.data(), int(bytes.size()))));
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "tests/platform/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
@@ -11,11 +12,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform_test::Contents;
 using platform_test::RunUnprivileged;
-using platform_test::ScratchFolder;
+using testing_support::TempFolder;
 using platform_test::WriteBytes;
 
 TEST(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissions) {
-    ScratchFolder folder;
+    TempFolder folder;
     const fs::path file = folder / "settings.ini";
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(file, std::string("first\0\r\n", 8), &error)) << error;
@@ -33,7 +34,7 @@ TEST(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissions) {
 }
 
 TEST(AtomicFileTest, ReplacesTheFileALinkPointsAtAndKeepsTheLink) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "real.txt", "old");
     fs::create_symlink("real.txt", folder / "link.txt");
     std::string error;
@@ -44,7 +45,7 @@ TEST(AtomicFileTest, ReplacesTheFileALinkPointsAtAndKeepsTheLink) {
 }
 
 TEST(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string error;
 
     // The target is a folder.
@@ -82,7 +83,7 @@ TEST(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 // the temporary file is written and then the rename fails.
 TEST(AtomicFileTest, AFailedRenameRemovesTheTemporaryFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file another user cannot replace";
-    ScratchFolder folder;
+    TempFolder folder;
     fs::create_directory(folder / "shared");
     fs::permissions(folder / "shared", fs::perms::all | fs::perms::sticky_bit);
     const fs::path file = folder / "shared" / "old.txt";
@@ -99,7 +100,7 @@ TEST(AtomicFileTest, AFailedRenameRemovesTheTemporaryFile) {
 }
 
 TEST(AtomicFileTest, ReadFailuresNameTheFileAndKeepTheBuffer) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string out = "before";
     std::string error;
     EXPECT_FALSE(ReadWholeFile(folder / "absent.txt", out, &error));

@@ -4,16 +4,17 @@
 
 #include "platform/BoardSelection.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 using platform_test::ScopedEnv;
-using platform_test::ScratchFolder;
+using testing_support::TempFolder;
 
 TEST(FoldersTest, SystemFolderFollowsTheEnvironmentAndIsCreated) {
-    ScratchFolder scratch;
+    TempFolder scratch;
     const std::string sysdir = (scratch / "sys" / "deep").string();
     const std::string xdg = (scratch / "xdg").string();
     const std::string home = (scratch / "home").string();

@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
 using platform_test::ScopedEnv;
-using platform_test::ScratchFolder;
+using testing_support::TempFolder;
 using platform_test::WriteBytes;
 
 class HardwareSettingsTest : public ::testing::Test {
 protected:
     void Write(const std::string& text) { WriteBytes(folder / "hardware.ini", text); }
 
-    ScratchFolder folder;
+    TempFolder folder;
     ScopedEnv sysdir{"BENCHDESK_SYSDIR", folder.path().string()};
     ScopedEnv parport{"BENCHDESK_PARPORT", std::nullopt};
 };
@@ -26,7 +27,11 @@ TEST_F(HardwareSettingsTest, WithoutTheFileEveryDeviceHasItsDefault) {
     EXPECT_EQ(SerialDeviceForCom(13), "/dev/ttyS12");
     EXPECT_EQ(SerialDeviceForCom(0), "");
     EXPECT_EQ(ParallelPortDevice(), "/dev/parport0");
+    EXPECT_EQ(NamedParallelPortDevice(), std::nullopt);
     EXPECT_EQ(UsbBridgeId(), std::nullopt);
+
+    Write("[Parallel]\nDevice=\n");
+    EXPECT_EQ(NamedParallelPortDevice(), std::nullopt);
 }
 
 TEST_F(HardwareSettingsTest, TheFileMapsPortsAndTheEnvironmentOverridesTheParallelPort) {
@@ -35,9 +40,11 @@ TEST_F(HardwareSettingsTest, TheFileMapsPortsAndTheEnvironmentOverridesTheParall
     EXPECT_EQ(SerialDeviceForCom(2), "/dev/ttyS1");  // empty value: default
     EXPECT_EQ(SerialDeviceForCom(3), "/dev/ttyS2");
     EXPECT_EQ(ParallelPortDevice(), "/dev/parport1");
+    EXPECT_EQ(NamedParallelPortDevice(), "/dev/parport1");
 
     const ScopedEnv env("BENCHDESK_PARPORT", "/dev/parport2");
     EXPECT_EQ(ParallelPortDevice(), "/dev/parport2");
+    EXPECT_EQ(NamedParallelPortDevice(), "/dev/parport2");
 }
 
 TEST_F(HardwareSettingsTest, BridgeIdIsTwoHexWordsOrNothing) {

@@ -7,32 +7,27 @@
 
 #include "platform/HotKey.h"
 #include "platform/StartProgram.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TempFolder(const std::string& name) {
-    fs::path folder = fs::temp_directory_path() / ("benchdesk-" + name + "-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    return folder;
-}
+using testing_support::TempFolder;
 
 TEST(HotKeyRegistration, SecondHolderFailsUntilTheFirstLetsGo) {
-    fs::path folder = TempFolder("hotkey");
-    platform::HotKeyRegistration first(folder, "isp-2000");
-    platform::HotKeyRegistration second(folder, "isp-2000");
-    platform::HotKeyRegistration other(folder, "other");
+    TempFolder folder;
+    platform::HotKeyRegistration first(folder.path(), "isp-2000");
+    platform::HotKeyRegistration second(folder.path(), "isp-2000");
+    platform::HotKeyRegistration other(folder.path(), "other");
     EXPECT_TRUE(first.Register());
     EXPECT_FALSE(second.Register());
     EXPECT_TRUE(other.Register());
     first.Unregister();
     EXPECT_TRUE(second.Register());
-    fs::remove_all(folder);
 }
 
 TEST(StartProgram, PassesArgumentsWithoutAShell) {
-    fs::path folder = TempFolder("start");
+    TempFolder folder;
     fs::path out = folder / "out.txt";
     // A shell would expand "$HOME" and run "; touch"; a direct start passes them as they are.
     std::string arg = "ReInstall $HOME; touch " + (folder / "injected").string();
@@ -46,7 +41,6 @@ TEST(StartProgram, PassesArgumentsWithoutAShell) {
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, arg);
     EXPECT_FALSE(fs::exists(folder / "injected"));
-    fs::remove_all(folder);
 }
 
 TEST(StartProgram, MissingProgramGivesAMessageNamingIt) {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
 using platform_test::Contents;
-using platform_test::ScratchFolder;
+using testing_support::TempFolder;
 using platform_test::WriteBytes;
 
 // Mixed line ends, comments, blanks, quotes and a repeated key, as found in
@@ -36,7 +37,7 @@ struct ReadCase {
 };
 
 TEST(IniFileTest, ReadStringFollowsProfileRules) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "bench.ini", kSample);
     const IniFile ini(folder / "bench.ini");
 
@@ -65,7 +66,7 @@ TEST(IniFileTest, ReadStringFollowsProfileRules) {
 }
 
 TEST(IniFileTest, ReadIntTakesLeadingDigitsLikeTheProfileFunction) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "n.ini",
                "[N]\r\nPlain=42\r\nTrail=12abc\r\nNeg=-40\r\nPlus=+5\r\nWord=abc\r\nHex=0x10\r\n"
                "Empty=\r\nQuoted=\"17\"\r\nWrap=4294967297\r\nSign=-\r\n");
@@ -81,7 +82,7 @@ TEST(IniFileTest, ReadIntTakesLeadingDigitsLikeTheProfileFunction) {
 }
 
 TEST(IniFileTest, FirstWriteCreatesFileAndSectionWithCrLf) {
-    ScratchFolder folder;
+    TempFolder folder;
     IniFile ini(folder / "new.ini");
     ASSERT_TRUE(ini.WriteString("Port", "Address", "888")) << ini.LastError();
     ASSERT_TRUE(ini.WriteString("Model", "Name", "X")) << ini.LastError();
@@ -91,7 +92,7 @@ TEST(IniFileTest, FirstWriteCreatesFileAndSectionWithCrLf) {
 }
 
 TEST(IniFileTest, WritesKeepOrderCommentsAndBlankLines) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "edit.ini",
                "; top comment\n"
                "[Port]\n"
@@ -128,7 +129,7 @@ TEST(IniFileTest, WritesKeepOrderCommentsAndBlankLines) {
 }
 
 TEST(IniFileTest, DeleteRemovesEveryCopySoNoOldValueComesBack) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "dup.ini", "[S]\r\nK=1\r\nk=2\r\n[s]\r\nK=3\r\n[T]\r\nK=4\r\n");
     IniFile ini(folder / "dup.ini");
     ASSERT_TRUE(ini.DeleteKey("S", "K")) << ini.LastError();
@@ -137,7 +138,7 @@ TEST(IniFileTest, DeleteRemovesEveryCopySoNoOldValueComesBack) {
 }
 
 TEST(IniFileTest, RefusedWritesChangeNothing) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string original = "[S]\r\nK=1\r\n";
     WriteBytes(folder / "s.ini", original);
     IniFile ini(folder / "s.ini");
@@ -158,7 +159,7 @@ TEST(IniFileTest, RefusedWritesChangeNothing) {
 }
 
 TEST(IniFileTest, AnUnreadableFileIsNotReplaced) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::filesystem::create_directory(folder / "dir.ini");
     IniFile ini(folder / "dir.ini");
     EXPECT_FALSE(ini.WriteString("S", "K", "v"));

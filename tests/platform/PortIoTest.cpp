@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/platform/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
 using platform_test::RunUnprivileged;
 using platform_test::ScopedEnv;
-using platform_test::ScratchFolder;
+using platform_test::WriteBytes;
+using testing_support::TempFolder;
 
 TEST(PortIoTest, PpdevNamesTheDeviceAndTheReasonWhenItCannotBeUsed) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string missing = (folder / "parport7").string();
     PortIoOpen absent = OpenPpdevPortIo(missing, 0x378);
     EXPECT_EQ(absent.port, nullptr);
@@ -24,15 +28,45 @@ TEST(PortIoTest, PpdevNamesTheDeviceAndTheReasonWhenItCannotBeUsed) {
     EXPECT_NE(notParport.error.find("Cannot claim parallel port /dev/null: "), std::string::npos) << notParport.error;
 }
 
-TEST(PortIoTest, HardwarePortWithoutDeviceOrRootNamesBothAttempts) {
-    ScratchFolder folder;
-    const std::string missing = (folder / "no-parport").string();
-    const ScopedEnv device("BENCHDESK_PARPORT", missing);
+// A device the user named is used or reported, never replaced by direct
+// access: the message is the device's alone.
+TEST(PortIoTest, HardwarePortReportsANamedDeviceThatFailsWithoutFallingBack) {
+    TempFolder folder;
+    const ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+    const std::string missing = (folder / "parport7").string();
+    const std::string plainFile = (folder / "not-a-port").string();
+    WriteBytes(plainFile, "");
+    const std::string openFailure = "Cannot open parallel port " + missing + ": No such file or directory";
+    const struct {
+        std::optional<std::string> environment;
+        std::string settingsFile;
+        std::string error;
+    } cases[] = {
+        {std::nullopt, "[Parallel]\nDevice=" + missing + "\n", openFailure},
+        {std::nullopt, "[Parallel]\nDevice=" + plainFile + "\n",
+         "Cannot claim parallel port " + plainFile + ": Inappropriate ioctl for device"},
+        {missing, "", openFailure},
+        {missing, "[Parallel]\nDevice=" + plainFile + "\n", openFailure},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv parport("BENCHDESK_PARPORT", c.environment);
+        WriteBytes(folder / "hardware.ini", c.settingsFile);
+        PortIoOpen opened = OpenHardwarePortIo(0x378);
+        EXPECT_EQ(opened.port, nullptr) << c.settingsFile;
+        EXPECT_EQ(opened.error, c.error) << c.settingsFile;
+    }
+}
+
+TEST(PortIoTest, HardwarePortWithoutANamedDeviceOrRootNamesBothAttempts) {
+    if (std::filesystem::exists("/dev/parport0")) GTEST_SKIP() << "this machine has /dev/parport0";
+    TempFolder folder;
+    const ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+    const ScopedEnv parport("BENCHDESK_PARPORT", std::nullopt);
     const std::string error = RunUnprivileged([] {
         PortIoOpen opened = OpenHardwarePortIo(0x378);
         return opened.port ? std::string("opened") : opened.error;
     });
-    EXPECT_NE(error.find("Cannot open parallel port " + missing + ": No such file or directory"), std::string::npos)
+    EXPECT_NE(error.find("Cannot open parallel port /dev/parport0: No such file or directory"), std::string::npos)
         << error;
     EXPECT_NE(error.find("0x378-0x37A"), std::string::npos) << error;
 #if defined(__x86_64__) || defined(__i386__)

@@ -5,18 +5,19 @@
 #include <algorithm>
 
 #include "tests/platform/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
 using platform_test::Contents;
-using platform_test::ScratchFolder;
+using testing_support::TempFolder;
 using platform_test::WriteBytes;
 
 constexpr char kKey[] = "Quorvex BenchDesk Configuration Parameters";
 
 TEST(RegistryTest, ValuesOfEveryTypeSurviveTheFileAndASecondInstance) {
-    ScratchFolder folder;
+    TempFolder folder;
     Registry writer(folder / "registry.txt");
     const std::string awkward[] = {
         "",
@@ -61,7 +62,7 @@ TEST(RegistryTest, ValuesOfEveryTypeSurviveTheFileAndASecondInstance) {
 }
 
 TEST(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling) {
-    ScratchFolder folder;
+    TempFolder folder;
     Registry registry(folder / "registry.txt");
     ASSERT_TRUE(registry.SetDword(kKey, "Communication Type", 1));
     ASSERT_TRUE(registry.SetDword("QUORVEX benchdesk configuration parameters", "COMMUNICATION TYPE", 2));
@@ -79,7 +80,7 @@ TEST(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling) {
 }
 
 TEST(RegistryTest, CorruptLinesAreSkippedAndTheRestRead) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "registry.txt",
                "\"Orphan\"=dword:00000001\r\n"  // before any key
                "[Bench]\r\n"
@@ -122,7 +123,7 @@ TEST(RegistryTest, CorruptLinesAreSkippedAndTheRestRead) {
 }
 
 TEST(RegistryTest, RefusedChangesLeaveTheFileAlone) {
-    ScratchFolder folder;
+    TempFolder folder;
     Registry registry(folder / "registry.txt");
     ASSERT_TRUE(registry.SetDword(kKey, "Keep", 5));
     const std::string before = Contents(folder / "registry.txt");

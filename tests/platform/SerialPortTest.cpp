@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "tests/platform/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
-using platform_test::ScratchFolder;
+using testing_support::TempFolder;
 
 // A pseudo-terminal whose slave side stands in for a COM port; the test
 // plays the far end on the master side.
@@ -70,17 +71,9 @@ private:
     std::string slave_;
 };
 
-int WaitForQueued(SerialPort& port, int n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (port.QueuedBytes() < n && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return port.QueuedBytes();
-}
-
 
 TEST(SerialPortTest, OpenFailuresNameTheDeviceAndTheReason) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string missing = (folder / "ttyS9").string();
     SerialOpen absent = OpenSerialDevice(missing);
     EXPECT_EQ(absent.port, nullptr);
@@ -151,16 +144,56 @@ TEST(SerialPortTest, BytesPassUntouchedAndTheQueueCanBeCountedReadAndPurged) {
     EXPECT_EQ(port.Read(buffer, 16), 0);  // nothing waits: returns at once
 
     pty.Send(awkward);
-    EXPECT_EQ(WaitForQueued(port, static_cast<int>(awkward.size())), static_cast<int>(awkward.size()));
+    EXPECT_EQ(port.WaitForInput(static_cast<int>(awkward.size()), 1000), static_cast<int>(awkward.size()));
     EXPECT_EQ(port.Read(buffer, 4), 4);
     EXPECT_EQ(port.QueuedBytes(), static_cast<int>(awkward.size()) - 4);
     EXPECT_EQ(port.Read(buffer + 4, 12), static_cast<int>(awkward.size()) - 4);
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + awkward.size()), awkward);
 
     pty.Send({1, 2, 3});
-    EXPECT_EQ(WaitForQueued(port, 3), 3);
+    EXPECT_EQ(port.WaitForInput(3, 1000), 3);
     port.PurgeInput();
     EXPECT_EQ(port.QueuedBytes(), 0);
+}
+
+TEST(SerialPortTest, WaitForInputWaitsForTheCountOrTheTimeOut) {
+    using std::chrono::milliseconds;
+    PtyPair pty;
+    SerialOpen opened = OpenSerialDevice(pty.Slave());
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    SerialPort& port = *opened.port;
+    ASSERT_TRUE(port.SetLine(9600, nullptr));
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> now, late;  // late: sent 100 ms into the wait
+        int count, timeoutMs;
+        int queued;
+        milliseconds atLeast, below;
+    } cases[] = {
+        {"already there", {1, 2, 3}, {}, 2, 2000, 3, milliseconds(0), milliseconds(500)},
+        {"the rest arrives late", {1}, {2, 3}, 3, 2000, 3, milliseconds(90), milliseconds(1500)},
+        {"too few before the time-out", {1}, {}, 3, 150, 1, milliseconds(150), milliseconds(1000)},
+        {"nothing arrives", {}, {}, 1, 150, 0, milliseconds(150), milliseconds(1000)},
+    };
+    for (const auto& c : cases) {
+        port.PurgeInput();
+        if (!c.now.empty()) {
+            pty.Send(c.now);
+            ASSERT_EQ(port.WaitForInput(static_cast<int>(c.now.size()), 1000), static_cast<int>(c.now.size()));
+        }
+        std::thread sender([&] {
+            if (c.late.empty()) return;
+            std::this_thread::sleep_for(milliseconds(100));
+            pty.Send(c.late);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(port.WaitForInput(c.count, c.timeoutMs), c.queued) << c.name;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        sender.join();
+        EXPECT_GE(waited, c.atLeast) << c.name;
+        EXPECT_LT(waited, c.below) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,32 +1,13 @@
 #pragma once
-// Helpers for the platform tests: a scratch folder, a scoped environment
-// variable, and running a piece of code without root rights.
+// Helpers for the platform tests: a scoped environment variable, running a
+// piece of code without root rights, and whole-file reads and writes.
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace platform_test {
-
-// A fresh empty folder, removed with everything in it at the end of the test.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder();
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-    // The names of the files now in the folder, sorted.
-    std::vector<std::string> Names() const;
-
-private:
-    std::filesystem::path path_;
-};
 
 // Sets (or with nullopt unsets) an environment variable for the scope and
 // restores the old state afterwards.

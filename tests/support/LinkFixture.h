@@ -1,17 +1,17 @@
 #pragma once
 // A BoardLink wired to the whole simulated board: the printer port, the MCU
-// on a pseudo-terminal (COM1) and the USB bridge. Delay loops do not spin.
+// on a pseudo-terminal (COM1) and the USB bridge. Delay loops do not spin
+// (the pacer still counts what was asked), and time is a manual clock.
 
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "board/McuSerialPeer.h"
 #include "board/SimBoard.h"
-#include "board/UsbBridgeSim.h"
-#include "link/Delay.h"
-#include "link/Ksxscaler.h"
+#include "link/BoardLink.h"
+#include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "tests/support/RecordingLinkHost.h"
+#include "tests/support/SimModels.h"
 
 namespace testing_support {
 
@@ -20,11 +20,9 @@ struct LinkFixture {
         : board(model),
           usbBridge(board.usbBridge),
           serialPeer(board.serialPeer),
-          link(host, clock, board.printerPort, usbBridge, [this](int com) {
+          link(host, clock, pacer, board.printerPort, usbBridge, [this](int com) {
               return com == 1 ? serialPeer.DevicePath() : std::string("/nonexistent/ttyS") + std::to_string(com - 1);
-          }) {
-        vex::SetSpinPercentForTests(0);
-    }
+          }) {}
 
     std::vector<std::string> Transactions() const { return board.pcBus.Transactions(); }
 
@@ -33,6 +31,7 @@ struct LinkFixture {
     board::McuSerialPeer& serialPeer;
     RecordingLinkHost host;
     platform::ManualClock clock;
+    vex::Pacer pacer{0};
     vex::BoardLink link;
 };
 

@@ -1,38 +1,24 @@
 #pragma once
 // A vexbench program object on the simulated board, for headless window
-// tests: scripted dialogs, a manual clock, a private system folder, and a
-// recorder in place of starting other programs. Seed the registry through
-// `app.registry` before Start() to test the start-up restore.
+// tests: scripted dialogs, a manual clock, a pacer that does not spin, a
+// private system folder, and a recorder in place of starting other programs.
+// Seed the registry through `app.registry` before Start() to test the
+// start-up restore.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/ConnectionWindow.h"
+#include "app/VexBench.h"
 #include "board/SimBoard.h"
-#include "link/Config.h"
-#include "link/Delay.h"
-#include "link/VexBench.h"
+#include "link/Pacer.h"
 #include "platform/Clock.h"
+#include "tests/support/SimModels.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 
 namespace testing_support {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "benchdesk-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct StartedProgram {
     std::filesystem::path program;
@@ -40,9 +26,12 @@ struct StartedProgram {
 };
 
 struct VexFixture {
-    VexFixture()
-        : app(vex::VexServices{
-              clock, dialogs, systemFolder.Path() / "system", systemFolder.Path() / "program", board.printerPort,
+    // The board carries a scaler of the bench's model scalerType (the
+    // default reads 0x25 on a single page).
+    explicit VexFixture(int scalerType = 1)
+        : board(SimScalerOf(scalerType)),
+          app(vex::VexServices{
+              clock, pacer, dialogs, systemFolder / "system", systemFolder / "program", board.printerPort,
               board.usbBridge, [this](int com) { return com == 1 ? board.serialPeer.DevicePath() : "/nonexistent/ttyS9"; },
               [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      std::string* error) {
@@ -50,9 +39,8 @@ struct VexFixture {
                   if (!startSucceeds && error) *error = "Cannot start " + program.string() + ": test refusal";
                   return startSucceeds;
               }}) {
-        std::filesystem::create_directories(systemFolder.Path() / "system");
-        std::filesystem::create_directories(systemFolder.Path() / "program");
-        vex::SetSpinPercentForTests(0);
+        std::filesystem::create_directories(systemFolder / "system");
+        std::filesystem::create_directories(systemFolder / "program");
     }
 
     // Creates the windows; the connection window's show restores the settings.
@@ -67,6 +55,7 @@ struct VexFixture {
     TempFolder systemFolder;
     board::SimBoard board;
     platform::ManualClock clock;
+    vex::Pacer pacer{0};
     TestDialogs dialogs;
     std::vector<StartedProgram> started;
     bool startSucceeds = true;

@@ -1,0 +1,52 @@
+#include "app/BoardConnections.h"
+
+#include "board/Scaler.h"
+#include "board/SimBoard.h"
+#include "link/ScalerModels.h"
+#include "platform/HardwareSettings.h"
+#include "platform/LibusbBridge.h"
+#include "platform/NullDevices.h"
+
+namespace vex {
+
+namespace {
+constexpr uint16_t kPrinterPortBase = 0x378;
+}  // namespace
+
+BoardConnections::BoardConnections() = default;
+BoardConnections::BoardConnections(BoardConnections&&) noexcept = default;
+BoardConnections::~BoardConnections() = default;
+
+BoardConnections OpenHardwareBoard() {
+    BoardConnections connections;
+    platform::PortIoOpen opened = platform::OpenHardwarePortIo(kPrinterPortBase);
+    if (opened.port) {
+        connections.ownPort = std::move(opened.port);
+    } else {
+        connections.problems.push_back(opened.error);
+        connections.ownPort = std::make_unique<platform::NullPortIo>();
+    }
+    if (auto id = platform::UsbBridgeId()) {
+        std::string error;
+        connections.ownUsb = platform::OpenLibusbBridgeLibrary(id->first, id->second, &error);
+        if (!connections.ownUsb) connections.problems.push_back(error);
+    }
+    if (!connections.ownUsb) connections.ownUsb = std::make_unique<platform::NullUsbBridgeLibrary>();
+    connections.port = connections.ownPort.get();
+    connections.usb = connections.ownUsb.get();
+    connections.deviceForCom = platform::SerialDeviceForCom;
+    return connections;
+}
+
+BoardConnections OpenSimulatedBoard() {
+    BoardConnections connections;
+    const ScalerModelRow& model = *ScalerModelRowOf(kFallbackScalerType);
+    connections.simulated = std::make_unique<board::SimBoard>(
+        board::ScalerModelOf(model.chipId, model.pageCount, model.pageSelectRegister));
+    connections.port = &connections.simulated->printerPort;
+    connections.usb = &connections.simulated->usbBridge;
+    connections.deviceForCom = [path = connections.simulated->serialPeer.DevicePath()](int) { return path; };
+    return connections;
+}
+
+}  // namespace vex

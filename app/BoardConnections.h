@@ -1,0 +1,44 @@
+#pragma once
+// What the program's links talk to: the real hardware of this machine
+// (printer port, serial ports, USB bridge, as hardware.ini names them), or,
+// with BENCHDESK_BOARD=sim, the simulated board for every link.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/Rs232Link.h"
+#include "platform/PortIo.h"
+#include "platform/UsbBridge.h"
+
+namespace board {
+class SimBoard;
+}
+
+namespace vex {
+
+struct BoardConnections {
+    BoardConnections();
+    BoardConnections(BoardConnections&&) noexcept;
+    ~BoardConnections();
+
+    std::unique_ptr<board::SimBoard> simulated;
+    std::unique_ptr<platform::PortIo> ownPort;
+    std::unique_ptr<platform::UsbBridgeLibrary> ownUsb;
+    platform::PortIo* port = nullptr;
+    platform::UsbBridgeLibrary* usb = nullptr;
+    Rs232Link::DeviceForCom deviceForCom;
+    // What could not be opened, one line each, for standard error; the
+    // program still starts, with that link answering nothing.
+    std::vector<std::string> problems;
+};
+
+// The real hardware: the printer port at 0x378 through the device the
+// settings name (nothing answers when it cannot be opened), the serial
+// devices of the COM numbers, and the bridge of [USB] Bridge.
+BoardConnections OpenHardwareBoard();
+
+// The simulated board with the scaler that "Configuration" starts on.
+BoardConnections OpenSimulatedBoard();
+
+}  // namespace vex

@@ -1,0 +1,376 @@
+#include "app/ConnectionWindow.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <fstream>
+
+#include "app/AdvancedSettingsWindow.h"
+#include "app/VexBench.h"
+#include "bench/BitEditorWindow.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
+#include "bench/McuResetWindow.h"
+#include "bench/ReadingMessageWindow.h"
+#include "bench/MainWindow.h"
+#include "context/SettingNames.h"
+#include "edid/EdidWindow.h"
+#include "isp/Ksx7310IspV6Window.h"
+#include "isp/Ksx7310IspWindow.h"
+#include "isp/Ksx7320IspWindow.h"
+#include "isp/SerialFlashWindow.h"
+#include "link/IicSpeed.h"
+#include "link/ScalerModels.h"
+#include "link/SlaveAddress.h"
+#include "tools/DccPage.h"
+#include "tools/DebugMessagePage.h"
+#include "tools/DefaultPaths.h"
+#include "ui/Dialogs.h"
+#include "ui/ScrollBar.h"
+
+namespace vex {
+
+TfConfigForm::TfConfigForm(VexBench& app) : ui::Form(app.services.dialogs), app_(app) {
+    SetCaption("Configuration");
+    SetClientSize(255, 317);
+    SetMainForm(true);
+
+    rgCom = new ui::RadioGroup(this);
+    rgCom->SetCaption("Communication");
+    rgCom->SetItems({"IIC ", "RS232", "DDCCI", "USB"});
+    rgCom->SetItemIndex(0);
+    rgCom->SetBounds(12, 8, 231, 105);
+    rgISP = new ui::RadioGroup(this);
+    rgISP->SetCaption("ISP Type");
+    rgISP->SetItems({"KSX 7310", "KSX 7320", "Serial Flash"});
+    rgISP->SetItemIndex(0);
+    rgISP->SetBounds(12, 118, 231, 85);
+    ButtonConfiguration = new ui::Button(this);
+    ButtonConfiguration->SetCaption("Configuration");
+    ButtonConfiguration->SetBounds(12, 212, 110, 28);
+    ButtonIsp = new ui::Button(this);
+    ButtonIsp->SetCaption("ISP");
+    ButtonIsp->SetBounds(133, 212, 110, 28);
+    ButtonEDID = new ui::Button(this);
+    ButtonEDID->SetCaption("EDID Update");
+    ButtonEDID->SetBounds(12, 246, 231, 28);
+    Advanced = new ui::Panel(this);
+    Advanced->SetCaption("Advanced Settings");
+    Advanced->SetColor(ui::Bgr(0x00, 0xFF, 0xFF));  // aqua
+    Advanced->SetBevelWidth(2);
+    Advanced->SetBounds(12, 280, 231, 28);
+
+    FirstIspClick = 1;
+
+    app_.iicDeviceDefaults.address = {0xA0, 0x94, 0x94};
+    app_.iicDeviceDefaults.end = {0xFF, 0xFF, 0xFF};
+    app_.DirectModeMirror = {0x40, 0x80};
+
+    app_.bench.TabIndex = 0;
+    app_.bench.PrevTabIndex = 0;
+    app_.bench.NoResetPrompt = 0;
+
+    LoadParam(&app_.SlaveSelectionLoaded, setting::kSlaveSelection);
+    LoadParam(&app_.SlaveCustomLoaded, setting::kSlaveCustom);
+    if (app_.SlaveCustomLoaded == kMissingSetting) {
+        app_.SlaveCustomLoaded = kDefaultSlaveAddress;
+        app_.link.SetSlaveAddress(kDefaultSlaveAddress);
+        app_.settings.Store(setting::kSlaveCustom, app_.SlaveCustomLoaded);
+    }
+    if (app_.SlaveSelectionLoaded == kMissingSetting) {
+        app_.SlaveSelectionLoaded = 0;
+        app_.settings.Store(setting::kSlaveSelection, 0);
+    }
+    app_.link.SetSlaveAddress(SlaveAddressForSelection(app_.SlaveSelectionLoaded, app_.SlaveCustomLoaded));
+
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction&) { FormClose(); };
+    rgCom->OnClick = [this] { rgComClick(); };
+    rgISP->OnClick = [this] { rgISPClick(); };
+    ButtonConfiguration->OnClick = [this] { ButtonConfigurationClick(); };
+    ButtonIsp->OnClick = [this] { ButtonIspClick(); };
+    ButtonEDID->OnClick = [this] { ButtonEDIDClick(); };
+    Advanced->OnClick = [this] { AdvancedClick(); };
+    Advanced->OnMouseDown = [this](Qt::MouseButton, int, int) { AdvancedMouseDown(); };
+    Advanced->OnMouseUp = [this](Qt::MouseButton, int, int) { AdvancedMouseUp(); };
+}
+
+TfConfigForm::~TfConfigForm() = default;
+
+void TfConfigForm::SetParam(const int32_t* value, const std::string& name) { app_.settings.SetParam(value, name); }
+
+void TfConfigForm::LoadParam(uint32_t* value, const std::string& name) { app_.settings.LoadParam(value, name); }
+
+void TfConfigForm::FormCreate() {
+    if (app_.ispHotKey.Register()) {
+        // Ctrl+Alt+Space anywhere in the program; the lock file keeps a
+        // second instance from taking the key as well.
+        hotKeyShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space), this);
+        hotKeyShortcut_->setContext(Qt::ApplicationShortcut);
+        QObject::connect(hotKeyShortcut_, &QShortcut::activated, this, [this] { OnHotKey(); });
+        return;
+    }
+    uint32_t useHotKey = kMissingSetting;
+    LoadParam(&useHotKey, setting::kUseHotKey);
+    app_.services.dialogs.ShowMessage("Caution: you have opened this tool!!");
+    if (useHotKey == 1) app_.services.dialogs.ShowMessage("ISP Hot Key is failed, you have opened this tool!!");
+}
+
+void TfConfigForm::FormShow() {
+    TfMainForm& main = *app_.fMainForm;
+    TAdvancedSetting& advanced = *app_.fAdvancedSettingForm;
+
+    app_.AdjustWindow->SetParentWidget(main.controlRegister->Panel16);
+    app_.AdjustWindow->Show();
+    app_.AdjustWindow->update();
+
+    ShowVersion();
+
+    uint32_t comm = kMissingSetting, isp = kMissingSetting, comPort = kMissingSetting, baud = kMissingSetting;
+    uint32_t autoSearch = kMissingSetting, useHotKey = kMissingSetting;
+    LoadParam(&comm, setting::kCommunicationType);
+    LoadParam(&isp, setting::kIspType);
+    LoadParam(&comPort, setting::kComPort);
+    LoadParam(&baud, setting::kBaudRate);
+    LoadParam(&autoSearch, setting::kAutoSearch);
+    LoadParam(&useHotKey, setting::kUseHotKey);
+
+    // Each value out of range falls back to its default, which is stored.
+    auto inRangeOrDefault = [this](uint32_t value, uint32_t max, uint32_t fallback, const char* name) {
+        if (value <= max) return value;
+        app_.settings.Store(name, fallback);
+        return fallback;
+    };
+    rgCom->SetItemIndex(static_cast<int>(inRangeOrDefault(comm, 3, 0, setting::kCommunicationType)));
+    rgISP->SetItemIndex(static_cast<int>(inRangeOrDefault(isp, 2, 0, setting::kIspType)));
+    advanced.cbCom_Port->SetItemIndex(static_cast<int>(inRangeOrDefault(comPort, 12, 0, setting::kComPort)));
+    advanced.cbBaud->SetItemIndex(static_cast<int>(inRangeOrDefault(baud, 4, 0, setting::kBaudRate)));
+    if (autoSearch == kMissingSetting) autoSearch = inRangeOrDefault(autoSearch, 0, 1, setting::kAutoSearch);
+    advanced.CheckBoxAutoSearch->SetChecked(autoSearch != 0);
+    if (useHotKey == kMissingSetting) useHotKey = inRangeOrDefault(useHotKey, 0, 1, setting::kUseHotKey);
+    advanced.UseHotKey->SetChecked(useHotKey != 0);
+
+    uint32_t iicRate = kMissingSetting;
+    LoadParam(&iicRate, setting::kIicRate);
+    advanced.TrackBar1->SetPosition(static_cast<int>(inRangeOrDefault(iicRate, 10, 2, setting::kIicRate)));
+    app_.link.lpt.SetIicDelayFactor(IicDelayFactorForPosition(advanced.TrackBar1->Position()));
+
+    uint32_t usbRate = kMissingSetting;
+    LoadParam(&usbRate, setting::kUsbRate);
+    const bool usbRateValid = usbRate <= 10;
+    advanced.TrackBar2->SetPosition(static_cast<int>(inRangeOrDefault(usbRate, 10, 2, setting::kUsbRate)));
+    advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
+
+    if (rgCom->ItemIndex() == 3 && BridgeProbe()) {
+        uint8_t rateByte = usbRateValid ? static_cast<uint8_t>(usbRate * 10) : 20;
+        advanced.TrackBar2->SetPosition(rateByte / 10);
+        advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
+        app_.link.usb.UsbSetRate(1, &rateByte);
+        app_.link.pacer().BusyWait(2);
+    }
+
+    app_.HelpOwnerWindow = this;
+    app_.settings.IniFilePath = app_.settings.DefaultIniFilePath();
+
+    platform::IniFile ini = app_.settings.Ini();
+    if (ini.ReadString(setting::kHelpSection, setting::kHelpFileKey, "").empty()) {
+        advanced.Edit1->SetText(GetDefaultFilePath("chm", app_.services.programFolder));
+    }
+    advanced.Edit1->SetText(ini.ReadString(setting::kHelpSection, setting::kHelpFileKey, ""));
+    app_.settings.FullSpecHelp = ini.ReadString(setting::kHelpSection, setting::kFullSpecKey, "") == "1" ? 1 : 0;
+}
+
+bool TfConfigForm::BridgeProbe() {
+    auto device = app_.services.usbLibrary.CreateDevice();
+    if (!device) return false;
+    const int count = device->DeviceCount();
+    if (count > 0 && !device->Open(0)) {
+        device->Reset();
+        device->Open(0);
+    }
+    // On Linux only one device object can claim the bridge: while the kept
+    // connection holds it, a present bridge counts as found.
+    return device->IsOpen() || (count > 0 && app_.link.usb.Connected());
+}
+
+void TfConfigForm::rgComClick() {
+    app_.fMainForm->Close();
+    app_.settings.Store(setting::kCommunicationType, static_cast<uint32_t>(rgCom->ItemIndex()));
+    TAdvancedSetting& advanced = *app_.fAdvancedSettingForm;
+    const int index = rgCom->ItemIndex();
+    if (index == kCommRs232) {
+        advanced.cbCom_Port->SetEnabled(true);
+        advanced.cbBaud->SetEnabled(true);
+        app_.link.SetCommType(kCommRs232);
+    } else if (index == kCommIic || index == kCommDdcci) {
+        advanced.cbCom_Port->SetEnabled(false);
+        advanced.cbBaud->SetEnabled(false);
+        app_.link.SetCommType(index);
+    } else if (index == kCommUsb) {
+        app_.link.SetCommType(kCommUsb);
+        advanced.cbCom_Port->SetEnabled(false);
+        advanced.cbBaud->SetEnabled(false);
+        if (!BridgeProbe()) app_.ShowHint("No USB Device");
+    }
+}
+
+void TfConfigForm::rgISPClick() {
+    app_.Sflash->Hide();
+    app_.fISP2_Form->Hide();
+    app_.fISP_Form->Hide();
+    app_.settings.Store(setting::kIspType, static_cast<uint32_t>(rgISP->ItemIndex()));
+    if (FirstIspClick) {
+        FirstIspClick = 0;
+        return;
+    }
+    ButtonIspClick();
+}
+
+void TfConfigForm::StopDebugMonitor() { app_.fMainForm->debugMessage->StopMonitorIfRunning(); }
+
+void TfConfigForm::ButtonIspClick() {
+    StopDebugMonitor();
+    app_.Sflash->Hide();
+    app_.SflashVEK->Hide();
+    app_.fISP2_Form->Hide();
+    app_.fISP_Form->Hide();
+    switch (rgISP->ItemIndex()) {
+        case 0: app_.Sflash->Show(); break;
+        case 1: app_.fISP2_Form->Show(); break;
+        case 2: app_.fISP_Form->Show(); break;
+        default: break;
+    }
+}
+
+void TfConfigForm::ButtonEDIDClick() {
+    StopDebugMonitor();
+    app_.fEDID->Show();
+}
+
+void TfConfigForm::AdvancedClick() { app_.fAdvancedSettingForm->Show(); }
+
+void TfConfigForm::AdvancedMouseDown() {
+    Advanced->SetBevelWidth(1);
+    Advanced->SetBevelInner(ui::Bevel::Lowered);
+}
+
+void TfConfigForm::AdvancedMouseUp() {
+    Advanced->SetBevelWidth(2);
+    Advanced->SetBevelInner(ui::Bevel::None);
+}
+
+void TfConfigForm::ButtonConfigurationClick() {
+    TfMainForm& main = *app_.fMainForm;
+    ControlRegisterPage& page = *main.controlRegister;
+    main.SetVisible(false);
+    main.SetVisible(true);
+    SetVisible(true);
+
+    app_.link.SetCommType(rgCom->ItemIndex());
+    app_.bench.TypeLock = {0, 0};
+    app_.bench.PageIndex = 0;
+
+    if (page.ApplyReadAllSwitch()) {
+        main.SetClientSize(844, 592);
+    } else {
+        main.SetClientSize(844, 565);
+        app_.bench.DebugPageActive = 1;
+        uint32_t autoStart = kMissingSetting;
+        LoadParam(&autoStart, setting::kAutoStartAfterIsp);
+        main.debugMessage->chkbAutoStart->SetChecked(autoStart != 0);
+    }
+
+    page.ScalarTypeLock->SetChecked(false);
+    page.ComboBox1->SetEnabled(false);
+
+    // The register bench starts on the 6695HF with its crystal.
+    constexpr uint8_t kStartModel = kFallbackScalerType;
+    app_.link.SetScalerType(kStartModel);
+    page.BoxScalerCrystal->SetItemIndex(ScalerModelRowOf(kStartModel)->crystal);
+    page.BoxScalerCrystal->SetEnabled(true);
+
+    app_.bench.TypeLock[1] = 0;
+    app_.SelectModelSlot();
+
+    page.PageSelect->SetEnabled(true);
+    page.PageSelect->Clear();
+    page.ComboBox1->SetItemIndex(kStartModel);
+    page.BuildPageSelectList(kStartModel);
+
+    main.dcc->WriteGridHeaders();
+
+    TAdjustWindow& bits = *app_.AdjustWindow;
+    const bool quick = bits.QuickAdjust->Checked();
+    bits.slCR->SetEnabled(quick);
+    if (quick) {
+        bits.slCR->SetPosition(app_.bench.AdjustValue);
+        for (int bit = 0; bit < 8; ++bit) bits.CBit(bit)->SetEnabled(true);
+    } else {
+        for (int bit = 0; bit < 8; ++bit) {
+            bits.CBit(bit)->SetEnabled(false);
+            bits.CBit(bit)->SetChecked(false);
+        }
+    }
+}
+
+void TfConfigForm::OnHotKey() {
+    if (!app_.fAdvancedSettingForm->UseHotKey->Checked()) return;
+    raise();
+    activateWindow();
+    // A window whose run button is disabled is in the middle of a run: the
+    // key does not start a second run inside it.
+    auto run = [](auto& window) {
+        if (window.Visible() && window.bbTCON->Enabled()) window.bbTCONClick();
+    };
+    run(*app_.Sflash);
+    run(*app_.SflashVEK);
+    run(*app_.fISP2_Form);
+    run(*app_.fISP_Form);
+}
+
+void TfConfigForm::OnDeviceChange(uint32_t eventCode) {
+    if (eventCode == kDeviceNodesChanged) app_.link.usb.UsbOpen();
+}
+
+void TfConfigForm::SendUsbRate(uint8_t rate) {
+    if (rgCom->ItemIndex() != kCommUsb) return;
+    if (!BridgeProbe()) return;
+    app_.link.usb.UsbSetRate(1, &rate);
+    app_.link.pacer().BusyWait(2);
+}
+
+void TfConfigForm::ShowVersion() {
+    // Every window but the never-shown customer ISP edition and the two
+    // message boxes carries the version.
+    const ui::Form* keepCaption[] = {app_.SflashVEK.get(), app_.Form3.get(), app_.WaittingMessageBox.get()};
+    for (ui::Form* window : app_.Windows()) {
+        if (std::find(std::begin(keepCaption), std::end(keepCaption), window) != std::end(keepCaption)) continue;
+        window->SetCaption(window->Caption() + VexContext::kVersionSuffix);
+    }
+}
+
+void TfConfigForm::FormClose() {
+    IicDevicePage& device = *app_.fMainForm->iicDevice;
+    StopDebugMonitor();
+    if (app_.bench.TabIndex == TfMainForm::kTabIicDevice && device.InDirectModeAt94()) {
+        app_.bench.NoResetPrompt = 1;
+        device.LeaveDirectMode();
+        app_.bench.NoResetPrompt = 0;
+    }
+    if (app_.fISP_Form->Visible()) app_.fISP_Form->FormHide();
+    SendUsbRate(20);
+    app_.link.usb.UsbClose();
+    app_.ispHotKey.Unregister();
+}
+
+void TfConfigForm::FormDestroy() {
+    const std::filesystem::path dump = app_.services.systemFolder / "ReadAllRegister.txt";
+    std::error_code ec;
+    if (std::filesystem::exists(dump, ec) && std::ifstream(dump).good()) std::filesystem::remove(dump, ec);
+}
+
+}  // namespace vex

@@ -1,0 +1,72 @@
+#pragma once
+// "Configuration": the connection window, the application's main window: the user picks the
+// link and the ISP type here and opens the register bench, the ISP and EDID
+// windows and the advanced settings. At its first showing it restores the
+// settings of itself and of the advanced window; closing it ends the program.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ui/Button.h"
+#include "ui/Form.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
+
+class QShortcut;
+
+namespace vex {
+
+class VexBench;
+
+class TfConfigForm : public ui::Form {
+public:
+    static constexpr int kIspHotKeyId = 2000;
+    static constexpr uint8_t kDeviceNodesChanged = 7;
+
+    explicit TfConfigForm(VexBench& app);
+    ~TfConfigForm() override;
+
+    ui::RadioGroup* rgCom;
+    ui::RadioGroup* rgISP;
+    ui::Button* ButtonConfiguration;
+    ui::Button* ButtonIsp;
+    ui::Button* ButtonEDID;
+    ui::Panel* Advanced;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+
+    void rgComClick();
+    void rgISPClick();
+    void ButtonConfigurationClick();
+    void ButtonIspClick();
+    void ButtonEDIDClick();
+    void AdvancedClick();
+    void AdvancedMouseDown();
+    void AdvancedMouseUp();
+
+    // The system hot key and the device-change notification.
+    void OnHotKey();
+    void OnDeviceChange(uint32_t eventCode);
+
+    void SendUsbRate(uint8_t rate);
+    void ShowVersion();
+    // True when a bridge answers; uses a temporary device object.
+    bool BridgeProbe();
+
+    void SetParam(const int32_t* value, const std::string& name);
+    void LoadParam(uint32_t* value, const std::string& name);
+
+    uint8_t FirstIspClick = 1;
+
+private:
+    void StopDebugMonitor();
+
+    VexBench& app_;
+    QShortcut* hotKeyShortcut_ = nullptr;
+};
+
+}  // namespace vex

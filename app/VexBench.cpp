@@ -1,0 +1,185 @@
+#include "app/VexBench.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include "app/AboutWindow.h"
+#include "app/AdvancedSettingsWindow.h"
+#include "app/ConnectionWindow.h"
+#include "app/HintWindow.h"
+#include "app/MeasureResultWindow.h"
+#include "bench/AccessPortWindow.h"
+#include "bench/BitEditorWindow.h"
+#include "bench/CompareAllWindow.h"
+#include "bench/CompareDifferenceWindow.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/LoadCompareFilesWindow.h"
+#include "bench/MainWindow.h"
+#include "bench/McuResetWindow.h"
+#include "bench/ReadingMessageWindow.h"
+#include "context/SettingNames.h"
+#include "edid/EdidFileErrorWindow.h"
+#include "edid/EdidResultWindow.h"
+#include "edid/EdidWindow.h"
+#include "isp/Ksx7310IspV6Window.h"
+#include "isp/Ksx7310IspWindow.h"
+#include "isp/Ksx7320IspWindow.h"
+#include "isp/SerialFlashWindow.h"
+#include "isp/WriterFileChooserWindow.h"
+#include "tools/ManualPhaseWindow.h"
+#include "tools/SearchItemWindow.h"
+#include "ui/Dialogs.h"
+
+namespace vex {
+
+namespace {
+
+// The board link tells the user only from the user-interface thread; a
+// worker thread that needs to will hand its message over to it.
+void AssertUserInterfaceThread() {
+    assert(QCoreApplication::instance() == nullptr ||
+           QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+}  // namespace
+
+VexBench::VexBench(VexServices s)
+    : VexContext(std::move(s), *this), ispHotKey(services.systemFolder, "vexbench-isp-hotkey-2000") {
+    // Bridge arrivals and departures come from the USB layer's own thread;
+    // the connection window handles them on the user-interface thread. The
+    // queued call may outlive this object, so it reaches it only through
+    // the weak handle, which the user-interface thread checks when it runs.
+    std::weak_ptr<VexBench* const> program = selfHandle_;
+    services.usbLibrary.SetDeviceChangeHandler([program] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [program] {
+                const auto self = program.lock();
+                if (self && (*self)->fConfigForm)
+                    (*self)->fConfigForm->OnDeviceChange(TfConfigForm::kDeviceNodesChanged);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+VexBench::~VexBench() {
+    services.usbLibrary.SetDeviceChangeHandler({});
+    selfHandle_.reset();
+    // Windows parented into other windows are released by their owners here;
+    // destroy them child-first so no window deletes another one twice.
+    if (AdjustWindow) AdjustWindow->SetParentWidget(nullptr);
+}
+
+void VexBench::CreateWindows() {
+    fConfigForm = ui::CreateForm<TfConfigForm>(*this);
+    fISP_Form = ui::CreateForm<TfISP_Form>(*this);
+    fISP2_Form = ui::CreateForm<TfISP2_Form>(*this);
+    fMainForm = ui::CreateForm<TfMainForm>(*this);
+    fInfoForm = ui::CreateForm<TfInfoForm>(*this);
+    HintForm1 = ui::CreateForm<THintForm1>(*this);
+    Form_LD = ui::CreateForm<TForm_LD>(*this);
+    Form_AccressPort = ui::CreateForm<TForm_AccressPort>(*this);
+    fEDID = ui::CreateForm<TfEDID>(*this);
+    Form1 = ui::CreateForm<TForm1>(*this);
+    Form2 = ui::CreateForm<TForm2>(*this);
+    Sflash = ui::CreateForm<TSflash>(*this);
+    TFormSearch = ui::CreateForm<TTFormSearch>(*this);
+    SflashVEK = ui::CreateForm<TSflashVEK>(*this);
+    TestForm = ui::CreateForm<TTestForm>(*this);
+    CompResult = ui::CreateForm<TCompResult>(*this);
+    fAdvancedSettingForm = ui::CreateForm<TAdvancedSetting>(*this);
+    MeasureResult = ui::CreateForm<TMeasureResult>(*this);
+    AdjustWindow = ui::CreateForm<TAdjustWindow>(*this);
+    CompareAllForm = ui::CreateForm<TCompareAllForm>(*this);
+    LoadCompareFiles = ui::CreateForm<TLoadCompareFiles>(*this);
+    Form3 = ui::CreateForm<TForm3>(*this);
+    WaittingMessageBox = ui::CreateForm<TWaittingMessageBox>(*this);
+}
+
+std::vector<ui::Form*> VexBench::Windows() const {
+    return {fConfigForm.get(),      fISP_Form.get(),          fISP2_Form.get(),     fMainForm.get(),
+            fInfoForm.get(),        HintForm1.get(),          Form_LD.get(),        Form_AccressPort.get(),
+            fEDID.get(),            Form1.get(),              Form2.get(),          Sflash.get(),
+            TFormSearch.get(),      SflashVEK.get(),          TestForm.get(),       CompResult.get(),
+            fAdvancedSettingForm.get(), MeasureResult.get(),  AdjustWindow.get(),   CompareAllForm.get(),
+            LoadCompareFiles.get(), Form3.get(),              WaittingMessageBox.get()};
+}
+
+int VexBench::Run() {
+    fConfigForm->Show();
+    QApplication::exec();
+    Shutdown();
+    return 0;
+}
+
+void VexBench::Shutdown() {
+    if (fConfigForm) fConfigForm->FormDestroy();
+}
+
+std::string VexBench::HelpLockPassword() const {
+    // Four decimal digits; anything else (an empty entry included) would
+    // weaken or break the lock, so it falls back to the default.
+    constexpr const char* kDefault = "8591";
+    std::string password = platform::IniFile(settings.DefaultIniFilePath())
+                               .ReadString(setting::kHelpLockSection, setting::kHelpLockPasswordKey, kDefault);
+    const bool fourDigits = password.size() == 4 && std::all_of(password.begin(), password.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    return fourDigits ? password : kDefault;
+}
+
+int VexBench::LinkChoice() { return fConfigForm ? fConfigForm->rgCom->ItemIndex() : link.CommType(); }
+
+int VexBench::IspChoice() { return fConfigForm ? fConfigForm->rgISP->ItemIndex() : -1; }
+
+void VexBench::ShowConnectionWindow() { fConfigForm->Show(); }
+
+void VexBench::ShowIspWindowOfChoice() { fConfigForm->ButtonIspClick(); }
+
+void VexBench::RunIspWindow(int choice) {
+    switch (choice) {
+        case 0: Sflash->bbTCONClick(); break;
+        case 1: fISP2_Form->bbTCONClick(); break;
+        case 2: fISP_Form->bbTCONClick(); break;
+        default: break;
+    }
+}
+
+void VexBench::ShowAboutWindow() { fInfoForm->Show(); }
+
+void VexBench::SetUsbRatePosition(int position) { fAdvancedSettingForm->TrackBar2->SetPosition(position); }
+
+uint8_t VexBench::DetectScalerType() { return fMainForm->controlRegister->DetectScalerType(); }
+
+void VexBench::ShowHint(const std::string& message) {
+    HintMessage = message;
+    services.dialogs.ShowModal(*HintForm1);
+}
+
+int VexBench::ComPortIndex() {
+    AssertUserInterfaceThread();
+    return fAdvancedSettingForm ? fAdvancedSettingForm->cbCom_Port->ItemIndex() : -1;
+}
+
+int VexBench::BaudIndex() {
+    AssertUserInterfaceThread();
+    return fAdvancedSettingForm ? fAdvancedSettingForm->cbBaud->ItemIndex() : -1;
+}
+
+void VexBench::MessageBox(const std::string& text, const std::string& caption) {
+    AssertUserInterfaceThread();
+    services.dialogs.MessageBox(text, caption, ui::MB_OK);
+}
+
+void VexBench::ShowMessage(const std::string& text) {
+    AssertUserInterfaceThread();
+    services.dialogs.ShowMessage(text);
+}
+
+void VexBench::Log(const std::string& line) { std::fprintf(stderr, "vexbench: %s\n", line.c_str()); }
+
+}  // namespace vex

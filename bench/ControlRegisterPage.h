@@ -1,0 +1,115 @@
+#pragma once
+// The "Control Register" tab: one register page of the scaler in the 16 x 16
+// hex grid sgCR, Read, Stop and Run, and the model selector above the tabs
+// ("Scalar Type", the model list, "Get Type", the crystal list and "Page
+// Select :"), with the model detection and the page read behind them.
+
+#include <array>
+#include <cstdint>
+
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/Label.h"
+#include "ui/PageControl.h"
+#include "ui/Panel.h"
+#include "ui/StringGrid.h"
+
+namespace vex {
+
+class VexContext;
+class TfMainForm;
+
+class ControlRegisterPage {
+public:
+    // The tab's controls go on sheet, the model selector on the frame above
+    // the tabs.
+    ControlRegisterPage(VexContext& app, TfMainForm& frame, ui::TabSheet& sheet);
+
+    // Model selector.
+    ui::CheckBox* ScalarTypeLock;
+    ui::ComboBox* ComboBox1;
+    ui::Button* gettype;
+    ui::ComboBox* BoxScalerCrystal;
+    ui::Label* Label102;
+    ui::ComboBox* PageSelect;
+
+    // The register grid, the bit editor's panel and the read-all group.
+    ui::StringGrid* sgCR;
+    ui::Panel* Panel16;
+    ui::CheckBox* CheckBoxDisableReadAll;
+    ui::Button* LoadCompareFile;
+    ui::Button* ReadAll;
+    ui::Button* CompareAll;
+    // Status of the page read, the timing panel's switch and input list.
+    ui::Label* lbStatus;
+    ui::CheckBox* Timinginfo;
+    ui::ComboBox* ComboBox4;
+    // "Stop (&F5)", "Run (&F8)", "Read (&F6)".
+    ui::Button* bbStop;
+    ui::Button* bbRun;
+    ui::Button* bbRead;
+
+    // 1 from construction until the first Read: no colour marks, and that
+    // Read keeps no previous image.
+    uint8_t FirstReadPending = 1;
+    // The grid paints the registers of BenchState.DiffList.
+    uint8_t CompareMarking = 0;
+    // A grid compare is shown; Read re-runs it.
+    uint8_t CompareActive = 0;
+
+    // Handlers.
+    void bbReadClick();
+    void bbStopClick();
+    void bbRunClick();
+    void PageSelectChange();
+    // True when the Page Select choice is one of the MCU pages, which this
+    // tab cannot read: Page Select returns to BenchState.PageIndex and a
+    // message says so.
+    bool RefuseMcuPage();
+    void ComboBox1Change();
+    void ScalarTypeLockClick();
+    void gettypeClick();
+    void BoxScalerCrystalChange();
+
+    // Reads the identification register (or takes the locked model from the
+    // list), sets ScalerType, the model list, the crystal list and the
+    // auto-lock; returns the ScalerType.
+    uint8_t DetectScalerType();
+    // Reads page `page` of the current model into PageImage, PageShadow and
+    // sgCR; false (and a status that says so) when a transfer failed.
+    bool RegReadPage(uint8_t page);
+    // Fills "Page Select :" for a model: models with pages get their list
+    // with item 0 selected, the others an empty, disabled list; the Timing
+    // Control, OSD and hidden Compare pages are enabled in every case.
+    void BuildPageSelectList(uint8_t scalerType);
+
+    // "Enable ReadAll" is checked: its three buttons are enabled.
+    bool ApplyReadAllSwitch();
+    // The tool bar's lock: disables Stop, Run and Read, or enables them.
+    void ToggleButtonLock();
+
+    // Filled in by the timing-information panel and the grid compare.
+    void ShowTimingInfo();
+    void ReComp();
+    void ClearTimingPanel();
+
+private:
+    void BuildModelSelector(QWidget& frame);
+    void BuildTab(ui::TabSheet& sheet);
+    void ConnectHandlers();
+    // Page Select's page for a read of the current model: 0 unless the
+    // model has that page.
+    uint8_t PageToRead() const;
+    // Locks the model once detections agree.
+    void AutoLock(uint8_t scalerType);
+    void ShowCrystalOf(uint8_t scalerType);
+    // The page's 256 registers over the RS-232 link, row by row.
+    bool ReadPageOverSerial();
+    void ShowPageImage();
+
+    VexContext& app_;
+    TfMainForm& frame_;
+};
+
+}  // namespace vex

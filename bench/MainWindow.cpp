@@ -1,0 +1,161 @@
+// The main window's construction: the frame's controls and the pages, and
+// the values of the register bench that start with it.
+
+#include "bench/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QStyle>
+#include <QToolBar>
+#include <string>
+
+#include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
+#include "bench/TimingControlPage.h"
+#include "link/ScalerModels.h"
+#include "context/VexContext.h"
+#include "tools/DccPage.h"
+#include "tools/DebugMessagePage.h"
+#include "tools/GammaPage.h"
+#include "tools/HdcpPage.h"
+#include "tools/OdPage.h"
+#include "tools/PhaseSearchPage.h"
+
+namespace vex {
+
+namespace {
+
+ui::TabSheet* NewPage(ui::PageControl& pages, const std::string& caption) {
+    auto* page = new ui::TabSheet;
+    page->SetCaption(caption);
+    pages.AddPage(page);
+    return page;
+}
+
+// A tool-bar button: an icon of the style (or a short text) and its hint,
+// which also names it for screen readers.
+ui::Button* NewToolButton(QToolBar& bar, QStyle::StandardPixmap icon, const char* text, const char* hint) {
+    auto* button = new ui::Button;
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (text) {
+        button->SetCaption(text);
+    } else {
+        button->setIcon(bar.style()->standardIcon(icon));
+    }
+    if (hint) button->SetHint(hint);
+    button->setFixedSize(text ? 44 : 28, 26);
+    bar.addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+TfMainForm::TfMainForm(VexContext& app)
+    : ui::Form(app.services.dialogs), Timer3(kTimer3Interval, true, &app.services.clock), app_(app) {
+    SetCaption("Quorvex Bench Desk");
+
+    BuildToolBar();
+    BuildIspPanel();
+    BuildPages();
+    controlRegister = std::make_unique<ControlRegisterPage>(app_, *this, *tbCR);
+    iicDevice = std::make_unique<IicDevicePage>(app_, *tbIIC);
+    timingControl = std::make_unique<TimingControlPage>(app_, *tbTC);
+    dcc = std::make_unique<DccPage>(app_, *TabSheet1);
+    gamma = std::make_unique<GammaPage>(app_, *GamConvertPage);
+    debugMessage = std::make_unique<DebugMessagePage>(app_, *DebugMessage);
+    phaseSearch = std::make_unique<PhaseSearchPage>(app_, *PhaseSearch);
+    od = std::make_unique<OdPage>(app_, *TabSheetOD);
+    hdcp = std::make_unique<HdcpPage>(app_, *tbsHDCP);
+    SetClientSize(kDesignWidth, kDesignHeight);
+    ConnectHandlers();
+
+    app_.link.lpt.LptLoadInpout();
+    app_.PageMask = 1;
+    app_.ColorMarkEnabled = 0;
+    // The register metadata tables are constants of the program and need no
+    // building; the register help opens its file on first use.
+    app_.IspRunReady = 0;
+    app_.bench.BitEditorFill = 0;
+    for (const ScalerModelRow& model : ScalerModelTable()) {
+        app_.CrystalIndexByType[static_cast<size_t>(&model - ScalerModelTable().data())] = model.crystal;
+    }
+    app_.DirectDeviceAddress = 0x94;
+
+    // Key preview: the window sees each of its keys before its controls.
+    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+TfMainForm::~TfMainForm() {
+    // Register help windows are closed here once the register help opens
+    // them; until then there is none to close.
+}
+
+void TfMainForm::ConnectHandlers() {
+    OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction& action) { FormClose(action); };
+    sgTC->OnChanging = [this](bool& allowChange) { sgTCChanging(allowChange); };
+    sgTC->OnChange = [this] { sgTCChange(); };
+
+    ToolButton3->OnClick = [this] { ToolButton3Click(); };
+    ToolButton4->OnClick = [this] { ToolButton4Click(); };
+    ToolButton5->OnClick = [this] { ToolButton5Click(); };
+    ToolButton6->OnClick = [this] { ToolButton6Click(); };
+    bISP->OnClick = [this] { bISPClick(); };
+    bISP->OnMouseDown = [this](Qt::MouseButton, int, int) { bISPMouseDown(); };
+    bISP->OnMouseUp = [this](Qt::MouseButton, int, int) { bISPMouseUp(); };
+
+    Timer3.OnTimer = [this] { Timer3Timer(); };
+}
+
+void TfMainForm::BuildToolBar() {
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setMovable(false);
+    ToolBar1->setGeometry(0, 0, kDesignWidth, kToolBarHeight);
+    tlOpen = NewToolButton(*ToolBar1, QStyle::SP_DialogOpenButton, nullptr, "Open File");
+    tlSave = NewToolButton(*ToolBar1, QStyle::SP_DialogSaveButton, nullptr, "Save File");
+    ToolButton3 = NewToolButton(*ToolBar1, QStyle::SP_ComputerIcon, nullptr, "Config");
+    ToolButton5 = NewToolButton(*ToolBar1, QStyle::SP_CustomBase, "Lock", nullptr);
+    ToolButton6 = NewToolButton(*ToolBar1, QStyle::SP_DialogCloseButton, nullptr, nullptr);
+    ToolButton1 = NewToolButton(*ToolBar1, QStyle::SP_DialogHelpButton, nullptr, nullptr);
+    ToolButton4 = NewToolButton(*ToolBar1, QStyle::SP_MessageBoxInformation, nullptr, "About");
+    // The two buttons without a hint still need a name for screen readers.
+    ToolButton6->setAccessibleName("Close");
+    ToolButton1->setAccessibleName("Register Help");
+}
+
+void TfMainForm::BuildIspPanel() {
+    bISP = new ui::Panel(this);
+    bISP->SetCaption("ISP");
+    bISP->SetColor(ui::Bgr(255, 255, 0));
+    bISP->SetBevelWidth(2);
+    bISP->SetBounds(700, kSelectorTop - 2, 60, 26);
+}
+
+void TfMainForm::BuildPages() {
+    sgTC = new ui::PageControl(this);
+    sgTC->SetBounds(0, kPagesTop, kDesignWidth, kDesignHeight - kPagesTop);
+    tbCR = NewPage(*sgTC, "Control Register");
+    tbIIC = NewPage(*sgTC, "IIC Device");
+    tbCompare = NewPage(*sgTC, "Compare");
+    tbTC = NewPage(*sgTC, "Timing Control");
+    sgOSD = NewPage(*sgTC, "OSD  Function");
+    TabSheet1 = NewPage(*sgTC, "DCC");
+    TabSheet2 = NewPage(*sgTC, "Dither Tool");
+    GamConvertPage = NewPage(*sgTC, "Gamma");
+    DebugMessage = NewPage(*sgTC, "Debug Message");
+    PhaseSearch = NewPage(*sgTC, "Phase Search");
+    TabSheetOD = NewPage(*sgTC, "OD");
+    tbsHDCP = NewPage(*sgTC, "HDCP");
+    // Nothing selects the Compare page.
+    tbCompare->SetTabVisible(false);
+    sgTC->SetActivePageIndex(kTabControlRegister);
+}
+
+void TfMainForm::resizeEvent(QResizeEvent* event) {
+    ui::Form::resizeEvent(event);
+    // The tool bar and the pages follow the window's client size.
+    ToolBar1->setGeometry(0, 0, width(), kToolBarHeight);
+    sgTC->SetBounds(0, kPagesTop, width(), height() - kPagesTop);
+}
+
+}  // namespace vex

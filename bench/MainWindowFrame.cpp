@@ -1,0 +1,186 @@
+// The main window's frame at work: tab switching, key preview, closing, the
+// tool buttons, the "ISP" panel and the timer.
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
+#include "bench/MainWindow.h"
+#include "context/SettingNames.h"
+#include "context/VexContext.h"
+#include "tools/DebugMessagePage.h"
+#include "tools/OdPage.h"
+#include "ui/Keys.h"
+#include "ui/ScopedFlag.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kKeyStop = ui::vk::F1 + 4;  // F5
+constexpr int kKeyRead = ui::vk::F1 + 5;  // F6
+constexpr int kKeyRun = ui::vk::F1 + 7;   // F8
+
+struct ClientSize {
+    int width;
+    int height;
+};
+
+}  // namespace
+
+void TfMainForm::FormShow() { od->WriteGridHeaders(); }
+
+void TfMainForm::FormActivate() {
+    activateWindow();
+    sgTC->setFocus();
+    if (sgTC->ActivePageIndex() == kTabControlRegister) {
+        controlRegister->sgCR->setFocus();
+        controlRegister->sgCR->viewport()->update();
+    }
+}
+
+bool TfMainForm::event(QEvent* event) {
+    const bool handled = ui::Form::event(event);
+    if (event->type() == QEvent::WindowActivate) FormActivate();
+    return handled;
+}
+
+bool TfMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || deliveringKey_ || !watched->isWidgetType()) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (target->window() != this) return false;
+    auto& keyEvent = static_cast<QKeyEvent&>(*event);
+    int key = ui::VirtualKeyOf(keyEvent);
+    if (key != 0) FormKeyDown(key, keyEvent.modifiers());
+    // The preview does not consume the key: deliver it as usual, to the
+    // control and up through its parents, without previewing it again.
+    {
+        ui::ScopedFlag delivering(deliveringKey_);
+        QCoreApplication::sendEvent(target, event);
+    }
+    event->accept();
+    return true;
+}
+
+void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
+    if (sgTC->ActivePageIndex() == kTabDebugMessage) return;
+    // A key that waited while a handler let the window repaint would start a
+    // bus operation inside the one in progress.
+    if (app_.Yielding()) return;
+    const int link = app_.LinkChoice();
+    // Unlike the buttons, the keys arm no USB notice and work while the
+    // buttons are locked.
+    if (key == kKeyStop) {
+        app_.link.McuStop(link);
+    } else if (key == kKeyRun) {
+        app_.link.McuRun(link);
+    } else if (key == kKeyRead) {
+        controlRegister->bbReadClick();
+    }
+}
+
+void TfMainForm::FormClose(ui::CloseAction& /*action*/) {
+    debugMessage->StopMonitorIfRunning();
+    if (sgTC->ActivePageIndex() == kTabIicDevice && iicDevice->InDirectModeAt94()) iicDevice->LeaveDirectMode();
+    app_.bench.DebugPageActive = 0;
+    // The action stays Hide: the window is only hidden.
+}
+
+void TfMainForm::sgTCChanging(bool& /*allowChange*/) { app_.bench.PrevTabIndex = sgTC->ActivePageIndex(); }
+
+void TfMainForm::sgTCChange() {
+    const int tab = sgTC->ActivePageIndex();
+    app_.bench.TabIndex = static_cast<uint8_t>(tab);
+
+    const bool fileTab = tab == kTabControlRegister || tab == kTabIicDevice;
+    tlOpen->SetEnabled(fileTab);
+    tlSave->SetEnabled(fileTab);
+
+    if (tab != kTabDebugMessage) debugMessage->StopMonitorIfRunning();
+
+    if (tab == kTabIicDevice) {
+        app_.bench.EnteringDeviceTab = 1;
+        iicDevice->ApplyDeviceSelect();
+        app_.bench.EnteringDeviceTab = 0;
+    } else if (iicDevice->InDirectModeAt94() && app_.bench.PrevTabIndex == kTabIicDevice) {
+        iicDevice->LeaveDirectMode();
+    }
+    LoadUsbRateForTab(tab);
+
+    app_.bench.DebugPageActive = 0;
+    SizeForTab(tab);
+}
+
+void TfMainForm::LoadUsbRateForTab(int tab) {
+    const bool deviceTab = tab == kTabIicDevice;
+    uint32_t rate = kMissingSetting;
+    app_.settings.LoadParam(&rate, deviceTab ? setting::kUsbIicPageRate : setting::kUsbRate);
+    // A value that cannot be read gives the tab's default, which is not
+    // stored here (the track bar's own handler stores what it shows).
+    if (rate == kMissingSetting) rate = deviceTab ? 6 : 2;
+    app_.SetUsbRatePosition(static_cast<int>(rate));
+}
+
+void TfMainForm::SizeForTab(int tab) {
+    ClientSize size{812, 566};
+    switch (tab) {
+        case kTabPhaseSearch:
+        case kTabIicDevice: size = {848, 704}; break;
+        case kTabDebugMessage:
+            size = {812, 626};
+            app_.bench.DebugPageActive = 1;
+            SetClientSize(size.width, size.height);
+            debugMessage->LoadOptions();
+            return;
+        case kTabControlRegister:
+            size = {844, controlRegister->ApplyReadAllSwitch() ? 592 : 565};
+            break;
+        case kTabOd:
+        case kTabHdcp:
+            SetClientSize(948, 705);
+            od->LoadODColors();
+            return;
+        default: break;
+    }
+    SetClientSize(size.width, size.height);
+}
+
+void TfMainForm::ToolButton3Click() { app_.ShowConnectionWindow(); }
+
+void TfMainForm::ToolButton4Click() { app_.ShowAboutWindow(); }
+
+void TfMainForm::ToolButton5Click() { controlRegister->ToggleButtonLock(); }
+
+void TfMainForm::ToolButton6Click() { Close(); }
+
+void TfMainForm::bISPMouseDown() {
+    bISP->SetBevelWidth(1);
+    bISP->SetBevelInner(ui::Bevel::Lowered);
+}
+
+void TfMainForm::bISPMouseUp() {
+    bISP->SetBevelWidth(2);
+    bISP->SetBevelInner(ui::Bevel::None);
+}
+
+void TfMainForm::bISPClick() {
+    if (app_.Yielding()) return;
+    app_.IspRunReady = 0;
+    // Shows the chosen ISP window, whose show handler tells whether it can run.
+    app_.ShowIspWindowOfChoice();
+    if (app_.IspRunReady == 0) return;
+    bISP->SetBevelInner(ui::Bevel::None);
+    app_.ProcessMessages();
+    app_.RunIspWindow(app_.IspChoice());
+}
+
+void TfMainForm::Timer3Timer() {}
+
+void TfMainForm::ReArmTimer3() {
+    Timer3.SetEnabled(false);
+    Timer3.SetInterval(kTimer3Interval);
+    Timer3.SetEnabled(true);
+}
+
+}  // namespace vex

@@ -1,0 +1,22 @@
+#pragma once
+// The transaction-level I2C master sequences of the board's own masters (the
+// MCU on its bus, the USB bridge on the PC's bus). They stop a transfer at
+// the first byte not acknowledged, as those masters do.
+
+#include <cstdint>
+#include <vector>
+
+#include "board/I2cBus.h"
+
+namespace board {
+
+// START, bytes[0] as the address byte, the other bytes as data, STOP. Nothing
+// for an empty list.
+void WriteBytes(I2cBus& bus, const std::vector<uint8_t>& bytes);
+
+// Random read: START, slave (write), sub, repeated START, slave (read),
+// count bytes acknowledged but the last, STOP. out receives count bytes;
+// those of a read that is not acknowledged are 0xFF (the idle line).
+void RandomRead(I2cBus& bus, uint8_t slave, uint8_t sub, int count, uint8_t* out);
+
+}  // namespace board

@@ -1,0 +1,38 @@
+# The layers of the tree and what each may include. A header of a layer
+# above, or a Qt header below ui/, fails the configure step, so a wrong
+# include never reaches a build. Each folder is also a library target that
+# links only the layers listed for it.
+set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app)
+set(BENCHDESK_ALLOWED_platform platform)
+set(BENCHDESK_ALLOWED_board board platform)
+set(BENCHDESK_ALLOWED_link link platform)
+set(BENCHDESK_ALLOWED_ui ui platform)
+set(BENCHDESK_ALLOWED_context context link ui platform)
+set(BENCHDESK_ALLOWED_tools tools context link ui platform)
+set(BENCHDESK_ALLOWED_edid edid context link ui platform)
+set(BENCHDESK_ALLOWED_isp isp tools context link ui platform)
+set(BENCHDESK_ALLOWED_bench bench tools context link ui platform)
+set(BENCHDESK_ALLOWED_app app bench isp edid tools context link ui board platform)
+set(BENCHDESK_NO_QT platform board link)
+
+set(layer_errors "")
+foreach(layer IN LISTS BENCHDESK_LAYERS)
+  file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${layer}/*.h ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
+  foreach(source IN LISTS layer_files)
+    file(STRINGS ${source} includes REGEX "^#include [<\"]")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "^#include \"([a-z]+)/")
+        set(target_layer ${CMAKE_MATCH_1})
+        if(target_layer IN_LIST BENCHDESK_LAYERS AND NOT target_layer IN_LIST BENCHDESK_ALLOWED_${layer})
+          string(APPEND layer_errors "\n  ${source}: ${line} (${layer}/ may not use ${target_layer}/)")
+        endif()
+      elseif(line MATCHES "^#include <Q" AND layer IN_LIST BENCHDESK_NO_QT)
+        string(APPEND layer_errors "\n  ${source}: ${line} (${layer}/ stays free of Qt)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(layer_errors)
+  message(FATAL_ERROR "Includes across the layers:${layer_errors}")
+endif()

@@ -1,0 +1,118 @@
+#pragma once
+// What every window of vexbench shares, below the windows themselves: the
+// services the program runs on, the settings, the board link, the register
+// bench's record, the program-wide values, and the calls a window makes into
+// windows of other folders (the program object, which owns every window,
+// answers those). Windows take a VexContext&; main() builds one program
+// object, each test its own, so no state is shared between runs.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "context/BenchState.h"
+#include "context/SettingsStore.h"
+#include "link/BoardLink.h"
+#include "link/Pacer.h"
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+
+namespace ui {
+class Dialogs;
+class Form;
+}  // namespace ui
+
+namespace vex {
+
+// What the program runs on: the real machine or the simulated board, and
+// the services a test replaces.
+struct VexServices {
+    platform::Clock& clock;
+    Pacer& pacer;
+    ui::Dialogs& dialogs;
+    std::filesystem::path systemFolder;
+    std::filesystem::path programFolder;
+    platform::PortIo& port;
+    platform::UsbBridgeLibrary& usbLibrary;
+    Rs232Link::DeviceForCom deviceForCom;
+    // Starts another program without a shell; false with a message.
+    std::function<bool(const std::filesystem::path&, const std::vector<std::string>&, std::string*)> startProgram;
+};
+
+// The remembered addresses and end offsets of the IIC Device tab's three
+// "Device Select" items.
+struct IicDeviceDefaults {
+    std::array<uint8_t, 3> address{};
+    std::array<uint8_t, 3> end{};
+};
+
+class VexContext {
+public:
+    static constexpr const char* kVersionSuffix = " v6.4";
+
+    VexContext(VexServices services, LinkHost& linkHost);
+    virtual ~VexContext();
+    VexContext(const VexContext&) = delete;
+    VexContext& operator=(const VexContext&) = delete;
+
+    VexServices services;
+    platform::Registry registry;
+    SettingsStore settings;
+    BoardLink link;
+    BenchState bench;
+
+    // Program-wide values.
+    std::string HintMessage;
+    ui::Form* HelpOwnerWindow = nullptr;
+    uint32_t SlaveSelectionLoaded = kMissingSetting;
+    uint32_t SlaveCustomLoaded = kMissingSetting;
+    std::string SlaveCustomText;
+    IicDeviceDefaults iicDeviceDefaults;
+    // The direct-mode commands of the IIC Device tab.
+    std::array<uint8_t, 2> DirectModeMirror{};
+    int32_t ModelSlot = 0;
+    // Register-bench values; the main window's constructor sets them.
+    uint32_t PageMask = 0;
+    uint8_t ColorMarkEnabled = 0;
+    uint8_t IspRunReady = 0;
+    std::array<uint8_t, 11> CrystalIndexByType{};
+    uint8_t DirectDeviceAddress = 0;
+
+    // ModelSlot from the link's ScalerType.
+    void SelectModelSlot();
+
+    // Lets the user-interface thread repaint and take input in the middle of
+    // a long handler. Never called while the bus is held.
+    void ProcessMessages();
+    // True while ProcessMessages runs: a handler reached from there (a queued
+    // key or click) must not start a bus operation inside the one that
+    // yielded, so it returns at once.
+    bool Yielding() const { return yielding_ > 0; }
+
+    // Calls into windows of other folders.
+    // The connection window's "Communication" and "ISP Type" items.
+    virtual int LinkChoice() = 0;
+    virtual int IspChoice() = 0;
+    virtual void ShowConnectionWindow() = 0;
+    // The connection window's "ISP": shows the ISP window chosen there.
+    virtual void ShowIspWindowOfChoice() = 0;
+    // Runs the ISP window of an "ISP Type" item, as its run button does.
+    virtual void RunIspWindow(int choice) = 0;
+    virtual void ShowAboutWindow() = 0;
+    // Sets the advanced window's "USB Speed" position (its change handler
+    // runs when the position changes).
+    virtual void SetUsbRatePosition(int position) = 0;
+    // The main window's model detection: the identification read, the model
+    // and crystal lists and the auto-lock; returns the ScalerType.
+    virtual uint8_t DetectScalerType() = 0;
+    // Reports a problem in one line in the modal "Err message" window.
+    virtual void ShowHint(const std::string& message) = 0;
+
+private:
+    int yielding_ = 0;
+};
+
+}  // namespace vex

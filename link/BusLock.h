@@ -1,0 +1,35 @@
+#pragma once
+// The one lock of the bus. Every entry point of the board link holds it for
+// its whole run, so transfers of the user-interface thread and of a worker
+// never interleave. It is recursive (an operation calls others) and knows
+// its owner, so code that must not run under it can check. What the link has
+// to tell the user (a message box) waits until the outermost holder lets go:
+// no window runs its event loop while the bus is held.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vex {
+
+class BusLock {
+public:
+    void lock();
+    void unlock();
+
+    bool HeldByThisThread() const { return owner_.load() == std::this_thread::get_id(); }
+
+    // Runs action once the outermost holder has released the lock, on that
+    // thread; at once when this thread does not hold it.
+    void AfterRelease(std::function<void()> action);
+
+private:
+    std::recursive_mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0;                               // guarded by mutex_
+    std::vector<std::function<void()>> pending_;  // guarded by mutex_
+};
+
+}  // namespace vex

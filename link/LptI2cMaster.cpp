@@ -1,0 +1,182 @@
+#include "link/LptI2cMaster.h"
+
+#include <mutex>
+
+namespace vex {
+
+namespace {
+constexpr uint8_t kSdaLow = 0x8F;
+constexpr uint8_t kSdaRelease = 0x0F;
+constexpr uint8_t kSclLow = 0x00;
+constexpr uint8_t kSclHigh = 0x08;
+// One settle pass counts a private counter from 0 up to 14.
+constexpr uint64_t kSettleTurnsPerPass = 14;
+}  // namespace
+
+uint32_t LptI2cMaster::IicDelayFactor() const {
+    std::lock_guard lock(lock_);
+    return delayFactor_;
+}
+
+void LptI2cMaster::SetIicDelayFactor(uint32_t factor) {
+    std::lock_guard lock(lock_);
+    delayFactor_ = factor;
+}
+
+void LptI2cMaster::LptWaitEdge() { pacer_.SpinTurns(static_cast<uint64_t>(delayFactor_) * 100u); }
+
+void LptI2cMaster::SdaLow() { port_.WritePort(kDataPort, kSdaLow); }
+void LptI2cMaster::SdaRelease() { port_.WritePort(kDataPort, kSdaRelease); }
+void LptI2cMaster::SclLow() { port_.WritePort(kControlPort, kSclLow); }
+void LptI2cMaster::SclHigh() { port_.WritePort(kControlPort, kSclHigh); }
+bool LptI2cMaster::SdaReadsLow() { return port_.ReadPort(kStatusPort) & 0x80; }
+
+int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
+                                    uint64_t settlePasses, bool& lastAcked) {
+    if (flags & kIicStart) {
+        LptWaitEdge();
+        SdaLow();
+        LptWaitEdge();
+        SclLow();
+    }
+    int32_t acked = 0;
+    lastAcked = true;
+    for (int32_t i = 0; i < n; ++i) {
+        for (int bit = 7; bit >= 0; --bit) {
+            LptWaitEdge();
+            SclLow();
+            LptWaitEdge();
+            if ((bytes[i] >> bit) & 1) {
+                SdaRelease();
+            } else {
+                SdaLow();
+            }
+            LptWaitEdge();
+            SclHigh();
+        }
+        // Acknowledge clock; SCL stays high until the next byte or the STOP.
+        LptWaitEdge();
+        SclLow();
+        LptWaitEdge();
+        SdaRelease();
+        LptWaitEdge();
+        SclHigh();
+        for (int w = 0; w < waitsBeforeAck; ++w) LptWaitEdge();
+        lastAcked = SdaReadsLow();
+        if (lastAcked) ++acked;
+    }
+    pacer_.SpinTurns(settlePasses * kSettleTurnsPerPass);
+    if (flags & kIicStop) {
+        LptWaitEdge();
+        SclLow();
+        LptWaitEdge();
+        SdaLow();
+        // Only a line that really went low can be released into a STOP;
+        // otherwise the bus is left with SCL low and SDA driven low.
+        if (SdaReadsLow()) {
+            LptWaitEdge();
+            SclHigh();
+            LptWaitEdge();
+            SdaRelease();
+        }
+    }
+    return acked;
+}
+
+int32_t LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
+    std::lock_guard lock(lock_);
+    bool lastAcked;
+    WriteTransfer(n, flags, bytes, 3, 40000, lastAcked);
+    return lastAcked ? 0 : 1;
+}
+
+int32_t LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
+    std::lock_guard lock(lock_);
+    bool lastAcked;
+    int32_t acked = WriteTransfer(n, flags, bytes, 2, 80000, lastAcked);
+    return acked == (n > 0 ? n : 0) ? 1 : 0;
+}
+
+bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
+    for (int bit = 7; bit >= 0; --bit) {
+        LptWaitEdge();
+        SclLow();
+        if ((byte >> bit) & 1) {
+            SdaRelease();
+        } else {
+            SdaLow();
+        }
+        SclHigh();
+    }
+    LptWaitEdge();
+    SclLow();
+    LptWaitEdge();
+    SdaRelease();
+    LptWaitEdge();
+    SclHigh();
+    LptWaitEdge();
+    return SdaReadsLow();
+}
+
+int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
+    std::lock_guard lock(lock_);
+    // START, from the idle bus or from the end of an acknowledge clock.
+    SclLow();
+    SclHigh();
+    LptWaitEdge();
+    SdaLow();
+    LptWaitEdge();
+    SclLow();
+    if (!SendReadAddressByte(slave & 0xFE)) return 1;
+    if (!SendReadAddressByte(subAddress)) return 1;
+    // Repeated START.
+    LptWaitEdge();
+    SclLow();
+    LptWaitEdge();
+    SclHigh();
+    LptWaitEdge();
+    SdaLow();
+    LptWaitEdge();
+    SclLow();
+    if (!SendReadAddressByte(slave | 0x01)) return 1;
+
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t value = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            SclLow();
+            SdaRelease();
+            LptWaitEdge();
+            SclHigh();
+            LptWaitEdge();
+            bool one = !SdaReadsLow();
+            LptWaitEdge();
+            value = static_cast<uint8_t>((value << 1) | (one ? 1 : 0));
+        }
+        buffer[i] = value;
+        LptWaitEdge();
+        SclLow();
+        if (i + 1 < n) SdaLow();  // the master's acknowledge
+        SclHigh();
+    }
+    // STOP.
+    LptWaitEdge();
+    SclLow();
+    LptWaitEdge();
+    SdaLow();
+    LptWaitEdge();
+    SclHigh();
+    LptWaitEdge();
+    SdaRelease();
+    return 0;
+}
+
+int32_t LptI2cMaster::LptTestSda() {
+    std::lock_guard lock(lock_);
+    SdaLow();
+    LptWaitEdge();
+    SdaRelease();
+    LptWaitEdge();
+    return SdaReadsLow() ? 0 : 1;
+}
+
+}  // namespace vex

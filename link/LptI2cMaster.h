@@ -1,0 +1,67 @@
+#pragma once
+// Bit-level I2C master on the printer port: SDA and SCL are port pins and
+// every edge is one port write. Only four bytes are ever written: 0x8F/0x0F
+// to the data register (SDA low/released), 0x00/0x08 to the control register
+// (SCL low/high). The status register's bit 7 is set while SDA is low.
+
+#include <cstdint>
+
+#include "link/BusLock.h"
+#include "link/Pacer.h"
+#include "platform/PortIo.h"
+
+namespace vex {
+
+// Transfer flags of the write operations.
+constexpr uint8_t kIicStart = 1;
+constexpr uint8_t kIicStop = 2;
+
+class LptI2cMaster {
+public:
+    static constexpr uint16_t kDataPort = 0x378;
+    static constexpr uint16_t kStatusPort = 0x379;
+    static constexpr uint16_t kControlPort = 0x37A;
+
+    // Every transfer holds the bus lock from its first edge to its last, so
+    // transfers of two threads never interleave on the wire.
+    LptI2cMaster(platform::PortIo& port, Pacer& pacer, BusLock& busLock)
+        : port_(port), pacer_(pacer), lock_(busLock) {}
+
+    // Edge delay: IicDelayFactor x 100 loop turns between edges.
+    uint32_t IicDelayFactor() const;
+    void SetIicDelayFactor(uint32_t factor);
+
+    void LptWaitEdge();
+    // Sends n bytes (the first is the slave address byte). 1 when the last
+    // byte was not acknowledged, else 0; earlier acknowledges are not looked at.
+    int32_t LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes);
+    // Same transfer; 1 when every byte was acknowledged (also for n = 0).
+    int32_t LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes);
+    // Random read of n bytes at sub-address. 0 on success; 1 when an address
+    // byte was not acknowledged: the buffer is untouched and no STOP is sent.
+    int32_t LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer);
+    // 1 when SDA reads high after being pulled low and released.
+    int32_t LptTestSda();
+    // Kept for callers of the original second port library; on Linux every
+    // port access goes through PortIo, so there is nothing to load.
+    void LptLoadInpout() {}
+
+private:
+    void SdaLow();
+    void SdaRelease();
+    void SclLow();
+    void SclHigh();
+    bool SdaReadsLow();
+    // Shared body of the two write operations; returns the acknowledged count
+    // and stores the last byte's acknowledge.
+    int32_t WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
+                          uint64_t settlePasses, bool& lastAcked);
+    bool SendReadAddressByte(uint8_t byte);
+
+    platform::PortIo& port_;
+    Pacer& pacer_;
+    BusLock& lock_;
+    uint32_t delayFactor_ = 0;  // guarded by lock_
+};
+
+}  // namespace vex

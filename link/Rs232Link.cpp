@@ -1,0 +1,109 @@
+#include "link/Rs232Link.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+namespace vex {
+
+namespace {
+
+constexpr uint8_t kScalerAddress = 0x74;
+constexpr uint8_t kHaltFrame[5] = {0x5A, 0x01, 0x02, 0x03, 0x04};
+constexpr uint8_t kRunFrame[5] = {0x5B, 0x04, 0x03, 0x02, 0x01};
+constexpr int kRegWriteDelay = 20;
+
+}  // namespace
+
+Rs232Link::Rs232Link(LinkHost& host, BusLock& busLock, Pacer& pacer, DeviceForCom deviceForCom)
+    : host_(host), lock_(busLock), pacer_(pacer), deviceForCom_(std::move(deviceForCom)) {}
+
+int Rs232Link::BaudForIndex(int index) {
+    static constexpr int kBauds[] = {2400, 4800, 9600, 14400, 19200};
+    if (index < 0 || index >= static_cast<int>(std::size(kBauds))) return 9600;
+    return kBauds[index];
+}
+
+void Rs232Link::ComOpen() {
+    std::lock_guard lock(lock_);
+    // The port is held exclusively, so an open handle has to go before the
+    // port (perhaps another one now) is opened afresh.
+    port_.reset();
+    const int index = host_.ComPortIndex();
+    const int com = index < 0 ? 1 : index + 1;
+    const std::string device = deviceForCom_ ? deviceForCom_(com) : std::string();
+    platform::SerialOpen opened = platform::OpenSerialDevice(device);
+    if (!opened.port) {
+        // The box keeps its fixed text; the device and the system's reason go
+        // to the console, where the user can see which port failed and why.
+        lock_.AfterRelease([this, error = opened.error] {
+            host_.Log(error);
+            host_.MessageBox("開啟通訊埠錯誤!!", "Comm Error");
+        });
+        return;
+    }
+    std::string error;
+    if (!opened.port->SetLine(BaudForIndex(host_.BaudIndex()), &error)) {
+        lock_.AfterRelease([this, error] {
+            host_.Log(error);
+            host_.MessageBox("Com Port Error!!!", "Set Error");
+        });
+        return;  // the port closes with `opened`
+    }
+    port_ = std::move(opened.port);
+}
+
+void Rs232Link::ComClose() {
+    std::lock_guard lock(lock_);
+    port_.reset();
+}
+
+void Rs232Link::ComSend(int n, const uint8_t* bytes) {
+    std::lock_guard lock(lock_);
+    if (!port_ || bytes == nullptr) return;
+    port_->PurgeInput();
+    for (int i = 0; i < n; ++i) port_->Write(bytes + i, 1);
+}
+
+std::optional<ComReply> Rs232Link::ComReadReply(int n) {
+    std::lock_guard lock(lock_);
+    if (!port_) return std::nullopt;
+    ComReply reply;
+    const int wanted = 1 + std::clamp(n, 0, ComReply::kMaxPayload);
+    // The caller's fixed wait may end before a slow MCU has answered; give
+    // the reply a little longer, then take whatever is there.
+    const int queued = port_->WaitForInput(wanted, replyTimeoutMs);
+    if (queued > ComReply::kMaxPayload) {
+        port_->PurgeInput();
+    } else {
+        const int got = port_->Read(reply_, queued);
+        reply_[got] = 0;
+        reply.complete = got == wanted && n >= 0 && n <= ComReply::kMaxPayload;
+    }
+    std::copy(std::begin(reply_) + 1, std::end(reply_), reply.payload.begin());
+    return reply;
+}
+
+void Rs232Link::ComMcuStop() {
+    std::lock_guard lock(lock_);
+    ComOpen();
+    ComSend(5, kHaltFrame);
+    ComClose();
+}
+
+void Rs232Link::ComMcuRun() {
+    std::lock_guard lock(lock_);
+    ComOpen();
+    ComSend(5, kRunFrame);
+    ComClose();
+}
+
+void Rs232Link::ComRegWrite(uint8_t reg, uint8_t value) {
+    std::lock_guard lock(lock_);
+    const uint8_t frame[5] = {0x5D, kScalerAddress, reg, value, 0x00};
+    ComSend(5, frame);
+    pacer_.BusyWait(kRegWriteDelay);
+}
+
+}  // namespace vex

@@ -1,0 +1,70 @@
+#pragma once
+// The RS-232 link to the board MCU: five-byte frames, one byte per write, and
+// the reader of the MCU's reply. The port is opened and closed around each
+// operation, so a change of port or baud rate applies to the next one.
+//
+// Frames: 5A 01 02 03 04 halt, 5B 04 03 02 01 run, 5C addr reg count flag
+// read, 5D addr reg value flag write. A reply's byte 0 is not used; the
+// payload starts at byte 1.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "link/BusLock.h"
+#include "link/LinkHost.h"
+#include "link/Pacer.h"
+#include "platform/SerialPort.h"
+
+namespace vex {
+
+// The payload of one reply: reply bytes 1 to n as the reply buffer holds
+// them. Bytes that did not arrive keep what an earlier reply left there, as
+// the MCU's callers have always seen it; complete tells them apart.
+struct ComReply {
+    static constexpr int kMaxPayload = 50;
+    std::array<uint8_t, kMaxPayload> payload{};
+    // Exactly the reply that was asked for arrived: not short, not missing,
+    // not longer.
+    bool complete = false;
+};
+
+class Rs232Link {
+public:
+    // Maps a COM number (1 ..) to the device to open.
+    using DeviceForCom = std::function<std::string(int com)>;
+
+    Rs232Link(LinkHost& host, BusLock& busLock, Pacer& pacer, DeviceForCom deviceForCom);
+
+    void ComOpen();
+    void ComClose();
+    bool IsOpen() const { return port_ != nullptr; }
+    // Sends n bytes, one write each. Whatever still waits in the receive
+    // queue belongs to an earlier frame and is dropped first, so a late reply
+    // is never taken for this frame's.
+    void ComSend(int n, const uint8_t* bytes);
+    // The reply to a read of n registers (n up to 50); nothing when the port
+    // is not open. Waits up to replyTimeoutMs for the reply to be complete.
+    std::optional<ComReply> ComReadReply(int n);
+    void ComMcuStop();
+    void ComMcuRun();
+    void ComRegWrite(uint8_t reg, uint8_t value);
+
+    static int BaudForIndex(int index);
+    // How long the reply reader waits for missing reply bytes after the
+    // caller's fixed wait (milliseconds; the port's own read time-out).
+    int replyTimeoutMs = 200;
+
+private:
+    LinkHost& host_;
+    BusLock& lock_;
+    Pacer& pacer_;
+    DeviceForCom deviceForCom_;
+    std::unique_ptr<platform::SerialPort> port_;
+    uint8_t reply_[ComReply::kMaxPayload + 1] = {};
+};
+
+}  // namespace vex

@@ -1,0 +1,32 @@
+#include "platform/NullDevices.h"
+
+namespace platform {
+
+namespace {
+
+class NullUsbBridgeDevice final : public UsbBridgeDevice {
+public:
+    int DeviceCount() override { return 0; }
+    bool Open(int /*index*/) override { return false; }
+    void Reset() override {}
+    bool IsOpen() override { return false; }
+    int EndpointCount() override { return 0; }
+    UsbEndpointInfo Endpoint(int /*index*/) override { return {}; }
+    void SetBulkIn(uint8_t /*address*/) override {}
+    void SetBulkOut(uint8_t /*address*/) override {}
+    void Transfer(bool /*in*/, uint8_t* /*buffer*/, long& length) override { length = 0; }
+};
+
+}  // namespace
+
+void NullPortIo::WritePort(uint16_t /*port*/, uint8_t /*value*/) {}
+
+uint8_t NullPortIo::ReadPort(uint16_t /*port*/) { return 0x00; }
+
+std::unique_ptr<UsbBridgeDevice> NullUsbBridgeLibrary::CreateDevice() {
+    return std::make_unique<NullUsbBridgeDevice>();
+}
+
+void NullUsbBridgeLibrary::SetDeviceChangeHandler(std::function<void()> /*handler*/) {}
+
+}  // namespace platform

@@ -1,0 +1,423 @@
+// Scaler model detection and the page read, on the simulated board through
+// the whole program: the readings of the identification register, the
+// auto-lock, and a page read over every link with the traffic around it.
+
+
+#include <QMetaObject>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/ControlRegisterPage.h"
+#include "bench/MainWindow.h"
+#include "link/ScalerModels.h"
+#include "tests/support/SimModels.h"
+#include "tests/support/VexFixture.h"
+
+namespace {
+
+using testing_support::VexFixture;
+using vex::kCommDdcci;
+using vex::kCommIic;
+using vex::kCommRs232;
+using vex::kCommUsb;
+using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
+
+std::string LinkName(int link) {
+    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
+    return names[link];
+}
+
+std::string Hex(uint8_t value) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+// The started program on a board with a scaler of the given model, talking
+// over the given link, with a distinct crystal per model and clean logs.
+struct Bench : VexFixture {
+    explicit Bench(int model = 1, int link = kCommIic) : VexFixture(model) {
+        Start();
+        app.link.SetCommType(link);
+        app.CrystalIndexByType = {0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 0};
+        board.pcBus.ClearLog();
+        board.usbBridge.ClearLog();
+        board.serialPeer.ClearReceivedFrames();
+    }
+
+    vex::TfMainForm& Main() { return *app.fMainForm; }
+
+    // The scaler's register writes since the mark.
+    RegisterWrites WritesSince(size_t mark) const {
+        const auto& all = board.scaler.Writes();
+        return {all.begin() + static_cast<long>(mark), all.end()};
+    }
+
+    std::vector<std::string> Transactions() const { return board.pcBus.Transactions(); }
+    std::array<uint8_t, 256> ScalerView() const { return board.scaler.View(); }
+
+    void ExpectGridShows(const std::array<uint8_t, 256>& image) {
+        for (int r = 0; r < 16; ++r) {
+            for (int c = 0; c < 16; ++c) {
+                ASSERT_EQ(Main().controlRegister->sgCR->Cells(c + 1, r + 1), Hex(image[r * 16 + c])) << "register " << r * 16 + c;
+            }
+        }
+    }
+};
+
+// ---- detection ----
+
+struct IdReadings {
+    uint8_t first;
+    uint8_t second;
+    uint8_t type;
+};
+
+TEST(ModelDetect, TheTwoReadingsNameTheModel) {
+    const IdReadings cases[] = {
+        {0x00, 0x00, 9}, {0x25, 0x25, 1}, {0x25, 0x26, 9}, {0x03, 0x03, 9}, {0x07, 0x07, 8},
+        {0x25, 0x00, 9}, {0x00, 0x25, 9},  // one reading of 0 or a change: fallback
+        {0x90, 0x90, 0}, {0x9F, 0x9F, 0}, {0x10, 0x10, 1}, {0x2F, 0x2F, 1}, {0xA3, 0xA3, 2},
+        {0x30, 0x30, 3}, {0x4F, 0x4F, 4}, {0xD0, 0xD0, 6}, {0xEF, 0xEF, 7}, {0x01, 0x01, 8},
+        {0x0F, 0x0F, 8}, {0x51, 0x51, 9}, {0x8F, 0x8F, 9}, {0xB0, 0xB0, 9}, {0xCF, 0xCF, 9},
+        {0xF0, 0xF0, 9}, {0xFF, 0xFF, 9},
+    };
+    Bench f;
+    auto& main = f.Main();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Hex(c.first) + "/" + Hex(c.second));
+        // Model 5 is never detected, so this remembered type never counts.
+        f.app.bench.TypeLock = {5, 1};
+        main.controlRegister->ComboBox1->SetItemIndex(-1);
+        main.controlRegister->BoxScalerCrystal->SetItemIndex(-1);
+        main.controlRegister->BoxScalerCrystal->SetEnabled(false);
+        f.board.scaler.SetIdReadings({c.first, c.second});
+
+        EXPECT_EQ(f.app.DetectScalerType(), c.type);
+        EXPECT_EQ(f.app.link.ScalerType(), c.type);
+        EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), c.type);
+        EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
+        EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.CrystalIndexByType[c.type]);
+        EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{5, 1}));
+        EXPECT_FALSE(main.controlRegister->ScalarTypeLock->Checked());
+    }
+}
+
+TEST(ModelDetect, HaltsTheMcuAndReadsTheIdTwiceOverThePort) {
+    Bench f(7);
+    EXPECT_EQ(f.app.DetectScalerType(), 7);
+    const std::string idRead = "S @6A+ 41+ 00+ Sr @6A+ 00+ Sr @6B+ rE1- P";
+    EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 80+ 01+ P", idRead, idRead}));
+}
+
+class ModelDetectPerLink : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, ModelDetectPerLink, ::testing::Values(kCommIic, kCommRs232, kCommDdcci, kCommUsb),
+                         [](const auto& info) { return LinkName(info.param); });
+
+TEST_P(ModelDetectPerLink, HaltsOverTheLiveLinkAndFindsTheModel) {
+    Bench f(6, GetParam());
+    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    if (GetParam() == kCommRs232) {
+        ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+        EXPECT_EQ(f.board.serialPeer.ReceivedFrames()[0], (board::McuSerialPeer::Frame{0x5A, 0x01, 0x02, 0x03, 0x04}));
+    }
+    EXPECT_EQ(f.board.mcu.HaltRequests(), std::vector<bool>{true});
+    EXPECT_EQ(f.board.usbBridge.OutBlocks().empty(), GetParam() != kCommUsb);
+}
+
+// The debug slave, silent from a given addressing on.
+class FallsSilent : public board::I2cDevice {
+public:
+    FallsSilent(board::I2cDevice& inner, int answers) : inner_(inner), answers_(answers) {}
+    bool Begin(bool read) override { return answers_-- > 0 && inner_.Begin(read); }
+    bool Write(uint8_t byte) override { return inner_.Write(byte); }
+    uint8_t Read() override { return inner_.Read(); }
+    void MasterAck(bool ack) override { inner_.MasterAck(ack); }
+    void Stop() override { inner_.Stop(); }
+
+private:
+    board::I2cDevice& inner_;
+    int answers_;
+};
+
+TEST(ModelDetect, SilentBusFallsBackAndAFailedSecondReadingKeepsTheFirst) {
+    Bench f;
+    f.board.pcBus.SetAbsent(0x6A, true);
+    EXPECT_EQ(f.app.DetectScalerType(), 9);
+    f.board.pcBus.SetAbsent(0x6A, false);
+
+    // Halt (1 addressing) and the first reading (3) get answers; the second
+    // reading fails and leaves the first in the scratch.
+    f.app.bench.TypeLock = {0, 0};
+    FallsSilent slave(f.board.debugSlave, 4);
+    f.board.pcBus.Detach(0x6A);
+    f.board.pcBus.Attach(0x6A, &slave);
+    EXPECT_EQ(f.app.DetectScalerType(), 1);
+    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{1, 1}));
+    f.board.pcBus.Detach(0x6A);
+    f.board.pcBus.Attach(0x6A, &f.board.debugSlave);
+}
+
+TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
+    Bench f;
+    auto& main = f.Main();
+    main.controlRegister->ScalarTypeLock->SetChecked(true);
+    main.controlRegister->BoxScalerCrystal->SetItemIndex(1);
+    main.controlRegister->BoxScalerCrystal->SetEnabled(false);
+    f.app.bench.TypeLock = {0, 0};
+    f.board.pcBus.ClearLog();
+
+    main.controlRegister->ComboBox1->SetItemIndex(-1);
+    EXPECT_EQ(f.app.DetectScalerType(), 255);
+    EXPECT_EQ(f.app.link.ScalerType(), 255);
+    EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), 1);
+    EXPECT_FALSE(main.controlRegister->BoxScalerCrystal->Enabled());
+    f.app.SelectModelSlot();
+    EXPECT_EQ(f.app.ModelSlot, 10);
+
+    main.controlRegister->ComboBox1->SetItemIndex(8);
+    EXPECT_EQ(f.app.DetectScalerType(), 8);
+    EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.CrystalIndexByType[8]);
+    EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
+
+    EXPECT_TRUE(f.board.pcBus.Log().empty());
+    EXPECT_TRUE(f.board.mcu.HaltRequests().empty());
+}
+
+TEST(ModelDetect, AutoLockAtTheFirstLaterAgreeingDetection) {
+    Bench f(6);
+    auto& main = f.Main();
+    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1}));
+
+    f.board.scaler.Page(0)[0] = 0x45;
+    EXPECT_EQ(f.app.DetectScalerType(), 4);
+    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1})) << "a different type is ignored";
+    EXPECT_FALSE(main.controlRegister->ScalarTypeLock->Checked());
+
+    f.board.scaler.Page(0)[0] = 0xD2;
+    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_TRUE(main.controlRegister->ScalarTypeLock->Checked());
+    EXPECT_TRUE(main.controlRegister->ComboBox1->Enabled());
+    EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), 6);
+    EXPECT_EQ(f.app.link.ScalerType(), 6);
+    EXPECT_EQ(f.app.bench.TypeLock[1], 0);
+}
+
+TEST(ModelDetect, CountOfThreeOrMoreLocksWhateverTheType) {
+    Bench f;
+    f.app.bench.TypeLock = {4, 3};
+    EXPECT_EQ(f.app.DetectScalerType(), 1);
+    EXPECT_TRUE(f.Main().controlRegister->ScalarTypeLock->Checked());
+    EXPECT_TRUE(f.Main().controlRegister->ComboBox1->Enabled());
+    EXPECT_EQ(f.app.bench.TypeLock[1], 0);
+}
+
+TEST(ModelDetect, EveryModelsScalerIsFoundAsItsModel) {
+    for (int model = 0; model < vex::kScalerModelCount; ++model) {
+        Bench f(model);
+        f.app.bench.TypeLock = {5, 1};
+        // 6660F and 6650KR are known only from the model list.
+        const int expected = model == 5 || model == 10 ? 9 : model;
+        EXPECT_EQ(f.app.DetectScalerType(), expected) << model;
+    }
+}
+
+TEST(PageReadScaler, PagedRangeFollowsThePageAndTheRestStaysOnPageZero) {
+    board::Scaler scaler(testing_support::SimScalerOf(9));
+    scaler.Set(0x9F, 5);
+    EXPECT_EQ(scaler.SelectedPage(), 5);
+    EXPECT_EQ(scaler.Get(0x9F), 5);
+    scaler.Set(0x52, 0x40);
+    EXPECT_EQ(scaler.Page(0)[0x52], 0x40);
+    scaler.Set(0xA0, 0x11);
+    EXPECT_EQ(scaler.Page(5)[0xA0], 0x11);
+    EXPECT_NE(scaler.Page(0)[0xA0], 0x11);
+    scaler.Set(0x9F, 17);
+    EXPECT_EQ(scaler.SelectedPage(), 5) << "there is no page 17";
+    EXPECT_EQ(scaler.Get(0x9F), 5);
+    scaler.Set(0x00, 0x99);
+    EXPECT_EQ(scaler.Get(0x00), 0x03) << "the identification register is read-only";
+
+    board::Scaler onePage(testing_support::SimScalerOf(4));
+    onePage.Set(0xA0, 3);
+    EXPECT_EQ(onePage.Get(0xA0), 3) << "no page register on a one-page model";
+    EXPECT_EQ(onePage.SelectedPage(), 0);
+}
+
+// ---- page read ----
+
+struct PageCase {
+    int link;
+    int model;
+    uint8_t page;
+    uint8_t pageRegister;
+};
+
+class PageReadPerLink : public ::testing::TestWithParam<PageCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, PageReadPerLink,
+                         ::testing::Values(PageCase{kCommIic, 9, 0x10, 0x9F}, PageCase{kCommDdcci, 6, 7, 0xA0},
+                                           PageCase{kCommUsb, 8, 0x0F, 0x9F}),
+                         [](const auto& info) { return LinkName(info.param.link); });
+
+TEST_P(PageReadPerLink, ReadsThePageIntoImageShadowAndGrid) {
+    const PageCase c = GetParam();
+    Bench f(c.model, c.link);
+    auto& main = f.Main();
+    f.app.link.SetScalerType(static_cast<uint8_t>(c.model));
+    f.board.scaler.Page(0)[0x52] = 0x12;
+    f.board.scaler.Page(c.page)[0xAB] = 0xAB;
+    const size_t mark = f.board.scaler.Writes().size();
+
+    // What the label shows in the one message pass during the read.
+    std::vector<std::string> shownWhileReading;
+    QMetaObject::invokeMethod(
+        &main, [&] { shownWhileReading.push_back(main.controlRegister->lbStatus->Caption()); }, Qt::QueuedConnection);
+
+    f.Main().controlRegister->RegReadPage(c.page);
+
+    EXPECT_EQ(shownWhileReading, std::vector<std::string>{"Reading"});
+    EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
+    EXPECT_EQ(f.WritesSince(mark),
+              (RegisterWrites{{0x52, 0x52}, {c.pageRegister, c.page}, {0x52, 0x52}, {c.pageRegister, c.page}}));
+    EXPECT_EQ(f.board.mcu.HaltRequests(), c.link == kCommUsb ? std::vector<bool>{} : std::vector<bool>{true});
+    if (c.link == kCommIic) {
+        const auto t = f.Transactions();
+        ASSERT_GE(t.size(), 2u);
+        EXPECT_EQ(t[0], "S @6A+ 80+ 01+ P");
+        EXPECT_EQ(t[1], "S @6A+ 41+ 52+ P");
+    }
+
+    const auto& image = f.app.bench.PageImage;
+    EXPECT_EQ(image, f.ScalerView());
+    for (int r = 0xA1; r <= 0xDF; ++r) {
+        ASSERT_EQ(image[r], f.board.scaler.Page(c.page)[r]) << "paged register " << r;
+        ASSERT_NE(image[r], f.board.scaler.Page(0)[r]) << "page 0 would give the same " << r;
+    }
+    EXPECT_EQ(f.app.bench.PageShadow, image);
+    EXPECT_EQ(main.controlRegister->sgCR->Cells(0xB + 1, 0xA + 1), "AB");
+    EXPECT_EQ(main.controlRegister->sgCR->Cells(0x2 + 1, 0x5 + 1), "52");
+    f.ExpectGridShows(image);
+}
+
+TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
+    Bench f(9, kCommRs232);
+    auto& main = f.Main();
+    f.app.link.SetScalerType(9);
+    f.board.scaler.Page(0)[0x52] = 0x12;
+    f.board.scaler.Page(2)[0xAB] = 0xAB;
+    f.app.bench.PageShadow.fill(0xEE);
+    const size_t mark = f.board.scaler.Writes().size();
+
+    f.Main().controlRegister->RegReadPage(2);
+
+    ASSERT_TRUE(f.board.serialPeer.WaitForFrames(17, std::chrono::seconds(2)));
+    std::vector<board::McuSerialPeer::Frame> frames{{0x5A, 0x01, 0x02, 0x03, 0x04}};
+    for (int row = 0; row < 16; ++row) frames.push_back({0x5C, 0x74, static_cast<uint8_t>(row * 16), 0x10, 0x00});
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), frames);
+    EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, 0x52}, {0x9F, 2}}));
+    EXPECT_EQ(f.app.bench.PageImage, f.ScalerView());
+    EXPECT_EQ(f.app.bench.PageImage[0xAB], 0xAB);
+    f.ExpectGridShows(f.app.bench.PageImage);
+    EXPECT_EQ(f.app.bench.PageShadow[0], 0xEE) << "no shadow copy over RS-232";
+    EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
+}
+
+TEST(PageRead, OnePageModelWritesNoPageRegister) {
+    Bench f(4);
+    f.app.link.SetScalerType(4);
+    const size_t mark = f.board.scaler.Writes().size();
+    const auto before = f.ScalerView();
+    f.Main().controlRegister->RegReadPage(2);
+    const uint8_t control = before[0x52] | 0x40;
+    EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, control}, {0x52, control}}));
+    auto expected = before;
+    expected[0x52] = control;
+    EXPECT_EQ(f.app.bench.PageImage, expected);
+}
+
+TEST(PageRead, WithoutAModelNoPageRegisterIsWritten) {
+    Bench f(9);
+    f.app.link.SetScalerType(vex::kNoScalerType);
+    const size_t mark = f.board.scaler.Writes().size();
+    f.Main().controlRegister->RegReadPage(2);
+    for (const auto& [reg, value] : f.WritesSince(mark)) EXPECT_EQ(reg, 0x52);
+    EXPECT_EQ(f.board.scaler.SelectedPage(), 0);
+}
+
+struct DeadBusCase {
+    const char* name;
+    std::array<uint8_t, 5> first;
+    bool dead;
+};
+
+TEST(PageRead, DeadBusPatternResetsTheAutoLockCount) {
+    const DeadBusCase cases[] = {
+        {"all equal", {0x33, 0x33, 0x33, 0x33, 0x33}, true},
+        {"counting", {0x10, 0x11, 0x12, 0x13, 0x14}, true},
+        {"counting through a wrap", {0xFE, 0xFF, 0x00, 0x01, 0x02}, false},
+        {"steps of two", {0x10, 0x12, 0x14, 0x16, 0x18}, false},
+        {"one byte off", {0x33, 0x33, 0x33, 0x33, 0x34}, false},
+    };
+    Bench f;
+    f.Main().controlRegister->Timinginfo->SetChecked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 0; r < 5; ++r) f.board.scaler.Page(0)[r] = c.first[r];
+        f.app.bench.TypeLock = {1, 1};
+        f.Main().controlRegister->RegReadPage(0);
+        EXPECT_EQ(f.app.bench.TypeLock[1], c.dead ? 0 : 1);
+        EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  O.K.");
+    }
+}
+
+TEST(PageRead, SilentDebugSlaveReadsAsItsAddressResetsTheCountAndSaysTheReadFailed) {
+    Bench f(9);
+    f.app.link.SetScalerType(9);
+    f.app.bench.TypeLock = {9, 1};
+    f.board.pcBus.SetAbsent(0x6A, true);
+    EXPECT_FALSE(f.Main().controlRegister->RegReadPage(3));
+    std::array<uint8_t, 256> silent;
+    silent.fill(0x6A);
+    EXPECT_EQ(f.app.bench.PageImage, silent);
+    f.ExpectGridShows(silent);
+    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{9, 0}));
+    EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
+}
+
+struct InputCase {
+    bool timingShown;
+    uint8_t reg49;
+    int before;
+    int after;
+};
+
+TEST(PageRead, TimingInputListFollowsTheLowBitsOfRegister49) {
+    const InputCase cases[] = {
+        {true, 0x05, 0, 1},   // "VIDEO8"
+        {true, 0x04, 2, 0},   // "TMDS"
+        {true, 0x06, 0, 2},   // "VGA"
+        {true, 0x03, 2, 2},   // 3 leaves the list
+        {true, 0x07, 0, 0},   // so does any value with both low bits set
+        {false, 0x05, 0, 0},  // panel off: list untouched
+    };
+    Bench f;
+    auto& main = f.Main();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Hex(c.reg49) + (c.timingShown ? " shown" : " hidden"));
+        main.controlRegister->Timinginfo->SetChecked(c.timingShown);
+        main.controlRegister->ComboBox4->SetItemIndex(c.before);
+        f.board.scaler.Page(0)[0x49] = c.reg49;
+        f.Main().controlRegister->RegReadPage(0);
+        EXPECT_EQ(main.controlRegister->ComboBox4->ItemIndex(), c.after);
+    }
+}
+
+}  // namespace

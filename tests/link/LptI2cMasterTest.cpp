@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "board/Eeprom24c.h"
+#include "board/I2cBus.h"
+#include "board/PrinterPortWiring.h"
+#include "link/LptI2cMaster.h"
+#include "tests/support/ScriptedI2cDevice.h"
+
+namespace {
+
+using testing_support::ScriptedI2cDevice;
+
+// The master on the simulated board's printer port, at edge delay 0 and 2.
+class LptMasterTest : public ::testing::TestWithParam<uint32_t> {
+protected:
+    LptMasterTest() : wiring(bus), master(wiring, pacer, busLock) {
+        bus.Attach(0xA0, &eeprom);
+        master.SetIicDelayFactor(GetParam());
+    }
+    void TearDown() override { EXPECT_EQ(bus.ProtocolErrors(), 0) << bus.LogText(); }
+
+    board::I2cBus bus;
+    board::Eeprom24c eeprom;
+    board::PrinterPortWiring wiring;
+    vex::Pacer pacer{0};
+    vex::BusLock busLock;
+    vex::LptI2cMaster master;
+};
+
+INSTANTIATE_TEST_SUITE_P(DelayFactor, LptMasterTest, ::testing::Values(0u, 2u));
+
+TEST_P(LptMasterTest, WritesAndRandomReadsTheEeprom) {
+    const uint8_t write[] = {0xA0, 0x10, 0x11, 0x22, 0x83};
+    EXPECT_EQ(master.LptWriteBytes(5, 3, write), 0);
+    EXPECT_EQ(bus.LogText(), "S @A0+ 10+ 11+ 22+ 83+ P");
+    EXPECT_EQ(eeprom.Data()[0x10], 0x11);
+    EXPECT_EQ(eeprom.Data()[0x12], 0x83);
+    EXPECT_TRUE(wiring.SclHigh());
+    EXPECT_TRUE(wiring.SdaHigh());
+
+    bus.ClearLog();
+    uint8_t buffer[3] = {};
+    EXPECT_EQ(master.LptReadBytes(0xA0, 0x10, 3, buffer), 0);
+    EXPECT_EQ(bus.LogText(), "S @A0+ 10+ Sr @A1+ r11+ r22+ r83- P");
+    EXPECT_EQ((std::vector<uint8_t>(buffer, buffer + 3)), (std::vector<uint8_t>{0x11, 0x22, 0x83}));
+}
+
+TEST_P(LptMasterTest, ReadsEveryBitPatternBack) {
+    for (int i = 0; i < 256; ++i) eeprom.Data()[i] = static_cast<uint8_t>(255 - i);
+    std::array<uint8_t, 256> buffer{};
+    EXPECT_EQ(master.LptReadBytes(0xA0, 0x00, 256, buffer.data()), 0);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(buffer[i], 255 - i) << i;
+}
+
+TEST_P(LptMasterTest, MissingAcknowledgeStopsTheReadWithoutStopAndBufferUntouched) {
+    struct Case {
+        const char* name;
+        bool absent, ackWrite, ackSub, ackRead;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"slave address", true, true, true, true, "S @A0-"},
+        {"sub-address", false, true, false, true, "S @A0+ 10-"},
+        {"read address", false, true, true, false, "S @A0+ 10+ Sr @A1-"},
+    };
+    for (const auto& c : cases) {
+        board::I2cBus caseBus;
+        board::PrinterPortWiring caseWiring(caseBus);
+        vex::LptI2cMaster caseMaster(caseWiring, pacer, busLock);
+        caseMaster.SetIicDelayFactor(GetParam());
+        ScriptedI2cDevice device;
+        device.ackWriteAddress = c.ackWrite;
+        device.ackReadAddress = c.ackRead;
+        device.dataAcks = {c.ackSub};
+        caseBus.Attach(0xA0, &device);
+        caseBus.SetAbsent(0xA0, c.absent);
+
+        uint8_t buffer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+        EXPECT_EQ(caseMaster.LptReadBytes(0xA0, 0x10, 4, buffer), 1) << c.name;
+        EXPECT_EQ(caseBus.LogText(), c.log) << c.name;
+        EXPECT_TRUE(caseBus.InTransaction()) << c.name << ": no STOP may be sent";
+        for (uint8_t b : buffer) EXPECT_EQ(b, 0xEE) << c.name;
+        EXPECT_EQ(caseBus.ProtocolErrors(), 0) << c.name;
+    }
+}
+
+TEST_P(LptMasterTest, WriteResultsFollowTheAcknowledges) {
+    ScriptedI2cDevice device;
+    bus.Attach(0x6A, &device);
+    const uint8_t bytes[] = {0x6A, 0x01, 0x02};
+
+    device.dataAcks = {false, true};  // first data byte refused, last acknowledged
+    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 0);
+    EXPECT_EQ(master.LptWriteBytesAcked(3, 3, bytes), 0);
+
+    device.dataAcks = {true, false};  // last byte refused
+    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 1);
+    EXPECT_EQ(master.LptWriteBytesAcked(3, 3, bytes), 0);
+
+    device.dataAcks = {};
+    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 0);
+    EXPECT_EQ(master.LptWriteBytesAcked(3, 3, bytes), 1);
+
+    bus.ClearLog();
+    EXPECT_EQ(master.LptWriteBytes(0, 3, bytes), 0);
+    EXPECT_EQ(master.LptWriteBytesAcked(0, 3, bytes), 1);
+    EXPECT_EQ(bus.LogText(), "S P S P");
+}
+
+TEST_P(LptMasterTest, WriteWithoutStopLeavesTheBusForARepeatedStart) {
+    eeprom.Data()[0x20] = 0x5A;
+    eeprom.Data()[0x21] = 0xC3;
+    const uint8_t address[] = {0xA0, 0x20};
+    EXPECT_EQ(master.LptWriteBytes(2, 1, address), 0);
+    EXPECT_TRUE(wiring.SclHigh());
+    EXPECT_TRUE(wiring.MasterReleasesSda());
+    EXPECT_TRUE(bus.InTransaction());
+
+    uint8_t buffer[2] = {};
+    EXPECT_EQ(master.LptReadBytes(0xA0, 0x20, 2, buffer), 0);
+    EXPECT_EQ(bus.LogText(), "S @A0+ 20+ Sr @A0+ 20+ Sr @A1+ r5A+ rC3- P");
+    EXPECT_EQ(buffer[0], 0x5A);
+    EXPECT_EQ(buffer[1], 0xC3);
+}
+
+TEST_P(LptMasterTest, ReadOfNoBytesAddressesTheSlaveAndStops) {
+    uint8_t buffer[1] = {0xEE};
+    EXPECT_EQ(master.LptReadBytes(0xA0, 0x40, 0, buffer), 0);
+    EXPECT_EQ(bus.LogText(), "S @A0+ 40+ Sr @A1+ P");
+    EXPECT_EQ(buffer[0], 0xEE);
+}
+
+TEST_P(LptMasterTest, TestSdaSeesAFreeAndAHeldLine) {
+    EXPECT_EQ(master.LptTestSda(), 1);
+    wiring.SetSdaHeldLow(true);
+    EXPECT_EQ(master.LptTestSda(), 0);
+    wiring.SetSdaHeldLow(false);
+    EXPECT_EQ(master.LptTestSda(), 1);
+    bus.ClearLog();  // holding SDA by force is not the master's doing
+}
+
+TEST_P(LptMasterTest, StopIsLeftHalfWayWhenSdaDoesNotReadLow) {
+    wiring.SetSdaSenseStuckHigh(true);
+    const uint8_t bytes[] = {0xA0, 0x05, 0x99};
+    // Every acknowledge reads as missing, and the STOP cannot be completed.
+    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 1);
+    EXPECT_FALSE(wiring.SclHigh());
+    EXPECT_FALSE(wiring.MasterReleasesSda());
+    EXPECT_TRUE(bus.InTransaction());
+    EXPECT_EQ(bus.LogText(), "S @A0+ 05+ 99+");
+    EXPECT_EQ(eeprom.Data()[0x05], 0x99);
+}
+
+}  // namespace

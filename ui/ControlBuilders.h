@@ -1,0 +1,31 @@
+#pragma once
+// Placing a control of the kit at its designed bounds in one call, as the
+// windows' construction code does for every control.
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+class Button;
+class CheckBox;
+class ComboBox;
+class Edit;
+class GroupBox;
+class Label;
+class StringGrid;
+
+Label* NewLabel(QWidget* parent, const std::string& caption, int left, int top);
+Button* NewButton(QWidget* parent, const std::string& caption, int left, int top, int width, int height = 25);
+CheckBox* NewCheckBox(QWidget* parent, const std::string& caption, int left, int top, int width);
+ComboBox* NewComboBox(QWidget* parent, const std::vector<std::string>& items, int left, int top, int width);
+GroupBox* NewGroupBox(QWidget* parent, const std::string& caption, int left, int top, int width, int height);
+// A two-digit hex edit.
+Edit* NewHexEdit(QWidget* parent, int left, int top);
+// A 17 x 17 grid of 30 x 18 cells: a header row and column around 16 x 16
+// register cells.
+StringGrid* NewRegisterGrid(QWidget* parent, int left, int top);
+
+}  // namespace ui
