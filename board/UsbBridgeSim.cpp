@@ -76,6 +76,11 @@ void UsbBridgeSim::SetNoBridge(bool none) {
     present_ = !none;
 }
 
+void UsbBridgeSim::SetLostReplies(int k) {
+    const auto board = boardLock_.Hold();
+    lostReplies_ = std::max(k, 0);
+}
+
 void UsbBridgeSim::SetWrongEchoTries(int k) {
     const auto board = boardLock_.Hold();
     wrongEchoes_ = std::max(k, 0);
@@ -187,7 +192,10 @@ long UsbBridgeSim::TakeOut(uint8_t endpoint, const uint8_t* block, long length) 
 long UsbBridgeSim::GiveIn(uint8_t endpoint, uint8_t* buffer, long length) {
     const auto board = boardLock_.Hold();
     Exchange exchange{true, endpoint, length, {}};
-    if (HasEndpoint(endpoint, true)) {
+    if (lostReplies_ > 0) {
+        --lostReplies_;
+        pendingReply_.clear();
+    } else if (HasEndpoint(endpoint, true)) {
         const long n = std::min<long>(length, static_cast<long>(pendingReply_.size()));
         exchange.bytes.assign(pendingReply_.begin(), pendingReply_.begin() + n);
         std::copy(exchange.bytes.begin(), exchange.bytes.end(), buffer);

@@ -56,6 +56,7 @@ public:
     // Faults.
     void SetNoBridge(bool none);                 // device count 0, opens fail
     void SetWrongEchoTries(int k);               // the next k echoes are wrong
+    void SetLostReplies(int k);                  // the next k IN transfers move nothing
     void SetFailFirstOpen(bool fail);            // opens fail until a reset
 
     // Hot-plug: change presence and report the change to the handler.
@@ -94,6 +95,7 @@ private:
     bool present_ = true;
     bool failOpensUntilReset_ = false;
     int wrongEchoes_ = 0;
+    int lostReplies_ = 0;
     uint64_t generation_ = 1;
     int resets_ = 0;
     std::vector<uint8_t> pendingReply_;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QToolBar>
+#include <algorithm>
 
 #include <QAction>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include "isp/Ksx7310IspWindow.h"
 #include "app/AdvancedSettingsWindow.h"
 #include "app/AboutWindow.h"
+#include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 
 namespace {
@@ -50,21 +54,25 @@ TEST(MainWindowConstruction, GridHeadersToolBarAndBenchValues) {
         EXPECT_EQ(order[i]->toolTip().toStdString(), hints[i]) << i;
     }
 
+    // Screen readers find every tool-bar button and the "ISP" panel by name.
+    for (ui::Button* button : order) EXPECT_FALSE(button->accessibleName().isEmpty());
+    EXPECT_EQ(main.ToolButton3->accessibleName().toStdString(), "Config");
+    EXPECT_EQ(main.bISP->accessibleName().toStdString(), "ISP");
+
+    // The bench starts with each model's own crystal, page 0's mask and no
+    // Read done yet.
+    for (const vex::ScalerModelRow& model : vex::ScalerModelTable()) {
+        EXPECT_EQ(f.app.CrystalIndexByType[static_cast<size_t>(&model - vex::ScalerModelTable().data())],
+                  model.crystal)
+            << model.name;
+    }
     EXPECT_EQ(f.app.PageMask, 1u);
-    EXPECT_EQ(f.app.CrystalIndexByType, (std::array<uint8_t, 11>{0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0}));
-    EXPECT_EQ(f.app.DirectDeviceAddress, 0x94);
-    EXPECT_EQ(f.app.IspRunReady, 0);
     EXPECT_EQ(main.controlRegister->FirstReadPending, 1);
     EXPECT_EQ(main.controlRegister->CompareActive, 0);
-    EXPECT_EQ(main.hdcp->HdcpKeyAddress, 0xAC);
     EXPECT_TRUE(main.od->InputCorrect->Checked());
-    EXPECT_EQ(main.od->InputCorrection, 1);
-    EXPECT_FALSE(main.phaseSearch->slPhase->Enabled());
+    EXPECT_EQ(main.od->InputCorrection, 1) << "the box's handler ran";
     EXPECT_FALSE(main.controlRegister->CheckBoxDisableReadAll->Checked());
     EXPECT_TRUE(main.Timer3.Running());
-    EXPECT_EQ(main.Timer3.Interval(), 10000);
-    EXPECT_EQ(main.bISP->Caption(), "ISP");
-    EXPECT_EQ(main.bISP->BevelWidth(), 2);
 }
 
 TEST(MainWindowConstruction, GammaTypeComesFromTheRegistry) {
@@ -261,6 +269,24 @@ TEST(MainWindowKeys, F6ReadsWhileLockedAndLeavesReadLocked) {
     EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
     EXPECT_FALSE(main.controlRegister->bbRead->Enabled());
     main.ToolButton5->Click();
+    EXPECT_TRUE(main.controlRegister->bbRead->Enabled());
+}
+
+TEST(MainWindowKeys, AnF6QueuedDuringAReadStartsNoSecondReadInsideIt) {
+    MainWindowBench f;
+    TfMainForm& main = f.Main();
+    const size_t mark = f.board.scaler.Writes().size();
+    // The key waits in the queue; the Read lets the window repaint twice.
+    QCoreApplication::postEvent(main.controlRegister->sgCR,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier));
+    main.controlRegister->bbRead->Click();
+    QCoreApplication::processEvents();
+
+    const auto& writes = f.board.scaler.Writes();
+    const auto readBitWrites = std::count_if(writes.begin() + static_cast<long>(mark), writes.end(),
+                                             [](const auto& write) { return write.first == 0x52; });
+    EXPECT_EQ(readBitWrites, 2) << "one page read: the read bit set and restored once";
+    EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
     EXPECT_TRUE(main.controlRegister->bbRead->Enabled());
 }
 

@@ -330,6 +330,29 @@ TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
     EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
 }
 
+TEST(PageRead, AShortSerialReplySaysTheReadFailed) {
+    Bench f(9, kCommRs232);
+    f.app.link.SetScalerType(9);
+    f.app.link.com.replyTimeoutMs = 20;
+    f.board.serialPeer.SetShortReply(9);
+    EXPECT_FALSE(f.Main().controlRegister->RegReadPage(0));
+    EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
+}
+
+TEST(PageRead, ABridgeWhoseEchoNeverMatchesWritesNoBadValueBack) {
+    Bench f(9, kCommUsb);
+    f.app.link.SetScalerType(9);
+    f.board.scaler.Page(0)[0x52] = 0x12;
+    f.board.usbBridge.SetWrongEchoTries(1000);
+    const size_t mark = f.board.scaler.Writes().size();
+
+    EXPECT_FALSE(f.Main().controlRegister->RegReadPage(2));
+    // 0x52 gets its read bit from the value really read; the page's thirtieth
+    // bad reply is not restored into it.
+    EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, 0x52}, {0x9F, 2}, {0x9F, 2}}));
+    EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
+}
+
 TEST(PageRead, OnePageModelWritesNoPageRegister) {
     Bench f(4);
     f.app.link.SetScalerType(4);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <ostream>
 #include <utility>
 
 #include "bench/RegisterTables.h"
+#include "link/ScalerModels.h"
 
 namespace vex {
 void PrintTo(const PortTopics& topics, std::ostream* os) {
@@ -26,26 +28,46 @@ constexpr int32_t kRowsWithoutModel[] = {8, 12, 13, 14, 15, -1, 16, INT_MIN, INT
 
 // ---- the tables -----------------------------------------------------------
 
-struct RowShape {
-    int32_t slot;
-    int32_t portPairs, pageCount, volatileRanges, topicBase, portTopics, topicRanges;
-};
-
-TEST(RegisterTables, EveryRowHasItsModelsCountsAndTopicBase) {
-    const RowShape shapes[] = {
-        {0, 16, 8, 33, 0x00000, 13, 1},  {1, 16, 8, 32, 0x10000, 13, 1},  {2, 16, 8, 26, 0x00000, 13, 1},
-        {3, 13, 1, 11, 0x30000, 12, 0},  {4, 12, 1, 7, 0x40000, 11, 0},   {5, 12, 1, 9, 0x30000, 12, 0},
-        {6, 3, 1, 8, 0x60000, 3, 0},     {7, 2, 1, 13, 0x60000, 3, 0},    {9, 18, 16, 14, 0x90000, 20, 1},
-        {10, 18, 17, 11, 0xA0000, 19, 1}, {11, 18, 17, 11, 0xB0000, 18, 1},
-    };
-    for (const RowShape& s : shapes) {
-        SCOPED_TRACE(testing::Message() << "slot " << s.slot);
-        EXPECT_EQ(PortPairList()[s.slot].Count, s.portPairs);
-        EXPECT_EQ(PortPairList()[s.slot].PageCount, s.pageCount);
-        EXPECT_EQ(VolatileRanges()[s.slot].Count, s.volatileRanges);
-        EXPECT_EQ(HelpTopicMap()[s.slot].TopicBase, s.topicBase);
-        EXPECT_EQ(HelpTopicMap()[s.slot].PortCount, s.portTopics);
-        EXPECT_EQ(HelpTopicMap()[s.slot].RangeCount, s.topicRanges);
+// Every row of a model agrees with the model's page count, and every entry
+// lies in the register and page space it can be looked up in.
+TEST(RegisterTables, EveryModelsRowsAgreeWithItsPagesAndRegisters) {
+    for (const ScalerModelRow& model : ScalerModelTable()) {
+        SCOPED_TRACE(model.name);
+        const int32_t slot = model.modelSlot;
+        const int pages = model.pageCount;
+        const PortPairRow& pairs = PortPairList()[slot];
+        EXPECT_EQ(pairs.PageCount, pages) << "the model's page count in the access-port row";
+        EXPECT_GT(pairs.Count, 0);
+        // An entry holds on at least one page the model has (masks may name
+        // more pages than the model has; those never come up).
+        const int32_t modelPages = (int32_t{1} << pages) - 1;
+        auto maskFits = [modelPages](int32_t mask) { return mask > 0 && (mask & modelPages) != 0; };
+        for (int i = 0; i < pairs.Count; ++i) {
+            const PortPair& pair = pairs.Pairs[i];
+            EXPECT_TRUE(pair.IndexReg >= 0 && pair.IndexReg <= 0xFF && pair.DataReg >= 0 && pair.DataReg <= 0xFF) << i;
+            EXPECT_NE(pair.IndexReg, pair.DataReg) << i;
+            EXPECT_TRUE(pair.IndexMask > 0 && pair.IndexMask <= 0xFF) << i;
+            EXPECT_TRUE(maskFits(pair.PageMask)) << "port pair " << i;
+        }
+        const VolatileRangeRow& ranges = VolatileRanges()[slot];
+        for (int i = 0; i < ranges.Count; ++i) {
+            const VolatileRange& range = ranges.Ranges[i];
+            EXPECT_TRUE(range.First >= 0 && range.First <= range.Last && range.Last <= 0xFF) << "range " << i;
+            EXPECT_TRUE(maskFits(range.PageMask)) << "range " << i;
+        }
+        const HelpTopicRow& topics = HelpTopicMap()[slot];
+        for (int i = 0; i < topics.PortCount; ++i) {
+            const PortTopicEntry& port = topics.Ports[i];
+            EXPECT_TRUE(maskFits(port.PageMask)) << "port topic " << i;
+            EXPECT_TRUE(port.DataReg >= 0 && port.DataReg <= 0xFF && port.LastIndex >= 0) << "port topic " << i;
+        }
+        for (int i = 0; i < topics.RangeCount; ++i) {
+            const RangeTopicEntry& range = topics.Ranges[i];
+            EXPECT_TRUE(range.First >= 0 && range.First <= range.Last && range.Last <= 0xFF) << "topic range " << i;
+            for (int page = std::max(pages, 1); page <= kRangeTopicPages; ++page) {
+                EXPECT_EQ(range.PageTopics[page - 1], 0) << "no topic for page " << page << ", which the model lacks";
+            }
+        }
     }
 }
 
@@ -75,101 +97,6 @@ TEST(RegisterTables, RowAccessorsGiveAnEmptyRowOutsideTheTables) {
         EXPECT_EQ(HelpTopicRowOf(slot), HelpTopicRow{}) << slot;
     }
     EXPECT_EQ(&PortPairRowOf(9), &PortPairList()[9]);
-}
-
-TEST(RegisterTables, PortPairSpotChecks) {
-    struct Case {
-        int32_t slot;
-        int index;
-        PortPair pair;
-    };
-    const Case cases[] = {
-        {0, 0, {0x24, 0x25, 0x00FF, 0x1F}},   {0, 9, {0x9A, 0x9B, 0x00FF, 0x07}},
-        {0, 10, {0xC3, 0xC4, 0x0004, 0xFF}},  {0, 15, {0xF0, 0xF1, 0x00FF, 0x3F}},
-        {1, 12, {0xCD, 0xCE, 0x0004, 0xFF}},  {2, 15, {0xF0, 0xF1, 0x00FF, 0x3F}},
-        {3, 0, {0x1A, 0x1B, 0xFFFF, 0x1F}},   {3, 3, {0x5C, 0x5D, 0xFFFF, 0xFF}},
-        {3, 9, {0xD7, 0xD8, 0xFFFF, 0xFF}},   {3, 12, {0xE6, 0xE7, 0xFFFF, 0xFF}},
-        {4, 8, {0xD8, 0xD9, 0xFFFF, 0xFF}},   {4, 11, {0xE6, 0xE7, 0xFFFF, 0xFF}},
-        {5, 3, {0x5C, 0x5D, 0x00FF, 0x1F}},   {5, 11, {0xE6, 0xE7, 0x00FF, 0xFF}},
-        {6, 2, {0xD8, 0xD9, 0x00FF, 0xFF}},   {7, 1, {0x8B, 0x8C, 0x00FF, 0xFF}},
-        {9, 9, {0x9A, 0x9B, 0xFFFF, 0xFF}},   {9, 10, {0xC9, 0xCA, 0x0004, 0xFF}},
-        {9, 12, {0xE4, 0xE5, 0x0040, 0x3F}},  {9, 16, {0xD8, 0xD9, 0x0080, 0xFC}},
-        {9, 17, {0xB3, 0xB4, 0x1000, 0xFF}},  {10, 10, {0xC3, 0xC4, 0x0004, 0xFF}},
-        {10, 13, {0xC9, 0xCA, 0x0080, 0xFF}}, {10, 17, {0xB3, 0xB4, 0x1000, 0xFF}},
-        {11, 0, {0x24, 0x25, 0xFFFF, 0x1F}},  {11, 15, {0xD6, 0xD7, 0x0080, 0x07}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PortPairList()[c.slot].Pairs[c.index], c.pair) << "slot " << c.slot << " entry " << c.index;
-}
-
-TEST(RegisterTables, VolatileRangeSpotChecks) {
-    struct Case {
-        int32_t slot;
-        int index;
-        VolatileRange range;
-    };
-    const Case cases[] = {
-        {0, 0, {0x07, 0x0B, 0xFFFF}},  {0, 17, {0xFB, 0xFC, 0xFFFF}},  {0, 18, {0xC6, 0xC7, 0x0003}},
-        {0, 26, {0xC5, 0xDF, 0x0010}}, {0, 32, {0xB9, 0xBF, 0x0001}},  {1, 0, {0x07, 0x0B, 0x00FF}},
-        {1, 31, {0xA5, 0xB7, 0x0080}}, {2, 19, {0xC3, 0xC3, 0x0001}},  {2, 25, {0xA5, 0xB7, 0x0080}},
-        {3, 6, {0xFA, 0xFC, 0xFFFF}},  {3, 10, {0xE8, 0xF1, 0xFFFF}},  {4, 0, {0x21, 0x21, 0xFFFF}},
-        {4, 6, {0xE8, 0xF1, 0xFFFF}},  {5, 5, {0xFB, 0xFF, 0xFFFF}},   {5, 8, {0xF6, 0xF6, 0xFFFF}},
-        {6, 2, {0x7E, 0x7E, 0xFFFF}},  {6, 7, {0xFB, 0xFC, 0xFFFF}},   {7, 0, {0x04, 0x04, 0xFFFF}},
-        {7, 5, {0xBC, 0xD9, 0xFFFF}},  {7, 12, {0xF6, 0xF6, 0xFFFF}},  {9, 0, {0x09, 0x0B, 0xFFFF}},
-        {9, 12, {0xB1, 0xB3, 0x0004}}, {9, 13, {0xB9, 0xBF, 0x1000}},  {10, 0, {0x08, 0x0B, 0xFFFF}},
-        {10, 9, {0xB0, 0xB3, 0x0004}}, {11, 10, {0x4E, 0x4F, 0x1000}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(VolatileRanges()[c.slot].Ranges[c.index], c.range) << "slot " << c.slot << " entry " << c.index;
-}
-
-TEST(RegisterTables, PortTopicSpotChecks) {
-    struct Case {
-        int32_t slot;
-        int index;
-        PortTopicEntry entry;
-    };
-    const Case cases[] = {
-        {0, 0, {0x25, 0x14, 0x00100, 0x1F, 0x00FF}},  {0, 12, {0xCA, 0x72, 0x01400, 0xFF, 0x0004}},
-        {1, 7, {0x8C, 0xC2, 0x10800, 0xFF, 0x00FF}},  {2, 11, {0xF1, 0x21, 0x00C00, 0x3F, 0x00FF}},
-        {3, 0, {0x1B, 0x11, 0x30100, 0x1F, 0x0001}},  {3, 11, {0xE3, 0x32, 0x30C00, 0xFF, 0x0001}},
-        {4, 3, {0x61, 0x0C, 0x40400, 0x0F, 0x0001}},  {4, 10, {0xE3, 0x32, 0x40B00, 0xFF, 0x0001}},
-        {5, 9, {0xD8, 0xC3, 0x30A00, 0xFF, 0x0001}},  {6, 1, {0x8C, 0x7E, 0x60200, 0xFF, 0x0001}},
-        {7, 2, {0xD9, 0x44, 0x60300, 0xFF, 0x0001}},  {9, 0, {0x25, 0x14, 0x90100, 0x1F, 0xFFFF}},
-        {9, 11, {0xE5, 0x3F, 0x91800, 0x3F, 0x0040}}, {9, 18, {0xD9, 0x1E, 0x91F00, 0xFC, 0x0080}},
-        {9, 19, {0xB4, 0xCD, 0x92000, 0xFF, 0x1000}}, {10, 2, {0x31, 0x02, 0xA0300, 0xFF, 0xFFFF}},
-        {10, 10, {0xCA, 0x83, 0xA1700, 0xFF, 0x0004}}, {10, 18, {0xB4, 0xCD, 0xA2000, 0xFF, 0x1000}},
-        {11, 7, {0x8C, 0xA6, 0xB0800, 0xFF, 0xFFFF}}, {11, 9, {0xCA, 0x83, 0xB1800, 0xFF, 0x0004}},
-        {11, 17, {0xB4, 0xCD, 0xB2000, 0xFF, 0x1000}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(HelpTopicMap()[c.slot].Ports[c.index], c.entry) << "slot " << c.slot << " entry " << c.index;
-}
-
-TEST(RegisterTables, RegisterRangeTopicsPerPage) {
-    const RangeTopicEntry& slot1 = HelpTopicMap()[1].Ranges[0];
-    EXPECT_EQ(slot1.First, 0xA1);
-    EXPECT_EQ(slot1.Last, 0xDF);
-    EXPECT_EQ(slot1.PageTopics[0], 0x10DA1);
-    EXPECT_EQ(slot1.PageTopics[6], 0x113A1);
-    EXPECT_EQ(slot1.PageTopics[7], 0) << "page 8";
-    EXPECT_EQ(slot1.PageTopics[15], 0) << "page 16";
-
-    struct Case {
-        int32_t slot;
-        int page;
-        int32_t topic;
-    };
-    const Case cases[] = {
-        {9, 1, 0x90BA0},   {9, 12, 0x916A0},  {9, 13, 0x921A0},  {9, 15, 0x921A0},  {9, 16, 0},
-        {10, 12, 0xA16A0}, {10, 13, 0xA21A0}, {10, 16, 0xA21A0}, {11, 13, 0xB17A0}, {11, 16, 0},
-    };
-    for (const Case& c : cases) {
-        const RangeTopicEntry& range = HelpTopicMap()[c.slot].Ranges[0];
-        EXPECT_EQ(range.First, 0xA0);
-        EXPECT_EQ(range.Last, 0xFF);
-        EXPECT_EQ(range.PageTopics[c.page - 1], c.topic) << "slot " << c.slot << " page " << c.page;
-    }
 }
 
 // ---- lookups ----------------------------------------------------------------

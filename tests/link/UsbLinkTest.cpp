@@ -268,6 +268,26 @@ TEST_F(UsbLinkTest, SequenceByteWrapsAndGoesOn) {
     }
 }
 
+TEST_F(UsbLinkTest, ALostReplyFailsItsTryEvenWhenTheSequenceWrappedToZero) {
+    Bytes data(16);
+    for (int i = 0; i < 255; ++i) ASSERT_EQ(link.UsbDevReadChunk(0xA0, 0x00, 16, 0x81, data.data()), vex::UsbStatus::Done);
+    ASSERT_EQ(link.Sequence(), 0xFF);
+    for (int i = 0; i < 16; ++i) board.edidEeprom.Data()[i] = static_cast<uint8_t>(0xC0 + i);
+
+    // Sequence 0: the zeroed reply area of a reply that never came would
+    // pass for the echo.
+    bridge.ClearLog();
+    bridge.SetLostReplies(1);
+    EXPECT_EQ(link.UsbDevReadChunk(0xA0, 0x00, 16, 0x81, data.data()), vex::UsbStatus::Done);
+    EXPECT_EQ(link.Sequence(), 0x00);
+    EXPECT_EQ(bridge.OutBlocks().size(), 2u) << "the empty reply was tried again";
+    EXPECT_EQ(data, Counting(0xC0, 16));
+
+    // No reply in thirty tries: the read fails.
+    bridge.SetLostReplies(30);
+    EXPECT_EQ(link.UsbDevReadChunk(0xA0, 0x00, 16, 0x81, data.data()), vex::UsbStatus::Failed);
+}
+
 TEST_F(UsbLinkTest, NoBridgeShowsTheNoticeOncePerArmedAction) {
     bridge.SetNoBridge(true);
     Bytes data(16, 0xEE);

@@ -1,0 +1,63 @@
+// What the program opens at start: on real hardware the printer port the
+// settings name, never a silent stand-in for it; on the simulated board
+// every link.
+
+#include "app/BoardConnections.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "board/SimBoard.h"
+#include "link/ScalerModels.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// The system folder for one test, through the variable the program reads.
+class SystemFolderForTest {
+public:
+    explicit SystemFolderForTest(const std::filesystem::path& folder) {
+        if (const char* old = std::getenv("BENCHDESK_SYSDIR")) old_ = old;
+        ::setenv("BENCHDESK_SYSDIR", folder.c_str(), 1);
+        ::unsetenv("BENCHDESK_PARPORT");
+    }
+    ~SystemFolderForTest() {
+        if (old_) {
+            ::setenv("BENCHDESK_SYSDIR", old_->c_str(), 1);
+        } else {
+            ::unsetenv("BENCHDESK_SYSDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(BoardConnections, TheParallelDeviceOfTheSettingsIsTheOneOpened) {
+    testing_support::TempFolder folder;
+    SystemFolderForTest system(folder.path());
+    const std::string named = (folder / "parport7").string();  // no such device
+    std::ofstream(folder / "hardware.ini") << "[Parallel]\r\nDevice=" << named << "\r\n";
+
+    const vex::BoardConnections board = vex::OpenHardwareBoard();
+    ASSERT_EQ(board.problems.size(), 1u);
+    EXPECT_NE(board.problems[0].find(named), std::string::npos) << board.problems[0];
+    ASSERT_NE(board.port, nullptr) << "the program still starts, with a port where nothing answers";
+    EXPECT_EQ(board.port->ReadPort(0x379) & 0x80, 0) << "SDA reads high";
+}
+
+TEST(BoardConnections, TheSimulatedBoardCarriesEveryLinkAndTheStartingModel) {
+    const vex::BoardConnections board = vex::OpenSimulatedBoard();
+    ASSERT_NE(board.simulated, nullptr);
+    EXPECT_EQ(board.port, &board.simulated->printerPort);
+    EXPECT_EQ(board.usb, &board.simulated->usbBridge);
+    EXPECT_EQ(board.deviceForCom(3), board.simulated->serialPeer.DevicePath());
+    EXPECT_EQ(vex::ScalerTypeForId(board.simulated->scaler.Get(0x00)), vex::kFallbackScalerType);
+    EXPECT_TRUE(board.problems.empty());
+}
+
+}  // namespace
