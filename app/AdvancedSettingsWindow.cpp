@@ -1,6 +1,8 @@
 #include "app/AdvancedSettingsWindow.h"
 
 #include <QFont>
+#include <QLayout>
+#include <QRadioButton>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -88,8 +90,17 @@ void TAdvancedSetting::CreateControls() {
     RadioGroup1->SetCaption("DDC Slave Address");
     RadioGroup1->SetBounds(8, 96, 287, 92);
     RadioGroup1->SetItems({"0x6A", "0x6E", "0x"});
+    // The designed height leaves no room for the style's spacing between the
+    // items: without it each item gets the height it needs.
+    QLayout& slaveItems = *RadioGroup1->layout();
+    const QMargins margins = slaveItems.contentsMargins();
+    slaveItems.setContentsMargins(margins.left(), 0, margins.right(), 0);
+    slaveItems.setSpacing(0);
+    slaveItems.activate();
+    // The custom address edit stands beside the "0x" item.
+    const int customItemMiddle = RadioGroup1->y() + RadioGroup1->Button(kCustomSlaveItem)->geometry().center().y();
     Edit2 = new ui::Edit(this);
-    Edit2->SetBounds(70, 158, 40, 22);
+    Edit2->SetBounds(70, customItemMiddle - 11, 40, 22);
     Edit2->SetMaxLength(2);
     Edit2->raise();
 

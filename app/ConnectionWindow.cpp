@@ -1,6 +1,7 @@
 #include "app/ConnectionWindow.h"
 
 #include <QKeySequence>
+#include <QLayout>
 #include <QShortcut>
 
 #include <algorithm>
@@ -48,6 +49,14 @@ TfConfigForm::TfConfigForm(VexBench& app) : ui::Form(app.services.dialogs), app_
     rgISP->SetItems({"KSX 7310", "KSX 7320", "Serial Flash"});
     rgISP->SetItemIndex(0);
     rgISP->SetBounds(12, 118, 231, 85);
+    // The designed group heights leave no room for the style's spacing
+    // between the items: without it each item gets the height it needs.
+    for (ui::RadioGroup* group : {rgCom, rgISP}) {
+        QLayout& items = *group->layout();
+        const QMargins margins = items.contentsMargins();
+        items.setContentsMargins(margins.left(), 0, margins.right(), 0);
+        items.setSpacing(0);
+    }
     ButtonConfiguration = new ui::Button(this);
     ButtonConfiguration->SetCaption("Configuration");
     ButtonConfiguration->SetBounds(12, 212, 110, 28);

@@ -1,5 +1,9 @@
 #include "bench/BitEditorWindow.h"
 
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <string>
+
 #include "context/VexContext.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"
@@ -29,18 +33,31 @@ TAdjustWindow::TAdjustWindow(VexContext& app) : ui::Form(app.services.dialogs), 
     slCR->SetLargeChange(1);
 
     auto* bitTitle = new ui::Label(this);
-    bitTitle->SetCaption("Bit Edit : 7    6   5    4    3    2    1    0");
+    bitTitle->SetCaption("Bit Edit :");
     bitTitle->SetFontColor(ui::color::Red);
     bitTitle->SetBounds(8, 60, 260, 16);
 
+    // The bit numbers stand in a row of their own, each centred over the
+    // indicator of its box, so they line up in any font.
+    constexpr int kDigitsTop = 76;
     auto* bitPanel = new ui::Panel(this);
     bitPanel->SetColor(ui::color::SkyBlue);
-    bitPanel->SetBounds(8, 78, 8 * kBitBoxWidth + 12, 28);
+    bitPanel->SetBounds(8, kDigitsTop + 18, 8 * kBitBoxWidth + 12, 28);
     std::array<ui::CheckBox*, kBitCount> boxes{};
     for (int i = 0; i < kBitCount; ++i) {
         auto* box = new ui::CheckBox(bitPanel);
         box->SetBounds(6 + i * kBitBoxWidth, 4, 20, 20);
         boxes[static_cast<size_t>(i)] = box;  // left to right: bit 7 down to bit 0
+
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const int centre = bitPanel->x() + box->x() + indicator.x() + indicator.width() / 2;
+        auto* digit = new ui::Label(this);
+        digit->SetCaption(std::to_string(kBitCount - 1 - i));
+        digit->SetFontColor(ui::color::Red);
+        digit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        digit->SetBounds(centre - kBitBoxWidth / 2, kDigitsTop, kBitBoxWidth, 16);
     }
     CBit7 = boxes[0];
     CBit6 = boxes[1];

@@ -4,6 +4,10 @@
 
 #include "bench/ControlRegisterPage.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "bench/MainWindow.h"
 #include "bench/RegisterGrid.h"
 #include "bench/RegisterTables.h"
@@ -11,6 +15,7 @@
 #include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/FitText.h"
 
 namespace vex {
 
@@ -34,15 +39,34 @@ ControlRegisterPage::ControlRegisterPage(VexContext& app, TfMainForm& frame, ui:
 
 void ControlRegisterPage::BuildModelSelector(QWidget& frame) {
     const int top = TfMainForm::kSelectorTop;
+    // Each control is as wide as its caption or longest item needs in the
+    // font in use; the next one keeps its designed place unless that would
+    // overlap the one before.
+    const auto after = [](const QWidget& left, int designedLeft, int gap) {
+        return std::max(designedLeft, left.x() + left.width() + gap);
+    };
     ScalarTypeLock = ui::NewCheckBox(&frame, "Scalar Type", 8, top + 2, 90);
-    ComboBox1 = ui::NewComboBox(&frame, ScalerModelNames(), 100, top, 110);
+    ScalarTypeLock->FitToCaption();
+    ComboBox1 = ui::NewComboBox(&frame, ScalerModelNames(), after(*ScalarTypeLock, 100, 2), top, 110);
+    ComboBox1->FitToCaption();
     ComboBox1->SetItemIndex(kInitialModelItem);
     ComboBox1->SetEnabled(false);
-    gettype = ui::NewButton(&frame, "Get Type", 216, top - 1, 75);
-    BoxScalerCrystal = ui::NewComboBox(&frame, {"24.000MHz", "24.576MHz", "27.000MHz"}, 300, top, 95);
-    Label102 = ui::NewLabel(&frame, "Page Select :", 404, top + 4);
+    gettype = ui::NewButton(&frame, "Get Type", after(*ComboBox1, 216, 6), top - 1, 75);
+    BoxScalerCrystal =
+        ui::NewComboBox(&frame, {"24.000MHz", "24.576MHz", "27.000MHz"}, after(*gettype, 300, 9), top, 95);
+    BoxScalerCrystal->FitToCaption();
+    Label102 = ui::NewLabel(&frame, "Page Select :", after(*BoxScalerCrystal, 404, 9), top + 4);
     PageSelect = new ui::ComboBox(&frame);
-    PageSelect->SetBounds(Label102->x() + Label102->width() + 6, top, 190, 22);
+    // The list takes the room up to the "ISP" panel. Page names longer than
+    // that end in "..." in the closed list; the open list is as wide as the
+    // longest name of any model.
+    const int pageSelectLeft = after(*Label102, 0, 6);
+    PageSelect->SetBounds(pageSelectLeft, top, std::max(190, frame_.bISP->x() - 6 - pageSelectLeft), 22);
+    std::vector<std::string> allPageNames;
+    for (const ScalerModelRow& model : ScalerModelTable()) {
+        allPageNames.insert(allPageNames.end(), model.pageNames.begin(), model.pageNames.end());
+    }
+    ui::ElideAndWidenList(*PageSelect, allPageNames);
 }
 
 void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
@@ -53,11 +77,15 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     Panel16->SetBevelOuter(ui::Bevel::None);
     Panel16->SetBounds(sgCR->x() + sgCR->width() + 8, 8, 280, 160);
 
+    // Check boxes fit their captions; the buttons after them move right only
+    // as far as that needs.
     const int groupTop = sgCR->y() + sgCR->height() + 8;
     CheckBoxDisableReadAll = ui::NewCheckBox(&sheet, "Enable ReadAll", 8, groupTop + 3, 120);
-    LoadCompareFile = ui::NewButton(&sheet, "Load File", 132, groupTop, 75);
-    ReadAll = ui::NewButton(&sheet, "ReadAll", 212, groupTop, 75);
-    CompareAll = ui::NewButton(&sheet, "Compare", 292, groupTop, 75);
+    CheckBoxDisableReadAll->FitToCaption();
+    const int shift = std::max(0, CheckBoxDisableReadAll->x() + CheckBoxDisableReadAll->width() + 4 - 132);
+    LoadCompareFile = ui::NewButton(&sheet, "Load File", 132 + shift, groupTop, 75);
+    ReadAll = ui::NewButton(&sheet, "ReadAll", 212 + shift, groupTop, 75);
+    CompareAll = ui::NewButton(&sheet, "Compare", 292 + shift, groupTop, 75);
     LoadCompareFile->SetEnabled(false);
     ReadAll->SetEnabled(false);
     CompareAll->SetEnabled(false);
@@ -67,10 +95,13 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     bbRun = ui::NewButton(&sheet, "Run (&F8)", 104, buttonsTop, 90);
     bbRead = ui::NewButton(&sheet, "Read (&F6)", 200, buttonsTop, 90);
 
-    lbStatus = ui::NewLabel(&sheet, "", 380, groupTop + 4);
+    lbStatus = ui::NewLabel(&sheet, "", std::max(380, CompareAll->x() + CompareAll->width() + 13), groupTop + 4);
     lbStatus->resize(140, 18);
+    lbStatus->FitToCaption();  // "  Read failed" and the other statuses
     Timinginfo = ui::NewCheckBox(&sheet, "Timing Information", Panel16->x(), Panel16->y() + Panel16->height() + 8, 160);
+    Timinginfo->FitToCaption();
     ComboBox4 = ui::NewComboBox(&sheet, {"TMDS", "VIDEO8", "VGA"}, Timinginfo->x(), Timinginfo->y() + 26, 100);
+    ComboBox4->FitToCaption();
 }
 
 void ControlRegisterPage::ConnectHandlers() {

@@ -1,5 +1,7 @@
 #include "bench/IicDevicePage.h"
 
+#include <QLayout>
+
 #include "bench/RegisterGrid.h"
 #include "context/VexContext.h"
 #include "ui/ControlBuilders.h"
@@ -13,6 +15,12 @@ IicDevicePage::IicDevicePage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
     rgDevice->SetItems({"Through MCU", "7310/7320 Direct Connect", "Embedded MCU Direct Connect"});
     rgDevice->SetItemIndex(0);
     rgDevice->SetBounds(8, 8, 250, 100);
+    // The designed height leaves no room for the style's spacing between the
+    // items: without it each item gets the height it needs.
+    QLayout& items = *rgDevice->layout();
+    const QMargins margins = items.contentsMargins();
+    items.setContentsMargins(margins.left(), 0, margins.right(), 0);
+    items.setSpacing(0);
 
     ui::Label* address = ui::NewLabel(&sheet, "Device Address:", 270, 16);
     ui::Label* prefix = ui::NewLabel(&sheet, "0x", address->x() + address->width() + 6, 16);

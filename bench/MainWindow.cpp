@@ -19,10 +19,15 @@
 #include "tools/HdcpPage.h"
 #include "tools/OdPage.h"
 #include "tools/PhaseSearchPage.h"
+#include "ui/FitText.h"
 
 namespace vex {
 
 namespace {
+
+// The narrowest client width the window takes on a tab (SizeForTab): the
+// tab row must fit it.
+constexpr int kNarrowestClientWidth = 812;
 
 ui::TabSheet* NewPage(ui::PageControl& pages, const std::string& caption) {
     auto* page = new ui::TabSheet;
@@ -134,6 +139,7 @@ void TfMainForm::BuildIspPanel() {
 void TfMainForm::BuildPages() {
     sgTC = new ui::PageControl(this);
     sgTC->SetBounds(0, kPagesTop, kDesignWidth, kDesignHeight - kPagesTop);
+    ui::FitTabsTo(*sgTC, kNarrowestClientWidth);
     tbCR = NewPage(*sgTC, "Control Register");
     tbIIC = NewPage(*sgTC, "IIC Device");
     tbCompare = NewPage(*sgTC, "Compare");

@@ -1,6 +1,9 @@
 #include "tools/OdPage.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QStyle>
+#include <algorithm>
 #include <string>
 
 #include "context/VexContext.h"
@@ -11,13 +14,21 @@ namespace vex {
 namespace {
 constexpr int kOdGridSize = 34;  // header row and column, 33 x 33 levels
 constexpr int kOdHeaderCount = 33;
+constexpr int kOdFontPixelSize = 13;
+constexpr int kOdColWidth = 24;
 }  // namespace
 
 OdPage::OdPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
     ODGrid = new ui::StringGrid(&sheet);
     ODGrid->SetColCount(kOdGridSize);
     ODGrid->SetRowCount(kOdGridSize);
-    ODGrid->SetDefaultColWidth(24);
+    // Columns at least as wide as a level ("255") needs in the grid's font
+    // with the header's margins.
+    QFont levelFont = ODGrid->font();
+    levelFont.setPixelSize(kOdFontPixelSize);
+    const int headerMargin = ODGrid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, ODGrid);
+    const int levelWidth = QFontMetrics(levelFont).horizontalAdvance("255") + 2 * headerMargin + 2;
+    ODGrid->SetDefaultColWidth(std::max(kOdColWidth, levelWidth));
     ODGrid->SetDefaultRowHeight(18);
     ODGrid->SetBounds(8, 8, 760, 600);
     InputCorrect = ui::NewCheckBox(&sheet, "Input Correct", 780, 8, 130);
@@ -37,7 +48,7 @@ void OdPage::WriteGridHeaders() {
         ODGrid->SetCells(0, i, level);
     }
     QFont font = ODGrid->font();
-    font.setPixelSize(13);
+    font.setPixelSize(kOdFontPixelSize);
     ODGrid->setFont(font);
 }
 
