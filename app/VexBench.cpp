@@ -98,6 +98,13 @@ void VexBench::CreateWindows() {
     LoadCompareFiles = ui::CreateForm<TLoadCompareFiles>(*this);
     Form3 = ui::CreateForm<TForm3>(*this);
     WaittingMessageBox = ui::CreateForm<TWaittingMessageBox>(*this);
+
+    // The Control Register page works the bit editor and the access-port
+    // window, made after the main window.
+    ControlRegisterPage& registers = *fMainForm->controlRegister;
+    registers.bitEditor = AdjustWindow.get();
+    registers.accessPortWindow = Form_AccressPort.get();
+    AdjustWindow->Attach(registers);
 }
 
 std::vector<ui::Form*> VexBench::Windows() const {
@@ -154,6 +161,8 @@ void VexBench::ShowAboutWindow() { fInfoForm->Show(); }
 void VexBench::SetUsbRatePosition(int position) { fAdvancedSettingForm->TrackBar2->SetPosition(position); }
 
 uint8_t VexBench::DetectScalerType() { return fMainForm->controlRegister->DetectScalerType(); }
+
+std::string VexBench::HelpFilePathSetting() { return fAdvancedSettingForm ? fAdvancedSettingForm->Edit1->Text() : ""; }
 
 void VexBench::ShowHint(const std::string& message) {
     HintMessage = message;

@@ -97,6 +97,7 @@ public:
     void ShowAboutWindow() override;
     void SetUsbRatePosition(int position) override;
     uint8_t DetectScalerType() override;
+    std::string HelpFilePathSetting() override;
     void ShowHint(const std::string& message) override;
 
     // LinkHost: the advanced window's serial choices, message boxes, stderr.

@@ -2,17 +2,44 @@
 
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <string>
+#include <mutex>
+#include <utility>
 
+#include "bench/ControlRegisterPage.h"
 #include "context/VexContext.h"
-#include "ui/Label.h"
+#include "link/HexText.h"
+#include "ui/ControlBuilders.h"
 #include "ui/Panel.h"
+#include "ui/ScopedFlag.h"
 
 namespace vex {
 
 namespace {
 
 constexpr int kBitBoxWidth = 30;
+// Busy-wait units after each register write.
+constexpr int kWriteWait = 10;
+
+// A label that shows a changing value in blue, wide enough for its longest
+// text.
+ui::Label* NewValueLabel(QWidget* parent, int left, int top, int width) {
+    auto* label = new ui::Label(parent);
+    label->SetCaption("00");
+    label->SetFontColor(ui::color::Blue);
+    label->SetBounds(left, top, width, 16);
+    return label;
+}
+
+// The right edge of a control plus a gap: where the next one on its row starts.
+int After(const QWidget& control, int gap) { return control.x() + control.width() + gap; }
+
+// The bit a range edit holds: one digit 0 to 7; nothing for an empty edit or
+// any other text (a paste).
+std::optional<int> RangeBitOf(const ui::Edit& edit) {
+    const std::string text = edit.Text();
+    if (text.size() != 1 || text[0] < '0' || text[0] > '7') return std::nullopt;
+    return text[0] - '0';
+}
 
 }  // namespace
 
@@ -20,13 +47,45 @@ TAdjustWindow::TAdjustWindow(VexContext& app) : ui::Form(app.services.dialogs), 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     SetCaption("Adjust Window");
     SetClientSize(276, 156);
+    BuildControls();
+    ConnectHandlers();
 
-    QuickAdjust = new ui::CheckBox(this);
-    QuickAdjust->SetCaption("Quick Adjust");
-    QuickAdjust->SetBounds(8, 8, 120, 20);
+    // "Quick Adjust" starts unchecked: the bar and the bit boxes stay off
+    // until it is checked.
+    slCR->SetEnabled(false);
+    for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetEnabled(false);
+}
+
+void TAdjustWindow::BuildControls() {
+    // "Address: 0x00" and "Quick Adjust" on the left, "Value: 00" over
+    // "Hex Value: 0x00" on the right.
+    constexpr int kValueTop = 4;
+    constexpr int kRightColumn = 150;
+    ui::Label* label = ui::NewLabel(this, "Address:", 8, kValueTop);
+    label = ui::NewLabel(this, "0x", After(*label, 4), kValueTop);
+    edCR = NewValueLabel(this, After(*label, 0), kValueTop, 18);
+    label = ui::NewLabel(this, "Value:", kRightColumn, kValueTop);
+    AdjustValue = NewValueLabel(this, After(*label, 4), kValueTop, 24);
+
+    QuickAdjust = ui::NewCheckBox(this, "Quick Adjust", 8, 22, 120);
+    QuickAdjust->FitToCaption();
+    label = ui::NewLabel(this, "Hex Value:", kRightColumn, 24);
+    label = ui::NewLabel(this, "0x", After(*label, 4), 24);
+    AWhexdata = NewValueLabel(this, After(*label, 0), 24, 18);
+
+    constexpr int kRangeTop = 46;
+    label = ui::NewLabel(this, "Quick Adjust Bit Range", 8, kRangeTop + 2);
+    Edit1 = new ui::Edit(this);
+    Edit1->SetBounds(After(*label, 6), kRangeTop, 22, 20);
+    label = ui::NewLabel(this, "~", After(*Edit1, 4), kRangeTop + 2);
+    Edit2 = new ui::Edit(this);
+    Edit2->SetBounds(After(*label, 4), kRangeTop, 22, 20);
+    for (ui::Edit* edit : {Edit1, Edit2}) edit->SetMaxLength(1);
+    Edit1->SetText("7");
+    Edit2->SetText("0");
 
     slCR = new ui::ScrollBar(this);
-    slCR->SetBounds(8, 34, 260, 17);
+    slCR->SetBounds(8, 70, 260, 17);
     slCR->SetMin(0);
     slCR->SetMax(255);
     slCR->SetSmallChange(1);
@@ -35,11 +94,11 @@ TAdjustWindow::TAdjustWindow(VexContext& app) : ui::Form(app.services.dialogs), 
     auto* bitTitle = new ui::Label(this);
     bitTitle->SetCaption("Bit Edit :");
     bitTitle->SetFontColor(ui::color::Red);
-    bitTitle->SetBounds(8, 60, 260, 16);
+    bitTitle->SetBounds(8, 89, 260, 16);
 
     // The bit numbers stand in a row of their own, each centred over the
     // indicator of its box, so they line up in any font.
-    constexpr int kDigitsTop = 76;
+    constexpr int kDigitsTop = 104;
     auto* bitPanel = new ui::Panel(this);
     bitPanel->SetColor(ui::color::SkyBlue);
     bitPanel->SetBounds(8, kDigitsTop + 18, 8 * kBitBoxWidth + 12, 28);
@@ -67,17 +126,211 @@ TAdjustWindow::TAdjustWindow(VexContext& app) : ui::Form(app.services.dialogs), 
     CBit2 = boxes[5];
     CBit1 = boxes[6];
     CBit0 = boxes[7];
+}
 
-    // "Quick Adjust" starts unchecked: the bar and the bit boxes stay off
-    // until it is checked.
-    slCR->SetEnabled(false);
-    for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetEnabled(false);
+void TAdjustWindow::ConnectHandlers() {
+    QuickAdjust->OnClick = [this] { QuickAdjustClick(); };
+    for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->OnClick = [this, bit] { CBitClick(bit); };
+    slCR->OnScroll = [this](int position) { slCRScroll(position); };
+    slCR->OnChange = [this] { slCRChange(); };
+    Edit1->OnChange = [this] { Edit1Change(); };
+    Edit2->OnChange = [this] { Edit2Change(); };
+    Edit1->OnKeyPress = [this](char& key) { Edit1KeyPress(key); };
+    Edit2->OnKeyPress = [this](char& key) { Edit2KeyPress(key); };
 }
 
 ui::CheckBox* TAdjustWindow::CBit(int bit) const {
     const std::array<ui::CheckBox*, kBitCount> byBit{CBit0, CBit1, CBit2, CBit3, CBit4, CBit5, CBit6, CBit7};
     if (bit < 0 || bit >= kBitCount) return nullptr;
     return byBit[static_cast<size_t>(bit)];
+}
+
+void TAdjustWindow::Attach(ControlRegisterPage& page) { page_ = &page; }
+
+uint8_t TAdjustWindow::Register() const { return static_cast<uint8_t>(ParseHex(edCR->Caption().c_str(), 2)); }
+
+void TAdjustWindow::ShowValue(uint8_t value) {
+    AdjustValue->SetCaption(std::to_string(value));
+    AWhexdata->SetCaption(HexByte(value));
+}
+
+void TAdjustWindow::StoreValue(uint8_t reg, uint8_t value) {
+    app_.bench.PageImage[reg] = value;
+    if (page_ != nullptr) page_->sgCR->SetCells(reg % 16 + 1, reg / 16 + 1, HexByte(value));
+}
+
+void TAdjustWindow::SetBoxes(uint8_t value) {
+    for (int bit = kBitCount - 1; bit >= 0; --bit) CBit(bit)->SetChecked(((value >> bit) & 1) != 0);
+}
+
+void TAdjustWindow::MoveBar(int position) {
+    ui::ScopedFlag sync(BarSync);
+    slCR->SetPosition(position);
+}
+
+void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
+    BoardLink& link = app_.link;
+    std::lock_guard lock(link.BusMutex());
+    if (link.CommType() == kCommRs232) {
+        // The register commands go over the printer port; a board on the
+        // serial link takes the write frame.
+        link.com.ComOpen();
+        link.com.ComRegWrite(reg, value);
+        link.com.ComClose();
+    } else {
+        link.RegWrite(reg, value);
+    }
+    link.pacer().BusyWait(kWriteWait);
+}
+
+void TAdjustWindow::FillFromSelection(uint8_t reg) {
+    BenchState& bench = app_.bench;
+    edCR->SetCaption(HexByte(reg));
+    bench.AdjustValue = bench.PageImage[reg];
+    const uint8_t value = bench.AdjustValue;
+    ShowValue(value);
+    const bool quick = QuickAdjust->Checked();
+    if (quick) {
+        ui::ScopedFlag sync(BarSync);
+        slCR->SetPosition(value);
+        bench.BitEditorFill = 1;
+        SetBoxes(value);
+        for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetVisible(true);
+        bench.BitEditorFill = 0;
+    }
+    Edit1->SetText("7");
+    Edit2->SetText("0");
+    // A narrowed range may have held the bar at one of its old bounds; with
+    // the full range back it shows the value, so the next step starts there.
+    if (quick) MoveBar(value);
+}
+
+void TAdjustWindow::QuickAdjustClick() {
+    const bool on = QuickAdjust->Checked();
+    slCR->SetEnabled(on);
+    if (on) {
+        // The bar shows the value; it already is the register's, so nothing
+        // is written. The boxes keep their states until the next fill or
+        // scroll.
+        MoveBar(app_.bench.AdjustValue);
+        for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetEnabled(true);
+        return;
+    }
+    for (int bit = kBitCount - 1; bit >= 0; --bit) CBit(bit)->SetEnabled(false);
+    for (int bit = kBitCount - 1; bit >= 0; --bit) CBit(bit)->SetChecked(false);
+}
+
+void TAdjustWindow::CBitClick(int bit) {
+    if (!BitBoxSync) app_.link.usb.ArmNotice();
+    if (!QuickAdjust->Checked()) return;
+    // The boxes follow a value a fill or a scroll has stored already: nothing
+    // changes, and the register's change mark stays as it was.
+    if (BitBoxSync || app_.bench.BitEditorFill != 0) return;
+    ui::CheckBox& box = *CBit(bit);
+    if (app_.Yielding()) {
+        // Another handler is in the middle of a bus operation: the click is
+        // dropped and the box shows the value again.
+        ui::ScopedFlag follow(BitBoxSync);
+        box.SetChecked(!box.Checked());
+        return;
+    }
+    BenchState& bench = app_.bench;
+    const uint8_t reg = Register();
+    const auto mask = static_cast<uint8_t>(1u << bit);
+    bench.PrevImage[reg] = bench.AdjustValue;
+    bench.AdjustValue = box.Checked() ? static_cast<uint8_t>(bench.AdjustValue | mask)
+                                      : static_cast<uint8_t>(bench.AdjustValue & ~mask);
+    const uint8_t value = bench.AdjustValue;
+    ShowValue(value);
+    AdjustAddressText = edCR->Caption();
+    StoreValue(reg, value);
+    WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)), value);
+    // The bar follows without a second write.
+    MoveBar(value);
+}
+
+void TAdjustWindow::slCRScroll(int position) {
+    const bool quick = QuickAdjust->Checked();
+    slCR->SetEnabled(quick);
+    if (!quick) return;
+    scrolledTo_ = position;
+    // Another handler is in the middle of a bus operation: slCRChange puts
+    // the bar back.
+    if (app_.Yielding()) return;
+    BenchState& bench = app_.bench;
+    AdjustAddressText = edCR->Caption();
+    const uint8_t reg = static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2));
+    const auto value = static_cast<uint8_t>(position & 0xFF);
+    // Differs from the new value in any case, so the grid marks the register.
+    bench.PrevImage[reg] = static_cast<uint8_t>(value - 1);
+    ShowValue(value);
+    StoreValue(reg, value);
+    bench.AdjustValue = value;
+    ui::ScopedFlag follow(BitBoxSync);
+    SetBoxes(value);
+}
+
+void TAdjustWindow::slCRChange() {
+    // The write follows the user's scroll step; a move or a change of bounds
+    // by the program writes nothing.
+    const std::optional<int> scrolled = std::exchange(scrolledTo_, std::nullopt);
+    if (BarSync || !scrolled || *scrolled != slCR->Position()) return;
+    if (app_.Yielding()) {
+        MoveBar(app_.bench.AdjustValue);
+        return;
+    }
+    app_.link.usb.ArmNotice();
+    AdjustAddressText = edCR->Caption();
+    WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)),
+                  static_cast<uint8_t>(slCR->Position() & 0xFF));
+}
+
+void TAdjustWindow::Edit1Change() {
+    if (Edit1->Text().empty()) return;
+    ApplyBitRange();
+}
+
+void TAdjustWindow::Edit2Change() {
+    if (Edit2->Text().empty()) return;
+    ApplyBitRange();
+}
+
+void TAdjustWindow::ApplyBitRange() {
+    const std::optional<int> hi = RangeBitOf(*Edit1);
+    const std::optional<int> lo = RangeBitOf(*Edit2);
+    // An emptied edit, or text pasted in that is no range, leaves the range
+    // as it was.
+    if (!hi || !lo || *lo > *hi) return;
+    // The boxes of bits lo to hi; hidden boxes keep their states.
+    for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetVisible(bit >= *lo && bit <= *hi);
+    const int step = 1 << *lo;
+    slCR->SetSmallChange(step);
+    slCR->SetLargeChange(step);
+    // Within the bounds the bits above hi and below lo keep the value's bits
+    // and bits lo to hi run from all zero to all one.
+    const int high = (1 << (*hi + 1)) - 1;
+    const int low = step - 1;
+    const int value = app_.bench.AdjustValue;
+    const int base = (value & ~high) + (value & low);
+    ui::ScopedFlag sync(BarSync);
+    slCR->SetMin(base);
+    slCR->SetMax(base + high - low);
+}
+
+void TAdjustWindow::Edit1KeyPress(char& key) { RangeKeyPress(*Edit1, true, key); }
+
+void TAdjustWindow::Edit2KeyPress(char& key) { RangeKeyPress(*Edit2, false, key); }
+
+void TAdjustWindow::RangeKeyPress(ui::Edit& edit, bool high, char& key) {
+    const char typed = key;
+    key = 0;  // every key is taken here; a digit that fits becomes the text
+    if (typed < '0' || typed > '7') return;
+    // The high bit may not go below the low one, nor the low above the high.
+    if (const std::optional<int> other = RangeBitOf(high ? *Edit2 : *Edit1)) {
+        const int bit = typed - '0';
+        if (high ? bit < *other : bit > *other) return;
+    }
+    edit.SetText(std::string(1, typed));
 }
 
 }  // namespace vex

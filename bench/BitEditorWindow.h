@@ -1,17 +1,31 @@
 #pragma once
-// The bit editor: a borderless window that the connection window places
-// inside the main window's panel Panel16. This is its frame with the
-// controls the connection window sets; the editing joins with its later work.
+// "Adjust Window": the bit editor, a borderless window that the connection
+// window places inside the main window's panel Panel16. It shows the register
+// last selected in a register grid and, with "Quick Adjust" checked, changes
+// it at once, bit by bit with the eight boxes or by sweeping a field of bits
+// with the scroll bar. Every change is written to the scaler and mirrored
+// into PageImage, PrevImage (so the grid marks the register as changed) and
+// sgCR.
+//
+// Only the user's scrolls and box clicks write to the chip: the program's own
+// moves of the bar and of its bounds (a fill, a range change, "Quick Adjust"
+// switched) and the boxes following a value never do.
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 
-#include "ui/ScrollBar.h"
 #include "ui/CheckBox.h"
+#include "ui/Edit.h"
 #include "ui/Form.h"
+#include "ui/Label.h"
+#include "ui/ScrollBar.h"
 
 namespace vex {
 
 class VexContext;
+class ControlRegisterPage;
 
 class TAdjustWindow : public ui::Form {
 public:
@@ -19,9 +33,26 @@ public:
 
     explicit TAdjustWindow(VexContext& app);
 
-    // The value as a scroll position, 0..255.
+    // Gives the editor the Control Register page whose grid sgCR shows its
+    // changes. Called once every window exists; a second call just repeats it.
+    void Attach(ControlRegisterPage& page);
+
+    // A register grid's selection: shows register reg with its PageImage
+    // value and, with "Quick Adjust" checked, sets the bar and the boxes to
+    // it; the bit range returns to 7 .. 0. Writes nothing to the chip.
+    void FillFromSelection(uint8_t reg);
+
+    // "Address:" 0x.., "Value:" (decimal), "Hex Value:" 0x...
+    ui::Label* edCR;
+    ui::Label* AdjustValue;
+    ui::Label* AWhexdata;
+    // The value as a scroll position; bounds 0..255 until a bit range
+    // narrows them.
     ui::ScrollBar* slCR;
     ui::CheckBox* QuickAdjust;
+    // "Quick Adjust Bit Range": the high bit (Edit1) and the low bit (Edit2).
+    ui::Edit* Edit1;
+    ui::Edit* Edit2;
     // One box per bit of the value.
     ui::CheckBox* CBit7;
     ui::CheckBox* CBit6;
@@ -34,8 +65,50 @@ public:
     // CBit0 .. CBit7 by bit number; nullptr outside 0..7.
     ui::CheckBox* CBit(int bit) const;
 
+    // Handlers.
+    void QuickAdjustClick();
+    // CBit7Click .. CBit0Click: box `bit` changed its state.
+    void CBitClick(int bit);
+    // Each scroll step of the user, with the new position, before the bar
+    // takes it.
+    void slCRScroll(int position);
+    void slCRChange();
+    void Edit1Change();
+    void Edit2Change();
+    void Edit1KeyPress(char& key);
+    void Edit2KeyPress(char& key);
+
 private:
+    void BuildControls();
+    void ConnectHandlers();
+    // The register edCR names.
+    uint8_t Register() const;
+    void ShowValue(uint8_t value);
+    // PageImage and sgCR's cell of reg.
+    void StoreValue(uint8_t reg, uint8_t value);
+    // Sets the boxes to the bits of value; their handlers only follow.
+    void SetBoxes(uint8_t value);
+    // Moves the bar without writing.
+    void MoveBar(int position);
+    // Writes value to reg over the current link, then waits.
+    void WriteRegister(uint8_t reg, uint8_t value);
+    // The range edits' shared step: visible boxes, steps and bounds.
+    void ApplyBitRange();
+    // A key typed into a range edit; `high` for Edit1.
+    void RangeKeyPress(ui::Edit& edit, bool high, char& key);
+
     VexContext& app_;
+    ControlRegisterPage* page_ = nullptr;
+    // edCR's caption as the last change took it; its register is the one
+    // written.
+    std::string AdjustAddressText;
+    // Set while the scroll handler sets the boxes.
+    bool BitBoxSync = false;
+    // Set while the program itself moves the bar or its bounds.
+    bool BarSync = false;
+    // The position of the user's last scroll step, until the bar's next
+    // change: only a change to it is the user's and writes.
+    std::optional<int> scrolledTo_;
 };
 
 }  // namespace vex

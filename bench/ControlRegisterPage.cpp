@@ -10,6 +10,7 @@
 
 #include "bench/MainWindow.h"
 #include "bench/RegisterGrid.h"
+#include "bench/RegisterHelp.h"
 #include "bench/RegisterTables.h"
 #include "context/VexContext.h"
 #include "link/ScalerModels.h"
@@ -71,6 +72,7 @@ void ControlRegisterPage::BuildModelSelector(QWidget& frame) {
 
 void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     sgCR = ui::NewRegisterGrid(&sheet, 8, 8);
+    sgCR->SetEditing(true);
 
     // The bit editor window is placed inside this panel.
     Panel16 = new ui::Panel(&sheet);
@@ -102,9 +104,24 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     Timinginfo->FitToCaption();
     ComboBox4 = ui::NewComboBox(&sheet, {"TMDS", "VIDEO8", "VGA"}, Timinginfo->x(), Timinginfo->y() + 26, 100);
     ComboBox4->FitToCaption();
+    ColorMark = ui::NewCheckBox(&sheet, "Enable Color Mark", Timinginfo->x(), ComboBox4->y() + 34, 170);
+    ColorMark->FitToCaption();
+    PortWindow = ui::NewCheckBox(&sheet, "Access Port Window", Timinginfo->x(), ColorMark->y() + 24, 170);
+    PortWindow->FitToCaption();
 }
 
 void ControlRegisterPage::ConnectHandlers() {
+    sgCR->OnSetEditText = [this](int col, int row, const std::string& text) {
+        sgCRSetEditText(*sgCR, col, row, text);
+    };
+    sgCR->OnKeyPress = [this](char& key) { sgCRKeyPress(*sgCR, key); };
+    sgCR->OnSelectCell = [this](int col, int row, bool& canSelect) { sgCRSelectCell(*sgCR, col, row, canSelect); };
+    sgCR->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { sgCRKeyDown(key, shift); };
+    sgCR->OnDrawCell = [this](int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
+        sgCRDrawCell(col, row, rect, state, painter);
+    };
+    ColorMark->OnClick = [this] { ColorMarkClick(); };
+    PortWindow->OnClick = [this] { PortWindowClick(); };
     ScalarTypeLock->OnClick = [this] { ScalarTypeLockClick(); };
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
     gettype->OnClick = [this] { gettypeClick(); };
@@ -177,8 +194,11 @@ void ControlRegisterPage::PageSelectChange() {
     }
     app_.PageMask = static_cast<uint32_t>(mask);
     app_.bench.PrevImage = app_.bench.PageImage;
-    // The open register-help window follows the page once the register help
-    // exists.
+    // The open help window follows to the current cell's topic on the new page.
+    if (frame_.registerHelp->IsHelpWindowOpen()) {
+        frame_.registerHelp->ShowTopic(CurrentCellTopic());
+        frame_.activateWindow();
+    }
     app_.bench.PageIndex = static_cast<uint8_t>(index);
 
     // The halt goes by the stored link, not by the connection window's choice.

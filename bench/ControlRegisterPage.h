@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -19,6 +20,8 @@ namespace vex {
 
 class VexContext;
 class TfMainForm;
+class TAdjustWindow;
+class TForm_AccressPort;
 
 class ControlRegisterPage {
 public:
@@ -41,6 +44,9 @@ public:
     ui::Button* LoadCompareFile;
     ui::Button* ReadAll;
     ui::Button* CompareAll;
+    // "Enable Color Mark" and "Access Port Window".
+    ui::CheckBox* ColorMark;
+    ui::CheckBox* PortWindow;
     // Status of the page read, the timing panel's switch and input list.
     ui::Label* lbStatus;
     ui::CheckBox* Timinginfo;
@@ -58,6 +64,11 @@ public:
     // A grid compare is shown; Read re-runs it.
     uint8_t CompareActive = 0;
 
+    // The bit editor and the access-port window, which the program object
+    // attaches once every window exists.
+    TAdjustWindow* bitEditor = nullptr;
+    TForm_AccressPort* accessPortWindow = nullptr;
+
     // Handlers.
     void bbReadClick();
     void bbStopClick();
@@ -71,6 +82,23 @@ public:
     void ScalarTypeLockClick();
     void gettypeClick();
     void BoxScalerCrystalChange();
+
+    // The register grid: whichever grid raises the event (sgCR, and the
+    // IIC Device and DCC grids that share these handlers), they work on
+    // sgCR, PageImage and the scaler's registers of the page.
+    void sgCRSetEditText(const ui::StringGrid& grid, int col, int row, const std::string& text);
+    // Enter writes the edited register.
+    void sgCRKeyPress(const ui::StringGrid& grid, char& key);
+    // Reads the register of the cell being left back from the chip, then
+    // shows the new cell's help (while open) and fills the bit editor.
+    void sgCRSelectCell(const ui::StringGrid& grid, int col, int row, bool& canSelect);
+    // F1: the current cell's register help.
+    void sgCRKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void sgCRDrawCell(int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter);
+    // The tool bar's help button.
+    void ShowHelpOfCurrentCell();
+    void ColorMarkClick();
+    void PortWindowClick();
 
     // Reads the identification register (or takes the locked model from the
     // list), sets ScalerType, the model list, the crystal list and the
@@ -104,6 +132,14 @@ private:
     // Locks the model once detections agree.
     void AutoLock(uint8_t scalerType);
     void ShowCrystalOf(uint8_t scalerType);
+    // The register of a grid cell (row and column from 1), in 8 bits.
+    static uint8_t RegisterAt(int row, int col) { return static_cast<uint8_t>(16 * (row - 1) + col - 1); }
+    // The timing controller's index and data ports of the current model.
+    uint8_t TconIndexPort() const;
+    uint8_t TconDataPort() const;
+    void ShowRegisterCell(uint8_t reg, uint8_t value);
+    // The register help topic of sgCR's current cell, under the full-spec rule.
+    int32_t CurrentCellTopic() const;
     // The page's 256 registers over the RS-232 link, row by row.
     bool ReadPageOverSerial();
     void ShowPageImage();

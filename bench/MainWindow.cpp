@@ -10,6 +10,7 @@
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/IicDevicePage.h"
+#include "bench/RegisterHelp.h"
 #include "bench/TimingControlPage.h"
 #include "link/ScalerModels.h"
 #include "context/VexContext.h"
@@ -62,6 +63,7 @@ TfMainForm::TfMainForm(VexContext& app)
     BuildToolBar();
     BuildIspPanel();
     BuildPages();
+    registerHelp = std::make_unique<RegisterHelp>(app_);
     controlRegister = std::make_unique<ControlRegisterPage>(app_, *this, *tbCR);
     iicDevice = std::make_unique<IicDevicePage>(app_, *tbIIC);
     timingControl = std::make_unique<TimingControlPage>(app_, *tbTC);
@@ -91,8 +93,10 @@ TfMainForm::TfMainForm(VexContext& app)
 }
 
 TfMainForm::~TfMainForm() {
-    // Register help windows are closed here once the register help opens
-    // them; until then there is none to close.
+    // The pages go first: they use the register help, which then closes its
+    // windows.
+    controlRegister.reset();
+    registerHelp.reset();
 }
 
 void TfMainForm::ConnectHandlers() {
@@ -105,6 +109,24 @@ void TfMainForm::ConnectHandlers() {
     ToolButton4->OnClick = [this] { ToolButton4Click(); };
     ToolButton5->OnClick = [this] { ToolButton5Click(); };
     ToolButton6->OnClick = [this] { ToolButton6Click(); };
+    ToolButton1->OnClick = [this] { ToolButton1Click(); };
+
+    // The IIC Device grid shares the register grid's selection, the DCC grid
+    // its selection, editing and Enter.
+    ControlRegisterPage& registers = *controlRegister;
+    ui::StringGrid& device = *iicDevice->sgIIC;
+    device.OnSelectCell = [&registers, &device](int col, int row, bool& canSelect) {
+        registers.sgCRSelectCell(device, col, row, canSelect);
+    };
+    ui::StringGrid& dccGrid = *dcc->Grid_6605H_Page0;
+    dccGrid.SetEditing(true);
+    dccGrid.OnSelectCell = [&registers, &dccGrid](int col, int row, bool& canSelect) {
+        registers.sgCRSelectCell(dccGrid, col, row, canSelect);
+    };
+    dccGrid.OnSetEditText = [&registers, &dccGrid](int col, int row, const std::string& text) {
+        registers.sgCRSetEditText(dccGrid, col, row, text);
+    };
+    dccGrid.OnKeyPress = [&registers, &dccGrid](char& key) { registers.sgCRKeyPress(dccGrid, key); };
     bISP->OnClick = [this] { bISPClick(); };
     bISP->OnMouseDown = [this](Qt::MouseButton, int, int) { bISPMouseDown(); };
     bISP->OnMouseUp = [this](Qt::MouseButton, int, int) { bISPMouseUp(); };

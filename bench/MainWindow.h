@@ -13,6 +13,7 @@
 #include "ui/Form.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
+#include "ui/StringGrid.h"
 #include "ui/Timer.h"
 
 class QToolBar;
@@ -29,6 +30,7 @@ class DebugMessagePage;
 class PhaseSearchPage;
 class OdPage;
 class HdcpPage;
+class RegisterHelp;
 
 class TfMainForm : public ui::Form {
 public:
@@ -86,6 +88,9 @@ public:
     ui::TabSheet* TabSheetOD;
     ui::TabSheet* tbsHDCP;
 
+    // The register help of the bench's windows (first made, last gone).
+    std::unique_ptr<RegisterHelp> registerHelp;
+
     // The tabs' page classes.
     std::unique_ptr<ControlRegisterPage> controlRegister;
     std::unique_ptr<IicDevicePage> iicDevice;
@@ -120,12 +125,16 @@ public:
     void ToolButton4Click();  // shows the About window
     void ToolButton5Click();  // locks or unlocks Stop, Run and Read
     void ToolButton6Click();  // closes this window
+    void ToolButton1Click();  // register help of the selected cell
 
     // The "ISP" panel: shows the ISP window chosen in the connection window
     // and, when that window is ready, runs it.
     void bISPClick();
     void bISPMouseDown();
     void bISPMouseUp();
+
+    // The IIC Device tab's grid, which shares the register grid's selection.
+    const ui::StringGrid* iicDeviceGrid() const;
 
     void Timer3Timer();
     // Off, 10000 ms, on: the interval starts afresh.

@@ -154,6 +154,10 @@ void TfMainForm::ToolButton5Click() { controlRegister->ToggleButtonLock(); }
 
 void TfMainForm::ToolButton6Click() { Close(); }
 
+void TfMainForm::ToolButton1Click() { controlRegister->ShowHelpOfCurrentCell(); }
+
+const ui::StringGrid* TfMainForm::iicDeviceGrid() const { return iicDevice->sgIIC; }
+
 void TfMainForm::bISPMouseDown() {
     bISP->SetBevelWidth(1);
     bISP->SetBevelInner(ui::Bevel::Lowered);

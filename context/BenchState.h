@@ -45,6 +45,9 @@ struct BenchState {
     std::vector<int32_t> MonitorMarkedRows;
     GridCell EditCell;
     uint8_t EditValue = 0;
+    // The grid whose cell was edited: Enter writes only what was typed in
+    // the grid that receives it.
+    const void* EditGrid = nullptr;
     GridCell SelectedCell;
     uint8_t LastWrittenValue = 0;
 };

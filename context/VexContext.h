@@ -108,6 +108,8 @@ public:
     // The main window's model detection: the identification read, the model
     // and crystal lists and the auto-lock; returns the ScalerType.
     virtual uint8_t DetectScalerType() = 0;
+    // The register-help file the advanced settings name.
+    virtual std::string HelpFilePathSetting() = 0;
     // Reports a problem in one line in the modal "Err message" window.
     virtual void ShowHint(const std::string& message) = 0;
 

@@ -1,0 +1,194 @@
+// The Control Register grid at work: typing and Enter write a register,
+// moving to another cell reads the one left back from the chip, F1 and the
+// help button show the register's help, and the cells carry colour marks.
+
+#include <QPainter>
+#include <array>
+#include <mutex>
+#include <span>
+
+#include "bench/AccessPortWindow.h"
+#include "bench/BitEditorWindow.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/MainWindow.h"
+#include "bench/RegisterHelp.h"
+#include "bench/RegisterMarks.h"
+#include "bench/RegisterTables.h"
+#include "context/VexContext.h"
+#include "link/HexText.h"
+#include "link/ScalerModels.h"
+#include "ui/Canvas.h"
+#include "ui/Dialogs.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint8_t kScalerBusAddress = 0x74;
+constexpr int kIndexPortWait = 10;
+constexpr int kReadBackWait = 20;
+constexpr char kEnter = '\r';
+constexpr int kKeyF1 = 0x70;
+constexpr const char* kNoHelpFile = "Can not find the help file!";
+
+void SendWriteFrame(Rs232Link& com, uint8_t reg, uint8_t value) {
+    const uint8_t frame[5] = {0x5D, kScalerBusAddress, reg, value, 0x00};
+    com.ComSend(5, frame);
+}
+
+void SendReadFrame(Rs232Link& com, uint8_t reg) {
+    const uint8_t frame[5] = {0x5C, kScalerBusAddress, reg, 0x01, 0x00};
+    com.ComSend(5, frame);
+}
+
+}  // namespace
+
+uint8_t ControlRegisterPage::TconIndexPort() const { return app_.link.ScalerType() == kNoScalerType ? 0x95 : 0x8B; }
+
+uint8_t ControlRegisterPage::TconDataPort() const { return app_.link.ScalerType() == kNoScalerType ? 0x96 : 0x8C; }
+
+void ControlRegisterPage::ShowRegisterCell(uint8_t reg, uint8_t value) {
+    sgCR->SetCells(reg % 16 + 1, reg / 16 + 1, HexByte(value));
+}
+
+void ControlRegisterPage::sgCRSetEditText(const ui::StringGrid& grid, int col, int row, const std::string& text) {
+    app_.bench.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    app_.bench.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    app_.bench.EditGrid = &grid;
+}
+
+void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
+    if (key != kEnter || app_.Yielding()) return;
+    BenchState& bench = app_.bench;
+    // Nothing typed yet, or typed in another grid: there is nothing of this
+    // grid's to write.
+    if (bench.EditGrid != &grid || bench.EditCell.row == 0 || bench.EditCell.column == 0) return;
+    const uint8_t reg = RegisterAt(bench.EditCell.row, bench.EditCell.column);
+    const uint8_t value = bench.EditValue;
+    bench.PageImage[reg] = value;
+    {
+        BoardLink& link = app_.link;
+        std::lock_guard lock(link.BusMutex());
+        const bool dataPort = reg == TconDataPort();
+        if (link.CommType() == kCommRs232) {
+            link.com.ComOpen();
+            if (dataPort) {
+                SendWriteFrame(link.com, TconIndexPort(), bench.LastWrittenValue);
+                link.pacer().BusyWait(kIndexPortWait);
+            }
+            SendWriteFrame(link.com, reg, value);
+            link.com.ComClose();
+        } else {
+            // The data port reaches the index that was written last.
+            if (dataPort) link.RegWrite(TconIndexPort(), bench.LastWrittenValue);
+            link.RegWrite(reg, value);
+        }
+    }
+    bench.LastWrittenValue = value;
+    if (CompareActive == 1) ReComp();
+}
+
+void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, int row, bool& /*canSelect*/) {
+    if (app_.Yielding()) return;
+    BenchState& bench = app_.bench;
+    const GridCell left = bench.SelectedCell;
+    // The IIC Device tab keeps its device's bytes in the page image: the
+    // scaler's register read back goes to sgCR's cell only.
+    const bool intoImage = &grid != frame_.iicDeviceGrid();
+    if (left.row != 0 && left.column != 0) {
+        const uint8_t reg = RegisterAt(left.row, left.column);
+        const bool dataPort = reg == TconDataPort();
+        BoardLink& link = app_.link;
+        std::lock_guard lock(link.BusMutex());
+        if (link.CommType() == kCommRs232) {
+            link.com.ComOpen();
+            if (dataPort) {
+                SendWriteFrame(link.com, TconIndexPort(), bench.LastWrittenValue);
+                link.pacer().BusyWait(kReadBackWait);
+            }
+            SendReadFrame(link.com, reg);
+            link.pacer().BusyWait(kReadBackWait);
+            // The same cell again: the frame went out, its reply is not taken.
+            if (row != left.row || col != left.column) {
+                if (const auto reply = link.com.ComReadReply(1)) {
+                    ShowRegisterCell(reg, reply->payload[0]);
+                    if (intoImage) bench.PageImage[reg] = reply->payload[0];
+                }
+            }
+            link.com.ComClose();
+        } else {
+            if (dataPort) link.RegWrite(TconIndexPort(), bench.LastWrittenValue);
+            std::array<uint8_t, 256> scratch = bench.PageImage;
+            link.RegReadAt(reg, 1, true, intoImage ? std::span<uint8_t>(bench.PageImage) : std::span<uint8_t>(scratch));
+            ShowRegisterCell(reg, intoImage ? bench.PageImage[reg] : scratch[reg]);
+        }
+    }
+    bench.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+
+    const uint8_t reg = RegisterAt(row, col);
+    if (frame_.sgTC->ActivePageIndex() == TfMainForm::kTabControlRegister) {
+        RegisterHelp& help = *frame_.registerHelp;
+        if (help.IsHelpWindowOpen()) {
+            help.ShowTopic(help.TopicFor(RegHelpTopic(reg, PageSelect->ItemIndex(), app_.ModelSlot), app_.ModelSlot));
+        }
+        frame_.activateWindow();
+        frame_.sgTC->setFocus();
+        sgCR->setFocus();
+        sgCR->viewport()->update();
+    }
+    if (sgCR->Cells(col, row).empty()) return;
+    if (bitEditor != nullptr) bitEditor->FillFromSelection(reg);
+}
+
+int32_t ControlRegisterPage::CurrentCellTopic() const {
+    const uint8_t reg = RegisterAt(sgCR->Row(), sgCR->Col());
+    const int32_t topic = RegHelpTopic(reg, PageSelect->ItemIndex(), app_.ModelSlot);
+    return frame_.registerHelp->TopicFor(topic, app_.ModelSlot);
+}
+
+void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
+    if (key != kKeyF1) return;
+    RegisterHelp& help = *frame_.registerHelp;
+    help.TakeHelpFilePath();
+    if (!help.HelpFileExists()) {
+        app_.services.dialogs.MessageBox(kNoHelpFile, "", ui::MB_OK);
+        return;
+    }
+    help.ShowTopic(CurrentCellTopic());
+    if (app_.HelpOwnerWindow != nullptr) app_.HelpOwnerWindow->activateWindow();
+}
+
+void ControlRegisterPage::ShowHelpOfCurrentCell() {
+    RegisterHelp& help = *frame_.registerHelp;
+    help.TakeHelpFilePath();
+    if (frame_.sgTC->ActivePageIndex() != TfMainForm::kTabControlRegister) return;
+    frame_.activateWindow();
+    help.ShowTopic(CurrentCellTopic());
+    frame_.raise();
+    if (app_.HelpOwnerWindow != nullptr) app_.HelpOwnerWindow->activateWindow();
+}
+
+void ControlRegisterPage::sgCRDrawCell(int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
+    if (state.fixed || col < 1 || row < 1) return;
+    const uint8_t reg = RegisterAt(row, col);
+    const MarkSettings settings{CompareMarking == 1, app_.ColorMarkEnabled != 0, FirstReadPending == 1,
+                                app_.PageMask, app_.ModelSlot};
+    const RegisterMark mark = MarkOf(reg, app_.bench, settings);
+    if (mark == RegisterMark::None) return;
+    painter.fillRect(rect, ui::ToQColor(MarkColor(mark)));
+    painter.setPen(Qt::black);
+    ui::TextOut(painter, rect.left() + 3, rect.top(), HexByte(app_.bench.PageImage[reg]));
+}
+
+void ControlRegisterPage::ColorMarkClick() { app_.ColorMarkEnabled = ColorMark->Checked() ? 1 : 0; }
+
+void ControlRegisterPage::PortWindowClick() {
+    if (accessPortWindow == nullptr) return;
+    if (PortWindow->Checked()) {
+        accessPortWindow->Show();
+    } else {
+        accessPortWindow->Close();
+    }
+}
+
+}  // namespace vex

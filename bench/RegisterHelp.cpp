@@ -1,0 +1,150 @@
+#include "bench/RegisterHelp.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
+#include <filesystem>
+#include <utility>
+
+#include "context/VexContext.h"
+#include "platform/HelpViewer.h"
+
+namespace vex {
+
+namespace {
+
+// Pages of the help file are addressed as "chm:/page.htm", so that a link
+// resolves against the page it is on and never against the file system.
+const QString kPageScheme = QStringLiteral("chm");
+constexpr const char* kStartPage = "/start.htm";
+
+QUrl PageUrl(const std::string& page) {
+    QUrl url;
+    url.setScheme(kPageScheme);
+    const auto hash = page.find('#');
+    url.setPath(QString::fromStdString(page.substr(0, hash)));
+    if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
+    return url;
+}
+
+// A text browser whose pages and images come out of the open help file. A
+// link to another page of the file opens it here; any other link (another
+// scheme, a file on disk, a web address) does nothing.
+class HelpBrowser : public QTextBrowser {
+public:
+    explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { FollowLink(link); });
+    }
+
+    void SetHelpFile(std::unique_ptr<platform::HelpViewer> file) { file_ = std::move(file); }
+
+    void ShowPage(const QUrl& url) {
+        if (url == source())
+            reload();
+        else
+            setSource(url, QTextDocument::HtmlResource);
+    }
+
+    QVariant loadResource(int /*type*/, const QUrl& name) override {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (!file_ || url.scheme() != kPageScheme) return {};
+        const auto bytes = file_->ReadPage(url.path(QUrl::FullyDecoded).toStdString());
+        if (!bytes) return {};
+        return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    }
+
+private:
+    void FollowLink(const QUrl& link) {
+        if (link.isRelative() && link.path().isEmpty()) {
+            if (link.hasFragment()) scrollToAnchor(link.fragment());
+            return;
+        }
+        const QUrl url = link.isRelative() ? source().resolved(link) : link;
+        if (!file_ || url.scheme() != kPageScheme) return;
+        if (!file_->ReadPage(url.path(QUrl::FullyDecoded).toStdString())) return;
+        ShowPage(url);
+    }
+
+    std::unique_ptr<platform::HelpViewer> file_;
+};
+
+}  // namespace
+
+// The help window of the bench (the help file's window type "BDWType"): one
+// top-level window with the page; the user's close hides it. It never keeps
+// the program running once the main window has closed.
+class RegisterHelp::Window : public QWidget {
+public:
+    Window() : QWidget(nullptr, Qt::Window) {
+        setAttribute(Qt::WA_QuitOnClose, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        browser = new HelpBrowser(this);
+        layout->addWidget(browser);
+        resize(640, 480);
+    }
+
+    void Show(std::unique_ptr<platform::HelpViewer> file, const std::string& page) {
+        const std::string title = file->Title();
+        setWindowTitle(QString::fromStdString(title.empty() ? "Help" : title));
+        browser->SetHelpFile(std::move(file));
+        browser->ShowPage(PageUrl(page));
+        show();
+        raise();
+    }
+
+    std::string ShownPage() const {
+        const QUrl url = browser->source();
+        std::string page = url.path(QUrl::FullyDecoded).toStdString();
+        if (url.hasFragment()) page += "#" + url.fragment(QUrl::FullyDecoded).toStdString();
+        return page;
+    }
+
+    HelpBrowser* browser = nullptr;
+};
+
+RegisterHelp::RegisterHelp(VexContext& app) : app_(app) {}
+
+RegisterHelp::~RegisterHelp() = default;
+
+void RegisterHelp::TakeHelpFilePath() { helpFilePath_ = app_.HelpFilePathSetting(); }
+
+bool RegisterHelp::HelpFileExists() const {
+    std::error_code ec;
+    return !helpFilePath_.empty() && std::filesystem::is_regular_file(helpFilePath_, ec);
+}
+
+int32_t RegisterHelp::TopicFor(int32_t topic, int32_t modelSlot) const {
+    if (modelSlot <= 9 || app_.settings.FullSpecHelp == 1) return topic;
+    return modelSlot == 10 ? kSlot10Topic : kSlot11Topic;
+}
+
+bool RegisterHelp::IsHelpWindowOpen() const { return window_ && !window_->isHidden(); }
+
+bool RegisterHelp::ShowTopic(int32_t topic) { return Show(topic); }
+
+bool RegisterHelp::ShowStartPage() { return Show(std::nullopt); }
+
+bool RegisterHelp::Show(std::optional<int32_t> topic) {
+    if (!HelpFileExists()) return false;
+    auto file = std::make_unique<platform::HelpViewer>();
+    if (!file->Open(helpFilePath_, nullptr)) return false;
+    const std::optional<std::string> page =
+        topic ? file->TopicOf(static_cast<uint32_t>(*topic)) : std::optional<std::string>(kStartPage);
+    if (!page || !file->ReadPage(*page)) return false;
+    if (!window_) window_ = std::make_unique<Window>();
+    window_->Show(std::move(file), *page);
+    return true;
+}
+
+QWidget* RegisterHelp::HelpWindow() const { return window_.get(); }
+
+std::string RegisterHelp::ShownPage() const { return window_ ? window_->ShownPage() : std::string(); }
+
+}  // namespace vex

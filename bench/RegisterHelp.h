@@ -1,0 +1,65 @@
+#pragma once
+// The register help of the main window and its neighbours: the topic of the
+// register (or access-port sub-register) the user looks at, shown from the
+// register help file in the one help window of the bench, which follows the
+// selection while it stays open.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace vex {
+
+class VexContext;
+
+class RegisterHelp {
+public:
+    // The fixed topics that stand for every register of slots 10 and 11
+    // until the full document is unlocked.
+    static constexpr int32_t kSlot10Topic = 0xA21A0;
+    static constexpr int32_t kSlot11Topic = 0xB14CA;
+
+    explicit RegisterHelp(VexContext& app);
+    // Closes every help window.
+    ~RegisterHelp();
+    RegisterHelp(const RegisterHelp&) = delete;
+    RegisterHelp& operator=(const RegisterHelp&) = delete;
+
+    // Copies the help-file path from the advanced settings afresh.
+    void TakeHelpFilePath();
+    const std::string& HelpFilePath() const { return helpFilePath_; }
+    bool HelpFileExists() const;
+
+    // The topic to show for a register topic of a model slot: the slot's
+    // fixed topic for slots above 9 while the full document is locked.
+    int32_t TopicFor(int32_t topic, int32_t modelSlot) const;
+
+    // The help window is open (the user has not closed it).
+    bool IsHelpWindowOpen() const;
+    // Shows the topic in the help window, opening it; false when the file
+    // or the topic cannot be shown (nothing opens then).
+    bool ShowTopic(int32_t topic);
+    // Shows the help file's start page "start.htm" in the help window,
+    // opening it; false when the file or the page cannot be shown.
+    bool ShowStartPage();
+
+    // The help window, null until a topic was first shown, and the page it
+    // shows as a path inside the help file ("/start.htm"; empty before).
+    QWidget* HelpWindow() const;
+    std::string ShownPage() const;
+
+private:
+    class Window;
+
+    // Shows the page of a context number, or the start page for none.
+    bool Show(std::optional<int32_t> topic);
+
+    VexContext& app_;
+    std::string helpFilePath_;
+    std::unique_ptr<Window> window_;
+};
+
+}  // namespace vex

@@ -1,0 +1,248 @@
+// The bit editor on the simulated board: a box click and the user's scroll
+// steps write the register once and mirror it into the page image, the
+// previous image and the grid; fills, range changes and "Quick Adjust" write
+// nothing; the bit range's bounds and its edits' key rules.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/BitEditorWindow.h"
+#include "link/HexText.h"
+#include "tests/bench/MainWindowBench.h"
+#include "ui/UserInput.h"
+
+namespace {
+
+using testing_support::MainWindowBench;
+using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
+using Frame = board::McuSerialPeer::Frame;
+
+constexpr uint8_t kReg = 0x31;
+
+// The started program with the bit editor attached to the Control Register
+// page, the page read from the board, and the editor filled from one
+// register.
+struct BitEditorBench : MainWindowBench {
+    BitEditorBench() {
+        // The program object attaches it as well; a second Attach repeats it.
+        editor.Attach(*Main().controlRegister);
+    }
+
+    // The board's register reg holds value; Read, then the grid selects reg.
+    void Select(uint8_t reg, uint8_t value) {
+        board.scaler.Set(reg, value);
+        Main().controlRegister->bbRead->Click();
+        editor.FillFromSelection(reg);
+        Mark();
+    }
+
+    void Mark() {
+        ClearLogs();
+        mark = board.scaler.Writes().size();
+    }
+
+    RegisterWrites Writes() const {
+        const auto& all = board.scaler.Writes();
+        return {all.begin() + static_cast<long>(mark), all.end()};
+    }
+
+    std::string Cell(uint8_t reg) { return Main().controlRegister->sgCR->Cells(reg % 16 + 1, reg / 16 + 1); }
+
+    uint8_t Boxes() const {
+        uint8_t value = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (editor.CBit(bit)->Checked()) value = static_cast<uint8_t>(value | 1u << bit);
+        }
+        return value;
+    }
+
+    // A scroll step of the user's, as the bar's arrows and groove make it.
+    void Step(QAbstractSlider::SliderAction action) { editor.slCR->triggerAction(action); }
+
+    vex::TAdjustWindow& editor = *app.AdjustWindow;
+    size_t mark = 0;
+};
+
+// What the editor shows and keeps after a change of register kReg to value.
+void ExpectShows(BitEditorBench& f, uint8_t value) {
+    EXPECT_EQ(f.app.bench.AdjustValue, value);
+    EXPECT_EQ(f.editor.AdjustValue->Caption(), std::to_string(value));
+    EXPECT_EQ(f.editor.AWhexdata->Caption(), vex::HexByte(value));
+    EXPECT_EQ(f.app.bench.PageImage[kReg], value);
+    EXPECT_EQ(f.Cell(kReg), vex::HexByte(value));
+    EXPECT_EQ(f.editor.slCR->Position(), value);
+}
+
+class BitEditorPerLink : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, BitEditorPerLink,
+                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb));
+
+TEST_P(BitEditorPerLink, ClearingABitWritesTheRegisterOnceAndTheBarFollows) {
+    BitEditorBench f;
+    f.editor.QuickAdjust->click();
+    f.Select(kReg, 0x5A);
+    f.app.link.SetCommType(GetParam());
+    ASSERT_EQ(f.Boxes(), 0x5A);
+
+    f.editor.CBit3->click();
+
+    EXPECT_EQ(f.app.bench.PrevImage[kReg], 0x5A);
+    ExpectShows(f, 0x52);
+    EXPECT_EQ(f.editor.AdjustValue->Caption(), "82");
+    switch (GetParam()) {
+    case vex::kCommRs232:
+        ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+        EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0x74, kReg, 0x52, 0x00}}));
+        EXPECT_TRUE(f.Transactions().empty());
+        break;
+    case vex::kCommIic:
+    case vex::kCommDdcci:
+        EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 01+ 31+ P", "S @6A+ 00+ 52+ P"}));
+        break;
+    default:
+        break;
+    }
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x52}})) << "the bar follows without a second write";
+}
+
+TEST(BitEditor, AScrollStepWritesOnceAndTheRepeatedPositionKeepsTheMark) {
+    BitEditorBench f;
+    f.editor.QuickAdjust->click();
+    f.Select(kReg, 0x52);
+
+    f.Step(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x53}}));
+    ExpectShows(f, 0x53);
+    EXPECT_EQ(f.Boxes(), 0x53);
+    EXPECT_EQ(f.app.bench.PrevImage[kReg], 0x52) << "the grid marks the register as changed";
+
+    // Letting go of the thumb repeats the position: nothing is written.
+    f.editor.slCR->setSliderDown(true);
+    f.editor.slCR->setSliderDown(false);
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x53}}));
+    EXPECT_NE(f.app.bench.PrevImage[kReg], f.app.bench.PageImage[kReg]);
+}
+
+TEST(BitEditor, ABitRangeBoundsTheBarAndItsStepsKeepTheOtherBits) {
+    BitEditorBench f;
+    f.editor.QuickAdjust->click();
+    f.Select(kReg, 0xA5);
+
+    ui::TypeText(*f.editor.Edit1, "5");
+    ui::TypeText(*f.editor.Edit2, "2");
+    for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(f.editor.CBit(bit)->Visible(), bit >= 2 && bit <= 5) << bit;
+    EXPECT_EQ(f.editor.slCR->singleStep(), 4);
+    EXPECT_EQ(f.editor.slCR->pageStep(), 4);
+    EXPECT_EQ(f.editor.slCR->Min(), 0x81);
+    EXPECT_EQ(f.editor.slCR->Max(), 0xBD);
+    EXPECT_TRUE(f.Writes().empty());
+
+    f.Step(QAbstractSlider::SliderToMinimum);
+    for (int i = 0; i < 16; ++i) f.Step(QAbstractSlider::SliderSingleStepAdd);  // the last one stays at the bound
+    RegisterWrites sweep;
+    for (int value = 0x81; value <= 0xBD; value += 4) sweep.emplace_back(kReg, value);
+    EXPECT_EQ(f.Writes(), sweep);
+    ExpectShows(f, 0xBD);
+}
+
+// The fill shows the register and resets the range to 7 .. 0; with "Quick
+// Adjust" on it sets the bar and the boxes. Neither it nor switching "Quick
+// Adjust" writes, even where the narrowed bounds move the bar.
+TEST(BitEditor, FillsAndQuickAdjustWriteNothing) {
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick);
+        BitEditorBench f;
+        if (quick) f.editor.QuickAdjust->click();
+        f.Select(kReg, 0xA5);
+        ui::TypeText(*f.editor.Edit1, "5");
+        ui::TypeText(*f.editor.Edit2, "2");
+        f.board.scaler.Set(0x42, 0x13);  // outside the bounds 0x81..0xBD
+        f.Main().controlRegister->bbRead->Click();
+        const auto marks = f.app.bench.PrevImage;
+        f.Mark();
+
+        f.editor.FillFromSelection(0x42);
+        EXPECT_EQ(f.editor.edCR->Caption(), "42");
+        EXPECT_EQ(f.editor.AdjustValue->Caption(), "19");
+        EXPECT_EQ(f.editor.AWhexdata->Caption(), "13");
+        EXPECT_EQ(f.editor.Edit1->Text(), "7");
+        EXPECT_EQ(f.editor.Edit2->Text(), "0");
+        EXPECT_EQ(f.editor.slCR->Min(), 0);
+        EXPECT_EQ(f.editor.slCR->Max(), 255);
+        for (int bit = 0; bit < 8; ++bit) EXPECT_TRUE(f.editor.CBit(bit)->Visible()) << bit;
+        EXPECT_EQ(f.app.bench.PrevImage, marks) << "a fill leaves the change marks alone";
+        if (quick) {
+            EXPECT_EQ(f.editor.slCR->Position(), 0x13);
+            EXPECT_EQ(f.Boxes(), 0x13);
+        }
+
+        f.editor.QuickAdjust->click();
+        f.editor.QuickAdjust->click();
+        EXPECT_TRUE(f.Transactions().empty());
+        EXPECT_TRUE(f.Writes().empty());
+    }
+}
+
+struct RangeKeyCase {
+    bool high;  // typed into Edit1, else Edit2
+    std::string other;
+    char typed;
+    std::string expected;
+};
+
+void PrintTo(const RangeKeyCase& c, std::ostream* os) {
+    *os << (c.high ? "Edit1" : "Edit2") << " '" << c.typed << "' beside \"" << c.other << '"';
+}
+
+class BitEditorRangeKeys : public ::testing::TestWithParam<RangeKeyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Keys, BitEditorRangeKeys,
+                         ::testing::Values(RangeKeyCase{false, "2", '3', "0"},  // above the high bit
+                                           RangeKeyCase{true, "3", '2', "7"},   // below the low bit
+                                           RangeKeyCase{true, "0", '9', "7"}, RangeKeyCase{false, "7", '9', "0"},
+                                           RangeKeyCase{true, "0", '8', "7"}, RangeKeyCase{true, "0", 'a', "7"},
+                                           RangeKeyCase{true, "0", '\b', "7"}, RangeKeyCase{false, "7", '\b', "0"},
+                                           RangeKeyCase{true, "4", '4', "4"}, RangeKeyCase{false, "4", '4', "4"},
+                                           RangeKeyCase{true, "0", '0', "0"}, RangeKeyCase{false, "7", '7', "7"}));
+
+TEST_P(BitEditorRangeKeys, OnlyADigitWithinTheOtherBitBecomesTheText) {
+    const RangeKeyCase& c = GetParam();
+    BitEditorBench f;
+    vex::TAdjustWindow& editor = f.editor;
+    ui::Edit& target = c.high ? *editor.Edit1 : *editor.Edit2;
+    ui::Edit& other = c.high ? *editor.Edit2 : *editor.Edit1;
+    other.SetText(c.other);
+
+    ui::TypeText(target, std::string(1, c.typed));
+    EXPECT_EQ(target.Text(), c.expected);
+}
+
+TEST(BitEditor, AnEmptiedRangeEditLeavesTheBoundsAloneUntilTheNextFill) {
+    BitEditorBench f;
+    vex::TAdjustWindow& editor = f.editor;
+    ui::TypeText(*editor.Edit1, "5");
+    ui::TypeText(*editor.Edit2, "2");
+    ASSERT_EQ(editor.slCR->Max(), 0x3C);
+    ui::SendKey(*editor.Edit2, Qt::Key_Home);
+    ui::SendKey(*editor.Edit2, Qt::Key_Delete);
+    ASSERT_EQ(editor.Edit2->Text(), "");
+
+    ui::TypeText(*editor.Edit1, "3");
+    EXPECT_EQ(editor.Edit1->Text(), "3");
+    EXPECT_EQ(editor.slCR->Min(), 0);
+    EXPECT_EQ(editor.slCR->Max(), 0x3C);
+    EXPECT_EQ(editor.slCR->singleStep(), 4);
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+
+    editor.FillFromSelection(kReg);
+    EXPECT_EQ(editor.Edit2->Text(), "0");
+    EXPECT_EQ(editor.slCR->Max(), 255);
+    EXPECT_EQ(editor.slCR->singleStep(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The Control Register grid on the simulated board: Enter writes the edited
+// register over each link, moving on reads the register left back, the
+// timing controller's data port gets its index first, and the colour marks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/AdvancedSettingsWindow.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
+#include "bench/MainWindow.h"
+#include "bench/RegisterHelp.h"
+#include "bench/RegisterMarks.h"
+#include "tests/bench/MainWindowBench.h"
+#include "tools/DccPage.h"
+
+namespace {
+
+using testing_support::MainWindowBench;
+using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
+using Frame = board::McuSerialPeer::Frame;
+
+struct GridBench : MainWindowBench {
+    explicit GridBench(int link = vex::kCommIic) {
+        app.fConfigForm->rgCom->SetItemIndex(link);
+        app.link.SetCommType(link);
+        Main().controlRegister->bbRead->Click();
+        mark = board.scaler.Writes().size();
+        ClearLogs();
+    }
+    ui::StringGrid& Grid() { return *Main().controlRegister->sgCR; }
+    // The cell of a register: column, row.
+    static std::pair<int, int> CellOf(uint8_t reg) { return {reg % 16 + 1, reg / 16 + 1}; }
+    void Select(uint8_t reg) { Grid().ClickCell(CellOf(reg).first, CellOf(reg).second); }
+    void Type(uint8_t reg, const std::string& text) {
+        Select(reg);
+        Grid().TypeText(text);
+    }
+    RegisterWrites Writes() const {
+        const auto& all = board.scaler.Writes();
+        return {all.begin() + static_cast<long>(mark), all.end()};
+    }
+    size_t mark = 0;
+};
+
+class RegisterGridPerLink : public ::testing::TestWithParam<int> {};
+
+std::string LinkName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RegisterGridPerLink,
+                         ::testing::Values(vex::kCommIic, vex::kCommDdcci, vex::kCommUsb, vex::kCommRs232), LinkName);
+
+TEST_P(RegisterGridPerLink, EnterWritesTheRegisterOnceAndMovingOnReadsItBack) {
+    GridBench f(GetParam());
+    f.Type(0x31, "A5\r");
+    if (GetParam() == vex::kCommRs232) {
+        ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+        // The first selection read nothing back; Enter sent one write frame.
+        EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0x74, 0x31, 0xA5, 0x00}}));
+    }
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x31, 0xA5}}));
+    EXPECT_EQ(f.app.bench.PageImage[0x31], 0xA5);
+    EXPECT_EQ(f.app.bench.LastWrittenValue, 0xA5);
+
+    // The chip changes the register by itself; leaving the cell shows it.
+    f.board.scaler.Set(0x31, 0x3C);
+    f.Select(0x42);
+    EXPECT_EQ(f.Grid().Cells(2, 4), "3C");
+    EXPECT_EQ(f.app.bench.PageImage[0x31], 0x3C);
+}
+
+TEST(RegisterGrid, TheDataPortOfTheTimingControllerGetsTheLastWrittenIndexFirst) {
+    GridBench f;
+    f.Type(0x8B, "12\r");
+    f.Type(0x8C, "34\r");
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x8B, 0x12}, {0x8B, 0x12}, {0x8C, 0x34}}));
+}
+
+TEST(RegisterGrid, EnterWritesNothingUntypedOrTypedInAnotherGrid) {
+    GridBench f;
+    f.Select(0x20);
+    f.Grid().PressKey(Qt::Key_Return);
+    EXPECT_TRUE(f.Writes().empty()) << "nothing was typed yet";
+
+    // An edit left in the DCC grid is not the register grid's to write.
+    ui::StringGrid& dcc = *f.Main().dcc->Grid_6605H_Page0;
+    dcc.ClickCell(2, 2);
+    dcc.TypeText("77");
+    f.Select(0x20);
+    f.Grid().PressKey(Qt::Key_Return);
+    EXPECT_TRUE(f.Writes().empty());
+    dcc.TypeText("\r");
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x11, 0x77}})) << "Enter in the DCC grid writes its own edit";
+}
+
+TEST(RegisterGrid, ASelectionInTheDeviceGridReadsTheScalerIntoTheRegisterGridOnly) {
+    GridBench f;
+    f.Select(0x31);
+    f.board.scaler.Set(0x31, 0x3C);
+    f.app.bench.PageImage[0x31] = 0xEE;  // the device's byte on the IIC Device tab
+    f.Main().iicDevice->sgIIC->ClickCell(5, 5);
+    EXPECT_EQ(f.Grid().Cells(2, 4), "3C");
+    EXPECT_EQ(f.app.bench.PageImage[0x31], 0xEE);
+}
+
+TEST(RegisterGrid, F1WithoutAHelpFileSaysSoAndOpensNothing) {
+    GridBench f;
+    f.Select(0x31);
+    f.Grid().PressKey(Qt::Key_F1);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Can not find the help file!"});
+}
+
+TEST(RegisterGrid, F1OpensTheRegistersHelpWhichFollowsTheSelectionUntilClosed) {
+    GridBench f;
+    f.app.fAdvancedSettingForm->Edit1->SetText(BENCHDESK_HELP_FIXTURE);
+    vex::RegisterHelp& help = *f.Main().registerHelp;
+    f.Select(0x1A);
+    EXPECT_FALSE(help.IsHelpWindowOpen()) << "a selection alone opens no help";
+    f.Grid().PressKey(Qt::Key_F1);
+    ASSERT_TRUE(help.IsHelpWindowOpen());
+    EXPECT_EQ(help.ShownPage(), "/reg-6001a.htm");
+
+    f.Select(0x31);
+    EXPECT_EQ(help.ShownPage(), "/reg-60031.htm") << "the open window follows the selection";
+
+    help.HelpWindow()->close();
+    f.Select(0x1A);
+    EXPECT_FALSE(help.IsHelpWindowOpen()) << "a closed window stays closed";
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+}
+
+TEST(RegisterGrid, TheLargeModelsShowTheirFixedTopicUntilTheFullDocumentIsUnlocked) {
+    GridBench f;
+    f.app.fAdvancedSettingForm->Edit1->SetText(BENCHDESK_HELP_FIXTURE);
+    f.app.ModelSlot = 10;
+    f.Select(0x31);
+    f.Grid().PressKey(Qt::Key_F1);
+    EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/slot10.htm");
+    f.app.settings.FullSpecHelp = 1;
+    f.Grid().PressKey(Qt::Key_F1);
+    EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/reg-a0031.htm");
+}
+
+TEST(RegisterMarks, TheFirstRuleThatAppliesWins) {
+    vex::BenchState bench;
+    bench.PageImage[0x10] = 1;  // differs from the previous image
+    bench.PageImage[0x1B] = 1;  // an access port's data register of slot 7 (6620K), and changed
+    bench.PageImage[0x04] = 1;  // changes by itself on slot 7, and changed
+    bench.DiffList[0] = 0x40;
+    const vex::MarkSettings marks{false, true, false, 1, 7};
+    struct Case {
+        const char* name;
+        int reg;
+        vex::MarkSettings settings;
+        int diffCount;
+        vex::RegisterMark mark;
+    };
+    vex::MarkSettings compare = marks;
+    compare.compareMarking = true;
+    vex::MarkSettings off = marks;
+    off.colorMarkEnabled = false;
+    vex::MarkSettings beforeRead = marks;
+    beforeRead.firstReadPending = true;
+    const Case cases[] = {
+        {"changed", 0x10, marks, 0, vex::RegisterMark::Changed},
+        {"unchanged", 0x11, marks, 0, vex::RegisterMark::None},
+        {"access port over changed", 0x1B, marks, 0, vex::RegisterMark::PortPair},
+        {"changing by itself", 0x04, marks, 0, vex::RegisterMark::None},
+        {"compare difference", 0x40, compare, 1, vex::RegisterMark::CompareDifference},
+        {"compare hides the other marks", 0x10, compare, 1, vex::RegisterMark::None},
+        {"a compare without differences", 0x10, compare, 0, vex::RegisterMark::Changed},
+        {"marks off", 0x10, off, 0, vex::RegisterMark::None},
+        {"before the first Read", 0x1B, beforeRead, 0, vex::RegisterMark::None},
+    };
+    for (const Case& c : cases) {
+        bench.DiffCount = c.diffCount;
+        EXPECT_EQ(vex::MarkOf(c.reg, bench, c.settings), c.mark) << c.name;
+    }
+}
+
+}  // namespace

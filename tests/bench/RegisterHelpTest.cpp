@@ -1,0 +1,194 @@
+// The register help on the project's own help file (tests/fixtures/help):
+// topics shown in the help window, the window's open state, the fixed topics
+// of slots 10 and 11, links inside the file, and what cannot be shown.
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/AdvancedSettingsWindow.h"
+#include "bench/RegisterHelp.h"
+#include "tests/support/VexFixture.h"
+#include "ui/Edit.h"
+
+namespace {
+
+using testing_support::VexFixture;
+using vex::RegisterHelp;
+
+const std::string kFixture = BENCHDESK_HELP_FIXTURE;
+
+struct HelpBench : VexFixture {
+    HelpBench() {
+        Start();
+        SetHelpPath(kFixture);
+    }
+
+    // The path the advanced window's help-file edit holds, taken by the help.
+    void SetHelpPath(const std::string& path) {
+        app.fAdvancedSettingForm->Edit1->SetText(path);
+        help.TakeHelpFilePath();
+    }
+
+    QTextBrowser& Browser() { return *help.HelpWindow()->findChild<QTextBrowser*>(); }
+    std::string PageText() { return Browser().toPlainText().toStdString(); }
+
+    RegisterHelp help{app};
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(RegisterHelp, ATopicOpensTheWindowOnItsPageUntilTheUserClosesIt) {
+    HelpBench f;
+    EXPECT_EQ(f.help.HelpFilePath(), kFixture);
+    EXPECT_FALSE(f.help.IsHelpWindowOpen());
+    EXPECT_EQ(f.help.HelpWindow(), nullptr);
+
+    const struct {
+        std::optional<int32_t> topic;  // none: the start page
+        const char* page;
+        const char* heading;
+    } shown[] = {
+        {0x6001A, "/reg-6001a.htm", "Register 0x1A: output timing"},
+        {0x60031, "/reg-60031.htm", "Register 0x31: input format"},
+        {0xA21A0, "/slot10.htm", "Slot 10 register summary"},
+        {std::nullopt, "/start.htm", "Register help"},
+        {0x6001A, "/reg-6001a.htm", "Register 0x1A: output timing"},
+    };
+    for (const auto& s : shown) {
+        SCOPED_TRACE(s.page);
+        EXPECT_TRUE(s.topic ? f.help.ShowTopic(*s.topic) : f.help.ShowStartPage());
+        EXPECT_TRUE(f.help.IsHelpWindowOpen());
+        EXPECT_EQ(f.help.ShownPage(), s.page);
+        EXPECT_TRUE(Contains(f.PageText(), s.heading)) << f.PageText();
+        EXPECT_EQ(f.help.HelpWindow()->windowTitle().toStdString(), "Bench Register Help");
+    }
+    QWidget* window = f.help.HelpWindow();
+
+    window->close();  // the user closes the help window
+    EXPECT_FALSE(f.help.IsHelpWindowOpen());
+    EXPECT_TRUE(f.help.ShowTopic(0xB14CA)) << "the next topic opens it again";
+    EXPECT_TRUE(f.help.IsHelpWindowOpen());
+    EXPECT_EQ(f.help.HelpWindow(), window) << "one help window";
+    EXPECT_TRUE(Contains(f.PageText(), "Slot 11 register summary"));
+}
+
+TEST(RegisterHelp, WhatCannotBeShownOpensNothing) {
+    HelpBench f;
+    const auto garbage = f.systemFolder / "garbage.chm";
+    std::filesystem::copy_file(std::filesystem::path(kFixture).parent_path() / "start.htm", garbage);
+    const struct {
+        std::string path;
+        int32_t topic;
+    } cases[] = {
+        {kFixture, 0x6001B},  // a register without a topic
+        {kFixture, 0},        // the start page has no context number
+        {"", 0x6001A},        // no help file set
+        {(f.systemFolder / "missing.chm").string(), 0x6001A},
+        {f.systemFolder.path().string(), 0x6001A},  // a folder
+        {garbage.string(), 0x6001A},                // not a compiled help file
+        {"/dev/zero", 0x6001A},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.topic));
+        f.SetHelpPath(c.path);
+        EXPECT_FALSE(f.help.ShowTopic(c.topic));
+        EXPECT_EQ(f.help.HelpWindow(), nullptr) << "no window opens";
+        EXPECT_FALSE(f.help.IsHelpWindowOpen());
+    }
+    f.SetHelpPath((f.systemFolder / "missing.chm").string());
+    EXPECT_FALSE(f.help.HelpFileExists());
+    EXPECT_FALSE(f.help.ShowStartPage());
+    EXPECT_EQ(f.help.HelpWindow(), nullptr);
+
+    // With the window open, a topic that cannot be shown leaves it as it is.
+    f.SetHelpPath(kFixture);
+    EXPECT_TRUE(f.help.HelpFileExists());
+    ASSERT_TRUE(f.help.ShowTopic(0x60031));
+    EXPECT_FALSE(f.help.ShowTopic(0x6001B));
+    EXPECT_TRUE(f.help.IsHelpWindowOpen());
+    EXPECT_EQ(f.help.ShownPage(), "/reg-60031.htm");
+}
+
+TEST(RegisterHelp, SlotsTenAndElevenShowTheirFixedTopicUntilTheFullDocumentIsUnlocked) {
+    HelpBench f;
+    const struct {
+        int32_t slot;
+        int32_t fullSpec;
+        int32_t topic;
+        int32_t shown;
+    } cases[] = {
+        {7, 0, 0x6001A, 0x6001A},
+        {9, 0, 0x90031, 0x90031},
+        {10, 0, 0xA0031, RegisterHelp::kSlot10Topic},
+        {11, 0, 0xB0031, RegisterHelp::kSlot11Topic},
+        {10, 1, 0xA0031, 0xA0031},
+        {11, 1, 0xB0031, 0xB0031},
+        {10, 2, 0xA0031, RegisterHelp::kSlot10Topic},  // only exactly 1 unlocks
+    };
+    for (const auto& c : cases) {
+        f.app.settings.FullSpecHelp = c.fullSpec;
+        EXPECT_EQ(f.help.TopicFor(c.topic, c.slot), c.shown) << c.slot << " " << c.fullSpec;
+    }
+
+    // Shown on the help file: slot 10's register 0x31 locked and unlocked.
+    f.app.settings.FullSpecHelp = 0;
+    ASSERT_TRUE(f.help.ShowTopic(f.help.TopicFor(0xA0031, 10)));
+    EXPECT_EQ(f.help.ShownPage(), "/slot10.htm");
+    f.app.settings.FullSpecHelp = 1;
+    ASSERT_TRUE(f.help.ShowTopic(f.help.TopicFor(0xA0031, 10)));
+    EXPECT_EQ(f.help.ShownPage(), "/reg-a0031.htm");
+}
+
+TEST(RegisterHelp, LinksOpenPagesOfTheHelpFileAndNothingElse) {
+    HelpBench f;
+    ASSERT_TRUE(f.help.ShowTopic(0x6001A));
+    QTextBrowser& browser = f.Browser();
+
+    const struct {
+        const char* link;
+        const char* page;  // the page shown afterwards
+    } clicks[] = {
+        {"reg-60031.htm", "/reg-60031.htm"},  // a link of the page, relative
+        {"start.htm#top", "/start.htm#top"},
+        {"../../start.htm", "/start.htm"},  // resolves at the top of the file
+        {"http://example.com/reg-60031.htm", "/start.htm"},
+        {"file:///etc/passwd", "/start.htm"},
+        {"/etc/passwd", "/start.htm"},
+        {"missing.htm", "/start.htm"},
+        {"mailto:someone@example.com", "/start.htm"},
+        {"slot10.htm", "/slot10.htm"},
+    };
+    for (const auto& click : clicks) {
+        emit browser.anchorClicked(QUrl(QString::fromUtf8(click.link)));
+        EXPECT_EQ(f.help.ShownPage(), click.page) << click.link;
+    }
+    EXPECT_TRUE(Contains(f.PageText(), "Slot 10 register summary"));
+
+    // Resources come out of the help file only, never off the disk.
+    EXPECT_FALSE(
+        browser.loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(QString::fromStdString(kFixture)))
+            .isValid());
+    EXPECT_FALSE(browser.loadResource(QTextDocument::HtmlResource, QUrl("/etc/hostname")).isValid());
+    EXPECT_TRUE(browser.loadResource(QTextDocument::HtmlResource, QUrl("reg-6001a.htm")).isValid());
+}
+
+TEST(RegisterHelp, TheHelpGoesAndClosesItsWindowWithIt) {
+    HelpBench f;
+    auto help = std::make_unique<RegisterHelp>(f.app);
+    help->TakeHelpFilePath();
+    ASSERT_TRUE(help->ShowTopic(0x6001A));
+    QPointer<QWidget> window = help->HelpWindow();
+    ASSERT_TRUE(window);
+    help.reset();
+    EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
