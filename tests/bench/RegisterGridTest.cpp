@@ -89,6 +89,12 @@ TEST(RegisterGrid, EnterWritesNothingUntypedOrTypedInAnotherGrid) {
     f.Grid().PressKey(Qt::Key_Return);
     EXPECT_TRUE(f.Writes().empty()) << "nothing was typed yet";
 
+    // Leaving a cell while typing writes nothing; the chip's value returns.
+    f.Type(0x20, "5A");
+    f.Select(0x21);
+    EXPECT_TRUE(f.Writes().empty()) << "only Enter writes";
+    EXPECT_EQ(f.Grid().Cells(1, 3), f.HexCells(f.ScalerView())[0x20]);
+
     // An edit left in the DCC grid is not the register grid's to write.
     ui::StringGrid& dcc = *f.Main().dcc->Grid_6605H_Page0;
     dcc.ClickCell(2, 2);
