@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/GridCompare.h"
 #include "bench/MainWindow.h"
+#include "bench/TimingInformationPanel.h"
 #include "bench/RegisterGrid.h"
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterTables.h"
@@ -32,11 +34,15 @@ ControlRegisterPage::ControlRegisterPage(VexContext& app, TfMainForm& frame, ui:
     : app_(app), frame_(frame) {
     BuildModelSelector(frame);
     BuildTab(sheet);
+    timingPanel = std::make_unique<TimingInformationPanel>(app_, *this, sheet);
+    compare = std::make_unique<GridCompare>(app_, *this, sheet);
     ConnectHandlers();
     WriteRegisterGridHeaders(*sgCR);
     // "Enable ReadAll" starts unchecked, and the group follows it.
     CheckBoxDisableReadAll->SetChecked(false);
 }
+
+ControlRegisterPage::~ControlRegisterPage() = default;
 
 void ControlRegisterPage::BuildModelSelector(QWidget& frame) {
     const int top = TfMainForm::kSelectorTop;
@@ -279,19 +285,10 @@ void ControlRegisterPage::ToggleButtonLock() {
     app_.bench.ButtonsLocked = lock ? 1 : 0;
 }
 
-// Work of other parts of the tab that Read calls; each is filled in with
-// its own work.
+void ControlRegisterPage::ShowTimingInfo() { timingPanel->ShowTimingInfo(); }
 
-void ControlRegisterPage::ShowTimingInfo() {
-    // Filled in with the timing-information panel; until then it shows nothing.
-}
+void ControlRegisterPage::ReComp() { compare->ReComp(); }
 
-void ControlRegisterPage::ReComp() {
-    // Filled in with the grid compare; until then no compare is shown.
-}
-
-void ControlRegisterPage::ClearTimingPanel() {
-    // The "Timing Information" panel's edits come with the panel.
-}
+void ControlRegisterPage::ClearTimingPanel() { timingPanel->Clear(); }
 
 }  // namespace vex

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/Button.h"
@@ -21,6 +22,8 @@ namespace vex {
 class VexContext;
 class TfMainForm;
 class TAdjustWindow;
+class GridCompare;
+class TimingInformationPanel;
 class TForm_AccressPort;
 
 class ControlRegisterPage {
@@ -28,6 +31,7 @@ public:
     // The tab's controls go on sheet, the model selector on the frame above
     // the tabs.
     ControlRegisterPage(VexContext& app, TfMainForm& frame, ui::TabSheet& sheet);
+    ~ControlRegisterPage();
 
     // Model selector.
     ui::CheckBox* ScalarTypeLock;
@@ -55,6 +59,10 @@ public:
     ui::Button* bbStop;
     ui::Button* bbRun;
     ui::Button* bbRead;
+
+    // The timing panel and the grid compare of the tab.
+    std::unique_ptr<TimingInformationPanel> timingPanel;
+    std::unique_ptr<GridCompare> compare;
 
     // 1 from construction until the first Read: no colour marks, and that
     // Read keeps no previous image.
@@ -117,7 +125,7 @@ public:
     // The tool bar's lock: disables Stop, Run and Read, or enables them.
     void ToggleButtonLock();
 
-    // Filled in by the timing-information panel and the grid compare.
+    // The timing-information panel and the grid compare at work.
     void ShowTimingInfo();
     void ReComp();
     void ClearTimingPanel();

@@ -10,6 +10,7 @@
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/IicDevicePage.h"
+#include "bench/PageFiles.h"
 #include "bench/RegisterHelp.h"
 #include "bench/TimingControlPage.h"
 #include "link/ScalerModels.h"
@@ -73,6 +74,7 @@ TfMainForm::TfMainForm(VexContext& app)
     phaseSearch = std::make_unique<PhaseSearchPage>(app_, *PhaseSearch);
     od = std::make_unique<OdPage>(app_, *TabSheetOD);
     hdcp = std::make_unique<HdcpPage>(app_, *tbsHDCP);
+    pageFiles = std::make_unique<PageFiles>(app_, *this);
     SetClientSize(kDesignWidth, kDesignHeight);
     ConnectHandlers();
 
@@ -95,6 +97,7 @@ TfMainForm::TfMainForm(VexContext& app)
 TfMainForm::~TfMainForm() {
     // The pages go first: they use the register help, which then closes its
     // windows.
+    pageFiles.reset();
     controlRegister.reset();
     registerHelp.reset();
 }
@@ -110,6 +113,8 @@ void TfMainForm::ConnectHandlers() {
     ToolButton5->OnClick = [this] { ToolButton5Click(); };
     ToolButton6->OnClick = [this] { ToolButton6Click(); };
     ToolButton1->OnClick = [this] { ToolButton1Click(); };
+    tlOpen->OnClick = [this] { pageFiles->tlOpenClick(); };
+    tlSave->OnClick = [this] { pageFiles->tlSaveClick(); };
 
     // The IIC Device grid shares the register grid's selection, the DCC grid
     // its selection, editing and Enter.

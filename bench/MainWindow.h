@@ -31,6 +31,7 @@ class PhaseSearchPage;
 class OdPage;
 class HdcpPage;
 class RegisterHelp;
+class PageFiles;
 
 class TfMainForm : public ui::Form {
 public:
@@ -90,6 +91,9 @@ public:
 
     // The register help of the bench's windows (first made, last gone).
     std::unique_ptr<RegisterHelp> registerHelp;
+
+    // "Open File" and "Save File".
+    std::unique_ptr<PageFiles> pageFiles;
 
     // The tabs' page classes.
     std::unique_ptr<ControlRegisterPage> controlRegister;
