@@ -146,7 +146,7 @@ private:
     uint8_t TconIndexPort() const;
     uint8_t TconDataPort() const;
     void ShowRegisterCell(uint8_t reg, uint8_t value);
-    // The register help topic of sgCR's current cell, under the full-spec rule.
+    // The register help topic of sgCR's current cell, under the full-document lock.
     int32_t CurrentCellTopic() const;
     // The page's 256 registers over the RS-232 link, row by row.
     bool ReadPageOverSerial();
