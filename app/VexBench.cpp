@@ -104,6 +104,7 @@ void VexBench::CreateWindows() {
     ControlRegisterPage& registers = *fMainForm->controlRegister;
     registers.bitEditor = AdjustWindow.get();
     registers.accessPortWindow = Form_AccressPort.get();
+    CompResult->Attach(*fMainForm);
     AdjustWindow->Attach(registers);
 }
 

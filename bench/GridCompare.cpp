@@ -1,12 +1,121 @@
 #include "bench/GridCompare.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "bench/CompareDifferenceWindow.h"
 #include "bench/ControlRegisterPage.h"
+#include "bench/PageFiles.h"
+#include "bench/RegisterTables.h"
 #include "context/VexContext.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
 
 namespace vex {
 
-GridCompare::GridCompare(VexContext& app, ControlRegisterPage& page, ui::TabSheet& /*sheet*/) : app_(app), page_(page) {}
+namespace {
 
-void GridCompare::ReComp() {}
+constexpr const char* kErrorCaption = "error";
+constexpr uint8_t kIdRegister = 0x00;
+
+struct PageCheck {
+    uint8_t firstType;
+    uint8_t lastType;
+    uint8_t reg;   // the page-select register
+    uint8_t mask;  // its page bits
+    const char* message;
+};
+
+// Models whose page shows in a register: the page of the file must match.
+constexpr PageCheck kPageChecks[] = {
+    {6, 7, 0xA0, 0x07, "not the same page!!"},
+    {8, 10, 0x9F, 0x0F, "not the same page!"},
+};
+
+}  // namespace
+
+GridCompare::GridCompare(VexContext& app, ControlRegisterPage& page, ui::TabSheet& sheet) : app_(app), page_(page) {
+    // Beside Read, on the row of Stop, Run and Read.
+    const QWidget& read = *page_.bbRead;
+    Button3 = ui::NewButton(&sheet, "Compare", read.x() + read.width() + 16, read.y(), 75);
+    Button4 = ui::NewButton(&sheet, "Clear", Button3->x() + Button3->width() + 6, read.y(), 75);
+    Button4->SetEnabled(false);
+    Button3->OnClick = [this] { Button3Click(); };
+    Button4->OnClick = [this] { Button4Click(); };
+}
+
+void GridCompare::Attach(TCompResult& resultWindow, PageFiles& pageFiles) {
+    result_ = &resultWindow;
+    result_->compare = this;
+    pageFiles_ = &pageFiles;
+}
+
+std::string GridCompare::DifferenceLine(uint8_t reg, uint8_t pageValue, uint8_t fileValue) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Control Register  0x%02X     0x%02X      0x%02X", reg, pageValue, fileValue);
+    return line;
+}
+
+bool GridCompare::SamePage() {
+    const BenchState& bench = app_.bench;
+    const auto say = [this](const char* message) {
+        app_.services.dialogs.MessageBox(message, kErrorCaption, ui::MB_OK);
+        return false;
+    };
+    if ((bench.PageImage[kIdRegister] >> 4) != (bench.CompareImage[kIdRegister] >> 4)) {
+        return say("ID Code is different!!");
+    }
+    const uint8_t type = app_.link.ScalerType();
+    for (const PageCheck& check : kPageChecks) {
+        if (type < check.firstType || type > check.lastType) continue;
+        if ((bench.PageImage[check.reg] & check.mask) != (bench.CompareImage[check.reg] & check.mask)) {
+            return say(check.message);
+        }
+    }
+    return true;
+}
+
+void GridCompare::ScanAndShow() {
+    BenchState& bench = app_.bench;
+    const auto mask = static_cast<int32_t>(app_.PageMask);
+    std::vector<std::string> lines;
+    int32_t count = 0;
+    for (int r = 0; r < 256; ++r) {
+        if (IsPortPairReg(r, mask, app_.ModelSlot) || IsVolatileReg(r, mask, app_.ModelSlot)) continue;
+        const auto reg = static_cast<size_t>(r);
+        if (bench.PageImage[reg] == bench.CompareImage[reg]) continue;
+        lines.push_back(DifferenceLine(static_cast<uint8_t>(r), bench.PageImage[reg], bench.CompareImage[reg]));
+        bench.DiffList[static_cast<size_t>(count++)] = static_cast<uint8_t>(r);
+    }
+    bench.DiffCount = count;
+    page_.CompareMarking = 1;
+    page_.sgCR->viewport()->update();
+    if (result_ != nullptr) {
+        result_->SetLines(lines);
+        result_->Show();
+    }
+    Button4->SetEnabled(true);
+}
+
+void GridCompare::Button3Click() {
+    if (pageFiles_ == nullptr || pageFiles_->LoadCompareImage() != 0) return;
+    if (!SamePage()) return;
+    ScanAndShow();
+    page_.CompareActive = 1;
+}
+
+void GridCompare::ReComp() {
+    if (!SamePage()) return;
+    ScanAndShow();
+}
+
+void GridCompare::Button4Click() {
+    app_.bench.DiffCount = 0;
+    page_.CompareMarking = 0;
+    page_.sgCR->viewport()->update();
+    Button4->SetEnabled(false);
+    if (result_ != nullptr) result_->Hide();
+    page_.CompareActive = 0;
+}
 
 }  // namespace vex

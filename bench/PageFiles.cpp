@@ -1,14 +1,143 @@
 #include "bench/PageFiles.h"
 
+#include <fstream>
+#include <optional>
+
+#include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
+#include "bench/RegisterScript.h"
 #include "context/VexContext.h"
+#include "link/HexText.h"
+#include "platform/AtomicFile.h"
+#include "ui/Dialogs.h"
 
 namespace vex {
 
+namespace {
+
+constexpr size_t kPageBytes = 256;
+constexpr const char* kErrorCaption = "error";
+
+// Up to 256 bytes from the start of the file; nothing when it cannot be opened.
+std::optional<std::string> ReadPageBytes(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string bytes(kPageBytes, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(kPageBytes));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    return bytes;
+}
+
+}  // namespace
+
 PageFiles::PageFiles(VexContext& app, TfMainForm& frame) : app_(app), frame_(frame) {}
 
-void PageFiles::tlOpenClick() {}
+void PageFiles::tlSaveClick() {
+    ui::FileDialogOptions options;
+    options.filter = kSaveFilter;
+    options.filterIndex = SaveDialog1FilterIndex;
+    options.chosenFilterIndex = &SaveDialog1FilterIndex;
+    const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(options);
+    if (!chosen) return;
+    std::string name = *chosen;
+    // The search is case-sensitive: "a.KSX" becomes "a.KSX.ksx".
+    if (name.find(".ksx") == std::string::npos) name += ".ksx";
+    const BenchState& bench = app_.bench;
+    WriteOrSay(name, std::string(bench.PageImage.begin(), bench.PageImage.end()));
+}
 
-void PageFiles::tlSaveClick() {}
+void PageFiles::tlOpenClick() {
+    // A script run is bus work.
+    if (app_.Yielding()) return;
+    app_.link.usb.ArmNotice();
+    ui::FileDialogOptions options;
+    options.filter = kOpenFilter;
+    options.filterIndex = OpenDialog1FilterIndex;
+    options.chosenFilterIndex = &OpenDialog1FilterIndex;
+    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(options);
+    if (!chosen) return;
+    if (OpenDialog1FilterIndex == kScriptFilter) {
+        RunScript(*chosen);
+    } else {
+        LoadPageFile(*chosen);
+    }
+}
+
+void PageFiles::LoadPageFile(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = ReadPageBytes(path);
+    if (!bytes) return;
+    // A short file fills only its own length.
+    for (size_t i = 0; i < bytes->size(); ++i) app_.bench.PageImage[i] = static_cast<uint8_t>((*bytes)[i]);
+    ShowPageImageIn(frame_.sgTC->ActivePageIndex());
+}
+
+void PageFiles::ShowPageImageIn(int tab) {
+    ui::StringGrid* grid = nullptr;
+    if (tab == TfMainForm::kTabIicDevice) grid = frame_.iicDevice->sgIIC;
+    if (tab == TfMainForm::kTabControlRegister) grid = frame_.controlRegister->sgCR;
+    if (grid == nullptr) return;
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) grid->SetCells(c + 1, r + 1, HexByte(app_.bench.PageImage[16 * r + c]));
+    }
+}
+
+void PageFiles::RunScript(const std::filesystem::path& path) {
+    std::string script;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error) || !platform::ReadWholeFile(path, script, nullptr)) return;
+
+    std::filesystem::path outputPath;
+    const auto chooseOutput = [this, &outputPath]() {
+        ui::FileDialogOptions options;
+        options.filter = kOutputFilter;
+        options.filterIndex = SaveDialog3FilterIndex;
+        options.chosenFilterIndex = &SaveDialog3FilterIndex;
+        const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(options);
+        if (!chosen) {
+            app_.services.dialogs.MessageBox("No output file was chosen: the script runs without saving what it reads.",
+                                             kErrorCaption, ui::MB_OK);
+            return ScriptOutput::None;
+        }
+        // The extension is always added, even to a name that ends in it.
+        const bool pattern = SaveDialog3FilterIndex != 2;
+        outputPath = *chosen + (pattern ? ".pat" : ".pro");
+        return pattern ? ScriptOutput::Pattern : ScriptOutput::Script;
+    };
+    std::string output;
+    RunRegisterScript(script, app_.link, chooseOutput, output);
+    if (!outputPath.empty()) WriteOrSay(outputPath, output);
+}
+
+bool PageFiles::WriteOrSay(const std::filesystem::path& path, const std::string& bytes) {
+    std::string error;
+    if (platform::WriteFileAtomically(path, bytes, &error)) return true;
+    // The message names the file and what failed; the old file is untouched.
+    app_.services.dialogs.MessageBox(error, kErrorCaption, ui::MB_OK);
+    return false;
+}
+
+int32_t PageFiles::LoadCompareImage() {
+    ui::FileDialogOptions options;
+    options.filter = kOpenFilter;
+    options.filterIndex = OpenDialog1FilterIndex;
+    options.chosenFilterIndex = &OpenDialog1FilterIndex;
+    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(options);
+    if (!chosen) return -1;
+    if (OpenDialog1FilterIndex == kScriptFilter) return 1;
+    const std::optional<std::string> bytes = ReadPageBytes(*chosen);
+    if (!bytes) {
+        app_.services.dialogs.MessageBox("can't not open file!", kErrorCaption, ui::MB_OK);
+        return 1;
+    }
+    for (size_t i = 0; i < bytes->size(); ++i) app_.bench.CompareImage[i] = static_cast<uint8_t>((*bytes)[i]);
+    if (bytes->size() < kPageBytes) {
+        app_.services.dialogs.MessageBox("the file is incomplete", kErrorCaption, ui::MB_OK);
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace vex

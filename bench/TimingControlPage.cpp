@@ -1,25 +1,261 @@
 #include "bench/TimingControlPage.h"
 
+#include <charconv>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/TimingController.h"
 #include "context/VexContext.h"
+#include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
+#include "ui/GroupBox.h"
+#include "ui/Label.h"
 
 namespace vex {
 
-TimingControlPage::TimingControlPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+namespace {
+
+constexpr char kEnter = '\r';
+constexpr int kStepWait = 20;
+constexpr int kPanelWidth = 112;
+constexpr int kPanelHeight = 232;
+constexpr const char* kBadWindow = "Window number must be a whole number from 0 to 13; nothing was written.";
+
+struct SwapBit {
+    const char* caption;
+    uint8_t registerNoModel;
+    uint8_t registerOther;
+    uint8_t bitNoModel;
+    uint8_t bitOther;
+};
+
+// Control byte 3 (port 0x96) without a model, control byte 2 (0x8C) otherwise.
+constexpr SwapBit kSwaps[TimingControlPage::kSwapCount] = {
+    {"Red/Blue Swap", 0x21, 0x29, 6, 5},   {"Even/Odd Swap", 0x21, 0x29, 7, 6},
+    {"MSB/LSB Swap", 0x21, 0x29, 5, 4},    {"Green/Clock Swap", 0x96, 0x8C, 5, 5},
+    {"High/Low Bit Swap", 0x96, 0x8C, 1, 1}, {"P/N Swap", 0x96, 0x8C, 0, 0},
+};
+
+std::string HexAtLeastTwo(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+// The text as a decimal window number 0-13.
+std::optional<int> WindowNumber(const std::string& text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto result = std::from_chars(first, last, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != last) return std::nullopt;
+    if (value < 0 || value >= TimingController::kWindowCount) return std::nullopt;
+    return value;
+}
+
+ui::Edit* NewEdit(QWidget* parent, int left, int top, int width, int maxLength) {
+    auto* edit = new ui::Edit(parent);
+    edit->SetMaxLength(maxLength);
+    edit->SetBounds(left, top, width, 22);
+    return edit;
+}
+
+}  // namespace
+
+TimingControlPage::TimingControlPage(VexContext& app, ui::TabSheet& sheet)
+    : app_(app), tcon_(std::make_unique<TimingController>(app.link)) {
+    for (int p = 0; p < kPanelCount; ++p) BuildWindowPanel(sheet, p);
+    BuildControlBytes(sheet);
+    BuildSwaps(sheet);
+}
+
+TimingControlPage::~TimingControlPage() = default;
+
+void TimingControlPage::BuildWindowPanel(ui::TabSheet& sheet, int p) {
+    WindowPanel& panel = panels[static_cast<size_t>(p)];
+    auto* box = ui::NewGroupBox(&sheet, "Window", 8 + p * (kPanelWidth + 2), 6, kPanelWidth, kPanelHeight);
+    std::vector<std::string> items;
+    for (int w = 0; w < TimingController::kWindowCount; ++w) items.push_back(std::to_string(w));
+    panel.cbTCON = ui::NewComboBox(box, items, 8, 20, kPanelWidth - 16);
+    panel.cbTCON->SetEditable(true);
+    panel.cbTCON->SetItemIndex(p);
+    panel.cbTCON->setObjectName(QString("cbTCON%1").arg(p));
+    const char* const captions[] = {"VS", "VE", "HS", "HE", "CR"};
+    ui::Edit** const edits[] = {&panel.edTCVS, &panel.edTCVE, &panel.edTCHS, &panel.edTCHE, &panel.edTCCR};
+    for (int row = 0; row < 5; ++row) {
+        const int top = 50 + row * 28;
+        ui::NewLabel(box, captions[row], 10, top + 3);
+        *edits[row] = NewEdit(box, 40, top, kPanelWidth - 50, row == 4 ? 2 : 3);
+    }
+    panel.bTCONRead = ui::NewButton(box, "Read", 8, 194, 46);
+    panel.bTCONWirte = ui::NewButton(box, "Write", 58, 194, 46);
+    panel.bTCONRead->OnClick = [this, p] { bTCONReadClick(p); };
+    panel.bTCONWirte->OnClick = [this, p] { bTCONWirteClick(p); };
+}
+
+void TimingControlPage::BuildControlBytes(ui::TabSheet& sheet) {
+    auto* box = ui::NewGroupBox(&sheet, "TCON Control", 8, kPanelHeight + 12, 7 * (kPanelWidth + 2) - 2, 78);
     std::array<ui::Edit*, kTconEditCount> edits{};
-    for (int k = 0; k < kTconEditCount; ++k) edits[static_cast<size_t>(k)] = ui::NewHexEdit(&sheet, 8 + k * 40, 12);
+    for (int k = 0; k < kTconEditCount; ++k) {
+        const int left = 8 + k * 104;
+        ui::NewLabel(box, "TC_CTRL" + std::to_string(k) + "[0x0" + std::to_string(k) + "]", left, 22);
+        edits[static_cast<size_t>(k)] = ui::NewHexEdit(box, left, 42);
+        edits[static_cast<size_t>(k)]->OnKeyPress = [this, k](char& key) { edCRKeyPress(k, key); };
+    }
     edCR00 = edits[0];
     edCR01 = edits[1];
     edCR02 = edits[2];
     edCR03 = edits[3];
     edCR04 = edits[4];
     edCR05 = edits[5];
+    bbTCON = ui::NewButton(box, "Read", 640, 18, 70);
+    BitBtn1 = ui::NewButton(box, "Write", 640, 46, 70);
+    bbTCON->OnClick = [this] { bbTCONClick(); };
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+}
+
+void TimingControlPage::BuildSwaps(ui::TabSheet& sheet) {
+    const int top = kPanelHeight + 96;
+    for (int s = 0; s < kSwapCount; ++s) {
+        auto* group = new ui::RadioGroup(&sheet);
+        group->SetCaption(kSwaps[s].caption);
+        group->SetItems({"Disable", "Enable"});
+        group->SetBounds(8 + s * 132, top, 126, 88);
+        group->setObjectName(QString("RadioGroup%1").arg(s + 1));
+        group->OnClick = [this, s] { RadioGroupClick(s); };
+        swaps[static_cast<size_t>(s)] = group;
+    }
 }
 
 ui::Edit* TimingControlPage::edCR(int k) const {
     const std::array<ui::Edit*, kTconEditCount> edits{edCR00, edCR01, edCR02, edCR03, edCR04, edCR05};
     if (k < 0 || k >= kTconEditCount) return nullptr;
     return edits[static_cast<size_t>(k)];
+}
+
+void TimingControlPage::bTCONReadClick(int panel) {
+    if (panel < 0 || panel >= kPanelCount) return;
+    ReadTconPanel(panels[static_cast<size_t>(panel)].cbTCON->ItemIndex(), panel);
+}
+
+void TimingControlPage::bTCONWirteClick(int panel) { WriteTconPanel(panel); }
+
+void TimingControlPage::ReadTconPanel(int w, int panel) {
+    if (app_.Yielding() || panel < 0 || panel >= kPanelCount) return;
+    app_.link.McuStopAndCheck(app_.LinkChoice());
+    app_.link.usb.ArmNotice();
+    const TconWindow window = tcon_->ReadTconWindow(w);
+    WindowPanel& p = panels[static_cast<size_t>(panel)];
+    p.edTCVS->SetText(HexAtLeastTwo(window.vStart));
+    p.edTCVE->SetText(HexAtLeastTwo(window.vEnd));
+    p.edTCHS->SetText(HexAtLeastTwo(window.hStart));
+    p.edTCHE->SetText(HexAtLeastTwo(window.hEnd));
+    p.edTCCR->SetText(HexAtLeastTwo(window.control));
+}
+
+void TimingControlPage::WriteTconPanel(int panel) {
+    if (app_.Yielding() || panel < 0 || panel >= kPanelCount) return;
+    WindowPanel& p = panels[static_cast<size_t>(panel)];
+    // The index is one byte: a window past 13 would land on other registers.
+    const std::optional<int> w = WindowNumber(p.cbTCON->Text());
+    if (!w) {
+        app_.services.dialogs.ShowMessage(kBadWindow);
+        return;
+    }
+    app_.link.McuStopAndCheck(app_.LinkChoice());
+    const TconWindow window{static_cast<uint16_t>(ParseHex(p.edTCVS->Text().c_str(), 3)),
+                            static_cast<uint16_t>(ParseHex(p.edTCVE->Text().c_str(), 3)),
+                            static_cast<uint16_t>(ParseHex(p.edTCHS->Text().c_str(), 3)),
+                            static_cast<uint16_t>(ParseHex(p.edTCHE->Text().c_str(), 3)),
+                            static_cast<uint8_t>(ParseHex(p.edTCCR->Text().c_str(), 2))};
+    BoardLink& link = app_.link;
+    std::lock_guard lock(link.BusMutex());
+    if (link.CommType() == kCommRs232) {
+        tcon_->ComWriteTconWindow(*w, window);
+    } else {
+        link.McuStopBus();
+        link.pacer().BusyWait(kStepWait);
+        tcon_->WriteTconWindow(*w, window);
+        link.pacer().BusyWait(kStepWait);
+    }
+}
+
+void TimingControlPage::bbTCONClick() {
+    if (app_.Yielding()) return;
+    BoardLink& link = app_.link;
+    link.McuStopAndCheck(app_.LinkChoice());
+    link.usb.ArmNotice();
+    if (link.CommType() == kCommRs232) {
+        const auto bytes = tcon_->ComReadTconCtrlAll();
+        for (int k = 0; k < kTconEditCount; ++k) {
+            if (const auto value = bytes[static_cast<size_t>(k)]) edCR(k)->SetText(HexByte(*value));
+        }
+        return;
+    }
+    TconControlBytes bytes{};
+    {
+        std::lock_guard lock(link.BusMutex());
+        link.McuStopBus();
+        link.pacer().BusyWait(kStepWait);
+        bytes = tcon_->ReadTconCtrlAll();
+    }
+    for (int k = 0; k < kTconEditCount; ++k) edCR(k)->SetText(HexByte(bytes[static_cast<size_t>(k)]));
+}
+
+void TimingControlPage::BitBtn1Click() {
+    if (app_.Yielding()) return;
+    BoardLink& link = app_.link;
+    link.McuStopAndCheck(app_.LinkChoice());
+    TconControlBytes bytes{};
+    for (int k = 0; k < kTconEditCount; ++k) {
+        bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
+    }
+    if (link.CommType() == kCommRs232) {
+        tcon_->ComWriteTconCtrlAll(bytes);
+    } else {
+        tcon_->WriteTconCtrlAll(bytes);
+    }
+}
+
+void TimingControlPage::edCRKeyPress(int k, char& key) {
+    if (key != kEnter) return;
+    WriteTconCtrl(k);
+}
+
+void TimingControlPage::WriteTconCtrl(int k) {
+    if (app_.Yielding() || edCR(k) == nullptr) return;
+    BoardLink& link = app_.link;
+    link.usb.ArmNotice();
+    const auto value = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
+    if (link.CommType() == kCommRs232) {
+        tcon_->ComWriteTconCtrl(k, value);
+    } else {
+        tcon_->WriteTconCtrl(k, value);
+    }
+}
+
+void TimingControlPage::RadioGroupClick(int swap) {
+    if (app_.Yielding() || swap < 0 || swap >= kSwapCount) return;
+    const int index = swaps[static_cast<size_t>(swap)]->ItemIndex();
+    if (index < 0) return;
+    BoardLink& link = app_.link;
+    const SwapBit& bit = kSwaps[swap];
+    const bool noModel = link.ScalerType() == kNoScalerType;
+    const uint8_t reg = noModel ? bit.registerNoModel : bit.registerOther;
+    const int shift = noModel ? bit.bitNoModel : bit.bitOther;
+    const auto mask = static_cast<uint8_t>(1 << shift);
+    const auto value = static_cast<uint8_t>(index << shift);
+    link.usb.ArmNotice();
+    if (link.CommType() == kCommRs232) {
+        tcon_->ComSetTconBits(reg, mask, value);
+    } else {
+        tcon_->SetTconBits(reg, mask, value, app_.bench.PageImage);
+    }
 }
 
 }  // namespace vex

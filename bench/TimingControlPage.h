@@ -1,21 +1,44 @@
 #pragma once
-// The "Timing Control" tab: the timing controller's control bytes.
-// This is its frame: its work comes with its later work.
+// The "Timing Control" tab: the scaler's timing controller. Seven window
+// panels each read or write one of its 14 windows, the six control bytes
+// are read and written together (Enter writes one), and six switches set one
+// swap bit each, in a scaler register or a control byte.
 
 #include <array>
+#include <memory>
 
+#include "ui/Button.h"
+#include "ui/ComboBox.h"
 #include "ui/Edit.h"
 #include "ui/PageControl.h"
+#include "ui/RadioGroup.h"
 
 namespace vex {
 
 class VexContext;
+class TimingController;
 
 class TimingControlPage {
 public:
     static constexpr int kTconEditCount = 6;
+    static constexpr int kPanelCount = 7;
+    static constexpr int kSwapCount = 6;
 
     TimingControlPage(VexContext& app, ui::TabSheet& sheet);
+    ~TimingControlPage();
+
+    // One window panel (cbTCON<p>, edTCVS<p> ... edTCCR<p>, its Read and Write).
+    struct WindowPanel {
+        ui::ComboBox* cbTCON = nullptr;
+        ui::Edit* edTCVS = nullptr;
+        ui::Edit* edTCVE = nullptr;
+        ui::Edit* edTCHS = nullptr;
+        ui::Edit* edTCHE = nullptr;
+        ui::Edit* edTCCR = nullptr;
+        ui::Button* bTCONRead = nullptr;
+        ui::Button* bTCONWirte = nullptr;
+    };
+    std::array<WindowPanel, kPanelCount> panels;
 
     ui::Edit* edCR00;
     ui::Edit* edCR01;
@@ -25,9 +48,35 @@ public:
     ui::Edit* edCR05;
     // edCR00 .. edCR05 by number; nullptr outside 0..5.
     ui::Edit* edCR(int k) const;
+    ui::Button* bbTCON;  // "Read"
+    ui::Button* BitBtn1; // "Write"
+
+    // RadioGroup1 .. RadioGroup6: the swap switches.
+    std::array<ui::RadioGroup*, kSwapCount> swaps{};
+
+    // Handlers.
+    void bTCONReadClick(int panel);
+    void bTCONWirteClick(int panel);
+    void bbTCONClick();
+    void BitBtn1Click();
+    void edCRKeyPress(int k, char& key);
+    void RadioGroupClick(int swap);
+
+    // Reads window w into panel p's edits.
+    void ReadTconPanel(int w, int panel);
+    // Writes the panel's window; a window number that is not 0-13 is
+    // refused with a message and nothing is written.
+    void WriteTconPanel(int panel);
+    // Writes control byte k from its edit.
+    void WriteTconCtrl(int k);
 
 private:
+    void BuildWindowPanel(ui::TabSheet& sheet, int p);
+    void BuildControlBytes(ui::TabSheet& sheet);
+    void BuildSwaps(ui::TabSheet& sheet);
+
     VexContext& app_;
+    std::unique_ptr<TimingController> tcon_;
 };
 
 }  // namespace vex

@@ -18,12 +18,13 @@ bool McuDebugSlave::Write(uint8_t byte) {
 }
 
 uint8_t McuDebugSlave::Read() {
-    if (sub_ == 0x08 || sub_ == 0x00) return fetched_;
+    if (sub_ == 0x08 || sub_ == 0x00 || (sub_ == 0x01 && fetchOpen_)) return fetched_;
     auto it = plain_.find(sub_);
     return it == plain_.end() ? 0x00 : it->second;
 }
 
 void McuDebugSlave::Command(uint8_t sub, uint8_t value) {
+    fetchOpen_ = sub == 0x41 || sub == 0x44;
     switch (sub) {
         case 0x01: index_ = value; break;
         case 0x00: mcu_.WriteDevice(kScalerAddress, index_, value); break;

@@ -9,6 +9,9 @@
 //   0x02 device address of a device write  0x06 (or 0x03) its value
 //   0x04 offset of the device write; performs it
 //   0x80 1 halts the MCU, 0 lets it run
+// Right after a fetch (0x41 or 0x44) and before any other command, a read at
+// sub-address 0x01 gives the fetched byte too: the display-timing port is
+// read that way, the fetch's write left without a STOP.
 // Other sub-addresses are kept as plain bytes and read back as written.
 
 #include <cstdint>
@@ -39,6 +42,7 @@ private:
     uint8_t sub_ = 0;
     uint8_t index_ = 0;
     uint8_t fetched_ = 0;
+    bool fetchOpen_ = false;
     uint8_t writeDevice_ = 0;
     uint8_t writeValue_ = 0;
     std::map<uint8_t, uint8_t> plain_;

@@ -71,7 +71,12 @@ bool Scaler::Write(uint8_t byte) {
         index_ = byte;
         expectIndex_ = false;
     } else {
-        Set(index_++, byte);
+        const uint8_t reg = index_++;
+        if (hooks_ != nullptr && hooks_->Store(*this, reg, byte)) {
+            writes_.emplace_back(reg, byte);
+        } else {
+            Set(reg, byte);
+        }
     }
     return true;
 }
@@ -80,6 +85,11 @@ uint8_t Scaler::Read() {
     if (index_ == 0x00 && !idReadings_.empty()) {
         uint8_t value = idReadings_.front();
         idReadings_.pop_front();
+        ++index_;
+        return value;
+    }
+    uint8_t value = 0;
+    if (hooks_ != nullptr && hooks_->Fetch(*this, index_, value)) {
         ++index_;
         return value;
     }

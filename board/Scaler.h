@@ -16,6 +16,21 @@
 
 namespace board {
 
+class Scaler;
+
+// Registers with a behaviour of their own behind the bus (index and data
+// ports, measuring blocks). Only the bus's fetches and stores reach them;
+// Get, Set and View see the plain registers.
+class ScalerHooks {
+public:
+    virtual ~ScalerHooks() = default;
+    // A fetch of reg over the bus: true when the hook gives the value.
+    virtual bool Fetch(Scaler& scaler, uint8_t reg, uint8_t& value) = 0;
+    // A store over the bus: true when the hook took the byte in place of the
+    // register (it is still listed in Writes()).
+    virtual bool Store(Scaler& scaler, uint8_t reg, uint8_t value) = 0;
+};
+
 struct ScalerModel {
     uint8_t id = 0x25;                 // value of register 0x00
     int pageCount = 1;
@@ -60,6 +75,10 @@ public:
     // reads as before.
     void SetIdReadings(std::vector<uint8_t> values) { idReadings_.assign(values.begin(), values.end()); }
 
+    // The blocks behind the bus's fetches and stores; nullptr for none.
+    void SetHooks(ScalerHooks* hooks) { hooks_ = hooks; }
+    ScalerHooks* Hooks() const { return hooks_; }
+
 private:
     bool Paged() const { return pages_.size() > 1; }
     int PageOf(uint8_t reg) const;
@@ -71,6 +90,7 @@ private:
     bool expectIndex_ = false;
     std::vector<std::pair<uint8_t, uint8_t>> writes_;
     std::deque<uint8_t> idReadings_;
+    ScalerHooks* hooks_ = nullptr;
 };
 
 }  // namespace board

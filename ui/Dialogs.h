@@ -72,6 +72,9 @@ struct FileDialogOptions {
     std::string defaultExt;  // added to a typed name without one ("txt")
     std::string title;       // empty: the dialog's usual title
     bool overwritePrompt = false;  // save: ask before replacing a file
+    // When set, receives the filter the user left selected (counted from 1)
+    // once a file was chosen.
+    int* chosenFilterIndex = nullptr;
 };
 
 class Dialogs {

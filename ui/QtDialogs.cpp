@@ -90,6 +90,10 @@ std::optional<std::string> QtDialogs::RunFileDialog(const FileDialogOptions& opt
     if (!options.defaultExt.empty()) dialog.setDefaultSuffix(ToQString(options.defaultExt));
     if (!options.fileName.empty()) dialog.selectFile(ToQString(options.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (options.chosenFilterIndex != nullptr) {
+        const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+        *options.chosenFilterIndex = chosen >= 0 ? chosen + 1 : options.filterIndex;
+    }
     return ToStdString(dialog.selectedFiles().first());
 }
 

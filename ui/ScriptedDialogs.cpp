@@ -60,12 +60,12 @@ void ScriptedDialogs::AnswerModal(int modalResult, std::function<void(Form&)> wh
     answers_.push_back({DialogKind::ShowModal, modalResult, {}, {}, std::move(whileShown)});
 }
 
-void ScriptedDialogs::AnswerOpenFile(std::optional<std::string> path) {
-    answers_.push_back({DialogKind::OpenFile, 0, std::move(path), {}, {}});
+void ScriptedDialogs::AnswerOpenFile(std::optional<std::string> path, int filterIndex) {
+    answers_.push_back({DialogKind::OpenFile, filterIndex, std::move(path), {}, {}});
 }
 
-void ScriptedDialogs::AnswerSaveFile(std::optional<std::string> path) {
-    answers_.push_back({DialogKind::SaveFile, 0, std::move(path), {}, {}});
+void ScriptedDialogs::AnswerSaveFile(std::optional<std::string> path, int filterIndex) {
+    answers_.push_back({DialogKind::SaveFile, filterIndex, std::move(path), {}, {}});
 }
 
 void ScriptedDialogs::AnswerColor(std::optional<BgrColor> color) {
@@ -127,8 +127,13 @@ std::optional<std::string> ScriptedDialogs::SaveFile(const FileDialogOptions& op
 std::optional<std::string> ScriptedDialogs::FileAnswer(DialogKind kind, const FileDialogOptions& options) {
     calls_.push_back(MakeCall(kind, {}, options.title));
     calls_.back().file = options;
+    calls_.back().file.chosenFilterIndex = nullptr;  // the caller's, not kept
     const std::optional<Answer> answer = Take(calls_.back());
-    return answer ? answer->text : std::nullopt;
+    if (!answer || !answer->text) return std::nullopt;
+    if (options.chosenFilterIndex != nullptr) {
+        *options.chosenFilterIndex = answer->id != 0 ? answer->id : options.filterIndex;
+    }
+    return answer->text;
 }
 
 std::optional<BgrColor> ScriptedDialogs::ChooseColor(BgrColor initial) {

@@ -46,9 +46,10 @@ public:
     // work with it as the user would, then it ends with the modal result it
     // got or, when none, modalResult; its close handling runs.
     void AnswerModal(int modalResult, std::function<void(Form&)> whileShown = {});
-    // For a file dialog: the chosen path, or nothing for Cancel.
-    void AnswerOpenFile(std::optional<std::string> path);
-    void AnswerSaveFile(std::optional<std::string> path);
+    // For a file dialog: the chosen path, or nothing for Cancel, and the
+    // filter the user left selected (0: the one the dialog showed first).
+    void AnswerOpenFile(std::optional<std::string> path, int filterIndex = 0);
+    void AnswerSaveFile(std::optional<std::string> path, int filterIndex = 0);
     void AnswerColor(std::optional<BgrColor> color);
     void AnswerInput(std::optional<std::string> text);
 

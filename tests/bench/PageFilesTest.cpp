@@ -1,0 +1,281 @@
+// "Open File" and "Save File" on the simulated board: page files in and out of
+// the page image and its grid, register scripts with their writes, reads and
+// output files, and saves that cannot be written.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
+#include "bench/MainWindow.h"
+#include "bench/PageFiles.h"
+#include "link/HexText.h"
+#include "tests/bench/MainWindowBench.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::MainWindowBench;
+using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "<missing>";
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct FilesBench : MainWindowBench {
+    FilesBench() {
+        Main().controlRegister->bbRead->Click();
+        mark = board.scaler.Writes().size();
+        ClearLogs();
+    }
+    fs::path Path(const std::string& name) const { return systemFolder / name; }
+    vex::PageFiles& Files() { return *Main().pageFiles; }
+    void Save(const std::string& name) {
+        dialogs.AnswerSaveFile(Path(name).string());
+        Main().tlSave->Click();
+    }
+    void OpenPage(const fs::path& file) {
+        dialogs.AnswerOpenFile(file.string(), vex::PageFiles::kPageFileFilter);
+        Main().tlOpen->Click();
+    }
+    // Runs a script; outputName answers the output dialog with that filter.
+    void RunScript(const std::string& text, const std::string& outputName = {}, int outputFilter = 1) {
+        const fs::path script = Path("run.pro");
+        WriteBytes(script, text);
+        RunScriptFile(script, outputName, outputFilter);
+    }
+    void RunScriptFile(const fs::path& script, const std::string& outputName = {}, int outputFilter = 1) {
+        dialogs.AnswerOpenFile(script.string(), vex::PageFiles::kScriptFilter);
+        if (!outputName.empty()) dialogs.AnswerSaveFile(Path(outputName).string(), outputFilter);
+        Main().tlOpen->Click();
+    }
+    RegisterWrites Writes() const {
+        const auto& all = board.scaler.Writes();
+        return {all.begin() + static_cast<long>(mark), all.end()};
+    }
+    std::string PageBytes() const { return {app.bench.PageImage.begin(), app.bench.PageImage.end()}; }
+    size_t mark = 0;
+};
+
+std::string CountingBytes(size_t n, int start) {
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>((start + 7 * static_cast<int>(i)) & 0xFF));
+    return bytes;
+}
+
+TEST(PageFiles, SaveThenOpenGivesTheSamePageInTheTabsGrid) {
+    FilesBench f;
+    const std::string page = CountingBytes(256, 3);
+    std::copy(page.begin(), page.end(), f.app.bench.PageImage.begin());
+    f.Save("page");
+    EXPECT_EQ(Contents(f.Path("page.ksx")), page);
+    EXPECT_EQ(f.dialogs.Calls().at(0).file.filter, "KSX bench desk(*.ksx)|*.ksx");
+
+    f.app.bench.PageImage.fill(0);
+    f.OpenPage(f.Path("page.ksx"));
+    EXPECT_EQ(f.PageBytes(), page);
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.app.bench.PageImage));
+    EXPECT_TRUE(f.Writes().empty()) << "a page file is not sent to the chip";
+
+    // On the IIC Device tab the device grid shows it.
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    const std::string device = CountingBytes(256, 100);
+    WriteBytes(f.Path("device.ksx"), device);
+    f.OpenPage(f.Path("device.ksx"));
+    EXPECT_EQ(f.PageBytes(), device);
+    EXPECT_EQ(f.Main().iicDevice->sgIIC->Cells(16, 16), vex::HexByte(static_cast<uint8_t>(device[255])));
+    EXPECT_EQ(f.GridCells()[255], vex::HexByte(static_cast<uint8_t>(page[255]))) << "the register grid keeps its page";
+}
+
+TEST(PageFiles, ASavedNameGetsTheExtensionUnlessItHoldsItAlready) {
+    const std::pair<const char*, const char*> names[] = {
+        {"a", "a.ksx"},
+        {"b.ksx", "b.ksx"},
+        {"c.KSX", "c.KSX.ksx"},
+        {"d.ksx.old", "d.ksx.old"},
+    };
+    FilesBench f;
+    const std::string page = CountingBytes(256, 9);
+    std::copy(page.begin(), page.end(), f.app.bench.PageImage.begin());
+    WriteBytes(f.Path("b.ksx"), std::string(1000, 'x'));  // replaced by exactly 256 bytes
+    for (const auto& [chosen, written] : names) {
+        f.Save(chosen);
+        EXPECT_EQ(Contents(f.Path(written)), page) << chosen;
+    }
+    EXPECT_FALSE(fs::exists(f.Path("c.KSX")));
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+}
+
+TEST(PageFiles, AShortPageFileChangesOnlyItsOwnLengthAndACancelChangesNothing) {
+    FilesBench f;
+    const std::array<uint8_t, 256> before = f.app.bench.PageImage;
+    const std::string tenBytes = CountingBytes(10, 0xF0);
+    WriteBytes(f.Path("short.ksx"), tenBytes);
+    f.OpenPage(f.Path("short.ksx"));
+    for (int reg = 0; reg < 256; ++reg) {
+        const uint8_t expected = reg < 10 ? static_cast<uint8_t>(tenBytes[reg]) : before[reg];
+        EXPECT_EQ(f.app.bench.PageImage[reg], expected) << reg;
+    }
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.app.bench.PageImage));
+
+    const std::array<uint8_t, 256> loaded = f.app.bench.PageImage;
+    f.dialogs.AnswerOpenFile(std::nullopt);
+    f.Main().tlOpen->Click();
+    f.OpenPage(f.Path("missing.ksx"));
+    EXPECT_EQ(f.app.bench.PageImage, loaded);
+    EXPECT_TRUE(f.dialogs.Messages().empty()) << "an unreadable page file ends Open silently";
+}
+
+// What the child process answers: the messages it was shown.
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "child failed: pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "child failed: fork";
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(2);
+        }
+        const std::string answer = body();
+        const ssize_t written = ::write(pipeEnds[1], answer.data(), answer.size());
+        ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string answer;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: status " + std::to_string(status);
+    return answer;
+}
+
+TEST(PageFiles, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
+    FilesBench f;
+    const fs::path folder = f.Path("locked");
+    fs::create_directory(folder);
+    const fs::path old = folder / "old.ksx";
+    WriteBytes(old, "old bytes");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    f.app.bench.PageImage.fill(0x5A);
+    // The user cannot write into the folder (root is made another user first).
+    const std::string shown = RunUnprivileged([&] {
+        f.dialogs.AnswerSaveFile(old.string());
+        f.Main().tlSave->Click();
+        const std::vector<std::string> messages = f.dialogs.Messages();
+        return messages.size() == 1 ? messages.front() : "messages: " + std::to_string(messages.size());
+    });
+    EXPECT_NE(shown.find("Cannot write " + old.string()), std::string::npos) << shown;
+    EXPECT_EQ(Contents(old), "old bytes");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1u) << "no temporary file is left";
+    fs::permissions(folder, fs::perms::owner_all);
+
+    // A folder in the way of the name: the same message, nothing changes.
+    fs::create_directory(f.Path("taken.ksx"));
+    f.Save("taken.ksx");
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_NE(f.dialogs.Messages()[0].find("taken.ksx"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(f.Path("taken.ksx")));
+}
+
+TEST(RegisterScripts, EachScriptWritesExactlyItsRegisters) {
+    struct Case {
+        const char* name;
+        const char* script;
+        RegisterWrites writes;
+    };
+    const Case cases[] = {
+        {"no header marker: nothing", "_SET, 0x01, _N, 0x10, 0x55,\r\n_END,", {}},
+        {"count 0 writes once", "*/\n_SET, 0x00, _N, 0x10, 0x55,\n_END,", {{0x10, 0x55}}},
+        {"auto-increment wraps after 0xFF", "rules\r\n*/\r\n_SET,  0x03,  _A,  0xFE,  0x01,  0x02,  0x03,  \r\n_END,",
+         {{0xFE, 0x01}, {0xFF, 0x02}, {0x00, 0x03}}},
+        {"a fixed register", "*/\n_SET, 0x02, _N, 0x40, 0x0A, 0x0B,\n_END,", {{0x40, 0x0A}, {0x40, 0x0B}}},
+        {"lower-case a is a fixed register", "*/\n_SET, 0x02, _a, 0x40, 0x0A, 0x0B,", {{0x40, 0x0A}, {0x40, 0x0B}}},
+        {"lower-case set ends the run",
+         "*/\n_SET, 0x01, _N, 0x10, 0x11,\n_set, 0x01, _N, 0x11, 0x22,\n_SET, 0x01, _N, 0x12, 0x33,",
+         {{0x10, 0x11}}},
+        {"0x5, reads 5", "*/\n_SET, 0x01, _N, 0x10, 0x5,\n_END,", {{0x10, 0x05}}},
+        {"the third digit of 0x123 is skipped", "*/\n_SET, 0x02, _A, 0x10, 0x123, 0x45,", {{0x10, 0x12}, {0x11, 0x45}}},
+        {"00x is no marker", "*/\n_SET, 0x01, _N, 0x10, 00x77, 0x66,", {{0x10, 0x66}}},
+        {"a record cut short is not written", "*/\n_SET, 0x01, _N, 0x10, 0x44,\n_SET, 0x03, _A, 0x20, 0x01, 0x02",
+         {{0x10, 0x44}}},
+        {"a word cut short ends the run", "*/\n_SET, 0x01, _N, 0x10, 0x44,\n_SE", {{0x10, 0x44}}},
+    };
+    for (const Case& c : cases) {
+        FilesBench f;
+        f.RunScript(c.script);
+        EXPECT_EQ(f.Writes(), c.writes) << c.name;
+        EXPECT_TRUE(f.dialogs.Calls().size() == 1) << c.name << ": no output dialog without OUT records";
+    }
+}
+
+TEST(RegisterScripts, TheOutputFilesHoldWhatWasReadAndTheScriptOutputWritesItBack) {
+    const fs::path fixtures = BENCHDESK_SCRIPT_FIXTURES;
+    FilesBench f;
+    const std::pair<uint8_t, uint8_t> values[] = {{0x10, 0x1A}, {0x11, 0x2B}, {0x12, 0x3C}, {0x20, 0xD4}};
+    for (const auto& [reg, value] : values) f.board.scaler.Set(reg, value);
+    f.mark = f.board.scaler.Writes().size();
+
+    f.RunScriptFile(fixtures / "capture.pro", "out.pat", 1);  // the name gets a second ".pat"
+    EXPECT_EQ(Contents(f.Path("out.pat.pat")), Contents(fixtures / "capture-expected.pat"));
+    f.RunScriptFile(fixtures / "capture.pro", "out", 2);
+    EXPECT_EQ(Contents(f.Path("out.pro")), Contents(fixtures / "capture-expected.pro"));
+    ASSERT_EQ(f.dialogs.Calls().size(), 4u) << "one output dialog per run";
+    EXPECT_EQ(f.dialogs.Calls()[1].file.filter, "Test Pattenl(*.pat)|*.pat|Registerl(*.pro)|*.pro");
+    EXPECT_TRUE(f.Writes().empty()) << "OUT records only read";
+
+    for (const auto& [reg, value] : values) f.board.scaler.Set(reg, 0);
+    f.mark = f.board.scaler.Writes().size();
+    f.RunScriptFile(f.Path("out.pro"));
+    EXPECT_EQ(f.dialogs.Calls().at(4).file.filterIndex, 2) << "the open dialog shows the filter last chosen";
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x10, 0x1A}, {0x11, 0x2B}, {0x12, 0x3C}, {0x20, 0xD4}, {0x20, 0xD4}}));
+    for (const auto& [reg, value] : values) EXPECT_EQ(f.ScalerView()[reg], value) << int(reg);
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+}
+
+TEST(RegisterScripts, WithoutAnOutputFileTheRunGoesOnAndSaysSoOnce) {
+    FilesBench f;
+    f.dialogs.AnswerOpenFile(f.Path("run.pro").string(), vex::PageFiles::kScriptFilter);
+    f.dialogs.AnswerSaveFile(std::nullopt);
+    WriteBytes(f.Path("run.pro"),
+               "*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x11, 0x77,\n_OUT, 0x01, _N, 0x10,\n_END,");
+    f.Main().tlOpen->Click();
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x11, 0x77}}));
+    EXPECT_EQ(f.dialogs.Messages().size(), 1u);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(f.systemFolder.path())) ++files;
+    EXPECT_EQ(files, 3u) << "system, program and the script: no output file";
+
+    // An output that cannot be written: the run is done, the message names it.
+    fs::create_directory(f.Path("busy.pat"));
+    f.RunScript("*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x12, 0x78,", "busy", 1);
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x11, 0x77}, {0x12, 0x78}}));
+    ASSERT_EQ(f.dialogs.Messages().size(), 2u);
+    EXPECT_NE(f.dialogs.Messages()[1].find("busy.pat"), std::string::npos);
+}
+
+}  // namespace

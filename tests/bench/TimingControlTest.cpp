@@ -1,0 +1,226 @@
+// The Timing Control tab on the simulated board: window panels, control
+// bytes and swap switches over each link, down to the timing controller's
+// bytes and the frames on the serial line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "bench/TimingControlPage.h"
+#include "board/ScalerTiming.h"
+#include "tests/bench/MainWindowBench.h"
+#include "ui/UserInput.h"
+
+namespace {
+
+using testing_support::MainWindowBench;
+using Frame = board::McuSerialPeer::Frame;
+
+struct TconBench : MainWindowBench {
+    explicit TconBench(int link = vex::kCommIic, uint8_t scalerType = 1) : timing(board.scaler) {
+        app.fConfigForm->rgCom->SetItemIndex(link);
+        app.link.SetCommType(link);
+        app.link.SetScalerType(scalerType);
+        if (scalerType == vex::kNoScalerType) timing.SetTconPorts(0x95, 0x96);
+        ClearLogs();
+        writesMark = board.scaler.Writes().size();
+    }
+    vex::TimingControlPage& Tab() { return *Main().timingControl; }
+    vex::TimingControlPage::WindowPanel& Panel(int p) { return Tab().panels[static_cast<size_t>(p)]; }
+    void Fill(int p, const std::string& window, std::vector<std::string> texts) {
+        Panel(p).cbTCON->SetText(window);
+        Panel(p).edTCVS->SetText(texts[0]);
+        Panel(p).edTCVE->SetText(texts[1]);
+        Panel(p).edTCHS->SetText(texts[2]);
+        Panel(p).edTCHE->SetText(texts[3]);
+        Panel(p).edTCCR->SetText(texts[4]);
+    }
+    std::vector<std::string> Shown(int p) {
+        auto& panel = Panel(p);
+        return {panel.edTCVS->Text(), panel.edTCVE->Text(), panel.edTCHS->Text(), panel.edTCHE->Text(),
+                panel.edTCCR->Text()};
+    }
+    std::vector<uint8_t> Tcon(int first, int count) {
+        const auto lock = board.Lock();
+        return {timing.Tcon().begin() + first, timing.Tcon().begin() + first + count};
+    }
+    // The frames after the halts, once `count` of them have come.
+    std::vector<Frame> FramesBesideHalts(size_t count) {
+        std::vector<Frame> frames;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < deadline) {
+            frames.clear();
+            for (const Frame& frame : board.serialPeer.ReceivedFrames()) {
+                if (frame[0] != 0x5A) frames.push_back(frame);
+            }
+            if (frames.size() >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return frames;
+    }
+
+    board::ScalerTiming timing;
+    size_t writesMark = 0;
+};
+
+const std::vector<uint8_t> kWindow13Bytes = {0x23, 0x41, 0x56, 0x89, 0xA7, 0xBC, 0x5A};
+const std::vector<std::string> kWindow13Texts = {"123", "456", "789", "ABC", "5A"};
+
+class TimingControlPerLink : public ::testing::TestWithParam<int> {};
+
+std::string LinkName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TimingControlPerLink,
+                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb), LinkName);
+
+TEST_P(TimingControlPerLink, AWindowIsPackedIntoItsSevenBytesAndReadsBack) {
+    TconBench f(GetParam());
+    f.Fill(2, "13", kWindow13Texts);
+    f.Panel(2).bTCONWirte->Click();
+    if (GetParam() == vex::kCommRs232) {
+        std::vector<Frame> expected;
+        for (int i = 0; i < 7; ++i) {
+            expected.push_back({0x5D, 0x74, 0x8B, static_cast<uint8_t>(0x70 + i), 0x00});
+            expected.push_back({0x5D, 0x74, 0x8C, kWindow13Bytes[static_cast<size_t>(i)], 0x00});
+        }
+        EXPECT_EQ(f.FramesBesideHalts(14), expected);
+    }
+    EXPECT_EQ(f.Tcon(0x70, 7), kWindow13Bytes);
+    EXPECT_EQ(f.Tcon(0x68, 8), std::vector<uint8_t>(8, 0)) << "nothing else written";
+
+    // Read takes the window from the list's selected item.
+    f.Fill(4, "", {"", "", "", "", ""});
+    f.Panel(4).cbTCON->SetItemIndex(13);
+    f.Panel(4).bTCONRead->Click();
+    EXPECT_EQ(f.Shown(4), kWindow13Texts);
+}
+
+TEST(TimingControl, ReadShowsAtLeastTwoHexDigitsAndTheParallelPortFetchesAtSubAddress00) {
+    TconBench f;
+    {
+        const auto lock = f.board.Lock();
+        f.timing.Tcon()[0x08] = 0x0F;  // window 0: V start 0x00F, V end 0x100
+        f.timing.Tcon()[0x09] = 0x10;
+        f.timing.Tcon()[0x0A] = 0x00;
+    }
+    f.Panel(0).bTCONRead->Click();
+    EXPECT_EQ(f.Shown(0), (std::vector<std::string>{"0F", "100", "00", "00", "00"}));
+    const auto transactions = f.Transactions();
+    EXPECT_NE(std::find(transactions.begin(), transactions.end(), "S @6A+ 41+ 8C+ P"), transactions.end());
+    EXPECT_NE(std::find(transactions.begin(), transactions.end(), "S @6A+ 00+ Sr @6B+ r0F- P"), transactions.end());
+}
+
+TEST(TimingControl, ABadWindowNumberIsRefusedWithAMessageAndNothingReachesTheBus) {
+    for (const char* text : {"14", "-1", "x", "", "3a", "256"}) {
+        SCOPED_TRACE(std::string("window \"") + text + "\"");
+        TconBench f;
+        f.Fill(0, text, kWindow13Texts);
+        f.Panel(0).bTCONWirte->Click();
+        ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+        EXPECT_NE(f.dialogs.Messages()[0].find("0 to 13"), std::string::npos);
+        EXPECT_TRUE(f.Transactions().empty());
+        EXPECT_EQ(f.board.scaler.Writes().size(), f.writesMark);
+    }
+}
+
+TEST(TimingControl, ControlBytesOverTheSerialLinkWriteTwelveFramesAndReadFromTheReplies) {
+    TconBench f(vex::kCommRs232);
+    const char* const texts[] = {"11", "22", "33", "44", "55", "66"};
+    for (int k = 0; k < 6; ++k) f.Tab().edCR(k)->SetText(texts[k]);
+    f.Tab().BitBtn1->Click();
+    std::vector<Frame> expected;
+    for (int k = 0; k < 6; ++k) {
+        expected.push_back({0x5D, 0x74, 0x8B, static_cast<uint8_t>(k), 0x01});
+        expected.push_back({0x5D, 0x74, 0x8C, static_cast<uint8_t>(0x11 * (k + 1)), 0x01});
+    }
+    EXPECT_EQ(f.FramesBesideHalts(12), expected) << "twelve write frames, no read";
+    EXPECT_EQ(f.Tcon(0, 6), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+
+    for (int k = 0; k < 6; ++k) f.Tab().edCR(k)->SetText("");
+    {
+        const auto lock = f.board.Lock();
+        for (int k = 0; k < 6; ++k) f.timing.Tcon()[static_cast<size_t>(k)] = static_cast<uint8_t>(0xA0 + k);
+    }
+    f.Tab().bbTCON->Click();
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(f.Tab().edCR(k)->Text(), "A" + std::to_string(k));
+}
+
+TEST(TimingControl, ControlBytesOverTheParallelPortAndEnterWritesOne) {
+    TconBench f;
+    {
+        const auto lock = f.board.Lock();
+        for (int k = 0; k < 6; ++k) f.timing.Tcon()[static_cast<size_t>(k)] = static_cast<uint8_t>(0x0A + k);
+    }
+    f.Tab().bbTCON->Click();
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(f.Tab().edCR(k)->Text(), std::string("0") + char(0x41 + k));
+
+    f.Tab().edCR03->SetText("7");
+    ui::SendKey(*f.Tab().edCR03, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_EQ(f.Tcon(3, 1), std::vector<uint8_t>{0x0D}) << "only Enter writes";
+    f.Tab().edCR03->SetText("7");
+    ui::SendKey(*f.Tab().edCR03, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(f.Tcon(3, 1), std::vector<uint8_t>{0x07});
+
+    for (int k = 0; k < 6; ++k) f.Tab().edCR(k)->SetText("F" + std::to_string(k));
+    f.Tab().BitBtn1->Click();
+    EXPECT_EQ(f.Tcon(0, 6), (std::vector<uint8_t>{0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5}));
+}
+
+TEST(TimingControl, EachSwapSwitchFlipsExactlyItsBitOnBothPortSets) {
+    struct Target {
+        uint8_t scalerType;
+        int link;
+    };
+    // Register (0: the control byte) and bit per switch: no model, then the others.
+    struct Bit {
+        uint8_t reg;
+        int bit;
+    };
+    const Bit noModel[6] = {{0x21, 6}, {0x21, 7}, {0x21, 5}, {0, 5}, {0, 1}, {0, 0}};
+    const Bit other[6] = {{0x29, 5}, {0x29, 6}, {0x29, 4}, {0, 5}, {0, 1}, {0, 0}};
+    for (const Target target : {Target{1, vex::kCommIic}, Target{vex::kNoScalerType, vex::kCommIic},
+                                Target{1, vex::kCommRs232}, Target{vex::kNoScalerType, vex::kCommUsb}}) {
+        for (int s = 0; s < 6; ++s) {
+            const bool none = target.scalerType == vex::kNoScalerType;
+            const Bit bit = none ? noModel[s] : other[s];
+            const size_t controlByte = none ? 3 : 2;
+            SCOPED_TRACE("type " + std::to_string(target.scalerType) + " link " + std::to_string(target.link) +
+                         " switch " + std::to_string(s + 1));
+            TconBench f(target.link, target.scalerType);
+            const auto value = [&] {
+                const auto lock = f.board.Lock();
+                return bit.reg != 0 ? f.board.scaler.Get(bit.reg) : f.timing.Tcon()[controlByte];
+            };
+            const auto set = [&](uint8_t v) {
+                const auto lock = f.board.Lock();
+                if (bit.reg != 0) {
+                    f.board.scaler.Set(bit.reg, v);
+                } else {
+                    f.timing.Tcon()[controlByte] = v;
+                }
+            };
+            // The serial link's frames are carried out by the board's own thread.
+            const size_t framesPerSwitch = bit.reg != 0 ? 2 : 4;
+            const auto settle = [&](size_t switches) {
+                if (target.link == vex::kCommRs232) f.FramesBesideHalts(framesPerSwitch * switches);
+            };
+            set(0x00);
+            f.Tab().swaps[static_cast<size_t>(s)]->SetItemIndex(1);
+            settle(1);
+            EXPECT_EQ(value(), 1 << bit.bit) << "Enable";
+            set(0xFF);
+            f.Tab().swaps[static_cast<size_t>(s)]->SetItemIndex(0);
+            settle(2);
+            EXPECT_EQ(value(), 0xFF & ~(1 << bit.bit)) << "Disable";
+        }
+    }
+}
+
+}  // namespace
