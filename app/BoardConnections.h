@@ -13,6 +13,7 @@
 
 namespace board {
 class SimBoard;
+class ScalerTiming;
 }
 
 namespace vex {
@@ -23,6 +24,8 @@ struct BoardConnections {
     ~BoardConnections();
 
     std::unique_ptr<board::SimBoard> simulated;
+    // The simulated scaler's timing controller, ports and sync processor.
+    std::unique_ptr<board::ScalerTiming> simulatedTiming;
     std::unique_ptr<platform::PortIo> ownPort;
     std::unique_ptr<platform::UsbBridgeLibrary> ownUsb;
     platform::PortIo* port = nullptr;

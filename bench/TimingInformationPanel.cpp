@@ -126,6 +126,8 @@ TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterP
     page.ComboBox4->OnChange = [this] { ComboBox4Select(); };
     page.Timinginfo->OnClick = [this] { TiminginfoClick(); };
     TiminginfoClick();
+    // On at start: its handler enables the panel's controls.
+    page.Timinginfo->SetChecked(true);
 }
 
 bool TimingInformationPanel::FieldIsRed(int field) const {

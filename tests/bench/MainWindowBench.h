@@ -30,6 +30,9 @@ struct MainWindowBench : VexFixture {
     explicit MainWindowBench(int model = 1) : VexFixture(model) {
         Start();
         app.fConfigForm->ButtonConfigurationClick();
+        // The timing panel's own port reads after a page change registers
+        // of the page; tests of the panel switch it on themselves.
+        Main().controlRegister->Timinginfo->SetChecked(false);
         ClearLogs();
     }
 

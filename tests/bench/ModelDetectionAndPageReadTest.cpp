@@ -43,6 +43,8 @@ std::string Hex(uint8_t value) {
 struct Bench : VexFixture {
     explicit Bench(int model = 1, int link = kCommIic) : VexFixture(model) {
         Start();
+        // The timing panel's port reads change registers after the page read.
+        app.fMainForm->controlRegister->Timinginfo->SetChecked(false);
         app.link.SetCommType(link);
         app.CrystalIndexByType = {0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 0};
         board.pcBus.ClearLog();
