@@ -21,6 +21,7 @@
 #include "bench/PageFiles.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -143,34 +144,6 @@ TEST(PageFiles, AShortPageFileChangesOnlyItsOwnLengthAndACancelChangesNothing) {
     EXPECT_TRUE(f.dialogs.Messages().empty()) << "an unreadable page file ends Open silently";
 }
 
-// What the child process answers: the messages it was shown.
-std::string RunUnprivileged(const std::function<std::string()>& body) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "child failed: pipe";
-    const pid_t child = ::fork();
-    if (child < 0) return "child failed: fork";
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            ::_exit(2);
-        }
-        const std::string answer = body();
-        const ssize_t written = ::write(pipeEnds[1], answer.data(), answer.size());
-        ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 3);
-    }
-    ::close(pipeEnds[1]);
-    std::string answer;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<size_t>(got));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: status " + std::to_string(status);
-    return answer;
-}
-
 TEST(PageFiles, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
     FilesBench f;
     const fs::path folder = f.Path("locked");
@@ -181,7 +154,8 @@ TEST(PageFiles, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     f.app.bench.PageImage.fill(0x5A);
     // The user cannot write into the folder (root is made another user first).
-    const std::string shown = RunUnprivileged([&] {
+    // What the child process answers: the messages it was shown.
+    const std::string shown = testing_support::RunUnprivileged([&] {
         f.dialogs.AnswerSaveFile(old.string());
         f.Main().tlSave->Click();
         const std::vector<std::string> messages = f.dialogs.Messages();

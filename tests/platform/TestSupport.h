@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/Unprivileged.h"
+
 namespace platform_test {
 
 // Sets (or with nullopt unsets) an environment variable for the scope and
@@ -23,10 +25,7 @@ private:
     std::optional<std::string> old_;
 };
 
-// Runs `body` in a child process that, when the tests run as root, has first
-// given up root for the "nobody" user; returns what `body` returned, or a
-// text starting with "child failed" when the child could not run it.
-std::string RunUnprivileged(const std::function<std::string()>& body);
+using testing_support::RunUnprivileged;
 
 // The file's bytes, or "<missing>" when it cannot be read.
 std::string Contents(const std::filesystem::path& file);

@@ -1,0 +1,44 @@
+#pragma once
+// Runs a piece of a test without root rights: tests run as root, where no
+// permission ever fails.
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+// Runs `body` in a child process that, when the tests run as root, has first
+// given up root for the "nobody" user; returns what `body` returned, or a
+// text starting with "child failed" when the child could not run it.
+inline std::string RunUnprivileged(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "child failed: pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "child failed: fork";
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(2);
+        }
+        const std::string answer = body();
+        const ssize_t written = ::write(pipeEnds[1], answer.data(), answer.size());
+        ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string answer;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: status " + std::to_string(status);
+    return answer;
+}
+
+}  // namespace testing_support
