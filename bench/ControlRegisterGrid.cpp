@@ -43,9 +43,9 @@ void SendReadFrame(Rs232Link& com, uint8_t reg) {
 
 }  // namespace
 
-uint8_t ControlRegisterPage::TconIndexPort() const { return app_.link.ScalerType() == kNoScalerType ? 0x95 : 0x8B; }
+uint8_t ControlRegisterPage::TconIndexPort() const { return TconIndexPortFor(app_.link.ScalerType()); }
 
-uint8_t ControlRegisterPage::TconDataPort() const { return app_.link.ScalerType() == kNoScalerType ? 0x96 : 0x8C; }
+uint8_t ControlRegisterPage::TconDataPort() const { return TconDataPortFor(app_.link.ScalerType()); }
 
 void ControlRegisterPage::ShowRegisterCell(uint8_t reg, uint8_t value) {
     sgCR->SetCells(reg % 16 + 1, reg / 16 + 1, HexByte(value));

@@ -35,9 +35,9 @@ uint8_t TconBitsValue(uint8_t old, uint8_t mask, uint8_t value) {
     return static_cast<uint8_t>((old & mask) != 0 ? (old ^ mask) | value : old | value);
 }
 
-uint8_t TimingController::IndexPort() const { return link_.ScalerType() == kNoScalerType ? 0x95 : 0x8B; }
+uint8_t TimingController::IndexPort() const { return TconIndexPortFor(link_.ScalerType()); }
 
-uint8_t TimingController::DataPort() const { return link_.ScalerType() == kNoScalerType ? 0x96 : 0x8C; }
+uint8_t TimingController::DataPort() const { return TconDataPortFor(link_.ScalerType()); }
 
 void TimingController::IndexWrite(uint8_t index) { link_.RegWrite(IndexPort(), index); }
 

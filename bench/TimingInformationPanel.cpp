@@ -8,6 +8,7 @@
 #include "bench/ControlRegisterPage.h"
 #include "context/VexContext.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/GeneralNumber.h"
 #include "ui/Label.h"
@@ -202,14 +203,13 @@ std::array<uint8_t, 16> TimingInformationPanel::ReadClockRegisters(int scalerTyp
     std::array<uint8_t, 16> bytes{};
     const int commType = link.CommType();
     if (commType != kCommUsb && commType != kCommIic) return bytes;
-    // Page 1; the page reader selects its page again afterwards.
-    if (scalerType >= 5 && scalerType <= 7) {
-        link.RegWrite(0xA0, 1);
-        link.RegRead(0xAF, 16, true, bytes);
-    } else if (scalerType >= 8 && scalerType <= 10) {
-        link.RegWrite(0x9F, 1);
-        link.RegRead(0xBF, 16, true, bytes);
-    }
+    // Page 1; the page reader selects its page again afterwards. The clock
+    // registers follow the page register's family: 0xAF.. behind 0xA0,
+    // 0xBF.. behind 0x9F.
+    const uint8_t pageRegister = PageSelectRegisterFor(static_cast<uint8_t>(scalerType));
+    if (pageRegister == 0) return bytes;
+    link.RegWrite(pageRegister, 1);
+    link.RegRead(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes);
     return bytes;
 }
 

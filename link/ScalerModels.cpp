@@ -114,4 +114,8 @@ uint8_t PageSelectRegisterFor(uint8_t scalerType) {
     return row != nullptr ? row->pageSelectRegister : 0;
 }
 
+uint8_t TconIndexPortFor(uint8_t scalerType) { return scalerType == kNoScalerType ? 0x95 : 0x8B; }
+
+uint8_t TconDataPortFor(uint8_t scalerType) { return scalerType == kNoScalerType ? 0x96 : 0x8C; }
+
 }  // namespace vex

@@ -71,4 +71,9 @@ DetectedModel ScalerTypeForReadings(uint8_t first, uint8_t second);
 // The page-select register of a model, or 0 when it has a single page.
 uint8_t PageSelectRegisterFor(uint8_t scalerType);
 
+// The timing controller's index and data ports: 0x8B/0x8C on every model,
+// 0x95/0x96 while no model is chosen.
+uint8_t TconIndexPortFor(uint8_t scalerType);
+uint8_t TconDataPortFor(uint8_t scalerType);
+
 }  // namespace vex
