@@ -1,10 +1,16 @@
 #include "board/I2cBus.h"
 
+#include <stdexcept>
+
 #include "platform/AsciiText.h"
 
 namespace board {
 
-void I2cBus::Attach(uint8_t address, I2cDevice* device) { devices_[address & 0xFE] = device; }
+void I2cBus::Attach(uint8_t address, I2cDevice* device) {
+    auto [it, added] = devices_.emplace(address & 0xFE, device);
+    if (!added && it->second != device)
+        throw std::logic_error("I2C address " + platform::HexByte(address & 0xFE) + " is taken");
+}
 
 void I2cBus::Detach(uint8_t address) { devices_.erase(address & 0xFE); }
 
@@ -19,16 +25,26 @@ void I2cBus::Start() {
     inTransaction_ = true;
 }
 
+I2cDevice* I2cBus::Answering(uint8_t address) {
+    auto it = devices_.find(address);
+    if (it == devices_.end() || absent_[address]) return nullptr;
+    int& skips = absentCount_[address];
+    if (skips > 0) {
+        --skips;
+        return nullptr;
+    }
+    return it->second;
+}
+
 bool I2cBus::Address(uint8_t byte) {
     selected_ = nullptr;
-    auto it = devices_.find(byte & 0xFE);
+    const uint8_t address = byte & 0xFE;
+    I2cDevice* device = Answering(address);
+    if (device == nullptr && bridge_ != nullptr && devices_.count(address) == 0) device = bridge_->Answering(address);
     bool ack = false;
-    int& skips = absentCount_[byte & 0xFE];
-    bool ignoring = skips > 0;
-    if (ignoring) --skips;
-    if (it != devices_.end() && !absent_[byte & 0xFE] && !ignoring) {
-        ack = it->second->Begin(byte & 1);
-        if (ack) selected_ = it->second;
+    if (device != nullptr) {
+        ack = device->Begin(byte & 1);
+        if (ack) selected_ = device;
     }
     Append("@" + platform::HexByte(byte) + (ack ? "+" : "-"));
     return ack;

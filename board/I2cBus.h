@@ -21,12 +21,18 @@ namespace board {
 
 class I2cBus {
 public:
+    // One device per address: attaching another device at a taken address
+    // throws std::logic_error (detach the first one before).
     void Attach(uint8_t address, I2cDevice* device);
     void Detach(uint8_t address);
     // Fault: the device at address stops answering (never acknowledges).
     void SetAbsent(uint8_t address, bool absent);
     // Fault: the device ignores the next count times it is addressed.
     void SetAbsentFor(uint8_t address, int count);
+    // Joins another bus behind this one (nullptr parts them): an address no
+    // device of this bus answers reaches the other bus's device there.
+    void SetBridge(I2cBus* far) { bridge_ = far; }
+    bool Bridged() const { return bridge_ != nullptr; }
 
     // Bus events, from the pin decoder or from a transaction-level master.
     void Start();
@@ -48,10 +54,13 @@ public:
 
 private:
     void Append(std::string token);
+    // The device that answers address here, without the bridge.
+    I2cDevice* Answering(uint8_t address);
 
     std::map<uint8_t, I2cDevice*> devices_;
     std::map<uint8_t, bool> absent_;
     std::map<uint8_t, int> absentCount_;
+    I2cBus* bridge_ = nullptr;
     I2cDevice* selected_ = nullptr;
     bool inTransaction_ = false;
     uint8_t lastRead_ = 0xFF;

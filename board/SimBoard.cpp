@@ -6,6 +6,7 @@ SimBoard::SimBoard(const ScalerModel& model, uint8_t debugSlaveAddress)
     : scaler(model),
       mcu(mcuBus),
       debugSlave(mcu),
+      controlSlave(pcBus, mcuBus),
       printerPort(pcBus, 0x378, &lock_),
       usbBridge(pcBus, &lock_),
       serialPeer(mcu, &lock_),
@@ -15,6 +16,7 @@ SimBoard::SimBoard(const ScalerModel& model, uint8_t debugSlaveAddress)
     pcBus.Attach(debugAddress_, &debugSlave);
     pcBus.Attach(0xA0, &edidEeprom);
     pcBus.Attach(0xA2, &keyEeprom);
+    pcBus.Attach(McuControlSlave::kAddress, &controlSlave);
     mcuBus.Attach(Scaler::kAddress, &scaler);
     mcuBus.Attach(0xA0, &deviceEeprom);
 }

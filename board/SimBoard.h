@@ -1,6 +1,6 @@
 #pragma once
 // The whole simulated monitor board: the PC's I2C bus (printer-port wiring,
-// the MCU's debug slave, EEPROMs at 0xA0 and 0xA2), the MCU's own bus with
+// the MCU's debug slave and control slave, EEPROMs at 0xA0 and 0xA2), the MCU's own bus with
 // the scaler at 0x74 and a device EEPROM at 0xA0, the MCU's serial port on a
 // pseudo-terminal and the USB bridge board on the PC's bus.
 //
@@ -15,6 +15,7 @@
 #include "board/BoardMcu.h"
 #include "board/Eeprom24c.h"
 #include "board/I2cBus.h"
+#include "board/McuControlSlave.h"
 #include "board/McuDebugSlave.h"
 #include "board/McuSerialPeer.h"
 #include "board/PrinterPortWiring.h"
@@ -43,6 +44,7 @@ public:
     Scaler scaler;
     BoardMcu mcu;
     McuDebugSlave debugSlave;
+    McuControlSlave controlSlave;  // 0x94 on the PC's bus
     Eeprom24c edidEeprom;      // 0xA0 on the PC's bus
     Eeprom24c keyEeprom;       // 0xA2 on the PC's bus
     Eeprom24c deviceEeprom;    // 0xA0 on the MCU's bus
