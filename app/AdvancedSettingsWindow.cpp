@@ -28,7 +28,6 @@ namespace {
 constexpr int kIicDeviceTab = 1;
 constexpr int kPasswordTriesAllowed = 3;
 constexpr int kShrinkFromHeight = 660;
-constexpr char kEnter = '\r';
 
 ui::Label* NewNumberLabel(QWidget* parent, int left, int top) {
     ui::Label* label = ui::NewLabel(parent, "2", left, top);
@@ -364,10 +363,10 @@ void TAdvancedSetting::CheckBoxCheckFullspecMouseUp(Qt::MouseButton, int, int) {
 
 void TAdvancedSetting::EditPassWordKeyPress(char& key) { CheckHelpPassword(key); }
 
-void TAdvancedSetting::PasswordOKClick() { CheckHelpPassword(kEnter); }
+void TAdvancedSetting::PasswordOKClick() { CheckHelpPassword(ui::kEnterChar); }
 
 void TAdvancedSetting::CheckHelpPassword(char key) {
-    if (key != kEnter) return;
+    if (key != ui::kEnterChar) return;
     platform::IniFile ini = app_.settings.Ini();
     if (EditPassWord->Text() == app_.HelpLockPassword()) {
         PasswordFailures = 0;

@@ -17,6 +17,7 @@
 #include "bench/CompareAllWindow.h"
 #include "bench/CompareDifferenceWindow.h"
 #include "bench/ControlRegisterPage.h"
+#include "bench/IicDevicePage.h"
 #include "bench/LoadCompareFilesWindow.h"
 #include "bench/MainWindow.h"
 #include "bench/McuResetWindow.h"
@@ -100,10 +101,14 @@ void VexBench::CreateWindows() {
     WaittingMessageBox = ui::CreateForm<TWaittingMessageBox>(*this);
 
     // The Control Register page works the bit editor and the access-port
-    // window, made after the main window.
+    // window, the IIC Device page the "MCU Reset" window, all made after the
+    // main window.
+    fMainForm->iicDevice->mcuResetWindow = Form3.get();
     ControlRegisterPage& registers = *fMainForm->controlRegister;
     registers.bitEditor = AdjustWindow.get();
     registers.accessPortWindow = Form_AccressPort.get();
+    registers.readingBox = WaittingMessageBox.get();
+    Form_AccressPort->Attach(*fMainForm);
     CompResult->Attach(*fMainForm);
     AdjustWindow->Attach(registers);
 }

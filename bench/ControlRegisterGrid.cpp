@@ -27,7 +27,6 @@ namespace {
 constexpr uint8_t kScalerBusAddress = 0x74;
 constexpr int kIndexPortWait = 10;
 constexpr int kReadBackWait = 20;
-constexpr char kEnter = '\r';
 constexpr int kKeyF1 = 0x70;
 constexpr const char* kNoHelpFile = "Can not find the help file!";
 
@@ -58,7 +57,7 @@ void ControlRegisterPage::sgCRSetEditText(const ui::StringGrid& grid, int col, i
 }
 
 void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
-    if (key != kEnter || app_.Yielding()) return;
+    if (key != ui::kEnterChar || app_.Yielding()) return;
     BenchState& bench = app_.bench;
     // Nothing typed yet, or typed in another grid: there is nothing of this
     // grid's to write.

@@ -1,20 +1,58 @@
+// The IIC Device tab's construction and its small handlers: Stop and Run,
+// the address and end edits, the grid's edit, Enter and painting, and the
+// raw messages of "SendData".
+
 #include "bench/IicDevicePage.h"
 
 #include <QLayout>
+#include <QPainter>
+#include <algorithm>
+#include <mutex>
 
 #include "bench/RegisterGrid.h"
 #include "context/VexContext.h"
+#include "link/HexText.h"
+#include "ui/Canvas.h"
+#include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
-#include "ui/Label.h"
+#include "ui/Dialogs.h"
+#include "ui/Panel.h"
 
 namespace vex {
 
+namespace {
+
+constexpr uint8_t kModeOneRegister = 0x90;
+constexpr uint8_t kModeTwoRegister = 0x6F;
+constexpr int kSendDataReadBack = 8;
+constexpr int kSendDataWaitMs = 80;
+constexpr uint8_t kUsbWriteFlag = 0x80;
+constexpr uint8_t kSerialWriteCommand = 0x5D;
+
+void SetTextColor(ui::Edit& edit, ui::BgrColor color) {
+    QPalette palette = edit.palette();
+    palette.setColor(QPalette::Text, ui::ToQColor(color));
+    edit.setPalette(palette);
+}
+
+}  // namespace
+
 IicDevicePage::IicDevicePage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+    BuildControls(sheet);
+    ConnectHandlers();
+}
+
+void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
+    sgIIC = ui::NewRegisterGrid(&sheet, 8, 8);
+    sgIIC->SetEditing(true);
+    WriteRegisterGridHeaders(*sgIIC);
+
+    const int right = sgIIC->x() + sgIIC->width() + 12;
     rgDevice = new ui::RadioGroup(&sheet);
     rgDevice->SetCaption("Device Select");
     rgDevice->SetItems({"Through MCU", "7310/7320 Direct Connect", "Embedded MCU Direct Connect"});
-    rgDevice->SetItemIndex(0);
-    rgDevice->SetBounds(8, 8, 250, 100);
+    rgDevice->SetItemIndex(kThroughMcu);
+    rgDevice->SetBounds(right, 8, 250, 100);
     // The designed height leaves no room for the style's spacing between the
     // items: without it each item gets the height it needs.
     QLayout& items = *rgDevice->layout();
@@ -22,24 +60,189 @@ IicDevicePage::IicDevicePage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
     items.setContentsMargins(margins.left(), 0, margins.right(), 0);
     items.setSpacing(0);
 
-    ui::Label* address = ui::NewLabel(&sheet, "Device Address:", 270, 16);
-    ui::Label* prefix = ui::NewLabel(&sheet, "0x", address->x() + address->width() + 6, 16);
-    edAdress = ui::NewHexEdit(&sheet, prefix->x() + prefix->width() + 2, 12);
+    ui::Label* address = ui::NewLabel(&sheet, "Device Address:", right, 124);
+    ui::Label* end = ui::NewLabel(&sheet, "R/W End Address:", right, 154);
+    const int prefixLeft = std::max(address->x() + address->width(), end->x() + end->width()) + 6;
+    ui::Label* addressPrefix = ui::NewLabel(&sheet, "0x", prefixLeft, 124);
+    ui::NewLabel(&sheet, "0x", prefixLeft, 154);
+    edAdress = ui::NewHexEdit(&sheet, addressPrefix->x() + addressPrefix->width() + 2, 120);
+    edLength = ui::NewHexEdit(&sheet, edAdress->x(), 150);
 
-    sgIIC = ui::NewRegisterGrid(&sheet, 8, 116);
-    WriteRegisterGridHeaders(*sgIIC);
+    bbIICStop = ui::NewButton(&sheet, "Stop", right, 188, 75);
+    bbIICRun = ui::NewButton(&sheet, "Run", right + 84, 188, 75);
+    bbIICRead = ui::NewButton(&sheet, "Read", right, 220, 75);
+    bbIICWrite = ui::NewButton(&sheet, "Write", right + 84, 220, 75);
+
+    ui::Panel* status = new ui::Panel(&sheet);
+    status->SetBounds(right, 256, 170, 24);
+    ui::NewLabel(status, "Status:", 6, 4);
+    lbEE = ui::NewLabel(status, "  O.K.", 60, 4);
+    lbEE->resize(100, 16);
+
+    // Bytes to send in red on the first row, bytes read back in green below.
+    DDCCI = ui::NewGroupBox(&sheet, "DDCCI", 8, sgIIC->y() + sgIIC->height() + 12, sgIIC->width(), 96);
+    for (int k = 0; k < 16; ++k) {
+        ui::Edit* edit = ui::NewHexEdit(DDCCI, 12 + (k % 8) * 44, k < 8 ? 22 : 56);
+        SetTextColor(*edit, k < 8 ? ui::color::Red : ui::color::Green);
+        edit->setAccessibleName(("Edit" + std::to_string(k + 1)).c_str());
+        Edits[static_cast<size_t>(k)] = edit;
+    }
+    SendData = ui::NewButton(DDCCI, "SendData", 12 + 8 * 44 + 8, 20, 90);
 }
 
-bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != 0 && edAdress->Text() == "94"; }
-
-void IicDevicePage::ApplyDeviceSelect() {
-    // Filled in with the IIC Device tab's work; until then no direct mode is
-    // entered.
+void IicDevicePage::ConnectHandlers() {
+    bbIICStop->OnClick = [this] { bbIICStopClick(); };
+    bbIICRun->OnClick = [this] { bbIICRunClick(); };
+    bbIICRead->OnClick = [this] { bbIICReadClick(); };
+    bbIICWrite->OnClick = [this] { bbIICWriteClick(); };
+    rgDevice->OnClick = [this] { rgDeviceClick(); };
+    edAdress->OnChange = [this] { edAdressChange(); };
+    edLength->OnChange = [this] { edLengthChange(); };
+    sgIIC->OnSetEditText = [this](int col, int row, const std::string& text) { sgIICSetEditText(col, row, text); };
+    sgIIC->OnKeyPress = [this](char& key) { sgIICKeyPress(key); };
+    sgIIC->OnDrawCell = [this](int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
+        if (!state.fixed) sgIICDrawCell(col, row, rect, painter);
+    };
+    SendData->OnClick = [this] { SendDataClick(); };
+    // The grid's selection is the register grid's; the main window joins them.
 }
 
-void IicDevicePage::LeaveDirectMode() {
-    // Filled in with the IIC Device tab's work; until then no direct mode is
-    // entered.
+bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != kThroughMcu && edAdress->Text() == "94"; }
+
+bool IicDevicePage::EditsEmpty() const { return edAdress->Text().empty() || edLength->Text().empty(); }
+
+void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
+
+void IicDevicePage::ShowDeviceImage() {
+    const auto& image = app_.bench.PageImage;
+    const int end = app_.link.DeviceEnd();
+    for (int offset = 0; offset <= end && offset < 256; ++offset) {
+        sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(image[static_cast<size_t>(offset)]));
+    }
+}
+
+void IicDevicePage::bbIICStopClick() {
+    if (app_.Yielding()) return;
+    app_.link.usb.ArmNotice();
+    app_.link.McuStop(app_.LinkChoice());
+}
+
+void IicDevicePage::bbIICRunClick() {
+    if (app_.Yielding()) return;
+    app_.link.usb.ArmNotice();
+    app_.link.McuRun(app_.LinkChoice());
+}
+
+void IicDevicePage::edAdressChange() {
+    app_.link.ParseDeviceAddress(edAdress->Text());
+    const int item = rgDevice->ItemIndex();
+    if (item >= 0) app_.iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(app_.link.DeviceAddress());
+}
+
+void IicDevicePage::edLengthChange() {
+    app_.link.ParseDeviceEnd(edLength->Text());
+    const int item = rgDevice->ItemIndex();
+    if (item >= 0) app_.iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(app_.link.DeviceEnd());
+}
+
+void IicDevicePage::sgIICSetEditText(int col, int row, const std::string& text) {
+    app_.link.ParseDeviceAddress(edAdress->Text());
+    app_.bench.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    app_.bench.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    app_.bench.EditGrid = sgIIC;
+}
+
+void IicDevicePage::sgIICKeyPress(char& key) {
+    if (key != ui::kEnterChar || app_.Yielding()) return;
+    BenchState& bench = app_.bench;
+    // Nothing typed in this grid yet: there is nothing to write.
+    if (bench.EditGrid != sgIIC || bench.EditCell.row == 0 || bench.EditCell.column == 0) return;
+    app_.link.usb.ArmNotice();
+    const auto offset = static_cast<uint8_t>(16 * (bench.EditCell.row - 1) + bench.EditCell.column - 1);
+    const uint8_t value = bench.EditValue;
+    BoardLink& link = app_.link;
+    const auto device = static_cast<uint8_t>(link.DeviceAddress());
+    // Offset 0x94 of the control slave is never written from the grid.
+    if (offset == app_.DirectDeviceAddress && device == app_.DirectDeviceAddress) {
+        sgIIC->SetCells(bench.EditCell.column, bench.EditCell.row, HexByte(bench.PageImage[offset]));
+        return;
+    }
+    {
+        std::lock_guard lock(link.BusMutex());
+        if (link.CommType() == kCommRs232) {
+            link.com.ComOpen();
+            const uint8_t frame[5] = {kSerialWriteCommand, device, offset, value, 0x00};
+            link.com.ComSend(5, frame);
+            link.com.ComClose();
+        } else if (rgDevice->ItemIndex() != kThroughMcu) {
+            if (offset == kModeOneRegister) app_.DirectModeMirror[0] = value;
+            if (offset == kModeTwoRegister) app_.DirectModeMirror[1] = value;
+            if (link.CommType() == kCommUsb) {
+                link.usb.UsbI2cWrite(device, offset, 1, kUsbWriteFlag, &value);
+            } else {
+                link.DevWriteDirect(offset, value);
+            }
+        } else if (link.CommType() == kCommUsb) {
+            const auto slave = static_cast<uint8_t>(link.SlaveAddress());
+            link.usb.UsbI2cWrite(slave, 0x02, 1, kUsbWriteFlag, &device);
+            link.usb.UsbI2cWrite(slave, 0x03, 1, kUsbWriteFlag, &value);
+            link.usb.UsbI2cWrite(slave, 0x04, 1, kUsbWriteFlag, &offset);
+        } else {
+            link.DevWriteViaMcu(offset, value);
+        }
+    }
+    // The image follows the device on every link, so "Save" saves what the
+    // grid shows.
+    bench.PageImage[offset] = value;
+    bench.LastWrittenValue = value;
+}
+
+void IicDevicePage::sgIICDrawCell(int col, int row, const QRect& rect, QPainter& painter) {
+    if (!InDirectModeAt94()) return;
+    const int item = rgDevice->ItemIndex();
+    uint8_t value = 0;
+    if (item == kDirectModeOne && col == 1 && row == 10 && (app_.DirectModeMirror[0] & 0x40)) {
+        value = app_.DirectModeMirror[0];
+    } else if (item == kDirectModeTwo && col == 16 && row == 7 && (app_.DirectModeMirror[1] & 0x80)) {
+        value = app_.DirectModeMirror[1];
+    } else {
+        return;
+    }
+    painter.fillRect(rect, ui::ToQColor(ui::color::Red));
+    painter.setPen(Qt::black);
+    ui::TextOut(painter, rect.left() + 3, rect.top(), HexByte(value));
+}
+
+void IicDevicePage::SendDataClick() {
+    if (app_.Yielding()) return;
+    BoardLink& link = app_.link;
+    link.usb.ArmNotice();
+    std::array<uint8_t, 8> message{};
+    int n = 0;
+    while (n < 8 && !Edits[static_cast<size_t>(n)]->Text().empty()) {
+        message[static_cast<size_t>(n)] = static_cast<uint8_t>(ParseHex(Edits[static_cast<size_t>(n)]->Text().c_str(), 2));
+        ++n;
+    }
+    if (n < 3) {
+        app_.services.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
+        return;
+    }
+    // A device that does not answer shows zeros, never an earlier reply.
+    std::array<uint8_t, kSendDataReadBack + 1> reply{};
+    {
+        std::lock_guard lock(link.BusMutex());
+        if (link.CommType() == kCommUsb) {
+            link.usb.UsbRawWrite(n, message.data());
+            app_.services.clock.Sleep(kSendDataWaitMs);
+            link.usb.UsbRawRead(message[0], message[1], kSendDataReadBack, reply.data());
+        } else {
+            // START only: the read's START follows as a repeated START.
+            link.lpt.LptWriteBytes(n, kIicStart, message.data());
+            app_.services.clock.Sleep(kSendDataWaitMs);
+            link.lpt.LptReadBytes(message[0], message[1], kSendDataReadBack, reply.data());
+        }
+    }
+    for (int k = 0; k < kSendDataReadBack; ++k) Edits[static_cast<size_t>(8 + k)]->SetText(HexByte(reply[static_cast<size_t>(k)]));
 }
 
 }  // namespace vex

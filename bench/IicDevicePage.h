@@ -1,33 +1,93 @@
 #pragma once
-// The "IIC Device" tab: the registers of an I2C device behind the board MCU
-// or on the PC's own bus, and the MCU's direct modes.
-// This is its frame: its work comes with its later work.
+// The "IIC Device" tab: up to 256 bytes of an I2C device other than the
+// scaler (an EEPROM behind the board MCU, or the MCU's own control slave) in
+// a hex grid, read and written through the MCU's debug slave or, in one of
+// the MCU's two direct modes, by the PC on the bus itself; and raw messages
+// from the "DDCCI" row of byte edits. The device bytes live in the bench's
+// page image, so the page files open and save them while the tab is active.
 
+#include <array>
+#include <string>
+
+#include "ui/Button.h"
 #include "ui/Edit.h"
+#include "ui/GroupBox.h"
+#include "ui/Label.h"
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
 
+class QPainter;
+class QRect;
+
 namespace vex {
 
 class VexContext;
+class TForm3;
 
 class IicDevicePage {
 public:
+    static constexpr int kThroughMcu = 0;
+    static constexpr int kDirectModeOne = 1;  // "7310/7320 Direct Connect"
+    static constexpr int kDirectModeTwo = 2;  // "Embedded MCU Direct Connect"
+
     IicDevicePage(VexContext& app, ui::TabSheet& sheet);
 
+    ui::StringGrid* sgIIC;
     ui::RadioGroup* rgDevice;
     ui::Edit* edAdress;
-    ui::StringGrid* sgIIC;
+    ui::Edit* edLength;
+    ui::Button* bbIICStop;
+    ui::Button* bbIICRun;
+    ui::Button* bbIICRead;
+    ui::Button* bbIICWrite;
+    ui::Label* lbEE;
+    ui::GroupBox* DDCCI;
+    std::array<ui::Edit*, 16> Edits{};  // Edit1 .. Edit16
+    ui::Button* SendData;
+
+    // The "MCU Reset" window shown after a direct mode is left; set by the
+    // program when it creates its windows.
+    TForm3* mcuResetWindow = nullptr;
+
+    void bbIICStopClick();
+    void bbIICRunClick();
+    void bbIICReadClick();
+    void bbIICWriteClick();
+    void rgDeviceClick();
+    void edAdressChange();
+    void edLengthChange();
+    void sgIICSetEditText(int col, int row, const std::string& text);
+    void sgIICKeyPress(char& key);
+    void sgIICDrawCell(int col, int row, const QRect& rect, QPainter& painter);
+    void SendDataClick();
 
     // "Device Select" on a direct item with "94" in the address edit.
     bool InDirectModeAt94() const;
-    // Re-applies "Device Select", and switches the board MCU back from a
-    // direct mode. No direct mode is entered yet, so both do nothing.
+    // Applies the selected "Device Select" item: a direct item whose address
+    // is "94" puts the control slave into its direct mode.
     void ApplyDeviceSelect();
+    // Switches the control slave back from the bench's direct mode and, unless
+    // the program is ending, lets the MCU reset for a second.
     void LeaveDirectMode();
 
 private:
+    void BuildControls(ui::TabSheet& sheet);
+    void ConnectHandlers();
+    bool EditsEmpty() const;
+    // Grid cells of offsets 0 .. DeviceEnd from the page image.
+    void ShowDeviceImage();
+    void ShowStatus(const char* status);
+    void HaltTwice();
+    // The item's remembered address and end into the edits.
+    void ShowRememberedDevice(int item);
+    void EnableReading(bool enabled);
+    // The bus work of "Read" and "Write"; false when a transfer failed.
+    bool ReadDirect(int item);
+    bool ReadThroughMcuOverSerial();
+    bool WriteDirect();
+    bool WriteThroughMcu();
+
     VexContext& app_;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-// "MCU Reset": shown while the board MCU resets after leaving a direct mode.
-// It has no close box.
-// This is its frame: its controls and work come with its later work.
+// "MCU Reset": shown modally for about a second while the board MCU resets
+// after leaving a direct mode; its timer closes it. It has no close box.
 
 #include "ui/Form.h"
+#include "ui/Label.h"
+#include "ui/Timer.h"
 
 namespace vex {
 
@@ -12,6 +13,14 @@ class VexContext;
 class TForm3 : public ui::Form {
 public:
     explicit TForm3(VexContext& app);
+
+    ui::Label* mcureset;
+    // Runs from creation, so its first tick closes the still hidden window
+    // once and switches itself off.
+    ui::Timer Timer_MCURESET;
+
+    void FormClose(ui::CloseAction& action);
+    void Timer_MCURESETTimer();
 
 private:
     VexContext& app_;

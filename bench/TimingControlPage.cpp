@@ -20,7 +20,6 @@ namespace vex {
 
 namespace {
 
-constexpr char kEnter = '\r';
 constexpr int kStepWait = 20;
 constexpr int kPanelWidth = 112;
 constexpr int kPanelHeight = 232;
@@ -223,7 +222,7 @@ void TimingControlPage::BitBtn1Click() {
 }
 
 void TimingControlPage::edCRKeyPress(int k, char& key) {
-    if (key != kEnter) return;
+    if (key != ui::kEnterChar) return;
     WriteTconCtrl(k);
 }
 

@@ -38,6 +38,8 @@ using KeyDownHandler = std::function<void(int& key, Qt::KeyboardModifiers shift)
 // key: the typed character (Enter '\r', Backspace '\b', Escape 27, Ctrl+letter
 // 1..26); set to 0 to swallow it, or to another character to type that one.
 using KeyPressHandler = std::function<void(char& key)>;
+// Enter as a key-press handler sees it.
+inline constexpr char kEnterChar = '\r';
 
 // The virtual-key code of a key; 0 for keys without one here.
 int VirtualKeyOf(const QKeyEvent& event);

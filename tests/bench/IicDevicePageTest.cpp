@@ -1,0 +1,329 @@
+// The IIC Device tab on the simulated board: the EEPROM behind the board MCU
+// read and written over each link, the MCU's direct modes with the control
+// slave at 0x94, the "MCU Reset" window, raw messages and the device file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/ConnectionWindow.h"
+#include "bench/IicDevicePage.h"
+#include "bench/MainWindow.h"
+#include "bench/McuResetWindow.h"
+#include "link/HexText.h"
+#include "tests/bench/MainWindowBench.h"
+
+namespace {
+
+using testing_support::MainWindowBench;
+using Frame = board::McuSerialPeer::Frame;
+
+struct DeviceBench : MainWindowBench {
+    explicit DeviceBench(int link = vex::kCommIic) {
+        app.fConfigForm->rgCom->SetItemIndex(link);
+        app.link.SetCommType(link);
+        auto& eeprom = board.deviceEeprom.Data();
+        for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(0xC0 ^ (i * 7));
+        auto& control = board.controlSlave.Registers();
+        for (size_t i = 0; i < control.size(); ++i) control[i] = static_cast<uint8_t>(i + 0x11);
+        control[0x90] = 0x05;
+        control[0x6F] = 0x15;  // neither mode's bit set
+        PickTab(vex::TfMainForm::kTabIicDevice);
+        ClearLogs();
+    }
+    vex::IicDevicePage& Tab() { return *Main().iicDevice; }
+    std::string Cell(int offset) { return Tab().sgIIC->Cells(offset % 16 + 1, offset / 16 + 1); }
+    void Type(int offset, const std::string& text) {
+        Tab().sgIIC->ClickCell(offset % 16 + 1, offset / 16 + 1);
+        Tab().sgIIC->TypeText(text);
+    }
+    // The "MCU Reset" window closes itself on its timer's tick.
+    void ExpectMcuReset() {
+        dialogs.AnswerModal(ui::mrNone, [](ui::Form& form) { static_cast<vex::TForm3&>(form).Timer_MCURESET.Fire(); });
+    }
+    std::vector<std::string> ModalCaptions() const {
+        std::vector<std::string> captions;
+        for (const auto& call : dialogs.Calls()) {
+            if (call.kind == ui::DialogKind::ShowModal) captions.push_back(call.caption);
+        }
+        return captions;
+    }
+    bool AnyTransactionStartsWith(const std::string& prefix) const {
+        const auto all = Transactions();
+        return std::any_of(all.begin(), all.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+    }
+};
+
+class DevicePerLink : public ::testing::TestWithParam<int> {};
+
+std::string LinkName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DevicePerLink,
+                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb), LinkName);
+
+TEST_P(DevicePerLink, ReadThroughTheMcuShowsTheEepromAndEnterAndWriteChangeExactlyTheirBytes) {
+    DeviceBench f(GetParam());
+    const auto& eeprom = f.board.deviceEeprom.Data();
+    EXPECT_EQ(f.Tab().edAdress->Text(), "A0");
+    f.Tab().edLength->SetText("25");
+    f.Tab().bbIICReadClick();
+
+    const int shownEnd = GetParam() == vex::kCommRs232 ? 0x2F : 0x25;  // whole rows over RS-232
+    for (int offset = 0; offset <= shownEnd; ++offset) {
+        EXPECT_EQ(f.Cell(offset), vex::HexByte(eeprom[offset])) << offset;
+        EXPECT_EQ(f.app.bench.PageImage[offset], eeprom[offset]) << offset;
+    }
+    EXPECT_EQ(f.Cell(shownEnd + 1), "") << "cells past the end keep their text";
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+    switch (GetParam()) {
+        case vex::kCommRs232:
+            ASSERT_TRUE(f.board.serialPeer.WaitForFrames(7, std::chrono::seconds(2)));
+            EXPECT_EQ(f.board.serialPeer.ReceivedFrames(),
+                      (std::vector<Frame>{{0x5A, 0x01, 0x02, 0x03, 0x04}, {0x5A, 0x01, 0x02, 0x03, 0x04},
+                                          {0x5A, 0x01, 0x02, 0x03, 0x04}, {0x5A, 0x01, 0x02, 0x03, 0x04},
+                                          {0x5C, 0xA0, 0x00, 0x10, 0x00}, {0x5C, 0xA0, 0x10, 0x10, 0x00},
+                                          {0x5C, 0xA0, 0x20, 0x10, 0x00}}));
+            break;
+        case vex::kCommUsb:
+            EXPECT_TRUE(f.AnyTransactionStartsWith("S @6A+ 01+ A0+ P")) << "the device is named once";
+            break;
+        default: {
+            // Device address, then per offset a fetch and its read-back.
+            const auto all = f.Transactions();
+            const auto first = std::find(all.begin(), all.end(), "S @6A+ 01+ A0+ P");
+            ASSERT_NE(first, all.end());
+            EXPECT_EQ(*(first + 1), "S @6A+ 44+ 00+ P");
+            EXPECT_EQ(*(first + 2), "S @6A+ 08+ Sr @6B+ r" + vex::HexByte(eeprom[0]) + "- P");
+            EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& t) { return t.rfind("S @6A+ 44+", 0) == 0; }),
+                      0x26);
+        }
+    }
+
+    const std::vector<uint8_t> before = eeprom;
+    f.ClearLogs();
+    f.Type(0x13, "5A\r");
+    if (GetParam() == vex::kCommRs232) ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+    std::vector<uint8_t> expected = before;
+    expected[0x13] = 0x5A;
+    EXPECT_EQ(eeprom, expected);
+    EXPECT_EQ(f.app.bench.PageImage[0x13], 0x5A);
+
+    f.Tab().sgIIC->SetCells(5, 2, "3C");  // offset 0x14, typed without Enter
+    f.Tab().bbIICWriteClick();
+    expected[0x14] = 0x3C;
+    EXPECT_EQ(eeprom, expected) << "Write sends offsets 0 .. end; only the changed cell differs";
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+}
+
+TEST(IicDevice, EmptyAddressOrEndSaysSoAndReadsNothing) {
+    for (const char* emptied : {"address", "end"}) {
+        DeviceBench f;
+        (std::string(emptied) == "address" ? f.Tab().edAdress : f.Tab().edLength)->SetText("");
+        f.Tab().bbIICReadClick();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Address and length can not be empty."});
+        EXPECT_EQ(f.dialogs.Calls().at(0).caption, "Error Operation");
+        // Only the halt went out.
+        EXPECT_EQ(f.Transactions(), std::vector<std::string>{"S @6A+ 80+ 01+ P"}) << emptied;
+    }
+}
+
+TEST(IicDevice, DirectModeOneIsEnteredReadWithoutOffset94AndLeftWithAReset) {
+    DeviceBench f;
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    EXPECT_TRUE(f.AnyTransactionStartsWith("S @94+ 90+ 40+ P"));
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 1);
+    EXPECT_EQ(f.app.bench.DirectMode, 1);
+    EXPECT_EQ(f.Tab().edAdress->Text(), "94");
+    EXPECT_EQ(f.Tab().edLength->Text(), "FF");
+    // The read that follows reaches every offset but 0x94, which shows 00.
+    const auto& control = f.board.controlSlave.Registers();
+    EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+ 94+"));
+    EXPECT_EQ(f.Cell(0x93), vex::HexByte(control[0x93]));
+    EXPECT_EQ(f.Cell(0x94), "00");
+    EXPECT_EQ(f.Cell(0xFF), vex::HexByte(control[0xFF]));
+    EXPECT_EQ(f.app.DirectModeMirror[0], 0x40);
+    // The scaler now answers on the PC's own bus.
+    EXPECT_EQ(f.board.pcBus.Bridged(), true);
+
+    // Enter on offset 0x94 of the control slave sends nothing.
+    f.Tab().sgIIC->ClickCell(0x94 % 16 + 1, 0x94 / 16 + 1);
+    f.ClearLogs();
+    f.Tab().sgIIC->TypeText("77\r");
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.Cell(0x94), "00");
+
+    // Back through the MCU: 0x90 read and written with bit 6 cleared, the
+    // reset window, then the EEPROM read through the MCU.
+    f.ClearLogs();
+    f.ExpectMcuReset();
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kThroughMcu);
+    EXPECT_TRUE(f.AnyTransactionStartsWith("S @94+ 90+ Sr @95+ r40- P"));
+    EXPECT_TRUE(f.AnyTransactionStartsWith("S @94+ 90+ 00+ P"));
+    EXPECT_EQ(f.ModalCaptions(), std::vector<std::string>{"MCU Reset"});
+    EXPECT_FALSE(f.app.Form3->Visible());
+    EXPECT_FALSE(f.app.Form3->Timer_MCURESET.Enabled());
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+    EXPECT_EQ(f.app.bench.DirectMode, 0);
+    EXPECT_EQ(f.Tab().edAdress->Text(), "A0");
+    EXPECT_EQ(f.Tab().edLength->Text(), "FF");
+    EXPECT_EQ(f.Cell(0xFF), vex::HexByte(f.board.deviceEeprom.Data()[0xFF]));
+}
+
+TEST(IicDevice, SwitchingBetweenTheDirectItemsLeavesOneModeAndEntersTheOther) {
+    DeviceBench f;
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeTwo);
+    EXPECT_TRUE(f.AnyTransactionStartsWith("S @94+ 6F+ 80+ P"));
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 2);
+
+    f.ClearLogs();
+    f.ExpectMcuReset();
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    EXPECT_TRUE(f.AnyTransactionStartsWith("S @94+ EE+ 02+ P")) << "mode 2 ends with the reset command";
+    EXPECT_EQ(f.board.controlSlave.Resets(), 1);
+    EXPECT_TRUE(f.AnyTransactionStartsWith("S @94+ 90+ 40+ P"));
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 1);
+    EXPECT_EQ(f.ModalCaptions(), std::vector<std::string>{"MCU Reset"});
+}
+
+TEST(IicDevice, ADirectItemWithAnotherAddressEntersNoMode) {
+    DeviceBench f;
+    f.app.iicDeviceDefaults.address[1] = 0xA2;
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+"));
+    EXPECT_EQ(f.app.bench.DirectMode, 0);
+    // Leaving the tab sends nothing either.
+    f.ClearLogs();
+    f.PickTab(vex::TfMainForm::kTabControlRegister);
+    EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+"));
+}
+
+TEST(IicDevice, LeavingTheTabOrTheProgramLeavesTheModeAndEnteringTheTabEntersItAgain) {
+    DeviceBench f;
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    f.ClearLogs();
+    f.ExpectMcuReset();
+    f.PickTab(vex::TfMainForm::kTabControlRegister);
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+    EXPECT_EQ(f.ModalCaptions(), std::vector<std::string>{"MCU Reset"});
+    EXPECT_EQ(f.app.bench.DirectMode, 1) << "the tab keeps its mode";
+
+    // Entering the tab again enters the mode without leaving it first, and
+    // reads nothing.
+    f.ClearLogs();
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 1);
+    EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+ 90+ Sr"));
+    EXPECT_TRUE(f.ModalCaptions().empty());
+
+    // The program ends through the connection window: the mode is left
+    // without the reset window.
+    f.ClearLogs();
+    f.app.fConfigForm->Close();
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+    EXPECT_TRUE(f.ModalCaptions().empty());
+}
+
+TEST(IicDevice, TheModeBitOfTheMirrorPaintsItsCellRed) {
+    DeviceBench f;
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    const auto colourOf = [&](int offset) {
+        f.Tab().sgIIC->repaint();
+        const QImage image = f.Tab().sgIIC->grab().toImage();
+        const QRect rect = f.Tab().sgIIC->CellRect(offset % 16 + 1, offset / 16 + 1);
+        return image.pixelColor(rect.right() - 2, rect.bottom() - 2);
+    };
+    EXPECT_EQ(colourOf(0x90), QColor(Qt::red)) << "0x40 has bit 6 set";
+    EXPECT_NE(colourOf(0x91), QColor(Qt::red));
+    f.app.DirectModeMirror[0] = 0x05;
+    EXPECT_NE(colourOf(0x90), QColor(Qt::red));
+}
+
+TEST(IicDevice, DirectWriteOverUsbSendsAtMost128Bytes) {
+    DeviceBench f(vex::kCommUsb);
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 1);
+    f.ClearLogs();
+    f.Tab().bbIICWriteClick();
+    EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+")) << "end FF: nothing is sent";
+    EXPECT_NE(f.Tab().lbEE->Caption(), "  O.K.");
+
+    f.Tab().edLength->SetText("7F");
+    for (int offset = 0; offset < 0x80; ++offset) f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "3D");
+    f.Tab().bbIICWriteClick();
+    const auto& control = f.board.controlSlave.Registers();
+    // Registers below 0x40 are plain ones whatever chip the slave serves.
+    EXPECT_TRUE(std::all_of(control.begin(), control.begin() + 0x40, [](uint8_t v) { return v == 0x3D; }));
+    EXPECT_EQ(control[0x80], 0x91) << "nothing past the end";
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+}
+
+TEST(IicDevice, DirectWriteOverThePrinterPortSkipsOffset94OfTheControlSlave) {
+    DeviceBench f;
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    for (int offset = 0; offset < 256; ++offset) f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "00");
+    f.Tab().sgIIC->SetCells(1, 10, "40");  // keep the mode bit
+    f.ClearLogs();
+    f.Tab().bbIICWriteClick();
+    std::vector<std::string> transfers;
+    for (const auto& t : f.Transactions()) {
+        if (t.rfind("S @94+", 0) == 0) transfers.push_back(t.substr(0, 14));
+    }
+    EXPECT_EQ(transfers, (std::vector<std::string>{"S @94+ 00+ 00+", "S @94+ 95+ 00+"}));
+    EXPECT_EQ(f.board.controlSlave.Registers()[0x94], 0x94 + 0x11) << "offset 0x94 untouched";
+    EXPECT_EQ(f.board.controlSlave.Registers()[0x95], 0x00);
+}
+
+TEST(IicDevice, SendDataNeedsThreeLeadingBytesAndShowsWhatIsReadBack) {
+    DeviceBench f;
+    auto& edits = f.Tab().Edits;
+    edits[0]->SetText("A0");
+    edits[1]->SetText("10");
+    edits[3]->SetText("55");  // Edit3 empty: two leading bytes
+    f.Tab().SendDataClick();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"must assert device and slave address."});
+    EXPECT_TRUE(f.Transactions().empty());
+
+    // The EDID EEPROM at 0xA0 of the PC's bus: the byte is written, and the
+    // eight bytes from the sub-address read back.
+    auto& edid = f.board.edidEeprom.Data();
+    for (int i = 0; i < 16; ++i) edid[0x10 + i] = static_cast<uint8_t>(0x30 + i);
+    edits[2]->SetText("AB");
+    f.Tab().SendDataClick();
+    EXPECT_EQ(f.board.pcBus.LogText().rfind("S @A0+ 10+ AB+ 55+ Sr @A0+ 10+ Sr @A1+", 0), 0u)
+        << "START-only write, then the read's START is a repeated START";
+    EXPECT_EQ(edid[0x10], 0xAB);
+    EXPECT_EQ(edid[0x11], 0x55);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(edits[8 + k]->Text(), vex::HexByte(edid[0x10 + k]));
+
+    // A device that does not answer reads as zeros.
+    edits[0]->SetText("C8");
+    f.Tab().SendDataClick();
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(edits[8 + k]->Text(), "00");
+}
+
+TEST(IicDevice, TheSavedDeviceFileHoldsTheDevicesBytesAfterSelectingAndEditing) {
+    DeviceBench f;
+    f.Tab().bbIICReadClick();
+    f.Type(0x21, "99\r");
+    f.Tab().sgIIC->ClickCell(3, 3);
+    f.Tab().sgIIC->ClickCell(8, 9);
+    const std::filesystem::path file = f.systemFolder / "device.ksx";
+    f.dialogs.AnswerSaveFile(file.string());
+    f.Main().tlSave->Click();
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto& eeprom = f.board.deviceEeprom.Data();
+    EXPECT_EQ(saved, std::string(eeprom.begin(), eeprom.end()));
+    EXPECT_EQ(eeprom[0x21], 0x99);
+}
+
+}  // namespace
