@@ -4,6 +4,7 @@ namespace board {
 
 bool McuControlSlave::Begin(bool read) {
     expectIndex_ = !read;
+    firstRead_ = read;
     return true;
 }
 
@@ -11,13 +12,29 @@ bool McuControlSlave::Write(uint8_t byte) {
     if (expectIndex_) {
         index_ = byte;
         expectIndex_ = false;
+    } else if (chip_ && chip_->IsDataPort(index_)) {
+        chip_->PortByte(byte);
     } else {
         Store(index_++, byte);
     }
     return true;
 }
 
-uint8_t McuControlSlave::Read() { return registers_[index_++]; }
+uint8_t McuControlSlave::Read() {
+    const uint8_t reg = index_++;
+    const bool first = firstRead_;
+    firstRead_ = false;
+    return chip_ ? chip_->ControlRead(reg, first) : registers_[reg];
+}
+
+void McuControlSlave::Stop() {
+    if (chip_) chip_->ControlStop();
+}
+
+void McuControlSlave::SetIspChip(IspChip* chip) {
+    chip_ = chip;
+    if (chip_) chip_->BindRegisters(&registers_);
+}
 
 int McuControlSlave::DirectMode() const {
     if (registers_[kModeOneRegister] & 0x40) return 1;
@@ -36,6 +53,7 @@ void McuControlSlave::Store(uint8_t reg, uint8_t value) {
     } else {
         registers_[reg] = value;
     }
+    if (chip_) chip_->ControlWritten(reg, value);
     ApplyBridge();
 }
 

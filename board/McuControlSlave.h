@@ -7,12 +7,19 @@
 //   0x90 bit 6  direct mode 1
 //   0x6F bit 7  direct mode 2
 // Writing 0x02 to 0xEE resets the MCU: both modes end.
+//
+// An ISP chip may sit behind the slave (SetIspChip): the MCU's ISP engine,
+// or the scaler's serial-flash programmer. It then adds its registers to
+// the slave's: it sees every value stored, answers the reads, and takes the
+// bytes of its data port, where the sub-address stands still. Its mode bits
+// are the slave's registers, so ISP mode is a direct mode too.
 
 #include <array>
 #include <cstdint>
 
 #include "board/I2cBus.h"
 #include "board/I2cDevice.h"
+#include "board/IspChip.h"
 
 namespace board {
 
@@ -29,11 +36,16 @@ public:
     bool Begin(bool read) override;
     bool Write(uint8_t byte) override;
     uint8_t Read() override;
+    void Stop() override;
+
+    // nullptr: none.
+    void SetIspChip(IspChip* chip);
+    IspChip* Chip() const { return chip_; }
 
     // The direct mode in force: 0 none, 1 or 2.
     int DirectMode() const;
     int Resets() const { return resets_; }
-    std::array<uint8_t, 256>& Registers() { return registers_; }
+    IspRegisters& Registers() { return registers_; }
 
 private:
     void Store(uint8_t reg, uint8_t value);
@@ -41,10 +53,12 @@ private:
 
     I2cBus& pcBus_;
     I2cBus& mcuBus_;
-    std::array<uint8_t, 256> registers_{};
+    IspRegisters registers_{};
     uint8_t index_ = 0;
     bool expectIndex_ = false;
+    bool firstRead_ = false;
     int resets_ = 0;
+    IspChip* chip_ = nullptr;
 };
 
 }  // namespace board

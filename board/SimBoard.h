@@ -8,18 +8,28 @@
 // register access, the USB bridge on each transfer and plug event, the serial
 // peer while it carries out a frame. A test that sets devices up while a
 // link or the peer's thread may run holds it through Lock().
+//
+// One ISP target sits behind the control slave at 0x94 with its address
+// slave at 0x96: the KSX6690's serial-flash programmer (at first), or the
+// ISP engine of a KSX7310 or KSX7320; with a KSX7320 a second one answers
+// at 0x90/0x92, as on the two-chip writer.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "board/BoardMcu.h"
 #include "board/Eeprom24c.h"
 #include "board/I2cBus.h"
 #include "board/McuControlSlave.h"
 #include "board/McuDebugSlave.h"
+#include "board/McuIspEngine.h"
 #include "board/McuSerialPeer.h"
 #include "board/PrinterPortWiring.h"
 #include "board/Scaler.h"
+#include "board/SerialFlashProgrammer.h"
 #include "board/UsbBridgeSim.h"
 
 namespace board {
@@ -33,6 +43,20 @@ public:
     // Moves the debug slave to another address (the advanced settings' choice).
     void SetDebugSlaveAddress(uint8_t address);
     uint8_t DebugSlaveAddress() const { return debugAddress_; }
+
+    enum class IspTarget { Ksx6690, Ksx7310, Ksx7320 };
+    // "6690", "7310" or "7320"; nothing for another name.
+    static std::optional<IspTarget> IspTargetNamed(const std::string& name);
+    // Puts a fresh chip of that kind at 0x94/0x96 (brand: the 6690's flash).
+    void SetIspTarget(IspTarget target, int brand = 0);
+    IspChip& Isp() { return *isp_; }
+    // The target as what it is; nullptr when it is the other kind.
+    SerialFlashProgrammer* SerialFlashIsp() { return dynamic_cast<SerialFlashProgrammer*>(isp_.get()); }
+    McuIspEngine* McuIsp() { return dynamic_cast<McuIspEngine*>(isp_.get()); }
+    // The KSX7320 at 0x90/0x92; nullptr unless the target is a KSX7320.
+    McuIspEngine* SecondMcuIsp() { return secondIsp_.get(); }
+    // Fault: the ISP target (both its slaves) does not answer.
+    void SetIspAbsent(bool absent);
 
 private:
     // Declared before the devices, which keep its address.
@@ -53,7 +77,12 @@ public:
     McuSerialPeer serialPeer;
 
 private:
+    void DetachIsp();
+
     uint8_t debugAddress_;
+    std::unique_ptr<IspChip> isp_;
+    std::unique_ptr<McuIspEngine> secondIsp_;
+    std::unique_ptr<IspControlSlave> secondControl_;
 };
 
 }  // namespace board

@@ -268,13 +268,12 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
         case 0x18:
             WriteBytes(bus_, payload(block.size()));
             break;
-        case 0x08: {
-            std::vector<uint8_t> bytes{at(0), at(1), at(2), at(3)};
-            const auto data = payload(block.size());
-            bytes.insert(bytes.end(), data.begin(), data.end());
-            WriteBytes(bus_, bytes);
+        case 0x08:
+            // The page address to the address slave, then the record as its
+            // own write: its byte 0 is the address byte of the data port's slave.
+            WriteBytes(bus_, {at(0), at(1), at(2), at(3)});
+            WriteBytes(bus_, payload(block.size()));
             break;
-        }
         default:
             break;
     }

@@ -15,7 +15,8 @@
 //   15  records the rate byte [6]
 //   17  random read of ([2] low, [3] high) + 1 bytes of [0] at [1]
 //   18  raw write of the bytes from [6] (the first is the address byte)
-//   08  write [slave, sub, word high, word low, data...]
+//   08  write [slave, sub, word high, word low], then the bytes from [6]
+//       as a write of their own (the first is the address byte)
 // The reads echo byte 16 of the block in reply byte 16 (opcode 16: in reply
 // byte n) when the block carried it.
 // Every transfer, plug event and query holds the board lock; the

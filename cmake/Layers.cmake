@@ -33,6 +33,19 @@ foreach(layer IN LISTS BENCHDESK_LAYERS)
     endforeach()
   endforeach()
 endforeach()
+
+# The firmware image module under isp/ stays on the standard library alone:
+# the flash writer program links it without the layers or Qt.
+file(GLOB image_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/isp/image/*.h ${CMAKE_SOURCE_DIR}/isp/image/*.cpp)
+foreach(source IN LISTS image_files)
+  file(STRINGS ${source} includes REGEX "^#include [<\"]")
+  foreach(line IN LISTS includes)
+    if((line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"isp/image/") OR line MATCHES "^#include <Q")
+      string(APPEND layer_errors "\n  ${source}: ${line} (isp/image/ uses the standard library only)")
+    endif()
+  endforeach()
+endforeach()
+
 if(layer_errors)
   message(FATAL_ERROR "Includes across the layers:${layer_errors}")
 endif()
