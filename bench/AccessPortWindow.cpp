@@ -1,12 +1,309 @@
 #include "bench/AccessPortWindow.h"
 
+#include <QPainter>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+
+#include "bench/ControlRegisterPage.h"
+#include "bench/MainWindow.h"
+#include "bench/RegisterHelp.h"
+#include "bench/RegisterTables.h"
 #include "context/VexContext.h"
+#include "link/HexText.h"
+#include "ui/Canvas.h"
+#include "ui/Colors.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
 
 namespace vex {
 
+namespace {
+
+constexpr int kGridCols = 17;
+constexpr int kGridRows = 6;
+constexpr int kColumns = 16;
+constexpr int kWriteWait = 10;
+constexpr int kKeyF1 = 0x70;
+// The page-7 bank register of the 0xCA port's help topics.
+constexpr uint8_t kHelpBankRegister = 0xC7;
+
+int OffsetOf(int col, int row) { return (row - 1) * kColumns + (col - 1); }
+
+// The integer of a decimal text as the user typed it: blanks before it and
+// a sign allowed, nothing after the digits.
+std::optional<long> DecimalOf(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    long value = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        value = (value * 10 + (text[i] - '0')) % 0x10000;  // only the low 8 bits count
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 TForm_AccressPort::TForm_AccressPort(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("Form_AccressPort");
-    SetClientSize(580, 200);
+    BuildControls();
+    ConnectHandlers();
+}
+
+void TForm_AccressPort::Attach(TfMainForm& mainWindow) { mainWindow_ = &mainWindow; }
+
+void TForm_AccressPort::BuildControls() {
+    const auto after = [](const QWidget& left, int gap) { return left.x() + left.width() + gap; };
+    const int top = 10;
+    ui::Label* regLabel = ui::NewLabel(this, "Reg 0x", 8, top + 3);
+    AccressPortReg = ui::NewHexEdit(this, after(*regLabel, 4), top);
+    ui::Label* valLabel = ui::NewLabel(this, "Val 0x", after(*AccressPortReg, 12), top + 3);
+    AccressPortVal = ui::NewHexEdit(this, after(*valLabel, 4), top);
+    ui::Label* portLabel = ui::NewLabel(this, "Port 0x", after(*AccressPortVal, 12), top + 3);
+    AccressPortPort = ui::NewHexEdit(this, after(*portLabel, 4), top);
+    ui::Label* lengthLabel = ui::NewLabel(this, "Length", after(*AccressPortPort, 12), top + 3);
+    AccressPortLength = new ui::Edit(this);
+    AccressPortLength->SetBounds(after(*lengthLabel, 4), top, 40, 22);
+    AccressPortReg->SetText("60");
+    AccressPortVal->SetText("80");
+    AccressPortPort->SetText("61");
+    AccressPortLength->SetText("14");
+    Button1 = ui::NewButton(this, "READ", after(*AccressPortLength, 16), top - 1, 75);
+    Button2 = ui::NewButton(this, "WRITE", after(*Button1, 8), top - 1, 75);
+
+    AccressPortGrid = new ui::StringGrid(this);
+    AccressPortGrid->SetColCount(kGridCols);
+    AccressPortGrid->SetRowCount(kGridRows);
+    AccressPortGrid->SetDefaultColWidth(30);
+    AccressPortGrid->SetDefaultRowHeight(18);
+    AccressPortGrid->SetBounds(8, top + 32, kGridCols * 31 + 4, kGridRows * 19 + 4);
+    AccressPortGrid->SetEditing(true);
+
+    const int adjustTop = AccressPortGrid->y() + AccressPortGrid->height() + 12;
+    ui::Label* quickLabel = ui::NewLabel(this, "Quick Adjust: ", 8, adjustTop + 2);
+    CheckBox1 = ui::NewCheckBox(this, "", after(*quickLabel, 2), adjustTop + 1, 20);
+    ScrollBar1 = new ui::ScrollBar(this);
+    ScrollBar1->SetBounds(after(*CheckBox1, 4), adjustTop + 2, 150, 17);
+    ScrollBar1->SetMin(0);
+    ScrollBar1->SetMax(255);
+    ScrollBar1->SetSmallChange(1);
+    ScrollBar1->SetLargeChange(1);
+    ScrollBar1->SetEnabled(false);
+    ui::Label* addressLabel = ui::NewLabel(this, "Address:", after(*ScrollBar1, 16), adjustTop + 2);
+    ui::Label* addressPrefix = ui::NewLabel(this, "0x", after(*addressLabel, 4), adjustTop + 2);
+    AdjustAdd = new ui::Edit(this);
+    AdjustAdd->setFrame(false);
+    AdjustAdd->setStyleSheet("color: blue;");
+    AdjustAdd->SetBounds(after(*addressPrefix, 1), adjustTop, 36, 20);
+    AdjustAdd->SetText("00");
+    ui::Label* valueLabel = ui::NewLabel(this, "Value:", after(*AdjustAdd, 12), adjustTop + 2);
+    AdjustValue = new ui::Edit(this);
+    AdjustValue->SetReadOnly(true);
+    AdjustValue->SetBounds(after(*valueLabel, 4), adjustTop, 40, 20);
+    AdjustValue->SetText("00");
+    ui::Label* hexLabel = ui::NewLabel(this, "Hex Value:", after(*AdjustValue, 12), adjustTop + 2);
+    ui::Label* hexPrefix = ui::NewLabel(this, "0x", after(*hexLabel, 4), adjustTop + 2);
+    AWhexdata = ui::NewLabel(this, "00", after(*hexPrefix, 1), adjustTop + 2);
+
+    SetClientSize(std::max(after(*AccressPortGrid, 8), after(*AWhexdata, 24)), adjustTop + 32);
+}
+
+void TForm_AccressPort::ConnectHandlers() {
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
+    AccressPortGrid->OnSelectCell = [this](int col, int row, bool& canSelect) {
+        AccressPortGridSelectCell(col, row, canSelect);
+    };
+    AccressPortGrid->OnDrawCell = [this](int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
+        AccressPortGridDrawCell(col, row, rect, state, painter);
+    };
+    AccressPortGrid->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { AccressPortGridKeyDown(key, shift); };
+    // Enter in the grid writes nothing; only WRITE sends the cells.
+    ScrollBar1->OnScroll = [this](int position) { ScrollBar1Scroll(position); };
+    CheckBox1->OnClick = [this] { CheckBox1Click(); };
+    OnClose = [this](ui::CloseAction& action) { FormClose(action); };
+}
+
+bool TForm_AccressPort::LengthIsZero() const { return AccressPortLength->Text() == "0"; }
+
+uint8_t TForm_AccressPort::HexField(const ui::Edit& edit) const {
+    return static_cast<uint8_t>(ParseHex(edit.Text().c_str(), 2));
+}
+
+std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
+    const std::string lengthText = AccressPortLength->Text();
+    const std::optional<long> length = DecimalOf(lengthText);
+    if (!length) {
+        app_.services.dialogs.ShowMessage("'" + lengthText + "' is not a valid integer value");
+        return std::nullopt;
+    }
+    return PortFields{HexField(*AccressPortReg), HexField(*AccressPortVal), HexField(*AccressPortPort),
+                      static_cast<uint8_t>(*length & 0xFF)};
+}
+
+void TForm_AccressPort::SelectPort(const PortFields& fields) {
+    app_.link.RegWrite(fields.indexRegister, fields.indexValue);
+    app_.link.pacer().BusyWait(kWriteWait);
+}
+
+void TForm_AccressPort::Button1Click() {
+    if (app_.Yielding() || LengthIsZero()) return;
+    const std::optional<PortFields> fields = ReadFields();
+    if (!fields) return;
+    std::array<uint8_t, 256> values{};
+    {
+        // The index and the reads after it are one bus operation: no other
+        // transfer may move the port's index in between.
+        std::lock_guard lock(app_.link.BusMutex());
+        SelectPort(*fields);
+        if (fields->count > 0) app_.link.RegRead(fields->dataRegister, fields->count, false, values);
+    }
+
+    const std::array<uint8_t, 4> params{fields->indexRegister, fields->indexValue, fields->dataRegister,
+                                        fields->count};
+    if (PortReadDone && params == PortReadParams) {
+        PortPrevValues = PortValues;
+        PortMarkValid = true;
+    } else {
+        PortReadParams = params;
+        PortPrevValues.fill(0);
+        PortMarkValid = false;
+    }
+    PortValues = values;
+    PortReadDone = true;
+    ShowRead(*fields, values);
+}
+
+void TForm_AccressPort::ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values) {
+    ui::StringGrid& grid = *AccressPortGrid;
+    grid.SetCells(0, 0, HexByte(fields.indexValue));
+    const char* digits = "0123456789ABCDEF";
+    for (int c = 1; c < kGridCols; ++c) grid.SetCells(c, 0, std::string(1, digits[c - 1]));
+    for (int r = 1; r < kGridRows; ++r) grid.SetCells(0, r, std::string(1, digits[r - 1]));
+    for (int r = 1; r < kGridRows; ++r) {
+        for (int c = 1; c < kGridCols; ++c) {
+            const int k = OffsetOf(c, r);
+            grid.SetCells(c, r, k < fields.count ? HexByte(values[static_cast<size_t>(k)]) : " ");
+        }
+    }
+    grid.viewport()->update();
+}
+
+void TForm_AccressPort::Button2Click() {
+    if (app_.Yielding() || LengthIsZero()) return;
+    const std::optional<PortFields> fields = ReadFields();
+    if (!fields) return;
+    const int count = std::min<int>(fields->count, kShownValues);
+    std::lock_guard lock(app_.link.BusMutex());
+    SelectPort(*fields);
+    for (int k = 0; k < count; ++k) {
+        const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
+        app_.link.RegWrite(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
+        app_.link.pacer().BusyWait(kWriteWait);
+    }
+}
+
+void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSelect) {
+    canSelect = true;
+    if (col < 1 || row < 1) return;
+    PortCellOffset = OffsetOf(col, row);
+    const uint8_t indexValue = HexField(*AccressPortVal);
+    const uint8_t dataRegister = HexField(*AccressPortPort);
+
+    const PortPairRow& ports = PortPairRowOf(app_.ModelSlot);
+    const PortPair* pair = nullptr;
+    for (int i = 0; i < ports.Count && i < kMaxPortPairs; ++i) {
+        const PortPair& candidate = ports.Pairs[static_cast<size_t>(i)];
+        if (candidate.DataReg == dataRegister && (static_cast<uint32_t>(candidate.PageMask) & app_.PageMask) != 0) {
+            pair = &candidate;
+            break;
+        }
+    }
+    if (pair == nullptr) return;
+    const int address = PortCellOffset + (indexValue & pair->IndexMask);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X", address);
+    AdjustAdd->SetText(text);
+
+    if (mainWindow_ == nullptr) return;
+    const ControlRegisterPage& page = *mainWindow_->controlRegister;
+    const std::optional<PortTopics> topics =
+        PortHelpTopic(dataRegister, indexValue, app_.ModelSlot, static_cast<int32_t>(app_.PageMask),
+                      page.PageSelect->ItemIndex(), app_.bench.PageImage[kHelpBankRegister]);
+    if (!topics || PortCellOffset >= topics->Count) return;
+    RegisterHelp& help = *mainWindow_->registerHelp;
+    if (!help.IsHelpWindowOpen()) return;
+    // Locked models show their one fixed topic for every sub-register.
+    help.ShowTopic(help.TopicFor(topics->First + PortCellOffset, app_.ModelSlot));
+    activateWindow();
+}
+
+void TForm_AccressPort::AccressPortGridDrawCell(int col, int row, const QRect& rect, ui::DrawState state,
+                                                 QPainter& painter) {
+    if (app_.ColorMarkEnabled == 0 || !PortMarkValid || state.fixed || col < 1 || row < 1) return;
+    const auto k = static_cast<size_t>(OffsetOf(col, row));
+    if (PortValues[k] == PortPrevValues[k]) return;
+    painter.fillRect(rect, ui::ToQColor(ui::color::Red));
+    painter.setPen(Qt::black);
+    ui::TextOut(painter, rect.left() + 3, rect.top(), HexByte(PortValues[k]));
+}
+
+void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) {
+    if (key != kKeyF1 || mainWindow_ == nullptr) return;
+    const uint8_t indexValue = HexField(*AccressPortVal);
+    const uint8_t dataRegister = HexField(*AccressPortPort);
+    const int offset = OffsetOf(AccressPortGrid->Col(), AccressPortGrid->Row());
+    RegisterHelp& help = *mainWindow_->registerHelp;
+    help.TakeHelpFilePath();
+    const std::optional<PortTopics> topics =
+        PortHelpTopic(dataRegister, indexValue, app_.ModelSlot, static_cast<int32_t>(app_.PageMask),
+                      mainWindow_->controlRegister->PageSelect->ItemIndex(), app_.bench.PageImage[kHelpBankRegister]);
+    if (!topics) {
+        // A port without topics opens the help file at its start, once.
+        if (!help.IsHelpWindowOpen()) {
+            help.ShowStartPage();
+            activateWindow();
+        }
+        return;
+    }
+    if (offset >= topics->Count) return;
+    help.ShowTopic(help.TopicFor(topics->First + offset, app_.ModelSlot));
+    activateWindow();
+}
+
+int TForm_AccressPort::GetAdjustAddress() const {
+    const std::string text = AdjustAdd->Text();
+    return text.empty() ? -1 : ParseHex(text.c_str(), 2);
+}
+
+void TForm_AccressPort::ScrollBar1Scroll(int position) {
+    if (app_.Yielding() || GetAdjustAddress() == -1) return;
+    const auto value = static_cast<uint8_t>(position);
+    if (!LengthIsZero()) {
+        const uint8_t indexRegister = HexField(*AccressPortReg);
+        const uint8_t indexValue = HexField(*AccressPortVal);
+        const uint8_t dataRegister = HexField(*AccressPortPort);
+        std::lock_guard lock(app_.link.BusMutex());
+        // The whole index value, bits outside the port's index mask included.
+        app_.link.RegWrite(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
+        app_.link.pacer().BusyWait(kWriteWait);
+        app_.link.RegWrite(dataRegister, value);
+        app_.link.pacer().BusyWait(kWriteWait);
+    }
+    AdjustValue->SetText(std::to_string(position));
+    AWhexdata->SetCaption(HexByte(value));
+}
+
+void TForm_AccressPort::CheckBox1Click() { ScrollBar1->SetEnabled(CheckBox1->Checked()); }
+
+void TForm_AccressPort::FormClose(ui::CloseAction&) {
+    // The box's own handler closes this window again, which changes nothing.
+    if (mainWindow_ != nullptr) mainWindow_->controlRegister->PortWindow->SetChecked(false);
 }
 
 }  // namespace vex

@@ -1,20 +1,103 @@
 #pragma once
-// "Form_AccressPort": the access-port window, the values behind one of the
-// scaler's access ports.
-// This is its frame: its controls and work come with its later work.
+// "Form_AccressPort": the access-port window. It reads up to 255 successive
+// sub-registers through one of the scaler's access ports (an index register
+// that selects a sub-register and a data register that moves one byte per
+// access), shows the first 80 in a 16 x 5 grid, marks the values that
+// changed since the previous read of the same port, writes the grid back
+// through the port, sweeps one sub-register with the quick-adjust bar and
+// shows the sub-register's help topic.
+//
+// Modeless; the main window's "Access Port Window" box shows and closes it,
+// and closing it clears that box. Nothing else in the main window changes it.
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/Edit.h"
 #include "ui/Form.h"
+#include "ui/Label.h"
+#include "ui/ScrollBar.h"
+#include "ui/StringGrid.h"
 
 namespace vex {
 
 class VexContext;
+class TfMainForm;
 
 class TForm_AccressPort : public ui::Form {
 public:
+    static constexpr int kShownValues = 80;
+
     explicit TForm_AccressPort(VexContext& app);
 
+    // Gives the window the main window: its "Access Port Window" box and the
+    // register help. Called once every window exists.
+    void Attach(TfMainForm& mainWindow);
+
+    // "Reg 0x" (index register), "Val 0x" (index value), "Port 0x" (data
+    // register), "Length" (values to read, decimal, low 8 bits).
+    ui::Edit* AccressPortReg;
+    ui::Edit* AccressPortVal;
+    ui::Edit* AccressPortPort;
+    ui::Edit* AccressPortLength;
+    ui::Button* Button1;  // "READ"
+    ui::Button* Button2;  // "WRITE"
+    ui::StringGrid* AccressPortGrid;
+    // Quick adjust: the box enables the bar; "Address:" 0x.., "Value:"
+    // (decimal), "Hex Value:" 0x...
+    ui::CheckBox* CheckBox1;
+    ui::ScrollBar* ScrollBar1;
+    ui::Edit* AdjustAdd;
+    ui::Edit* AdjustValue;
+    ui::Label* AWhexdata;
+
+    // The last read and the one before it (of the same port, else zeros),
+    // the last read's index register, index value, data register and count,
+    // and whether the last two reads were of the same port.
+    std::array<uint8_t, 256> PortValues{};
+    std::array<uint8_t, 256> PortPrevValues{};
+    std::array<uint8_t, 4> PortReadParams{};
+    bool PortReadDone = false;
+    bool PortMarkValid = false;
+    // The sub-register offset of the data cell selected last.
+    int32_t PortCellOffset = 0;
+
+    // Handlers.
+    void Button1Click();
+    void Button2Click();
+    void AccressPortGridSelectCell(int col, int row, bool& canSelect);
+    void AccressPortGridDrawCell(int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter);
+    void AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void ScrollBar1Scroll(int position);
+    void CheckBox1Click();
+    void FormClose(ui::CloseAction& action);
+
+    // -1 when "Address:" is empty, else its first two hex digits.
+    int GetAdjustAddress() const;
+
 private:
+    struct PortFields {
+        uint8_t indexRegister;
+        uint8_t indexValue;
+        uint8_t dataRegister;
+        uint8_t count;
+    };
+    void BuildControls();
+    void ConnectHandlers();
+    // "Length" is exactly "0": READ, WRITE and the sweep send nothing.
+    bool LengthIsZero() const;
+    // The four fields; nothing, with a message, when "Length" is no number.
+    std::optional<PortFields> ReadFields();
+    uint8_t HexField(const ui::Edit& edit) const;
+    void SelectPort(const PortFields& fields);
+    void ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values);
+
     VexContext& app_;
+    TfMainForm* mainWindow_ = nullptr;
 };
 
 }  // namespace vex

@@ -114,6 +114,7 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     ColorMark->FitToCaption();
     PortWindow = ui::NewCheckBox(&sheet, "Access Port Window", Timinginfo->x(), ColorMark->y() + 24, 170);
     PortWindow->FitToCaption();
+    BuildReadAllProgress(sheet);
 }
 
 void ControlRegisterPage::ConnectHandlers() {
@@ -136,6 +137,7 @@ void ControlRegisterPage::ConnectHandlers() {
     bbStop->OnClick = [this] { bbStopClick(); };
     bbRun->OnClick = [this] { bbRunClick(); };
     bbRead->OnClick = [this] { bbReadClick(); };
+    ConnectReadAllHandlers();
 }
 
 void ControlRegisterPage::bbReadClick() {

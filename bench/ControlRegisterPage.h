@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "ui/Label.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
+#include "ui/ProgressBar.h"
 #include "ui/StringGrid.h"
 
 namespace vex {
@@ -25,6 +27,7 @@ class TAdjustWindow;
 class GridCompare;
 class TimingInformationPanel;
 class TForm_AccressPort;
+class TWaittingMessageBox;
 
 class ControlRegisterPage {
 public:
@@ -48,6 +51,9 @@ public:
     ui::Button* LoadCompareFile;
     ui::Button* ReadAll;
     ui::Button* CompareAll;
+    // The read-all dump's progress: the bar and "N%".
+    ui::ProgressBar* ProgressBarReadAll;
+    ui::Label* LabelReadStaus;
     // "Enable Color Mark" and "Access Port Window".
     ui::CheckBox* ColorMark;
     ui::CheckBox* PortWindow;
@@ -76,6 +82,11 @@ public:
     // attaches once every window exists.
     TAdjustWindow* bitEditor = nullptr;
     TForm_AccressPort* accessPortWindow = nullptr;
+    // The "Reading . . ." box of the read-all dump, attached the same way.
+    TWaittingMessageBox* readingBox = nullptr;
+    // The path of the last good read-all dump, which the compare windows
+    // reopen; empty before one.
+    std::string CurrentDumpPath;
 
     // Handlers.
     void bbReadClick();
@@ -122,6 +133,22 @@ public:
 
     // "Enable ReadAll" is checked: its three buttons are enabled.
     bool ApplyReadAllSwitch();
+
+    // The read-all dump (ControlRegisterReadAll.cpp). "Enable ReadAll":
+    // enables or disables the group and sizes the window.
+    void CheckBoxDisableReadAllClick();
+    // "ReadAll": halts the MCU and runs the dump from the "Reading . . ."
+    // box's timer; a good dump is offered for a copy.
+    void ReadAllClick();
+    // The box's first tick: the dump with "Reading . . ." on Read; keeps the
+    // result in the box and closes it.
+    bool RunReadAllDump(TWaittingMessageBox& box);
+    // The link check (tried twice), the model, the dump and the file; false,
+    // with a message, when the link does not answer or the file cannot be
+    // written (an earlier file stays as it was).
+    bool WriteReadAllDump(const std::filesystem::path& path);
+    // Offers a copy of the dump under a name the user chooses.
+    void SaveReadAllCopy();
     // The tool bar's lock: disables Stop, Run and Read, or enables them.
     void ToggleButtonLock();
 
@@ -133,7 +160,9 @@ public:
 private:
     void BuildModelSelector(QWidget& frame);
     void BuildTab(ui::TabSheet& sheet);
+    void BuildReadAllProgress(ui::TabSheet& sheet);
     void ConnectHandlers();
+    void ConnectReadAllHandlers();
     // Page Select's page for a read of the current model: 0 unless the
     // model has that page.
     uint8_t PageToRead() const;

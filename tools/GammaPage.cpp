@@ -22,6 +22,7 @@ GammaPage::GammaPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
     GT_Grid->SetCells(1, 0, "R");
     GT_Grid->SetCells(2, 0, "G");
     GT_Grid->SetCells(3, 0, "B");
+    Btn_GTSave = ui::NewButton(&sheet, "Save", GT_Grid->x() + GT_Grid->width() + 16, GT_Grid->y(), 75);
     LoadGammaType();
 }
 

@@ -1,0 +1,191 @@
+// The Control Register tab's read-all group: "Enable ReadAll", "ReadAll"
+// with its "Reading . . ." box and progress, and the copy of the dump.
+
+#include <QFont>
+#include <QPalette>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "bench/ControlRegisterPage.h"
+#include "bench/MainWindow.h"
+#include "bench/ReadAllDump.h"
+#include "bench/ReadingMessageWindow.h"
+#include "context/VexContext.h"
+#include "platform/AtomicFile.h"
+#include "tools/GammaPage.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kHaltWaitMs = 50;
+constexpr int kReadAllWidth = 844;
+constexpr int kReadAllOnHeight = 592;
+constexpr int kReadAllOffHeight = 565;
+constexpr const char* kReadCaption = "Read (&F6)";
+constexpr const char* kReadingCaption = "Reading . . .";
+constexpr int kReadingFontPixels = 27;
+// The system's gradient colour of an active caption, light blue.
+constexpr ui::BgrColor kGradientActiveCaption = ui::Bgr(185, 209, 234);
+constexpr const char* kNoAnswer = "Communication Problem,please check connection";
+constexpr const char* kNoDumpYet = "You should read all registers first";
+constexpr const char* kTextFilter = "Text files (*.txt)|*.txt";
+constexpr const char* kOverwriteQuestion = "Same file is exited,recover it ?";
+constexpr const char* kOverwriteCaption = "Notice:";
+constexpr const char* kSaveOk = "Save OK";
+constexpr const char* kSaveFail = "Save Fail";
+
+// The chosen name is the dump file itself.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+}  // namespace
+
+void ControlRegisterPage::BuildReadAllProgress(ui::TabSheet& sheet) {
+    const int top = bbRead->y() + bbRead->height() + 10;
+    ProgressBarReadAll = new ui::ProgressBar(&sheet);
+    ProgressBarReadAll->SetBounds(bbStop->x(), top, bbRead->x() + bbRead->width() - bbStop->x(), 16);
+    LabelReadStaus = ui::NewLabel(&sheet, "", ProgressBarReadAll->x() + ProgressBarReadAll->width() + 8, top);
+    LabelReadStaus->resize(40, 16);
+}
+
+void ControlRegisterPage::ConnectReadAllHandlers() {
+    CheckBoxDisableReadAll->OnClick = [this] { CheckBoxDisableReadAllClick(); };
+    ReadAll->OnClick = [this] { ReadAllClick(); };
+}
+
+void ControlRegisterPage::CheckBoxDisableReadAllClick() {
+    if (ApplyReadAllSwitch()) {
+        if (frame_.sgTC->ActivePageIndex() == TfMainForm::kTabControlRegister) {
+            frame_.SetClientSize(kReadAllWidth, kReadAllOnHeight);
+        }
+        return;
+    }
+    LoadCompareFile->SetEnabled(false);
+    ReadAll->SetEnabled(false);
+    CompareAll->SetEnabled(false);
+    frame_.SetClientSize(kReadAllWidth, kReadAllOffHeight);
+}
+
+void ControlRegisterPage::ReadAllClick() {
+    // A click queued while another bus operation yields starts nothing.
+    if (app_.Yielding() || readingBox == nullptr) return;
+    ReadAll->SetEnabled(false);
+    app_.link.usb.ArmNotice();
+    app_.link.McuStopAndCheck(app_.LinkChoice());
+    app_.services.clock.Sleep(kHaltWaitMs);
+
+    TWaittingMessageBox& box = *readingBox;
+    box.DumpPath = app_.services.systemFolder / kReadAllDumpName;
+    box.DumpResult = false;
+    box.RunDump = [this](TWaittingMessageBox& shown) { return RunReadAllDump(shown); };
+    box.TimerWaittingMessage.SetEnabled(true);
+    box.ShowModal();
+    // A box that closed before its timer ran leaves no tick behind.
+    box.TimerWaittingMessage.SetEnabled(false);
+
+    ReadAll->SetEnabled(true);
+    if (box.DumpResult) {
+        CurrentDumpPath = box.DumpPath.string();
+        SaveReadAllCopy();
+    }
+}
+
+bool ControlRegisterPage::RunReadAllDump(TWaittingMessageBox& box) {
+    box.TimerWaittingMessage.SetEnabled(false);
+    const QFont readFont = bbRead->font();
+    const QPalette readPalette = bbRead->palette();
+    QFont reading = readFont;
+    reading.setPixelSize(kReadingFontPixels);
+    QPalette readingPalette = readPalette;
+    readingPalette.setColor(QPalette::ButtonText, ui::ToQColor(kGradientActiveCaption));
+    bbRead->SetCaption(kReadingCaption);
+    bbRead->setFont(reading);
+    bbRead->setPalette(readingPalette);
+
+    box.DumpResult = WriteReadAllDump(box.DumpPath);
+
+    bbRead->SetCaption(kReadCaption);
+    bbRead->setFont(readFont);
+    bbRead->setPalette(readPalette);
+    box.Close();
+    return box.DumpResult;
+}
+
+bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
+    ProgressBarReadAll->SetPosition(0);
+    LabelReadStaus->SetCaption("0%");
+    app_.ProcessMessages();
+
+    const int live = app_.LinkChoice();
+    app_.link.McuStopAndCheck(live);
+    ReadAllDump dump(app_.link, app_.services.clock);
+    if (!dump.CheckLink(live)) {
+        app_.link.McuStop(live);
+        if (!dump.CheckLink(live)) {
+            app_.services.dialogs.ShowMessage(kNoAnswer);
+            return false;
+        }
+    }
+    DetectScalerType();
+    app_.SelectModelSlot();
+    app_.ProcessMessages();
+
+    const std::string text = dump.Run(app_.link.ScalerType(), app_.ModelSlot, [this](int percent) {
+        ProgressBarReadAll->SetPosition(percent);
+        LabelReadStaus->SetCaption(std::to_string(percent) + "%");
+        app_.ProcessMessages();
+    });
+    // The file is replaced whole: a failed write leaves the earlier dump.
+    std::string error;
+    if (!platform::WriteFileAtomically(path, text, &error)) {
+        app_.services.dialogs.ShowMessage("The register dump could not be written.\n" + error);
+        return false;
+    }
+    return true;
+}
+
+void ControlRegisterPage::SaveReadAllCopy() {
+    const std::filesystem::path dumpPath = app_.services.systemFolder / kReadAllDumpName;
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(dumpPath, missing)) {
+        app_.services.dialogs.ShowMessage(kNoDumpYet);
+        return;
+    }
+    GammaPage& gamma = *frame_.gamma;
+    gamma.Btn_GTSave->SetEnabled(false);
+    gamma.GT_SaveDlg.filter = kTextFilter;
+    const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(gamma.GT_SaveDlg);
+    if (chosen) {
+        gamma.GT_SaveDlg.fileName = *chosen;
+        std::string name = *chosen;
+        // The test is case-sensitive: "copy.TXT" becomes "copy.TXT.txt".
+        if (name.find(".txt") == std::string::npos) name += ".txt";
+        const std::filesystem::path target(name);
+        const auto copy = [&] {
+            std::string bytes;
+            std::string error;
+            return platform::ReadWholeFile(dumpPath, bytes, &error) &&
+                   platform::WriteFileAtomically(target, bytes, &error);
+        };
+        std::error_code absent;
+        if (SameFile(target, dumpPath)) {
+            app_.services.dialogs.ShowMessage("This is the register dump itself; nothing was copied.");
+        } else if (std::filesystem::exists(target, absent)) {
+            const int answer = app_.services.dialogs.MessageBox(kOverwriteQuestion, kOverwriteCaption,
+                                                                ui::MB_YESNO | ui::MB_ICONWARNING);
+            // The copy replaces the file in one step, so a failed copy keeps it.
+            if (answer == ui::IDYES && !copy()) app_.services.dialogs.ShowMessage(kSaveFail);
+        } else {
+            app_.services.dialogs.ShowMessage(copy() ? kSaveOk : kSaveFail);
+        }
+    }
+    gamma.Btn_GTSave->SetEnabled(true);
+}
+
+}  // namespace vex
