@@ -24,21 +24,14 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kScalerBusAddress = 0x74;
 constexpr int kIndexPortWait = 10;
 constexpr int kReadBackWait = 20;
 constexpr int kKeyF1 = 0x70;
 constexpr const char* kNoHelpFile = "Can not find the help file!";
 
-void SendWriteFrame(Rs232Link& com, uint8_t reg, uint8_t value) {
-    const uint8_t frame[5] = {0x5D, kScalerBusAddress, reg, value, 0x00};
-    com.ComSend(5, frame);
-}
+void SendWriteFrame(Rs232Link& com, uint8_t reg, uint8_t value) { com.ComSendWrite(Rs232Link::kScalerAddress, reg, value); }
 
-void SendReadFrame(Rs232Link& com, uint8_t reg) {
-    const uint8_t frame[5] = {0x5C, kScalerBusAddress, reg, 0x01, 0x00};
-    com.ComSend(5, frame);
-}
+void SendReadFrame(Rs232Link& com, uint8_t reg) { com.ComSendRead(Rs232Link::kScalerAddress, reg, 0x01); }
 
 }  // namespace
 

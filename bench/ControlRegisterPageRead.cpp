@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "bench/ControlRegisterPage.h"
+#include "bench/RegisterGrid.h"
 #include "context/VexContext.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -17,8 +18,6 @@ constexpr uint8_t kReadControlRegister = 0x52;
 constexpr uint8_t kReadControlBit = 0x40;
 constexpr int kHaltSettle = 5;
 constexpr int kRowReplyWait = 120;
-constexpr uint8_t kScalerBusAddress = 0x74;
-constexpr uint8_t kRowReadCommand = 0x5C;
 constexpr const char* kReading = "Reading";
 constexpr const char* kDone = "  O.K.";
 constexpr const char* kFailed = "  Read failed";
@@ -44,24 +43,11 @@ bool LooksLikeDeadBus(const std::array<uint8_t, 256>& image) {
 
 bool ControlRegisterPage::ReadPageOverSerial() {
     BoardLink& link = app_.link;
-    bool complete = true;
     link.com.ComOpen();
-    for (uint8_t row = 0; row < 16; ++row) {
-        const uint8_t frame[5] = {kRowReadCommand, kScalerBusAddress, static_cast<uint8_t>(row * 16), 0x10, 0x00};
-        link.com.ComSend(5, frame);
-        link.pacer().BusyWait(kRowReplyWait);
-        const auto reply = link.com.ComReadReply(16);
-        if (!reply) {
-            complete = false;  // the port is not open: nothing was read
-            continue;
-        }
-        complete = complete && reply->complete;
-        for (int i = 0; i < 16; ++i) {
-            const uint8_t value = reply->payload[static_cast<size_t>(i)];
-            sgCR->SetCells(i + 1, row + 1, HexByte(value));
-            app_.bench.PageImage[static_cast<size_t>(row * 16 + i)] = value;
-        }
-    }
+    const bool complete = link.com.ComReadRows(Rs232Link::kScalerAddress, 16, kRowReplyWait,
+                                               [this](int row, const ComReply& reply) {
+                                                   TakeReplyRow(*sgCR, app_.bench.PageImage, row, reply);
+                                               });
     link.com.ComClose();
     return complete;
 }

@@ -27,7 +27,6 @@ constexpr uint8_t kModeTwoRegister = 0x6F;
 constexpr int kSendDataReadBack = 8;
 constexpr int kSendDataWaitMs = 80;
 constexpr uint8_t kUsbWriteFlag = 0x80;
-constexpr uint8_t kSerialWriteCommand = 0x5D;
 
 void SetTextColor(ui::Edit& edit, ui::BgrColor color) {
     QPalette palette = edit.palette();
@@ -109,8 +108,6 @@ void IicDevicePage::ConnectHandlers() {
 
 bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != kThroughMcu && edAdress->Text() == "94"; }
 
-bool IicDevicePage::EditsEmpty() const { return edAdress->Text().empty() || edLength->Text().empty(); }
-
 void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
 
 void IicDevicePage::ShowDeviceImage() {
@@ -171,8 +168,7 @@ void IicDevicePage::sgIICKeyPress(char& key) {
         std::lock_guard lock(link.BusMutex());
         if (link.CommType() == kCommRs232) {
             link.com.ComOpen();
-            const uint8_t frame[5] = {kSerialWriteCommand, device, offset, value, 0x00};
-            link.com.ComSend(5, frame);
+            link.com.ComSendWrite(device, offset, value);
             link.com.ComClose();
         } else if (rgDevice->ItemIndex() != kThroughMcu) {
             if (offset == kModeOneRegister) app_.DirectModeMirror[0] = value;

@@ -74,7 +74,9 @@ public:
 private:
     void BuildControls(ui::TabSheet& sheet);
     void ConnectHandlers();
-    bool EditsEmpty() const;
+    // Halts the MCU; false, with the message, when the address or the end
+    // edit is empty.
+    bool HaltAndCheckEdits();
     // Grid cells of offsets 0 .. DeviceEnd from the page image.
     void ShowDeviceImage();
     void ShowStatus(const char* status);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "bench/IicDevicePage.h"
+#include "bench/RegisterGrid.h"
 #include "context/VexContext.h"
 #include "link/HexText.h"
 #include "ui/Dialogs.h"
@@ -25,7 +26,6 @@ constexpr const char* kNotSent = "  Not sent: end over 7F";
 constexpr int kHaltRepeats = 3;
 constexpr int kHaltWait = 100;
 constexpr int kRowReplyWait = 600;
-constexpr uint8_t kSerialReadCommand = 0x5C;
 constexpr uint8_t kUsbDirectWriteFlag = 0x81;
 constexpr uint8_t kUsbWriteFlag = 0x80;
 // The bridge writes at most this many bytes to a device in one direct write.
@@ -33,15 +33,18 @@ constexpr int kUsbDirectWriteLimit = 0x80;
 
 }  // namespace
 
+bool IicDevicePage::HaltAndCheckEdits() {
+    app_.link.usb.ArmNotice();
+    app_.link.McuStop(app_.LinkChoice());
+    if (!edAdress->Text().empty() && !edLength->Text().empty()) return true;
+    app_.services.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
+    return false;
+}
+
 void IicDevicePage::bbIICReadClick() {
     if (app_.Yielding()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
-    link.McuStop(app_.LinkChoice());
-    if (EditsEmpty()) {
-        app_.services.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
-        return;
-    }
+    if (!HaltAndCheckEdits()) return;
     if (link.CommType() != kCommUsb) {
         for (int i = 0; i < kHaltRepeats; ++i) {
             if (link.CommType() == kCommRs232) {
@@ -97,28 +100,14 @@ bool IicDevicePage::ReadDirect(int item) {
 
 bool IicDevicePage::ReadThroughMcuOverSerial() {
     BoardLink& link = app_.link;
-    const auto device = static_cast<uint8_t>(link.DeviceAddress());
-    bool complete = true;
     std::lock_guard lock(link.BusMutex());
     link.com.ComOpen();
-    for (int row = 0; row <= link.DeviceEnd() / 16; ++row) {
-        const uint8_t frame[5] = {kSerialReadCommand, device, static_cast<uint8_t>(row * 16), 0x10, 0x00};
-        link.com.ComSend(5, frame);
-        link.pacer().BusyWait(kRowReplyWait);
-        const auto reply = link.com.ComReadReply(16);
-        if (!reply) {
-            complete = false;  // the port is not open: nothing was read
-            continue;
-        }
-        complete = complete && reply->complete;
-        // Whole rows are shown, also past the end; the image keeps them too,
-        // so "Save" saves what the grid shows.
-        for (int i = 0; i < 16; ++i) {
-            const uint8_t value = reply->payload[static_cast<size_t>(i)];
-            sgIIC->SetCells(i + 1, row + 1, HexByte(value));
-            app_.bench.PageImage[static_cast<size_t>(row * 16 + i)] = value;
-        }
-    }
+    // Whole rows are shown, also past the end; the image keeps them too, so
+    // "Save" saves what the grid shows.
+    const bool complete = link.com.ComReadRows(static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd() / 16 + 1,
+                                               kRowReplyWait, [this](int row, const ComReply& reply) {
+                                                   TakeReplyRow(*sgIIC, app_.bench.PageImage, row, reply);
+                                               });
     link.com.ComClose();
     return complete;
 }
@@ -126,12 +115,7 @@ bool IicDevicePage::ReadThroughMcuOverSerial() {
 void IicDevicePage::bbIICWriteClick() {
     if (app_.Yielding()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
-    link.McuStop(app_.LinkChoice());
-    if (EditsEmpty()) {
-        app_.services.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
-        return;
-    }
+    if (!HaltAndCheckEdits()) return;
     auto& image = app_.bench.PageImage;
     for (int r = 1; r <= 16; ++r) {
         for (int c = 1; c <= 16; ++c) {

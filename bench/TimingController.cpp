@@ -8,9 +8,6 @@
 namespace vex {
 
 namespace {
-constexpr uint8_t kScalerBusAddress = 0x74;
-constexpr uint8_t kWriteFrame = 0x5D;
-constexpr uint8_t kReadFrame = 0x5C;
 constexpr uint8_t kFetchCommand = 0x41;
 constexpr int kStepWait = 20;
 constexpr int kFrameWait = 10;
@@ -140,13 +137,11 @@ void TimingController::SetTconBits(uint8_t reg, uint8_t mask, uint8_t value, std
 }
 
 void TimingController::SendWrite(uint8_t reg, uint8_t value, uint8_t flag) {
-    const uint8_t frame[5] = {kWriteFrame, kScalerBusAddress, reg, value, flag};
-    link_.com.ComSend(5, frame);
+    link_.com.ComSendWrite(Rs232Link::kScalerAddress, reg, value, flag);
 }
 
 void TimingController::SendRead(uint8_t reg) {
-    const uint8_t frame[5] = {kReadFrame, kScalerBusAddress, reg, 0x01, 0x01};
-    link_.com.ComSend(5, frame);
+    link_.com.ComSendRead(Rs232Link::kScalerAddress, reg, 0x01, 0x01);
 }
 
 std::optional<uint8_t> TimingController::TakeReply() {

@@ -9,7 +9,6 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kScalerAddress = 0x74;
 constexpr uint8_t kHaltFrame[5] = {0x5A, 0x01, 0x02, 0x03, 0x04};
 constexpr uint8_t kRunFrame[5] = {0x5B, 0x04, 0x03, 0x02, 0x01};
 constexpr int kRegWriteDelay = 20;
@@ -101,9 +100,36 @@ void Rs232Link::ComMcuRun() {
 
 void Rs232Link::ComRegWrite(uint8_t reg, uint8_t value) {
     std::lock_guard lock(lock_);
-    const uint8_t frame[5] = {0x5D, kScalerAddress, reg, value, 0x00};
-    ComSend(5, frame);
+    ComSendWrite(kScalerAddress, reg, value);
     pacer_.BusyWait(kRegWriteDelay);
+}
+
+void Rs232Link::ComSendRead(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag) {
+    const uint8_t frame[5] = {0x5C, device, reg, count, flag};
+    ComSend(5, frame);
+}
+
+void Rs232Link::ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag) {
+    const uint8_t frame[5] = {0x5D, device, reg, value, flag};
+    ComSend(5, frame);
+}
+
+bool Rs232Link::ComReadRows(uint8_t device, int rows, int waitUnits,
+                            const std::function<void(int row, const ComReply& reply)>& takeRow) {
+    std::lock_guard lock(lock_);
+    bool complete = true;
+    for (int row = 0; row < rows; ++row) {
+        ComSendRead(device, static_cast<uint8_t>(row * 16), 0x10);
+        pacer_.BusyWait(waitUnits);
+        const auto reply = ComReadReply(16);
+        if (!reply) {
+            complete = false;  // the port is not open: nothing was read
+            continue;
+        }
+        complete = complete && reply->complete;
+        takeRow(row, *reply);
+    }
+    return complete;
 }
 
 }  // namespace vex

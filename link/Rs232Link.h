@@ -52,6 +52,18 @@ public:
     void ComMcuStop();
     void ComMcuRun();
     void ComRegWrite(uint8_t reg, uint8_t value);
+    // The read frame (count registers of device from reg) and the write
+    // frame, sent as they are; device is the 8-bit address on the MCU's bus.
+    void ComSendRead(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
+    void ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
+    // Reads rows of 16 registers of device from offset 0 over the open
+    // port: per row the read frame, waitUnits of busy-waiting, the reply
+    // handed to takeRow (row, payload). False when a reply was incomplete
+    // or the port is not open.
+    bool ComReadRows(uint8_t device, int rows, int waitUnits,
+                     const std::function<void(int row, const ComReply& reply)>& takeRow);
+
+    static constexpr uint8_t kScalerAddress = 0x74;
 
     static int BaudForIndex(int index);
     // How long the reply reader waits for missing reply bytes after the
