@@ -1,7 +1,6 @@
 #include "app/BoardConnections.h"
 
 #include "board/Scaler.h"
-#include "board/ScalerTiming.h"
 #include "board/SimBoard.h"
 #include "link/ScalerModels.h"
 #include "platform/HardwareSettings.h"
@@ -44,7 +43,10 @@ BoardConnections OpenSimulatedBoard() {
     const ScalerModelRow& model = *ScalerModelRowOf(kFallbackScalerType);
     connections.simulated = std::make_unique<board::SimBoard>(
         board::ScalerModelOf(model.chipId, model.pageCount, model.pageSelectRegister));
-    connections.simulatedTiming = std::make_unique<board::ScalerTiming>(connections.simulated->scaler);
+    {
+        const auto lock = connections.simulated->Lock();
+        connections.simulatedBlocks = AttachSimulatedScalerBlocks(connections.simulated->scaler, kFallbackScalerType);
+    }
     connections.port = &connections.simulated->printerPort;
     connections.usb = &connections.simulated->usbBridge;
     connections.deviceForCom = [path = connections.simulated->serialPeer.DevicePath()](int) { return path; };

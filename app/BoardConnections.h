@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/SimulatedScaler.h"
 #include "link/Rs232Link.h"
 #include "platform/PortIo.h"
 #include "platform/UsbBridge.h"
 
 namespace board {
 class SimBoard;
-class ScalerTiming;
 }
 
 namespace vex {
@@ -24,8 +24,9 @@ struct BoardConnections {
     ~BoardConnections();
 
     std::unique_ptr<board::SimBoard> simulated;
-    // The simulated scaler's timing controller, ports and sync processor.
-    std::unique_ptr<board::ScalerTiming> simulatedTiming;
+    // The simulated scaler's timing controller, ports and sync processor,
+    // and its access ports.
+    SimulatedScalerBlocks simulatedBlocks;
     std::unique_ptr<platform::PortIo> ownPort;
     std::unique_ptr<platform::UsbBridgeLibrary> ownUsb;
     platform::PortIo* port = nullptr;

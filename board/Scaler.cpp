@@ -1,5 +1,6 @@
 #include "board/Scaler.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/AsciiText.h"
@@ -35,9 +36,26 @@ Scaler::Scaler(const ScalerModel& model) : model_(model), pages_(model.pageCount
     pages_[0][0] = model_.id;
 }
 
-int Scaler::PageOf(uint8_t reg) const {
-    if (!Paged() || reg == 0x00 || reg == model_.pageSelectRegister) return 0;
-    return reg >= model_.pagedFirst && reg <= model_.pagedLast ? selected_ : 0;
+bool Scaler::InPagedRange(uint8_t reg) const {
+    if (!Paged() || reg == 0x00 || reg == model_.pageSelectRegister) return false;
+    return reg >= model_.pagedFirst && reg <= model_.pagedLast;
+}
+
+int Scaler::PageOf(uint8_t reg) const { return InPagedRange(reg) ? selected_ : 0; }
+
+void Scaler::Attach(ScalerHooks* block) {
+    if (block != nullptr && !IsAttached(block)) blocks_.push_back(block);
+}
+
+void Scaler::Detach(ScalerHooks* block) { std::erase(blocks_, block); }
+
+bool Scaler::IsAttached(const ScalerHooks* block) const {
+    return std::find(blocks_.begin(), blocks_.end(), block) != blocks_.end();
+}
+
+void Scaler::Log(uint8_t reg, uint8_t value) {
+    writes_.emplace_back(reg, value);
+    writeLog_.push_back({PageOf(reg), selected_, reg, value});
 }
 
 uint8_t Scaler::Get(uint8_t reg) const {
@@ -52,7 +70,7 @@ std::array<uint8_t, 256> Scaler::View() const {
 }
 
 void Scaler::Set(uint8_t reg, uint8_t value) {
-    writes_.emplace_back(reg, value);
+    Log(reg, value);
     if (reg == 0x00) return;  // the identification register is read-only
     if (Paged() && reg == model_.pageSelectRegister) {
         if (value < pages_.size()) selected_ = value;
@@ -72,8 +90,11 @@ bool Scaler::Write(uint8_t byte) {
         expectIndex_ = false;
     } else {
         const uint8_t reg = index_++;
-        if (hooks_ != nullptr && hooks_->Store(*this, reg, byte)) {
-            writes_.emplace_back(reg, byte);
+        // Every block sees the write, even when an earlier one took it.
+        bool taken = false;
+        for (ScalerHooks* block : std::vector<ScalerHooks*>(blocks_)) taken = block->Store(*this, reg, byte) || taken;
+        if (taken) {
+            Log(reg, byte);
         } else {
             Set(reg, byte);
         }
@@ -89,9 +110,11 @@ uint8_t Scaler::Read() {
         return value;
     }
     uint8_t value = 0;
-    if (hooks_ != nullptr && hooks_->Fetch(*this, index_, value)) {
-        ++index_;
-        return value;
+    for (ScalerHooks* block : blocks_) {
+        if (block->Fetch(*this, index_, value)) {
+            ++index_;
+            return value;
+        }
     }
     return Get(index_++);
 }

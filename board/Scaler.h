@@ -18,17 +18,27 @@ namespace board {
 
 class Scaler;
 
-// Registers with a behaviour of their own behind the bus (index and data
-// ports, measuring blocks). Only the bus's fetches and stores reach them;
-// Get, Set and View see the plain registers.
+// A block of registers with a behaviour of its own behind the bus (index
+// and data ports, measuring blocks). Every fetch and store over the scaler's
+// bus reaches the attached blocks, whichever link carried it; Get, Set and
+// View see the plain registers.
 class ScalerHooks {
 public:
     virtual ~ScalerHooks() = default;
-    // A fetch of reg over the bus: true when the hook gives the value.
+    // A fetch of reg over the bus: true when the block gives the value.
     virtual bool Fetch(Scaler& scaler, uint8_t reg, uint8_t& value) = 0;
-    // A store over the bus: true when the hook took the byte in place of the
-    // register (it is still listed in Writes()).
+    // A store over the bus, seen by every block: true when the block took
+    // the byte in place of the register (it is still logged).
     virtual bool Store(Scaler& scaler, uint8_t reg, uint8_t value) = 0;
+};
+
+// One register write as the scaler took it.
+struct ScalerWrite {
+    int page;      // the page whose register was written: 0 for the common registers
+    int selected;  // the page selected at the time
+    uint8_t reg;
+    uint8_t value;
+    bool operator==(const ScalerWrite&) const = default;
 };
 
 struct ScalerModel {
@@ -65,23 +75,32 @@ public:
     void Set(uint8_t reg, uint8_t value);
     // Direct access to one page's bytes, for tests and fixtures.
     std::array<uint8_t, 256>& Page(int page) { return pages_.at(page); }
+    const std::array<uint8_t, 256>& Page(int page) const { return pages_.at(page); }
     int SelectedPage() const { return selected_; }
+    // The page whose byte reg reaches now: the selected page for a register
+    // of the paged range, 0 for the others.
+    int PageOf(uint8_t reg) const;
+    bool InPagedRange(uint8_t reg) const;
     const ScalerModel& Model() const { return model_; }
     // Every register write in order, as (register, value).
     const std::vector<std::pair<uint8_t, uint8_t>>& Writes() const { return writes_; }
+    // The same writes with their pages.
+    const std::vector<ScalerWrite>& WriteLog() const { return writeLog_; }
 
     // Fault: an unstable identification register. The next reads of
     // register 0x00 over the bus return these values in turn; afterwards it
     // reads as before.
     void SetIdReadings(std::vector<uint8_t> values) { idReadings_.assign(values.begin(), values.end()); }
 
-    // The blocks behind the bus's fetches and stores; nullptr for none.
-    void SetHooks(ScalerHooks* hooks) { hooks_ = hooks; }
-    ScalerHooks* Hooks() const { return hooks_; }
+    // The blocks behind the bus's fetches and stores. A fetch goes to the
+    // first attached block that answers it, else to the register file.
+    void Attach(ScalerHooks* block);
+    void Detach(ScalerHooks* block);
+    bool IsAttached(const ScalerHooks* block) const;
 
 private:
     bool Paged() const { return pages_.size() > 1; }
-    int PageOf(uint8_t reg) const;
+    void Log(uint8_t reg, uint8_t value);
 
     ScalerModel model_;
     std::vector<std::array<uint8_t, 256>> pages_;
@@ -89,8 +108,9 @@ private:
     uint8_t index_ = 0;
     bool expectIndex_ = false;
     std::vector<std::pair<uint8_t, uint8_t>> writes_;
+    std::vector<ScalerWrite> writeLog_;
     std::deque<uint8_t> idReadings_;
-    ScalerHooks* hooks_ = nullptr;
+    std::vector<ScalerHooks*> blocks_;
 };
 
 }  // namespace board

@@ -1,43 +1,54 @@
 #include "board/ScalerTiming.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <stdexcept>
+
+#include "platform/AsciiText.h"
 
 namespace board {
 
 namespace {
+constexpr uint8_t kTconIndex = 0x8B;
 constexpr uint8_t kDisplayIndex = 0x2A;
-constexpr uint8_t kDisplayData = 0x2B;
 constexpr uint8_t kHighFirst = 0x56;
 constexpr uint8_t kHighSecond = 0x57;
 constexpr uint8_t kHighSelect = 0x58;
 constexpr uint8_t kMeasureControl = 0x52;
 constexpr uint8_t kMeasureStart = 0x20;
+
+// Both start out cleared.
+AccessPort ClearedPort(const AccessPortSpec& spec) {
+    AccessPort port(spec);
+    std::ranges::fill(port.SubRegisters(), uint8_t{0});
+    return port;
+}
+
 }  // namespace
 
-ScalerTiming::ScalerTiming(Scaler& scaler) : scaler_(scaler), portsPresent_(scaler.Model().pageCount > 1) {
-    scaler_.SetHooks(this);
+ScalerTiming::ScalerTiming(Scaler& scaler)
+    : scaler_(scaler),
+      tcon_(ClearedPort({.indexRegister = kTconIndex, .advance = false})),
+      portsPresent_(scaler.Model().pageCount > 1),
+      display_(ClearedPort({.indexRegister = kDisplayIndex, .size = 32})) {
+    tcon_.Bind(scaler_);
+    display_.Bind(scaler_);
+    scaler_.Attach(this);
 }
 
-ScalerTiming::~ScalerTiming() {
-    if (scaler_.Hooks() == this) scaler_.SetHooks(nullptr);
-}
+ScalerTiming::~ScalerTiming() { scaler_.Detach(this); }
 
 void ScalerTiming::SetTconPorts(uint8_t indexPort, uint8_t dataPort) {
-    tconIndexPort_ = indexPort;
-    tconDataPort_ = dataPort;
+    if (dataPort != static_cast<uint8_t>(indexPort + 1)) {
+        throw std::invalid_argument("the timing controller's data port follows its index port, not 0x" +
+                                    platform::HexByte(dataPort));
+    }
+    tcon_.Relocate(indexPort);
 }
 
 bool ScalerTiming::Fetch(Scaler& scaler, uint8_t reg, uint8_t& value) {
-    if (reg == tconDataPort_) {
-        ++tconFetches_;
-        value = tcon_[scaler.Get(tconIndexPort_)];
-        return true;
-    }
-    if (portsPresent_ && reg == kDisplayData) {
-        value = displayPort_[displayIndex_ % displayPort_.size()];
-        ++displayIndex_;
-        return true;
-    }
+    if (tcon_.Fetch(scaler, reg, value)) return true;
+    if (portsPresent_ && display_.Fetch(scaler, reg, value)) return true;
     if (portsPresent_ && (reg == kHighFirst || reg == kHighSecond)) {
         const auto& pair = (scaler.Get(kHighSelect) & 0x01) != 0 ? verticalHigh_ : horizontalHigh_;
         value = pair[reg - kHighFirst];
@@ -55,12 +66,9 @@ bool ScalerTiming::Fetch(Scaler& scaler, uint8_t reg, uint8_t& value) {
     return false;
 }
 
-bool ScalerTiming::Store(Scaler& /*scaler*/, uint8_t reg, uint8_t value) {
-    if (reg == tconDataPort_) {
-        tcon_[scaler_.Get(tconIndexPort_)] = value;
-        return true;
-    }
-    if (portsPresent_ && reg == kDisplayIndex) displayIndex_ = value;
+bool ScalerTiming::Store(Scaler& scaler, uint8_t reg, uint8_t value) {
+    if (tcon_.Store(scaler, reg, value)) return true;
+    if (portsPresent_ && display_.Store(scaler, reg, value)) return true;
     if (reg == kMeasureControl && (value & kMeasureStart) != 0) {
         measuring_ = true;
         pollsLeft_ = measurePolls_;

@@ -1,11 +1,11 @@
 #pragma once
 // The scaler's timing blocks behind its bus, attached to a Scaler for as long
 // as the object lives:
-// - the timing controller: 256 bytes behind an index port and a data port
-//   (0x8B/0x8C by default); the data port reads and writes the byte the
-//   index port's register names, and fetching it does not advance the index;
-// - the display-timing port (index 0x2A, data 0x2B; 32 values): every fetch
-//   of 0x2B gives the indexed value and advances the index;
+// - the timing controller: 256 bytes behind an access port (index 0x8B,
+//   data 0x8C by default); the data port reads and writes the byte the
+//   index names, and accessing it does not advance the index;
+// - the display-timing port (index 0x2A, data 0x2B; 32 values): an access
+//   port whose every fetch of 0x2B gives the indexed value and advances;
 // - the sync high periods: fetches of 0x56 and 0x57 give the horizontal
 //   pair while bit 0 of register 0x58 is clear, the vertical pair while set;
 // - the sync processor: a store to 0x52 with bit 5 set starts a
@@ -17,7 +17,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
+#include "board/AccessPorts.h"
 #include "board/Scaler.h"
 
 namespace board {
@@ -36,16 +38,17 @@ public:
     bool Fetch(Scaler& scaler, uint8_t reg, uint8_t& value) override;
     bool Store(Scaler& scaler, uint8_t reg, uint8_t value) override;
 
-    // Timing controller.
+    // Timing controller. The data port is the one after the index port;
+    // other pairs throw std::invalid_argument.
     void SetTconPorts(uint8_t indexPort, uint8_t dataPort);
-    std::array<uint8_t, 256>& Tcon() { return tcon_; }
+    std::span<uint8_t> Tcon() { return tcon_.SubRegisters(); }
     // Fetches of the data port so far.
-    int TconFetches() const { return tconFetches_; }
+    int TconFetches() const { return tcon_.DataFetches(); }
 
     // Display-timing port and high periods.
     void SetPortsPresent(bool present) { portsPresent_ = present; }
-    std::array<uint8_t, 32>& DisplayPort() { return displayPort_; }
-    uint8_t DisplayPortIndex() const { return displayIndex_; }
+    std::span<uint8_t> DisplayPort() { return display_.SubRegisters(); }
+    uint8_t DisplayPortIndex() const { return display_.Index(); }
     std::array<uint8_t, 2>& HorizontalHigh() { return horizontalHigh_; }
     std::array<uint8_t, 2>& VerticalHigh() { return verticalHigh_; }
 
@@ -66,14 +69,9 @@ private:
     void Finish(Scaler& scaler);
 
     Scaler& scaler_;
-    std::array<uint8_t, 256> tcon_{};
-    uint8_t tconIndexPort_ = 0x8B;
-    uint8_t tconDataPort_ = 0x8C;
-    int tconFetches_ = 0;
-
+    AccessPort tcon_;
     bool portsPresent_;
-    std::array<uint8_t, 32> displayPort_{};
-    uint8_t displayIndex_ = 0;
+    AccessPort display_;
     std::array<uint8_t, 2> horizontalHigh_{};
     std::array<uint8_t, 2> verticalHigh_{};
 

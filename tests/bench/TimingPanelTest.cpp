@@ -162,7 +162,7 @@ TEST_P(LargerModels, ThePortTheHighPeriodsAndTheClockAreReadAndTheRegistersResto
     const bool reads = link != vex::kCommDdcci;
     {
         const auto lock = f.board.Lock();
-        auto& port = f.timing.DisplayPort();
+        const auto port = f.timing.DisplayPort();
         port[0] = 0x04;
         port[1] = 0x1C;  // total 1056
         port[18] = 0x03;

@@ -174,11 +174,13 @@ TEST(ScalerTiming, AMeasurementFinishesAfterItsPollsAndLoadsTheResults) {
 
 TEST(ScalerTiming, DetachesFromTheScalerWhenGone) {
     SimBoard board(ScalerModelOf(0xD2, 8, 0xA0));
+    const ScalerHooks* ptr = nullptr;
     {
         ScalerTiming timing(board.scaler);
-        EXPECT_EQ(board.scaler.Hooks(), &timing);
+        EXPECT_TRUE(board.scaler.IsAttached(&timing));
+        ptr = &timing;
     }
-    EXPECT_EQ(board.scaler.Hooks(), nullptr);
+    EXPECT_FALSE(board.scaler.IsAttached(ptr));
 }
 
 }  // namespace

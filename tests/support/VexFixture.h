@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ConnectionWindow.h"
+#include "app/SimulatedScaler.h"
 #include "app/VexBench.h"
 #include "board/SimBoard.h"
 #include "link/Pacer.h"
@@ -29,7 +30,8 @@ struct VexFixture {
     // The board carries a scaler of the bench's model scalerType (the
     // default reads 0x25 on a single page).
     explicit VexFixture(int scalerType = 1)
-        : board(SimScalerOf(scalerType)),
+        : scalerType(scalerType),
+          board(SimScalerOf(scalerType)),
           app(vex::VexServices{
               clock, pacer, dialogs, systemFolder / "system", systemFolder / "program", board.printerPort,
               board.usbBridge, [this](int com) { return com == 1 ? board.serialPeer.DevicePath() : "/nonexistent/ttyS9"; },
@@ -49,9 +51,18 @@ struct VexFixture {
         app.fConfigForm->Show();
     }
 
+    // Attaches the model's timing blocks and access ports to the scaler, as
+    // the program's simulated board carries them.
+    vex::SimulatedScalerBlocks& AttachScalerBlocks() {
+        const auto lock = board.Lock();
+        scalerBlocks = vex::AttachSimulatedScalerBlocks(board.scaler, static_cast<uint8_t>(scalerType));
+        return scalerBlocks;
+    }
+
     uint32_t Stored(const std::string& name) { return app.settings.Load(name); }
     void Seed(const std::string& name, uint32_t value) { app.settings.Store(name, value); }
 
+    int scalerType;
     TempFolder systemFolder;
     board::SimBoard board;
     platform::ManualClock clock;
@@ -60,6 +71,7 @@ struct VexFixture {
     std::vector<StartedProgram> started;
     bool startSucceeds = true;
     vex::VexBench app;
+    vex::SimulatedScalerBlocks scalerBlocks;  // none until AttachScalerBlocks
 };
 
 }  // namespace testing_support
