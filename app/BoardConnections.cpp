@@ -1,5 +1,6 @@
 #include "app/BoardConnections.h"
 
+#include "board/SampleEdid.h"
 #include "board/Scaler.h"
 #include "board/SimBoard.h"
 #include "link/ScalerModels.h"
@@ -50,6 +51,13 @@ BoardConnections OpenSimulatedBoard() {
     connections.port = &connections.simulated->printerPort;
     connections.usb = &connections.simulated->usbBridge;
     connections.deviceForCom = [path = connections.simulated->serialPeer.DevicePath()](int) { return path; };
+    // The EDID EEPROM holds a monitor's EDID and, like a real part, takes a
+    // few addressing attempts per write cycle.
+    {
+        const auto lock = connections.simulated->Lock();
+        board::PutSampleEdid(connections.simulated->edidEeprom);
+        connections.simulated->edidEeprom.SetWriteCycleAttempts(3);
+    }
     return connections;
 }
 

@@ -19,7 +19,7 @@ void I2cBus::SetAbsent(uint8_t address, bool absent) { absent_[address & 0xFE] =
 void I2cBus::SetAbsentFor(uint8_t address, int count) { absentCount_[address & 0xFE] = count; }
 
 void I2cBus::Start() {
-    if (selected_) selected_->Stop();
+    if (selected_) selected_->RepeatedStart();
     selected_ = nullptr;
     Append(inTransaction_ ? "Sr" : "S");
     inTransaction_ = true;

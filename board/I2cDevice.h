@@ -18,8 +18,12 @@ public:
     virtual uint8_t Read() = 0;
     // The master's acknowledge of the byte just read (false: no more wanted).
     virtual void MasterAck(bool /*ack*/) {}
-    // STOP condition, or a START that addresses another transfer.
+    // STOP condition.
     virtual void Stop() {}
+    // A repeated START that ends this device's transfer without a STOP. Most
+    // devices take it as the end of the transfer; an EEPROM drops a page
+    // write there.
+    virtual void RepeatedStart() { Stop(); }
 };
 
 }  // namespace board

@@ -59,6 +59,12 @@ public:
     void SetWrongEchoTries(int k);               // the next k echoes are wrong
     void SetLostReplies(int k);                  // the next k IN transfers move nothing
     void SetFailFirstOpen(bool fail);            // opens fail until a reset
+    // Acknowledge polling of device reads (09) and writes (11), on at
+    // first: a slave that does not answer its address (an EEPROM in its
+    // write cycle) is addressed again, up to kPollAttempts times in all.
+    // Off, such a transfer is lost.
+    static constexpr int kPollAttempts = 100;
+    void SetAckPolling(bool on);
 
     // Hot-plug: change presence and report the change to the handler.
     // Unplugging also ends every open device object's connection.
@@ -88,6 +94,9 @@ private:
     std::vector<uint8_t> Execute(const std::vector<uint8_t>& block);
     void PutEcho(const std::vector<uint8_t>& block, std::vector<uint8_t>& reply, size_t at);
     uint8_t FetchThroughMcu(uint8_t slave, uint8_t command, uint8_t value);
+    // The write and the random read, with acknowledge polling when it is on.
+    void PolledWrite(const std::vector<uint8_t>& bytes);
+    void PolledRandomRead(uint8_t slave, uint8_t sub, int count, uint8_t* out);
 
     I2cBus& bus_;
     BoardLock boardLock_;
@@ -95,6 +104,7 @@ private:
     std::vector<platform::UsbEndpointInfo> endpoints_;
     bool present_ = true;
     bool failOpensUntilReset_ = false;
+    bool ackPolling_ = true;
     int wrongEchoes_ = 0;
     int lostReplies_ = 0;
     uint64_t generation_ = 1;

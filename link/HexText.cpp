@@ -13,4 +13,12 @@ int32_t ParseHex(const char* text, int32_t n) {
     return static_cast<int32_t>(result);
 }
 
+int32_t HexDigitValue(std::string_view text) {
+    if (text.size() != 1) return 0;
+    const char c = text[0];
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
 }  // namespace vex

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -58,6 +60,14 @@ TEST(BoardConnections, TheSimulatedBoardCarriesEveryLinkAndTheStartingModel) {
     EXPECT_EQ(board.deviceForCom(3), board.simulated->serialPeer.DevicePath());
     EXPECT_EQ(vex::ScalerTypeForId(board.simulated->scaler.Get(0x00)), vex::kFallbackScalerType);
     EXPECT_TRUE(board.problems.empty());
+}
+
+TEST(BoardConnections, TheSimulatedEdidEepromHoldsAValidEdid) {
+    const vex::BoardConnections board = vex::OpenSimulatedBoard();
+    const std::vector<uint8_t>& edid = board.simulated->edidEeprom.Data();
+    const std::vector<uint8_t> header{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), edid.begin()));
+    EXPECT_EQ(std::accumulate(edid.begin(), edid.begin() + 128, 0) % 256, 0);
 }
 
 }  // namespace

@@ -292,16 +292,17 @@ TEST(IicDevice, SendDataNeedsThreeLeadingBytesAndShowsWhatIsReadBack) {
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"must assert device and slave address."});
     EXPECT_TRUE(f.Transactions().empty());
 
-    // The EDID EEPROM at 0xA0 of the PC's bus: the byte is written, and the
-    // eight bytes from the sub-address read back.
+    // The EDID EEPROM at 0xA0 of the PC's bus: the eight bytes from the
+    // sub-address read back. The write ends in a repeated START, not a STOP,
+    // so the part drops it.
     auto& edid = f.board.edidEeprom.Data();
     for (int i = 0; i < 16; ++i) edid[0x10 + i] = static_cast<uint8_t>(0x30 + i);
     edits[2]->SetText("AB");
     f.Tab().SendDataClick();
     EXPECT_EQ(f.board.pcBus.LogText().rfind("S @A0+ 10+ AB+ 55+ Sr @A0+ 10+ Sr @A1+", 0), 0u)
         << "START-only write, then the read's START is a repeated START";
-    EXPECT_EQ(edid[0x10], 0xAB);
-    EXPECT_EQ(edid[0x11], 0x55);
+    EXPECT_EQ(edid[0x10], 0x30);
+    EXPECT_EQ(edid[0x11], 0x31);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(edits[8 + k]->Text(), vex::HexByte(edid[0x10 + k]));
 
     // A device that does not answer reads as zeros.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "link/HexText.h"
 
@@ -36,6 +37,14 @@ TEST(ParseHex, NeverReadsPastTheEndOfTheText) {
     // A buffer with no room after the terminator: ASan flags any read past it.
     char text[] = {'A', '\0'};
     EXPECT_EQ(vex::ParseHex(text, 50), 0xA);
+}
+
+TEST(HexDigitValue, OnlyOneLowerCaseDigitCounts) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"0", 0}, {"9", 9}, {"a", 10}, {"f", 15},
+        {"A", 0}, {"F", 0}, {"g", 0}, {"x", 0}, {"", 0}, {"1f", 0},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(vex::HexDigitValue(text), expected) << '"' << text << '"';
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_P(LptMasterTest, StopIsLeftHalfWayWhenSdaDoesNotReadLow) {
     EXPECT_FALSE(wiring.MasterReleasesSda());
     EXPECT_TRUE(bus.InTransaction());
     EXPECT_EQ(bus.LogText(), "S @A0+ 05+ 99+");
-    EXPECT_EQ(eeprom.Data()[0x05], 0x99);
+    EXPECT_EQ(eeprom.Data()[0x05], 0xFF) << "without a STOP the part stores nothing";
 }
 
 }  // namespace
