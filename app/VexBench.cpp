@@ -104,6 +104,8 @@ void VexBench::CreateWindows() {
     // window, the IIC Device page the "MCU Reset" window, all made after the
     // main window.
     fMainForm->iicDevice->mcuResetWindow = Form3.get();
+    // The EDID window reports its EEPROM transfers in Form1.
+    fEDID->Form1 = Form1.get();
     ControlRegisterPage& registers = *fMainForm->controlRegister;
     registers.bitEditor = AdjustWindow.get();
     registers.accessPortWindow = Form_AccressPort.get();

@@ -34,15 +34,18 @@ foreach(layer IN LISTS BENCHDESK_LAYERS)
   endforeach()
 endforeach()
 
-# The firmware image module under isp/ stays on the standard library alone:
-# the flash writer program links it without the layers or Qt.
-file(GLOB image_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/isp/image/*.h ${CMAKE_SOURCE_DIR}/isp/image/*.cpp)
-foreach(source IN LISTS image_files)
-  file(STRINGS ${source} includes REGEX "^#include [<\"]")
-  foreach(line IN LISTS includes)
-    if((line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"isp/image/") OR line MATCHES "^#include <Q")
-      string(APPEND layer_errors "\n  ${source}: ${line} (isp/image/ uses the standard library only)")
-    endif()
+# Modules that other programs link without the layers or Qt stay on the
+# standard library alone: the firmware image module (the flash writer) and
+# the EDID codec (the EDID tools).
+foreach(module IN ITEMS isp/image edid/codec)
+  file(GLOB module_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${module}/*.h ${CMAKE_SOURCE_DIR}/${module}/*.cpp)
+  foreach(source IN LISTS module_files)
+    file(STRINGS ${source} includes REGEX "^#include [<\"]")
+    foreach(line IN LISTS includes)
+      if((line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"${module}/") OR line MATCHES "^#include <Q")
+        string(APPEND layer_errors "\n  ${source}: ${line} (${module}/ uses the standard library only)")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

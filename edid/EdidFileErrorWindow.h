@@ -1,9 +1,13 @@
 #pragma once
-// "Error": the EDID window's second message window, for a file that fails to
-// open.
-// This is its frame: its controls and work come with its later work.
+// "Error": the EDID window's second message window, "Open File  Fail !".
+// The program creates it with the others; nothing shows it.
 
 #include "ui/Form.h"
+
+namespace ui {
+class Button;
+class Label;
+}  // namespace ui
 
 namespace vex {
 
@@ -13,8 +17,10 @@ class TForm2 : public ui::Form {
 public:
     explicit TForm2(VexContext& app);
 
-private:
-    VexContext& app_;
+    ui::Label* Label1;
+    ui::Button* Button1;
+
+    void Button1Click();
 };
 
 }  // namespace vex

@@ -1,12 +1,475 @@
 #include "edid/EdidWindow.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QToolBar>
+#include <algorithm>
+#include <mutex>
+#include <span>
+#include <vector>
+
 #include "context/VexContext.h"
+#include "edid/EdidResultWindow.h"
+#include "edid/codec/EdidChecksum.h"
+#include "edid/codec/EdidTextFile.h"
+#include "link/HexText.h"
+#include "platform/AtomicFile.h"
+#include "ui/Button.h"
+#include "ui/Canvas.h"
+#include "ui/CheckBox.h"
+#include "ui/Colors.h"
+#include "ui/ComboBox.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+#include "ui/PageControl.h"
+#include "ui/RadioGroup.h"
+#include "ui/StringGrid.h"
 
 namespace vex {
 
+namespace {
+
+constexpr int kDesignWidth = 760;
+constexpr int kDesignHeight = 470;
+constexpr int kToolBarHeight = 30;
+constexpr uint8_t kComWriteCommand = 0x5D;
+constexpr uint8_t kUsbPageWriteFlag = 0x01;
+constexpr const char* kFileErrorCaption = "Error";
+
+const char* const kPageCaptions[9] = {
+    "BIN/Programing Config", "Get CheckSum",       "Vendor ID/Version",
+    "Display Parameter/Color", "Standard Timing",  "Descriptor/Checksum",
+    "(EXT)Tag/SVD/SAD",      "(EXT)SADB/VSDB",     "(EXT)Descriptor/Checksum",
+};
+
+// The calculator's samples: a base block and a CEA-861 extension block.
+const char* const kSampleBaseBlock[] = {
+    "0x00,0xFF,0xFF,0xFF,0xFF,0xFF,0xFF,0x00,0x46,0xD8,0x34,0x12,0x01,0x00,0x00,0x00,",
+    "0x0C,0x1E,0x01,0x03,0x80,0x33,0x1D,0x78,0xEA,0xEE,0x91,0xA3,0x54,0x4C,0x99,0x26,",
+    "0x0F,0x50,0x54,0x21,0x08,0x00,0xD1,0xC0,0xB3,0x00,0x95,0x00,0x81,0x80,0x81,0xC0,",
+    "0x71,0x4F,0x61,0x40,0x01,0x01,0x02,0x3A,0x80,0x18,0x71,0x38,0x2D,0x40,0x58,0x2C,",
+    "0x45,0x00,0xFD,0x1E,0x11,0x00,0x00,0x1E,0x00,0x00,0x00,0xFD,0x00,0x38,0x4C,0x1E,",
+    "0x53,0x11,0x00,0x0A,0x20,0x20,0x20,0x20,0x20,0x20,0x00,0x00,0x00,0xFC,0x00,0x42,",
+    "0x45,0x4E,0x43,0x48,0x20,0x32,0x34,0x44,0x0A,0x20,0x20,0x20,0x00,0x00,0x00,0xFF,",
+    "0x00,0x44,0x35,0x45,0x34,0x43,0x33,0x42,0x32,0x41,0x31,0x0A,0x20,0x20,0x01,0x74,",
+};
+const char* const kSampleExtensionBlock[] = {
+    "0x02,0x03,0x1A,0xF1,0x47,0x90,0x04,0x03,0x02,0x01,0x1F,0x13,0x23,0x09,0x07,0x07,",
+    "0x83,0x01,0x00,0x00,0x65,0x56,0x34,0x12,0x10,0x00,0x02,0x3A,0x80,0x18,0x71,0x38,",
+    "0x2D,0x40,0x58,0x2C,0x45,0x00,0xFD,0x1E,0x11,0x00,0x00,0x1E,0x01,0x1D,0x00,0x72,",
+    "0x51,0xD0,0x1E,0x20,0x6E,0x28,0x55,0x00,0xFD,0x1E,0x11,0x00,0x00,0x1E,0x00,0x00,",
+    "0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,",
+    "0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,",
+    "0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,",
+    "0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0xED,",
+};
+
+template <size_t N>
+std::vector<std::string> LinesOf(const char* const (&lines)[N]) {
+    return std::vector<std::string>(std::begin(lines), std::end(lines));
+}
+
+ui::Button* NewToolButton(QToolBar& bar, QStyle::StandardPixmap icon, const char* text, const char* hint) {
+    auto* button = new ui::Button;
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (text) {
+        button->SetCaption(text);
+    } else {
+        button->setIcon(bar.style()->standardIcon(icon));
+    }
+    button->SetHint(hint);
+    button->setFixedSize(text ? 44 : 28, 26);
+    bar.addWidget(button);
+    return button;
+}
+
+ui::Edit* NewEdit(QWidget* parent, int left, int top, int width) {
+    auto* edit = new ui::Edit(parent);
+    edit->SetBounds(left, top, width, 22);
+    return edit;
+}
+
+// Every "x" of the lower-cased text starts a byte of the next two
+// characters' digits; at most kCalculatorBytes are collected, and the
+// checksum covers the first 127 of them (missing ones count as 0).
+std::string CalculatorChecksum(const std::string& memoText) {
+    std::string text = memoText;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    auto digitAt = [&](size_t at) { return at < text.size() ? HexDigitValue(std::string_view(&text[at], 1)) : 0; };
+    std::array<uint8_t, TfEDID::kCalculatorBytes> bytes{};
+    size_t collected = 0;
+    for (size_t p = 0; p < text.size() && collected < bytes.size(); ++p) {
+        if (text[p] != 'x') continue;
+        bytes[collected++] = static_cast<uint8_t>((digitAt(p + 1) * 16 + digitAt(p + 2)) % 256);
+    }
+    return HexByte(edid::EdidBlockChecksum(std::span<const uint8_t>(bytes).first(edid::kEdidBlockSize - 1)));
+}
+
+bool EndsWithKsx(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return tail == ".ksx";
+}
+
+}  // namespace
+
 TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("EDID");
-    SetClientSize(720, 560);
+    SetClientSize(kDesignWidth, kDesignHeight);
+    BuildToolBar();
+
+    PageControl1 = new ui::PageControl(this);
+    PageControl1->SetBounds(0, kToolBarHeight, kDesignWidth, kDesignHeight - kToolBarHeight);
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        Pages[i] = new ui::TabSheet;
+        Pages[i]->SetCaption(kPageCaptions[i]);
+        PageControl1->AddPage(Pages[i]);
+    }
+    PageControl1->SetActivePageIndex(kTabBinConfig);
+    BuildConfigPage(*Pages[kTabBinConfig]);
+    BuildCheckSumPage(*Pages[kTabGetCheckSum]);
+
+    // The grid's headers: "x0".."xF" over the columns, "0x".."Fx" beside the rows.
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) {
+        sgCR->SetCells(i + 1, 0, std::string("x") + kDigits[i]);
+        sgCR->SetCells(0, i + 1, std::string(1, kDigits[i]) + "x");
+    }
+
+    OnCreate = [this] { FormCreate(); };
+}
+
+void TfEDID::BuildToolBar() {
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setMovable(false);
+    ToolBar1->setGeometry(0, 0, kDesignWidth, kToolBarHeight);
+    tlOpen = NewToolButton(*ToolBar1, QStyle::SP_DialogOpenButton, nullptr, "Open File");
+    tlSave = NewToolButton(*ToolBar1, QStyle::SP_DialogSaveButton, nullptr, "Save File");
+    BtoG = NewToolButton(*ToolBar1, QStyle::SP_ArrowRight, nullptr, "BIN to GUI");
+    GtoB = NewToolButton(*ToolBar1, QStyle::SP_ArrowLeft, nullptr, "GUI to BIN");
+    ReadEE = NewToolButton(*ToolBar1, QStyle::SP_ArrowDown, nullptr, "Read EEPROM");
+    WriteEE = NewToolButton(*ToolBar1, QStyle::SP_ArrowUp, nullptr, "Write EEPROM");
+    tlOpen->OnClick = [this] { tlOpenClick(); };
+    tlSave->OnClick = [this] { tlSaveClick(); };
+    ReadEE->OnClick = [this] { ReadEEClick(); };
+    WriteEE->OnClick = [this] { WriteEEClick(); };
+}
+
+void TfEDID::BuildConfigPage(ui::TabSheet& page) {
+    sgCR = ui::NewRegisterGrid(&page, 8, 8);
+    sgCR->SetFixedCols(1);
+    sgCR->SetFixedRows(1);
+    sgCR->SetEditing(true);
+    sgCR->OnSelectCell = [this](int col, int row, bool& canSelect) { sgCRSelectCell(col, row, canSelect); };
+    sgCR->OnSetEditText = [this](int col, int row, const std::string& text) { sgCRSetEditText(col, row, text); };
+    sgCR->OnKeyPress = [this](char& key) { sgCRKeyPress(key); };
+    sgCR->OnDrawCell = [this](int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
+        sgCRDrawCell(col, row, rect, state, painter);
+    };
+
+    constexpr int kLeft = 556;
+    ui::NewLabel(&page, "Slave Address", kLeft, 12);
+    slv_addr = NewEdit(&page, kLeft + 110, 8, 40);
+    slv_addr->SetText("A0");
+
+    cbEDID_length = new ui::RadioGroup(&page);
+    cbEDID_length->SetCaption("EDID length");
+    cbEDID_length->SetItems({"128 bytes", "256 bytes"});
+    cbEDID_length->SetBounds(kLeft, 40, 180, 64);
+    cbEDID_length->SetItemIndex(0);
+
+    ui::NewLabel(&page, "nBytes for Page Write", kLeft, 116);
+    cbByte_Num = ui::NewComboBox(&page, {"8", "16"}, kLeft + 130, 112, 50);
+    cbByte_Num->SetEditable(true);
+    cbByte_Num->SetText("8");
+
+    UpdateCheckSum = ui::NewButton(&page, "UpdateCheckSum", 8, 344, 130);
+    UpdateCheckSum->OnClick = [this] { UpdateCheckSumClick(); };
+    ui::NewLabel(&page, "Old CheckSum(0x7F) :", 150, 342);
+    eOldCheckSum1 = NewEdit(&page, 280, 338, 40);
+    ui::NewLabel(&page, " New CheckSum(0x7F) :", 330, 342);
+    eNewCheckSum1 = NewEdit(&page, 468, 338, 40);
+    ui::NewLabel(&page, "Old CheckSum(0xFF) :", 150, 372);
+    eOldCheckSum2 = NewEdit(&page, 280, 368, 40);
+    ui::NewLabel(&page, " New CheckSum(0xFF) :", 330, 372);
+    eNewCheckSum2 = NewEdit(&page, 468, 368, 40);
+
+    ColorMark = ui::NewCheckBox(&page, "Enable Color Mark", kLeft, 150, 160);
+    QPalette red = ColorMark->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    red.setColor(QPalette::ButtonText, Qt::red);
+    ColorMark->setPalette(red);
+    ColorMark->OnClick = [this] { ColorMarkClick(); };
+}
+
+void TfEDID::BuildCheckSumPage(ui::TabSheet& page) {
+    struct Column {
+        ui::Memo*& memo;
+        ui::Button*& calculate;
+        ui::Edit*& result;
+        ui::Button*& clear;
+        const char* caption;
+        const char* label;
+        std::vector<std::string> sample;
+    };
+    Column columns[2] = {
+        {mEDID_Data1, bGet_EDID_Data1, eGet_EDID_Data1, Button3, "Calculate 0~126 CheckSum", "CheckSum (0x7F) :",
+         LinesOf(kSampleBaseBlock)},
+        {mEDID_Data2, bGet_EDID_Data2, eGet_EDID_Data2, Button4, "Calculate 128~255 CheckSum", "CheckSum (0xFF) :",
+         LinesOf(kSampleExtensionBlock)},
+    };
+    for (int i = 0; i < 2; ++i) {
+        Column& c = columns[i];
+        const int left = 8 + i * 374;
+        c.memo = new ui::Memo(&page);
+        c.memo->SetBounds(left, 8, 366, 300);
+        c.memo->SetWordWrap(false);
+        c.memo->SetLines(c.sample);
+        c.calculate = ui::NewButton(&page, c.caption, left, 316, 190);
+        c.clear = ui::NewButton(&page, "Clear ", left + 200, 316, 70);
+        ui::NewLabel(&page, c.label, left, 354);
+        c.result = NewEdit(&page, left + 120, 350, 40);
+    }
+    bGet_EDID_Data1->OnClick = [this] { bGet_EDID_Data1Click(); };
+    bGet_EDID_Data2->OnClick = [this] { bGet_EDID_Data2Click(); };
+    Button3->OnClick = [this] { Button3Click(); };
+    Button4->OnClick = [this] { Button4Click(); };
+}
+
+void TfEDID::FormCreate() { EdidImage.FirstDisplay = true; }
+
+void TfEDID::TakeLength() { EdidImage.Length = cbEDID_length->ItemIndex() == 1 ? 256 : 128; }
+
+uint8_t TfEDID::SlaveAddress() const {
+    // The write-direction address byte; the transports form the read address.
+    return static_cast<uint8_t>(ParseHex(slv_addr->Text().c_str(), 2) & 0xFE);
+}
+
+int TfEDID::PageSize() const { return cbByte_Num->ItemIndex() == 1 ? 16 : 8; }
+
+void TfEDID::ShowByte(int i) { sgCR->SetCells(i % 16 + 1, i / 16 + 1, HexByte(EdidImage.Data[static_cast<size_t>(i)])); }
+
+void TfEDID::ShowResult(const std::string& text) {
+    if (Form1 != nullptr) Form1->ShowResult(text);
+}
+
+void TfEDID::FileError(const std::string& error) {
+    app_.services.dialogs.MessageBox(error, kFileErrorCaption, ui::MB_OK | ui::MB_ICONERROR);
+}
+
+// ---- The grid ----
+
+void TfEDID::sgCRSelectCell(int col, int row, bool& /*canSelect*/) {
+    app_.bench.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+}
+
+void TfEDID::sgCRSetEditText(int col, int row, const std::string& text) {
+    BenchState& bench = app_.bench;
+    bench.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    bench.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    bench.EditGrid = sgCR;
+}
+
+void TfEDID::sgCRKeyPress(char& key) {
+    if (key != ui::kEnterChar || app_.Yielding()) return;
+    BenchState& bench = app_.bench;
+    const GridCell cell = bench.EditCell;
+    // Nothing typed in this grid (or typed in another window's grid): there
+    // is no byte of the image to write.
+    if (bench.EditGrid != sgCR || cell.row < 1 || cell.row > 16 || cell.column < 1 || cell.column > 16) return;
+    const uint8_t offset = static_cast<uint8_t>((cell.row - 1) * 16 + (cell.column - 1));
+    const uint8_t value = bench.EditValue;
+    const uint8_t slave = SlaveAddress();
+    // The image follows every link's write, so a later save keeps the byte.
+    EdidImage.Data[offset] = value;
+    BoardLink& link = app_.link;
+    {
+        std::lock_guard lock(link.BusMutex());
+        if (link.CommType() == kCommRs232) {
+            const uint8_t frame[5] = {kComWriteCommand, slave, offset, value, 0x00};
+            link.com.ComOpen();
+            link.com.ComSend(5, frame);
+            link.com.ComClose();
+        } else {
+            const uint8_t message[3] = {slave, offset, value};
+            link.BusWrite(3, kIicStart | kIicStop, message);
+        }
+    }
+    bench.LastWrittenValue = value;
+}
+
+bool TfEDID::CellMarked(int col, int row) const {
+    if (col < 1 || col > 16 || row < 1 || row > 16) return false;
+    if (!EdidImage.ColorMark || EdidImage.FirstDisplay) return false;
+    const size_t k = static_cast<size_t>((row - 1) * 16 + col - 1);
+    return EdidImage.Data[k] != EdidImage.Backup[k];
+}
+
+void TfEDID::sgCRDrawCell(int col, int row, const QRect& rect, const ui::DrawState& state, QPainter& painter) {
+    if (state.fixed || !CellMarked(col, row)) return;
+    painter.fillRect(rect, ui::ToQColor(ui::color::Red));
+    painter.setPen(Qt::black);
+    ui::TextOut(painter, rect.left() + 3, rect.top(),
+                HexByte(EdidImage.Data[static_cast<size_t>((row - 1) * 16 + col - 1)]));
+}
+
+void TfEDID::ColorMarkClick() { EdidImage.ColorMark = ColorMark->Checked(); }
+
+// ---- Files ----
+
+void TfEDID::tlOpenClick() {
+    ui::FileDialogOptions options;
+    options.filter = "KSX bench desk(*.ksx)|*.ksx|KSX bench desk(*.pro)|*.pro|text file|*.txt";
+    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(options);
+    if (!chosen) return;
+    std::string text, error;
+    if (!platform::ReadWholeFile(*chosen, text, &error)) {
+        FileError(error);
+        return;
+    }
+    TakeLength();
+    const std::vector<uint8_t> bytes = edid::ReadEdidTextFile(text, EdidImage.Length);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        EdidImage.Data[i] = bytes[i];
+        ShowByte(static_cast<int>(i));
+    }
+}
+
+void TfEDID::tlSaveClick() {
+    ui::FileDialogOptions options;
+    options.filter = "KSX bench desk(*.ksx)|*.ksx";
+    const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(options);
+    if (!chosen) return;
+    // The chosen file itself when it already is a .ksx file, so saving over
+    // edid.ksx replaces it.
+    const std::string path = EndsWithKsx(*chosen) ? *chosen : *chosen + ".ksx";
+    TakeLength();
+    const std::string text =
+        edid::EdidTextFileText(std::span<const uint8_t>(EdidImage.Data).first(static_cast<size_t>(EdidImage.Length)));
+    std::string error;
+    if (!platform::WriteFileAtomically(path, text, &error)) FileError(error);
+}
+
+// ---- Checksums ----
+
+void TfEDID::UpdateCheckSumClick() {
+    auto& data = EdidImage.Data;
+    eOldCheckSum1->SetText(HexByte(data[127]));
+    eOldCheckSum2->SetText(HexByte(data[255]));
+    edid::SetEdidBlockChecksum(std::span<uint8_t, 128>(data.data(), 128));
+    ShowByte(127);
+    eNewCheckSum1->SetText(HexByte(data[127]));
+    if (cbEDID_length->ItemIndex() != 1) return;
+    edid::SetEdidBlockChecksum(std::span<uint8_t, 128>(data.data() + 128, 128));
+    ShowByte(255);
+    eNewCheckSum2->SetText(HexByte(data[255]));
+}
+
+void TfEDID::bGet_EDID_Data1Click() { eGet_EDID_Data1->SetText(CalculatorChecksum(mEDID_Data1->Text())); }
+
+void TfEDID::bGet_EDID_Data2Click() { eGet_EDID_Data2->SetText(CalculatorChecksum(mEDID_Data2->Text())); }
+
+void TfEDID::Button3Click() { mEDID_Data1->Clear(); }
+
+void TfEDID::Button4Click() { mEDID_Data2->Clear(); }
+
+// ---- The EEPROM ----
+
+void TfEDID::ReadEEClick() {
+    // A click that arrives while a read refreshes the grid is dropped.
+    if (app_.Yielding()) return;
+    const uint8_t slave = SlaveAddress();
+    TakeLength();
+    EdidImage.Backup = EdidImage.Data;
+    const int length = EdidImage.Length;
+    std::array<uint8_t, 256> bytes{};
+    bool read = false;
+    {
+        BoardLink& link = app_.link;
+        std::lock_guard lock(link.BusMutex());
+        switch (link.CommType()) {
+            case kCommIic:
+                read = link.lpt.LptReadBytes(slave, 0, length, bytes.data()) == 0;
+                break;
+            case kCommUsb:
+                // Without a bridge, or with replies that never matched, the
+                // bytes are not the part's.
+                read = link.usb.UsbDevRead(slave, 0, length, bytes.data()) == UsbStatus::Done;
+                break;
+            default:
+                // RS-232 and DDC/CI carry no EEPROM read.
+                break;
+        }
+    }
+    if (!read) {
+        ShowResult("Read EDID Fail!");
+        return;
+    }
+    std::copy_n(bytes.begin(), length, EdidImage.Data.begin());
+    for (int i = 0; i < length; ++i) {
+        ShowByte(i);
+        app_.ProcessMessages();
+    }
+    EdidImage.FirstDisplay = false;
+}
+
+void TfEDID::WriteEEClick() {
+    if (app_.Yielding()) return;
+    const uint8_t slave = SlaveAddress();
+    const int pageSize = PageSize();
+    TakeLength();
+    ShowResult(WriteAndVerify(slave, pageSize));
+}
+
+std::string TfEDID::WriteAndVerify(uint8_t slave, int pageSize) {
+    BoardLink& link = app_.link;
+    std::lock_guard lock(link.BusMutex());
+    const int comm = link.CommType();
+    if (comm != kCommIic && comm != kCommUsb) return "Checksum Fail!";
+    const int length = EdidImage.Length;
+    std::array<uint8_t, 2 + 16> message{};
+    message[0] = slave;
+    for (int address = 0; address < length; address += pageSize) {
+        message[1] = static_cast<uint8_t>(address);
+        std::copy_n(EdidImage.Data.begin() + address, pageSize, message.begin() + 2);
+        bool sent = false;
+        for (int attempt = 0; attempt < kWriteAttempts && !sent; ++attempt) {
+            if (comm == kCommIic) {
+                // A part still writing the page before does not acknowledge.
+                sent = link.lpt.LptWriteBytes(pageSize + 2, kIicStart | kIicStop, message.data()) == 0;
+                if (!sent) app_.services.clock.Sleep(kRetryPauseMs);
+            } else {
+                sent = link.usb.UsbI2cWrite(slave, message[1], pageSize, kUsbPageWriteFlag, message.data() + 2) !=
+                       UsbStatus::NoBridge;
+            }
+        }
+        if (!sent) return "Write EDID Fail!";
+    }
+
+    // The read-back goes to a buffer of its own: bytes left from the write
+    // must never pass for the part's.
+    std::array<uint8_t, 256> readBack{};
+    bool read = false;
+    if (comm == kCommIic) {
+        // The part may still be writing the last page.
+        for (int attempt = 0; attempt < kWriteAttempts && !read; ++attempt) {
+            read = link.lpt.LptReadBytes(slave, 0, length, readBack.data()) == 0;
+            if (!read) app_.services.clock.Sleep(kRetryPauseMs);
+        }
+    } else {
+        read = link.usb.UsbDevRead(slave, 0, length, readBack.data()) == UsbStatus::Done;
+    }
+    if (!read || !std::equal(readBack.begin(), readBack.begin() + length, EdidImage.Data.begin())) {
+        return "Checksum Fail!";
+    }
+    return "Write EDID OK!";
 }
 
 }  // namespace vex

@@ -1,0 +1,297 @@
+// The EDID window's EEPROM transfers on the simulated board: Read, Write with
+// its read-back, and the Enter write, on each link, seen on the PC's bus,
+// in the bridge's request blocks and on the serial port.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "board/Eeprom24c.h"
+#include "tests/edid/EdidBench.h"
+
+namespace {
+
+using testing_support::EdidBench;
+using testing_support::LoadEdidFixture;
+using Frame = board::McuSerialPeer::Frame;
+
+constexpr const char* kNotice = "Sorry,The device has not installed yet";
+
+// The bench with the board's EDID part replaced by one of the given page size.
+struct PartBench {
+    explicit PartBench(int pageSize, int link = vex::kCommIic) : part(256, pageSize), f(link) {
+        const auto lock = f.board.Lock();
+        f.board.pcBus.Detach(0xA0);
+        f.board.pcBus.Attach(0xA0, &part);
+    }
+    board::Eeprom24c part;
+    EdidBench f;
+};
+
+std::string ReadTransaction(const std::vector<uint8_t>& bytes, int n) {
+    std::string t = "S @A0+ 00+ Sr @A1+";
+    for (int i = 0; i < n; ++i) t += " r" + vex::HexByte(bytes[i]) + (i + 1 < n ? "+" : "-");
+    return t + " P";
+}
+
+std::string PageTransaction(const std::array<uint8_t, 256>& image, int address, int n) {
+    std::string t = "S @A0+ " + vex::HexByte(static_cast<uint8_t>(address)) + "+";
+    for (int i = 0; i < n; ++i) t += " " + vex::HexByte(image[address + i]) + "+";
+    return t + " P";
+}
+
+bool PartHolds(const std::vector<uint8_t>& part, const std::array<uint8_t, 256>& image, int n) {
+    return std::equal(image.begin(), image.begin() + n, part.begin());
+}
+
+TEST(EdidOverIic, ReadIsOneRandomReadOfTheLengthStraightIntoTheImage) {
+    const auto fixture = LoadEdidFixture("digital256.hex");
+    for (const int length : {128, 256}) {
+        EdidBench f;
+        f.Use256(length == 256);
+        std::copy(fixture.begin(), fixture.end(), f.board.edidEeprom.Data().begin());
+        f.Image().fill(0x55);
+        f.Edid().ReadEEClick();
+        EXPECT_EQ(f.Transactions(), std::vector<std::string>{ReadTransaction(fixture, length)});
+        for (int i = 0; i < 256; ++i) {
+            EXPECT_EQ(f.Image()[i], i < length ? fixture[i] : 0x55) << length << " byte " << i;
+            EXPECT_EQ(f.Cell(i), i < length ? vex::HexByte(fixture[i]) : "");
+        }
+        std::array<uint8_t, 256> before;
+        before.fill(0x55);
+        EXPECT_EQ(f.Edid().EdidImage.Backup, before) << "the image as it was before the read";
+        EXPECT_EQ(f.Result(), "") << "a good read reports nothing";
+    }
+}
+
+TEST(EdidOverIic, WritePagesGoToEveryPageSizeStepAndTheReadBackConfirmsThem) {
+    const auto fixture = LoadEdidFixture("digital256.hex");
+    for (const int pageSize : {8, 16}) {
+        for (const int length : {128, 256}) {
+            PartBench b(16);
+            EdidBench& f = b.f;
+            f.Use256(length == 256);
+            f.UsePage(pageSize);
+            f.LoadImage(fixture);
+            f.Edid().WriteEEClick();
+
+            std::vector<std::string> expected;
+            for (int address = 0; address < length; address += pageSize)
+                expected.push_back(PageTransaction(f.Image(), address, pageSize));
+            expected.push_back(ReadTransaction(fixture, length));
+            EXPECT_EQ(f.Transactions(), expected) << "P " << pageSize << ", " << length << " bytes";
+            EXPECT_EQ(f.Result(), "Write EDID OK!");
+            EXPECT_TRUE(PartHolds(b.part.Data(), f.Image(), length));
+        }
+    }
+}
+
+TEST(EdidOverIic, APartInItsWriteCycleIsWaitedFor) {
+    EdidBench f;
+    f.Use256(true);
+    f.board.edidEeprom.SetWriteCycleAttempts(3);
+    f.LoadImage(LoadEdidFixture("digital256.hex"));
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Write EDID OK!");
+    EXPECT_TRUE(PartHolds(f.board.edidEeprom.Data(), f.Image(), 256));
+    const auto log = f.board.pcBus.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "@A0-"), 32 * 3)
+        << "three refusals after each of the 32 pages, the last one's before the read-back";
+}
+
+TEST(EdidOverIic, ASilentPartFailsTheFirstPageAfterFiftyAttemptsAndIsNotReadBack) {
+    EdidBench f;
+    f.board.pcBus.SetAbsent(0xA0, true);
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Write EDID Fail!");
+    const auto all = f.Transactions();
+    ASSERT_EQ(all.size(), 50u);
+    for (const auto& t : all) EXPECT_EQ(t.rfind("S @A0- 00-", 0), 0u) << t;
+    EXPECT_GE(f.clock.SleptMs(), 10u) << "on a real port the attempts outlast a write cycle";
+}
+
+TEST(EdidOverIic, APartThatDoesNotStoreWhatItAcknowledgesFailsTheChecksum) {
+    {
+        EdidBench f;
+        f.board.edidEeprom.SetWriteProtect(true);
+        f.LoadImage(LoadEdidFixture("analog128.hex"));
+        f.Edid().WriteEEClick();
+        EXPECT_EQ(f.Result(), "Checksum Fail!") << "write-protected";
+    }
+    {
+        EdidBench f;  // the board's part has 8-byte pages
+        f.UsePage(16);
+        f.LoadImage(LoadEdidFixture("analog128.hex"));
+        f.Edid().WriteEEClick();
+        EXPECT_EQ(f.Result(), "Checksum Fail!") << "16-byte pages roll over on an 8-byte-page part";
+    }
+}
+
+TEST(EdidOverIic, TheSlaveAddressIsTheWriteDirectionByteOfTheEdit) {
+    EdidBench f;
+    for (const auto& [text, address] : {std::pair{"a1", "A0"}, {"A", "0A"}}) {
+        f.Edid().slv_addr->SetText(text);
+        f.ClearLogs();
+        f.Edid().ReadEEClick();
+        EXPECT_EQ(f.Transactions().at(0).substr(0, 5), std::string("S @") + address) << text;
+        f.CloseResult();
+    }
+}
+
+TEST(EdidOverUsb, ReadIsSixteenByteDeviceReads) {
+    EdidBench f(vex::kCommUsb);
+    f.Use256(true);
+    const auto fixture = LoadEdidFixture("digital256.hex");
+    std::copy(fixture.begin(), fixture.end(), f.board.edidEeprom.Data().begin());
+    f.Edid().ReadEEClick();
+    std::vector<std::vector<uint8_t>> expected;
+    for (int k = 0; k < 16; ++k) expected.push_back({0xA0, static_cast<uint8_t>(16 * k), 0x10, 0x81, 0x10, 0x09});
+    EXPECT_EQ(f.UsbBlocks(6), expected);
+    EXPECT_TRUE(std::equal(fixture.begin(), fixture.end(), f.Image().begin()));
+}
+
+TEST(EdidOverUsb, PagesAndTheEnterWriteGoOutAsI2cWriteBlocks) {
+    for (const int pageSize : {8, 16}) {
+        PartBench b(16, vex::kCommUsb);
+        EdidBench& f = b.f;
+        f.UsePage(pageSize);
+        f.LoadImage(LoadEdidFixture("digital128.hex"));
+        f.Edid().WriteEEClick();
+        EXPECT_EQ(f.Result(), "Write EDID OK!");
+        std::vector<std::vector<uint8_t>> expected;
+        for (int address = 0; address < 128; address += pageSize) {
+            std::vector<uint8_t> block{0xA0, static_cast<uint8_t>(address), 0x00, static_cast<uint8_t>(pageSize), 0x01, 0x11};
+            block.insert(block.end(), f.Image().begin() + address, f.Image().begin() + address + pageSize);
+            expected.push_back(block);
+        }
+        for (int k = 0; k < 8; ++k) expected.push_back({0xA0, static_cast<uint8_t>(16 * k), 0x10, 0x81, 0x10, 0x09});
+        auto blocks = f.UsbBlocks(6 + pageSize);
+        for (size_t i = 128 / pageSize; i < blocks.size(); ++i) blocks[i].resize(6);
+        EXPECT_EQ(blocks, expected) << "P " << pageSize;
+    }
+    EdidBench f(vex::kCommUsb);
+    f.TypeAt(0x3C, "9e\r");
+    EXPECT_EQ(f.UsbBlocks(7), (std::vector<std::vector<uint8_t>>{{0xA0, 0x3C, 0x00, 0x01, 0x81, 0x11, 0x9E}}));
+    EXPECT_EQ(f.board.edidEeprom.Data()[0x3C], 0x9E);
+}
+
+TEST(EdidOverUsb, WithoutABridgeWritesFailReadsChangeNothingAndTheNoticeComesOnce) {
+    EdidBench f(vex::kCommUsb);
+    f.board.usbBridge.SetNoBridge(true);
+    f.app.link.usb.UsbClose();
+    f.app.link.usb.ArmNotice();
+    f.LoadImage(LoadEdidFixture("digital128.hex"));
+    const auto before = f.Image();
+
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Write EDID Fail!");
+    f.Edid().ReadEEClick();
+    EXPECT_EQ(f.Result(), "Read EDID Fail!");
+    EXPECT_EQ(f.Image(), before);
+    EXPECT_EQ(f.Cell(0), "");
+    EXPECT_TRUE(f.Edid().EdidImage.FirstDisplay);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNotice});
+}
+
+TEST(EdidOverUsb, TheBridgesPollingIsWhatSavesThePagesOfABusyPart) {
+    for (const bool polling : {true, false}) {
+        EdidBench f(vex::kCommUsb);
+        f.board.usbBridge.SetAckPolling(polling);
+        f.board.edidEeprom.SetWriteCycleAttempts(3);
+        f.LoadImage(LoadEdidFixture("digital128.hex"));
+        f.Edid().WriteEEClick();
+        EXPECT_EQ(f.Result(), polling ? "Write EDID OK!" : "Checksum Fail!");
+        EXPECT_EQ(PartHolds(f.board.edidEeprom.Data(), f.Image(), 128), polling);
+    }
+}
+
+TEST(EdidOverRs232, EnterSendsTheWriteFrameToThePartBehindTheMcuAndReadAndWriteSendNothing) {
+    EdidBench f(vex::kCommRs232);
+    f.LoadImage(LoadEdidFixture("digital128.hex"));
+    f.Edid().ReadEEClick();
+    EXPECT_EQ(f.Result(), "Read EDID Fail!");
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Checksum Fail!");
+    EXPECT_EQ(f.Cell(0), "") << "nothing was read";
+
+    f.TypeAt(0x21, "C3\r");
+    ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0xA0, 0x21, 0xC3, 0x00}}));
+    {
+        const auto lock = f.board.Lock();
+        EXPECT_EQ(f.board.deviceEeprom.Data()[0x21], 0xC3);
+    }
+    EXPECT_EQ(f.Image()[0x21], 0xC3) << "a later save keeps what the part holds";
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_TRUE(f.board.usbBridge.OutBlocks().empty());
+}
+
+TEST(EdidOverDdcci, ReadAndWriteTransferNothingAndEnterGoesOverThePrinterPort) {
+    EdidBench f(vex::kCommDdcci);
+    f.Edid().ReadEEClick();
+    EXPECT_EQ(f.Result(), "Read EDID Fail!");
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Checksum Fail!");
+    EXPECT_TRUE(f.Transactions().empty());
+    f.TypeAt(0x05, "11\r");
+    EXPECT_EQ(f.Transactions(), std::vector<std::string>{"S @A0+ 05+ 11+ P"});
+}
+
+class EnterWithoutAnEdit : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, EnterWithoutAnEdit,
+                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommUsb),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == vex::kCommIic     ? "IIC"
+                                                : info.param == vex::kCommRs232 ? "RS232"
+                                                                                 : "USB");
+                         });
+
+TEST_P(EnterWithoutAnEdit, PutsNothingOnTheLink) {
+    EdidBench f(GetParam());
+    auto enter = [&] {
+        f.Edid().sgCR->ClickCell(4, 4);
+        char key = ui::kEnterChar;
+        f.Edid().sgCRKeyPress(key);
+    };
+    enter();  // nothing edited anywhere yet
+
+    // A value typed into the Control Register grid (at its current cell) is
+    // not this grid's.
+    f.Main().controlRegister->sgCR->TypeText("12");
+    ASSERT_EQ(f.app.bench.EditValue, 0x12);
+    enter();
+
+    // Only now an edit of the EDID grid: the one frame or transfer seen is its.
+    f.TypeAt(0x10, "01\r");
+    switch (GetParam()) {
+        case vex::kCommRs232:
+            ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+            EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0xA0, 0x10, 0x01, 0x00}}));
+            break;
+        case vex::kCommUsb:
+            EXPECT_EQ(f.UsbBlocks(7), (std::vector<std::vector<uint8_t>>{{0xA0, 0x10, 0x00, 0x01, 0x81, 0x11, 0x01}}));
+            break;
+        default:
+            EXPECT_EQ(f.Transactions(), std::vector<std::string>{"S @A0+ 10+ 01+ P"});
+            break;
+    }
+    EXPECT_EQ(f.Image()[0x33], 0x00);
+}
+
+TEST(EdidOverIic, ReadOrWriteClickedDuringAReadsRefreshIsIgnored) {
+    EdidBench f;
+    f.Use256(true);
+    int queued = 0;
+    QTimer::singleShot(0, [&] {
+        ++queued;
+        f.Edid().WriteEEClick();
+        f.Edid().ReadEEClick();
+    });
+    f.Edid().ReadEEClick();
+    EXPECT_EQ(queued, 1) << "the clicks came during the refresh";
+    EXPECT_EQ(f.Transactions().size(), 1u) << "only the first read reached the bus";
+    EXPECT_EQ(f.Result(), "");
+}
+
+}  // namespace
