@@ -110,8 +110,12 @@ void VexBench::CreateWindows() {
     registers.bitEditor = AdjustWindow.get();
     registers.accessPortWindow = Form_AccressPort.get();
     registers.readingBox = WaittingMessageBox.get();
+    registers.compareWindow = CompareAllForm.get();
+    registers.loadCompareWindow = LoadCompareFiles.get();
     Form_AccressPort->Attach(*fMainForm);
     CompResult->Attach(*fMainForm);
+    CompareAllForm->Attach(*fMainForm);
+    LoadCompareFiles->Attach(*fMainForm, *CompareAllForm);
     AdjustWindow->Attach(registers);
 }
 

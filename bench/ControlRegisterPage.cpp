@@ -138,6 +138,7 @@ void ControlRegisterPage::ConnectHandlers() {
     bbRun->OnClick = [this] { bbRunClick(); };
     bbRead->OnClick = [this] { bbReadClick(); };
     ConnectReadAllHandlers();
+    ConnectCompareHandlers();
 }
 
 void ControlRegisterPage::bbReadClick() {

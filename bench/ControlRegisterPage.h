@@ -28,6 +28,8 @@ class GridCompare;
 class TimingInformationPanel;
 class TForm_AccressPort;
 class TWaittingMessageBox;
+class TCompareAllForm;
+class TLoadCompareFiles;
 
 class ControlRegisterPage {
 public:
@@ -87,6 +89,11 @@ public:
     // The path of the last good read-all dump, which the compare windows
     // reopen; empty before one.
     std::string CurrentDumpPath;
+    // The backup dump of the last compare, which the compare window reopens.
+    std::string BackupDumpPath;
+    // The compare windows, attached the same way.
+    TCompareAllForm* compareWindow = nullptr;
+    TLoadCompareFiles* loadCompareWindow = nullptr;
 
     // Handlers.
     void bbReadClick();
@@ -149,6 +156,11 @@ public:
     bool WriteReadAllDump(const std::filesystem::path& path);
     // Offers a copy of the dump under a name the user chooses.
     void SaveReadAllCopy();
+    // The dump compare (ControlRegisterCompare.cpp). "Compare": compares a
+    // backup file the user picks with the last dump; "Load File": shows the
+    // "load Compare Files" window.
+    void CompareAllClick();
+    void LoadCompareFileClick();
     // The tool bar's lock: disables Stop, Run and Read, or enables them.
     void ToggleButtonLock();
 
@@ -163,6 +175,7 @@ private:
     void BuildReadAllProgress(ui::TabSheet& sheet);
     void ConnectHandlers();
     void ConnectReadAllHandlers();
+    void ConnectCompareHandlers();
     // Page Select's page for a read of the current model: 0 unless the
     // model has that page.
     uint8_t PageToRead() const;

@@ -31,5 +31,10 @@ inline constexpr const char* kFullSpecKey = "UseFullSpecFlag";
 // INI file: the password of the full-document lock (never shown or logged).
 inline constexpr const char* kHelpLockSection = "Help Lock";
 inline constexpr const char* kHelpLockPasswordKey = "Password";
+// INI file: the two dumps the "load Compare Files" window compares last, as
+// full file paths.
+inline constexpr const char* kCompareBackupSection = "CompareBackupFilePath";
+inline constexpr const char* kCompareCurrentSection = "CompareCurrentFilePath";
+inline constexpr const char* kCompareFileKey = "FileSavePath";
 
 }  // namespace vex::setting

@@ -21,4 +21,21 @@ int32_t HexDigitValue(std::string_view text) {
     return 0;
 }
 
+uint8_t HexPairToByte(char high, char low) {
+    const int h = platform::HexDigitOf(high);
+    const int l = platform::HexDigitOf(low);
+    return static_cast<uint8_t>((h < 0 ? 0 : h) * 16 + (l < 0 ? 0 : l));
+}
+
+int32_t HexStringValue(std::string_view text) {
+    if (text.empty() || text.size() > 7) return -1;
+    int32_t value = 0;
+    for (const char c : text) {
+        const int digit = platform::HexDigitOf(c);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 }  // namespace vex

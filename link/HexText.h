@@ -21,4 +21,16 @@ int32_t ParseHex(const char* text, int32_t n);
 // upper-case letters included, gives 0 (callers lower-case first).
 int32_t HexDigitValue(std::string_view text);
 
+// The byte that two characters spell in hex, the high digit first. A
+// character that is no hex digit counts as 0, so damaged text still gives a
+// byte.
+uint8_t HexPairToByte(char high, char low);
+
+// Two upper-case hex digits of a byte ("0A"), as lists and grids show it.
+inline std::string ByteToHexPair(uint8_t value) { return platform::HexByte(value); }
+
+// The value of a whole text of hex digits ("10" gives 16); -1 when the text
+// is empty, holds anything but hex digits, or has more than seven of them.
+int32_t HexStringValue(std::string_view text);
+
 }  // namespace vex

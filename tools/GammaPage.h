@@ -27,6 +27,8 @@ public:
     // windows: each user sets the filter before running it, and the name
     // chosen last is proposed next time.
     ui::FileDialogOptions GT_SaveDlg;
+    // The tab's open dialog, shared the same way with the compare windows.
+    ui::FileDialogOptions GT_OpenDlg;
 
 private:
     // "Gamma Type" as the list's item; a value that cannot be read leaves

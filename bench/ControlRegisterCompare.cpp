@@ -1,0 +1,66 @@
+// The Control Register tab's "Compare" and "Load File": the compare of a
+// backup read-all dump with the last dump.
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "bench/CompareAllWindow.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/LoadCompareFilesWindow.h"
+#include "bench/MainWindow.h"
+#include "bench/ReadAllDump.h"
+#include "context/VexContext.h"
+#include "tools/GammaPage.h"
+#include "ui/Dialogs.h"
+
+namespace vex {
+
+namespace {
+
+constexpr const char* kNoDump = "You should ReadAll registers first";
+constexpr const char* kBackupFilter = "Text files (*.txt)|*.TXT";
+constexpr const char* kOpenBackupFail = "Open Back Up file fail";
+
+}  // namespace
+
+void ControlRegisterPage::ConnectCompareHandlers() {
+    CompareAll->OnClick = [this] { CompareAllClick(); };
+    LoadCompareFile->OnClick = [this] { LoadCompareFileClick(); };
+}
+
+void ControlRegisterPage::CompareAllClick() {
+    if (compareWindow == nullptr) return;
+    TCompareAllForm& compare = *compareWindow;
+    compare.Reset();
+    CurrentDumpPath = (app_.services.systemFolder / kReadAllDumpName).string();
+    std::ifstream current(CurrentDumpPath, std::ios::binary);
+    if (!current) {
+        app_.services.dialogs.ShowMessage(kNoDump);
+        return;
+    }
+    ui::FileDialogOptions& dialog = frame_.gamma->GT_OpenDlg;
+    dialog.filter = kBackupFilter;
+    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(dialog);
+    if (!chosen) return;
+    dialog.fileName = *chosen;
+    std::string name = *chosen;
+    // The test is case-sensitive: "backup.TXT" becomes "backup.TXT.txt".
+    if (name.find(".txt") == std::string::npos) name += ".txt";
+    std::error_code missing;
+    BackupDumpPath = std::filesystem::is_regular_file(name, missing) ? name : std::string();
+    std::ifstream backup(BackupDumpPath, std::ios::binary);
+    if (BackupDumpPath.empty() || !backup) {
+        app_.services.dialogs.ShowMessage(kOpenBackupFail);
+        return;
+    }
+    if (compare.CompareReadAllDumps(backup, current)) compare.Show();
+}
+
+void ControlRegisterPage::LoadCompareFileClick() {
+    if (compareWindow == nullptr || loadCompareWindow == nullptr) return;
+    compareWindow->Reset();
+    loadCompareWindow->Show();
+}
+
+}  // namespace vex
