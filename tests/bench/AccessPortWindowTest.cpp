@@ -1,0 +1,228 @@
+// The access-port window on the simulated board: READ shows a port's
+// sub-registers, marks need two reads of the same port, WRITE sends exactly
+// the asked-for values, the quick adjust writes index then value, and a
+// Length that is no number sends nothing.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/AccessPortWindow.h"
+#include "link/HexText.h"
+#include "tests/bench/MainWindowBench.h"
+
+namespace {
+
+using testing_support::MainWindowBench;
+using Writes = std::vector<std::pair<uint8_t, uint8_t>>;
+
+constexpr int kModel6670W = 6;  // slot 0: port 0x60/0x61 with start 0x80 on every page
+
+struct PortWindowBench : MainWindowBench {
+    PortWindowBench() : MainWindowBench(kModel6670W) {
+        AttachScalerBlocks();
+        Main().controlRegister->bbReadClick();  // detects the model: ModelSlot 0
+        Main().controlRegister->PortWindow->click();
+        ClearLogs();
+        writesBefore = board.scaler.Writes().size();
+        fetchesBefore = Port60().DataFetches();
+    }
+
+    vex::TForm_AccressPort& Window() { return *app.Form_AccressPort; }
+    board::AccessPort& Port60() { return *scalerBlocks.ports->Port(0x60); }
+    std::span<uint8_t> Subs() { return Port60().SubRegisters(0); }
+
+    // The register writes since the window was opened.
+    Writes NewWrites() {
+        const auto& all = board.scaler.Writes();
+        return Writes(all.begin() + static_cast<long>(writesBefore), all.end());
+    }
+
+    std::string Cell(int k) { return Window().AccressPortGrid->Cells(k % 16 + 1, k / 16 + 1); }
+
+    QColor CellColour(int k) {
+        ui::StringGrid& grid = *Window().AccressPortGrid;
+        grid.repaint();
+        const QImage image = grid.grab().toImage();
+        const QRect rect = grid.CellRect(k % 16 + 1, k / 16 + 1);
+        return image.pixelColor(rect.right() - 2, rect.bottom() - 2);
+    }
+
+    void SetFields(const std::string& reg, const std::string& val, const std::string& port, const std::string& length) {
+        Window().AccressPortReg->SetText(reg);
+        Window().AccressPortVal->SetText(val);
+        Window().AccressPortPort->SetText(port);
+        Window().AccressPortLength->SetText(length);
+    }
+
+    int NewFetches() { return Port60().DataFetches() - fetchesBefore; }
+
+    size_t writesBefore = 0;
+    int fetchesBefore = 0;
+};
+
+TEST(AccessPortWindow, ReadShowsThePortsSubRegistersFromTheIndexValue) {
+    PortWindowBench f;
+    for (int k = 0; k < 14; ++k) f.Subs()[0x80 + k] = static_cast<uint8_t>(0xA0 + k);
+    f.Window().Button1->click();
+
+    EXPECT_EQ(f.NewWrites(), (Writes{{0x60, 0x80}})) << "the index value goes to the index register";
+    EXPECT_EQ(f.NewFetches(), 14);
+    auto& grid = *f.Window().AccressPortGrid;
+    EXPECT_EQ(grid.Cells(0, 0), "80");
+    EXPECT_EQ(grid.Cells(1, 0), "0");
+    EXPECT_EQ(grid.Cells(16, 0), "F");
+    EXPECT_EQ(grid.Cells(0, 5), "4");
+    EXPECT_EQ(f.Cell(0), "A0");
+    EXPECT_EQ(f.Cell(13), "AD");
+    EXPECT_EQ(f.Cell(14), " ");
+    EXPECT_EQ(f.Cell(79), " ");
+}
+
+TEST(AccessPortWindow, MarksOnlyAfterTheSamePortWasReadTwice) {
+    PortWindowBench f;
+    f.Main().controlRegister->ColorMark->click();
+    const QColor red(Qt::red);
+
+    f.Window().Button1->click();
+    f.Subs()[0x83] = 0x5A;
+    EXPECT_NE(f.CellColour(3), red) << "the first read has nothing to compare with";
+
+    f.Window().Button1->click();
+    EXPECT_EQ(f.Cell(3), "5A");
+    EXPECT_EQ(f.CellColour(3), red);
+    EXPECT_NE(f.CellColour(2), red);
+
+    // A third read with the same fields compares with the second.
+    f.Window().Button1->click();
+    EXPECT_NE(f.CellColour(3), red);
+
+    // Any other field, the Length included, starts over without marks.
+    f.Subs()[0x83] = 0x11;
+    f.Window().AccressPortLength->SetText("15");
+    f.Window().Button1->click();
+    EXPECT_EQ(f.Cell(3), "11");
+    EXPECT_NE(f.CellColour(3), red);
+
+    // Marks show only while "Enable Color Mark" is on.
+    f.Subs()[0x83] = 0x22;
+    f.Window().Button1->click();
+    EXPECT_EQ(f.CellColour(3), red);
+    f.Main().controlRegister->ColorMark->click();
+    EXPECT_NE(f.CellColour(3), red);
+}
+
+TEST(AccessPortWindow, WriteSendsExactlyTheAskedForValuesAndAtMostEighty) {
+    PortWindowBench f;
+    f.SetFields("60", "80", "61", "3");
+    for (int k = 0; k < 5; ++k) f.Window().AccressPortGrid->SetCells(k + 1, 1, vex::HexByte(0x10 * (k + 1)));
+    const uint8_t beyond = f.Subs()[0x83];
+    f.Window().Button2->click();
+    EXPECT_EQ(f.NewWrites(), (Writes{{0x60, 0x80}, {0x61, 0x10}, {0x61, 0x20}, {0x61, 0x30}}));
+    EXPECT_EQ(f.Subs()[0x80], 0x10);
+    EXPECT_EQ(f.Subs()[0x82], 0x30);
+    EXPECT_EQ(f.Subs()[0x83], beyond);
+
+    f.writesBefore = f.board.scaler.Writes().size();
+    f.SetFields("60", "00", "61", "200");
+    f.Window().Button2->click();
+    const Writes writes = f.NewWrites();
+    ASSERT_EQ(writes.size(), 81u) << "the index and the grid's 80 cells";
+    EXPECT_EQ(writes[6], (std::pair<uint8_t, uint8_t>{0x61, 0x00})) << "a blank cell writes 0";
+}
+
+// What READ sends and shows for Length texts.
+struct LengthCase {
+    const char* length;
+    Writes writes;
+    int fetches;
+    const char* firstCell;  // "" : the grid as it was
+    const char* message;    // "" : none
+};
+
+class AccessPortLength : public testing::TestWithParam<LengthCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AccessPortLength,
+    testing::Values(LengthCase{"0", {}, 0, "", ""},
+                    LengthCase{"00", {{0x60, 0x80}}, 0, " ", ""},
+                    LengthCase{"256", {{0x60, 0x80}}, 0, " ", ""},
+                    LengthCase{"2", {{0x60, 0x80}}, 2, "80", ""},
+                    LengthCase{"abc", {}, 0, "", "'abc' is not a valid integer value"},
+                    LengthCase{"", {}, 0, "", "'' is not a valid integer value"}));
+
+TEST_P(AccessPortLength, ReadSendsAndShows) {
+    const LengthCase& c = GetParam();
+    PortWindowBench f;
+    f.Window().AccressPortGrid->SetCells(1, 1, "was");
+    f.Window().AccressPortLength->SetText(c.length);
+    f.Window().Button1->click();
+    EXPECT_EQ(f.NewWrites(), c.writes);
+    EXPECT_EQ(f.NewFetches(), c.fetches);
+    EXPECT_EQ(f.Cell(0), std::string(c.firstCell).empty() ? "was" : c.firstCell);
+    const std::vector<std::string> messages = f.dialogs.Messages();
+    if (std::string(c.message).empty()) {
+        EXPECT_TRUE(messages.empty());
+    } else {
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    }
+    // WRITE refuses the same texts before the bus.
+    if (c.writes.empty()) {
+        f.Window().Button2->click();
+        EXPECT_TRUE(f.NewWrites().empty());
+    }
+}
+
+TEST(AccessPortWindow, QuickAdjustWritesTheIndexThenTheValueOfTheSelectedCell) {
+    PortWindowBench f;
+    f.Window().CheckBox1->click();
+    EXPECT_TRUE(f.Window().ScrollBar1->isEnabled());
+    f.Window().AccressPortGrid->ClickCell(6, 1);
+    EXPECT_EQ(f.Window().PortCellOffset, 5);
+    EXPECT_EQ(f.Window().AdjustAdd->Text(), "05") << "the index value under the port's index mask 0x0F, plus 5";
+
+    f.Window().ScrollBar1->SetPosition(0x3B);
+    f.writesBefore = f.board.scaler.Writes().size();
+    f.Window().ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.NewWrites(), (Writes{{0x60, 0x85}, {0x61, 0x3C}}));
+    EXPECT_EQ(f.Subs()[0x85], 0x3C);
+    EXPECT_EQ(f.Window().AdjustValue->Text(), "60");
+    EXPECT_EQ(f.Window().AWhexdata->Caption(), "3C");
+
+    // With Length "0" the sweep only shows the value; with an empty address
+    // it does nothing at all.
+    f.writesBefore = f.board.scaler.Writes().size();
+    f.Window().AccressPortLength->SetText("0");
+    f.Window().ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_TRUE(f.NewWrites().empty());
+    EXPECT_EQ(f.Window().AWhexdata->Caption(), "3D");
+    f.Window().AdjustAdd->SetText("");
+    f.Window().ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.Window().AWhexdata->Caption(), "3D");
+}
+
+TEST(AccessPortWindow, ASelectionOnAPortWithoutAnEntryOnlyMovesTheOffset) {
+    PortWindowBench f;
+    f.Window().AccressPortPort->SetText("71");
+    f.Window().AccressPortGrid->ClickCell(3, 2);
+    EXPECT_EQ(f.Window().PortCellOffset, 18);
+    EXPECT_EQ(f.Window().AdjustAdd->Text(), "00");
+}
+
+TEST(AccessPortWindow, ClosingTheWindowClearsItsBoxAndTheBoxClosesIt) {
+    PortWindowBench f;
+    ASSERT_TRUE(f.Window().Visible());
+    f.Window().Close();
+    EXPECT_FALSE(f.Window().Visible());
+    EXPECT_FALSE(f.Main().controlRegister->PortWindow->Checked());
+
+    f.Main().controlRegister->PortWindow->click();
+    EXPECT_TRUE(f.Window().Visible());
+    f.Main().controlRegister->PortWindow->click();
+    EXPECT_FALSE(f.Window().Visible());
+}
+
+}  // namespace
