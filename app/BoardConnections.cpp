@@ -1,5 +1,8 @@
 #include "app/BoardConnections.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "board/SampleEdid.h"
 #include "board/Scaler.h"
 #include "board/SimBoard.h"
@@ -12,6 +15,20 @@ namespace vex {
 
 namespace {
 constexpr uint16_t kPrinterPortBase = 0x378;
+
+// BENCHDESK_SIM_ISP names the simulated board's ISP target: 6690 (as the
+// board starts), 7310 or 7320.
+void ChooseSimulatedIsp(BoardConnections& connections) {
+    const char* name = std::getenv("BENCHDESK_SIM_ISP");
+    if (name == nullptr || *name == '\0') return;
+    const auto target = board::SimBoard::IspTargetNamed(name);
+    if (!target) {
+        connections.problems.push_back(std::string("BENCHDESK_SIM_ISP=") + name +
+                                       " is not 6690, 7310 or 7320: the simulated board carries the KSX6690");
+        return;
+    }
+    connections.simulated->SetIspTarget(*target);
+}
 }  // namespace
 
 BoardConnections::BoardConnections() = default;
@@ -51,6 +68,7 @@ BoardConnections OpenSimulatedBoard() {
     connections.port = &connections.simulated->printerPort;
     connections.usb = &connections.simulated->usbBridge;
     connections.deviceForCom = [path = connections.simulated->serialPeer.DevicePath()](int) { return path; };
+    ChooseSimulatedIsp(connections);
     // The EDID EEPROM holds a monitor's EDID and, like a real part, takes a
     // few addressing attempts per write cycle.
     {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/CompareAllWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
 #include "bench/ReadAllDump.h"
@@ -79,6 +80,8 @@ void ControlRegisterPage::ReadAllClick() {
     app_.link.usb.ArmNotice();
     app_.link.McuStopAndCheck(app_.LinkChoice());
     app_.services.clock.Sleep(kHaltWaitMs);
+    // A compare shown from the dump before is out of date now.
+    if (compareWindow != nullptr) compareWindow->Reset();
 
     TWaittingMessageBox& box = *readingBox;
     box.DumpPath = app_.services.systemFolder / kReadAllDumpName;

@@ -130,6 +130,16 @@ TEST(CompareAllWindow, TwoDumpsOfAnUnchangedBoardShowNoDifference) {
     EXPECT_EQ(f.Page().CurrentDumpPath, f.DumpPath().string());
 }
 
+TEST(CompareAllWindow, ANewReadAllPutsTheShownCompareAway) {
+    CompareBench f(kModel6695HF);
+    f.CompareAfter([] {});
+    f.Window().CheckBoxNotEqual->SetChecked(false);
+    f.ReadAll();
+    EXPECT_FALSE(f.Window().Visible());
+    EXPECT_TRUE(f.Lines().empty());
+    EXPECT_TRUE(f.Window().CheckBoxNotEqual->Checked());
+}
+
 TEST(CompareAllWindow, ChangesOnTheBoardGiveExactlyTheirLines) {
     CompareBench f(kModel6695HF);
     uint8_t plain = 0;
