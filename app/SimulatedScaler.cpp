@@ -29,30 +29,30 @@ bool LowBankedFamily(uint8_t scalerType) { return scalerType >= 4 && scalerType 
 
 }  // namespace
 
-std::vector<board::AccessPortSpec> SimulatedAccessPorts(uint8_t scalerType) {
-    std::vector<board::AccessPortSpec> specs;
+std::vector<board::AccessPortLayout> SimulatedAccessPorts(uint8_t scalerType) {
+    std::vector<board::AccessPortLayout> layouts;
     for (const AccessPortEntry& entry : AccessPortsOf(ModelSlotFor(scalerType))) {
         if (entry.indexRegister == kTconIndex || entry.indexRegister == kDisplayIndex) continue;
-        board::AccessPortSpec spec{.indexRegister = entry.indexRegister, .pageMask = entry.pageMask};
+        board::AccessPortLayout layout{.indexRegister = entry.indexRegister, .pageMask = entry.pageMask};
         if (LowBankedFamily(scalerType) && entry.indexRegister == kLowBankedPort) {
-            spec.bankRegister = kLowBankRegister;
+            layout.bankRegister = kLowBankRegister;
         }
-        if (HighFamily(scalerType) && entry.indexRegister == kGatedPort) spec.gateRegister = kGateRegister;
+        if (HighFamily(scalerType) && entry.indexRegister == kGatedPort) layout.gateRegister = kGateRegister;
         if (HighFamily(scalerType) && entry.indexRegister == kHighBankedPort) {
             // A plain port on its other pages, a banked one on page 7.
             constexpr uint32_t kBankedPage = 1u << kHighBankedPage;
             if ((entry.pageMask & ~kBankedPage) != 0) {
-                board::AccessPortSpec plain = spec;
+                board::AccessPortLayout plain = layout;
                 plain.pageMask = entry.pageMask & ~kBankedPage;
-                specs.push_back(plain);
+                layouts.push_back(plain);
             }
             if ((entry.pageMask & kBankedPage) == 0) continue;
-            spec.pageMask = kBankedPage;
-            spec.bankRegister = kHighBankRegister;
+            layout.pageMask = kBankedPage;
+            layout.bankRegister = kHighBankRegister;
         }
-        specs.push_back(spec);
+        layouts.push_back(layout);
     }
-    return specs;
+    return layouts;
 }
 
 SimulatedScalerBlocks AttachSimulatedScalerBlocks(board::Scaler& scaler, uint8_t scalerType) {
@@ -63,8 +63,8 @@ SimulatedScalerBlocks AttachSimulatedScalerBlocks(board::Scaler& scaler, uint8_t
     };
     fill(blocks.timing->Tcon(), kTconIndex);
     fill(blocks.timing->DisplayPort(), kDisplayIndex);
-    const std::vector<board::AccessPortSpec> specs = SimulatedAccessPorts(scalerType);
-    blocks.ports = std::make_unique<board::ScalerPorts>(scaler, specs);
+    const std::vector<board::AccessPortLayout> layouts = SimulatedAccessPorts(scalerType);
+    blocks.ports = std::make_unique<board::ScalerPorts>(scaler, layouts);
     if (HighFamily(scalerType) && scaler.Model().pageCount > kGatePage) {
         scaler.Page(kGatePage)[kGateRegister] |= 0x01;
     }

@@ -16,7 +16,7 @@ namespace vex {
 
 // The access ports of the model's scaler, but for the timing controller's
 // (0x8B) and the display-timing port (0x2A), which ScalerTiming keeps.
-std::vector<board::AccessPortSpec> SimulatedAccessPorts(uint8_t scalerType);
+std::vector<board::AccessPortLayout> SimulatedAccessPorts(uint8_t scalerType);
 
 struct SimulatedScalerBlocks {
     std::unique_ptr<board::ScalerTiming> timing;

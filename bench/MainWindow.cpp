@@ -21,6 +21,7 @@
 #include "tools/HdcpPage.h"
 #include "tools/OdPage.h"
 #include "tools/PhaseSearchPage.h"
+#include "ui/ToolBarButton.h"
 #include "ui/FitText.h"
 
 namespace vex {
@@ -36,23 +37,6 @@ ui::TabSheet* NewPage(ui::PageControl& pages, const std::string& caption) {
     page->SetCaption(caption);
     pages.AddPage(page);
     return page;
-}
-
-// A tool-bar button: an icon of the style (or a short text) and its hint,
-// which also names it for screen readers.
-ui::Button* NewToolButton(QToolBar& bar, QStyle::StandardPixmap icon, const char* text, const char* hint) {
-    auto* button = new ui::Button;
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    if (text) {
-        button->SetCaption(text);
-    } else {
-        button->setIcon(bar.style()->standardIcon(icon));
-    }
-    if (hint) button->SetHint(hint);
-    button->setFixedSize(text ? 44 : 28, 26);
-    bar.addWidget(button);
-    return button;
 }
 
 }  // namespace
@@ -143,13 +127,13 @@ void TfMainForm::BuildToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setMovable(false);
     ToolBar1->setGeometry(0, 0, kDesignWidth, kToolBarHeight);
-    tlOpen = NewToolButton(*ToolBar1, QStyle::SP_DialogOpenButton, nullptr, "Open File");
-    tlSave = NewToolButton(*ToolBar1, QStyle::SP_DialogSaveButton, nullptr, "Save File");
-    ToolButton3 = NewToolButton(*ToolBar1, QStyle::SP_ComputerIcon, nullptr, "Config");
-    ToolButton5 = NewToolButton(*ToolBar1, QStyle::SP_CustomBase, "Lock", nullptr);
-    ToolButton6 = NewToolButton(*ToolBar1, QStyle::SP_DialogCloseButton, nullptr, nullptr);
-    ToolButton1 = NewToolButton(*ToolBar1, QStyle::SP_DialogHelpButton, nullptr, nullptr);
-    ToolButton4 = NewToolButton(*ToolBar1, QStyle::SP_MessageBoxInformation, nullptr, "About");
+    tlOpen = ui::NewToolButton(*ToolBar1, QStyle::SP_DialogOpenButton, nullptr, "Open File");
+    tlSave = ui::NewToolButton(*ToolBar1, QStyle::SP_DialogSaveButton, nullptr, "Save File");
+    ToolButton3 = ui::NewToolButton(*ToolBar1, QStyle::SP_ComputerIcon, nullptr, "Config");
+    ToolButton5 = ui::NewToolButton(*ToolBar1, QStyle::SP_CustomBase, "Lock", nullptr);
+    ToolButton6 = ui::NewToolButton(*ToolBar1, QStyle::SP_DialogCloseButton, nullptr, nullptr);
+    ToolButton1 = ui::NewToolButton(*ToolBar1, QStyle::SP_DialogHelpButton, nullptr, nullptr);
+    ToolButton4 = ui::NewToolButton(*ToolBar1, QStyle::SP_MessageBoxInformation, nullptr, "About");
     // The two buttons without a hint still need a name for screen readers.
     ToolButton6->setAccessibleName("Close");
     ToolButton1->setAccessibleName("Register Help");

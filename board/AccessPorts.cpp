@@ -10,16 +10,16 @@ uint8_t DefaultSubRegister(uint8_t indexRegister, int page, int bank, int sub) {
     return static_cast<uint8_t>(indexRegister * 0x10 + page * 0x0B + bank * 0x40 + sub);
 }
 
-AccessPort::AccessPort(const AccessPortSpec& spec) : spec_(spec) {
-    spec_.size = std::clamp(spec_.size, 1, 256);
+AccessPort::AccessPort(const AccessPortLayout& layout) : layout_(layout) {
+    layout_.size = std::clamp(layout_.size, 1, 256);
 }
 
 std::span<uint8_t> AccessPort::SubRegisters(int page, int bank) {
     auto [at, added] = contents_.try_emplace({page, bank});
     if (added) {
-        at->second.resize(static_cast<size_t>(spec_.size));
-        for (int sub = 0; sub < spec_.size; ++sub) {
-            at->second[static_cast<size_t>(sub)] = DefaultSubRegister(spec_.indexRegister, page, bank, sub);
+        at->second.resize(static_cast<size_t>(layout_.size));
+        for (int sub = 0; sub < layout_.size; ++sub) {
+            at->second[static_cast<size_t>(sub)] = DefaultSubRegister(layout_.indexRegister, page, bank, sub);
         }
     }
     return at->second;
@@ -27,19 +27,19 @@ std::span<uint8_t> AccessPort::SubRegisters(int page, int bank) {
 
 bool AccessPort::Answers(const Scaler& scaler, uint8_t reg) const {
     if (reg != DataRegister()) return false;
-    if (scaler.InPagedRange(spec_.indexRegister)) {
+    if (scaler.InPagedRange(layout_.indexRegister)) {
         const int page = scaler.SelectedPage();
-        if (page >= 32 || (spec_.pageMask >> page & 1u) == 0) return false;
+        if (page >= 32 || (layout_.pageMask >> page & 1u) == 0) return false;
     }
-    return spec_.gateRegister == 0 || (scaler.Get(spec_.gateRegister) & spec_.gateBits) == 0;
+    return layout_.gateRegister == 0 || (scaler.Get(layout_.gateRegister) & layout_.gateBits) == 0;
 }
 
 uint8_t& AccessPort::Access(Scaler& scaler) {
-    const int page = scaler.PageOf(spec_.indexRegister);
-    const int bank = spec_.bankRegister != 0 ? scaler.Get(spec_.bankRegister) & (kBanks - 1) : 0;
-    uint8_t& index = scaler.Page(page)[spec_.indexRegister];
-    uint8_t& sub = SubRegisters(page, bank)[index % static_cast<size_t>(spec_.size)];
-    if (spec_.advance) ++index;
+    const int page = scaler.PageOf(layout_.indexRegister);
+    const int bank = layout_.bankRegister != 0 ? scaler.Get(layout_.bankRegister) & (kBanks - 1) : 0;
+    uint8_t& index = scaler.Page(page)[layout_.indexRegister];
+    uint8_t& sub = SubRegisters(page, bank)[index % static_cast<size_t>(layout_.size)];
+    if (layout_.advance) ++index;
     return sub;
 }
 
@@ -56,8 +56,8 @@ bool AccessPort::Store(Scaler& scaler, uint8_t reg, uint8_t value) {
     return true;
 }
 
-ScalerPorts::ScalerPorts(Scaler& scaler, std::span<const AccessPortSpec> specs)
-    : scaler_(scaler), ports_(specs.begin(), specs.end()) {
+ScalerPorts::ScalerPorts(Scaler& scaler, std::span<const AccessPortLayout> layouts)
+    : scaler_(scaler), ports_(layouts.begin(), layouts.end()) {
     for (AccessPort& port : ports_) port.Bind(scaler_);
     scaler_.Attach(this);
 }
@@ -68,7 +68,7 @@ AccessPort* ScalerPorts::Port(uint8_t indexRegister, int page) {
     for (AccessPort& port : ports_) {
         if (port.IndexRegister() != indexRegister) continue;
         if (page < 0 || !scaler_.InPagedRange(indexRegister)) return &port;
-        if (page < 32 && (port.Spec().pageMask >> page & 1u) != 0) return &port;
+        if (page < 32 && (port.Layout().pageMask >> page & 1u) != 0) return &port;
     }
     return nullptr;
 }

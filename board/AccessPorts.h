@@ -24,7 +24,7 @@
 
 namespace board {
 
-struct AccessPortSpec {
+struct AccessPortLayout {
     uint8_t indexRegister = 0;        // the data register is the next one
     uint32_t pageMask = 0xFFFFFFFF;   // bit p: the port exists on page p (paged range only)
     int size = 256;                   // sub-registers per bank; the index wraps over them
@@ -42,13 +42,13 @@ class AccessPort : public ScalerHooks {
 public:
     static constexpr int kBanks = 4;
 
-    explicit AccessPort(const AccessPortSpec& spec);
+    explicit AccessPort(const AccessPortLayout& layout);
 
-    const AccessPortSpec& Spec() const { return spec_; }
-    uint8_t IndexRegister() const { return spec_.indexRegister; }
-    uint8_t DataRegister() const { return static_cast<uint8_t>(spec_.indexRegister + 1); }
+    const AccessPortLayout& Layout() const { return layout_; }
+    uint8_t IndexRegister() const { return layout_.indexRegister; }
+    uint8_t DataRegister() const { return static_cast<uint8_t>(layout_.indexRegister + 1); }
     // Moves the port to another index register (keeping its contents).
-    void Relocate(uint8_t indexRegister) { spec_.indexRegister = indexRegister; }
+    void Relocate(uint8_t indexRegister) { layout_.indexRegister = indexRegister; }
 
     // The sub-registers of one page (0 for a port outside the paged range)
     // and bank.
@@ -71,7 +71,7 @@ private:
     // index when the port does.
     uint8_t& Access(Scaler& scaler);
 
-    AccessPortSpec spec_;
+    AccessPortLayout layout_;
     const Scaler* scaler_ = nullptr;
     std::map<std::pair<int, int>, std::vector<uint8_t>> contents_;  // by (page, bank)
     int dataFetches_ = 0;
@@ -80,7 +80,7 @@ private:
 // A block of ports attached to a scaler for as long as it lives.
 class ScalerPorts : public ScalerHooks {
 public:
-    ScalerPorts(Scaler& scaler, std::span<const AccessPortSpec> specs);
+    ScalerPorts(Scaler& scaler, std::span<const AccessPortLayout> layouts);
     ~ScalerPorts() override;
     ScalerPorts(const ScalerPorts&) = delete;
     ScalerPorts& operator=(const ScalerPorts&) = delete;

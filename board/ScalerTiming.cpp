@@ -18,8 +18,8 @@ constexpr uint8_t kMeasureControl = 0x52;
 constexpr uint8_t kMeasureStart = 0x20;
 
 // Both start out cleared.
-AccessPort ClearedPort(const AccessPortSpec& spec) {
-    AccessPort port(spec);
+AccessPort ClearedPort(const AccessPortLayout& layout) {
+    AccessPort port(layout);
     std::ranges::fill(port.SubRegisters(), uint8_t{0});
     return port;
 }

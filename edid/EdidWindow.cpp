@@ -14,6 +14,7 @@
 #include "edid/codec/EdidTextFile.h"
 #include "link/HexText.h"
 #include "platform/AtomicFile.h"
+#include "ui/ToolBarButton.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CheckBox.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr int kDesignWidth = 760;
 constexpr int kDesignHeight = 470;
 constexpr int kToolBarHeight = 30;
-constexpr uint8_t kComWriteCommand = 0x5D;
 constexpr uint8_t kUsbPageWriteFlag = 0x01;
 constexpr const char* kFileErrorCaption = "Error";
 
@@ -70,21 +70,6 @@ const char* const kSampleExtensionBlock[] = {
 template <size_t N>
 std::vector<std::string> LinesOf(const char* const (&lines)[N]) {
     return std::vector<std::string>(std::begin(lines), std::end(lines));
-}
-
-ui::Button* NewToolButton(QToolBar& bar, QStyle::StandardPixmap icon, const char* text, const char* hint) {
-    auto* button = new ui::Button;
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    if (text) {
-        button->SetCaption(text);
-    } else {
-        button->setIcon(bar.style()->standardIcon(icon));
-    }
-    button->SetHint(hint);
-    button->setFixedSize(text ? 44 : 28, 26);
-    bar.addWidget(button);
-    return button;
 }
 
 ui::Edit* NewEdit(QWidget* parent, int left, int top, int width) {
@@ -150,12 +135,12 @@ void TfEDID::BuildToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setMovable(false);
     ToolBar1->setGeometry(0, 0, kDesignWidth, kToolBarHeight);
-    tlOpen = NewToolButton(*ToolBar1, QStyle::SP_DialogOpenButton, nullptr, "Open File");
-    tlSave = NewToolButton(*ToolBar1, QStyle::SP_DialogSaveButton, nullptr, "Save File");
-    BtoG = NewToolButton(*ToolBar1, QStyle::SP_ArrowRight, nullptr, "BIN to GUI");
-    GtoB = NewToolButton(*ToolBar1, QStyle::SP_ArrowLeft, nullptr, "GUI to BIN");
-    ReadEE = NewToolButton(*ToolBar1, QStyle::SP_ArrowDown, nullptr, "Read EEPROM");
-    WriteEE = NewToolButton(*ToolBar1, QStyle::SP_ArrowUp, nullptr, "Write EEPROM");
+    tlOpen = ui::NewToolButton(*ToolBar1, QStyle::SP_DialogOpenButton, nullptr, "Open File");
+    tlSave = ui::NewToolButton(*ToolBar1, QStyle::SP_DialogSaveButton, nullptr, "Save File");
+    BtoG = ui::NewToolButton(*ToolBar1, QStyle::SP_ArrowRight, nullptr, "BIN to GUI");
+    GtoB = ui::NewToolButton(*ToolBar1, QStyle::SP_ArrowLeft, nullptr, "GUI to BIN");
+    ReadEE = ui::NewToolButton(*ToolBar1, QStyle::SP_ArrowDown, nullptr, "Read EEPROM");
+    WriteEE = ui::NewToolButton(*ToolBar1, QStyle::SP_ArrowUp, nullptr, "Write EEPROM");
     tlOpen->OnClick = [this] { tlOpenClick(); };
     tlSave->OnClick = [this] { tlSaveClick(); };
     ReadEE->OnClick = [this] { ReadEEClick(); };
@@ -293,9 +278,8 @@ void TfEDID::sgCRKeyPress(char& key) {
     {
         std::lock_guard lock(link.BusMutex());
         if (link.CommType() == kCommRs232) {
-            const uint8_t frame[5] = {kComWriteCommand, slave, offset, value, 0x00};
             link.com.ComOpen();
-            link.com.ComSend(5, frame);
+            link.com.ComSendWrite(slave, offset, value);
             link.com.ComClose();
         } else {
             const uint8_t message[3] = {slave, offset, value};

@@ -55,9 +55,10 @@ TEST(SimulatedIspChoice, TheVariableNamesTheChip) {
         }
         EXPECT_EQ(board.SecondMcuIsp() != nullptr, c.second);
         ASSERT_EQ(connections.problems.size(), c.problem ? 1u : 0u);
-        if (c.problem)
+        if (c.problem) {
             EXPECT_EQ(connections.problems[0],
                       "BENCHDESK_SIM_ISP=7330 is not 6690, 7310 or 7320: the simulated board carries the KSX6690");
+        }
     }
 }
 

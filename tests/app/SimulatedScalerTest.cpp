@@ -15,9 +15,9 @@
 
 namespace {
 
-const board::AccessPortSpec* Find(const std::vector<board::AccessPortSpec>& specs, uint8_t reg, int page) {
-    for (const auto& spec : specs) {
-        if (spec.indexRegister == reg && (spec.pageMask >> page & 1u) != 0) return &spec;
+const board::AccessPortLayout* Find(const std::vector<board::AccessPortLayout>& layouts, uint8_t reg, int page) {
+    for (const auto& layout : layouts) {
+        if (layout.indexRegister == reg && (layout.pageMask >> page & 1u) != 0) return &layout;
     }
     return nullptr;
 }
@@ -48,13 +48,13 @@ TEST(SimulatedScaler, BankedAndGatedPortsOfTheModelFamilies) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << " 0x" << std::hex << int(c.reg) << " page " << c.page);
-        const auto specs = vex::SimulatedAccessPorts(c.scalerType);
-        const board::AccessPortSpec* spec = Find(specs, c.reg, c.page);
-        ASSERT_EQ(spec != nullptr, c.present);
-        if (spec == nullptr) continue;
-        EXPECT_EQ(spec->bankRegister, c.bankRegister);
-        EXPECT_EQ(spec->gateRegister, c.gateRegister);
-        EXPECT_TRUE(spec->advance);
+        const auto layouts = vex::SimulatedAccessPorts(c.scalerType);
+        const board::AccessPortLayout* layout = Find(layouts, c.reg, c.page);
+        ASSERT_EQ(layout != nullptr, c.present);
+        if (layout == nullptr) continue;
+        EXPECT_EQ(layout->bankRegister, c.bankRegister);
+        EXPECT_EQ(layout->gateRegister, c.gateRegister);
+        EXPECT_TRUE(layout->advance);
     }
 }
 

@@ -111,7 +111,9 @@ TEST_P(DevicePerLink, ReadThroughTheMcuShowsTheEepromAndEnterAndWriteChangeExact
     const std::vector<uint8_t> before = eeprom;
     f.ClearLogs();
     f.Type(0x13, "5A\r");
-    if (GetParam() == vex::kCommRs232) ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+    if (GetParam() == vex::kCommRs232) {
+        ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+    }
     std::vector<uint8_t> expected = before;
     expected[0x13] = 0x5A;
     EXPECT_EQ(eeprom, expected);

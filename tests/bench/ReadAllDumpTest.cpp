@@ -196,7 +196,9 @@ TEST_P(ReadAllWrites, OnlyPortAndPageRegistersAreWrittenAndRestored) {
         EXPECT_TRUE(allowed.count(w.reg)) << "register 0x" << std::hex << int(w.reg) << " on page " << w.selected;
         written.insert({w.selected, w.reg});
     }
-    if (pageRegister == 0) EXPECT_EQ(f.board.scaler.Page(0)[0xA0], plainA0) << "0xA0 is a plain register here";
+    if (pageRegister == 0) {
+        EXPECT_EQ(f.board.scaler.Page(0)[0xA0], plainA0) << "0xA0 is a plain register here";
+    }
     const auto after = busView();
     for (const auto& at : written) {
         EXPECT_EQ(after.at(at), before.at(at)) << "register 0x" << std::hex << at.second << " on page " << at.first;
@@ -309,7 +311,9 @@ TEST_P(ReadAllCopy, CopiesAsAskedAndGivesTheSaveButtonBack) {
     EXPECT_EQ(f.dialogs.Messages(), c.messages);
     ASSERT_FALSE(f.dialogs.Calls().empty());
     EXPECT_EQ(f.dialogs.Calls().front().file.filter, "Text files (*.txt)|*.txt");
-    if (std::string(c.copiedTo).size() > 0) EXPECT_EQ(ReadFile(folder / c.copiedTo), dump);
+    if (std::string(c.copiedTo).size() > 0) {
+        EXPECT_EQ(ReadFile(folder / c.copiedTo), dump);
+    }
     if (std::string(c.existing).size() > 0 && c.overwriteAnswer == ui::IDNO) {
         EXPECT_EQ(ReadFile(folder / c.chosen), c.existing);
     }

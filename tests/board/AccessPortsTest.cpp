@@ -18,8 +18,8 @@ namespace {
 constexpr uint8_t kSlave = 0x6A;
 
 struct PortBoard {
-    explicit PortBoard(const ScalerModel& model, std::vector<AccessPortSpec> specs)
-        : board(model), ports(board.scaler, specs) {}
+    explicit PortBoard(const ScalerModel& model, std::vector<AccessPortLayout> layouts)
+        : board(model), ports(board.scaler, layouts) {}
 
     // The debug slave's register write and fetch, as the printer-port link sends them.
     void Write(uint8_t reg, uint8_t value) {
