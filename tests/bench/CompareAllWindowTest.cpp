@@ -25,10 +25,14 @@
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
 #include "ui/Dialogs.h"
 #include "ui/UserInput.h"
 
 namespace {
+
+using testing_support::Contents;
+using testing_support::WriteBytes;
 
 using testing_support::MainWindowBench;
 
@@ -36,17 +40,6 @@ constexpr int kModel6610A = 0;
 constexpr int kModel6650K = 4;
 constexpr int kModel6670W = 6;
 constexpr int kModel6695HF = 9;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::filesystem::path Golden(const std::string& name) {
     return std::filesystem::path(BENCHDESK_DUMP_FIXTURES) / (name + ".txt");
@@ -172,7 +165,7 @@ TEST(CompareAllWindow, WhatTheMainWindowsCompareRefuses) {
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"You should ReadAll registers first"});
 
     // A backup that does not exist.
-    WriteFile(f.DumpPath(), ReadFile(Golden("SeventeenPages6695HF")));
+    WriteBytes(f.DumpPath(), Contents(Golden("SeventeenPages6695HF")));
     f.dialogs.ClearCalls();
     f.dialogs.AnswerOpenFile((f.systemFolder / "missing").string());
     f.Page().CompareAll->click();
@@ -311,12 +304,12 @@ TEST(CompareWriteBack, NothingIsWrittenWhenTheBoxIsClearedOrTheBoardIsAnotherMod
 
     // Dumps of a 6670W on a 6695HF board: refused after the detection.
     f.Window().CheckBoxWrite->click();
-    std::string changed = ReadFile(Golden("EightPages6670W"));
+    std::string changed = Contents(Golden("EightPages6670W"));
     const size_t at = changed.find("_0x10:0x");
     ASSERT_NE(at, std::string::npos);
     changed[at + 9] = changed[at + 9] == '0' ? '1' : '0';
-    WriteFile(f.BackupPath(), changed);
-    WriteFile(f.DumpPath(), ReadFile(Golden("EightPages6670W")));
+    WriteBytes(f.BackupPath(), changed);
+    WriteBytes(f.DumpPath(), Contents(Golden("EightPages6670W")));
     f.CompareWithBackup();
     ASSERT_EQ(f.Lines().size(), 1u);
     f.dialogs.ClearCalls();
@@ -339,10 +332,10 @@ TEST(CompareAllWindow, SaveResultWritesTheListByteForByte) {
     const std::vector<std::string> lines = f.Lines();
     ASSERT_EQ(lines.size(), 2u);
     const std::filesystem::path result = f.systemFolder / "result";
-    WriteFile(f.systemFolder / "result.txt", "an older result");
+    WriteBytes(f.systemFolder / "result.txt", "an older result");
     f.dialogs.AnswerSaveFile(result.string());
     f.Window().SaveFile->click();
-    EXPECT_EQ(ReadFile(f.systemFolder / "result.txt"),
+    EXPECT_EQ(Contents(f.systemFolder / "result.txt"),
               "Registers   BackUp  Current\r\n" + lines[0] + "\r\n" + lines[1] + "\r\n");
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Saved OK"});
     EXPECT_EQ(f.dialogs.Calls().front().file.filter, "Text files (*.txt)");
@@ -379,8 +372,8 @@ TEST(LoadCompareFiles, ChosenFilesAreRememberedInTheIniFileAndCompared) {
     CompareBench f(kModel6695HF);
     const std::filesystem::path backup = f.systemFolder / "a.txt";
     const std::filesystem::path current = f.systemFolder / "b.txt";
-    WriteFile(backup, ReadFile(Golden("SeventeenPages6695HF")));
-    WriteFile(current, ReadFile(Golden("SeventeenPages6695HF")));
+    WriteBytes(backup, Contents(Golden("SeventeenPages6695HF")));
+    WriteBytes(current, Contents(Golden("SeventeenPages6695HF")));
 
     f.Page().LoadCompareFile->click();
     ASSERT_TRUE(f.Loader().Visible());
@@ -421,7 +414,7 @@ TEST(LoadCompareFiles, ChosenFilesAreRememberedInTheIniFileAndCompared) {
 TEST(LoadCompareFiles, FilesThatCannotBeOpenedAreReported) {
     CompareBench f(kModel6695HF);
     const std::filesystem::path backup = f.systemFolder / "a.txt";
-    WriteFile(backup, ReadFile(Golden("SeventeenPages6695HF")));
+    WriteBytes(backup, Contents(Golden("SeventeenPages6695HF")));
     f.Page().LoadCompareFile->click();
     f.dialogs.AnswerOpenFile(backup.string());
     f.Loader().Loadbackupfile->click();

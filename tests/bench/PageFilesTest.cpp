@@ -21,24 +21,17 @@
 #include "bench/PageFiles.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {
 
+using testing_support::Contents;
+using testing_support::WriteBytes;
+
 namespace fs = std::filesystem;
 using testing_support::MainWindowBench;
 using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "<missing>";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 struct FilesBench : MainWindowBench {
     FilesBench() {

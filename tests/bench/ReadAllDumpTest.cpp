@@ -24,24 +24,17 @@
 #include "link/AccessPortTable.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
 #include "ui/Dialogs.h"
 
 namespace {
 
+using testing_support::Contents;
+using testing_support::WriteBytes;
+
 using testing_support::MainWindowBench;
 
 constexpr const char* kNoAnswer = "Communication Problem,please check connection";
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct ReadAllBench : MainWindowBench {
     explicit ReadAllBench(int model, int link = vex::kCommIic) : MainWindowBench(model) {
@@ -103,10 +96,10 @@ TEST_P(ReadAllGolden, TheDumpIsTheGoldenFileByteForByte) {
     const GoldenCase& c = GetParam();
     ReadAllBench f(c.model, c.link);
     f.ReadAll();
-    const std::string dump = ReadFile(f.DumpPath());
+    const std::string dump = Contents(f.DumpPath());
     const std::filesystem::path golden = std::filesystem::path(BENCHDESK_DUMP_FIXTURES) / (std::string(c.name) + ".txt");
-    if (std::getenv("BENCHDESK_WRITE_GOLDEN") != nullptr && c.link == vex::kCommIic) WriteFile(golden, dump);
-    EXPECT_TRUE(dump == ReadFile(golden)) << "the dump differs from " << golden;
+    if (std::getenv("BENCHDESK_WRITE_GOLDEN") != nullptr && c.link == vex::kCommIic) WriteBytes(golden, dump);
+    EXPECT_TRUE(dump == Contents(golden)) << "the dump differs from " << golden;
     EXPECT_TRUE(f.dialogs.Messages().empty());
     EXPECT_EQ(f.Page().CurrentDumpPath, f.DumpPath().string());
     EXPECT_EQ(f.Page().ProgressBarReadAll->Position(), 100);
@@ -119,7 +112,7 @@ TEST_P(ReadAllGolden, TheDumpIsTheGoldenFileByteForByte) {
 TEST(ReadAllDump, EveryLineEndsInCrLfAndTheSectionsFollowTheFamily) {
     ReadAllBench f(6);
     f.ReadAll();
-    const std::string dump = ReadFile(f.DumpPath());
+    const std::string dump = Contents(f.DumpPath());
     ASSERT_GE(dump.size(), 2u);
     EXPECT_EQ(dump.substr(dump.size() - 2), "\r\n");
     std::vector<std::string> lines;
@@ -151,7 +144,7 @@ TEST(ReadAllDump, EveryLineEndsInCrLfAndTheSectionsFollowTheFamily) {
 TEST(ReadAllDump, APortOfLengthZeroEndsAtTheColon) {
     ReadAllBench f(7);  // 6680F/6681W: 0x60 has length 0
     f.ReadAll();
-    const std::string dump = ReadFile(f.DumpPath());
+    const std::string dump = Contents(f.DumpPath());
     EXPECT_NE(dump.find("\r\n_0x61:\r\n"), std::string::npos);
 }
 
@@ -246,12 +239,12 @@ TEST(ReadAllDump, TheLinkCheckRefusesWhatADeadBusReads) {
 
 TEST(ReadAllDump, ALinkThatFailsTwiceWritesNoFileAndKeepsTheOldOne) {
     ReadAllBench f(9);
-    WriteFile(f.DumpPath(), "an earlier dump\r\n");
+    WriteBytes(f.DumpPath(), "an earlier dump\r\n");
     for (int reg = 1; reg <= 8; ++reg) f.board.scaler.Page(0)[reg] = 0x55;
     const size_t logged = f.board.scaler.WriteLog().size();
     f.ReadAll(false);
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNoAnswer});
-    EXPECT_EQ(ReadFile(f.DumpPath()), "an earlier dump\r\n");
+    EXPECT_EQ(Contents(f.DumpPath()), "an earlier dump\r\n");
     EXPECT_TRUE(f.Page().CurrentDumpPath.empty());
     EXPECT_TRUE(f.Page().ReadAll->isEnabled());
     EXPECT_EQ(f.Page().bbRead->Caption(), "Read (&F6)");
@@ -299,9 +292,9 @@ TEST_P(ReadAllCopy, CopiesAsAskedAndGivesTheSaveButtonBack) {
     const CopyCase& c = GetParam();
     ReadAllBench f(1);
     const std::string dump = "_ScalerType 0x07#\r\n_0x00:0x25\r\n";
-    WriteFile(f.DumpPath(), dump);
+    WriteBytes(f.DumpPath(), dump);
     const std::filesystem::path folder = f.systemFolder.path();
-    if (std::string(c.existing).size() > 0) WriteFile(folder / c.chosen, c.existing);
+    if (std::string(c.existing).size() > 0) WriteBytes(folder / c.chosen, c.existing);
     const std::string chosen = std::string(c.chosen) == "=" ? f.DumpPath().string() : (folder / c.chosen).string();
     f.dialogs.AnswerSaveFile(std::string(c.chosen).empty() ? std::nullopt : std::optional<std::string>(chosen));
     if (c.overwriteAnswer != 0) f.dialogs.AnswerMessageBox(c.overwriteAnswer);
@@ -312,12 +305,12 @@ TEST_P(ReadAllCopy, CopiesAsAskedAndGivesTheSaveButtonBack) {
     ASSERT_FALSE(f.dialogs.Calls().empty());
     EXPECT_EQ(f.dialogs.Calls().front().file.filter, "Text files (*.txt)|*.txt");
     if (std::string(c.copiedTo).size() > 0) {
-        EXPECT_EQ(ReadFile(folder / c.copiedTo), dump);
+        EXPECT_EQ(Contents(folder / c.copiedTo), dump);
     }
     if (std::string(c.existing).size() > 0 && c.overwriteAnswer == ui::IDNO) {
-        EXPECT_EQ(ReadFile(folder / c.chosen), c.existing);
+        EXPECT_EQ(Contents(folder / c.chosen), c.existing);
     }
-    EXPECT_EQ(ReadFile(f.DumpPath()), dump);
+    EXPECT_EQ(Contents(f.DumpPath()), dump);
     EXPECT_TRUE(f.Main().gamma->Btn_GTSave->isEnabled());
 }
 

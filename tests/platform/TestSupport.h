@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/FileContents.h"
 #include "tests/support/Unprivileged.h"
 
 namespace platform_test {
@@ -28,7 +29,7 @@ private:
 using testing_support::RunUnprivileged;
 
 // The file's bytes, or "<missing>" when it cannot be read.
-std::string Contents(const std::filesystem::path& file);
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+using testing_support::Contents;
+using testing_support::WriteBytes;
 
 }  // namespace platform_test
