@@ -205,16 +205,27 @@ bool IspFindBankFiles6690(const std::string& bank0Path, std::array<std::string, 
     return true;
 }
 
-bool IspFindExtendFile7310(const std::string& bank0Path, std::string& extendPath, const DiscoveryFiles& files) {
-    extendPath.clear();
+namespace {
+
+// The extend file beside bank 0: the only candidate, else the first one the
+// chip's name pattern matches.
+bool FindExtendFile(const std::string& bank0Path, ExtendFile::Window window,
+                    ExtendFile (*patternOf)(const std::string&), std::string& extendPath, const DiscoveryFiles& files) {
     const auto parts = PathParts::Of(bank0Path);
-    const auto candidates = ExtendFile::Candidates(files, parts.folder, parts.name, ExtendFile::Window::Ksx7310);
-    const auto pattern = ExtendFile::Pattern7310(parts.name);
+    const auto candidates = ExtendFile::Candidates(files, parts.folder, parts.name, window);
     if (candidates.empty()) return false;
-    const auto chosen = candidates.size() == 1 ? std::optional(candidates[0]) : FirstMatching(candidates, pattern);
+    const auto chosen =
+        candidates.size() == 1 ? std::optional(candidates[0]) : FirstMatching(candidates, patternOf(parts.name));
     if (!chosen) return false;
     extendPath = parts.folder + *chosen;
     return true;
+}
+
+}  // namespace
+
+bool IspFindExtendFile7310(const std::string& bank0Path, std::string& extendPath, const DiscoveryFiles& files) {
+    extendPath.clear();
+    return FindExtendFile(bank0Path, ExtendFile::Window::Ksx7310, &ExtendFile::Pattern7310, extendPath, files);
 }
 
 bool IspFindBankFiles7320(const std::string& bank0Path, std::string& bank1Path, std::string& extendPath,
@@ -231,14 +242,7 @@ bool IspFindBankFiles7320(const std::string& bank0Path, std::string& bank1Path, 
         bank1Path.clear();
         return false;
     }
-    const auto parts = PathParts::Of(bank0Path);
-    const auto candidates = ExtendFile::Candidates(files, parts.folder, parts.name, ExtendFile::Window::Ksx7320);
-    const auto pattern = ExtendFile::Pattern7320(parts.name);
-    if (candidates.empty()) return false;
-    const auto chosen = candidates.size() == 1 ? std::optional(candidates[0]) : FirstMatching(candidates, pattern);
-    if (!chosen) return false;
-    extendPath = parts.folder + *chosen;
-    return true;
+    return FindExtendFile(bank0Path, ExtendFile::Window::Ksx7320, &ExtendFile::Pattern7320, extendPath, files);
 }
 
 }  // namespace vex

@@ -11,29 +11,19 @@
 #include "board/BusMaster.h"
 #include "board/ScalerTiming.h"
 #include "board/SimBoard.h"
+#include "tests/support/DebugSlaveRegisters.h"
 
 namespace board {
 namespace {
 
-constexpr uint8_t kSlave = 0x6A;
 
 struct PortBoard {
     explicit PortBoard(const ScalerModel& model, std::vector<AccessPortLayout> layouts)
         : board(model), ports(board.scaler, layouts) {}
 
     // The debug slave's register write and fetch, as the printer-port link sends them.
-    void Write(uint8_t reg, uint8_t value) {
-        const auto lock = board.Lock();
-        WriteBytes(board.pcBus, {kSlave, 0x01, reg});
-        WriteBytes(board.pcBus, {kSlave, 0x00, value});
-    }
-    uint8_t Read(uint8_t reg) {
-        const auto lock = board.Lock();
-        WriteBytes(board.pcBus, {kSlave, 0x41, reg});
-        uint8_t value = 0;
-        RandomRead(board.pcBus, kSlave, 0x08, 1, &value);
-        return value;
-    }
+    void Write(uint8_t reg, uint8_t value) { testing_support::WriteScalerRegister(board, reg, value); }
+    uint8_t Read(uint8_t reg) { return testing_support::ReadScalerRegister(board, reg); }
     std::vector<uint8_t> ReadMany(uint8_t reg, int count) {
         std::vector<uint8_t> values;
         for (int i = 0; i < count; ++i) values.push_back(Read(reg));

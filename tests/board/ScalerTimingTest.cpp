@@ -11,6 +11,7 @@
 
 #include "board/BusMaster.h"
 #include "board/SimBoard.h"
+#include "tests/support/DebugSlaveRegisters.h"
 
 namespace board {
 namespace {
@@ -22,18 +23,8 @@ struct TimingBoard {
     TimingBoard() : board(ScalerModelOf(0xD2, 8, 0xA0)), timing(board.scaler) {}
 
     // The debug slave's register write and fetch, as the printer-port link sends them.
-    void Write(uint8_t reg, uint8_t value) {
-        const auto lock = board.Lock();
-        WriteBytes(board.pcBus, {kSlave, 0x01, reg});
-        WriteBytes(board.pcBus, {kSlave, 0x00, value});
-    }
-    uint8_t Read(uint8_t reg) {
-        const auto lock = board.Lock();
-        WriteBytes(board.pcBus, {kSlave, 0x41, reg});
-        uint8_t value = 0;
-        RandomRead(board.pcBus, kSlave, 0x08, 1, &value);
-        return value;
-    }
+    void Write(uint8_t reg, uint8_t value) { testing_support::WriteScalerRegister(board, reg, value); }
+    uint8_t Read(uint8_t reg) { return testing_support::ReadScalerRegister(board, reg); }
 
     SimBoard board;
     ScalerTiming timing;
