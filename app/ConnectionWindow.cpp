@@ -239,7 +239,7 @@ void TfConfigForm::rgISPClick() {
     ButtonIspClick();
 }
 
-void TfConfigForm::StopDebugMonitor() { app_.fMainForm->debugMessage->StopMonitorIfRunning(); }
+void TfConfigForm::StopDebugMonitor() { app_.StopDebugMonitor(); }
 
 void TfConfigForm::ButtonIspClick() {
     StopDebugMonitor();

@@ -31,6 +31,7 @@
 #include "isp/Ksx7320IspWindow.h"
 #include "isp/SerialFlashWindow.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "tools/DebugMessagePage.h"
 #include "tools/ManualPhaseWindow.h"
 #include "tools/SearchItemWindow.h"
 #include "ui/Dialogs.h"
@@ -175,6 +176,10 @@ void VexBench::SetUsbRatePosition(int position) { fAdvancedSettingForm->TrackBar
 uint8_t VexBench::DetectScalerType() { return fMainForm->controlRegister->DetectScalerType(); }
 
 std::string VexBench::HelpFilePathSetting() { return fAdvancedSettingForm ? fAdvancedSettingForm->Edit1->Text() : ""; }
+
+void VexBench::StopDebugMonitor() { fMainForm->debugMessage->StopMonitorIfRunning(); }
+
+void VexBench::StartDebugMonitor() { fMainForm->debugMessage->MonitorStartClick(); }
 
 void VexBench::ShowHint(const std::string& message) {
     HintMessage = message;

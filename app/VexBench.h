@@ -99,6 +99,8 @@ public:
     uint8_t DetectScalerType() override;
     std::string HelpFilePathSetting() override;
     void ShowHint(const std::string& message) override;
+    void StopDebugMonitor() override;
+    void StartDebugMonitor() override;
 
     // LinkHost: the advanced window's serial choices, message boxes, stderr.
     int ComPortIndex() override;

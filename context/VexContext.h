@@ -112,6 +112,10 @@ public:
     virtual std::string HelpFilePathSetting() = 0;
     // Reports a problem in one line in the modal "Err message" window.
     virtual void ShowHint(const std::string& message) = 0;
+    // The Debug Message tab's "Stop" and start: an ISP run or an EDID update
+    // stops the debug-message monitor first and may start it again after.
+    virtual void StopDebugMonitor() = 0;
+    virtual void StartDebugMonitor() = 0;
 
 private:
     int yielding_ = 0;

@@ -35,7 +35,9 @@ void DebugMessagePage::CheckBox2Click() {
     app_.settings.Store(setting::kAutoStopEnable, CheckBox2->Checked() ? 1 : 0);
 }
 
-void DebugMessagePage::MonitorStopClick() {}
+void DebugMessagePage::MonitorStopClick() { MonitorStop->SetEnabled(false); }
+
+void DebugMessagePage::MonitorStartClick() { MonitorStop->SetEnabled(true); }
 
 void DebugMessagePage::StopMonitorIfRunning() {
     if (MonitorStop->Enabled()) MonitorStopClick();

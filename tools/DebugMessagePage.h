@@ -28,6 +28,8 @@ public:
     void CheckBox2Click();
     // The monitor's "Stop"; until the monitor exists there is nothing to stop.
     void MonitorStopClick();
+    // Starts the monitor; until the monitor exists it only enables "Stop".
+    void MonitorStartClick();
     // Stops the monitor when it runs ("Stop" is enabled exactly then).
     void StopMonitorIfRunning();
     // The options as stored, on entering the tab.
