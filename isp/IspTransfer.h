@@ -23,6 +23,7 @@ class BoardLink;
 // names the alternate 0x80 (passed to the bridge unchanged).
 constexpr uint8_t kIspUsbFlag = 0x81;
 constexpr uint8_t kIspUsbFlagAlternate = 0x80;
+constexpr uint8_t kIspUsbFlagNoStop = kIspUsbFlagAlternate;  // the same flag, as the MCU units name it
 // One program page on the wire: [slave, data port, 256 data bytes].
 constexpr int kIspPageRecordSize = 258;
 
