@@ -2,7 +2,7 @@
 # above, or a Qt header below ui/, fails the configure step, so a wrong
 # include never reaches a build. Each folder is also a library target that
 # links only the layers listed for it.
-set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app)
+set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app setup)
 set(BENCHDESK_ALLOWED_platform platform)
 set(BENCHDESK_ALLOWED_board board platform)
 set(BENCHDESK_ALLOWED_link link platform)
@@ -13,6 +13,7 @@ set(BENCHDESK_ALLOWED_edid edid context link ui platform)
 set(BENCHDESK_ALLOWED_isp isp tools context link ui platform)
 set(BENCHDESK_ALLOWED_bench bench tools context link ui platform)
 set(BENCHDESK_ALLOWED_app app bench isp edid tools context link ui board platform)
+set(BENCHDESK_ALLOWED_setup setup ui platform)
 set(BENCHDESK_NO_QT platform board link)
 
 set(layer_errors "")
@@ -35,9 +36,9 @@ foreach(layer IN LISTS BENCHDESK_LAYERS)
 endforeach()
 
 # Modules that other programs link without the layers or Qt stay on the
-# standard library alone: the firmware image module (the flash writer) and
-# the EDID codec (the EDID tools).
-foreach(module IN ITEMS isp/image edid/codec)
+# standard library alone: the firmware image module (the flash writer), the
+# EDID codec (the EDID tools) and drvprep's root helper.
+foreach(module IN ITEMS isp/image edid/codec setup/helper)
   file(GLOB module_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${module}/*.h ${CMAKE_SOURCE_DIR}/${module}/*.cpp)
   foreach(source IN LISTS module_files)
     file(STRINGS ${source} includes REGEX "^#include [<\"]")

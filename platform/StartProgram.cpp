@@ -1,21 +1,26 @@
 #include "platform/StartProgram.h"
 
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 extern char** environ;
 
 namespace platform {
 
-bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                  std::string* error) {
+namespace {
+
+// Spawns the program; its process id, or nullopt with a message.
+std::optional<pid_t> Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           std::string* error) {
     // posix_spawn reports a missing or non-executable file only through the
     // child's exit, so check first to give the user a message.
     if (::access(program.c_str(), X_OK) != 0) {
         if (error) *error = "Cannot start " + program.string() + ": " + std::strerror(errno);
-        return false;
+        return std::nullopt;
     }
     std::vector<std::string> args;
     args.push_back(program.string());
@@ -27,9 +32,31 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
     int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         if (error) *error = "Cannot start " + program.string() + ": " + std::strerror(rc);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return pid;
+}
+
+}  // namespace
+
+bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  std::string* error) {
+    return Spawn(program, arguments, error).has_value();
+}
+
+std::optional<int> RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                              std::string* error) {
+    const std::optional<pid_t> pid = Spawn(program, arguments, error);
+    if (!pid) return std::nullopt;
+    int status = 0;
+    while (::waitpid(*pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            if (error) *error = "Cannot wait for " + program.string() + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
 }
 
 }  // namespace platform

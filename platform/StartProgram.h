@@ -3,6 +3,7 @@
 // argument or path can turn into a command.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,11 @@ namespace platform {
 // with a message naming the program when it cannot be started.
 bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                   std::string* error);
+
+// Starts program with the given arguments and waits until it ends. Its exit
+// status, 128 + the signal's number when a signal ended it; nullopt with a
+// message naming the program when it cannot be started.
+std::optional<int> RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                              std::string* error);
 
 }  // namespace platform

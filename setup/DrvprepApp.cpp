@@ -1,0 +1,37 @@
+#include "setup/DrvprepApp.h"
+
+#include "setup/ComponentProbe.h"
+#include "setup/ProgressDialog.h"
+
+namespace setup {
+
+bool IsReInstallCommandLine(const std::vector<std::string>& arguments) {
+    return arguments.size() == 1 && arguments[0] == "ReInstall";
+}
+
+CDrvprepApp::CDrvprepApp(SetupPaths paths, ComponentProbe& probe, SetupActions& actions, ui::Dialogs& dialogs)
+    : paths_(std::move(paths)), probe_(probe), actions_(actions), dialogs_(dialogs) {}
+
+bool CDrvprepApp::InitInstance(const std::vector<std::string>& arguments) {
+    m_bReInstall = IsReInstallCommandLine(arguments);
+    CProgDialog dialog(*this);
+    dialog.DoModal();
+    return false;
+}
+
+void CDrvprepApp::CheckComponents() {
+    g_bNeedPort = false;
+    g_bNeedUsbDrv = false;
+    g_bNeedFw = false;
+    g_bNeedPort = !probe_.Exists(paths_.portLibrary);
+    g_bNeedUsbDrv = !probe_.Exists(paths_.usbMarker);
+    // Without the marker the USB steps run the firmware step anyway.
+    if (g_bNeedUsbDrv) return;
+    FileTime toInstall = 0;
+    FileTime installed = 0;
+    const bool toInstallRead = probe_.GetLastWriteTime(paths_.firmwareStampToInstall, toInstall);
+    const bool installedRead = probe_.GetLastWriteTime(paths_.installedFirmwareStamp, installed);
+    g_bNeedFw = !installedRead || (toInstallRead && toInstall > installed);
+}
+
+}  // namespace setup

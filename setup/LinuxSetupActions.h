@@ -1,0 +1,76 @@
+#pragma once
+// The install steps on Linux. The root work runs as
+// "/usr/bin/pkexec <install>/drvprep-helper <verb>": port access (port), the
+// USB bridge's access rule (usb VVVV PPPP, from hardware.ini's [USB] Bridge),
+// the firmware files (firmware) and the replay of USB device events
+// (reenumerate). No vendor driver is bound on Linux (the bench reaches the
+// bridge through usbfs), so there are no devices to remove and no driver
+// packages to refresh. Every skip or failure is one line on the error stream.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "setup/SetupActions.h"
+#include "setup/SetupPaths.h"
+
+namespace setup {
+
+inline constexpr char kPkexec[] = "/usr/bin/pkexec";
+inline constexpr char kUdevadm[] = "/bin/udevadm";
+
+struct FileStatus {
+    unsigned uid = 0;
+    unsigned mode = 0;  // st_mode: type and permission bits
+};
+
+struct SystemServices {
+    using Run = std::function<std::optional<int>(const std::filesystem::path&, const std::vector<std::string>&,
+                                                 std::string*)>;
+    using Start = std::function<bool(const std::filesystem::path&, const std::vector<std::string>&, std::string*)>;
+    using Stat = std::function<std::optional<FileStatus>(const std::filesystem::path&)>;
+
+    Run run;      // starts a program and waits for it
+    Start start;  // starts a program
+    Stat stat;    // owner and mode of a path
+    std::ostream* errors = nullptr;
+};
+
+// platform::RunProgram, platform::StartProgram, stat and standard error.
+SystemServices RealSystemServices();
+
+using UsbId = std::pair<uint16_t, uint16_t>;
+
+class LinuxSetupActions final : public SetupActions {
+public:
+    // bridge: hardware.ini's [USB] Bridge; without one the usb step is skipped.
+    LinuxSetupActions(SetupPaths paths, std::optional<UsbId> bridge, SystemServices services);
+
+    std::optional<int> RunPort95() override;
+    std::optional<int> RunSetupBat() override;
+    std::optional<int> RunFirmwareBat() override;
+    void RemoveDevices() override;
+    bool RefreshOemInfs() override;
+    void ReenumerateDevices() override;
+    void WaitNoPendingInstallEvents(uint32_t ms) override;
+    void LaunchMain() override;
+
+private:
+    // Runs the helper through pkexec, unless the helper or its folder could
+    // be changed by someone other than root.
+    std::optional<int> RunHelper(const std::vector<std::string>& verb);
+    // Empty when path belongs to root and only root may write it.
+    std::string RootOnlyProblem(const std::filesystem::path& path, bool folder);
+    void Report(const std::string& line);
+
+    SetupPaths paths_;
+    std::optional<UsbId> bridge_;
+    SystemServices services_;
+};
+
+}  // namespace setup

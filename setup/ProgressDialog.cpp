@@ -1,0 +1,81 @@
+#include "setup/ProgressDialog.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QThread>
+
+#include "setup/DrvprepApp.h"
+#include "setup/SetupActions.h"
+#include "ui/Dialogs.h"
+#include "ui/ProgressBar.h"
+
+namespace setup {
+
+namespace {
+
+// Dialog units of an 8-point dialog font (6 x 13 pixels per 4 x 8 units).
+constexpr int DluX(int x) { return (x * 6 + 2) / 4; }
+constexpr int DluY(int y) { return (y * 13 + 4) / 8; }
+
+}  // namespace
+
+CProgDialog::CProgDialog(CDrvprepApp& app) : ui::Form(app.Dialogs()), app_(app) {
+    SetCaption("Update Progress");
+    setFixedSize(DluX(246), DluY(100));
+
+    // A plain picture in place of a product image.
+    auto* picture = new QLabel(this);
+    picture->setGeometry(DluX(25), DluY(15), DluX(130), DluY(36));
+    QPixmap plain(195, 58);
+    plain.fill(palette().color(QPalette::Mid));
+    picture->setPixmap(plain);
+
+    ProgressBar1 = new ui::ProgressBar(this);
+    ProgressBar1->setGeometry(DluX(19), DluY(66), DluX(211), DluY(15));
+
+    OnShow = [this] { StartWorker(); };
+    // The dialog outlives the worker: a close request before its end is ignored.
+    OnCloseQuery = [this](bool& canClose) { canClose = workerEnded_; };
+}
+
+CProgDialog::~CProgDialog() {
+    if (worker_ != nullptr) {
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+int CProgDialog::DoModal() {
+    app_.CheckComponents();
+    if (!app_.AnythingNeeded()) {
+        app_.Actions().LaunchMain();
+        return -1;
+    }
+    ShowModal();
+    return workerEnded_ ? 0 : -1;
+}
+
+void CProgDialog::StartWorker() {
+    if (worker_ != nullptr) return;
+    worker_ = QThread::create([this] { UpdateThreadProc(app_, *this); });
+    worker_->start(QThread::NormalPriority);
+}
+
+void CProgDialog::SetBar(int position) {
+    ui::ProgressBar* bar = ProgressBar1;
+    QMetaObject::invokeMethod(bar, [bar, position] { bar->SetPosition(position); }, Qt::QueuedConnection);
+}
+
+void CProgDialog::ShowReplugMessage() {
+    QMetaObject::invokeMethod(this, [this] { FormDialogs().ShowMessage(kReplugMessage); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void CProgDialog::EndDialog() {
+    QMetaObject::invokeMethod(this, [this] {
+        workerEnded_ = true;
+        SetModalResult(ui::mrOk);
+    }, Qt::QueuedConnection);
+}
+
+}  // namespace setup

@@ -1,0 +1,46 @@
+#pragma once
+// "Update Progress": drvprep's one window. It decides what is needed when it
+// is created; when nothing is, it starts vexbench and never shows. Otherwise
+// it shows a progress bar while a worker thread runs the install steps, and
+// ends once the worker hands the end over; closing it before is ignored.
+
+#include <atomic>
+
+#include "ui/Form.h"
+#include "setup/UpdateSteps.h"
+
+class QThread;
+
+namespace ui {
+class ProgressBar;
+}
+
+namespace setup {
+
+class CDrvprepApp;
+
+class CProgDialog final : public ui::Form, private UpdateTarget {
+public:
+    explicit CProgDialog(CDrvprepApp& app);
+    ~CProgDialog() override;
+
+    // -1 when nothing was needed (vexbench started, no window); otherwise
+    // runs modally and returns 0 once the worker has ended the dialog.
+    int DoModal();
+
+    bool WorkerEnded() const { return workerEnded_; }
+
+    ui::ProgressBar* ProgressBar1 = nullptr;
+
+private:
+    void StartWorker();
+    void SetBar(int position) override;
+    void ShowReplugMessage() override;
+    void EndDialog() override;
+
+    CDrvprepApp& app_;
+    QThread* worker_ = nullptr;
+    std::atomic<bool> workerEnded_{false};
+};
+
+}  // namespace setup

@@ -1,0 +1,47 @@
+#pragma once
+// The root work of drvprep, one verb per step:
+//   port                 port access: module list, parport rule, modules loaded
+//   usb VVVV PPPP        access rule for the USB bridge with this id
+//   firmware             the bridge's firmware files into /var/lib/benchdesk
+//   reenumerate          replays the USB devices' add events
+// Sources are read only from the helper's own folder; every file is written
+// whole under a root prefix ("/" in use, a temporary tree in tests); other
+// programs run by absolute path, without a shell. Standard library only.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drvprep_helper {
+
+inline constexpr char kModprobe[] = "/sbin/modprobe";
+inline constexpr char kUdevadm[] = "/bin/udevadm";
+
+struct HelperEnvironment {
+    std::filesystem::path root;       // prefix of every file written
+    std::filesystem::path ownFolder;  // where brivane.spt and firmware/ are read
+    // Runs an absolute program with its arguments (first element the
+    // program); the exit status, or -1 when it could not run.
+    std::function<int(const std::vector<std::string>&)> run;
+    std::ostream* errors = nullptr;  // one line per failure
+};
+
+// Exactly four lower-case hex digits.
+bool IsUsbIdText(std::string_view text);
+
+// Runs the verb in args (the command line after the program's name).
+// 0 when every part of the step succeeded, 1 when a part failed, 2 for a
+// command line that names no known verb or carries a bad argument (then
+// nothing is written or run).
+int RunHelper(const std::vector<std::string>& args, const HelperEnvironment& env);
+
+// The files the verbs write, relative to the root prefix.
+inline constexpr char kModulesFile[] = "etc/modules-load.d/benchdesk.conf";
+inline constexpr char kParportRulesFile[] = "etc/udev/rules.d/60-benchdesk-parport.rules";
+inline constexpr char kBridgeRulesFile[] = "etc/udev/rules.d/60-benchdesk-bridge.rules";
+inline constexpr char kFirmwareFolder[] = "var/lib/benchdesk";
+
+}  // namespace drvprep_helper

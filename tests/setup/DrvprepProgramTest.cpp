@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/ComponentProbe.h"
+#include "setup/DrvprepApp.h"
+#include "setup/Exports.h"
+#include "setup/ProgressDialog.h"
+#include "setup/SetupActions.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+#include "ui/ProgressBar.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Calls = std::vector<std::string>;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+// Records every operation, from whichever thread calls it.
+class RecordingActions final : public setup::SetupActions {
+public:
+    std::optional<int> RunPort95() override {
+        Record("Port");
+        if (duringPort) duringPort();
+        return 0;
+    }
+    std::optional<int> RunSetupBat() override { return Record("SetupBat"), setupStatus; }
+    std::optional<int> RunFirmwareBat() override { return Record("Firmware"), 0; }
+    void RemoveDevices() override { Record("Remove"); }
+    bool RefreshOemInfs() override { return Record("Refresh"), false; }
+    void ReenumerateDevices() override { Record("Reenumerate"); }
+    void WaitNoPendingInstallEvents(uint32_t ms) override { Record("Wait" + std::to_string(ms)); }
+    void LaunchMain() override { Record("LaunchMain"); }
+
+    Calls Recorded() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+    std::optional<int> setupStatus = 0;
+    std::function<void()> duringPort;
+
+private:
+    void Record(const std::string& call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+    }
+    std::mutex mutex_;
+    Calls calls_;
+};
+
+// Scripted boxes; a modal form runs in its own event loop, as on screen.
+class RunningDialogs final : public ui::ScriptedDialogs {
+public:
+    RunningDialogs() : ScriptedDialogs([](const std::string& m) { ADD_FAILURE() << m; }) {}
+    int ShowModal(ui::Form& form) override {
+        captions.push_back(form.Caption());
+        return form.ExecModal();
+    }
+    std::vector<std::string> captions;
+};
+
+// A system root, an install folder and a system folder below one temporary
+// folder; t is a last-write time in seconds.
+class Machine {
+public:
+    Machine() : paths(setup::SetupPathsUnder(folder / "root", folder / "install", folder / "home")) {
+        for (const fs::path& f : {paths.installFolder, folder / "home", paths.installedFirmwareStamp.parent_path()}) {
+            fs::create_directories(f);
+        }
+    }
+    void PortLoaded() { fs::create_directories(paths.portLibrary); }
+    void Marker() { WriteBytes(paths.usbMarker, ""); }
+    static void Stamp(const fs::path& path, long t) {
+        WriteBytes(path, "stamp");
+        const timespec times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    TempFolder folder;
+    setup::SetupPaths paths;
+    setup::FileProbe probe;
+    RecordingActions actions;
+    RunningDialogs dialogs;
+};
+
+TEST(DrvprepCommandLine, OnlyTheExactSingleArgumentGivesReinstallMode) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"ReInstall"}, true},         {{}, false},       {{"reinstall"}, false}, {{"ReInstall "}, false},
+        {{"ReInstall", "x"}, false}, {{""}, false},
+    };
+    for (const auto& [arguments, reinstall] : cases) {
+        EXPECT_EQ(setup::IsReInstallCommandLine(arguments), reinstall) << (arguments.empty() ? "" : arguments[0]);
+    }
+}
+
+const Calls kUsbSteps = {"Remove", "SetupBat", "Refresh", "Firmware", "Reenumerate", "Wait15000", "LaunchMain"};
+const Calls kUsbStepsTwiceFirmware = {"Remove",   "SetupBat",    "Refresh",   "Firmware",
+                                      "Firmware", "Reenumerate", "Wait15000", "LaunchMain"};
+const std::vector<int> kUsbBars = {30, 40, 50, 60, 70, 80, 100};
+
+struct Scenario {
+    const char* name;
+    bool reinstall = false;
+    bool portLoaded = true;
+    bool marker = true;
+    std::optional<long> toInstall;  // last-write time of the stamp to install
+    std::optional<long> installed;  // of the installed stamp
+    bool installedReadOnly = false;
+    std::optional<int> setupStatus = 0;
+    // Expected:
+    Calls calls;
+    std::vector<int> bars;  // empty: no window
+    bool replug = false;
+    bool markerAfter = true;
+};
+
+TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
+    const Scenario scenarios[] = {
+        {"all present", false, true, true, 100, 100, false, 0, {"LaunchMain"}, {}, false, true},
+        {"reinstall with all present", true, true, true, 100, 100, false, 0, {"LaunchMain"}, {}, false, true},
+        {"equal times, installed stamp read-only", false, true, true, 100, 100, true, 0, {"LaunchMain"}, {}, false,
+         true},
+        {"stamp to install missing", false, true, true, std::nullopt, 100, false, 0, {"LaunchMain"}, {}, false, true},
+        {"only the port missing", false, false, true, 100, 100, false, 0, {"Port", "LaunchMain"}, {30, 100}, false,
+         true},
+        {"marker missing", false, true, false, 100, 100, false, 0, kUsbSteps, kUsbBars, false, true},
+        {"marker missing, reinstall", true, true, false, 100, 100, false, 0, kUsbStepsTwiceFirmware, kUsbBars, true,
+         true},
+        {"installed stamp missing", false, true, true, 100, std::nullopt, false, 0, kUsbSteps, kUsbBars, true, true},
+        {"stamp to install newer", false, true, true, 101, 100, false, 0, kUsbSteps, kUsbBars, true, true},
+        {"marker missing, usb step failed", false, true, false, 100, 100, false, 1, kUsbSteps, kUsbBars, false, false},
+        {"marker missing, usb step not started", false, true, false, 100, 100, false, std::nullopt, kUsbSteps,
+         kUsbBars, false, false},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        Machine m;
+        if (s.portLoaded) m.PortLoaded();
+        if (s.marker) m.Marker();
+        if (s.toInstall) Machine::Stamp(m.paths.firmwareStampToInstall, *s.toInstall);
+        if (s.installed) Machine::Stamp(m.paths.installedFirmwareStamp, *s.installed);
+        if (s.installedReadOnly) fs::permissions(m.paths.installedFirmwareStamp, fs::perms::owner_read);
+        m.actions.setupStatus = s.setupStatus;
+
+        setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
+        app.m_bReInstall = s.reinstall;
+        setup::CProgDialog dialog(app);
+        std::vector<int> bars;
+        QObject::connect(dialog.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { bars.push_back(v); });
+
+        const int result = dialog.DoModal();
+
+        EXPECT_EQ(result, s.bars.empty() ? -1 : 0);
+        EXPECT_EQ(m.actions.Recorded(), s.calls);
+        EXPECT_EQ(bars, s.bars);
+        EXPECT_EQ(m.dialogs.captions, s.bars.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{"Update Progress"});
+        EXPECT_EQ(m.dialogs.Messages(),
+                  s.replug ? std::vector<std::string>{"Please re-plug in the usb device"} : std::vector<std::string>{});
+        EXPECT_EQ(fs::exists(m.paths.usbMarker), s.markerAfter);
+        EXPECT_FALSE(dialog.Visible());
+    }
+}
+
+TEST(DrvprepRun, InitInstanceReadsTheModeAndEndsTheProgram) {
+    Machine m;
+    m.PortLoaded();
+    setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
+    EXPECT_FALSE(app.InitInstance({"ReInstall"}));
+    EXPECT_TRUE(app.m_bReInstall);
+    EXPECT_EQ(m.actions.Recorded(), kUsbStepsTwiceFirmware);
+    EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Please re-plug in the usb device"});
+}
+
+TEST(DrvprepRun, CloseAndEscapeAreIgnoredUntilTheWorkerHasEnded) {
+    Machine m;
+    m.Marker();
+    Machine::Stamp(m.paths.installedFirmwareStamp, 100);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    m.actions.duringPort = [&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+    };
+    setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
+    setup::CProgDialog dialog(app);
+    bool stillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &escape);
+        dialog.close();
+    });
+    QTimer::singleShot(0, &dialog, [&] {
+        stillOpen = dialog.Visible() && dialog.InModalRun() && !dialog.WorkerEnded();
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    });
+
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(dialog.WorkerEnded());
+    EXPECT_EQ(m.actions.Recorded(), (Calls{"Port", "LaunchMain"}));
+}
+
+TEST(DrvprepExports, ReInstallRunsTheUsbStepsWithoutFirmwareAndIsUsbStableCounts) {
+    Machine m;
+    EXPECT_TRUE(setup::ReInstall(m.actions, m.paths));
+    EXPECT_EQ(m.actions.Recorded(), (Calls{"Remove", "SetupBat", "Refresh", "Reenumerate", "Wait15000"}));
+    EXPECT_TRUE(fs::exists(m.paths.usbMarker));
+    EXPECT_TRUE(m.dialogs.Calls().empty());
+
+    EXPECT_TRUE(setup::IsUsbStable(m.actions, [] { return 1; }));
+    EXPECT_FALSE(setup::IsUsbStable(m.actions, [] { return 0; }));
+    EXPECT_EQ(m.actions.Recorded().back(), "Wait15000");
+}
+
+}  // namespace

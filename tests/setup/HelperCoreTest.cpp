@@ -1,0 +1,114 @@
+#include "setup/helper/HelperCore.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Contents;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+using Command = std::vector<std::string>;
+
+class HelperCore : public ::testing::Test {
+protected:
+    HelperCore() {
+        fs::create_directories(root / "");
+        fs::create_directories(own / "");
+        env.root = root;
+        env.ownFolder = own;
+        env.run = [this](const Command& command) {
+            commands.push_back(command);
+            return 0;
+        };
+        env.errors = &errors;
+    }
+
+    int Run(const Command& args) { return drvprep_helper::RunHelper(args, env); }
+
+    static timespec MtimeOf(const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mtim;
+    }
+
+    TempFolder folder;
+    fs::path root = folder / "root";
+    fs::path own = folder / "install";
+    drvprep_helper::HelperEnvironment env;
+    std::vector<Command> commands;
+    std::ostringstream errors;
+};
+
+TEST_F(HelperCore, PortWritesTheModuleListAndRuleThenLoadsTheModules) {
+    EXPECT_EQ(Run({"port"}), 0);
+    EXPECT_EQ(Contents(root / "etc/modules-load.d/benchdesk.conf"), "parport_pc\nppdev\n");
+    EXPECT_EQ(Contents(root / "etc/udev/rules.d/60-benchdesk-parport.rules"),
+              "KERNEL==\"parport[0-9]*\", GROUP=\"lp\", MODE=\"0660\", TAG+=\"uaccess\"\n");
+    EXPECT_EQ(commands, (std::vector<Command>{{"/bin/udevadm", "control", "--reload"},
+                                              {"/sbin/modprobe", "parport_pc"},
+                                              {"/sbin/modprobe", "ppdev"}}));
+}
+
+TEST_F(HelperCore, UsbWritesTheBridgeRuleAndReloadsTheRules) {
+    EXPECT_EQ(Run({"usb", "04b4", "8613"}), 0);
+    EXPECT_EQ(Contents(root / "etc/udev/rules.d/60-benchdesk-bridge.rules"),
+              "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"04b4\", ATTR{idProduct}==\"8613\", MODE=\"0660\", "
+              "TAG+=\"uaccess\"\n");
+    EXPECT_EQ(commands, (std::vector<Command>{{"/bin/udevadm", "control", "--reload"}}));
+}
+
+TEST_F(HelperCore, BadCommandLinesWriteAndRunNothing) {
+    const std::vector<Command> cases = {
+        {"usb", "12345", "0000"}, {"usb", "G000", "0000"}, {"usb", "../x", "0000"}, {"usb", "0000", "ABCD"},
+        {"usb", "0000"},          {"usb", "0000", "0000", "x"}, {"port", "extra"}, {"shell"}, {},
+    };
+    for (const Command& args : cases) {
+        EXPECT_EQ(Run(args), 2) << (args.empty() ? "(none)" : args[0]) << " " << args.size();
+    }
+    EXPECT_TRUE(fs::is_empty(root));
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(HelperCore, FirmwareCopiesTheStampWithItsTimeAndTheFirmwareFiles) {
+    WriteBytes(own / "brivane.spt", "stamp");
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (own / "brivane.spt").c_str(), past, 0), 0);
+    fs::create_directories(own / "firmware/sub");
+    WriteBytes(own / "firmware/loader.hex", "hex");
+
+    EXPECT_EQ(Run({"firmware"}), 0);
+    const fs::path target = root / "var/lib/benchdesk";
+    EXPECT_EQ(Contents(target / "Brivane.spt"), "stamp");
+    EXPECT_EQ(MtimeOf(target / "Brivane.spt").tv_sec, 1000000000);
+    EXPECT_EQ(MtimeOf(target / "Brivane.spt").tv_nsec, 123456789);
+    EXPECT_EQ(Contents(target / "loader.hex"), "hex");
+    EXPECT_FALSE(fs::exists(target / "sub"));
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(HelperCore, FirmwareWithoutAStampFailsAndSaysSo) {
+    EXPECT_EQ(Run({"firmware"}), 1);
+    EXPECT_FALSE(fs::exists(root / "var/lib/benchdesk/Brivane.spt"));
+    EXPECT_NE(errors.str().find("brivane.spt"), std::string::npos) << errors.str();
+}
+
+TEST_F(HelperCore, ReenumerateReplaysUsbAddEventsAndReportsAFailedCommand) {
+    EXPECT_EQ(Run({"reenumerate"}), 0);
+    EXPECT_EQ(commands, (std::vector<Command>{{"/bin/udevadm", "trigger", "--action=add", "--subsystem-match=usb"}}));
+    env.run = [](const Command&) { return 1; };
+    EXPECT_EQ(Run({"reenumerate"}), 1);
+    EXPECT_NE(errors.str().find("udevadm trigger"), std::string::npos) << errors.str();
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "setup/LinuxSetupActions.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using setup::FileStatus;
+using setup::LinuxSetupActions;
+
+struct Started {
+    fs::path program;
+    std::vector<std::string> arguments;
+    bool operator==(const Started&) const = default;
+};
+
+// The system as the backend sees it: owners and modes by path, every start
+// recorded.
+class FakeSystem {
+public:
+    FakeSystem() {
+        status["/opt/bench"] = {0, S_IFDIR | 0755};
+        status["/opt/bench/drvprep-helper"] = {0, S_IFREG | 0755};
+    }
+
+    setup::SystemServices Services() {
+        setup::SystemServices services;
+        services.run = [this](const fs::path& program, const std::vector<std::string>& arguments, std::string* error)
+            -> std::optional<int> {
+            runs.push_back({program, arguments});
+            if (!runStatus && error) *error = "Cannot start " + program.string();
+            return runStatus;
+        };
+        services.start = [this](const fs::path& program, const std::vector<std::string>& arguments, std::string*) {
+            starts.push_back({program, arguments});
+            return startWorks;
+        };
+        services.stat = [this](const fs::path& path) -> std::optional<FileStatus> {
+            auto it = status.find(path.string());
+            if (it == status.end()) return std::nullopt;
+            return it->second;
+        };
+        services.errors = &errors;
+        return services;
+    }
+
+    std::map<std::string, FileStatus> status;
+    std::optional<int> runStatus = 0;
+    bool startWorks = true;
+    std::vector<Started> runs;
+    std::vector<Started> starts;
+    std::ostringstream errors;
+};
+
+setup::SetupPaths Paths() { return setup::SetupPathsUnder("/", "/opt/bench", "/home/u/.config/benchdesk"); }
+
+TEST(LinuxSetupActions, RootStepsRunTheHelperThroughPkexec) {
+    struct Case {
+        const char* name;
+        std::function<void(LinuxSetupActions&)> call;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {"port", [](LinuxSetupActions& a) { a.RunPort95(); }, {"/opt/bench/drvprep-helper", "port"}},
+        {"usb", [](LinuxSetupActions& a) { a.RunSetupBat(); }, {"/opt/bench/drvprep-helper", "usb", "04b4", "00af"}},
+        {"firmware", [](LinuxSetupActions& a) { a.RunFirmwareBat(); }, {"/opt/bench/drvprep-helper", "firmware"}},
+        {"reenumerate", [](LinuxSetupActions& a) { a.ReenumerateDevices(); },
+         {"/opt/bench/drvprep-helper", "reenumerate"}},
+    };
+    for (const Case& c : cases) {
+        FakeSystem system;
+        LinuxSetupActions actions(Paths(), setup::UsbId{0x04B4, 0xAF}, system.Services());
+        c.call(actions);
+        EXPECT_EQ(system.runs, (std::vector<Started>{{"/usr/bin/pkexec", c.arguments}})) << c.name;
+        EXPECT_EQ(system.errors.str(), "") << c.name;
+    }
+}
+
+TEST(LinuxSetupActions, HelperThatOthersCouldChangeIsNotRun) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::optional<FileStatus> status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"helper of a user", "/opt/bench/drvprep-helper", FileStatus{1000, S_IFREG | 0755}, "not owned by root"},
+        {"helper group-writable", "/opt/bench/drvprep-helper", FileStatus{0, S_IFREG | 0775}, "writable"},
+        {"helper missing", "/opt/bench/drvprep-helper", std::nullopt, "missing"},
+        {"helper a folder", "/opt/bench/drvprep-helper", FileStatus{0, S_IFDIR | 0755}, "not a regular"},
+        {"folder of a user", "/opt/bench", FileStatus{1000, S_IFDIR | 0755}, "not owned by root"},
+        {"folder world-writable", "/opt/bench", FileStatus{0, S_IFDIR | 0777}, "writable"},
+    };
+    for (const Case& c : cases) {
+        FakeSystem system;
+        if (c.status) {
+            system.status[c.path] = *c.status;
+        } else {
+            system.status.erase(c.path);
+        }
+        LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
+        EXPECT_EQ(actions.RunPort95(), std::nullopt) << c.name;
+        EXPECT_TRUE(system.runs.empty()) << c.name;
+        const std::string line = system.errors.str();
+        EXPECT_NE(line.find(std::string("port step skipped: ") + c.path), std::string::npos) << c.name << ": " << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << c.name << ": " << line;
+    }
+}
+
+TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
+    FakeSystem system;
+    LinuxSetupActions noBridge(Paths(), std::nullopt, system.Services());
+    EXPECT_EQ(noBridge.RunSetupBat(), std::nullopt);
+    EXPECT_TRUE(system.runs.empty());
+
+    system.runStatus = std::nullopt;  // no pkexec
+    LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
+    EXPECT_EQ(actions.RunFirmwareBat(), std::nullopt);
+    system.runStatus = 126;  // authorisation refused
+    EXPECT_EQ(actions.RunFirmwareBat(), 126);
+    system.startWorks = false;
+    actions.LaunchMain();
+
+    std::vector<std::string> lines;
+    std::istringstream in(system.errors.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << system.errors.str();
+    EXPECT_EQ(lines[0], "drvprep: usb step skipped: hardware.ini names no [USB] Bridge");
+    EXPECT_EQ(lines[1], "drvprep: firmware step skipped: Cannot start /usr/bin/pkexec");
+    EXPECT_EQ(lines[2], "drvprep: firmware step failed: /opt/bench/drvprep-helper firmware ended with status 126");
+    EXPECT_NE(lines[3].find("/opt/bench/vexbench"), std::string::npos) << lines[3];
+}
+
+TEST(LinuxSetupActions, WaitSettlesWithoutRootAndMainStartsWithoutArguments) {
+    FakeSystem system;
+    LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
+    actions.WaitNoPendingInstallEvents(15000);
+    actions.LaunchMain();
+    actions.RemoveDevices();
+    EXPECT_FALSE(actions.RefreshOemInfs());
+    EXPECT_EQ(system.runs, (std::vector<Started>{{"/bin/udevadm", {"settle", "--timeout=15"}}}));
+    EXPECT_EQ(system.starts, (std::vector<Started>{{"/opt/bench/vexbench", {}}}));
+    EXPECT_EQ(system.errors.str(), "");
+}
+
+}  // namespace
