@@ -78,6 +78,7 @@ void I2cBus::ProtocolError(const std::string& what) {
     std::lock_guard lock(logMutex_);
     ++errors_;
     log_.push_back("!" + what);
+    threads_.push_back(std::this_thread::get_id());
 }
 
 bool I2cBus::InTransaction() const { return inTransaction_; }
@@ -85,11 +86,20 @@ bool I2cBus::InTransaction() const { return inTransaction_; }
 void I2cBus::Append(std::string token) {
     std::lock_guard lock(logMutex_);
     log_.push_back(std::move(token));
+    threads_.push_back(std::this_thread::get_id());
 }
 
 std::vector<std::string> I2cBus::Log() const {
     std::lock_guard lock(logMutex_);
     return log_;
+}
+
+std::vector<I2cBus::Event> I2cBus::TaggedLog() const {
+    std::lock_guard lock(logMutex_);
+    std::vector<Event> events;
+    events.reserve(log_.size());
+    for (size_t i = 0; i < log_.size(); ++i) events.push_back({log_[i], threads_[i]});
+    return events;
 }
 
 std::string I2cBus::LogText() const {
@@ -119,6 +129,7 @@ std::vector<std::string> I2cBus::Transactions() const {
 void I2cBus::ClearLog() {
     std::lock_guard lock(logMutex_);
     log_.clear();
+    threads_.clear();
     errors_ = 0;
 }
 

@@ -7,12 +7,14 @@
 // byte, + acknowledged, - not acknowledged, P stop, !text protocol error.
 // The bus itself is guarded by the board lock: the device paths that drive
 // it hold it, and so must a test that attaches devices or sets faults while
-// one may run. The log may be read from any thread.
+// one may run. The log may be read from any thread; each event also carries
+// the thread that caused it (TaggedLog).
 
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/I2cDevice.h"
@@ -21,6 +23,12 @@ namespace board {
 
 class I2cBus {
 public:
+    // One logged event and the thread that caused it.
+    struct Event {
+        std::string token;
+        std::thread::id thread;
+    };
+
     // One device per address: attaching another device at a taken address
     // throws std::logic_error (detach the first one before).
     void Attach(uint8_t address, I2cDevice* device);
@@ -46,6 +54,7 @@ public:
     bool InTransaction() const;
 
     std::vector<std::string> Log() const;
+    std::vector<Event> TaggedLog() const;
     std::string LogText() const;
     // The log cut after each STOP, one string per transaction.
     std::vector<std::string> Transactions() const;
@@ -67,6 +76,7 @@ private:
 
     mutable std::mutex logMutex_;  // guards log_ and errors_
     std::vector<std::string> log_;
+    std::vector<std::thread::id> threads_;  // one per entry of log_
     int errors_ = 0;
 };
 

@@ -3,7 +3,9 @@
 namespace board {
 
 bool McuDebugSlave::Begin(bool read) {
+    if (firmwareOn_ && firmware_.Silent()) return false;
     expectSub_ = !read;
+    if (read && firmwareOn_ && firmwareAnswers_ && sub_ == 0x00) firmware_.AnswerRead();
     return true;
 }
 
@@ -18,6 +20,7 @@ bool McuDebugSlave::Write(uint8_t byte) {
 }
 
 uint8_t McuDebugSlave::Read() {
+    if (firmwareOn_ && firmwareAnswers_ && sub_ == 0x00) return firmware_.Answer();
     if (sub_ == 0x08 || sub_ == 0x00 || (sub_ == 0x01 && fetchOpen_)) return fetched_;
     auto it = plain_.find(sub_);
     return it == plain_.end() ? 0x00 : it->second;
@@ -25,6 +28,15 @@ uint8_t McuDebugSlave::Read() {
 
 void McuDebugSlave::Command(uint8_t sub, uint8_t value) {
     fetchOpen_ = sub == 0x41 || sub == 0x44;
+    // A write at 0x00 right after the register index is the register's
+    // value; anywhere else the firmware takes it as its go-on command.
+    const bool registerValue = sub == 0x00 && lastCommand_ == 0x01;
+    lastCommand_ = sub;
+    firmwareAnswers_ = firmwareOn_ && DebugFirmware::IsCommand(sub) && !registerValue;
+    if (firmwareAnswers_) {
+        firmware_.Command(sub);
+        return;
+    }
     switch (sub) {
         case 0x01: index_ = value; break;
         case 0x00: mcu_.WriteDevice(kScalerAddress, index_, value); break;

@@ -13,11 +13,16 @@
 // sub-address 0x01 gives the fetched byte too: the display-timing port is
 // read that way, the fetch's write left without a STOP.
 // Other sub-addresses are kept as plain bytes and read back as written.
+// With the debug-message firmware running, writes at its command
+// sub-addresses go to it (0x00 too, unless it follows an 0x01 write: then it
+// is a register value), and the read at 0x00 after one of them gives its
+// answer.
 
 #include <cstdint>
 #include <map>
 
 #include "board/BoardMcu.h"
+#include "board/DebugFirmware.h"
 #include "board/I2cDevice.h"
 
 namespace board {
@@ -34,6 +39,10 @@ public:
 
     uint8_t Fetched() const { return fetched_; }
 
+    // The debug-message firmware mode, off at first.
+    void SetDebugFirmware(bool on) { firmwareOn_ = on; }
+    DebugFirmware& Firmware() { return firmware_; }
+
 private:
     void Command(uint8_t sub, uint8_t value);
 
@@ -46,6 +55,10 @@ private:
     uint8_t writeDevice_ = 0;
     uint8_t writeValue_ = 0;
     std::map<uint8_t, uint8_t> plain_;
+    DebugFirmware firmware_;
+    bool firmwareOn_ = false;
+    bool firmwareAnswers_ = false;
+    uint8_t lastCommand_ = 0xFF;  // the last command went to the firmware
 };
 
 }  // namespace board

@@ -4,6 +4,7 @@
 // transaction level, as the bridge firmware does; the reply waits for the
 // next bulk IN transfer. Every OUT block and every IN request is logged, and
 // faults (no bridge, wrong echoes, a first open that fails) come on demand.
+// Each logged transfer carries the thread that made it.
 //
 // Opcodes (byte 5 of the block):
 //   07 [1]=41: per register: write [slave,41,reg], random read 1 byte at 08
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "board/BoardLock.h"
@@ -42,6 +44,7 @@ public:
         uint8_t endpoint = 0;
         long asked = 0;              // length the PC gave
         std::vector<uint8_t> bytes;  // OUT: the block sent; IN: the reply given
+        std::thread::id thread = std::this_thread::get_id();  // the PC thread that moved it
     };
 
     // Without a boardLock the bridge uses a lock of its own.
