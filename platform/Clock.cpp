@@ -32,21 +32,23 @@ void SteadyClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-ManualClock::ManualClock(uint32_t startTick) : nowMs_(startTick) {}
+ManualClock::ManualClock(uint32_t startTick) : nowUs_(uint64_t{startTick} * 1000) {}
 
-void ManualClock::Advance(uint32_t ms) { nowMs_ += ms; }
+void ManualClock::Advance(uint32_t ms) { nowUs_ += uint64_t{ms} * 1000; }
+
+void ManualClock::AdvanceMicroseconds(uint64_t us) { nowUs_ += us; }
 
 uint64_t ManualClock::SleptMs() const { return sleptMs_; }
 
-uint32_t ManualClock::TickCount() { return static_cast<uint32_t>(nowMs_.load()); }
+uint32_t ManualClock::TickCount() { return static_cast<uint32_t>(nowUs_.load() / 1000); }
 
-int64_t ManualClock::PerformanceCounter() { return static_cast<int64_t>(nowMs_.load() * 1000); }
+int64_t ManualClock::PerformanceCounter() { return static_cast<int64_t>(nowUs_.load()); }
 
 int64_t ManualClock::PerformanceFrequency() { return 1'000'000; }
 
 void ManualClock::Sleep(uint32_t ms) {
     sleptMs_ += ms;
-    nowMs_ += ms;
+    nowUs_ += uint64_t{ms} * 1000;
 }
 
 }  // namespace platform

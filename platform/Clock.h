@@ -34,6 +34,9 @@ public:
     explicit ManualClock(uint32_t startTick = 0);
 
     void Advance(uint32_t ms);
+    // For delays shorter than a tick: the tick count moves once a whole
+    // millisecond has gathered.
+    void AdvanceMicroseconds(uint64_t us);
     // Total of all Sleep calls, so a test can see how long the code waited.
     uint64_t SleptMs() const;
 
@@ -43,7 +46,7 @@ public:
     void Sleep(uint32_t ms) override;
 
 private:
-    std::atomic<uint64_t> nowMs_;
+    std::atomic<uint64_t> nowUs_;
     std::atomic<uint64_t> sleptMs_{0};
 };
 

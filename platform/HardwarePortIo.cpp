@@ -4,7 +4,9 @@
 // would hide a wrong name or a missing permission. Without a name the
 // default device is used when it exists, else direct I/O instructions.
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,6 +30,28 @@ PortIoOpen OpenHardwarePortIo(uint16_t base) {
     PortIoOpen direct = OpenDirectPortIo(base);
     if (direct.port) return direct;
     return {nullptr, ppdev.error + "; " + direct.error};
+}
+
+std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parportFolder, ec)) {
+        std::ifstream in(entry.path() / "base-addr");
+        unsigned long first = 0;
+        // The file lists the port's base and its extended base, in decimal.
+        if (in >> first && first == base) return "/dev/" + entry.path().filename().string();
+    }
+    return std::nullopt;
+}
+
+PortIoOpen OpenPortIoAt(uint32_t address, const std::filesystem::path& parportFolder) {
+    if (address == 0x378) return OpenHardwarePortIo(0x378);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(address));
+    if (address > 0xFFFD) return {nullptr, std::string("No parallel port at ") + hex};
+    const auto base = static_cast<uint16_t>(address);
+    if (const auto device = ParportDeviceAtBase(address, parportFolder)) return OpenPpdevPortIo(*device, base);
+    if (address == 0x278 || address == 0x3BC) return OpenDirectPortIo(base);
+    return {nullptr, std::string("No parallel port at ") + hex + ": no ppdev device has that base address"};
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // to the board only through this interface.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -33,5 +35,15 @@ PortIoOpen OpenDirectPortIo(uint16_t base);
 // or the [Parallel] Device setting, with no other way in when it fails.
 // Without a name, /dev/parport0, and direct access when that does not exist.
 PortIoOpen OpenHardwarePortIo(uint16_t base);
+
+// The ppdev device ("/dev/parportN") whose base-addr under parportFolder
+// (normally /proc/sys/dev/parport) starts with base; nullopt when none does.
+std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder);
+
+// The printer port at any address the user sets: 0x378 is OpenHardwarePortIo;
+// another address is the ppdev device whose base matches, else direct access
+// at the two other standard addresses 0x278 and 0x3BC; else no port.
+PortIoOpen OpenPortIoAt(uint32_t address,
+                        const std::filesystem::path& parportFolder = "/proc/sys/dev/parport");
 
 }  // namespace platform

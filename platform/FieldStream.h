@@ -1,0 +1,45 @@
+#pragma once
+// The list input of the probe's and flash writer's text files: a file read
+// as a stream of fields, not by lines. A comma or a line break (CR LF, LF or
+// CR) ends a field; blanks around a field are dropped; a field may be
+// enclosed in double quotes, which keeps its commas and blanks. A remainder
+// of blanks and line breaks counts as the end of the file. Standard library
+// only, so the pin module and the codec can use it.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class FieldStream {
+public:
+    explicit FieldStream(std::string text);
+    // The file's fields; nullopt when it cannot be read.
+    static std::optional<FieldStream> Open(const std::filesystem::path& file);
+
+    // True when only blanks and line breaks are left.
+    bool AtEnd() const;
+    // The next field, trimmed (an empty one is ""); nullopt at the end.
+    std::optional<std::string> Next();
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+};
+
+// Conversions of a field's text, as the file readers use them.
+// The leading decimal number (an optional sign, then digits); 0 without one.
+int64_t LeadingDecimal(std::string_view text);
+// True when the text starts with a decimal number.
+bool HasLeadingDecimal(std::string_view text);
+// The leading hex digits; 0 without any. Stops before a value past 32 bits.
+uint32_t LeadingHex(std::string_view text);
+// The whole trimmed text as hex digits (1 to 8); nullopt otherwise.
+std::optional<uint32_t> StrictHex(std::string_view text);
+// The whole trimmed text as a decimal number that fits 16 signed bits.
+std::optional<int16_t> StrictInt16(std::string_view text);
+
+}  // namespace platform
