@@ -330,10 +330,10 @@ void TfConfigForm::OnHotKey() {
     if (!app_.fAdvancedSettingForm->UseHotKey->Checked()) return;
     raise();
     activateWindow();
-    // A window whose run button is disabled is in the middle of a run: the
-    // key does not start a second run inside it.
+    // Every visible ISP window runs, whatever its run button shows; a run
+    // already in progress keeps a second one out by itself.
     auto run = [](auto& window) {
-        if (window.Visible() && window.bbTCON->Enabled()) window.bbTCONClick();
+        if (window.Visible()) window.bbTCONClick();
     };
     run(*app_.Sflash);
     run(*app_.SflashVEK);

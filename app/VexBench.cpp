@@ -181,6 +181,20 @@ void VexBench::StopDebugMonitor() { fMainForm->debugMessage->StopMonitorIfRunnin
 
 void VexBench::StartDebugMonitor() { fMainForm->debugMessage->MonitorStartClick(); }
 
+bool VexBench::DebugMonitorRunning() { return fMainForm->debugMessage->MonitorStop->Enabled(); }
+
+void VexBench::SendUsbRate(uint8_t rate) { fConfigForm->SendUsbRate(rate); }
+
+void VexBench::RestoreUsbRate() { fAdvancedSettingForm->TrackBar2Change(); }
+
+bool VexBench::AutoStartAfterIsp() { return fMainForm->debugMessage->chkbAutoStart->Checked(); }
+
+void VexBench::ShowMainWindow() { fMainForm->Show(); }
+
+bool VexBench::AutoSearchExtendFiles() { return fAdvancedSettingForm->CheckBoxAutoSearch->Checked(); }
+
+bool VexBench::IspHotKeyEnabled() { return fAdvancedSettingForm->UseHotKey->Checked(); }
+
 void VexBench::ShowHint(const std::string& message) {
     HintMessage = message;
     services.dialogs.ShowModal(*HintForm1);

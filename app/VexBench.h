@@ -101,6 +101,13 @@ public:
     void ShowHint(const std::string& message) override;
     void StopDebugMonitor() override;
     void StartDebugMonitor() override;
+    bool DebugMonitorRunning() override;
+    void SendUsbRate(uint8_t rate) override;
+    void RestoreUsbRate() override;
+    bool AutoStartAfterIsp() override;
+    void ShowMainWindow() override;
+    bool AutoSearchExtendFiles() override;
+    bool IspHotKeyEnabled() override;
 
     // LinkHost: the advanced window's serial choices, message boxes, stderr.
     int ComPortIndex() override;

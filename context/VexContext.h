@@ -116,6 +116,21 @@ public:
     // stops the debug-message monitor first and may start it again after.
     virtual void StopDebugMonitor() = 0;
     virtual void StartDebugMonitor() = 0;
+    // What an ISP run uses of the other windows: whether the monitor runs
+    // ("Stop" enabled), the bridge's rate byte through the connection window,
+    // the user's "USB Speed" sent again, "Auto Start After ISP", and the main
+    // window brought up.
+    virtual bool DebugMonitorRunning() = 0;
+    virtual void SendUsbRate(uint8_t rate) = 0;
+    virtual void RestoreUsbRate() = 0;
+    virtual bool AutoStartAfterIsp() = 0;
+    virtual void ShowMainWindow() = 0;
+    // The advanced settings' "Auto Search Extend Files" and "Enable ISP Hot
+    // Key", in their current state.
+    virtual bool AutoSearchExtendFiles() = 0;
+    virtual bool IspHotKeyEnabled() = 0;
+    // Set while an ISP run of any window is in progress (see IspRunGuard).
+    bool IspRunActive = false;
 
 private:
     int yielding_ = 0;

@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,6 +17,34 @@ std::string Form::Caption() const { return ToStdString(windowTitle()); }
 void Form::SetCaption(const std::string& caption) {
     setWindowTitle(ToQString(caption));
     setAccessibleName(windowTitle());
+}
+
+void Form::SetKeyPreview(bool on) {
+    if (on == keyPreview_) return;
+    keyPreview_ = on;
+    if (on) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    // A key press is seen once, where it first arrives: at the focused
+    // control inside this form (not again as it travels up to its parents),
+    // or at the form itself when nothing inside has the focus.
+    if (event->type() != QEvent::KeyPress || watched == this || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!isAncestorOf(widget) || widget != QApplication::focusWidget()) return false;
+    return RunKeyDown(*static_cast<QKeyEvent*>(event), OnKeyDown);
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    // With the preview on, a key from a focused control was offered already.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool offered = keyPreview_ && focus != nullptr && focus != this && isAncestorOf(focus);
+    if (!offered && RunKeyDown(*event, OnKeyDown)) return;
+    QWidget::keyPressEvent(event);
 }
 
 void Form::Show() {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ui/Control.h"
+#include "ui/Keys.h"
 
 class QEventLoop;
 
@@ -58,6 +59,13 @@ public:
     bool IsMainForm() const { return mainForm_; }
     void SetMainForm(bool mainForm) { mainForm_ = mainForm; }
 
+    // With KeyPreview on, OnKeyDown sees every key pressed in the form before
+    // the focused control does; a key it clears goes no further. Off, it
+    // sees only keys that reach the form itself.
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool on);
+    KeyDownHandler OnKeyDown;
+
     Handler OnCreate;  // run by CreateForm
     Handler OnShow;    // before the form becomes visible
     Handler OnHide;    // after it was hidden
@@ -76,6 +84,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // OnCloseQuery and OnClose; false when the form stays open.
@@ -86,6 +96,7 @@ private:
     int modalResult_ = 0;
     bool modal_ = false;
     bool mainForm_ = false;
+    bool keyPreview_ = false;
     QEventLoop* modalLoop_ = nullptr;
 };
 

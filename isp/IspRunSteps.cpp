@@ -1,0 +1,28 @@
+#include "isp/IspRunSteps.h"
+
+#include "context/VexContext.h"
+
+namespace vex {
+
+namespace {
+constexpr uint32_t kMonitorSettleMs = 100;
+}  // namespace
+
+void IspRunStart(VexContext& app) {
+    app.link.ClearLinkCheck();
+    if (app.DebugMonitorRunning()) {
+        app.StopDebugMonitor();
+        app.services.clock.Sleep(kMonitorSettleMs);
+    }
+    app.SendUsbRate(0);
+}
+
+void IspRunEnd(VexContext& app) {
+    app.RestoreUsbRate();
+    if (app.AutoStartAfterIsp() && app.bench.DebugPageActive != 0) {
+        app.ShowMainWindow();
+        app.StartDebugMonitor();
+    }
+}
+
+}  // namespace vex
