@@ -41,12 +41,23 @@ void PrinterPortWiring::SetSdaSenseStuckHigh(bool stuck) {
     senseStuckHigh_ = stuck;
 }
 
+void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
+    const auto board = boardLock_.Hold();
+    profile_ = profile;
+}
+
 void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
     const auto board = boardLock_.Hold();
     ++writes_;
     bool oldSda = Sda();
     bool oldScl = scl_;
-    if (port == base_) {
+    if (profile_ && (port == base_ || port == base_ + 2)) {
+        if (port == base_) {
+            masterSda_ = ((value & profile_->sdaOutMask) != 0) == profile_->sdaOutSetIsHigh;
+        } else {
+            scl_ = ((value & profile_->sclOutMask) != 0) == profile_->sclOutSetIsHigh;
+        }
+    } else if (port == base_) {
         if (value == 0x8F) {
             masterSda_ = false;
         } else if (value == 0x0F) {
@@ -75,6 +86,7 @@ uint8_t PrinterPortWiring::ReadPort(uint16_t port) {
     const auto board = boardLock_.Hold();
     if (port == base_ + 1) {
         bool low = !Sda() && !senseStuckHigh_;
+        if (profile_) return (low == profile_->sdaInSetIsLow) ? profile_->sdaInMask : 0x00;
         return low ? 0x80 : 0x00;
     }
     if (port == base_) return masterSda_ ? 0x0F : 0x8F;

@@ -10,15 +10,29 @@
 // A change of SDA while SCL is high is a START or STOP; where the bus is in
 // the middle of a byte it is logged as a protocol error, as a real slave
 // would lose the byte there. Every access holds the board lock.
+//
+// An optional pin profile wires the lines as an adapter board does: one bit
+// of each register with its sense; only those bits count, the others are
+// free, and the values above no longer apply.
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "board/BoardLock.h"
 #include "board/I2cBus.h"
 #include "platform/PortIo.h"
 
 namespace board {
+
+struct PinProfile {
+    uint8_t sdaOutMask = 0x80;  // data register
+    bool sdaOutSetIsHigh = true;
+    uint8_t sclOutMask = 0x08;  // control register
+    bool sclOutSetIsHigh = true;
+    uint8_t sdaInMask = 0x80;  // status register
+    bool sdaInSetIsLow = true;
+};
 
 class PrinterPortWiring : public platform::PortIo {
 public:
@@ -32,6 +46,9 @@ public:
     // (no cable) makes the status register read SDA high whatever it is.
     void SetSdaHeldLow(bool held);
     void SetSdaSenseStuckHigh(bool stuck);
+
+    // nullopt: the fixed wiring above.
+    void SetPinProfile(std::optional<PinProfile> profile);
 
     bool SdaHigh() const;
     bool SclHigh() const;
@@ -57,6 +74,7 @@ private:
     bool scl_ = true;
     bool heldLow_ = false;
     bool senseStuckHigh_ = false;
+    std::optional<PinProfile> profile_;
     int writes_ = 0;
 
     Phase phase_ = Phase::Idle;

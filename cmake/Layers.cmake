@@ -2,7 +2,7 @@
 # above, or a Qt header below ui/, fails the configure step, so a wrong
 # include never reaches a build. Each folder is also a library target that
 # links only the layers listed for it.
-set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app setup)
+set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app setup probe)
 set(BENCHDESK_ALLOWED_platform platform)
 set(BENCHDESK_ALLOWED_board board platform)
 set(BENCHDESK_ALLOWED_link link platform)
@@ -14,6 +14,7 @@ set(BENCHDESK_ALLOWED_isp isp tools context link ui platform)
 set(BENCHDESK_ALLOWED_bench bench tools context link ui platform)
 set(BENCHDESK_ALLOWED_app app bench isp edid tools context link ui board platform)
 set(BENCHDESK_ALLOWED_setup setup ui platform)
+set(BENCHDESK_ALLOWED_probe probe edid ui board platform)
 set(BENCHDESK_NO_QT platform board link)
 
 set(layer_errors "")
@@ -47,6 +48,17 @@ foreach(module IN ITEMS isp/image edid/codec setup/helper)
         string(APPEND layer_errors "\n  ${source}: ${line} (${module}/ uses the standard library only)")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# The probe's pin module, shared with the flash writer: platform/ and itself.
+file(GLOB probe_port_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/probe/port/*.h ${CMAKE_SOURCE_DIR}/probe/port/*.cpp)
+foreach(source IN LISTS probe_port_files)
+  file(STRINGS ${source} includes REGEX "^#include [<\"]")
+  foreach(line IN LISTS includes)
+    if((line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"(probe/port|platform)/") OR line MATCHES "^#include <Q")
+      string(APPEND layer_errors "\n  ${source}: ${line} (probe/port/ uses platform/ only)")
+    endif()
   endforeach()
 endforeach()
 

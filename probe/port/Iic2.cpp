@@ -1,0 +1,158 @@
+#include "probe/port/Iic2.h"
+
+#include "probe/port/IicDelay.h"
+#include "probe/port/IicPort.h"
+
+namespace probe {
+
+Iic2::Iic2(IicPort& port, Iic& timing, size_t bufferEntries)
+    : IicWriteBuf(bufferEntries, 0), IicReadBuf(bufferEntries, 0), port_(port), timing_(timing) {}
+
+bool Iic2::TestBit(int value, int n) {
+    if (n < 0 || n > 7) return false;
+    return ((value & 0xFF) >> (7 - n)) & 1;
+}
+
+uint8_t Iic2::BitsToByte() const {
+    int byte = 0;
+    for (uint16_t bit : IicBitArray) byte = byte * 2 + (bit & 1);
+    return static_cast<uint8_t>(byte);
+}
+
+bool Iic2::CountFits(int count) const { return count >= 0 && static_cast<size_t>(count) <= IicWriteBuf.size(); }
+
+void Iic2::Start() {
+    port_.SDA_H();
+    port_.SCL_H();
+    timing_.Delay();
+    port_.SDA_L();
+    timing_.Delay();
+    port_.SCL_L();
+}
+
+void Iic2::SendByte(uint8_t byte) {
+    for (int n = 0; n < 8; ++n) {
+        timing_.Delay();
+        port_.SCL_L();
+        timing_.Delay();
+        if (TestBit(byte, n)) {
+            port_.SDA_H();
+        } else {
+            port_.SDA_L();
+        }
+        timing_.Delay();
+        port_.SCL_H();
+    }
+}
+
+bool Iic2::AckClock() {
+    timing_.Delay();
+    port_.SCL_L();
+    timing_.Delay();
+    port_.SDA_H();
+    timing_.Delay();
+    port_.SCL_H();
+    timing_.Delay();
+    return port_.SDA_IsLow();
+}
+
+uint8_t Iic2::ReceiveByte() {
+    for (int n = 0; n < 8; ++n) {
+        port_.SCL_L();
+        if (n == 0) port_.SDA_H();
+        timing_.Delay();
+        port_.SCL_H();
+        timing_.Delay();
+        IicBitArray[static_cast<size_t>(n)] = port_.SDA_IsLow() ? 0 : 1;
+        timing_.Delay();
+    }
+    return BitsToByte();
+}
+
+void Iic2::MasterAck(bool last) {
+    timing_.Delay();
+    port_.SCL_L();
+    if (!last) {
+        timing_.Delay();
+        port_.SDA_L();
+    }
+    timing_.Delay();
+    port_.SCL_H();
+    timing_.Delay();
+}
+
+void Iic2::StopAfterRead() {
+    timing_.Delay();
+    port_.SCL_L();
+    timing_.Delay();
+    port_.SDA_L();
+    timing_.Delay();
+    port_.SCL_H();
+    timing_.Delay();
+    port_.SDA_H();
+}
+
+void Iic2::ReceiveBytes(int count) {
+    for (int i = 0; i < count; ++i) {
+        IicReadBuf[static_cast<size_t>(i)] = ReceiveByte();
+        MasterAck(i == count - 1);
+    }
+}
+
+uint16_t Iic2::IicWrite(int count, int flags) {
+    if (!CountFits(count)) return 1;
+    port_.SDA_H();
+    port_.SCL_H();
+    if (flags & 1) {
+        timing_.Delay();
+        port_.SDA_L();
+        timing_.Delay();
+        port_.SCL_L();
+    }
+    uint16_t result = 0;
+    for (int i = 0; i < count; ++i) {
+        SendByte(static_cast<uint8_t>(IicWriteBuf[static_cast<size_t>(i)]));
+        result = AckClock() ? 0 : 1;
+    }
+    timing_.LongDelay();
+    if (flags & 2) {
+        timing_.Delay();
+        port_.SCL_L();
+        timing_.Delay();
+        port_.SDA_L();
+        // A slave still holding SDA gets no STOP; the lines stay as they are.
+        if (port_.SDA_IsLow()) {
+            timing_.Delay();
+            port_.SCL_H();
+            timing_.Delay();
+            port_.SDA_H();
+        }
+    }
+    return result;
+}
+
+uint16_t Iic2::IicRead(uint8_t slave, uint8_t subAddress, int count) {
+    if (!CountFits(count)) return 1;
+    Start();
+    SendByte(slave & 0xFE);
+    if (!AckClock()) return 1;
+    SendByte(subAddress);
+    if (!AckClock()) return 1;
+    timing_.Delay();
+    port_.SCL_L();
+    timing_.Delay();
+    port_.SCL_H();
+    timing_.Delay();
+    port_.SDA_H();
+    timing_.Delay();
+    port_.SDA_L();
+    timing_.Delay();
+    port_.SCL_L();
+    SendByte(slave | 0x01);
+    AckClock();  // the read goes on whether or not the read address was acknowledged
+    ReceiveBytes(count);
+    StopAfterRead();
+    return 0;
+}
+
+}  // namespace probe

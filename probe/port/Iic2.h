@@ -1,0 +1,56 @@
+#pragma once
+// The register-level I2C master on the printer-port pins: a write of n bytes
+// from IicWriteBuf with START and STOP by flags, and a random read (sub-
+// address, repeated START, n bytes into IicReadBuf). The bit and byte
+// routines are public for the other masters built on the same pins. The
+// buffers hold as many entries as the program chooses.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace probe {
+
+class Iic;
+class IicPort;
+
+class Iic2 {
+public:
+    Iic2(IicPort& port, Iic& timing, size_t bufferEntries);
+
+    std::vector<uint16_t> IicWriteBuf;
+    std::vector<uint16_t> IicReadBuf;
+    std::array<uint16_t, 8> IicBitArray{};
+
+    // 0 when the last byte sent was acknowledged (or count is 0), else 1;
+    // flags bit 0 sends START first, bit 1 STOP after. A count past the
+    // buffer returns 1 without touching the port.
+    uint16_t IicWrite(int count, int flags);
+    // 0 when done; 1 when the slave or sub-address was not acknowledged
+    // (then no STOP is sent) or the count is past the buffer.
+    uint16_t IicRead(uint8_t slave, uint8_t subAddress, int count);
+
+    static bool TestBit(int value, int n);
+    uint8_t BitsToByte() const;
+    bool CountFits(int count) const;
+
+    void Start();
+    void SendByte(uint8_t byte);
+    // Clocks the acknowledge bit; true when the slave pulled SDA low.
+    bool AckClock();
+    uint8_t ReceiveByte();
+    void MasterAck(bool last);
+    void StopAfterRead();
+    // Reads count bytes into IicReadBuf, ACK after each but the last.
+    void ReceiveBytes(int count);
+
+    IicPort& Port() { return port_; }
+    Iic& Timing() { return timing_; }
+
+private:
+    IicPort& port_;
+    Iic& timing_;
+};
+
+}  // namespace probe

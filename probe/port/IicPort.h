@@ -1,0 +1,83 @@
+#pragma once
+// The two I2C lines on the printer port through the pin profile of the ISP
+// board in use: SDA out on the data register, SCL out on the control
+// register, SDA in on the status register, each with its mask and polarity
+// from InitPort.csv. Also keeps the port's base address in chipport.log in
+// the system folder, and the board in use in CurrIspBoard.csv.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace probe {
+
+class PortAtAddress;
+
+struct IspSignal {
+    int32_t offset = 0;     // read and kept; the register of each signal is fixed
+    bool polarity = false;  // false when the file says "-"
+    uint16_t mask = 0;
+};
+
+struct IspBoard {
+    std::string name;
+    IspSignal sdaOut;
+    IspSignal sclOut;
+    IspSignal sdaIn;
+    IspSignal fourth;  // read and kept, used by nothing
+};
+
+inline constexpr int kIspBoardSlots = 21;
+
+class IicPort {
+public:
+    // Warnings (a port that cannot be sensed, a doubtful profile, a file
+    // that cannot be written) go to `warnings`, one line each.
+    IicPort(PortAtAddress& ports, std::filesystem::path systemFolder, std::ostream& warnings);
+
+    int32_t PortAddress = 888;
+    uint16_t DataRegImage = 0;
+    uint16_t CtrlRegImage = 0;
+    int16_t CurrIspBoard = 0;
+    int16_t IspBoardCount = 0;
+    std::array<IspBoard, kIspBoardSlots> IspBoardTable{};
+    // Called at the start of each section of InitPort.csv, where the
+    // program lets its windows handle pending events.
+    std::function<void()> YieldToWindows;
+
+    void SDA_H();
+    void SDA_L();
+    void SCL_H();
+    void SCL_L();
+    bool SDA_IsLow();
+
+    void InitPortImage();
+    void ReadPortAddress();
+    void WritePortAddress();
+    static std::string CutAtNul(const std::string& text);
+    std::filesystem::path PortAddressFile() const;
+
+    void ReadInitPortFile(const std::filesystem::path& file);
+    void ReadCurrIspBoard(const std::filesystem::path& file);
+    void WriteCurrIspBoard(const std::filesystem::path& file);
+
+private:
+    const IspBoard& Board() const;
+    void WriteRegister(int offset, uint16_t value);
+    bool StorePortAddressBytes(int high, int low);
+
+    PortAtAddress& ports_;
+    std::filesystem::path systemFolder_;
+    std::ostream& warnings_;
+    int32_t warnedSenseAddress_ = -1;
+    int warnedSenseBoard_ = -1;
+};
+
+// A number as the probe's one-value files hold it: a blank before a
+// non-negative number (" 2"), then CR LF.
+std::string OneValueFileText(int value);
+
+}  // namespace probe

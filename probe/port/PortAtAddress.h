@@ -1,0 +1,46 @@
+#pragma once
+// Where the pin module finds the printer port of the address the user set:
+// one port for every address (the simulated board, tests), or the machine's
+// port at that address, opened when the address changes.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+#include "platform/PortIo.h"
+
+namespace probe {
+
+class PortAtAddress {
+public:
+    virtual ~PortAtAddress() = default;
+    // nullptr when no port can be reached at that address.
+    virtual platform::PortIo* PortAt(int32_t address) = 0;
+};
+
+class SamePortAtEveryAddress final : public PortAtAddress {
+public:
+    explicit SamePortAtEveryAddress(platform::PortIo& port) : port_(port) {}
+    platform::PortIo* PortAt(int32_t) override { return &port_; }
+
+private:
+    platform::PortIo& port_;
+};
+
+// Opens the port on the first access at an address and keeps it until the
+// address changes; a port that cannot be opened is reported once on
+// `warnings` and then reads as no port.
+class HardwarePortAtAddress final : public PortAtAddress {
+public:
+    explicit HardwarePortAtAddress(std::ostream& warnings);
+    ~HardwarePortAtAddress() override;
+    platform::PortIo* PortAt(int32_t address) override;
+
+private:
+    std::ostream& warnings_;
+    bool opened_ = false;
+    int32_t address_ = 0;
+    std::unique_ptr<platform::PortIo> port_;
+};
+
+}  // namespace probe
