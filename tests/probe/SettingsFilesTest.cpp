@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "probe/DebugItemsFile.h"
+#include "probe/SpeedFile.h"
+#include "probe/port/IicDelay.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+
+namespace probe {
+namespace {
+
+using testing_support::Contents;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+TEST(SettingsFilesTest, SpeedFileGivesItsNumberOrTwoAndAFreshFile) {
+    const struct {
+        const char* text;  // nullptr: no file
+        int16_t speed;
+        const char* after;
+    } cases[] = {
+        {" 5\r\n", 5, " 5\r\n"},   {"3\n7\n", 7, "3\n7\n"}, {"x", 2, " 2\r\n"},  {"", 2, " 2\r\n"},
+        {"  \r\n", 2, " 2\r\n"},   {nullptr, 2, " 2\r\n"},   {"99", 10, "99"},    {"-4", 0, "-4"},
+        {"5,y", 2, " 2\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        if (c.text != nullptr) WriteBytes(folder / "Speed.par", c.text);
+        platform::ManualClock clock;
+        VirtualDelayLoop loop(clock, nullptr);
+        Iic iic(clock, loop);
+        Open_Speed_File(iic, folder / "Speed.par");
+        EXPECT_EQ(iic.IicSpeed, c.speed) << (c.text ? c.text : "none");
+        EXPECT_EQ(Contents(folder / "Speed.par"), c.after);
+    }
+    // A folder that is not there: speed 2, quietly.
+    platform::ManualClock clock;
+    VirtualDelayLoop loop(clock, nullptr);
+    Iic iic(clock, loop);
+    TempFolder folder;
+    Open_Speed_File(iic, folder / "missing" / "Speed.par");
+    EXPECT_EQ(iic.IicSpeed, 2);
+}
+
+const char kInitial[] =
+    "Software Init Version,\"V1.02\",KSX7310,Last\r\n"
+    "2\r\n"
+    "\"Brightness, contrast\",0,16,7\r\n"
+    "Colour,1,32,15\r\n"
+    "Gamma,2,48,3\r\n"
+    "PLQ830,1\r\n"
+    "OSD,8A,8B,0,31\r\n"
+    "ADC,c0,C1,64,7\n"
+    "\n";
+
+TEST(SettingsFilesTest, InitialFileFillsBothItemTables) {
+    TempFolder folder;
+    WriteBytes(folder / "Initial.csv", kInitial);
+    DebugItemTables tables;
+    int yields = 0;
+    ReadInitialFile(tables, folder / "Initial.csv", [&] { ++yields; });
+    EXPECT_EQ(yields, 1);
+    EXPECT_EQ(tables.InitVersion, "V1.02");
+    EXPECT_EQ(tables.KsxDebugItemLast, 2);
+    EXPECT_EQ(tables.KsxDebugItems[0].name, "Brightness, contrast");
+    EXPECT_EQ(tables.KsxDebugItems[1].startSubAddress, 32);
+    EXPECT_EQ(tables.KsxDebugItems[2].lastIndex, 3);
+    EXPECT_EQ(tables.PlqDebugItemLast, 1);
+    EXPECT_EQ(tables.PlqDebugItems[0].readTarget, 0x8A);
+    EXPECT_EQ(tables.PlqDebugItems[1].readTarget, 0xC0);
+    EXPECT_EQ(tables.PlqDebugItems[1].writeTarget, 0xC1);
+    EXPECT_EQ(tables.PlqDebugItems[1].startSubAddress, 64);
+    EXPECT_EQ(tables.PlqDebugItems[1].lastIndex, 7);
+}
+
+TEST(SettingsFilesTest, InitialFileKeepsWhatWasReadAndLastIndexesFollowTheItemsStored) {
+    std::string tooMany = "v,V2,x,y,60\n";
+    for (int i = 0; i <= 60; ++i) tooMany += "K" + std::to_string(i) + ",0,0,0\n";
+    const struct {
+        std::string text;
+        int16_t ksxLast;
+        int16_t plqLast;
+        const char* version;
+    } cases[] = {
+        {"v,V2,x,y,3\nA,0,0,0\nB,0,0,0\n", 1, -1, "V2"},  // the file ends inside the table
+        {tooMany, 50, -1, "V2"},
+        {"v,V3,x,y,0\nA,0,0,0\np,25\n" + std::string(25 * 10, ','), 0, 20, "V3"},
+        {"", -1, -1, ""},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        WriteBytes(folder / "Initial.csv", c.text);
+        DebugItemTables tables;
+        ReadInitialFile(tables, folder / "Initial.csv");
+        EXPECT_EQ(tables.KsxDebugItemLast, c.ksxLast) << c.text.substr(0, 30);
+        EXPECT_EQ(tables.PlqDebugItemLast, c.plqLast) << c.text.substr(0, 30);
+        EXPECT_EQ(tables.InitVersion, c.version);
+    }
+    DebugItemTables tables;
+    ReadInitialFile(tables, "/nonexistent/Initial.csv");
+    EXPECT_EQ(tables.InitVersion, "");
+    EXPECT_EQ(tables.KsxDebugItemLast, -1);
+}
+
+}  // namespace
+}  // namespace probe
