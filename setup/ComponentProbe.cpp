@@ -1,18 +1,20 @@
 #include "setup/ComponentProbe.h"
 
-#include <sys/stat.h>
+#include <chrono>
+#include <system_error>
 
 namespace setup {
 
 bool FileProbe::Exists(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }
 
 bool FileProbe::GetLastWriteTime(const std::filesystem::path& path, FileTime& time) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;
-    time = static_cast<FileTime>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return false;
+    time = std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
     return true;
 }
 

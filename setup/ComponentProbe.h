@@ -6,7 +6,7 @@
 
 namespace setup {
 
-// A last-write time in nanoseconds since the epoch.
+// A last-write time in nanoseconds; only compared with another.
 using FileTime = int64_t;
 
 class ComponentProbe {
@@ -19,7 +19,7 @@ public:
     virtual bool GetLastWriteTime(const std::filesystem::path& path, FileTime& time) = 0;
 };
 
-// The real disk, through stat.
+// The real disk.
 class FileProbe final : public ComponentProbe {
 public:
     bool Exists(const std::filesystem::path& path) override;

@@ -1,7 +1,5 @@
 #include "setup/LinuxSetupActions.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <iostream>
 
@@ -29,11 +27,7 @@ SystemServices RealSystemServices() {
     SystemServices services;
     services.run = platform::RunProgram;
     services.start = platform::StartProgram;
-    services.stat = [](const std::filesystem::path& path) -> std::optional<FileStatus> {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-        return FileStatus{static_cast<unsigned>(info.st_uid), static_cast<unsigned>(info.st_mode)};
-    };
+    services.owner = platform::FileOwnerOf;
     services.errors = &std::cerr;
     return services;
 }
@@ -46,11 +40,11 @@ void LinuxSetupActions::Report(const std::string& line) {
 }
 
 std::string LinuxSetupActions::RootOnlyProblem(const std::filesystem::path& path, bool folder) {
-    const std::optional<FileStatus> status = services_.stat ? services_.stat(path) : std::nullopt;
-    if (!status) return path.string() + " is missing";
-    if (folder ? !S_ISDIR(status->mode) : !S_ISREG(status->mode)) return path.string() + " is not a regular " + (folder ? "folder" : "file");
-    if (status->uid != 0) return path.string() + " is not owned by root";
-    if ((status->mode & (S_IWGRP | S_IWOTH)) != 0) return path.string() + " is writable by others than root";
+    const std::optional<platform::FileOwner> owner = services_.owner ? services_.owner(path) : std::nullopt;
+    if (!owner) return path.string() + " is missing";
+    if (folder ? !owner->folder : !owner->regularFile) return path.string() + (folder ? " is not a folder" : " is not a regular file");
+    if (owner->uid != 0) return path.string() + " is not owned by root";
+    if (owner->writableByOthers) return path.string() + " is writable by others than root";
     return {};
 }
 

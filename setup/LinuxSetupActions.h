@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileOwner.h"
 #include "setup/SetupActions.h"
 #include "setup/SetupPaths.h"
 
@@ -24,24 +25,20 @@ namespace setup {
 inline constexpr char kPkexec[] = "/usr/bin/pkexec";
 inline constexpr char kUdevadm[] = "/bin/udevadm";
 
-struct FileStatus {
-    unsigned uid = 0;
-    unsigned mode = 0;  // st_mode: type and permission bits
-};
-
 struct SystemServices {
     using Run = std::function<std::optional<int>(const std::filesystem::path&, const std::vector<std::string>&,
                                                  std::string*)>;
     using Start = std::function<bool(const std::filesystem::path&, const std::vector<std::string>&, std::string*)>;
-    using Stat = std::function<std::optional<FileStatus>(const std::filesystem::path&)>;
+    using Stat = std::function<std::optional<platform::FileOwner>(const std::filesystem::path&)>;
 
     Run run;      // starts a program and waits for it
     Start start;  // starts a program
-    Stat stat;    // owner and mode of a path
+    Stat owner;   // who may change a path
     std::ostream* errors = nullptr;
 };
 
-// platform::RunProgram, platform::StartProgram, stat and standard error.
+// platform::RunProgram, platform::StartProgram, platform::FileOwnerOf and
+// standard error.
 SystemServices RealSystemServices();
 
 using UsbId = std::pair<uint16_t, uint16_t>;

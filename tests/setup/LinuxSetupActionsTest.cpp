@@ -1,7 +1,6 @@
 #include "setup/LinuxSetupActions.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -12,7 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using setup::FileStatus;
+using platform::FileOwner;
 using setup::LinuxSetupActions;
 
 struct Started {
@@ -21,13 +20,17 @@ struct Started {
     bool operator==(const Started&) const = default;
 };
 
+// uid, folder, regular file, writable by others
+const FileOwner kRootFolder{0, true, false, false};
+const FileOwner kRootFile{0, false, true, false};
+
 // The system as the backend sees it: owners and modes by path, every start
 // recorded.
 class FakeSystem {
 public:
     FakeSystem() {
-        status["/opt/bench"] = {0, S_IFDIR | 0755};
-        status["/opt/bench/drvprep-helper"] = {0, S_IFREG | 0755};
+        owners["/opt/bench"] = kRootFolder;
+        owners["/opt/bench/drvprep-helper"] = kRootFile;
     }
 
     setup::SystemServices Services() {
@@ -42,16 +45,16 @@ public:
             starts.push_back({program, arguments});
             return startWorks;
         };
-        services.stat = [this](const fs::path& path) -> std::optional<FileStatus> {
-            auto it = status.find(path.string());
-            if (it == status.end()) return std::nullopt;
+        services.owner = [this](const fs::path& path) -> std::optional<FileOwner> {
+            auto it = owners.find(path.string());
+            if (it == owners.end()) return std::nullopt;
             return it->second;
         };
         services.errors = &errors;
         return services;
     }
 
-    std::map<std::string, FileStatus> status;
+    std::map<std::string, FileOwner> owners;
     std::optional<int> runStatus = 0;
     bool startWorks = true;
     std::vector<Started> runs;
@@ -87,23 +90,24 @@ TEST(LinuxSetupActions, HelperThatOthersCouldChangeIsNotRun) {
     struct Case {
         const char* name;
         const char* path;
-        std::optional<FileStatus> status;
+        std::optional<FileOwner> owner;
         const char* reason;
     };
     const Case cases[] = {
-        {"helper of a user", "/opt/bench/drvprep-helper", FileStatus{1000, S_IFREG | 0755}, "not owned by root"},
-        {"helper group-writable", "/opt/bench/drvprep-helper", FileStatus{0, S_IFREG | 0775}, "writable"},
+        {"helper of a user", "/opt/bench/drvprep-helper", FileOwner{1000, false, true, false}, "not owned by root"},
+        {"helper group-writable", "/opt/bench/drvprep-helper", FileOwner{0, false, true, true}, "writable"},
         {"helper missing", "/opt/bench/drvprep-helper", std::nullopt, "missing"},
-        {"helper a folder", "/opt/bench/drvprep-helper", FileStatus{0, S_IFDIR | 0755}, "not a regular"},
-        {"folder of a user", "/opt/bench", FileStatus{1000, S_IFDIR | 0755}, "not owned by root"},
-        {"folder world-writable", "/opt/bench", FileStatus{0, S_IFDIR | 0777}, "writable"},
+        {"helper a folder", "/opt/bench/drvprep-helper", kRootFolder, "not a regular"},
+        {"folder of a user", "/opt/bench", FileOwner{1000, true, false, false}, "not owned by root"},
+        {"folder world-writable", "/opt/bench", FileOwner{0, true, false, true}, "writable"},
+        {"folder a file", "/opt/bench", kRootFile, "not a folder"},
     };
     for (const Case& c : cases) {
         FakeSystem system;
-        if (c.status) {
-            system.status[c.path] = *c.status;
+        if (c.owner) {
+            system.owners[c.path] = *c.owner;
         } else {
-            system.status.erase(c.path);
+            system.owners.erase(c.path);
         }
         LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
         EXPECT_EQ(actions.RunPort95(), std::nullopt) << c.name;
