@@ -1,0 +1,286 @@
+#include "isp/McuIspUnit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "context/VexContext.h"
+#include "isp/McuIspControls.h"
+#include "isp/image/IntelHex.h"
+
+namespace vex {
+
+namespace {
+constexpr uint8_t kSelect = 0x90;
+constexpr uint8_t kPageErase = 0x91;
+constexpr uint8_t kPageAddress = 0x92;
+constexpr uint8_t kRangeEnd = 0xA0;
+constexpr uint8_t kEngine = 0xA2;
+constexpr uint8_t kResult = 0xA3;
+}  // namespace
+
+McuIspUnit::McuIspUnit(VexContext& app, McuIspControls& controls)
+    : app_(app),
+      controls_(controls),
+      transfer_(app.link, [&app] { return app.LinkChoice(); }),
+      image_(std::make_unique<firmware::BankImage>()),
+      records_(std::make_unique<firmware::PageRecordTable>()) {}
+
+McuIspUnit::~McuIspUnit() = default;
+
+bool McuIspUnit::IspWaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, kPageBusyRereads); }
+
+void McuIspUnit::IspBusyWait(int32_t n) {
+    if (n > 0) app_.services.pacer.SpinTurns(static_cast<uint64_t>(n) * 10000);
+}
+
+void McuIspUnit::IspSleepSeconds(int32_t n) {
+    if (n > 0) app_.services.clock.Sleep(static_cast<uint32_t>(n) * 1000);
+}
+
+int McuIspUnit::ProgramPageCount() const {
+    if (TrueSize == 0) return 0;
+    const auto last = static_cast<uint8_t>((TrueSize & 0xFF) != 0 ? TrueSize / 256 : TrueSize / 256 - 1);
+    return last + 1;
+}
+
+void McuIspUnit::Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag) {
+    transfer_.WriteRegister(slave, reg, value, usbFlag);
+}
+
+void McuIspUnit::Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag) {
+    transfer_.WriteBytes(slave, reg, std::span<const uint8_t>(data.begin(), data.size()), usbFlag);
+}
+
+std::optional<uint8_t> McuIspUnit::ReadControl(uint8_t reg) { return transfer_.ReadRegister(Slaves.control, reg); }
+
+bool McuIspUnit::CheckLink(uint8_t control, bool anyBit6) {
+    if (OverUsb()) {
+        Write(control, kSelect, 0x60);
+        app_.services.pacer.BusyWait(20);
+        Write(control, 0x36, 0x00);
+        app_.services.pacer.BusyWait(20);
+        const auto mode = transfer_.ReadRegister(control, kSelect);
+        return mode && *mode == 0x60;
+    }
+    Write(control, kSelect, 0x40);
+    Write(control, 0x36, 0x00);
+    const auto mode = transfer_.ReadRegister(control, kSelect);
+    if (!mode) return false;
+    return anyBit6 ? (*mode & 0x40) != 0 : *mode == 0x40;
+}
+
+bool McuIspUnit::PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
+    auto value = ReadControl(reg);
+    for (int rereads = 0; !value || (*value & mask) != 0;) {
+        value = ReadControl(reg);
+        if (++rereads >= bound) return false;
+        if (value && (*value & earlyEnd) != 0) return true;
+    }
+    return true;
+}
+
+bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::string& startLine,
+                           const std::string& endLine) {
+    Log(startLine);
+    Write(Slaves.control, kSelect, select);
+    for (int page = first; page <= last; ++page) {
+        Write(Slaves.control, kPageErase, static_cast<uint8_t>(page | 0x80));
+        if (!PollClear(kPageErase, 0x80, kPollRereads)) {
+            // The start line stays where the pass stopped.
+            NextLine();
+            LinkError();
+            return false;
+        }
+    }
+    Log(endLine);
+    NextLine();
+    return true;
+}
+
+bool McuIspUnit::MassErase() {
+    Write(Slaves.control, kSelect, 0xC0);
+    if (!PollClear(kSelect, 0x80, kPollRereads)) {
+        LinkError();
+        return false;
+    }
+    Log("Mass Erase MCU OK.");
+    NextLine();
+    return true;
+}
+
+bool McuIspUnit::ProgramPages(uint8_t select, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage) {
+    int pages = ProgramPageCount();
+    const bool usb = OverUsb();
+    bool ok = true;
+    Write(Slaves.control, kSelect, select);
+    if (usb) Write(Slaves.address, kPageAddress + 1, 0x00);
+    else if (portPageCap < pages) pages = portPageCap;
+    for (int page = 0; page < pages; ++page) {
+        const auto& record = PageRecordTable().Records[page];
+        if (!usb) Write(Slaves.address, kPageAddress, {static_cast<uint8_t>(page), 0x00});
+        transfer_.WritePage(Slaves.address, kPageAddress, static_cast<uint16_t>(page * 256), record);
+        Log(prefix + std::to_string(page * 100 / pages + 1) + " %");
+        if (usb) {
+            if (pauseAfterUsbPage) app_.services.pacer.BusyWait(1);
+        } else if (!IspWaitBitsClear(kSelect, 0x10)) {
+            LinkError();
+            ok = false;
+            break;
+        }
+    }
+    Log(prefix + "100 %");
+    NextLine();
+    return ok;
+}
+
+int32_t McuIspUnit::RunEngine(uint8_t select, uint8_t selectFlag, uint8_t command, bool earlyEndOnUsb,
+                              bool twoBytes) {
+    const uint32_t end = TrueSize - 1;
+    Write(Slaves.control, kSelect, select, selectFlag);
+    Write(Slaves.address, kPageAddress, {0x00, 0x00});
+    Write(Slaves.address, kRangeEnd, {static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end)});
+    if (!PollClear(kSelect, 0x08, kPollRereads)) {
+        LinkError();
+        return -1;
+    }
+    Write(Slaves.control, kEngine, command);
+    const uint8_t earlyEnd = !OverUsb() || earlyEndOnUsb ? 0x40 : 0x00;
+    if (!PollClear(kEngine, 0x80, kPollRereads, earlyEnd)) {
+        LinkError();
+        return -1;
+    }
+    if (!twoBytes) {
+        const auto result = ReadControl(kResult);
+        if (!result) {
+            LinkError();
+            return -1;
+        }
+        return *result;
+    }
+    const auto low = ReadControl(kResult);
+    const auto high = low ? ReadControl(kResult + 1) : std::nullopt;
+    if (!high) {
+        LinkError();
+        return -1;
+    }
+    return *high << 8 | *low;
+}
+
+int32_t McuIspUnit::ReadWord(uint8_t highReg, uint8_t lowReg) {
+    const auto high = ReadControl(highReg);
+    const auto low = high ? ReadControl(lowReg) : std::nullopt;
+    if (!low) {
+        LinkError();
+        return -1;
+    }
+    return *high << 8 | *low;
+}
+
+void McuIspUnit::Log(const std::string& text) { controls_.ShowLogLine(LogLine, text); }
+
+void McuIspUnit::ClearLog(int lines) {
+    for (int line = 0; line < lines; ++line) controls_.ShowLogLine(line, "");
+}
+
+void McuIspUnit::LinkError() { app_.ShowHint(kLinkError); }
+
+std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
+    const std::string text = controls_.ExtendSizeText();
+    int kilobytes = 0;
+    bool whole = !text.empty() && text.size() <= 2;
+    for (const char c : text) {
+        if (c < '0' || c > '9') whole = false;
+        else kilobytes = kilobytes * 10 + (c - '0');
+    }
+    if (!whole || kilobytes < 1 || kilobytes > 32) {
+        app_.ShowHint(kExtendSizeError);
+        return std::nullopt;
+    }
+    return kilobytes;
+}
+
+std::optional<int> McuIspUnit::ExtendKilobytesFromIndex() {
+    const int index = controls_.ExtendSizeIndex();
+    if (index < 0 || index > 31) {
+        app_.ShowHint(kExtendSizeError);
+        return std::nullopt;
+    }
+    return index + 1;
+}
+
+McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast,
+                                              uint32_t& length) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return FileRead::CannotOpen;
+    if (path.size() >= 3) {
+        const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(path[path.size() - 3])));
+        if (kind == 'h') controls_.SetOpenFilterIndex(1);
+        if (kind == 'b') controls_.SetOpenFilterIndex(2);
+    }
+    if (controls_.OpenFilterIndex() != 2) {
+        const auto result = firmware::LoadIntelHex(in, BankImage(), length);
+        if (result.code != 0) {
+            controls_.ShowMessage(firmware::HexErrorMessage(result, path));
+            return FileRead::Refused;
+        }
+        return FileRead::Loaded;
+    }
+    auto& image = BankImage();
+    uint32_t stored = 0;
+    char byte = 0;
+    while (stored < rawLimit && in.get(byte)) image.Data[stored++] = static_cast<uint8_t>(byte);
+    if (countPast && stored == rawLimit && in.get(byte)) ++stored;
+    image.Length = stored;
+    length = stored;
+    return FileRead::Loaded;
+}
+
+McuIspUnit::FileRead McuIspUnit::ReadWriterFile(const std::string& path, uint32_t& length) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        controls_.ShowMessage("Can not open file");
+        return FileRead::CannotOpen;
+    }
+    const auto result = firmware::LoadIntelHex(in, BankImage(), length);
+    if (result.code != 0) {
+        controls_.ShowMessage(firmware::HexErrorMessage(result, path));
+        return FileRead::Refused;
+    }
+    return FileRead::Loaded;
+}
+
+uint32_t McuIspUnit::ExtendTrueSize(uint32_t bankLength, const std::string& sizeError,
+                                    const std::string& sizeSetting, uint8_t& pageErase, uint8_t& kilobytes) {
+    if (controls_.EraseTypeIndex() == 0) {
+        pageErase = 0;
+        kilobytes = 0;
+        return 32768;
+    }
+    // The smallest size that holds the file.
+    const int fitting = static_cast<int>((bankLength - 1) / 1024);
+    uint32_t size = bankLength;
+    if (controls_.ExtendTrueSizeChecked()) {
+        size = static_cast<uint32_t>(controls_.ExtendSizeIndex() + 1) * 1024;
+        if (size < bankLength) {
+            controls_.ShowMessage(sizeError);
+            controls_.SetExtendSizeIndex(fitting);
+            size = static_cast<uint32_t>(fitting + 1) * 1024;
+            controls_.SetParam(sizeSetting, static_cast<uint32_t>(fitting));
+        }
+    } else {
+        controls_.SetExtendSizeIndex(fitting);
+    }
+    pageErase = 1;
+    kilobytes = static_cast<uint8_t>(controls_.ExtendSizeIndex() + 1);
+    return size;
+}
+
+std::string McuIspUnit::Hex(uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+}  // namespace vex
