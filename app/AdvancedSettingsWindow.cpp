@@ -16,6 +16,7 @@
 #include "link/IicSpeed.h"
 #include "link/SlaveAddress.h"
 #include "platform/AsciiText.h"
+#include "platform/DriverMarker.h"
 #include "app/VexBench.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
@@ -307,7 +308,7 @@ void TAdvancedSetting::Button2Click() {
     if (FormDialogs().MessageBox("Do you want to reinstall USB driver?", "Confirm", ui::MB_YESNO) != ui::IDYES) return;
 
     // The driver-setup program reinstalls the drivers when the marker is gone.
-    const std::filesystem::path marker = app_.services.systemFolder / VexBench::kDriverMarkerFile;
+    const std::filesystem::path marker = app_.services.systemFolder / platform::kDriverMarkerFile;
     std::error_code ignored;
     if (std::filesystem::exists(marker, ignored)) std::filesystem::remove(marker, ignored);
 

@@ -41,7 +41,6 @@ class TWaittingMessageBox;
 
 class VexBench : public LinkHost, public VexContext {
 public:
-    static constexpr const char* kDriverMarkerFile = "brivanepatch.dll";
     static constexpr const char* kDriverSetupProgram = "drvprep";
 
     explicit VexBench(VexServices services);

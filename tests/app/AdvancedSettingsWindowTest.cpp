@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/ConnectionWindow.h"
+#include "platform/DriverMarker.h"
 #include "tests/support/VexFixture.h"
 #include "ui/UserInput.h"
 
@@ -288,7 +289,7 @@ class ReinstallTest : public AdvancedTest {
 protected:
     void SetUp() override {
         Open();
-        marker = f.app.services.systemFolder / vex::VexBench::kDriverMarkerFile;
+        marker = f.app.services.systemFolder / platform::kDriverMarkerFile;
         std::ofstream(marker) << "x";
         // How many messages had been shown when the connection window closed.
         ui::Form& config = *f.app.fConfigForm;
