@@ -1,0 +1,50 @@
+// ddcprobe: debugs the registers of the board MCUs and writes EDID over the
+// printer port. BENCHDESK_BOARD=sim puts the port on the simulated board,
+// wired as board 0 of the "InitPort.csv" that comes with the program.
+
+#include <QApplication>
+
+#include <iostream>
+#include <memory>
+
+#include "board/SampleEdid.h"
+#include "board/SimBoard.h"
+#include "platform/BoardSelection.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "probe/MainWindow.h"
+#include "probe/ProbeProgram.h"
+#include "probe/Version.h"
+#include "probe/port/PortAtAddress.h"
+#include "ui/QtDialogs.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::QtDialogs dialogs(probe::kProgramTitle);
+
+    std::unique_ptr<board::SimBoard> simulated;
+    std::unique_ptr<probe::PortAtAddress> ports;
+    if (platform::SimulatedBoardSelected()) {
+        simulated = std::make_unique<board::SimBoard>();
+        {
+            const auto lock = simulated->Lock();
+            board::PutSampleEdid(simulated->edidEeprom);
+        }
+        // Board 0: SDA out on data bit 7, SCL on control bit 3, SDA in on
+        // status bit 7 set while low.
+        simulated->printerPort.SetPinProfile(board::PinProfile{0x80, true, 0x08, true, 0x80, true});
+        ports = std::make_unique<probe::SamePortAtEveryAddress>(simulated->printerPort);
+    } else {
+        ports = std::make_unique<probe::HardwarePortAtAddress>(std::cerr);
+    }
+
+    platform::SteadyClock clock;
+    probe::BusyDelayLoop delayLoop;
+    probe::ProbeProgram program({dialogs, *ports, clock, delayLoop, probe::ProbeSettingsFolder(),
+                                 platform::SystemFolder(), std::cerr, [] { QApplication::quit(); },
+                                 [] { QApplication::processEvents(); }});
+    program.ShowStartWindow();
+    if (program.Ended()) return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,65 @@
+#include "probe/ProbeProgram.h"
+
+#include <cstdlib>
+
+#include "platform/Folders.h"
+#include "probe/DDcToolWindow.h"
+#include "probe/Debug830Window.h"
+#include "probe/HelpWindow.h"
+#include "probe/KSX7310DebugWindow.h"
+#include "probe/MainWindow.h"
+
+namespace probe {
+
+std::filesystem::path ProbeSettingsFolder() {
+    const char* folder = std::getenv("BENCHDESK_PROGDIR");
+    const std::filesystem::path program = (folder != nullptr && *folder != '\0') ? folder : platform::ProgramFolder();
+    return program / "Edid Init";
+}
+
+ProbeProgram::ProbeProgram(ProbeServices services)
+    : Port(services.ports, services.systemFolder, services.warnings),
+      Timing(services.clock, services.delayLoop),
+      Master(Port, Timing, 257),
+      DebugPort(Master),
+      services_(std::move(services)) {
+    Port.YieldToWindows = services_.yieldToWindows;
+}
+
+ProbeProgram::~ProbeProgram() = default;
+
+void ProbeProgram::YieldToWindows() const {
+    if (services_.yieldToWindows) services_.yieldToWindows();
+}
+
+Main& ProbeProgram::ShowStartWindow() {
+    main_ = std::make_unique<Main>(*this);
+    main_->Show();
+    return *main_;
+}
+
+void ProbeProgram::ShowWorkingWindow(WorkingWindowKind kind) {
+    switch (kind) {
+        case WorkingWindowKind::Debug830: working_ = std::make_unique<Debug830>(*this); break;
+        case WorkingWindowKind::KSX7310Debug: working_ = std::make_unique<KSX7310Debug>(*this); break;
+        case WorkingWindowKind::DDcTool: working_ = std::make_unique<DDcTool>(*this); break;
+    }
+    working_->Show();
+}
+
+void ProbeProgram::ShowAbout() {
+    if (about_) about_->Hide();
+    about_ = std::make_unique<Form2>(*this);
+    about_->Show();
+}
+
+void ProbeProgram::EndProgram() {
+    if (ended_) return;
+    ended_ = true;
+    if (about_) about_->Hide();
+    if (working_) working_->Hide();
+    if (main_) main_->Hide();
+    if (services_.endProgram) services_.endProgram();
+}
+
+}  // namespace probe

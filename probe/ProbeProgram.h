@@ -1,0 +1,91 @@
+#pragma once
+// ddcprobe's program object: the process-wide state of the pin module, the
+// bus timing and masters, the debug-item tables and the EDID model, the
+// services they use (injected, so a test builds a clean program on the
+// simulated board), and the windows: the start window, one working window,
+// and the settings window that About opens.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+
+#include "probe/DdcData.h"
+#include "probe/DebugItemsFile.h"
+#include "probe/PLQ830Iic2.h"
+#include "probe/port/Iic2.h"
+#include "probe/port/IicDelay.h"
+#include "probe/port/IicPort.h"
+
+namespace platform {
+class Clock;
+}
+namespace ui {
+class Dialogs;
+class Form;
+}  // namespace ui
+
+namespace probe {
+
+class Form2;
+class Main;
+class PortAtAddress;
+
+struct ProbeServices {
+    ui::Dialogs& dialogs;
+    PortAtAddress& ports;
+    platform::Clock& clock;
+    DelayLoop& delayLoop;
+    std::filesystem::path settingsFolder;  // "Edid Init"
+    std::filesystem::path systemFolder;    // chipport.log
+    std::ostream& warnings;
+    std::function<void()> endProgram;
+    std::function<void()> yieldToWindows;
+};
+
+// "Edid Init" in $BENCHDESK_PROGDIR when set, else beside the program.
+std::filesystem::path ProbeSettingsFolder();
+
+enum class WorkingWindowKind { Debug830, KSX7310Debug, DDcTool };
+
+class ProbeProgram {
+public:
+    explicit ProbeProgram(ProbeServices services);
+    ~ProbeProgram();
+    ProbeProgram(const ProbeProgram&) = delete;
+    ProbeProgram& operator=(const ProbeProgram&) = delete;
+
+    IicPort Port;
+    Iic Timing;
+    Iic2 Master;
+    PLQ830Iic2 DebugPort;
+    DebugItemTables Items;
+    DdcData Ddc;
+
+    ui::Dialogs& Dialogs() const { return services_.dialogs; }
+    std::filesystem::path SettingsFile(const char* name) const { return services_.settingsFolder / name; }
+    void YieldToWindows() const;
+
+    // Creates the start window and shows it; its load runs the start-up.
+    Main& ShowStartWindow();
+    Main* StartWindow() const { return main_.get(); }
+    void ShowWorkingWindow(WorkingWindowKind kind);
+    ui::Form* WorkingWindow() const { return working_.get(); }
+    // Loads the settings window afresh and shows it, not modal.
+    void ShowAbout();
+    Form2* About() const { return about_.get(); }
+
+    // The working window was closed, or the user chose Exit: the program ends.
+    void EndProgram();
+    bool Ended() const { return ended_; }
+
+private:
+    ProbeServices services_;
+    std::unique_ptr<Main> main_;
+    std::unique_ptr<ui::Form> working_;
+    std::unique_ptr<Form2> about_;
+    std::vector<std::unique_ptr<ui::Form>> unloaded_;
+    bool ended_ = false;
+};
+
+}  // namespace probe

@@ -1,0 +1,228 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "probe/HelpWindow.h"
+#include "probe/KeyUpEdit.h"
+#include "probe/MainWindow.h"
+#include "probe/ProbeProgram.h"
+#include "tests/probe/PinBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestDialogs.h"
+#include "ui/Button.h"
+#include "ui/ComboBox.h"
+#include "ui/Label.h"
+#include "ui/RadioButton.h"
+
+namespace probe {
+namespace {
+
+using testing_support::Contents;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+// A program on the simulated wiring with its settings folder (empty, or
+// with the files that come with the program) and its own system folder.
+struct ProbeFixture {
+    explicit ProbeFixture(bool withShippedFiles) {
+        std::filesystem::create_directories(settings);
+        if (withShippedFiles) {
+            for (const char* name : {"Initial.csv", "InitPort.csv", "new.dat"}) {
+                std::filesystem::copy_file(std::filesystem::path(PROBE_SETTINGS_SOURCE) / name, settings / name);
+            }
+        }
+        bench.bus.Attach(0xA2, &eeprom);
+    }
+    ProbeProgram& Start() {
+        program.ShowStartWindow();
+        return program;
+    }
+    Form2& About() {
+        program.ShowAbout();
+        return *program.About();
+    }
+    void TypeAddress(const std::string& text) {
+        Form2& form = *program.About();
+        form.Text3->SetText(text);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(form.Text3, &release);
+    }
+
+    TempFolder folder;
+    std::filesystem::path settings = folder / "Edid Init";
+    std::filesystem::path system = folder / "sys";
+    probe_test::PinBench bench;
+    testing_support::ScriptedI2cDevice eeprom;
+    testing_support::TestDialogs dialogs;
+    std::ostringstream warnings;
+    int ends = 0;
+    ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings,
+                                       (std::filesystem::create_directories(folder / "sys"), folder / "sys"),
+                                       warnings, [this] { ++ends; }, {}}};
+};
+
+TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults) {
+    ProbeFixture f(false);
+    f.bench.trace.clear();
+    ProbeProgram& program = f.Start();
+    EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0);
+    EXPECT_EQ(program.Timing.IicSpeed, 2);
+    EXPECT_EQ(program.Timing.BitDelayCount, 10);
+    EXPECT_EQ(Contents(f.settings / "Speed.par"), " 2\r\n");
+    EXPECT_EQ(Contents(f.system / "chipport.log"), "\x03\x78");
+    EXPECT_EQ(program.Port.PortAddress, 888);
+    EXPECT_EQ(program.Port.IspBoardCount, 0);
+    EXPECT_EQ(program.Items.KsxDebugItemLast, -1);
+    EXPECT_EQ(program.StartWindow()->Caption(), "Main");
+    EXPECT_TRUE(program.StartWindow()->Option3->Checked());
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+}
+
+TEST(ProbeWindowsTest, EnterOpensTheChosenWindowAndClosingItEndsTheProgram) {
+    const struct {
+        ui::RadioButton* Main::*option;
+        const char* caption;
+    } cases[] = {{nullptr, "Ddc Write Tool"}, {&Main::Option1, "Debug PLQ830 PLQ840"}, {&Main::Option2, "Debug KSX7310"}};
+    for (const auto& c : cases) {
+        ProbeFixture f(true);
+        Main& main = *f.Start().StartWindow();
+        if (c.option != nullptr) (main.*c.option)->SetChecked(true);
+        main.Command1->Click();
+        ASSERT_NE(f.program.WorkingWindow(), nullptr);
+        EXPECT_EQ(f.program.WorkingWindow()->Caption(), c.caption);
+        EXPECT_TRUE(f.program.WorkingWindow()->Visible());
+        EXPECT_FALSE(main.Visible());
+        EXPECT_EQ(f.ends, 0);
+        f.program.WorkingWindow()->Close();
+        EXPECT_EQ(f.ends, 1);
+    }
+    ProbeFixture f(true);
+    f.Start().StartWindow()->Command2->Click();
+    EXPECT_EQ(f.ends, 1);
+}
+
+TEST(ProbeWindowsTest, ShippedFilesWireTheSimulatedBoardAsBoardZero) {
+    ProbeFixture f(true);
+    ProbeProgram& program = f.Start();
+    EXPECT_EQ(program.Items.InitVersion, "BD-1.00");
+    EXPECT_EQ(program.Items.KsxDebugItemLast, 3);
+    EXPECT_EQ(program.Items.PlqDebugItemLast, 2);
+    ASSERT_EQ(program.Port.IspBoardCount, 2);
+    f.bench.slave.readValue = 0x42;
+    EXPECT_EQ(program.Master.IicRead(0xA1, 0x05, 1), 0);
+    EXPECT_EQ(f.bench.bus.LogText(), "S @A0+ 05+ Sr @A1+ r42- P");
+    EXPECT_EQ(f.bench.bus.ProtocolErrors(), 0);
+}
+
+TEST(ProbeWindowsTest, HelpShowsVersionBoardsSpeedAndAddress) {
+    ProbeFixture f(true);
+    WriteBytes(f.settings / "CurrIspBoard.csv", " 1\r\n");
+    f.Start();
+    Form2& help = f.About();
+    EXPECT_EQ(help.Caption(), "Help");
+    EXPECT_EQ(help.VersionText(), "V380");
+    EXPECT_EQ(help.Label2->text().toStdString(), "Version V380");
+    EXPECT_EQ(help.Label3->text().toStdString(), "Date : 2007/12/20");
+    EXPECT_EQ(help.Label6->text().toStdString(), "Software Init Ver:BD-1.00");
+    EXPECT_EQ(help.Combo1->Items(), (std::vector<std::string>{"Bench adapter", "Inverting adapter"}));
+    EXPECT_EQ(help.Combo1->ItemIndex(), 1);
+    EXPECT_EQ(help.Combo1->Text(), "Inverting adapter");
+    EXPECT_EQ(help.IicSpeed->text().toStdString(), "2");
+    EXPECT_EQ(help.Text3->Text(), "378");
+    EXPECT_TRUE(help.Visible());
+}
+
+TEST(ProbeWindowsTest, AddressBoxAppliesOnEnterAndClose) {
+    const struct {
+        const char* typed;
+        bool close;
+        const char* message;
+        int32_t address;
+        std::string file;
+        const char* boxAfter;
+        bool open;
+    } cases[] = {
+        {"0", false, "Parallel Address Modify is 0x378", 888, std::string("\x03\x78", 2), "378", true},
+        {" ", false, "Parallel Address Modify is 0x378", 888, std::string("\x03\x78", 2), "378", true},
+        {"278", true, "Parallel Address Modify is 0x278", 0x278, std::string("\x02\x78", 2), "278", false},
+        {"3bc", false, "Parallel Address Modify is 0x3BC", 0x3BC, std::string("\x03\xBC", 2), "3bc", true},
+        {"10000", false, "Parallel Address must be a hex number from 1 to FFFF", 0x2BC,
+         std::string("\x02\xBC", 2), "10000", true},
+        {"x1", true, "Parallel Address must be a hex number from 1 to FFFF", 0x2BC, std::string("\x02\xBC", 2),
+         "x1", true},
+    };
+    for (const auto& c : cases) {
+        ProbeFixture f(true);
+        WriteBytes(f.system / "chipport.log", std::string("\x02\xBC", 2));
+        f.Start();
+        Form2& help = f.About();
+        if (c.close) {
+            help.Text3->SetText(c.typed);
+            help.CancelButton->Click();
+        } else {
+            f.TypeAddress(c.typed);
+        }
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message}) << c.typed;
+        EXPECT_EQ(f.program.Port.PortAddress, c.address) << c.typed;
+        EXPECT_EQ(Contents(f.system / "chipport.log"), c.file) << c.typed;
+        EXPECT_EQ(help.Text3->Text(), c.boxAfter) << c.typed;
+        EXPECT_EQ(help.Visible(), c.open) << c.typed;
+    }
+}
+
+TEST(ProbeWindowsTest, SpeedStepsStopAtTheEndsAndRewriteTheFile) {
+    const struct {
+        const char* file;
+        bool up;
+        int16_t speed;
+        const char* after;
+    } cases[] = {{" 0", false, 0, " 0\r\n"}, {" 10", true, 10, " 10\r\n"}, {" 4", true, 5, " 5\r\n"},
+                 {" 4", false, 3, " 3\r\n"}};
+    for (const auto& c : cases) {
+        ProbeFixture f(true);
+        WriteBytes(f.settings / "Speed.par", c.file);
+        f.Start();
+        Form2& help = f.About();
+        (c.up ? help.Command2 : help.Command1)->Click();
+        EXPECT_EQ(f.program.Timing.IicSpeed, c.speed);
+        EXPECT_EQ(f.program.Timing.BitDelayCount, 5 * c.speed);
+        EXPECT_EQ(help.IicSpeed->text().toStdString(), std::to_string(c.speed));
+        EXPECT_EQ(Contents(f.settings / "Speed.par"), c.after);
+        EXPECT_TRUE(help.Command1->isEnabled() && help.Command2->isEnabled());
+    }
+}
+
+TEST(ProbeWindowsTest, ChoosingAnotherBoardStoresItForTheNextStart) {
+    ProbeFixture f(true);
+    f.Start();
+    Form2& help = f.About();
+    help.Combo1->SetItemIndex(0);
+    emit help.Combo1->activated(0);
+    EXPECT_EQ(Contents(f.settings / "CurrIspBoard.csv"), "<missing>");
+    help.Combo1->SetItemIndex(1);
+    emit help.Combo1->activated(1);
+    EXPECT_EQ(f.program.Port.CurrIspBoard, 1);
+    EXPECT_EQ(Contents(f.settings / "CurrIspBoard.csv"), " 1\r\n");
+
+    ProbeFixture next(true);
+    std::filesystem::copy_file(f.settings / "CurrIspBoard.csv", next.settings / "CurrIspBoard.csv");
+    next.Start();
+    EXPECT_EQ(next.program.Port.CurrIspBoard, 1);
+}
+
+TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {
+    ProbeFixture f(true);
+    f.Start().StartWindow()->Command1->Click();
+    f.program.Ddc.DdcImage[127] = 0x00;
+    f.program.Ddc.DdcImage[0] = 0xE6;
+    f.program.Ddc.Check_Sum_128();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"DDC Data CheckSum Error,Modify Error Value from0x0 to Right Value 0x1A"});
+}
+
+}  // namespace
+}  // namespace probe
