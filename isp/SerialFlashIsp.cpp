@@ -1,0 +1,255 @@
+#include "isp/SerialFlashIsp.h"
+
+#include <array>
+#include <cstdio>
+
+#include "isp/IspRunLog.h"
+#include "isp/IspTransfer.h"
+#include "platform/Clock.h"
+
+namespace vex {
+
+namespace {
+// Control registers.
+constexpr uint8_t kMode = 0x6F;
+constexpr uint8_t kCommand = 0x60;
+constexpr uint8_t kOpcode = 0x61;
+constexpr uint8_t kData = 0x64;
+constexpr uint8_t kPageOpcode = 0x6D;
+constexpr uint8_t kPageLength = 0x71;
+constexpr uint8_t kCrcResult = 0x75;
+constexpr uint8_t kEntry = 0xEA;
+constexpr uint8_t kRestart = 0xEE;
+// Address registers.
+constexpr uint8_t kStartAddress = 0x64;
+constexpr uint8_t kEndAddress = 0x72;
+
+constexpr uint8_t kIspModeBit = 0x80;
+constexpr uint8_t kPageReadyBit = 0x10;
+constexpr uint8_t kPageBusyBit = 0x20;
+constexpr uint8_t kCrcRunningBit = 0x04;
+constexpr uint8_t kCrcReadyBit = 0x02;
+constexpr uint8_t kFlashBusyBit = 0x01;
+// Leaving keeps bits 6, 4, 3, 1 and 0 and clears ISP mode and the page and
+// CRC command bits, so the write starts nothing.
+constexpr uint8_t kLeaveMask = 0x5B;
+
+constexpr uint32_t kPauseMs = 2;
+constexpr uint32_t kSettleMs = 100;
+
+std::string Hex2(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+}  // namespace
+
+SerialFlashIsp::SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspRunLog& log, ShowError showError)
+    : transfer_(transfer), clock_(clock), log_(log), showError_(std::move(showError)) {}
+
+std::string SerialFlashIsp::ProgressText(int bank, int percent) {
+    char text[40];
+    std::snprintf(text, sizeof text, bank < 10 ? "Program BANK %X %d %%" : "Program BANK %02X %d %%", bank & 0xFF,
+                  percent);
+    return text;
+}
+
+std::optional<uint8_t> SerialFlashIsp::Read(uint8_t reg) { return transfer_.ReadRegister(kControlSlave, reg); }
+
+void SerialFlashIsp::Write(uint8_t reg, uint8_t value) { transfer_.WriteRegister(kControlSlave, reg, value); }
+
+void SerialFlashIsp::WriteAddress(uint8_t reg, int bank, uint16_t offset) {
+    const std::array<uint8_t, 3> address{static_cast<uint8_t>(bank), static_cast<uint8_t>(offset >> 8),
+                                         static_cast<uint8_t>(offset)};
+    transfer_.WriteBytes(kAddressSlave, reg, address);
+}
+
+void SerialFlashIsp::SetIspMode() {
+    // A mode register that did not answer is not written back from a guess.
+    if (const auto mode = Read(kMode)) Write(kMode, *mode | kIspModeBit);
+}
+
+bool SerialFlashIsp::WaitFlashIdle(int rereads, uint32_t pauseMs) {
+    auto idle = [this] {
+        const auto value = Read(kCommand);
+        return value && (*value & kFlashBusyBit) == 0;
+    };
+    if (idle()) return true;
+    for (int n = 0; n < rereads; ++n) {
+        if (pauseMs != 0) clock_.Sleep(pauseMs);
+        if (idle()) return true;
+    }
+    return false;
+}
+
+void SerialFlashIsp::WaitFlashIdleAfterSettle() {
+    const auto first = Read(kCommand);
+    clock_.Sleep(kSettleMs);
+    if (first && (*first & kFlashBusyBit) == 0) return;
+    for (int n = 0; n < kBusyRereads; ++n) {
+        const auto value = Read(kCommand);
+        if (value && (*value & kFlashBusyBit) == 0) return;
+    }
+}
+
+void SerialFlashIsp::StatusWrite(uint8_t setup, uint8_t value) {
+    Write(kCommand, setup);
+    Write(kOpcode, 0x01);
+    Write(kData, value);
+    Write(kCommand, setup | 0x01);
+}
+
+void SerialFlashIsp::UnprotectPFlash() {
+    StatusWrite(0x68, 0x02);
+    WaitFlashIdle(kBusyRereads, kPauseMs);
+}
+
+void SerialFlashIsp::UnprotectSst() {
+    StatusWrite(0x88, 0x00);
+    WaitFlashIdle(kBusyRereads, 0);
+}
+
+void SerialFlashIsp::BlockEraseCommand() {
+    Write(kCommand, 0xB8);
+    Write(kOpcode, 0xD8);
+    Write(kCommand, 0xB9);
+    WaitFlashIdle(kBusyRereads, kPauseMs);
+}
+
+bool SerialFlashIsp::IspEnter6690() {
+    SetIspMode();
+    Write(kEntry, 0x00);
+    if (brand == 0) {
+        StatusWrite(0x68, 0x02);
+        WaitFlashIdleAfterSettle();
+    } else {
+        UnprotectSst();
+    }
+    const auto mode = Read(kMode);
+    return mode && (*mode & kIspModeBit) != 0;
+}
+
+bool SerialFlashIsp::IspEraseChip6690() {
+    SetIspMode();
+    if (brand == 0) {
+        UnprotectPFlash();
+    } else {
+        UnprotectSst();
+    }
+    Write(kCommand, 0xA0);
+    Write(kOpcode, 0xC7);
+    Write(kCommand, 0xA1);
+    const bool erased = WaitFlashIdle(kChipEraseRereads, kPauseMs);
+    log_.Put(erased ? "Chip Erase OK." : "Chip Erase FAIL.");
+    return erased;
+}
+
+void SerialFlashIsp::IspEraseBlock6690(int bank) {
+    SetIspMode();
+    // The block erase always clears the protection with the P-flash codes.
+    UnprotectPFlash();
+    const std::string prefix = brand == 0 ? "Block Erase OK." : "SST Block Erase OK.";
+    WriteAddress(kStartAddress, bank, 0x0000);
+    BlockEraseCommand();
+    log_.Put(prefix);
+    WriteAddress(kStartAddress, bank, 0xFFFF);
+    BlockEraseCommand();
+    log_.Put(prefix + ".");
+    if (IspReadCrc6690(bank) == -1) showError_("MCU Erase link error ...");
+}
+
+void SerialFlashIsp::IspProgramBank6690(int bank) {
+    SetIspMode();
+    if (brand == 0) {
+        UnprotectPFlash();
+        Write(kPageOpcode, 0x02);
+    } else {
+        Write(kPageOpcode, 0xAF);
+        UnprotectSst();
+        Write(kMode, 0xC0);
+    }
+    const int pageCount = firmware::CoveredPages(length);
+    Write(kPageLength, 0xFF);
+    WriteAddress(kStartAddress, bank, 0x0000);
+    const uint8_t programCommand = brand == 0 ? 0xA0 : 0xE0;
+    for (int p = 0; p < pageCount; ++p) {
+        if (!IspWaitBitsSet6690(kMode, kPageReadyBit)) {
+            showError_("MCU Write link error1");
+            break;
+        }
+        if (pages != nullptr) {
+            transfer_.WritePage(kAddressSlave, kPageSubAddress, static_cast<uint16_t>(p * firmware::kPageSize),
+                                pages->Records[p]);
+        }
+        Write(kMode, programCommand);
+        log_.Rewrite(ProgressText(bank, p * 100 / pageCount + 1));
+        if (!IspWaitBitsClear6690(kMode, kPageBusyBit)) {
+            showError_("MCU Write link error2");
+            break;
+        }
+    }
+    log_.Put(ProgressText(bank, 100));
+    if (brand == 1) {
+        Write(kCommand, 0x20);
+        Write(kOpcode, 0x04);
+        Write(kCommand, 0x21);
+        Write(kMode, 0x80);
+        Write(kPageOpcode, 0x02);
+    }
+}
+
+int SerialFlashIsp::IspReadCrc6690(int bank) {
+    const uint32_t covered = firmware::CoveredLength(length);
+    WriteAddress(kStartAddress, bank, 0x0000);
+    WriteAddress(kEndAddress, bank, static_cast<uint16_t>(covered - 1));
+    const auto before = Read(kMode);
+    if (!before) return -1;
+    Write(kMode, *before | kIspModeBit | kCrcRunningBit);
+    auto mode = Read(kMode);
+    if (!mode) return -1;
+    for (int n = 0; (*mode & kCrcRunningBit) != 0; ++n) {
+        if (n == kBusyRereads) return -1;
+        clock_.Sleep(kPauseMs);
+        mode = Read(kMode);
+        if (!mode) return -1;
+        if ((*mode & kCrcReadyBit) != 0) break;
+    }
+    const auto crc = Read(kCrcResult);
+    if (!crc) return -1;
+    log_.Put("Read CRC         0x" + Hex2(*crc));
+    return *crc;
+}
+
+void SerialFlashIsp::IspLeave6690() {
+    if (brand == 0) {
+        StatusWrite(0x68, 0x1E);
+        WaitFlashIdleAfterSettle();
+        Write(kPageOpcode, 0x02);
+    } else {
+        Write(kPageOpcode, 0xAF);
+        StatusWrite(0x88, 0x1C);
+        WaitFlashIdle(kBusyRereads, 0);
+    }
+    if (const auto mode = Read(kMode)) Write(kMode, *mode & kLeaveMask);
+    Write(kRestart, 0x06);
+}
+
+bool SerialFlashIsp::WaitBits(uint8_t reg, uint8_t mask, bool set) {
+    auto met = [&](const std::optional<uint8_t>& value) {
+        if (!value) return false;
+        return set ? (*value & mask) == mask : (*value & mask) == 0;
+    };
+    auto value = Read(reg);
+    for (int n = 1; !met(value); ++n) {
+        clock_.Sleep(kPauseMs);
+        value = Read(reg);
+        if (n == kBitWaitRereads) return false;
+    }
+    return true;
+}
+
+bool SerialFlashIsp::IspWaitBitsSet6690(uint8_t reg, uint8_t mask) { return WaitBits(reg, mask, true); }
+
+bool SerialFlashIsp::IspWaitBitsClear6690(uint8_t reg, uint8_t mask) { return WaitBits(reg, mask, false); }
+
+}  // namespace vex

@@ -1,0 +1,93 @@
+#pragma once
+// The scaler's serial-flash programmer, driven over I2C: its control slave
+// (0x94) takes the flash commands, the page data and the CRC engine, its
+// address slave (0x96) the 24-bit start and end addresses. The operations
+// below are the steps of a Serial Flash run: enter ISP mode with the flash
+// unprotected, erase the chip or one bank, program a bank page by page,
+// read the chip's CRC of a bank, and leave with the flash protected again.
+//
+// Two brands: 0 "P-flash" (page program 0x02) and 1 "SST" (auto-address
+// increment 0xAF). Progress goes to the run log, link failures to the
+// "Err message" window; a register read that got no answer never counts
+// as data.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "isp/image/BankImage.h"
+
+namespace platform {
+class Clock;
+}  // namespace platform
+
+namespace vex {
+
+class IspTransfer;
+class IspRunLog;
+
+class SerialFlashIsp {
+public:
+    static constexpr uint8_t kControlSlave = 0x94;
+    static constexpr uint8_t kAddressSlave = 0x96;
+    // The bridge's flash-page request addresses this sub-address of 0x96.
+    static constexpr uint8_t kPageSubAddress = 0x92;
+    // Re-reads of the bounded waits.
+    static constexpr int kBusyRereads = 102;
+    static constexpr int kBitWaitRereads = 202;
+    static constexpr int kChipEraseRereads = 30000;
+
+    using ShowError = std::function<void(const std::string&)>;
+
+    SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspRunLog& log, ShowError showError);
+
+    // Taken by the window at the start of every run.
+    int brand = 0;
+    // The data length L of the bank worked on and its page records.
+    uint32_t length = 0;
+    const firmware::PageRecordTable* pages = nullptr;
+
+    // True when 0x6F reads back with ISP mode (bit 7) after the entry.
+    bool IspEnter6690();
+    // True when the chip erase finished (0x60 bit 0 cleared in time); logs
+    // "Chip Erase OK." or "Chip Erase FAIL.".
+    bool IspEraseChip6690();
+    void IspEraseBlock6690(int bank);
+    void IspProgramBank6690(int bank);
+    // The chip's CRC-8 over the covered length of L, or -1 when the engine
+    // did not finish or a read got no answer.
+    int IspReadCrc6690(int bank);
+    void IspLeave6690();
+    // A register of the control slave until all mask bits read 1 (Set) or 0
+    // (Clear); false when they never did (or nothing answered).
+    bool IspWaitBitsSet6690(uint8_t reg, uint8_t mask);
+    bool IspWaitBitsClear6690(uint8_t reg, uint8_t mask);
+
+    // "Program BANK " + bank (upper-case hex, no leading zero below 10,
+    // two digits from 10) + " " + percent + " %".
+    static std::string ProgressText(int bank, int percent);
+
+private:
+    std::optional<uint8_t> Read(uint8_t reg);
+    void Write(uint8_t reg, uint8_t value);
+    void WriteAddress(uint8_t reg, int bank, uint16_t offset);
+    bool WaitBits(uint8_t reg, uint8_t mask, bool set);
+    void SetIspMode();
+    // 0x60 until bit 0 reads 0, at most rereads re-reads, with pauseMs
+    // between them; false when it never did.
+    bool WaitFlashIdle(int rereads, uint32_t pauseMs);
+    // The first read of 0x60, the 100 ms settle, then back-to-back re-reads.
+    void WaitFlashIdleAfterSettle();
+    void StatusWrite(uint8_t setup, uint8_t value);
+    void UnprotectPFlash();
+    void UnprotectSst();
+    void BlockEraseCommand();
+
+    IspTransfer& transfer_;
+    platform::Clock& clock_;
+    IspRunLog& log_;
+    ShowError showError_;
+};
+
+}  // namespace vex
