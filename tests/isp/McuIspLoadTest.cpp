@@ -1,0 +1,322 @@
+// The MCU units' bank and writer-file loaders: size rules, what they show,
+// refusals, the PC CRC line, and the 7320 writer set-up on the port.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "isp/Ksx7310Unit.h"
+#include "isp/Ksx7320Unit.h"
+#include "isp/image/Checksums.h"
+#include "tests/isp/McuIspFixture.h"
+#include "tests/support/FileContents.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Target = board::SimBoard::IspTarget;
+using testing_support::FakeMcuControls;
+using testing_support::McuIspFixture;
+using Shown = std::map<std::string, std::string>;
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+Bytes Pattern(size_t n) {
+    Bytes bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 5);
+    return bytes;
+}
+
+std::string IntelHexOf(const Bytes& bytes) {
+    std::string text;
+    for (size_t at = 0; at < bytes.size(); at += 16) {
+        const size_t n = std::min<size_t>(16, bytes.size() - at);
+        unsigned sum = static_cast<unsigned>(n + (at >> 8) + (at & 0xFF));
+        text += ":" + Hex(static_cast<unsigned>(n), 2) + Hex(static_cast<unsigned>(at), 4) + "00";
+        for (size_t i = 0; i < n; ++i) {
+            text += Hex(bytes[at + i], 2);
+            sum += bytes[at + i];
+        }
+        text += Hex((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\r\n";
+    }
+    return text + ":00000001FF\r\n";
+}
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+uint16_t ByteSumPadded(const Bytes& bytes, uint32_t n) {
+    unsigned sum = 0;
+    for (uint32_t i = 0; i < n; ++i) sum += i < bytes.size() ? bytes[i] : 0xFF;
+    return static_cast<uint16_t>(sum);
+}
+
+class McuIspLoadTest : public ::testing::Test, public McuIspFixture {
+protected:
+    std::string File(const std::string& name, const std::string& bytes) {
+        const auto path = folder.path() / name;
+        testing_support::WriteBytes(path, bytes);
+        return path.string();
+    }
+
+    vex::Ksx7310Unit unit7310{app, controls};
+    vex::Ksx7320Unit unit7320{app, controls};
+};
+
+TEST_F(McuIspLoadTest, SixtyFourKilobyteBanks) {
+    const Bytes longFile = Pattern(70000);
+    controls.bankPaths[0] = File("long.bin", Text(longFile));
+    unit7310.BankLoaded[0] = 1;
+    // The 7310 cuts a long binary at the bank's end.
+    EXPECT_EQ(unit7310.IspLoadFile7310(0), 65536u);
+    EXPECT_EQ(unit7310.BankLength[0], 65536u);
+    EXPECT_EQ(unit7310.PromLength, 65536u);
+    const Bytes bank(longFile.begin(), longFile.begin() + 65536);
+    EXPECT_EQ(unit7310.BankSum[0], ByteSumPadded(bank, 65536));
+    EXPECT_EQ(controls.shown, (Shown{{"Prom0", "65536"}, {"Sum0", Hex(unit7310.BankSum[0], 4)}}));
+
+    // The 7320 counts one byte past it and refuses the file.
+    controls.shown.clear();
+    EXPECT_EQ(unit7320.IspLoadFile7320(0), 0u);
+    EXPECT_EQ(unit7320.BankLength[0], 65537u);
+    EXPECT_EQ(controls.shown, Shown{});
+
+    // A short bank still programs 64 KB; the 7320 sums words.
+    const Bytes shortFile = Pattern(1000);
+    controls.bankPaths[1] = File("short.hex", IntelHexOf(shortFile));
+    EXPECT_EQ(unit7320.IspLoadFile7320(1), 65536u);
+    EXPECT_EQ(unit7320.BankLength[1], 1000u);
+    EXPECT_EQ(unit7320.BankSum[1], firmware::WordSum16(unit7320.BankImage(), 65536));
+    EXPECT_EQ(controls.shown,
+              (Shown{{"File1", "1000"}, {"Prom1", "65536"}, {"Sum1", Hex(unit7320.BankSum[1], 4)}}));
+    EXPECT_EQ(controls.messages, std::vector<std::string>{});
+}
+
+TEST_F(McuIspLoadTest, ExtendBankTrueSize) {
+    struct Case {
+        bool is7310;
+        uint32_t length;
+        int erase;
+        bool checked;
+        int sizeIndex;
+        uint32_t trueSize;
+        int indexAfter;
+        uint8_t kilobytes;
+        bool raised;  // the message, and the index stored
+    };
+    const Case cases[] = {
+        {true, 20480, 1, true, 15, 20480, 19, 20, true},
+        {true, 20480, 1, true, 24, 25600, 24, 25, false},
+        {true, 20480, 1, false, 15, 20480, 19, 20, false},
+        {true, 20481, 1, false, 15, 20481, 20, 21, false},
+        {true, 20480, 0, true, 15, 32768, 15, 0, false},
+        {true, 32768, 1, true, -1, 32768, 31, 32, true},
+        {false, 20480, 1, true, 15, 20480, 19, 20, true},
+        {false, 20480, 0, false, 3, 32768, 3, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.is7310 ? "7310 " : "7320 ") + std::to_string(c.length) + " erase " + std::to_string(c.erase) +
+                     (c.checked ? " checked " : " ") + std::to_string(c.sizeIndex));
+        const Bytes file = Pattern(c.length);
+        controls = FakeMcuControls();
+        controls.eraseType = c.erase;
+        controls.trueSizeChecked = c.checked;
+        controls.sizeIndex = c.sizeIndex;
+        const int bank = c.is7310 ? 1 : 2;
+        controls.bankPaths[bank] = File("extend.hex", IntelHexOf(file));
+
+        const uint32_t result = c.is7310 ? unit7310.IspLoadFile7310(1) : unit7320.IspLoadFile7320(2);
+        EXPECT_EQ(result, c.trueSize);
+        const auto& unit = c.is7310 ? static_cast<vex::McuIspUnit&>(unit7310) : unit7320;
+        EXPECT_EQ(unit.TrueSize, c.trueSize);
+        EXPECT_EQ(unit.PromLength, c.trueSize);
+        EXPECT_EQ(controls.sizeIndex, c.indexAfter);
+        EXPECT_EQ(c.is7310 ? unit7310.Bank1Kilobytes : unit7320.Bank2Kilobytes, c.kilobytes);
+        EXPECT_EQ(c.is7310 ? unit7310.Bank1PageErase : unit7320.Bank2PageErase, c.erase);
+        const std::string setting = c.is7310 ? "KSX7310TrueSize" : "KSX7320TrueSize";
+        const std::string message = "Error,Bank " + std::to_string(bank) + " true size must be larger than file size.";
+        EXPECT_EQ(controls.messages, c.raised ? std::vector<std::string>{message} : std::vector<std::string>{});
+        using Params = std::map<std::string, uint32_t>;
+        EXPECT_EQ(controls.params, (c.raised ? Params{{setting, static_cast<uint32_t>(c.indexAfter)}} : Params{}));
+        // The sum runs over the true size, 0xFF past the file's data.
+        Bytes padded = file;
+        padded.resize(c.trueSize, 0xFF);
+        uint16_t sum = 0;
+        if (c.is7310) {
+            sum = ByteSumPadded(file, c.trueSize);
+            EXPECT_EQ(unit7310.BankSum[1], sum);
+        } else {
+            vex::Ksx7320Unit& u = unit7320;
+            sum = firmware::WordSum16(u.BankImage(), c.trueSize);
+            EXPECT_EQ(Bytes(u.BankImage().Data.begin(), u.BankImage().Data.begin() + c.trueSize), padded);
+            EXPECT_EQ(u.BankSum[2], sum);
+        }
+        EXPECT_EQ(controls.shown, (Shown{{"File" + std::to_string(bank), std::to_string(c.length)},
+                                         {"Prom" + std::to_string(bank), std::to_string(c.trueSize)},
+                                         {"Sum" + std::to_string(bank), Hex(sum, 4)}}));
+    }
+}
+
+TEST_F(McuIspLoadTest, ExtendFilesOverThirtyTwoKilobytesAreRefused) {
+    struct Case {
+        bool is7310;
+        uint32_t length;
+        uint32_t result;
+    };
+    const Case cases[] = {{true, 32768, 32768}, {true, 32769, 0}, {true, 40000, 0}, {false, 32768, 32768}, {false, 32769, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.is7310 ? "7310 " : "7320 ") + std::to_string(c.length));
+        controls = FakeMcuControls();
+        const int bank = c.is7310 ? 1 : 2;
+        controls.bankPaths[bank] = File("extend.bin", Text(Pattern(c.length)));
+        unit7310.TrueSize = unit7320.TrueSize = 7;
+        EXPECT_EQ(c.is7310 ? unit7310.IspLoadFile7310(1) : unit7320.IspLoadFile7320(2), c.result);
+        if (c.result != 0) continue;
+        // A raw read counts one byte past the bank.
+        EXPECT_EQ(c.is7310 ? unit7310.BankLength[1] : unit7320.BankLength[2], 32769u);
+        EXPECT_EQ(c.is7310 ? unit7310.TrueSize : unit7320.TrueSize, 7u);
+        // The 7310 shows the length, so its window's "over 32K" message appears.
+        EXPECT_EQ(controls.shown, (c.is7310 ? Shown{{"File1", "32769"}} : Shown{}));
+        EXPECT_EQ(controls.messages, std::vector<std::string>{});
+    }
+}
+
+TEST_F(McuIspLoadTest, LoaderKindFollowsThePath) {
+    const Bytes data = Pattern(100);
+    const std::string hexText = IntelHexOf(data);
+    struct Case {
+        std::string name;
+        int lastFilter;
+        uint32_t length;
+        int filterAfter;
+    };
+    const Case cases[] = {
+        {"a.HEX", 2, 100, 1},
+        {"a.h01", 2, 100, 1},
+        {"a.BIN", 1, static_cast<uint32_t>(hexText.size()), 2},
+        {"a.dat", 1, 100, 1},
+        {"a.dat", 2, static_cast<uint32_t>(hexText.size()), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " after filter " + std::to_string(c.lastFilter));
+        controls.filterIndex = c.lastFilter;
+        controls.bankPaths[1] = File(c.name, hexText);
+        ASSERT_EQ(unit7320.IspLoadFile7320(1), 65536u);
+        EXPECT_EQ(unit7320.BankLength[1], c.length);
+        EXPECT_EQ(controls.filterIndex, c.filterAfter);
+    }
+}
+
+TEST_F(McuIspLoadTest, FilesThatFailChangeNoField) {
+    std::string badHex = IntelHexOf(Pattern(32));
+    badHex[10] = badHex[10] == '0' ? '1' : '0';  // a data digit: the record's checksum no longer fits
+    const std::string badPath = File("bad.hex", badHex);
+    const std::string missing = (folder.path() / "missing.hex").string();
+    unit7310.BankLength = {11, 12};
+    unit7320.BankLength = {21, 22, 23};
+    unit7310.TrueSize = unit7320.TrueSize = 5;
+
+    struct Case {
+        const char* name;
+        bool is7310;
+        int index;
+        std::string path;
+        bool writer;
+        std::vector<std::string> messages;
+    };
+    const std::string hexMessage = "HEX file error in line 1 of " + badPath + ": bad checksum";
+    const Case cases[] = {
+        {"7310 bank refused", true, 0, badPath, false, {hexMessage}},
+        {"7310 bank missing", true, 1, missing, false, {}},
+        {"7310 writer refused", true, 2, badPath, true, {hexMessage}},
+        {"7310 writer missing", true, 3, missing, true, {"Can not open file"}},
+        {"7320 bank refused", false, 2, badPath, false, {hexMessage}},
+        {"7320 bank missing", false, 0, missing, false, {}},
+        {"7320 writer missing", false, 7, missing, true, {"Can not open file"}},
+        {"7320 no such file index", false, 5, badPath, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls = FakeMcuControls();
+        controls.bankPaths[c.index] = c.path;
+        for (int file = 0; file < 4; ++file) controls.writerPaths[file] = c.path;
+        unit7310.BankLoaded = {1, 1};
+        unit7320.BankLoaded = {1, 1, 1};
+        EXPECT_EQ(c.is7310 ? unit7310.IspLoadFile7310(c.index) : unit7320.IspLoadFile7320(c.index), 0u);
+        EXPECT_EQ(controls.messages, c.messages);
+        EXPECT_EQ(controls.shown, Shown{});
+        EXPECT_EQ(unit7310.BankLength, (std::array<uint32_t, 2>{11, 12}));
+        EXPECT_EQ(unit7320.BankLength, (std::array<uint32_t, 3>{21, 22, 23}));
+        EXPECT_EQ(unit7310.TrueSize, 5u);
+        EXPECT_EQ(unit7320.TrueSize, 5u);
+        EXPECT_EQ(unit7310.WriterLength, (std::array<uint32_t, 2>{}));
+        // Only the 7310 marks a bank it could not load.
+        const bool cleared = c.is7310 && !c.writer;
+        EXPECT_EQ(unit7310.BankLoaded[c.is7310 ? c.index % 2 : 0], cleared ? 0 : 1);
+        EXPECT_EQ(unit7320.BankLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+    }
+}
+
+TEST_F(McuIspLoadTest, CalculatedCrcAfterAWriterFileLoad) {
+    const Bytes bank = Pattern(65536);
+    const Bytes writer = Pattern(1000);
+    controls.bankPaths[0] = File("bank.bin", Text(bank));
+    controls.writerPaths[1] = File("writer.bin", IntelHexOf(writer));  // read as HEX whatever its name
+
+    ASSERT_EQ(unit7310.IspLoadFile7310(0), 65536u);
+    unit7310.IspBuildPages7310(unit7310.TrueSize);
+    const uint8_t bankCrc = unit7310.IspCalcCrc7310(0);
+    EXPECT_EQ(bankCrc, firmware::CalcCrc8(unit7310.PageRecordTable(), 65536));
+
+    ASSERT_EQ(unit7310.IspLoadFile7310(3), 1000u);
+    EXPECT_EQ(unit7310.WriterLength[1], 1000u);
+    EXPECT_EQ(unit7310.PromLength, 65536u);
+    unit7310.IspBuildPages7310(unit7310.TrueSize);
+    const uint8_t writerCrc = unit7310.IspCalcCrc7310(1);
+    EXPECT_EQ(writerCrc, firmware::CalcCrc8(unit7310.PageRecordTable(), 1000));
+    // The line still covers the last bank's length.
+    const uint8_t shown = firmware::CalcCrc8(unit7310.PageRecordTable(), 65536);
+    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Calculate CRC Bank0 0x" + Hex(bankCrc, 2),
+                                                          "Calculate CRC Bank1 0x" + Hex(shown, 2)}));
+
+    unit7320.LogLine = 0;
+    controls.writerPaths[2] = controls.writerPaths[1];
+    ASSERT_EQ(unit7320.IspLoadFile7320(6), 1000u);
+    EXPECT_EQ(unit7320.WriterLength, (std::array<uint32_t, 4>{0, 0, 1000, 0}));
+    unit7320.IspBuildPages7320M2(unit7320.TrueSize);
+    EXPECT_EQ(unit7320.IspCalcCrc7320(), firmware::CalcCrc16(unit7320.PageRecordTable(), 1000));
+}
+
+TEST_F(McuIspLoadTest, WriterPageEraseLoadClearsTheRangeOnThePort) {
+    board.SetIspTarget(Target::Ksx7320);
+    app.linkChoice = vex::kCommUsb;
+    controls.bankPaths[0] = File("bank.bin", Text(Pattern(100)));
+    controls.writerPaths[0] = File("writer.hex", IntelHexOf(Pattern(100)));
+    struct Case {
+        int downloadType;
+        int erase;
+        int index;
+        bool clears;
+    };
+    const Case cases[] = {{0, 1, 0, true}, {0, 1, 3, true}, {1, 1, 0, false}, {0, 0, 0, false}, {0, 1, 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.downloadType) + " " + std::to_string(c.erase) + " " + std::to_string(c.index));
+        board.SetIspTarget(Target::Ksx7320);
+        board.usbBridge.ClearLog();
+        controls.downloadType = c.downloadType;
+        controls.eraseType = c.erase;
+        unit7320.IspLoadFile7320(c.index);  // index 4 has no file: nothing loads
+        using Pair = std::pair<uint8_t, uint8_t>;
+        EXPECT_EQ(board.McuIsp()->Recorded(), c.clears ? (std::vector<Pair>{{0xA0, 0x00}, {0xA1, 0x00}}) : std::vector<Pair>{});
+        EXPECT_EQ(board.usbBridge.Log().size(), 0u);
+    }
+}
+
+}  // namespace
