@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/VexContext.h"
+#include "edid/DescriptorEditor.h"
 #include "edid/EdidResultWindow.h"
 #include "edid/codec/EdidChecksum.h"
 #include "edid/codec/EdidTextFile.h"
@@ -120,6 +121,13 @@ TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     PageControl1->SetActivePageIndex(kTabBinConfig);
     BuildConfigPage(*Pages[kTabBinConfig]);
     BuildCheckSumPage(*Pages[kTabGetCheckSum]);
+    BuildVendorPage(*Pages[2]);
+    BuildDisplayPage(*Pages[3]);
+    BuildStandardTimingPage(*Pages[4]);
+    BuildDescriptorPage(*Pages[5]);
+    BuildTagPage(*Pages[6]);
+    BuildSpeakerVendorPage(*Pages[7]);
+    BuildExtDescriptorPage(*Pages[8]);
 
     // The grid's headers: "x0".."xF" over the columns, "0x".."Fx" beside the rows.
     static const char kDigits[] = "0123456789ABCDEF";
@@ -130,6 +138,8 @@ TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
 
     OnCreate = [this] { FormCreate(); };
 }
+
+TfEDID::~TfEDID() = default;
 
 void TfEDID::BuildToolBar() {
     ToolBar1 = new QToolBar(this);
@@ -143,6 +153,8 @@ void TfEDID::BuildToolBar() {
     WriteEE = ui::NewToolButton(*ToolBar1, QStyle::SP_ArrowUp, nullptr, "Write EEPROM");
     tlOpen->OnClick = [this] { tlOpenClick(); };
     tlSave->OnClick = [this] { tlSaveClick(); };
+    BtoG->OnClick = [this] { BtoGClick(); };
+    GtoB->OnClick = [this] { GtoBClick(); };
     ReadEE->OnClick = [this] { ReadEEClick(); };
     WriteEE->OnClick = [this] { WriteEEClick(); };
 }
@@ -324,6 +336,7 @@ void TfEDID::tlOpenClick() {
         EdidImage.Data[i] = bytes[i];
         ShowByte(static_cast<int>(i));
     }
+    EdidImage.FieldsBehind = true;
 }
 
 void TfEDID::tlSaveClick() {
@@ -402,6 +415,7 @@ void TfEDID::ReadEEClick() {
         app_.ProcessMessages();
     }
     EdidImage.FirstDisplay = false;
+    EdidImage.FieldsBehind = true;
 }
 
 void TfEDID::WriteEEClick() {

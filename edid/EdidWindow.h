@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/Form.h"
@@ -23,6 +26,8 @@ class PageControl;
 class RadioGroup;
 class StringGrid;
 class TabSheet;
+class UpDown;
+enum class UpDownButton;
 struct DrawState;
 }  // namespace ui
 
@@ -30,6 +35,7 @@ namespace vex {
 
 class VexContext;
 class TForm1;
+class DescriptorEditor;
 
 // The window's image, shared by all its handlers.
 struct EdidImageState {
@@ -42,6 +48,9 @@ struct EdidImageState {
     bool ColorMark = false;
     // No read has reached its grid refresh yet: no colour marks.
     bool FirstDisplay = true;
+    // "Open File" or a read has put a new image under the fields; until the
+    // next "BIN to GUI" (or "GUI to BIN") the editors store nothing.
+    bool FieldsBehind = false;
 };
 
 class TfEDID : public ui::Form {
@@ -57,6 +66,7 @@ public:
     static constexpr int kCalculatorBytes = 300;
 
     explicit TfEDID(VexContext& app);
+    ~TfEDID() override;
 
     EdidImageState EdidImage;
     // The result window; the program sets it after creating both.
@@ -94,6 +104,91 @@ public:
     ui::Button* Button3;
     ui::Button* Button4;
 
+    // "Vendor ID/Version"
+    ui::Edit* ID_name1;
+    ui::Edit* ID_name2;
+    ui::Edit* ID_name3;
+    ui::Edit* ID_code1;
+    ui::Edit* ID_SN;
+    ui::Edit* week;
+    ui::Edit* year;
+    ui::Edit* version;
+    ui::Edit* revision;
+    ui::ComboBox* cbSignal;
+    ui::RadioGroup* rgSig_Lel;
+    ui::CheckBox* cbSetup;
+    ui::CheckBox* cbSS;
+    ui::CheckBox* cbCS;
+    ui::CheckBox* cbSOG;
+    ui::CheckBox* cbSerration;
+    ui::Edit* max_h;
+    ui::Edit* max_v;
+    ui::Edit* gamma;
+    ui::CheckBox* cbStandby;
+    ui::CheckBox* cbSuspend;
+    ui::CheckBox* cbActive_off;
+    ui::RadioGroup* rgDis_Typ;
+    ui::CheckBox* cbColor_space;
+    ui::CheckBox* cbPT;
+    ui::CheckBox* cbGTF;
+    // "Display Parameter/Color" and "Standard Timing"
+    ui::Edit* Rxhex;
+    ui::Edit* Ryhex;
+    ui::Edit* Gxhex;
+    ui::Edit* Gyhex;
+    ui::Edit* Bxhex;
+    ui::Edit* Byhex;
+    ui::Edit* Wxhex;
+    ui::Edit* Wyhex;
+    std::array<ui::CheckBox*, 17> EstablishedTimings{};  // CheckBox1 to CheckBox17
+    std::array<ui::Edit*, 8> STHn{};                     // STH1 to STH8
+    std::array<ui::Edit*, 8> STRn{};                     // STR1 to STR8
+    std::array<ui::RadioGroup*, 8> rgARn{};              // rgAR1 to rgAR8
+    // "Descriptor/Checksum"
+    std::unique_ptr<DescriptorEditor> Descriptor;
+    ui::Edit* ext_flag;
+    ui::Edit* checksum;
+    ui::CheckBox* cbCKSUM;
+
+    // "(EXT)Tag/SVD/SAD"
+    ui::Edit* ext_tag;
+    ui::Edit* rev_n;
+    ui::Edit* offset;
+    ui::CheckBox* cbUnderscan;
+    ui::CheckBox* cbBasic_audio;
+    ui::CheckBox* cb444;
+    ui::CheckBox* cb422;
+    ui::Edit* num_native;
+    ui::Edit* VTC;
+    ui::Edit* TN_SVD;
+    ui::Edit* N_SVD;
+    ui::UpDown* UpDown1;
+    ui::ComboBox* VIDC;
+    ui::CheckBox* CheckBox25;
+    ui::Edit* ATC;
+    ui::Edit* TN_SAD;
+    ui::Edit* N_SAD;
+    ui::UpDown* UpDown2;
+    ui::ComboBox* cbAFC;
+    ui::ComboBox* cbMax_chn;
+    std::array<ui::CheckBox*, 7> RateBoxes{};  // bits 6 to 0: CheckBox29, 28, 30, 31, 32, 33, 34
+    ui::CheckBox* CheckBox35;
+    ui::CheckBox* CheckBox36;
+    ui::CheckBox* CheckBox37;
+    ui::Edit* max_br;
+    // "(EXT)SADB/VSDB"
+    ui::Edit* SATC;
+    ui::Edit* TN_SADB;
+    std::array<ui::CheckBox*, 7> SpeakerBoxes{};  // bits 6 to 0: CheckBox38 to CheckBox44
+    ui::Edit* VSTC;
+    ui::Edit* TN_VSDB;
+    ui::Edit* reg_id;
+    std::array<ui::Edit*, 28> VendorEdits{};  // Edit67-73, Edit75-81, Edit83-89, Edit91-97
+    // "(EXT)Descriptor/Checksum"
+    std::unique_ptr<DescriptorEditor> Descriptor_e;
+    ui::Edit* checksum1;
+    ui::CheckBox* cbCKSUM1;
+
     void FormCreate();
     void sgCRSelectCell(int col, int row, bool& canSelect);
     void sgCRSetEditText(int col, int row, const std::string& text);
@@ -110,6 +205,36 @@ public:
     void ReadEEClick();
     void WriteEEClick();
 
+    // The converters.
+    void GtoBClick();
+    void BtoGClick();
+    // The descriptor slot editors.
+    void cbDesAddChange();
+    void cbDesAdd_eChange();
+    void rgDES1Click();
+    void rgDES1_eClick();
+    void rbACClick();
+    void rbAC_eClick();
+    void rgDTSClick();
+    void rgDTS_eClick();
+    void UpDown3Click(ui::UpDownButton button);
+    void UpDown3_eClick(ui::UpDownButton button);
+    // The extension's descriptor lists.
+    void UpDown1Click(ui::UpDownButton button);
+    void VIDCChange();
+    void CheckBox25Click();
+    void UpDown2Click(ui::UpDownButton button);
+    void cbAFCChange();
+
+    // The panel of an editor into slot i of its block, and back. An
+    // extension slot that does not exist is neither stored nor loaded (the
+    // load hides the editor's groups).
+    void DescriptorSlotStore(DescriptorEditor& editor, int slot);
+    void DescriptorSlotLoad(DescriptorEditor& editor, int slot);
+    // The image byte slot i of the extension starts at, for d; none when
+    // it does not exist.
+    static std::optional<int> ExtensionSlotStart(int d, int slot);
+
     // Whether the grid draws the cell red: the mark is on, a read has been
     // shown, and the byte differs from the one before that read.
     bool CellMarked(int col, int row) const;
@@ -120,6 +245,38 @@ private:
     void BuildToolBar();
     void BuildConfigPage(ui::TabSheet& page);
     void BuildCheckSumPage(ui::TabSheet& page);
+    void BuildVendorPage(ui::TabSheet& page);
+    void BuildDisplayPage(ui::TabSheet& page);
+    void BuildStandardTimingPage(ui::TabSheet& page);
+    void BuildDescriptorPage(ui::TabSheet& page);
+    void BuildTagPage(ui::TabSheet& page);
+    void BuildSpeakerVendorPage(ui::TabSheet& page);
+    void BuildExtDescriptorPage(ui::TabSheet& page);
+    void WireDescriptorEditor(DescriptorEditor& editor, bool extension);
+    // Runs a handler's work; a field refused shows its message and ends it.
+    void Guarded(const std::function<void()>& work);
+    // False, with the message, while the fields show an earlier image.
+    bool FieldsCurrent();
+    // The base block's fields, bytes 8 to 53, both ways.
+    void EncodeBaseFields();
+    void DecodeBaseFields();
+    // The CEA steps of the converters.
+    void EncodeExtension();
+    void DecodeExtension();
+    // The extension's numbers as the list handlers read them.
+    struct ListCounts;
+    ListCounts ReadListCounts();
+    void CheckBlockRoom(const ListCounts& counts);
+    void StoreSad(const ListCounts& counts);
+    void ShowSvd(int n);
+    void ShowSad(int audioStart, int n, bool afterCombo);
+    void ApplySadShowRules(uint8_t byte2, bool afterCombo);
+    // The extension's d from "Byte number offset" (refused outside 0-255).
+    int OffsetField() const;
+    // The descriptor editor's current slot and its start in the image.
+    int& CurrentSlot(const DescriptorEditor& editor);
+    void SlotChange(DescriptorEditor& editor);
+    void PairStep(DescriptorEditor& editor, ui::UpDownButton button);
     // EdidImage.Length from "EDID length".
     void TakeLength();
     uint8_t SlaveAddress() const;
@@ -130,6 +287,12 @@ private:
     std::string WriteAndVerify(uint8_t slave, int pageSize);
 
     VexContext& app_;
+    // The code sets controls: the check boxes' handlers store nothing.
+    bool showing_ = false;
+    // The code the VIC and audio format combos stand for while they show no
+    // item: one the lists lack, kept until the user picks an item.
+    int unlistedVic_ = 0;
+    int unlistedFormat_ = 0;
 };
 
 }  // namespace vex

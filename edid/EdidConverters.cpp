@@ -1,0 +1,184 @@
+// "EDID": the two converters "GUI to BIN" and "BIN to GUI", and the
+// descriptor slot editors' slot model, slot change and pair arrows.
+
+#include <span>
+
+#include "context/VexContext.h"
+#include "edid/DescriptorEditor.h"
+#include "edid/EdidWindow.h"
+#include "edid/FieldText.h"
+#include "edid/codec/EdidChecksum.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/Conversions.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/RadioButton.h"
+#include "ui/RadioGroup.h"
+#include "ui/UpDown.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kBaseSlotStart = 0x36;
+constexpr int kLastSlotStart = 237;
+constexpr const char* kFieldsBehindMessage = "The fields show an earlier image: press BIN to GUI first.";
+
+}  // namespace
+
+void TfEDID::Guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const ui::ConversionError& e) {
+        app_.services.dialogs.ShowMessage(e.what());
+    }
+}
+
+bool TfEDID::FieldsCurrent() {
+    if (!EdidImage.FieldsBehind) return true;
+    app_.services.dialogs.ShowMessage(kFieldsBehindMessage);
+    return false;
+}
+
+void TfEDID::WireDescriptorEditor(DescriptorEditor& e, bool extension) {
+    if (extension) {
+        e.cbDesAdd->OnChange = [this] { cbDesAdd_eChange(); };
+        e.rgDES1->OnClick = [this] { rgDES1_eClick(); };
+        e.rgDTS->OnClick = [this] { rgDTS_eClick(); };
+        e.UpDown3->OnClick = [this](ui::UpDownButton b) { UpDown3_eClick(b); };
+        for (ui::RadioButton* r : {e.rbAC, e.rbBAC, e.rbDC, e.rbDS}) r->OnClick = [this] { rbAC_eClick(); };
+    } else {
+        e.cbDesAdd->OnChange = [this] { cbDesAddChange(); };
+        e.rgDES1->OnClick = [this] { rgDES1Click(); };
+        e.rgDTS->OnClick = [this] { rgDTSClick(); };
+        e.UpDown3->OnClick = [this](ui::UpDownButton b) { UpDown3Click(b); };
+        for (ui::RadioButton* r : {e.rbAC, e.rbBAC, e.rbDC, e.rbDS}) r->OnClick = [this] { rbACClick(); };
+    }
+}
+
+// ---- The slot model ----
+
+std::optional<int> TfEDID::ExtensionSlotStart(int d, int slot) {
+    // d 1-3 would lay the slot over the extension's header; 0 has no slots.
+    const int start = 128 + d + 18 * slot;
+    if (d < 4 || slot < 0 || start > kLastSlotStart) return std::nullopt;
+    return start;
+}
+
+int& TfEDID::CurrentSlot(const DescriptorEditor& editor) {
+    return &editor == Descriptor.get() ? EdidImage.BaseSlot : EdidImage.ExtSlot;
+}
+
+void TfEDID::DescriptorSlotStore(DescriptorEditor& editor, int slot) {
+    int start = kBaseSlotStart + 18 * slot;
+    if (&editor == Descriptor_e.get()) {
+        const std::optional<int> at = ExtensionSlotStart(OffsetField(), slot);
+        if (!at) return;
+        start = *at;
+    }
+    editor.Store(std::span<uint8_t, edid::kSlotSize>(EdidImage.Data.data() + start, edid::kSlotSize));
+}
+
+void TfEDID::DescriptorSlotLoad(DescriptorEditor& editor, int slot) {
+    int start = kBaseSlotStart + 18 * slot;
+    if (&editor == Descriptor_e.get()) {
+        std::optional<int> at;
+        try {
+            at = ExtensionSlotStart(OffsetField(), slot);
+        } catch (const ui::ConversionError&) {
+        }
+        if (!at) {
+            editor.HideAll();
+            return;
+        }
+        start = *at;
+    }
+    editor.Load(std::span<const uint8_t, edid::kSlotSize>(EdidImage.Data.data() + start, edid::kSlotSize));
+}
+
+void TfEDID::SlotChange(DescriptorEditor& editor) {
+    int& current = CurrentSlot(editor);
+    const int chosen = editor.ChosenSlot();
+    Guarded([&] {
+        if (!FieldsCurrent()) {
+            editor.cbDesAdd->SetItemIndex(current);
+            return;
+        }
+        try {
+            if (&editor == Descriptor_e.get()) OffsetField();  // a bad offset ends the change before the store
+            DescriptorSlotStore(editor, current);
+        } catch (const ui::ConversionError&) {
+            // The panel still shows the old slot: the combo goes back to it.
+            editor.cbDesAdd->SetItemIndex(current);
+            throw;
+        }
+        current = chosen;
+        DescriptorSlotLoad(editor, current);
+    });
+}
+
+void TfEDID::cbDesAddChange() { SlotChange(*Descriptor); }
+void TfEDID::cbDesAdd_eChange() { SlotChange(*Descriptor_e); }
+void TfEDID::rgDES1Click() { Descriptor->ShowKind(); }
+void TfEDID::rgDES1_eClick() { Descriptor_e->ShowKind(); }
+void TfEDID::rbACClick() { Descriptor->ShowSync(); }
+void TfEDID::rbAC_eClick() { Descriptor_e->ShowSync(); }
+void TfEDID::rgDTSClick() { Descriptor->ShowDataType(); }
+void TfEDID::rgDTS_eClick() { Descriptor_e->ShowDataType(); }
+
+void TfEDID::PairStep(DescriptorEditor& editor, ui::UpDownButton button) {
+    Guarded([&] {
+        if (!FieldsCurrent()) return;
+        if (editor.rgDTS->ItemIndex() != DescriptorEditor::kStandardTimingsItem) return;
+        int start = kBaseSlotStart + 18 * EdidImage.BaseSlot;
+        if (&editor == Descriptor_e.get()) {
+            const std::optional<int> at = ExtensionSlotStart(OffsetField(), EdidImage.ExtSlot);
+            if (!at) return;
+            start = *at;
+        }
+        const std::span<uint8_t, edid::kSlotSize> slot(EdidImage.Data.data() + start, edid::kSlotSize);
+        int n = editor.PairNumber();
+        editor.StorePair(slot, n);
+        if (button == ui::UpDownButton::Up && n < edid::kLastPair) ++n;
+        if (button == ui::UpDownButton::Down && n > edid::kFirstPair) --n;
+        editor.num_st->SetText(std::to_string(n));
+        editor.LoadPair(slot, n);
+        slot[17] = edid::kLineFeed;
+    });
+}
+
+void TfEDID::UpDown3Click(ui::UpDownButton button) { PairStep(*Descriptor, button); }
+void TfEDID::UpDown3_eClick(ui::UpDownButton button) { PairStep(*Descriptor_e, button); }
+
+// ---- The converters ----
+
+void TfEDID::GtoBClick() {
+    Guarded([&] {
+        EncodeBaseFields();
+        DescriptorSlotStore(*Descriptor, EdidImage.BaseSlot);
+        DescriptorSlotStore(*Descriptor_e, EdidImage.ExtSlot);
+        auto& data = EdidImage.Data;
+        data[126] = static_cast<uint8_t>(IntField(*ext_flag) & 0xFF);
+        data[127] = cbCKSUM->Checked() ? edid::EdidBlockChecksum(std::span<const uint8_t>(data).first(127))
+                                       : static_cast<uint8_t>(HexField(*checksum, 2));
+        EncodeExtension();
+        TakeLength();
+        for (int i = 0; i < EdidImage.Length; ++i) ShowByte(i);
+        EdidImage.FieldsBehind = false;
+    });
+}
+
+void TfEDID::BtoGClick() {
+    EdidImage.FieldsBehind = false;
+    DecodeBaseFields();
+    ext_flag->SetText(std::to_string(EdidImage.Data[126]));
+    checksum->SetText(HexText(EdidImage.Data[127], 2));
+    DecodeExtension();
+    Descriptor->cbDesAdd->SetItemIndex(EdidImage.BaseSlot);
+    DescriptorSlotLoad(*Descriptor, EdidImage.BaseSlot);
+    Descriptor_e->cbDesAdd->SetItemIndex(EdidImage.ExtSlot);
+    DescriptorSlotLoad(*Descriptor_e, EdidImage.ExtSlot);
+}
+
+}  // namespace vex
