@@ -1,0 +1,131 @@
+// One full 64 KB bank programmed on the simulated serial-flash programmer,
+// measured: over the printer port, the port accesses per programmed byte
+// against those of the same per-page transfers (status read, record, 0x6F
+// write, status read) sent bare through the same I2C master; over the USB
+// bridge, the OUT bytes per programmed byte against those same transfers
+// sent bare as bridge requests.
+//
+// Run by hand: build/<dir>/benchmarks/isp_run_bench
+
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "board/SimBoard.h"
+#include "isp/IspRunLog.h"
+#include "isp/IspTransfer.h"
+#include "isp/SerialFlashIsp.h"
+#include "isp/image/BankImage.h"
+#include "link/BoardLink.h"
+#include "link/Pacer.h"
+#include "platform/Clock.h"
+#include "platform/PortIo.h"
+#include "ui/Memo.h"
+
+namespace {
+
+// Counts the accesses on their way to the board's printer-port wiring.
+class CountingPortIo : public platform::PortIo {
+public:
+    explicit CountingPortIo(platform::PortIo& port) : port_(port) {}
+    void WritePort(uint16_t port, uint8_t value) override {
+        ++accesses;
+        port_.WritePort(port, value);
+    }
+    uint8_t ReadPort(uint16_t port) override {
+        ++accesses;
+        return port_.ReadPort(port);
+    }
+    long accesses = 0;
+
+private:
+    platform::PortIo& port_;
+};
+
+class QuietHost : public vex::LinkHost {
+public:
+    int ComPortIndex() override { return 0; }
+    int BaudIndex() override { return 2; }
+    void MessageBox(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void Log(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+};
+
+long OutBytes(const board::UsbBridgeSim& bridge) {
+    long bytes = 0;
+    for (const auto& exchange : bridge.OutBlocks()) bytes += static_cast<long>(exchange.bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    board::SimBoard board;
+    board.SetIspTarget(board::SimBoard::IspTarget::Ksx6690, 0);
+    CountingPortIo port(board.printerPort);
+    QuietHost host;
+    platform::ManualClock clock;
+    vex::Pacer pacer(0);
+    vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
+
+    firmware::BankImage image;
+    for (uint32_t i = 0; i < firmware::kBankSize; ++i) image.Data[i] = static_cast<uint8_t>(i * 13 + 5);
+    firmware::PageRecordTable pages;
+    firmware::BuildPages(image, 0, vex::SerialFlashIsp::kControlSlave, 0x70, pages);
+    constexpr double kBytes = firmware::kBankSize;
+
+    ui::Memo memo;
+    vex::IspRunLog log(memo, 265);
+    vex::IspTransfer transfer(link);
+    long errors = 0;
+    vex::SerialFlashIsp isp(transfer, clock, log, [&errors](const std::string& message) {
+        ++errors;
+        std::fprintf(stderr, "%s\n", message.c_str());
+    });
+    isp.pages = &pages;
+    isp.length = 0;
+
+    // The bare per-page transfers through the link's own transports.
+    auto barePages = [&] {
+        for (int p = 0; p < firmware::kPageCount; ++p) {
+            transfer.ReadRegister(0x94, 0x6F);
+            transfer.WritePage(0x96, 0x92, static_cast<uint16_t>(p * 256), pages.Records[p]);
+            transfer.WriteRegister(0x94, 0x6F, 0xA0);
+            transfer.ReadRegister(0x94, 0x6F);
+        }
+    };
+
+    std::printf("One 64 KB bank on the simulated serial-flash programmer\n\n");
+    for (const int commType : {vex::kCommIic, vex::kCommUsb}) {
+        link.SetCommType(commType);
+        isp.IspEnter6690();
+        port.accesses = 0;
+        board.usbBridge.ClearLog();
+        const int pagesBefore = board.SerialFlashIsp()->PagesProgrammed();
+        isp.IspProgramBank6690(1);
+        const int programmed = board.SerialFlashIsp()->PagesProgrammed() - pagesBefore;
+        const long runAccesses = port.accesses;
+        const long runOut = OutBytes(board.usbBridge);
+        port.accesses = 0;
+        board.usbBridge.ClearLog();
+        barePages();
+        const long bareAccesses = port.accesses;
+        const long bareOut = OutBytes(board.usbBridge);
+        isp.IspLeave6690();
+        if (commType == vex::kCommIic) {
+            std::printf("Printer port (%d pages programmed)\n", programmed);
+            std::printf("  port accesses            %ld: %.2f per programmed byte\n", runAccesses, runAccesses / kBytes);
+            std::printf("  bare per-page transfers  %ld: %.2f per programmed byte (ratio %.3f)\n", bareAccesses,
+                        bareAccesses / kBytes, static_cast<double>(runAccesses) / static_cast<double>(bareAccesses));
+        } else {
+            std::printf("\nUSB bridge (%d pages programmed)\n", programmed);
+            std::printf("  OUT bytes                %ld: %.3f per programmed byte\n", runOut, runOut / kBytes);
+            std::printf("  bare per-page transfers  %ld: %.3f per programmed byte (ratio %.3f)\n", bareOut,
+                        bareOut / kBytes, static_cast<double>(runOut) / static_cast<double>(bareOut));
+        }
+    }
+    return errors == 0 ? 0 : 1;
+}
