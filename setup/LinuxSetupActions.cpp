@@ -42,7 +42,8 @@ void LinuxSetupActions::Report(const std::string& line) {
 std::string LinuxSetupActions::RootOnlyProblem(const std::filesystem::path& path, bool folder) {
     const std::optional<platform::FileOwner> owner = services_.owner ? services_.owner(path) : std::nullopt;
     if (!owner) return path.string() + " is missing";
-    if (folder ? !owner->folder : !owner->regularFile) return path.string() + (folder ? " is not a folder" : " is not a regular file");
+    if (folder && !owner->folder) return path.string() + " is not a folder";
+    if (!folder && !owner->regularFile) return path.string() + " is not a regular file";
     if (owner->uid != 0) return path.string() + " is not owned by root";
     if (owner->writableByOthers) return path.string() + " is writable by others than root";
     return {};
