@@ -32,6 +32,11 @@ Main::Main(ProbeProgram& program) : ui::Form(program.Dialogs()), program_(progra
     Command2 = ui::NewButton(this, "Exit", 126, 144, 80);
     Command1->OnClick = [this] { Command1_Click(); };
     Command2->OnClick = [this] { Command2_Click(); };
+    // Closed by the window manager before a working window was chosen: no
+    // window would be left, so the program ends.
+    OnClose = [this](ui::CloseAction&) {
+        if (program_.WorkingWindow() == nullptr) program_.EndProgram();
+    };
     Form_Load();
 }
 

@@ -108,6 +108,17 @@ TEST(IicPortTest, WithoutASenseBitOrAPortSdaReadsHighWithOneWarning) {
     EXPECT_EQ(warnings.str(), "No parallel port to sense SDA on: SDA reads high\n");
 }
 
+TEST(IicPortTest, TheMachinesPortIsOpenedPerAddressAndAFailureReportedOnce) {
+    std::ostringstream warnings;
+    HardwarePortAtAddress ports(warnings);
+    EXPECT_EQ(ports.PortAt(0x1234), nullptr);
+    EXPECT_EQ(ports.PortAt(0x1234), nullptr);
+    EXPECT_EQ(ports.PortAt(-1), nullptr);
+    EXPECT_EQ(warnings.str(),
+              "No parallel port at 0x1234: no ppdev device has that base address\n"
+              "No parallel port at a negative address\n");
+}
+
 TEST(IicPortTest, ChipportLogHoldsTheAddressInItsFirstTwoBytes) {
     const struct {
         const char* bytes;  // nullptr: no file

@@ -103,6 +103,9 @@ TEST(ProbeWindowsTest, EnterOpensTheChosenWindowAndClosingItEndsTheProgram) {
     ProbeFixture f(true);
     f.Start().StartWindow()->Command2->Click();
     EXPECT_EQ(f.ends, 1);
+    ProbeFixture closed(true);
+    closed.Start().StartWindow()->Close();
+    EXPECT_EQ(closed.ends, 1);
 }
 
 TEST(ProbeWindowsTest, ShippedFilesWireTheSimulatedBoardAsBoardZero) {
