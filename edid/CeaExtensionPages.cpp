@@ -99,7 +99,7 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
     ui::NewLabel(&page, "Detailed Timing Descriptor", 420, 40);
     num_native = LabelledEdit(&page, "", 600, 22, 0, 40, "0");
 
-    auto* video = ui::NewGroupBox(&page, "Short Vedio Descriptor", 8, 104, 370, 220);
+    auto* video = ui::NewGroupBox(&page, "Short Vedio Descriptor", 8, 90, 370, 200);
     VTC = LabelledEdit(video, "Video Tag Code", 8, 20, 250, 40, "2");
     TN_SVD = LabelledEdit(video, "Total Number of Short Vedio Descriptor", 8, 20 + kRow, 250, 40, "0");
     TN_SVD->setToolTip("(1~31)");
@@ -113,7 +113,7 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
     VIDC = ListCombo(video, vics, 8, 20 + 4 * kRow, 300);
     CheckBox25 = ui::NewCheckBox(video, "Native Format", 8, 24 + 5 * kRow, 200);
 
-    auto* audio = ui::NewGroupBox(&page, "Short Audio Descriptor", 384, 104, 370, 330);
+    auto* audio = ui::NewGroupBox(&page, "Short Audio Descriptor", 384, 90, 370, 300);
     ATC = LabelledEdit(audio, "Audio Tag Code", 8, 20, 250, 40, "1");
     TN_SAD = LabelledEdit(audio, "Total Number of Short Audio Descriptor", 8, 20 + kRow, 250, 40, "0");
     TN_SAD->setToolTip("(1~10)");
@@ -128,9 +128,9 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
                       140, 20 + 3 * kRow, 150);
     ui::NewLabel(audio, "Max Number of Channels", 8, 24 + 4 * kRow);
     cbMax_chn = ListCombo(audio, {"1", "2", "3", "4", "5", "6", "7", "8"}, 160, 20 + 4 * kRow, 60);
-    auto* frequency = ui::NewGroupBox(audio, "Frequency", 8, 20 + 5 * kRow + 4, 170, 180);
+    auto* frequency = ui::NewGroupBox(audio, "Frequency", 8, 20 + 5 * kRow + 4, 170, 150);
     const char* const rates[7] = {"192KHz", "176.4KHz", "96KHz", "88.2KHz", "48KHz", "44.1KHz", "32KHz"};
-    for (size_t k = 0; k < 7; ++k) RateBoxes[k] = ui::NewCheckBox(frequency, rates[k], 8, 18 + static_cast<int>(k) * 22, 150);
+    for (size_t k = 0; k < 7; ++k) RateBoxes[k] = ui::NewCheckBox(frequency, rates[k], 8, 16 + static_cast<int>(k) * 19, 150);
     auto* width = ui::NewGroupBox(audio, "Width", 186, 20 + 5 * kRow + 4, 170, 90);
     CheckBox35 = ui::NewCheckBox(width, "24 bit", 8, 18, 150);
     CheckBox36 = ui::NewCheckBox(width, "20 bit", 8, 40, 150);
