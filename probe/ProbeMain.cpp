@@ -1,6 +1,7 @@
 // ddcprobe: debugs the registers of the board MCUs and writes EDID over the
 // printer port. BENCHDESK_BOARD=sim puts the port on the simulated board,
-// wired as board 0 of the "InitPort.csv" that comes with the program.
+// wired as board 0 of the "InitPort.csv" that comes with the program and
+// reached at 0x378 only.
 
 #include <QApplication>
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         // Board 0: SDA out on data bit 7, SCL on control bit 3, SDA in on
         // status bit 7 set while low.
         simulated->printerPort.SetPinProfile(board::PinProfile{0x80, true, 0x08, true, 0x80, true});
-        ports = std::make_unique<probe::SamePortAtEveryAddress>(simulated->printerPort);
+        ports = std::make_unique<probe::PortAtOneAddress>(simulated->printerPort, 0x378);
     } else {
         ports = std::make_unique<probe::HardwarePortAtAddress>(std::cerr);
     }

@@ -27,6 +27,18 @@ private:
     platform::PortIo& port_;
 };
 
+// A port that answers only at its own base address (the simulated board at
+// 0x378): any other address has no port.
+class PortAtOneAddress final : public PortAtAddress {
+public:
+    PortAtOneAddress(platform::PortIo& port, int32_t base) : port_(port), base_(base) {}
+    platform::PortIo* PortAt(int32_t address) override { return address == base_ ? &port_ : nullptr; }
+
+private:
+    platform::PortIo& port_;
+    int32_t base_;
+};
+
 // Opens the port on the first access at an address and keeps it until the
 // address changes; a port that cannot be opened is reported once on
 // `warnings` and then reads as no port.

@@ -119,6 +119,24 @@ TEST(IicPortTest, TheMachinesPortIsOpenedPerAddressAndAFailureReportedOnce) {
               "No parallel port at a negative address\n");
 }
 
+TEST(IicPortTest, APortAtOneAddressIsNoPortElsewhere) {
+    Pins pins;
+    PortAtOneAddress ports(pins.scripted, 0x378);
+    std::ostringstream warnings;
+    IicPort port(ports, "/nonexistent", warnings);
+    port.IspBoardTable[0] = probe_test::BenchAdapter();
+    port.InitPortImage();
+    pins.scripted.status = 0xFF;
+    port.PortAddress = 0x278;
+    port.SDA_H();
+    EXPECT_FALSE(port.SDA_IsLow());
+    EXPECT_TRUE(pins.scripted.writes.empty());
+    port.PortAddress = 0x378;
+    port.SDA_H();
+    EXPECT_TRUE(port.SDA_IsLow());
+    EXPECT_EQ(pins.scripted.writes.size(), 1u);
+}
+
 TEST(IicPortTest, ChipportLogHoldsTheAddressInItsFirstTwoBytes) {
     const struct {
         const char* bytes;  // nullptr: no file
