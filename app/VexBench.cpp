@@ -177,6 +177,8 @@ uint8_t VexBench::DetectScalerType() { return fMainForm->controlRegister->Detect
 
 std::string VexBench::HelpFilePathSetting() { return fAdvancedSettingForm ? fAdvancedSettingForm->Edit1->Text() : ""; }
 
+int VexBench::IicSpeedPosition() { return fAdvancedSettingForm ? fAdvancedSettingForm->TrackBar1->Position() : 0; }
+
 void VexBench::StopDebugMonitor() { fMainForm->debugMessage->StopMonitorIfRunning(); }
 
 void VexBench::StartDebugMonitor() { fMainForm->debugMessage->MonitorStartClick(); }

@@ -97,6 +97,7 @@ public:
     void SetUsbRatePosition(int position) override;
     uint8_t DetectScalerType() override;
     std::string HelpFilePathSetting() override;
+    int IicSpeedPosition() override;
     void ShowHint(const std::string& message) override;
     void StopDebugMonitor() override;
     void StartDebugMonitor() override;

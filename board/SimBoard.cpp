@@ -19,6 +19,8 @@ SimBoard::SimBoard(const ScalerModel& model, uint8_t debugSlaveAddress)
     pcBus.Attach(McuControlSlave::kAddress, &controlSlave);
     mcuBus.Attach(Scaler::kAddress, &scaler);
     mcuBus.Attach(0xA0, &deviceEeprom);
+    mcuBus.Attach(0xAC, &hdcpKeyEeprom);
+    mcuBus.Attach(0xAE, &hdcpRestEeprom);
     SetIspTarget(IspTarget::Ksx6690);
 }
 

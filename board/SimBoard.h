@@ -1,7 +1,8 @@
 #pragma once
 // The whole simulated monitor board: the PC's I2C bus (printer-port wiring,
 // the MCU's debug slave and control slave, EEPROMs at 0xA0 and 0xA2), the MCU's own bus with
-// the scaler at 0x74 and a device EEPROM at 0xA0, the MCU's serial port on a
+// the scaler at 0x74, a device EEPROM at 0xA0 and the two 256-byte HDCP key
+// EEPROMs at 0xAC and 0xAE, the MCU's serial port on a
 // pseudo-terminal and the USB bridge board on the PC's bus.
 //
 // One lock guards the whole board: the printer-port wiring takes it on each
@@ -72,6 +73,8 @@ public:
     Eeprom24c edidEeprom;      // 0xA0 on the PC's bus
     Eeprom24c keyEeprom;       // 0xA2 on the PC's bus
     Eeprom24c deviceEeprom;    // 0xA0 on the MCU's bus
+    Eeprom24c hdcpKeyEeprom;   // 0xAC on the MCU's bus: key blocks 0 to 31
+    Eeprom24c hdcpRestEeprom;  // 0xAE on the MCU's bus: the other key blocks and the values
     PrinterPortWiring printerPort;
     UsbBridgeSim usbBridge;
     McuSerialPeer serialPeer;

@@ -110,6 +110,8 @@ public:
     virtual uint8_t DetectScalerType() = 0;
     // The register-help file the advanced settings name.
     virtual std::string HelpFilePathSetting() = 0;
+    // The advanced settings' "IIC Speed" track bar position (0 to 10).
+    virtual int IicSpeedPosition() = 0;
     // Reports a problem in one line in the modal "Err message" window.
     virtual void ShowHint(const std::string& message) = 0;
     // The Debug Message tab's "Stop" and start: an ISP run or an EDID update

@@ -1,0 +1,145 @@
+// HDCP key files: reading, the next name, the search of the key folder and
+// the key record. All keys here are made up.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tests/bench/HdcpTestSupport.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+#include "tools/HdcpKeys.h"
+
+namespace {
+
+using namespace testing_support;
+
+TEST(HdcpKeysTest, ParseTable) {
+    const MadeUpKey key(3);
+    std::string records335;
+    for (int i = 0; i < 335; ++i) records335 += "00 w\n";
+    std::string oddRecords = "1A5 word\n0x1F " + std::string(300, 'q') + "\n";
+    for (int i = 2; i < 336; ++i) oddRecords += "0 x\n";
+    std::string badRecord = key.Text("");
+    badRecord.replace(0, 2, "zz");
+    const struct {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::optional<uint8_t> byte0, byte1;
+    } cases[] = {
+        {"336 records and no values", key.Text(""), true, key.bytes[0], key.bytes[1]},
+        {"336 records and 40 values", key.Text(key.values), true, key.bytes[0], key.bytes[1]},
+        {"335 records", records335, false, {}, {}},
+        {"a record that is no hex number", badRecord, false, {}, {}},
+        {"1A5 and a 0x number with a long word", oddRecords, true, 0xA5, 0x1F},
+        {"a word missing at the end", key.Text("").substr(0, key.Text("").size() - 6), false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vex::HdcpKeyData data;
+        data.HdcpKeyBytes.fill(0x77);
+        data.HdcpKeyValues.fill(0x77);
+        data.HdcpKeySum = 1234;
+        std::istringstream in(c.text);
+        EXPECT_EQ(vex::HdcpParseKeyFile(in, data), c.ok);
+        if (!c.ok) {
+            // Nothing changes.
+            EXPECT_EQ(data.HdcpKeyBytes[0], 0x77);
+            EXPECT_EQ(data.HdcpKeySum, 1234u);
+            continue;
+        }
+        EXPECT_EQ(data.HdcpKeyBytes[0], *c.byte0);
+        EXPECT_EQ(data.HdcpKeyBytes[1], *c.byte1);
+        EXPECT_EQ(data.HdcpKeySum, data.Sum());
+    }
+}
+
+// Values the file does not give are 0, not those of the key read before.
+TEST(HdcpKeysTest, AShortValueListLeavesTheRestZero) {
+    const MadeUpKey key(5);
+    vex::HdcpKeyData data;
+    std::istringstream full(key.Text(key.values));
+    ASSERT_TRUE(vex::HdcpParseKeyFile(full, data));
+    std::istringstream few(key.Text("A B C"));
+    ASSERT_TRUE(vex::HdcpParseKeyFile(few, data));
+    EXPECT_EQ(data.HdcpKeyValues[0], 'A');
+    EXPECT_EQ(data.HdcpKeyValues[2], 'C');
+    for (size_t i = 3; i < data.HdcpKeyValues.size(); ++i) EXPECT_EQ(data.HdcpKeyValues[i], 0) << i;
+    EXPECT_EQ(data.HdcpKeySum, key.KeySum() + 'A' + 'B' + 'C');
+}
+
+TEST(HdcpKeysTest, NextNames) {
+    const struct {
+        const char* name;
+        std::optional<std::string> next;
+    } cases[] = {
+        {"hdcpkey_00000009.txt", "hdcpkey_00000010.txt"},
+        {"hdcpkey_00000099.txt", "hdcpkey_00000100.txt"},
+        {"HDCPKEY_00000001.TXT", "hdcpkey_00000002.txt"},
+        {"hdcpkey_99999998.txt", "hdcpkey_99999999.txt"},
+        {"hdcpkey_99999999.txt", std::nullopt},
+        {"hdcpkey_0000000a.txt", std::nullopt},
+        {"hdcpkey_1.txt", std::nullopt},
+        {"hdcpkey_00000001.bin", std::nullopt},
+        {"xhdcpkey_00000001.txt", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vex::HdcpNextKeyName(c.name), c.next) << c.name;
+}
+
+TEST(HdcpKeysTest, ChecksumTextIsTheLow16Bits) {
+    EXPECT_EQ(vex::HdcpChecksumText(0x12345), "2345");
+    EXPECT_EQ(vex::HdcpChecksumText(0x00A0), "00A0");
+}
+
+// The search takes the lowest loadable name in any case and skips files
+// that do not parse or do not match.
+TEST(HdcpKeysTest, FindSkipsUnparsableFilesAndTakesTheLowestNumber) {
+    TempFolder folder;
+    const MadeUpKey two(2), three(3);
+    WriteBytes(folder / "hdcpkey_00000001.txt", "00 w\n");
+    WriteBytes(folder / "HDCPKEY_00000003.TXT", three.Text(three.values));
+    WriteBytes(folder / "Hdcpkey_00000002.txt", two.Text(two.values));
+    WriteBytes(folder / "hdcpkey_000000001.txt", two.Text(two.values));
+    std::filesystem::create_directory(folder / "hdcpkey_00000000.txt");
+    vex::HdcpKeyData data;
+    EXPECT_EQ(vex::HdcpFindKeyFile(folder.path(), data), "Hdcpkey_00000002.txt");
+    EXPECT_EQ(data.HdcpKeyBytes, two.bytes);
+    EXPECT_EQ(data.name, "Hdcpkey_00000002.txt");
+
+    TempFolder empty;
+    EXPECT_EQ(vex::HdcpFindKeyFile(empty.path(), data), std::nullopt);
+}
+
+// A lower-cased name opens the file as spelled on disk; a name without the
+// word is refused even when the file exists.
+TEST(HdcpKeysTest, LoadByNameFindsTheSpellingOnDisk) {
+    TempFolder folder;
+    const MadeUpKey key(4);
+    WriteBytes(folder / "HDCPKEY_00000004.TXT", key.Text(key.values));
+    WriteBytes(folder / "key4.txt", key.Text(key.values));
+    vex::HdcpKeyData data;
+    std::filesystem::path onDisk;
+    EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000004.txt", data, &onDisk), vex::HdcpLoad::Loaded);
+    EXPECT_EQ(onDisk, folder / "HDCPKEY_00000004.TXT");
+    EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "key4.txt", data), vex::HdcpLoad::Illegal);
+    EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000005.txt", data), vex::HdcpLoad::Missing);
+    EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "../hdcpkey_00000004.txt", data), vex::HdcpLoad::Missing);
+}
+
+TEST(HdcpKeysTest, RecordLinesAreAppended) {
+    TempFolder folder;
+    EXPECT_TRUE(vex::HdcpAppendKeyRecord(folder.path(), {"hdcpkey_00000001.txt", "1A2B", "14/12/2026", "17:30:00", true}));
+    EXPECT_TRUE(vex::HdcpAppendKeyRecord(folder.path(), {"hdcpkey_00000002.txt", "0000", "d", "t", false}));
+    EXPECT_EQ(Contents(folder / "KeyRecord.txt"),
+              "hdcpkey_00000001.txt\t1A2B\t14/12/2026\t17:30:00\tOK\nhdcpkey_00000002.txt\t0000\td\tt\tNG\n");
+    std::filesystem::remove(folder / "KeyRecord.txt");
+    std::filesystem::create_directory(folder / "KeyRecord.txt");
+    EXPECT_FALSE(vex::HdcpAppendKeyRecord(folder.path(), {"n", "0000", "d", "t", true}));
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+// The HDCP tab on the simulated board: writes end to end over each path,
+// the traffic of one block, the verify's failures, the key record, the
+// consumed key file and the next one, Read, Clear and Test Write. All keys
+// here are made up.
+
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/ConnectionWindow.h"
+#include "bench/MainWindow.h"
+#include "tests/bench/HdcpTestSupport.h"
+#include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+#include "tools/HdcpKeyArea.h"
+#include "tools/HdcpKeys.h"
+#include "tools/HdcpPage.h"
+#include "ui/UserInput.h"
+
+namespace {
+
+using namespace testing_support;
+using vex::HdcpPage;
+
+constexpr const char* kFirst = "hdcpkey_00000009.txt";
+constexpr const char* kSecond = "hdcpkey_00000010.txt";
+
+struct HdcpBench : MainWindowBench {
+    explicit HdcpBench(int link = vex::kCommIic) {
+        UseLink(link);
+        Page().keyFolder = keys.path();
+    }
+
+    HdcpPage& Page() { return *Main().hdcp; }
+
+    // The link as the connection window leaves it (its own click would
+    // close the main window).
+    void UseLink(int link) { app.link.SetCommType(link); }
+
+    // Key files numbered 9 and 10, then the tab is shown.
+    // lastBlock: the first file's key bytes 328 to 335 are not zero.
+    void ShowWithTwoFiles(bool lastBlock = false) {
+        if (lastBlock) first = MadeUpKey(7, true);
+        WriteBytes(keys / kFirst, first.Text(first.values));
+        const MadeUpKey second(8);
+        WriteBytes(keys / kSecond, second.Text(second.values));
+        PickTab(vex::TfMainForm::kTabHdcp);
+        ClearLogs();
+    }
+
+    void PickSubPage(int index) {
+        QTabBar& bar = *Page().pgcSubHDCP->tabBar();
+        ui::ClickAt(bar, bar.tabRect(index).center());
+    }
+
+    void Select(int device) { Page().rgHDCPDeviceSelect->SetItemIndex(device); }
+
+    std::string Record() { return Contents(keys / "KeyRecord.txt"); }
+
+    // The progress bar's every position while the action runs.
+    std::vector<int> Progress(const std::function<void()>& action) {
+        std::vector<int> seen;
+        auto connection = QObject::connect(Page().prbHDCPProgress, &QProgressBar::valueChanged,
+                                           [&seen](int value) { seen.push_back(value); });
+        action();
+        QObject::disconnect(connection);
+        return seen;
+    }
+
+    TempFolder keys;
+    MadeUpKey first{7};
+};
+
+std::vector<uint8_t> Bytes(const std::vector<uint8_t>& from, size_t at, size_t n) {
+    return {from.begin() + static_cast<long>(at), from.begin() + static_cast<long>(at + n)};
+}
+
+std::vector<uint8_t> Bytes(const std::array<uint8_t, 336>& from, size_t at, size_t n) {
+    return {from.begin() + static_cast<long>(at), from.begin() + static_cast<long>(at + n)};
+}
+
+std::vector<uint8_t> ValueBytes(const std::string& values) { return {values.begin(), values.end()}; }
+
+// ---- Write end to end ----
+
+struct WritePath {
+    const char* name;
+    int device;
+    int link;
+};
+
+class HdcpWriteTest : public ::testing::TestWithParam<WritePath> {};
+
+TEST_P(HdcpWriteTest, WritesVerifiesRecordsAndLoadsTheNextFile) {
+    const WritePath path = GetParam();
+    HdcpBench f(path.link);
+    f.ShowWithTwoFiles();
+    HdcpPage& page = f.Page();
+    ASSERT_EQ(page.edtSubHDCPWriteFilePath->Text(), kFirst);
+    ASSERT_TRUE(page.btnSubHDCPWriteWrite->Enabled());
+    f.Select(path.device);
+    const uint32_t sum = f.first.Sum();
+
+    page.btnSubHDCPWriteWrite->click();
+
+    EXPECT_EQ(page.lblsubHDCPWriteResult->Caption(), "Writing Success");
+    EXPECT_EQ(page.lblsubHDCPWriteResult->FontColor(), ui::color::Green);
+    const auto lock = f.board.Lock();
+    const bool direct = path.device == HdcpPage::kDirectConnect;
+    const auto& low = direct ? f.board.edidEeprom.Data() : f.board.hdcpKeyEeprom.Data();
+    const auto& rest = direct ? f.board.keyEeprom.Data() : f.board.hdcpRestEeprom.Data();
+    EXPECT_EQ(Bytes(low, 0, 256), Bytes(f.first.bytes, 0, 256));
+    EXPECT_EQ(Bytes(rest, 0, 0x48), Bytes(f.first.bytes, 256, 0x48));
+    // The checksum place: six zeros before the sum on the PC's EEPROM, the
+    // sum over key bytes 334 and 335 behind the MCU.
+    const std::vector<uint8_t> place = {0, 0, 0, 0, 0, 0, static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)};
+    EXPECT_EQ(Bytes(rest, 0x48, 8), place);
+    EXPECT_EQ(Bytes(rest, 0x50, 40), ValueBytes(f.first.values));
+
+    EXPECT_TRUE(std::regex_match(f.Record(), std::regex(std::string(kFirst) + "\t" + vex::HdcpChecksumText(sum) +
+                                                        "\t[^\t\n]+\t[^\t\n]+\tOK\n")))
+        << f.Record();
+    EXPECT_FALSE(std::filesystem::exists(f.keys / kFirst));
+    EXPECT_EQ(page.edtSubHDCPWriteFilePath->Text(), kSecond);
+    EXPECT_EQ(page.sgHDCPWrite->Cells(1, 1), vex::HexByte(MadeUpKey(8).bytes[0]));
+    EXPECT_EQ(page.lblHDCPWriteChecksum->Caption(), vex::HdcpChecksumText(MadeUpKey(8).Sum()));
+    EXPECT_TRUE(page.btnSubHDCPWriteWrite->Enabled());
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, HdcpWriteTest,
+                         ::testing::Values(WritePath{"DirectIic", HdcpPage::kDirectConnect, vex::kCommIic},
+                                           WritePath{"DirectUsb", HdcpPage::kDirectConnect, vex::kCommUsb},
+                                           WritePath{"McuIic", HdcpPage::kThroughMcu, vex::kCommIic},
+                                           WritePath{"McuUsb", HdcpPage::kThroughMcu, vex::kCommUsb}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- One block's traffic per path ----
+
+struct AreaBench : MainWindowBench {
+    vex::HdcpKeyArea Area(int link, int speed = 0) {
+        app.link.SetCommType(link);
+        return vex::HdcpKeyArea(app.link, clock, {link, 0xAC, speed}, [this](int p) { progress.push_back(p); });
+    }
+    std::vector<int> progress;
+};
+
+std::string Hex(uint8_t b) { return vex::HexByte(b); }
+
+TEST(HdcpKeyAreaTest, DirectConnectOverIicWritesTenByteBlocks) {
+    AreaBench f;
+    const MadeUpKey key(1);
+    vex::HdcpKeyData data;
+    data.HdcpKeyBytes = key.bytes;
+    f.Area(vex::kCommIic).HdcpWriteEeprom(data);
+    std::string block1 = "S @A0+ 08+";
+    for (int i = 8; i < 16; ++i) block1 += " " + Hex(key.bytes[static_cast<size_t>(i)]) + "+";
+    block1 += " P";
+    const auto all = f.Transactions();
+    EXPECT_NE(std::find(all.begin(), all.end(), block1), all.end());
+    // 41 key blocks (block 41 is not written) and 5 value blocks.
+    EXPECT_EQ(all.size(), 46u);
+    EXPECT_EQ(f.progress.front(), 0);
+    EXPECT_EQ(f.progress.back(), 50);
+}
+
+TEST(HdcpKeyAreaTest, DirectConnectOverUsbSendsRawWritesWithFlag81) {
+    AreaBench f;
+    const MadeUpKey key(1);
+    vex::HdcpKeyData data;
+    data.HdcpKeyBytes = key.bytes;
+    f.Area(vex::kCommUsb).HdcpWriteEeprom(data);
+    const auto blocks = f.board.usbBridge.OutBlocks();
+    ASSERT_EQ(blocks.size(), 46u);
+    std::vector<uint8_t> expected = {0xA0, 0x08, 0x00, 0x08, 0x81, 0x11};
+    expected.insert(expected.end(), key.bytes.begin() + 8, key.bytes.begin() + 16);
+    EXPECT_EQ(blocks[1].bytes, expected);
+}
+
+TEST(HdcpKeyAreaTest, ThroughMcuOverIicWritesEachByteByDeviceAccess) {
+    AreaBench f;
+    const MadeUpKey key(1);
+    vex::HdcpKeyData data;
+    data.HdcpKeyBytes = key.bytes;
+    f.Area(vex::kCommIic).HdcpWriteViaMcu(data);
+    const auto all = f.Transactions();
+    ASSERT_EQ(all.size(), 1u + 3u * 376u);
+    EXPECT_EQ(all[0], "S @6A+ 80+ 01+ P");
+    // Key byte 9 (block 1, offset 9) to the key EEPROM, byte 256 (block 32)
+    // to the one at the key address + 2.
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 1 + 27, all.begin() + 1 + 30),
+              (std::vector<std::string>{"S @6A+ 02+ AC+ P", "S @6A+ 06+ " + Hex(key.bytes[9]) + "+ P", "S @6A+ 04+ 09+ P"}));
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 1 + 768, all.begin() + 1 + 771),
+              (std::vector<std::string>{"S @6A+ 02+ AE+ P", "S @6A+ 06+ " + Hex(key.bytes[256]) + "+ P", "S @6A+ 04+ 00+ P"}));
+}
+
+TEST(HdcpKeyAreaTest, ThroughMcuOverUsbSendsTheDeviceOnlyBeforeTheFirstBlocks) {
+    AreaBench f;
+    const MadeUpKey key(1);
+    vex::HdcpKeyData data;
+    data.HdcpKeyBytes = key.bytes;
+    f.Area(vex::kCommUsb).HdcpWriteViaMcu(data);
+    std::vector<uint8_t> subs;
+    for (const auto& block : f.board.usbBridge.OutBlocks()) {
+        ASSERT_EQ(block.bytes[5], 0x11);
+        EXPECT_EQ(block.bytes[4], 0x80);
+        subs.push_back(block.bytes[1]);
+    }
+    std::vector<uint8_t> expected = {0x80};  // the halt
+    auto block = [&](bool device) {
+        for (int i = 0; i < 8; ++i) {
+            if (device) expected.push_back(0x02);
+            expected.push_back(0x03);
+            expected.push_back(0x04);
+        }
+    };
+    for (int b = 0; b < 42; ++b) block(b == 0 || b == 32);
+    for (int v = 0; v < 5; ++v) block(v == 0);
+    EXPECT_EQ(subs, expected);
+}
+
+// The EEPROM wait: P x 1000 turns of P x 500 after each written block.
+TEST(HdcpKeyAreaTest, EepromWaitFollowsTheSpeedPosition) {
+    AreaBench f;
+    vex::HdcpKeyData data;
+    const uint64_t before = f.pacer.TurnsAsked();
+    f.Area(vex::kCommUsb, 3).HdcpWriteEeprom(data);
+    EXPECT_EQ(f.pacer.TurnsAsked() - before, 46u * 3000u * 1500u);
+}
+
+// ---- Verify failures ----
+
+// Key bytes 328 to 335 are written only through the MCU.
+TEST(HdcpPageTest, ANonZeroLastBlockPassesThroughMcuAndFailsDirectConnect) {
+    HdcpBench f;
+    f.ShowWithTwoFiles(true);
+    f.Page().edtSubHDCPTestFilePath->SetText(kFirst);
+    f.PickSubPage(HdcpPage::kSubTest);
+    ASSERT_TRUE(f.Page().btnSubHDCPTestTestWrite->Enabled());
+    ASSERT_EQ(f.Page().lblHDCPTestChecksum->Caption(), vex::HdcpChecksumText(f.first.Sum()));
+    for (const auto& [device, result] : {std::pair{HdcpPage::kThroughMcu, "Writing Success"},
+                                         std::pair{HdcpPage::kDirectConnect, "Writing Failed !"}}) {
+        f.Select(device);
+        f.Page().btnSubHDCPTestTestWrite->click();
+        EXPECT_EQ(f.Page().lblsubHDCPTestResult->Caption(), result) << device;
+        EXPECT_TRUE(f.Page().btnSubHDCPTestTestWrite->Enabled());
+    }
+    // Test Write keeps the file and writes no record.
+    EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+    EXPECT_FALSE(std::filesystem::exists(f.keys / "KeyRecord.txt"));
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+}
+
+// A link that carries no key never verifies, not even a key whose sum is 0.
+TEST(HdcpPageTest, Rs232AndDdcciSendNoKeyAndFail) {
+    for (int link : {vex::kCommRs232, vex::kCommDdcci}) {
+        for (int device : {HdcpPage::kThroughMcu, HdcpPage::kDirectConnect}) {
+            SCOPED_TRACE(std::to_string(link) + "/" + std::to_string(device));
+            HdcpBench f(link);
+            f.first.bytes.fill(0);
+            f.first.values.clear();
+            f.ShowWithTwoFiles();
+            f.Select(device);
+            f.Page().btnSubHDCPWriteWrite->click();
+            for (const std::string& t : f.Transactions()) EXPECT_EQ(t, "S @6A+ 80+ 01+ P");
+            EXPECT_TRUE(f.board.usbBridge.OutBlocks().empty());
+            EXPECT_EQ(f.Page().lblsubHDCPWriteResult->Caption(), "Writing Failed !");
+            EXPECT_EQ(f.Page().lblsubHDCPWriteResult->FontColor(), ui::color::Red);
+            EXPECT_TRUE(std::regex_match(f.Record(), std::regex(std::string(kFirst) + "\t0000\t.*\tNG\n"))) << f.Record();
+            EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+            EXPECT_TRUE(f.Page().btnSubHDCPWriteWrite->Enabled());
+        }
+    }
+}
+
+// A missing EEPROM fails the verify even for a key whose sum is 0: no sum
+// is built from bytes the transfer did not deliver.
+TEST(HdcpPageTest, AnAbsentEepromFailsEvenAZeroSumKey) {
+    const struct {
+        const char* name;
+        int device;
+        int link;
+        bool mcuBus;
+        uint8_t address;
+    } cases[] = {
+        {"Direct Connect over IIC", HdcpPage::kDirectConnect, vex::kCommIic, false, 0xA0},
+        {"Direct Connect over USB", HdcpPage::kDirectConnect, vex::kCommUsb, false, 0xA2},
+        {"Through MCU over IIC", HdcpPage::kThroughMcu, vex::kCommIic, true, 0xAC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HdcpBench f(c.link);
+        f.first.bytes.fill(0);
+        f.first.values.clear();
+        f.ShowWithTwoFiles();
+        {
+            const auto lock = f.board.Lock();
+            (c.mcuBus ? f.board.mcuBus : f.board.pcBus).SetAbsent(c.address, true);
+        }
+        f.Select(c.device);
+        f.Page().btnSubHDCPWriteWrite->click();
+        EXPECT_EQ(f.Page().lblsubHDCPWriteResult->Caption(), "Writing Failed !");
+        EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+    }
+}
+
+// ---- The consumed key's record and delete ----
+
+TEST(HdcpPageTest, ARecordThatCannotBeWrittenKeepsTheKeyFile) {
+    HdcpBench f;
+    f.ShowWithTwoFiles();
+    std::filesystem::create_directory(f.keys / "KeyRecord.txt");
+    f.Page().btnSubHDCPWriteWrite->click();
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_NE(f.dialogs.Messages()[0].find("KeyRecord.txt"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+    EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
+    EXPECT_EQ(f.Page().edtSubHDCPWriteFilePath->Text(), kFirst);
+}
+
+// A key file that cannot be deleted (here: a folder now stands in its
+// place) is named, and "Write" stays off so the key cannot go twice.
+TEST(HdcpPageTest, ADeleteThatFailsIsReportedAndWriteStaysOff) {
+    HdcpBench f;
+    f.ShowWithTwoFiles();
+    std::filesystem::remove(f.keys / kFirst);
+    std::filesystem::create_directory(f.keys / kFirst);
+    WriteBytes(f.keys / kFirst / "inside", "x");
+    f.Page().btnSubHDCPWriteWrite->click();
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_NE(f.dialogs.Messages()[0].find(kFirst), std::string::npos);
+    EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
+    EXPECT_NE(f.Record().find("\tOK\n"), std::string::npos);
+}
+
+TEST(HdcpPageTest, NoNextFileAfterTheLastOne) {
+    HdcpBench f;
+    f.ShowWithTwoFiles();
+    std::filesystem::remove(f.keys / kSecond);
+    f.Page().btnSubHDCPWriteWrite->click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"No HDCP KEY File Available!"});
+    EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
+}
+
+// ---- Load File ----
+
+TEST(HdcpPageTest, LoadFileTable) {
+    const std::string full = MadeUpKey(2).Text("");
+    const std::string short335 = full.substr(0, full.rfind('\n', full.size() - 2) + 1);
+    const struct {
+        const char* name;
+        std::string file;
+        std::string text;
+        std::vector<std::string> messages;
+        bool writeEnabled;
+    } cases[] = {
+        {"an upper-case name in another folder", "HDCPKEY_00000042.TXT", MadeUpKey(2).Text(""), {}, true},
+        {"a name without the word", "key42.txt", MadeUpKey(2).Text(""), {"Illegal File !"}, false},
+        {"335 records", "hdcpkey_00000042.txt", short335, {"File data not correct"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HdcpBench f;
+        f.ShowWithTwoFiles();
+        TempFolder other;
+        WriteBytes(other / c.file, c.text);
+        f.dialogs.AnswerOpenFile((other / c.file).string());
+        f.Page().btnSubHDCPWriteLoadFile->click();
+        EXPECT_EQ(f.dialogs.Messages(), c.messages);
+        EXPECT_EQ(f.Page().btnSubHDCPWriteWrite->Enabled(), c.writeEnabled);
+        EXPECT_EQ(f.Page().keyFolder, other.path());
+        EXPECT_EQ(f.Page().lblsubHDCPWriteResult->Caption(), "");
+        if (c.writeEnabled) {
+            EXPECT_EQ(f.Page().edtSubHDCPWriteFilePath->Text(), "hdcpkey_00000042.txt");
+            EXPECT_EQ(f.Page().lblHDCPWriteChecksum->Caption(), vex::HdcpChecksumText(MadeUpKey(2).KeySum()));
+        }
+    }
+}
+
+// ---- Read, Clear and Test Write ----
+
+TEST(HdcpPageTest, ReadClearAndTestWriteRunToTheEndWithoutMessages) {
+    for (int device : {HdcpPage::kThroughMcu, HdcpPage::kDirectConnect}) {
+        SCOPED_TRACE(device);
+        HdcpBench f;
+        f.ShowWithTwoFiles();
+        f.Select(device);
+        f.Page().edtSubHDCPTestFilePath->SetText(kFirst);
+        f.PickSubPage(HdcpPage::kSubTest);
+        EXPECT_EQ(f.Progress([&] { f.Page().btnSubHDCPTestTestWrite->click(); }).back(), 100);
+        EXPECT_EQ(f.Page().lblsubHDCPTestResult->Caption(), "Writing Success");
+
+        f.PickSubPage(HdcpPage::kSubRead);
+        EXPECT_EQ(f.Progress([&] { f.Page().btnSubHDCPReadRead->click(); }).back(), 100);
+        for (int i : {0, 17, 255, 256, 327}) {
+            EXPECT_EQ(f.Page().sgHDCPRead->Cells(i % 16 + 1, i / 16 + 1), vex::HexByte(f.first.bytes[static_cast<size_t>(i)]))
+                << i;
+        }
+        EXPECT_EQ(f.Page().sgHDCPRead->Cells(1, 22), std::to_string(static_cast<int>(f.first.values[0])));
+
+        f.PickSubPage(HdcpPage::kSubWrite);
+        const auto clear = f.Progress([&] { f.Page().btnSubHDCPWriteClear->click(); });
+        EXPECT_NE(std::find(clear.begin(), clear.end(), 100), clear.end());
+        EXPECT_EQ(clear.back(), 0);
+        EXPECT_TRUE(f.Page().btnSubHDCPWriteClear->Enabled());
+        EXPECT_TRUE(f.Page().btnSubHDCPWriteWrite->Enabled());
+        const auto lock = f.board.Lock();
+        const bool direct = device == HdcpPage::kDirectConnect;
+        const auto& low = direct ? f.board.edidEeprom.Data() : f.board.hdcpKeyEeprom.Data();
+        const auto& rest = direct ? f.board.keyEeprom.Data() : f.board.hdcpRestEeprom.Data();
+        EXPECT_TRUE(std::all_of(low.begin(), low.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(rest.begin(), rest.begin() + 0x78, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+    }
+}
+
+// Showing the tab labels the grids, resets the choices and finds a file.
+TEST(HdcpPageTest, ShowingThePageResetsItsChoices) {
+    HdcpBench f;
+    f.Page().edtHDCPKeyAddress->SetText("B0");
+    f.Select(HdcpPage::kDirectConnect);
+    f.ShowWithTwoFiles();
+    EXPECT_EQ(f.Page().rgHDCPDeviceSelect->ItemIndex(), HdcpPage::kThroughMcu);
+    EXPECT_EQ(f.Page().edtHDCPKeyAddress->Text(), "AC");
+    EXPECT_EQ(f.Page().sgHDCPWrite->Cells(0, 24), "17");
+    EXPECT_EQ(f.Page().sgHDCPTest->Cells(16, 0), "0F");
+    EXPECT_EQ(f.Page().sgHDCPWrite->Cells(16, 21), vex::HexByte(f.first.bytes[335]));
+    EXPECT_EQ(f.Page().sgHDCPWrite->Cells(8, 24), std::to_string(static_cast<int>(f.first.values[39])));
+}
+
+}  // namespace

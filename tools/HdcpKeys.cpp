@@ -1,0 +1,191 @@
+#include "tools/HdcpKeys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <system_error>
+#include <vector>
+
+#include "platform/AsciiText.h"
+
+namespace vex {
+
+namespace {
+
+constexpr const char* kKeyWord = "hdcpkey_";
+constexpr size_t kKeyWordLength = 8;
+constexpr size_t kNumberLength = 8;
+constexpr size_t kKeyFileNameLength = 20;  // "hdcpkey_" + 8 + ".txt"
+constexpr uint32_t kLastNumber = 99999999;
+
+// Overwrites a text that held key material before it goes.
+void WipeText(std::string& text) {
+    volatile char* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    text.clear();
+}
+
+void WipeBytes(uint8_t* bytes, size_t n) {
+    volatile uint8_t* p = bytes;
+    for (size_t i = 0; i < n; ++i) p[i] = 0;
+}
+
+// The low byte of a hex number with an optional 0x prefix; nothing for a
+// text that is not such a number.
+std::optional<uint8_t> LowByteOfHex(const std::string& text) {
+    size_t at = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) at = 2;
+    if (at >= text.size()) return std::nullopt;
+    unsigned value = 0;
+    for (; at < text.size(); ++at) {
+        const int digit = platform::HexDigitOf(text[at]);
+        if (digit < 0) return std::nullopt;
+        value = (value * 16 + static_cast<unsigned>(digit)) & 0xFF;
+    }
+    return static_cast<uint8_t>(value);
+}
+
+bool IsKeyFilePattern(const std::string& name) {
+    const std::string lower = HdcpLowerName(name);
+    return lower.size() == kKeyFileNameLength && lower.compare(0, kKeyWordLength, kKeyWord) == 0 &&
+           lower.compare(kKeyFileNameLength - 4, 4, ".txt") == 0;
+}
+
+}  // namespace
+
+std::string HdcpLowerName(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void HdcpKeyData::Wipe() {
+    WipeBytes(HdcpKeyBytes.data(), HdcpKeyBytes.size());
+    WipeBytes(HdcpKeyValues.data(), HdcpKeyValues.size());
+}
+
+uint32_t HdcpKeyData::Sum() const {
+    uint32_t sum = 0;
+    for (uint8_t b : HdcpKeyBytes) sum += b;
+    for (uint8_t b : HdcpKeyValues) sum += b;
+    return sum;
+}
+
+std::string HdcpChecksumText(uint32_t sum) {
+    char text[5];
+    std::snprintf(text, sizeof text, "%02X%02X", (sum >> 8) & 0xFF, sum & 0xFF);
+    return text;
+}
+
+std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::path& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    // Only a plain name: the file is always one of the key folder.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return std::nullopt;
+    std::error_code ec;
+    const fs::path spelled = folder / name;
+    if (fs::is_regular_file(spelled, ec)) return spelled;
+    const std::string wanted = HdcpLowerName(name);
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (HdcpLowerName(it->path().filename().string()) == wanted && it->is_regular_file(ec)) matches.push_back(it->path());
+    }
+    if (matches.empty()) return std::nullopt;
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+bool HdcpOpenKeyFile(const std::filesystem::path& folder, const std::string& name, std::ifstream& file) {
+    if (HdcpLowerName(name).find(kKeyWord) == std::string::npos) return false;
+    const auto path = HdcpKeyFileOnDisk(folder, name);
+    if (!path) return false;
+    file.open(*path, std::ios::in | std::ios::binary);
+    return file.is_open();
+}
+
+bool HdcpParseKeyFile(std::istream& file, HdcpKeyData& data) {
+    HdcpKeyData read;  // wiped when it goes
+    std::string number;
+    std::string word;
+    bool ok = true;
+    for (int k = 0; k < HdcpKeyData::kKeyBytes && ok; ++k) {
+        const bool gotRecord = static_cast<bool>(file >> number >> word);
+        const auto byte = gotRecord ? LowByteOfHex(number) : std::nullopt;
+        if (byte) {
+            read.HdcpKeyBytes[static_cast<size_t>(k)] = *byte;
+        } else {
+            ok = false;
+        }
+        WipeText(number);
+        WipeText(word);
+    }
+    if (!ok) return false;
+    char value = 0;
+    for (int k = 0; k < HdcpKeyData::kValueBytes && file >> value; ++k) {
+        read.HdcpKeyValues[static_cast<size_t>(k)] = static_cast<uint8_t>(value);
+    }
+    value = 0;
+    data.HdcpKeyBytes = read.HdcpKeyBytes;
+    data.HdcpKeyValues = read.HdcpKeyValues;
+    data.HdcpKeySum = data.Sum();
+    return true;
+}
+
+HdcpLoad HdcpLoadKeyFile(const std::filesystem::path& folder, const std::string& name, HdcpKeyData& data,
+                         std::filesystem::path* onDisk) {
+    data.name = name;
+    const auto path = HdcpKeyFileOnDisk(folder, name);
+    if (!path) return HdcpLoad::Missing;
+    std::ifstream file;
+    if (!HdcpOpenKeyFile(folder, name, file)) return HdcpLoad::Illegal;
+    if (!HdcpParseKeyFile(file, data)) return HdcpLoad::BadData;
+    if (onDisk) *onDisk = *path;
+    return HdcpLoad::Loaded;
+}
+
+std::optional<std::string> HdcpFindKeyFile(const std::filesystem::path& folder, HdcpKeyData& data) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (IsKeyFilePattern(name) && it->is_regular_file(ec)) names.push_back(name);
+    }
+    // The lowest number first, whatever the case of the names.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string la = HdcpLowerName(a);
+        const std::string lb = HdcpLowerName(b);
+        return la != lb ? la < lb : a < b;
+    });
+    for (const std::string& name : names) {
+        std::ifstream file;
+        if (HdcpOpenKeyFile(folder, name, file) && HdcpParseKeyFile(file, data)) {
+            data.name = name;
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> HdcpNextKeyName(const std::string& name) {
+    if (!IsKeyFilePattern(name)) return std::nullopt;
+    const std::string digits = name.substr(kKeyWordLength, kNumberLength);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    const uint32_t number = static_cast<uint32_t>(std::stoul(digits));
+    if (number >= kLastNumber) return std::nullopt;
+    char next[kNumberLength + 1];
+    std::snprintf(next, sizeof next, "%08u", number + 1);
+    return HdcpLowerName(std::string(kKeyWord) + next + name.substr(kKeyWordLength + kNumberLength));
+}
+
+bool HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line) {
+    std::FILE* file = std::fopen((folder / kHdcpRecordFile).c_str(), "ab");
+    if (!file) return false;
+    const int written = std::fprintf(file, "%s\t%s\t%s\t%s\t%s\n", line.fileName.c_str(), line.checksum.c_str(),
+                                     line.date.c_str(), line.time.c_str(), line.ok ? "OK" : "NG");
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    return written > 0 && flushed && closed;
+}
+
+}  // namespace vex

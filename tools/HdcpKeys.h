@@ -1,0 +1,93 @@
+#pragma once
+// HDCP key files: the key data of the loaded file, reading a key file, the
+// search for the first loadable one, the name of the next one, and the
+// "KeyRecord.txt" line of every write. Keys are secrets: no key or value
+// byte goes into a message, a log line or a file other than the EEPROM, and
+// the buffers are zeroed when cleared and when they go.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace vex {
+
+struct HdcpKeyData {
+    static constexpr int kKeyBytes = 336;  // 42 blocks of 8
+    static constexpr int kValueBytes = 40;  // 5 blocks of 8
+    static constexpr int kBlockSize = 8;
+    static constexpr int kKeyBlocks = kKeyBytes / kBlockSize;
+    static constexpr int kValueBlocks = kValueBytes / kBlockSize;
+
+    HdcpKeyData() = default;
+    HdcpKeyData(const HdcpKeyData&) = delete;
+    HdcpKeyData& operator=(const HdcpKeyData&) = delete;
+    ~HdcpKeyData() { Wipe(); }
+
+    std::array<uint8_t, kKeyBytes> HdcpKeyBytes{};
+    std::array<uint8_t, kValueBytes> HdcpKeyValues{};
+    // Sum of the loaded file's key and value bytes.
+    uint32_t HdcpKeySum = 0;
+    // The current key file's name, without its folder.
+    std::string name;
+
+    // Zeroes the key and value bytes.
+    void Wipe();
+    // The sum of all key and value bytes now held.
+    uint32_t Sum() const;
+};
+
+// The name with its ASCII letters in lower case.
+std::string HdcpLowerName(std::string name);
+
+// The low 16 bits of a sum as four upper-case hex digits, high byte first.
+std::string HdcpChecksumText(uint32_t sum);
+
+// The file of that name in the folder: as spelled, else the one whose name
+// differs only in case; nothing when there is none.
+std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::path& folder, const std::string& name);
+
+// Opens the named key file of the folder for reading. False when the name
+// lacks "hdcpkey_" (in any case) or the file cannot be opened.
+bool HdcpOpenKeyFile(const std::filesystem::path& folder, const std::string& name, std::ifstream& file);
+
+// Reads 336 key records (a hex number, of which the low byte counts, and a
+// word that is skipped) and up to 40 value characters. On success the key
+// bytes, the values (0 where the file gives none) and HdcpKeySum are
+// replaced; on failure nothing changes.
+bool HdcpParseKeyFile(std::istream& file, HdcpKeyData& data);
+
+enum class HdcpLoad { Loaded, Missing, Illegal, BadData };
+
+// Checks that the named file exists, opens and parses it into data; the
+// name becomes data.name whatever the outcome. onDisk receives the loaded
+// file's path.
+HdcpLoad HdcpLoadKeyFile(const std::filesystem::path& folder, const std::string& name, HdcpKeyData& data,
+                         std::filesystem::path* onDisk = nullptr);
+
+// The first loadable key file of the folder ("hdcpkey_????????.txt" in any
+// case, lowest name first), loaded into data; its name, or nothing.
+std::optional<std::string> HdcpFindKeyFile(const std::filesystem::path& folder, HdcpKeyData& data);
+
+// The name after "hdcpkey_" + 8 digits + ".txt" (any case), lower-cased;
+// nothing for another name or after 99999999.
+std::optional<std::string> HdcpNextKeyName(const std::string& name);
+
+// One line of "KeyRecord.txt".
+struct HdcpRecordLine {
+    std::string fileName;
+    std::string checksum;
+    std::string date;
+    std::string time;
+    bool ok = false;
+};
+
+inline constexpr const char* kHdcpRecordFile = "KeyRecord.txt";
+
+// Appends the line to the folder's "KeyRecord.txt"; false when it could not
+// be written whole.
+bool HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line);
+
+}  // namespace vex
