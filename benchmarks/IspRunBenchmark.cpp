@@ -5,15 +5,26 @@
 // bridge, the OUT bytes per programmed byte against those same transfers
 // sent bare as bridge requests.
 //
+// Then one full 64 KB KSX7310 bank 0 programmed by the MCU unit, on the port
+// and on the bridge: I2C bus bytes per programmed byte against those of the
+// protocol's own per-page transfers (page address write, record, one status
+// read on the port; one page request on the bridge), the port accesses per
+// programmed byte, and the bridge's OUT bytes.
+//
 // Run by hand: build/<dir>/benchmarks/isp_run_bench
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "app/VexBench.h"
 #include "board/SimBoard.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspTransfer.h"
+#include "isp/Ksx7310Unit.h"
+#include "isp/McuIspControls.h"
 #include "isp/SerialFlashIsp.h"
 #include "isp/image/BankImage.h"
 #include "link/BoardLink.h"
@@ -21,6 +32,7 @@
 #include "platform/Clock.h"
 #include "platform/PortIo.h"
 #include "ui/Memo.h"
+#include "ui/ScriptedDialogs.h"
 
 namespace {
 
@@ -54,6 +66,34 @@ public:
 long OutBytes(const board::UsbBridgeSim& bridge) {
     long bytes = 0;
     for (const auto& exchange : bridge.OutBlocks()) bytes += static_cast<long>(exchange.bytes.size());
+    return bytes;
+}
+
+// The KSX 7310 window's controls as a run on "Mass Erase" sees them; the log
+// goes nowhere.
+struct BenchMcuControls : vex::McuIspControls {
+    int EraseTypeIndex() override { return 0; }
+    int ExtendSizeIndex() override { return 31; }
+    std::string ExtendSizeText() override { return "32"; }
+    void SetExtendSizeIndex(int) override {}
+    bool ExtendTrueSizeChecked() override { return false; }
+    int DownloadTypeIndex() override { return 1; }
+    int OpenFilterIndex() override { return 2; }
+    void SetOpenFilterIndex(int) override {}
+    std::string BankPath(int) override { return {}; }
+    std::string WriterPath(int) override { return {}; }
+    void ShowFileLength(int, const std::string&) override {}
+    void ShowPromLength(int, const std::string&) override {}
+    void ShowBankSum(int, const std::string&) override {}
+    void ShowLogLine(int, const std::string&) override {}
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void SetParam(const std::string&, uint32_t) override {}
+};
+
+// Address, written and read bytes in the bus log.
+long BusBytes(const board::I2cBus& bus) {
+    long bytes = 0;
+    for (const auto& event : bus.Log()) bytes += event != "S" && event != "Sr" && event != "P" && event[0] != '!';
     return bytes;
 }
 
@@ -127,5 +167,61 @@ int main(int argc, char** argv) {
                         bareOut / kBytes, static_cast<double>(runOut) / static_cast<double>(bareOut));
         }
     }
+
+    // The MCU unit works on a program context of its own, on the same board.
+    link.usb.UsbClose();
+    board.SetIspTarget(board::SimBoard::IspTarget::Ksx7310);
+    char folderName[] = "/tmp/isp_run_bench-XXXXXX";
+    if (!::mkdtemp(folderName)) return 1;
+    const std::filesystem::path folder = folderName;
+    ui::ScriptedDialogs dialogs;
+    vex::VexBench program(vex::VexServices{
+        clock, pacer, dialogs, folder, folder, port, board.usbBridge, [](int) { return std::string("/nonexistent"); },
+        [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
+    BenchMcuControls controls;
+    vex::Ksx7310Unit unit(program, controls);
+    unit.BankImage().Data = image.Data;
+    unit.TrueSize = firmware::kBankSize;
+    unit.IspBuildPages7310(unit.TrueSize);
+    vex::IspTransfer mcuTransfer(program.link);
+    auto bareMcuPages = [&](bool usb) {
+        for (int p = 0; p < firmware::kPageCount; ++p) {
+            if (!usb) mcuTransfer.WriteBytes(0x96, 0x92, std::vector<uint8_t>{static_cast<uint8_t>(p), 0x00});
+            mcuTransfer.WritePage(0x96, 0x92, static_cast<uint16_t>(p * 256), unit.PageRecordTable().Records[p]);
+            if (!usb) mcuTransfer.ReadRegister(0x94, 0x90);
+        }
+    };
+    std::printf("\nOne 64 KB KSX7310 bank 0 through the MCU unit\n");
+    for (const int commType : {vex::kCommIic, vex::kCommUsb}) {
+        const bool usb = commType == vex::kCommUsb;
+        program.link.SetCommType(commType);  // the program has no connection window: its link choice is this
+        if (!unit.IspCheckLink7310()) ++errors;
+        port.accesses = 0;
+        board.pcBus.ClearLog();
+        board.usbBridge.ClearLog();
+        const int pagesBefore = board.McuIsp()->PagesProgrammed();
+        if (!unit.IspProgramBank7310(0)) ++errors;
+        const int programmed = board.McuIsp()->PagesProgrammed() - pagesBefore;
+        const long runBus = BusBytes(board.pcBus), runAccesses = port.accesses, runOut = OutBytes(board.usbBridge);
+        port.accesses = 0;
+        board.pcBus.ClearLog();
+        board.usbBridge.ClearLog();
+        bareMcuPages(usb);
+        const long bareBus = BusBytes(board.pcBus), bareAccesses = port.accesses, bareOut = OutBytes(board.usbBridge);
+        unit.IspLeave7310();
+        std::printf("\n%s (%d pages programmed)\n", usb ? "USB bridge" : "Printer port", programmed);
+        std::printf("  bus bytes                %ld: %.3f per programmed byte\n", runBus, runBus / kBytes);
+        std::printf("  bare per-page transfers  %ld: %.3f per programmed byte (ratio %.3f)\n", bareBus, bareBus / kBytes,
+                    static_cast<double>(runBus) / static_cast<double>(bareBus));
+        if (usb) {
+            std::printf("  OUT bytes                %ld: %.3f per programmed byte (bare %ld, ratio %.3f)\n", runOut,
+                        runOut / kBytes, bareOut, static_cast<double>(runOut) / static_cast<double>(bareOut));
+        } else {
+            std::printf("  port accesses            %ld: %.2f per programmed byte (bare %ld, ratio %.3f)\n", runAccesses,
+                        runAccesses / kBytes, bareAccesses,
+                        static_cast<double>(runAccesses) / static_cast<double>(bareAccesses));
+        }
+    }
+    std::filesystem::remove_all(folder);
     return errors == 0 ? 0 : 1;
 }
