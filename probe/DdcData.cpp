@@ -117,8 +117,8 @@ std::string DdcData::Get_Mfg_Name() const {
 std::string DdcData::Get_Input_Type() const { return (Byte(20) & 0x80) ? "Digit Signal" : "Analog Signal"; }
 
 std::string DdcData::DescriptorText(int tag) const {
-    for (const auto& desc : DdcDescTable) {
-        if (&desc == &DdcDescTable[4]) break;
+    for (size_t d = 0; d < 4; ++d) {
+        const auto& desc = DdcDescTable[d];
         if (desc[0] != 0 || desc[1] != 0 || desc[2] != 0 || desc[3] != tag) continue;
         std::array<uint8_t, edid::kSlotSize> slot{};
         for (size_t k = 0; k < slot.size(); ++k) slot[k] = static_cast<uint8_t>(desc[k]);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "probe/DdcData.h"
 #include "probe/DebugItemsFile.h"
@@ -84,7 +85,6 @@ private:
     std::unique_ptr<Main> main_;
     std::unique_ptr<ui::Form> working_;
     std::unique_ptr<Form2> about_;
-    std::vector<std::unique_ptr<ui::Form>> unloaded_;
     bool ended_ = false;
 };
 

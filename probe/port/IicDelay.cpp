@@ -1,5 +1,6 @@
 #include "probe/port/IicDelay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Clock.h"
