@@ -34,6 +34,10 @@ struct AccessPortLayout {
     uint8_t gateBits = 0x01;
 };
 
+// The scaler's dynamic contrast port: 0xE6 index, 0xE7 data, four banks of
+// 64 bytes chosen by bits 0-1 of 0xE4.
+inline constexpr AccessPortLayout kDccPortLayout{.indexRegister = 0xE6, .size = 64, .bankRegister = 0xE4};
+
 // What a sub-register holds before anything writes it: a pattern of the
 // port, page, bank and sub-register, unlike the plain registers' pattern.
 uint8_t DefaultSubRegister(uint8_t indexRegister, int page, int bank, int sub);
