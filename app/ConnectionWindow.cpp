@@ -296,6 +296,9 @@ void TfConfigForm::ButtonConfigurationClick() {
     page.ScalarTypeLock->SetChecked(false);
     page.ComboBox1->SetEnabled(false);
 
+    // The DCC pages of the model found so far, before the start model.
+    main.dcc->FillPageList(app_.link.ScalerType());
+
     // The register bench starts on the 6695HF with its crystal.
     constexpr uint8_t kStartModel = kFallbackScalerType;
     app_.link.SetScalerType(kStartModel);

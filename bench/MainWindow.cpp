@@ -20,6 +20,7 @@
 #include "tools/GammaPage.h"
 #include "tools/HdcpPage.h"
 #include "tools/OdPage.h"
+#include "tools/OsdPage.h"
 #include "tools/PhaseSearchPage.h"
 #include "ui/ToolBarButton.h"
 #include "ui/FitText.h"
@@ -52,6 +53,7 @@ TfMainForm::TfMainForm(VexContext& app)
     controlRegister = std::make_unique<ControlRegisterPage>(app_, *this, *tbCR);
     iicDevice = std::make_unique<IicDevicePage>(app_, *tbIIC);
     timingControl = std::make_unique<TimingControlPage>(app_, *tbTC);
+    osd = std::make_unique<OsdPage>(app_, *sgOSD);
     dcc = std::make_unique<DccPage>(app_, *TabSheet1);
     gamma = std::make_unique<GammaPage>(app_, *GamConvertPage);
     debugMessage = std::make_unique<DebugMessagePage>(app_, *DebugMessage);
@@ -101,7 +103,8 @@ void TfMainForm::ConnectHandlers() {
     tlSave->OnClick = [this] { pageFiles->tlSaveClick(); };
 
     // The IIC Device grid shares the register grid's selection, the DCC grid
-    // its selection, editing and Enter.
+    // its selection and editing. Enter in the DCC grid writes nothing: its
+    // cells are DCC bytes, not scaler registers.
     ControlRegisterPage& registers = *controlRegister;
     ui::StringGrid& device = *iicDevice->sgIIC;
     device.OnSelectCell = [&registers, &device](int col, int row, bool& canSelect) {
@@ -115,7 +118,6 @@ void TfMainForm::ConnectHandlers() {
     dccGrid.OnSetEditText = [&registers, &dccGrid](int col, int row, const std::string& text) {
         registers.sgCRSetEditText(dccGrid, col, row, text);
     };
-    dccGrid.OnKeyPress = [&registers, &dccGrid](char& key) { registers.sgCRKeyPress(dccGrid, key); };
     bISP->OnClick = [this] { bISPClick(); };
     bISP->OnMouseDown = [this](Qt::MouseButton, int, int) { bISPMouseDown(); };
     bISP->OnMouseUp = [this](Qt::MouseButton, int, int) { bISPMouseUp(); };

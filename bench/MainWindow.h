@@ -24,6 +24,7 @@ class VexContext;
 class ControlRegisterPage;
 class IicDevicePage;
 class TimingControlPage;
+class OsdPage;
 class DccPage;
 class GammaPage;
 class DebugMessagePage;
@@ -99,6 +100,7 @@ public:
     std::unique_ptr<ControlRegisterPage> controlRegister;
     std::unique_ptr<IicDevicePage> iicDevice;
     std::unique_ptr<TimingControlPage> timingControl;
+    std::unique_ptr<OsdPage> osd;
     std::unique_ptr<DccPage> dcc;
     std::unique_ptr<GammaPage> gamma;
     std::unique_ptr<DebugMessagePage> debugMessage;

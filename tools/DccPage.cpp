@@ -1,12 +1,51 @@
 #include "tools/DccPage.h"
 
+#include <array>
+#include <iterator>
+#include <mutex>
+#include <string>
+
 #include "context/VexContext.h"
+#include "link/HexText.h"
 #include "ui/ControlBuilders.h"
 
 namespace vex {
 
+namespace {
+
+constexpr uint8_t kPageRegister = 0xE4;
+constexpr uint8_t kIndexRegister = 0xE6;
+constexpr uint8_t kDataRegister = 0xE7;
+constexpr uint8_t kPageBits = 0x03;
+constexpr int kWait = 10;
+constexpr int kGridBytes = 64;
+
+struct DccPageItem {
+    const char* text;
+    uint8_t bits;
+    int bytes;
+};
+constexpr DccPageItem kPageItems[] = {
+    {"Page 0 (for Histogram / Ymin-max / Soft-Clamping / Scene-Change)", 0x00, 20},
+    {"Page 1 (for Y-Curve / WBL Expansion)", 0x01, 20},
+    {"Page 3 (for Testing and Debug)", 0x03, 1},
+};
+
+bool HasDccPages(uint8_t scalerType) {
+    return scalerType == 2 || scalerType == 3 || scalerType == 5 || scalerType == 6 || scalerType == 7;
+}
+
+}  // namespace
+
 DccPage::DccPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
     Grid_6605H_Page0 = ui::NewRegisterGrid(&sheet, 8, 8);
+    const int right = Grid_6605H_Page0->x() + Grid_6605H_Page0->width() + 16;
+    DCC_PAGE_SELECT = ui::NewComboBox(&sheet, {}, right, 8, 380);
+    DCC_PAGE_SELECT->setPlaceholderText("DCC_PAGE_SELECT");
+    Button1 = ui::NewButton(&sheet, "READ", right, 44, 75);
+    Button2 = ui::NewButton(&sheet, "WRITE", right + 90, 44, 75);
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
 }
 
 void DccPage::WriteGridHeaders() {
@@ -15,6 +54,64 @@ void DccPage::WriteGridHeaders() {
     for (int i = 0; i < 16; ++i) {
         Grid_6605H_Page0->SetCells(i + 1, 0, digits[i]);
         Grid_6605H_Page0->SetCells(0, i + 1, digits[i]);
+    }
+}
+
+void DccPage::FillPageList(uint8_t scalerType) {
+    DCC_PAGE_SELECT->Clear();
+    if (!HasDccPages(scalerType)) return;
+    for (const DccPageItem& item : kPageItems) DCC_PAGE_SELECT->AddItem(item.text);
+    DCC_PAGE_SELECT->SetItemIndex(0);
+}
+
+DccPage::PageChoice DccPage::ChosenPage() const {
+    const int index = DCC_PAGE_SELECT->ItemIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(kPageItems))) return {0x00, 0};
+    return {kPageItems[index].bits, kPageItems[index].bytes};
+}
+
+void DccPage::SelectPage(uint8_t bits) {
+    BoardLink& link = app_.link;
+    std::array<uint8_t, 1> page{};
+    link.RegRead(kPageRegister, 1, false, page);
+    const uint8_t value = static_cast<uint8_t>((page[0] & ~kPageBits) | bits);
+    link.pacer().BusyWait(kWait);
+    link.RegWrite(kPageRegister, value);
+    link.pacer().BusyWait(kWait);
+    link.RegWrite(kIndexRegister, 0x00);
+    link.pacer().BusyWait(kWait);
+}
+
+void DccPage::Button1Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    const PageChoice chosen = ChosenPage();
+    // Room for whole 16-byte bridge reads.
+    std::array<uint8_t, kGridBytes> bytes{};
+    {
+        BoardLink& link = app_.link;
+        std::lock_guard lock(link.BusMutex());
+        SelectPage(chosen.bits);
+        // The data port moves its own index on: the register stays 0xE7.
+        if (chosen.bytes > 0) link.RegRead(kDataRegister, chosen.bytes, false, bytes);
+    }
+    for (int k = 0; k < kGridBytes; ++k) {
+        Grid_6605H_Page0->SetCells(1 + k % 16, 1 + k / 16, k < chosen.bytes ? ByteToHexPair(bytes[k]) : " ");
+    }
+}
+
+void DccPage::Button2Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    const PageChoice chosen = ChosenPage();
+    BoardLink& link = app_.link;
+    std::lock_guard lock(link.BusMutex());
+    SelectPage(chosen.bits);
+    link.pacer().BusyWait(kWait);
+    for (int k = 0; k < chosen.bytes; ++k) {
+        const std::string cell = Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16);
+        link.RegWrite(kDataRegister, static_cast<uint8_t>(ParseHex(cell.c_str(), 2)));
+        link.pacer().BusyWait(kWait);
     }
 }
 

@@ -1,7 +1,12 @@
 #pragma once
-// The "DCC" tab: the scaler's DCC register page in a 17 x 17 grid.
-// This is its frame: its work comes with its later work.
+// The "DCC" tab: one page of the scaler's dynamic contrast registers behind
+// the port at 0xE4 (page in bits 0-1), 0xE6 (index) and 0xE7 (data), read
+// into and written from a 17 x 17 hex grid.
 
+#include <cstdint>
+
+#include "ui/Button.h"
+#include "ui/ComboBox.h"
 #include "ui/PageControl.h"
 #include "ui/StringGrid.h"
 
@@ -14,11 +19,34 @@ public:
     DccPage(VexContext& app, ui::TabSheet& sheet);
 
     ui::StringGrid* Grid_6605H_Page0;
+    ui::ComboBox* DCC_PAGE_SELECT;
+    ui::Button* Button1;  // "READ"
+    ui::Button* Button2;  // "WRITE"
 
     // "0" .. "F" along the header row and down the header column.
     void WriteGridHeaders();
+    // Empties the page list and, for the models with DCC pages, fills it and
+    // chooses the first page.
+    void FillPageList(uint8_t scalerType);
+
+    // Reads the chosen page into rows 1 to 4; the cells past its length show
+    // " ". With no page chosen nothing is read.
+    void Button1Click();
+    // Writes the grid's bytes to the chosen page; with no page chosen no
+    // data byte is written.
+    void Button2Click();
 
 private:
+    struct PageChoice {
+        uint8_t bits;
+        int bytes;
+    };
+    // The chosen page's bits and length; none chosen: page 0, no bytes.
+    PageChoice ChosenPage() const;
+    // Reads 0xE4, sets its page bits and writes it back; then the index 0xE6
+    // goes to 0.
+    void SelectPage(uint8_t bits);
+
     VexContext& app_;
 };
 

@@ -103,7 +103,7 @@ TEST(RegisterGrid, EnterWritesNothingUntypedOrTypedInAnotherGrid) {
     f.Grid().PressKey(Qt::Key_Return);
     EXPECT_TRUE(f.Writes().empty());
     dcc.TypeText("\r");
-    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x11, 0x77}})) << "Enter in the DCC grid writes its own edit";
+    EXPECT_TRUE(f.Writes().empty()) << "Enter in the DCC grid writes no scaler register";
 }
 
 TEST(RegisterGrid, ASelectionInTheDeviceGridReadsTheScalerIntoTheRegisterGridOnly) {

@@ -1,0 +1,259 @@
+#include "tools/OsdPage.h"
+
+#include <QStyle>
+#include <mutex>
+#include <utility>
+
+#include "context/VexContext.h"
+#include "link/HexText.h"
+#include "tools/OsdWindowRecord.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Conversions.h"
+#include "ui/Dialogs.h"
+#include "ui/Keys.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint8_t kAddressHighPort = 0x90;
+constexpr uint8_t kAddressLowPort = 0x91;
+constexpr uint8_t kDataPort = 0x92;
+constexpr int kWriteWait = 10;
+constexpr int kHaltWait = 5;
+
+std::vector<std::string> Numbers(int first, int last) {
+    std::vector<std::string> items;
+    for (int i = first; i <= last; ++i) items.push_back(std::to_string(i));
+    return items;
+}
+
+// A list with nothing chosen that shows its first item's text.
+ui::ComboBox* NewList(QWidget* parent, const std::vector<std::string>& items, int left, int top, int width) {
+    ui::ComboBox* list = ui::NewComboBox(parent, items, left, top, width);
+    list->setPlaceholderText(QString::fromStdString(items.front()));
+    list->SetItemIndex(-1);
+    return list;
+}
+
+ui::RadioGroup* NewChoice(QWidget* parent, const std::string& caption, const std::vector<std::string>& items, int left,
+                          int top) {
+    auto* group = new ui::RadioGroup(parent);
+    group->SetCaption(caption);
+    group->SetItems(items);
+    group->SetItemIndex(0);
+    group->SetBounds(left, top, 150, 64);
+    return group;
+}
+
+ui::Edit* NewNumberEdit(QWidget* parent, int left, int top) {
+    auto* edit = new ui::Edit(parent);
+    edit->SetText("0");
+    edit->SetBounds(left, top, 60, 21);
+    return edit;
+}
+
+// A combo with nothing chosen counts as its first item.
+int Index(const ui::ComboBox& list) { return list.ItemIndex() < 0 ? 0 : list.ItemIndex(); }
+int Index(const ui::RadioGroup& group) { return group.ItemIndex() < 0 ? 0 : group.ItemIndex(); }
+
+int Position(const ui::Edit& edit) { return ClampOsdPosition(ui::StrToInt(edit.Text())); }
+
+}  // namespace
+
+OsdPage::OsdPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+    Build(sheet);
+    ConnectHandlers();
+}
+
+void OsdPage::Build(ui::TabSheet& sheet) {
+    const std::vector<std::string> disableEnable = {"Disable", "Enable"};
+    const std::vector<std::string> decreaseIncrease = {"Decrease", "Increase"};
+
+    ui::NewLabel(&sheet, "Windows Number:", 16, 16);
+    cbWindows = NewList(&sheet, Numbers(0, 7), 130, 12, 60);
+    const char* positionCaptions[] = {"Row Start:", "Row End:", "Col Start:", "Col End:"};
+    ui::Edit** positions[] = {&edRowStart, &edRowEnd, &edColStart, &edColEnd};
+    for (int i = 0; i < 4; ++i) {
+        ui::NewLabel(&sheet, positionCaptions[i], 16, 48 + 28 * i);
+        *positions[i] = NewNumberEdit(&sheet, 130, 44 + 28 * i);
+    }
+    ui::NewLabel(&sheet, "Width:", 16, 164);
+    cbWidth = NewList(&sheet, Numbers(1, 8), 130, 160, 60);
+    ui::NewLabel(&sheet, "Height:", 16, 192);
+    cbHeight = NewList(&sheet, Numbers(1, 8), 130, 188, 60);
+    ui::NewLabel(&sheet, "Shadow Color:", 16, 220);
+    cbShadowC = NewList(&sheet, Numbers(0, 15), 130, 216, 60);
+    ui::NewLabel(&sheet, "Border Color:", 16, 248);
+    cbBorderC = NewList(&sheet, Numbers(0, 15), 130, 244, 60);
+    ui::NewLabel(&sheet, "Window Color:", 16, 276);
+    cbWindowC = NewList(&sheet, Numbers(0, 15), 130, 272, 60);
+
+    rgRG = NewChoice(&sheet, "R Gradient ", decreaseIncrease, 220, 8);
+    rgGG = NewChoice(&sheet, "G Gradient ", decreaseIncrease, 220, 76);
+    rgBG = NewChoice(&sheet, "B Gradient ", decreaseIncrease, 220, 144);
+    ui::NewLabel(&sheet, "Gradient Level:", 220, 220);
+    cbGradLevel = NewList(&sheet,
+                          {"1 step per level", "Repeat 2 step per level", "Repeat 3 step per level",
+                           "Repeat 4 step per level"},
+                          220, 240, 150);
+    rgRGEnable = NewChoice(&sheet, "Enable R Grad ", disableEnable, 390, 8);
+    rgGGEnable = NewChoice(&sheet, "Enable G Grad  ", disableEnable, 390, 76);
+    rgBGEnable = NewChoice(&sheet, "Enable B Grad  ", disableEnable, 390, 144);
+    cbGLevel = NewList(&sheet, {"8", "1", "2", "3", "4", "5", "6", "7"}, 390, 240, 60);
+
+    rgGFunc = NewChoice(&sheet, "Gradient func.", disableEnable, 560, 8);
+    rgGDir = NewChoice(&sheet, "Gradient dir.", {"Horizontal", "Vertical"}, 560, 76);
+    rgShadow = NewChoice(&sheet, "Shadow func.", disableEnable, 560, 144);
+    ui::NewLabel(&sheet, "Window type:", 560, 220);
+    cbWinType = NewList(&sheet,
+                        {"Shadow type 1", "Shadow type 2", "Shadow type 3", "Shadow type 4", "3D button type 1",
+                         "3D button type 2", "Reserved", "Border"},
+                        560, 240, 150);
+    rgWinEnable = NewChoice(&sheet, "Window Enable ", disableEnable, 560, 272);
+
+    ui::NewLabel(&sheet, "Draw Window", 16, 316);
+    bbDraw = ui::NewButton(&sheet, "", 16, 336, 75, 40);
+    bbDraw->setIcon(bbDraw->style()->standardIcon(QStyle::SP_ArrowRight));
+
+    ui::NewLabel(&sheet, "OSD_Addr_MSB_90:", 220, 348);
+    edRow = ui::NewHexEdit(&sheet, 340, 344);
+    ui::NewLabel(&sheet, "OSD_Addr_LSB_91:", 220, 376);
+    edCol = ui::NewHexEdit(&sheet, 340, 372);
+    ui::NewLabel(&sheet, "OSD_Data_92:", 220, 404);
+    edData = ui::NewHexEdit(&sheet, 340, 400);
+    bbWrite = ui::NewButton(&sheet, "Draw", 400, 372, 75);
+
+    lbCR = ui::NewLabel(&sheet, "Factor:", 16, 440);
+}
+
+void OsdPage::ConnectHandlers() {
+    bbDraw->OnClick = [this] { bbDrawClick(); };
+    bbWrite->OnClick = [this] { bbWriteClick(); };
+    edRow->OnKeyPress = [this](char& key) { edRowKeyPress(key); };
+    edCol->OnKeyPress = [this](char& key) { edColKeyPress(key); };
+    edData->OnKeyPress = [this](char& key) { edDataKeyPress(key); };
+    cbWindows->OnChange = [this] { cbWindowsChange(); };
+}
+
+OsdWindowFields OsdPage::ReadFields() const {
+    OsdWindowFields f;
+    f.window = Index(*cbWindows);
+    f.rowStart = Position(*edRowStart);
+    f.rowEnd = Position(*edRowEnd);
+    f.colStart = Position(*edColStart);
+    f.colEnd = Position(*edColEnd);
+    f.width = Index(*cbWidth);
+    f.height = Index(*cbHeight);
+    f.shadowColor = Index(*cbShadowC);
+    f.borderColor = Index(*cbBorderC);
+    f.windowColor = Index(*cbWindowC);
+    f.rDirection = Index(*rgRG);
+    f.gDirection = Index(*rgGG);
+    f.bDirection = Index(*rgBG);
+    f.gradLevel = Index(*cbGradLevel);
+    f.rEnable = Index(*rgRGEnable);
+    f.gEnable = Index(*rgGGEnable);
+    f.bEnable = Index(*rgBGEnable);
+    f.gLevel = Index(*cbGLevel);
+    f.gradFunction = Index(*rgGFunc);
+    f.gradDirection = Index(*rgGDir);
+    f.shadowFunction = Index(*rgShadow);
+    f.windowType = Index(*cbWinType);
+    f.windowEnable = Index(*rgWinEnable);
+    return f;
+}
+
+void OsdPage::HaltForWrites() {
+    BoardLink& link = app_.link;
+    if (link.CommType() == kCommRs232) {
+        link.com.ComMcuStop();
+        link.pacer().BusyWait(kHaltWait);
+        link.com.ComMcuStop();
+        link.com.ComOpen();
+    } else {
+        link.McuStopBus();
+        link.pacer().BusyWait(kHaltWait);
+        link.McuStopBus();
+    }
+}
+
+void OsdPage::WriteOsd(uint8_t addressHigh, uint8_t addressLow, uint8_t data) {
+    BoardLink& link = app_.link;
+    const bool serial = link.CommType() == kCommRs232;
+    for (const auto& [port, value] : {std::pair{kAddressHighPort, addressHigh}, std::pair{kAddressLowPort, addressLow},
+                                      std::pair{kDataPort, data}}) {
+        if (serial) {
+            link.com.ComRegWrite(port, value);
+        } else {
+            link.RegWrite(port, value);
+        }
+        link.pacer().BusyWait(kWriteWait);
+    }
+}
+
+void OsdPage::bbDrawClick() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    OsdWindowFields fields;
+    try {
+        fields = ReadFields();
+    } catch (const ui::ConversionError& e) {
+        app_.services.dialogs.ShowMessage(e.what());
+        return;
+    }
+    const OsdRecord record = BuildOsdRecord(fields);
+    {
+        BoardLink& link = app_.link;
+        std::lock_guard lock(link.BusMutex());
+        HaltForWrites();
+        link.pacer().BusyWait(kWriteWait);
+        for (const OsdWrite& write : OsdRecordWrites(fields.window, record)) {
+            WriteOsd(write.addressHigh, write.addressLow, write.data);
+        }
+        if (link.CommType() == kCommRs232) {
+            link.pacer().BusyWait(kWriteWait);
+            link.com.ComClose();
+        }
+    }
+    lbCR->SetCaption(OsdRecordText(record));
+}
+
+void OsdPage::RawWrite() {
+    if (app_.Yielding()) return;
+    const auto hexField = [](const ui::Edit& edit) {
+        const std::string text = edit.Text();
+        return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    };
+    BoardLink& link = app_.link;
+    std::lock_guard lock(link.BusMutex());
+    HaltForWrites();
+    WriteOsd(hexField(*edRow), hexField(*edCol), hexField(*edData));
+    if (link.CommType() == kCommRs232) link.com.ComClose();
+}
+
+void OsdPage::bbWriteClick() {
+    app_.link.usb.ArmNotice();
+    RawWrite();
+}
+
+void OsdPage::RawKey(char& key) {
+    app_.link.usb.ArmNotice();
+    if (key == ui::kEnterChar) RawWrite();
+}
+
+void OsdPage::edRowKeyPress(char& key) { RawKey(key); }
+void OsdPage::edColKeyPress(char& key) { RawKey(key); }
+void OsdPage::edDataKeyPress(char& key) { RawKey(key); }
+
+std::vector<QWidget*> OsdPage::GradientControls() const {
+    return {rgRG, rgGG, rgBG, rgGFunc, rgGDir, rgRGEnable, rgGGEnable, rgBGEnable, cbGLevel, cbGradLevel};
+}
+
+void OsdPage::cbWindowsChange() {
+    const int window = cbWindows->ItemIndex();
+    const bool gradient = !(window >= 1 && window <= 4);
+    for (QWidget* control : GradientControls()) control->setEnabled(gradient);
+}
+
+}  // namespace vex

@@ -1,0 +1,84 @@
+#pragma once
+// The "OSD  Function" tab: draws one of the scaler's eight OSD windows from
+// its attribute fields through the OSD ports 0x90, 0x91 and 0x92, and writes
+// the three ports raw from three hex fields.
+
+#include <string>
+#include <vector>
+
+#include "ui/Button.h"
+#include "ui/ComboBox.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/PageControl.h"
+#include "ui/RadioGroup.h"
+
+namespace vex {
+
+class VexContext;
+struct OsdWindowFields;
+
+class OsdPage {
+public:
+    OsdPage(VexContext& app, ui::TabSheet& sheet);
+
+    ui::ComboBox* cbWindows;
+    ui::Edit* edRowStart;
+    ui::Edit* edRowEnd;
+    ui::Edit* edColStart;
+    ui::Edit* edColEnd;
+    ui::ComboBox* cbWidth;
+    ui::ComboBox* cbHeight;
+    ui::ComboBox* cbShadowC;
+    ui::ComboBox* cbBorderC;
+    ui::ComboBox* cbWindowC;
+    ui::RadioGroup* rgRG;
+    ui::RadioGroup* rgGG;
+    ui::RadioGroup* rgBG;
+    ui::ComboBox* cbGradLevel;
+    ui::RadioGroup* rgRGEnable;
+    ui::RadioGroup* rgGGEnable;
+    ui::RadioGroup* rgBGEnable;
+    ui::ComboBox* cbGLevel;
+    ui::RadioGroup* rgGFunc;
+    ui::RadioGroup* rgGDir;
+    ui::RadioGroup* rgShadow;
+    ui::ComboBox* cbWinType;
+    ui::RadioGroup* rgWinEnable;
+    ui::Button* bbDraw;
+    ui::Edit* edRow;
+    ui::Edit* edCol;
+    ui::Edit* edData;
+    ui::Button* bbWrite;
+    ui::Label* lbCR;
+
+    // Draws the window: a position that is not a decimal number is reported
+    // and nothing is sent.
+    void bbDrawClick();
+    // Writes edRow, edCol and edData to 0x90, 0x91 and 0x92.
+    void bbWriteClick();
+    // Enter in any of the three raw fields does the raw write.
+    void edRowKeyPress(char& key);
+    void edColKeyPress(char& key);
+    void edDataKeyPress(char& key);
+    // Windows 1 to 4 have no gradient: its controls are disabled for them.
+    void cbWindowsChange();
+
+private:
+    void Build(ui::TabSheet& sheet);
+    void ConnectHandlers();
+    // The fields as the controls give them; throws ui::ConversionError for a
+    // position that is not a decimal number.
+    OsdWindowFields ReadFields() const;
+    // Halts the MCU twice and, on RS-232, opens the port.
+    void HaltForWrites();
+    // One OSD write: 0x90, 0x91, 0x92, each followed by 10 units.
+    void WriteOsd(uint8_t addressHigh, uint8_t addressLow, uint8_t data);
+    void RawWrite();
+    void RawKey(char& key);
+    std::vector<QWidget*> GradientControls() const;
+
+    VexContext& app_;
+};
+
+}  // namespace vex
