@@ -175,9 +175,9 @@ void TfEDID::BuildExtDescriptorPage(ui::TabSheet& page) {
     Descriptor_e = std::make_unique<DescriptorEditor>(&page, std::vector<std::string>{"Descriptor 1", "Descriptor 2", "Descriptor 3", "Descriptor 4",
                                                 "Descriptor 5", "Descriptor 6"});
     WireDescriptorEditor(*Descriptor_e, true);
-    auto* box = ui::NewGroupBox(&page, "Checksum(80h~FFh)", 8, 346, 220, 64);
-    checksum1 = HexEdit(box, "Checksum", 8, 18, 70, 40, "00");
-    cbCKSUM1 = ui::NewCheckBox(box, "Auto-generate Enable", 8, 40, 200);
+    auto* box = ui::NewGroupBox(&page, "Checksum(80h~FFh)", 8, 342, 300, 48);
+    checksum1 = HexEdit(box, "Checksum", 8, 18, 66, 40, "00");
+    cbCKSUM1 = ui::NewCheckBox(box, "Auto-generate Enable", 140, 20, 150);
     cbCKSUM1->SetChecked(true);
 }
 

@@ -1,5 +1,6 @@
 #include "edid/DescriptorEditor.h"
 
+#include <QFont>
 #include <algorithm>
 
 #include "edid/FieldControls.h"
@@ -51,7 +52,7 @@ DescriptorEditor::DescriptorEditor(QWidget* parent, const std::vector<std::strin
     rgDES1 = new ui::RadioGroup(parent);
     rgDES1->SetCaption("Descriptor Type");
     rgDES1->SetItems({"Detailed Timing Descriptor", "Monitor Descriptor"});
-    rgDES1->SetBounds(8, 56, 220, 62);
+    rgDES1->SetBounds(8, 54, 220, 74);
     rgDES1->SetItemIndex(0);
 
     BuildTiming(parent);
@@ -63,7 +64,7 @@ DescriptorEditor::DescriptorEditor(QWidget* parent, const std::vector<std::strin
 }
 
 void DescriptorEditor::BuildTiming(QWidget* parent) {
-    Panel26 = CaptionedPanel(parent, "", 236, 8, 262, 330);
+    Panel26 = CaptionedPanel(parent, "", 236, 8, 214, 330);
     struct Field {
         ui::Edit*& edit;
         const char* label;
@@ -80,27 +81,27 @@ void DescriptorEditor::BuildTiming(QWidget* parent) {
     };
     int top = 6;
     for (Field& f : fields) {
-        f.edit = LabelledEdit(Panel26, f.label, 6, top, 150, 90, f.text);
+        f.edit = LabelledEdit(Panel26, f.label, 6, top, 136, 64, f.text);
         top += kRow;
     }
     cbInt = ui::NewCheckBox(Panel26, "Interlaced", 6, top + 2, 120);
 
-    GroupBox2 = ui::NewGroupBox(parent, "Sync Signal", 8, 124, 220, 214);
-    int y = 20;
+    GroupBox2 = ui::NewGroupBox(parent, "Sync Signal", 8, 132, 220, 206);
+    int y = 18;
     for (auto [radio, caption] : {std::pair{&rbAC, "Analog Composite"}, {&rbBAC, "Bipolar Analog Composite"},
                                   {&rbDC, "Digital Composite"}, {&rbDS, "Digital Separate"}}) {
         *radio = new ui::RadioButton(GroupBox2);
         (*radio)->SetCaption(caption);
         (*radio)->SetBounds(8, y, 200, 19);
-        y += 20;
+        y += 19;
     }
     rbDS->SetChecked(true);
-    y += 4;
+    y += 3;
     for (auto [box, caption] : {std::pair{&CheckBox18, "Serrate"}, {&CheckBox19, "On RGB"},
                                 {&CheckBox20, "Positive Composite Polarity"}, {&CheckBox21, "Positive V Polarity"},
                                 {&CheckBox22, "Positive H Polarity"}}) {
         *box = ui::NewCheckBox(GroupBox2, caption, 8, y, 200);
-        y += 20;
+        y += 19;
     }
 
     rgStereo = new ui::RadioGroup(parent);
@@ -110,12 +111,15 @@ void DescriptorEditor::BuildTiming(QWidget* parent) {
                         "2-way interleaved stereo, right image on even lines",
                         "2-way interleaved stereo, left image on even lines", "4-way interleaved stereo",
                         "side-by-side interleaved stereo", "no stereo"});
-    rgStereo->SetBounds(504, 8, 250, 330);
+    rgStereo->SetBounds(456, 8, 298, 330);
+    QFont small = rgStereo->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    rgStereo->setFont(small);
     rgStereo->SetItemIndex(edid::kNoStereo);
 }
 
 void DescriptorEditor::BuildMonitor(QWidget* parent) {
-    Panel23 = CaptionedPanel(parent, "", 236, 8, 518, 400);
+    Panel23 = CaptionedPanel(parent, "", 236, 8, 518, 330);
     Edit14 = HexEdit(Panel23, "Flag(2 bytes)", 6, 6, 90, 44, "0000");
     Edit15 = HexEdit(Panel23, "Flag(1 byte)", 160, 6, 80, 28, "00");
     Edit16 = HexEdit(Panel23, "Data Type Tag(1 byte)", 6, 32, 140, 28, "00");
@@ -129,7 +133,7 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
     rgDTS->SetBounds(6, 60, 504, 96);
     rgDTS->SetItemIndex(kManufacturerItem);
 
-    constexpr int kTop = 162, kWidth = 504, kHeight = 230;
+    constexpr int kTop = 162, kWidth = 504, kHeight = 162;
     Panel27 = CaptionedPanel(Panel23, "Monitor S/N(ASCII)", 6, kTop, kWidth, kHeight);
     Edit18 = LabelledEdit(Panel27, "", 6, 26, 0, 200, "00");
     Panel28 = CaptionedPanel(Panel23, "ASCII Data String", 6, kTop, kWidth, kHeight);
@@ -142,7 +146,7 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
                                         "Max. H Freq.(KHz)", "Max. Pixel clock(MHz)"};
     for (int i = 0; i < 5; ++i)
         RangeEdits.push_back(LabelledEdit(GroupBox3, rangeLabels[i], 8, 20 + i * kRow, 150, 60, i == 4 ? "2550" : "00"));
-    auto* gtf = ui::NewGroupBox(GroupBox3, "GTF Standard", 240, 16, 250, 130);
+    auto* gtf = ui::NewGroupBox(GroupBox3, "GTF Standard", 240, 16, 250, 124);
     for (int i = 0; i < 8; ++i) {
         RangeEdits.push_back(HexEdit(gtf, std::to_string(i + 1), 8 + (i / 4) * 120, 20 + (i % 4) * kRow, 20, 30,
                                      i == 0 ? "00" : i == 1 ? "0A" : "20"));
@@ -169,7 +173,7 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
     rgAR = new ui::RadioGroup(Panel22);
     rgAR->SetCaption("Aspect Ratio");
     rgAR->SetItems({" 1 : 1", " 4 : 3", " 5 : 4", "16 : 9"});
-    rgAR->SetBounds(200, 56, 120, 100);
+    rgAR->SetBounds(200, 52, 120, 104);
     rgAR->SetItemIndex(0);
 
     Panel30 = CaptionedPanel(Panel23, "Manufacturer Specified", 6, kTop, kWidth, kHeight);

@@ -124,10 +124,10 @@ void TfEDID::BuildDescriptorPage(ui::TabSheet& page) {
     Descriptor = std::make_unique<DescriptorEditor>(&page, std::vector<std::string>{"36~47(Hex) , first Descriptor", "48~59(Hex) , second Descriptor",
                                               "5A~6B(Hex) , third Descriptor", "6C~7D(Hex) , fourth Descriptor"});
     WireDescriptorEditor(*Descriptor, false);
-    ext_flag = LabelledEdit(&page, "Extention Flag", 8, 346, 100, 40, "00");
-    auto* box = ui::NewGroupBox(&page, "Checksum(00h~7Fh)", 8, 372, 220, 64);
-    checksum = LabelledEdit(box, "Checksum", 8, 18, 70, 40, "00");
-    cbCKSUM = ui::NewCheckBox(box, "Auto-generate Enable", 8, 40, 200);
+    ext_flag = LabelledEdit(&page, "Extention Flag", 8, 350, 100, 40, "00");
+    auto* box = ui::NewGroupBox(&page, "Checksum(00h~7Fh)", 236, 342, 300, 48);
+    checksum = LabelledEdit(box, "Checksum", 8, 18, 66, 40, "00");
+    cbCKSUM = ui::NewCheckBox(box, "Auto-generate Enable", 130, 20, 160);
     cbCKSUM->SetChecked(true);
 }
 
