@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QLayout>
 #include <QObject>
 #include <functional>
 #include <utility>
@@ -129,7 +130,13 @@ void HdcpPage::BuildControls(ui::TabSheet& sheet) {
     rgHDCPDeviceSelect->SetCaption("Device Select");
     rgHDCPDeviceSelect->SetItems({"Through MCU", "Direct Connect"});
     rgHDCPDeviceSelect->SetItemIndex(kThroughMcu);
-    rgHDCPDeviceSelect->SetBounds(common, 30, 160, 70);
+    rgHDCPDeviceSelect->SetBounds(common, 30, 160, 76);
+    // Without the style's spacing between the items each gets the height it
+    // needs inside the designed box.
+    QLayout& items = *rgHDCPDeviceSelect->layout();
+    const QMargins margins = items.contentsMargins();
+    items.setContentsMargins(margins.left(), 0, margins.right(), 0);
+    items.setSpacing(0);
     edtHDCPKeyAddrLabel = new ui::Edit(&sheet);
     edtHDCPKeyAddrLabel->SetText("HDCPKey Add: 0x");
     edtHDCPKeyAddrLabel->SetReadOnly(true);
