@@ -40,14 +40,28 @@ namespace vex {
 
 namespace {
 
-// The board link tells the user only from the user-interface thread; a
-// worker thread that needs to will hand its message over to it.
-void AssertUserInterfaceThread() {
-    assert(QCoreApplication::instance() == nullptr ||
-           QThread::currentThread() == QCoreApplication::instance()->thread());
+bool IsUserInterfaceThread() {
+    return QCoreApplication::instance() == nullptr ||
+           QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 }  // namespace
+
+void VexBench::OnUserInterfaceThread(std::function<void(VexBench&)> call) {
+    if (IsUserInterfaceThread()) {
+        call(*this);
+        return;
+    }
+    // A worker (the debug-message monitor) never waits for the window: the
+    // call is queued, and reaches this object only while it exists.
+    std::weak_ptr<VexBench* const> program = selfHandle_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [program, call = std::move(call)] {
+            if (const auto self = program.lock()) call(**self);
+        },
+        Qt::QueuedConnection);
+}
 
 VexBench::VexBench(VexServices s)
     : VexContext(std::move(s), *this), ispHotKey(services.systemFolder, "vexbench-isp-hotkey-2000") {
@@ -118,6 +132,8 @@ void VexBench::CreateWindows() {
     CompareAllForm->Attach(*fMainForm);
     LoadCompareFiles->Attach(*fMainForm, *CompareAllForm);
     AdjustWindow->Attach(registers);
+    fMainForm->debugMessage->searchWindow = TFormSearch.get();
+    TFormSearch->Attach(*fMainForm->debugMessage);
 }
 
 std::vector<ui::Form*> VexBench::Windows() const {
@@ -202,24 +218,26 @@ void VexBench::ShowHint(const std::string& message) {
     services.dialogs.ShowModal(*HintForm1);
 }
 
+// Off the user-interface thread (a worker's McuRun on the serial link) the
+// choices are the ones the user-interface thread read last.
 int VexBench::ComPortIndex() {
-    AssertUserInterfaceThread();
-    return fAdvancedSettingForm ? fAdvancedSettingForm->cbCom_Port->ItemIndex() : -1;
+    if (!IsUserInterfaceThread()) return lastComPortIndex_.load();
+    lastComPortIndex_ = fAdvancedSettingForm ? fAdvancedSettingForm->cbCom_Port->ItemIndex() : -1;
+    return lastComPortIndex_.load();
 }
 
 int VexBench::BaudIndex() {
-    AssertUserInterfaceThread();
-    return fAdvancedSettingForm ? fAdvancedSettingForm->cbBaud->ItemIndex() : -1;
+    if (!IsUserInterfaceThread()) return lastBaudIndex_.load();
+    lastBaudIndex_ = fAdvancedSettingForm ? fAdvancedSettingForm->cbBaud->ItemIndex() : -1;
+    return lastBaudIndex_.load();
 }
 
 void VexBench::MessageBox(const std::string& text, const std::string& caption) {
-    AssertUserInterfaceThread();
-    services.dialogs.MessageBox(text, caption, ui::MB_OK);
+    OnUserInterfaceThread([text, caption](VexBench& self) { self.services.dialogs.MessageBox(text, caption, ui::MB_OK); });
 }
 
 void VexBench::ShowMessage(const std::string& text) {
-    AssertUserInterfaceThread();
-    services.dialogs.ShowMessage(text);
+    OnUserInterfaceThread([text](VexBench& self) { self.services.dialogs.ShowMessage(text); });
 }
 
 void VexBench::Log(const std::string& line) { std::fprintf(stderr, "vexbench: %s\n", line.c_str()); }

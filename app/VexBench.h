@@ -5,6 +5,8 @@
 // main() builds one on the real or the simulated board; each test builds its
 // own.
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +119,13 @@ public:
     void Log(const std::string& line) override;
 
 private:
+    // Runs call here on the user-interface thread, or queues it to that
+    // thread (without waiting) when another thread asks.
+    void OnUserInterfaceThread(std::function<void(VexBench&)> call);
+
+    std::atomic<int> lastComPortIndex_{-1};
+    std::atomic<int> lastBaudIndex_{-1};
+
     // Lives exactly as long as this object: device-change calls queued from
     // the USB layer's thread reach the program only while it exists.
     std::shared_ptr<VexBench* const> selfHandle_ = std::make_shared<VexBench* const>(this);

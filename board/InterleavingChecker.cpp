@@ -40,12 +40,16 @@ std::string CheckBusInterleaving(const std::vector<I2cBus::Event>& log) {
             continue;
         }
         if (!open) continue;  // outside any exchange (a protocol note)
+        if (thread != owner && openWrite) {
+            // The open write ended at its last byte: another thread's
+            // transfer begins here, whether or not its START showed.
+            owner = thread;
+            openWrite = false;
+            if (token == "Sr") continue;
+        }
         if (token == "Sr") {
             if (thread == owner) continue;
-            if (!openWrite) return Describe("bus", i, "a repeated START of another thread inside an exchange");
-            owner = thread;  // the open write ended at its last byte
-            openWrite = false;
-            continue;
+            return Describe("bus", i, "a repeated START of another thread inside an exchange");
         }
         if (thread != owner) return Describe("bus", i, "'" + token + "' of another thread inside an exchange");
         if (token == "P") {

@@ -4,6 +4,7 @@
 // are zero when the program starts.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -20,11 +21,11 @@ struct BenchState {
     std::array<uint8_t, 256> CompareImage{};
     std::array<uint8_t, 256> DiffList{};
     int32_t DiffCount = 0;
-    // Debug-message monitor: held at a pause point, the pause point's kind,
-    // the poll phase may go on.
-    uint8_t PauseReached = 0;
-    uint8_t FirmwareState = 0;
-    uint8_t StatePolling = 0;
+    // Debug-message monitor, shared with its worker and pause waiter: held
+    // at a pause point, the pause point's kind, the poll phase may go on.
+    std::atomic<uint8_t> PauseReached{0};
+    std::atomic<uint8_t> FirmwareState{0};
+    std::atomic<uint8_t> StatePolling{0};
     uint8_t AdjustValue = 0;
     std::array<int32_t, 2> TypeLock{};
     uint8_t BitEditorFill = 0;
@@ -39,9 +40,9 @@ struct BenchState {
     std::array<uint8_t, 256> PageShadow{};
     int32_t ButtonsLocked = 0;
     // Debug-message monitor: running, "Pause" asked, the firmware is to run.
-    int32_t MonitorRun = 0;
-    int32_t PauseRequest = 0;
-    int32_t ResumeRequest = 0;
+    std::atomic<int32_t> MonitorRun{0};
+    std::atomic<int32_t> PauseRequest{0};
+    std::atomic<int32_t> ResumeRequest{0};
     std::vector<int32_t> MonitorMarkedRows;
     GridCell EditCell;
     uint8_t EditValue = 0;

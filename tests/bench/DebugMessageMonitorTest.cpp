@@ -1,0 +1,258 @@
+// The debug-message monitor's protocol on the simulated board: the worker
+// runs on the test's thread until the firmware has seen what the case needs.
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/bench/DebugMessageBench.h"
+
+namespace {
+
+using board::DebugFirmware;
+using testing_support::DebugMessageBench;
+using testing_support::Row;
+
+const std::string kStart = vex::DebugMonitor::kStartRow;
+
+int Acks(DebugMessageBench& f) { return f.Firmware().Count(0x2A); }
+
+TEST(DebugMonitorTraffic, CommandsAndAnswerReadsOnThePrinterPortAndTheBridge) {
+    for (int link : {vex::kCommIic, vex::kCommUsb}) {
+        DebugMessageBench f;
+        f.app.link.SetCommType(link);
+        f.Firmware().QueueMessage(DebugFirmware::TextFrame("A", 42));
+        f.RunWorkerUntil([&] { return Acks(f) == 1; });
+        EXPECT_EQ(f.Rows(), (std::vector<Row>{{kStart, "", ""}, {"A", "42", "2A "}})) << link;
+        if (link == vex::kCommIic) {
+            const auto t = f.Transactions();
+            ASSERT_GE(t.size(), 3u);
+            EXPECT_EQ(t[0], "S @6A+ 55+ 00+ Sr @6A+ 00+ Sr @6B+ rF1- P");
+            EXPECT_EQ(t[1], "S @6A+ 25+ 00+ Sr @6A+ 00+ Sr @6B+ rFA- P");
+            EXPECT_EQ(t.back(), "S @6A+ 2A+ 00+") << "the acknowledge ends the run here, left open";
+        } else {
+            const auto blocks = f.board.usbBridge.OutBlocks();
+            ASSERT_GE(blocks.size(), 2u);
+            const auto& write = blocks[0].bytes;
+            const auto& read = blocks[1].bytes;
+            EXPECT_EQ(std::vector<uint8_t>(write.begin(), write.begin() + 7),
+                      (std::vector<uint8_t>{0x6A, 0x55, 0x00, 0x01, 0x81, 0x11, 0x00}));
+            EXPECT_EQ(read[0], 0x6A);
+            EXPECT_EQ(read[1], 0x00);
+            EXPECT_EQ(read[4], 16) << "the bridge reads 16 bytes";
+            EXPECT_EQ(read[5], 0x04);
+            EXPECT_TRUE(f.Transactions().size() > 2u);
+        }
+    }
+}
+
+TEST(DebugMonitorFrames, RowsOfTheFramesEdgeCases) {
+    const auto payload = [](std::vector<uint8_t> bytes) { return DebugFirmware::PayloadFrame(bytes); };
+    std::vector<uint8_t> noisy{0x13, 0xF5, 0x37};
+    const auto textFrame = DebugFirmware::TextFrame("Hi", 7);
+    noisy.insert(noisy.end(), textFrame.begin(), textFrame.end());
+    const struct {
+        const char* what;
+        std::vector<uint8_t> frame;
+        bool unsignedValue;
+        Row row;
+    } cases[] = {
+        {"N = 4: no text", payload({0, 0, 0, 5}), false, {"", "5", "05 "}},
+        {"N = 0: checksum 0 right after the length", payload({}), false, {"", "0", ""}},
+        {"00 00 00 2A", payload({0, 0, 0, 0x2A}), false, {"", "42", "2A "}},
+        {"four zero bytes keep one group", payload({0, 0, 0, 0}), false, {"", "0", "00 "}},
+        {"FF FF FF FE signed", payload({0xFF, 0xFF, 0xFF, 0xFE}), false, {"", "-2", "FF FF FF FE "}},
+        {"FF FF FF FE unsigned", payload({0xFF, 0xFF, 0xFF, 0xFE}), true, {"", "4294967294", "FF FF FF FE "}},
+        {"N below 4: low-order bytes", payload({0x01, 0x02}), false, {"", "258", "01 02 "}},
+        {"text only", DebugFirmware::TextFrame("Hi", 0xEFFFFFFF), false, {"Hi", "", ""}},
+        {"text bytes 1F 41 80 7F 20", DebugFirmware::TextFrame("\x1F" "A\x80\x7F ", 1), false,
+         {"?A\xE2\x82\xAC\x7F ", "1", "01 "}},
+        {"noise before FA", noisy, false, {"Hi", "7", "07 "}},
+        {"F5 in the length place is skipped", {0xFA, 0xF5, 0xF5, 0x04, 0, 0, 0, 9, 9}, false, {"", "9", "09 "}},
+    };
+    for (const auto& c : cases) {
+        DebugMessageBench f;
+        f.Page().unsignedcheck->SetChecked(c.unsignedValue);
+        f.Firmware().QueueMessage(c.frame);
+        f.RunWorkerUntil([&] { return Acks(f) == 1; });
+        EXPECT_EQ(f.Rows(), (std::vector<Row>{{kStart, "", ""}, c.row})) << c.what;
+    }
+}
+
+TEST(DebugMonitorFrames, TheFourthChecksumMismatchGivesTheErrorRowAndTheAcknowledge) {
+    DebugMessageBench f;
+    const auto bad = DebugFirmware::PayloadFrame({1, 2, 3, 4}, 0x55);
+    f.Firmware().QueueMessage(bad);
+    f.Firmware().QueueMessage(DebugFirmware::TextFrame("ok", 1));
+    f.RunWorkerUntil([&] { return Acks(f) == 2; });
+    EXPECT_EQ(f.Rows(), (std::vector<Row>{{kStart, "", ""}, {"Checksum Error.", "", ""}, {"ok", "1", "01 "}}));
+    EXPECT_EQ(f.Firmware().Count(0x25), static_cast<int>(4 * bad.size() + DebugFirmware::TextFrame("ok", 1).size()))
+        << "three mismatches are not acknowledged: the frame comes again";
+}
+
+// The firmware's commands in order, answer reads as -1.
+std::vector<int> Record(DebugMessageBench& f, const std::function<bool()>& done) {
+    std::vector<int> seen;
+    f.Firmware().SetObserver([&](int event) {
+        seen.push_back(event);
+        if (done()) f.app.bench.MonitorRun = 0;
+    });
+    f.app.bench.MonitorRun = 1;
+    f.Page().Monitor().RunWorker();
+    f.Firmware().SetObserver({});
+    f.Page().Monitor().DeliverEvents();
+    return seen;
+}
+
+TEST(DebugMonitorResync, AfterFiftyOneFetchesWithoutProgressAndItsThirtyOneQueries) {
+    const struct {
+        const char* what;
+        int noise;
+        int wrongAnswers;
+        int queries;
+        bool success;
+    } cases[] = {
+        {"51 idle fetches: no resync", 51, 0, 0, true},
+        {"the 52nd fetch resyncs; 0xF1 at once", 52, 0, 1, true},
+        {"0xF1 at the 31st query", 52, 30, 31, true},
+        {"no 0xF1 in 31 queries: back to polling", 52, 31, 31, false},
+    };
+    for (const auto& c : cases) {
+        DebugMessageBench f;
+        std::vector<uint8_t> frame(c.noise, 0x00);
+        const auto message = DebugFirmware::TextFrame("m", 3);
+        frame.insert(frame.end(), message.begin(), message.end());
+        f.Firmware().QueueMessage(frame);
+        f.Firmware().QueueQueryAnswers(std::vector<uint8_t>(c.wrongAnswers, 0x00));
+        const auto seen = Record(f, [&] { return Acks(f) == 1; });
+        EXPECT_EQ(f.Firmware().Count(0x20), c.queries) << c.what;
+        const auto firstQuery = std::find(seen.begin(), seen.end(), 0x20);
+        if (c.queries > 0) {
+            EXPECT_EQ(std::count(seen.begin(), firstQuery, 0x25), 52) << c.what;
+            const auto lastQuery = std::find(seen.rbegin(), seen.rend(), 0x20).base() - 1;
+            ASSERT_LT(lastQuery + 3, seen.end());
+            // After success the next thing is a fetch; after a failure a poll read.
+            EXPECT_EQ(lastQuery[2] == 0x25, c.success) << c.what;
+        }
+        EXPECT_EQ(f.Rows().back(), (Row{"m", "3", "03 "})) << c.what;
+    }
+}
+
+TEST(DebugMonitorAutoStop, HalfAMinuteWithoutMessagesStopsAtTheThirtyFirstSecond) {
+    for (bool messageInBetween : {false, true}) {
+        DebugMessageBench f;
+        f.Page().CheckBox2->SetChecked(true);
+        f.Page().ComboBox3->SetItemIndex(0);  // "0.5"
+        f.Page().ComboBox3Change();
+        f.clock.Advance(1000000 - f.clock.TickCount() % 1000);
+        f.Firmware().SetStopAcceptedAt(1);
+        int reads = 0;
+        int readsAtStop = -1;
+        int readsAtLastAck = 0;
+        f.Firmware().SetObserver([&](int event) {
+            if (event == -1) {
+                ++reads;
+                f.clock.Advance(1000);
+                if (messageInBetween && reads == 20) f.Firmware().QueueMessage(DebugFirmware::TextFrame("x", 1));
+            }
+            if (event == 0x2A) readsAtLastAck = reads;
+            if (event == 0x2F && readsAtStop < 0) readsAtStop = reads;
+        });
+        f.app.bench.MonitorRun = 1;
+        f.Page().MonitorStop->SetEnabled(true);
+        f.Page().Monitor().RunWorker();  // ends by itself
+        f.Firmware().SetObserver({});
+        f.Page().Monitor().DeliverEvents();
+        EXPECT_EQ(readsAtStop - readsAtLastAck, 31) << "the idle clock restarts with each message";
+        EXPECT_EQ(f.Rows().back(), (Row{vex::DebugMonitor::kStopRow, "", ""}));
+        EXPECT_FALSE(f.Page().MonitorStop->Enabled());
+        EXPECT_TRUE(f.Page().MonitorStart->Enabled());
+        EXPECT_EQ(f.app.bench.MonitorRun.load(), 0);
+    }
+}
+
+TEST(DebugMonitorStop, StopRowAtTheAcceptedTryForceRowAfterTen) {
+    const struct {
+        int acceptAt;
+        int tries;
+        const char* row;
+    } cases[] = {{1, 1, vex::DebugMonitor::kStopRow}, {3, 3, vex::DebugMonitor::kStopRow},
+                 {0, 10, vex::DebugMonitor::kForceRow}};
+    for (const auto& c : cases) {
+        DebugMessageBench f;
+        f.Firmware().SetStopAcceptedAt(c.acceptAt);
+        f.app.link.usb.DisarmNotice();
+        f.Page().MonitorStopClick();
+        EXPECT_EQ(f.Firmware().Count(0x2F), c.tries);
+        EXPECT_EQ(f.Rows(), (std::vector<Row>{{c.row, "", ""}}));
+        EXPECT_TRUE(f.app.link.usb.NoticeArmed());
+        EXPECT_TRUE(f.Page().MonitorStart->Enabled());
+        EXPECT_TRUE(f.Page().Find->Enabled());
+        EXPECT_TRUE(f.Page().Save->Enabled());
+        EXPECT_FALSE(f.Page().MonitorStop->Enabled());
+        EXPECT_FALSE(f.Page().pause->Enabled());
+    }
+}
+
+TEST(DebugMonitorPauseWaiter, EnablesFindAndSaveOnAHoldOrGivesUpAfterTwentyTwoWaits) {
+    const struct {
+        const char* what;
+        int run;
+        int reached;
+        bool enabled;
+        uint64_t sleptMs;
+    } cases[] = {
+        {"held", 1, 1, true, 0},
+        {"not running", 0, 0, true, 0},
+        {"no pause point", 1, 0, false, 22 * 500},
+    };
+    for (const auto& c : cases) {
+        DebugMessageBench f;
+        f.Page().Find->SetEnabled(false);
+        f.Page().Save->SetEnabled(false);
+        f.app.bench.MonitorRun = c.run;
+        f.app.bench.PauseReached = static_cast<uint8_t>(c.reached);
+        f.app.bench.PauseRequest = 1;
+        const uint64_t before = f.clock.SleptMs();
+        f.Page().Monitor().RunPauseWaiter();
+        f.Page().Monitor().DeliverEvents();
+        EXPECT_EQ(f.clock.SleptMs() - before, c.sleptMs) << c.what;
+        EXPECT_EQ(f.Page().Find->Enabled(), c.enabled) << c.what;
+        EXPECT_EQ(f.Page().Save->Enabled(), c.enabled) << c.what;
+        EXPECT_EQ(f.app.bench.PauseRequest.load(), 1) << "the request stays until Run F/W or Stop";
+        f.app.bench.MonitorRun = 0;
+    }
+}
+
+TEST(DebugMonitorRunFirmware, QueriesTheWaitingFirmwareAtMostThirtyOneTimes) {
+    const struct {
+        const char* what;
+        int wrongAnswers;
+        int queries;
+        int state;
+        bool goOnSent;
+    } cases[] = {
+        {"0xF1 at once: fetch the message", 0, 1, 2, false},
+        {"0xF1 at the 31st query", 30, 31, 2, false},
+        {"never 0xF1 or 0xFC: the state stays and the firmware goes on", 40, 31, 1, true},
+    };
+    for (const auto& c : cases) {
+        DebugMessageBench f;
+        f.Firmware().QueueMessage(DebugFirmware::TextFrame("m", 1));
+        f.Firmware().QueueQueryAnswers(std::vector<uint8_t>(c.wrongAnswers, 0x00));
+        f.app.bench.FirmwareState = 1;
+        f.app.bench.PauseRequest = 1;
+        f.app.bench.PauseReached = 1;
+        f.app.bench.StatePolling = 1;
+        f.Page().Find->SetEnabled(true);
+        f.Page().RunFWClick();
+        EXPECT_EQ(f.Firmware().Count(0x20), c.queries) << c.what;
+        EXPECT_EQ(f.app.bench.FirmwareState.load(), c.state) << c.what;
+        EXPECT_EQ(f.app.bench.StatePolling.load(), c.state == 2 ? 0 : 1) << c.what;
+        EXPECT_EQ(f.Firmware().Count(0x00), c.goOnSent ? 1 : 0) << c.what;
+        EXPECT_EQ(f.app.bench.PauseRequest.load(), 0);
+        EXPECT_EQ(f.app.bench.PauseReached.load(), 0);
+        EXPECT_FALSE(f.Page().Find->Enabled());
+    }
+}
+
+}  // namespace

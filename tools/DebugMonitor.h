@@ -1,0 +1,152 @@
+#pragma once
+// The debug-message monitor without its widgets: the worker that polls the
+// board MCU's debug slave and assembles the firmware's messages, the stop
+// sequence, "Run F/W" and the pause waiter.
+//
+// Threads: the user-interface thread calls Start, Stop, Pause, RunFirmware
+// and PublishOptions; the worker and each pause waiter run on threads of
+// their own. They never touch a control: what they have for the window
+// (rows, the stopped state, "Find"/"Save" on) goes into a queue that the
+// user-interface thread empties through the sink, on a queued call that
+// reaches this object only while it lives, or at once in Stop. A command
+// and its answer read, with the pause between them, hold the bus lock as
+// one transaction; every pause goes through the program's clock.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vex {
+
+class VexContext;
+
+// A text of a limit combo: a number, or nothing when it is none.
+std::optional<double> ParseMinutes(const std::string& text);
+std::optional<int64_t> ParseRowLimit(const std::string& text);
+
+class DebugMonitor {
+public:
+    static constexpr const char* kStartRow = "******  Debug Message Start  ******";
+    static constexpr const char* kStopRow = "******  Debug Message Stop  ******";
+    static constexpr const char* kForceRow = "******  Force Debug Message to Stop  ******";
+    static constexpr const char* kChecksumRow = "Checksum Error.";
+    static constexpr int kStopTries = 10;
+    static constexpr int kQueryLimit = 31;
+    static constexpr int kWaiterWaits = 22;
+
+    struct Event {
+        enum Kind { Row, Stopped, PauseHeld } kind = Row;
+        std::string content;
+        std::string value;
+        std::string hexText;
+    };
+    using Sink = std::function<void(const Event&)>;
+
+    // What the worker reads in place of the controls.
+    struct Options {
+        bool autoStop = false;
+        int64_t autoStopSeconds = 0;
+        bool unsignedValue = false;
+        int link = 0;
+    };
+
+    DebugMonitor(VexContext& app, Sink sink);
+    ~DebugMonitor();
+    DebugMonitor(const DebugMonitor&) = delete;
+    DebugMonitor& operator=(const DebugMonitor&) = delete;
+
+    void PublishOptions(const Options& options);
+
+    // Joins a worker that has ended and hands its events to the sink;
+    // false while a worker runs.
+    bool ReadyToStart();
+    // Sets the run flag, lets the MCU run twice and starts a worker; false
+    // (and nothing done) while a worker still runs.
+    bool Start();
+    // Clears the flags, waits 100 ms, joins the worker and hands its events
+    // to the sink, then (unless the worker ran the stop sequence itself)
+    // sends the stop requests. On return no worker is alive.
+    void Stop();
+    // "Pause": the request and a pause waiter.
+    void Pause();
+    // "Run F/W".
+    void RunFirmware();
+    // Hands the queued events to the sink, in order.
+    void DeliverEvents();
+
+    bool WorkerAlive() const { return workerAlive_.load(); }
+
+    // The worker's run and the waiter's loop, on the calling thread (the
+    // threads run exactly these).
+    void RunWorker();
+    void RunPauseWaiter();
+
+private:
+    enum class Phase { Poll, Fetch };
+
+    // One command; with read, the answer after pauseMs.
+    uint8_t Exchange(uint8_t command, bool read, uint32_t pauseMs);
+    uint8_t ReadAnswer();
+    void McuRun();
+    void PollPhase();
+    void FetchOnce();
+    void Resync();
+    void ResetParser();
+    void StopSequence();
+    void Post(Event event);
+    void WakeHold();
+    uint32_t NowSeconds();
+    void JoinWorker();
+    void JoinFinishedWaiters(bool all);
+
+    VexContext& app_;
+    Sink sink_;
+
+    std::mutex optionsMutex_;
+    Options options_;
+    Options OptionsNow();
+
+    std::mutex eventsMutex_;
+    std::deque<Event> events_;
+    bool deliveryQueued_ = false;  // guarded by eventsMutex_
+    // Lives exactly as long as this object; the queued delivery checks it.
+    std::shared_ptr<DebugMonitor* const> selfHandle_;
+
+    std::thread worker_;
+    std::atomic<bool> workerAlive_{false};
+    std::atomic<bool> workerStopped_{false};  // the worker ran the stop sequence
+    std::atomic<uint32_t> idleSince_{0};      // the idle clock, whole seconds
+
+    struct Waiter {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Waiter> waiters_;
+
+    std::mutex holdMutex_;
+    std::condition_variable holdChanged_;
+
+    // The worker's own state.
+    Phase phase_ = Phase::Poll;
+    bool fastPoll_ = false;
+    int answerCount_ = 0;
+    int noProgress_ = 0;
+    int mismatches_ = 0;
+    int parserState_ = 0;
+    int length_ = 0;
+    int taken_ = 0;
+    uint8_t xor_ = 0;
+    uint32_t value_ = 0;
+    std::string text_;
+    std::string hexText_;
+};
+
+}  // namespace vex
