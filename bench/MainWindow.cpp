@@ -17,6 +17,7 @@
 #include "context/VexContext.h"
 #include "tools/DccPage.h"
 #include "tools/DebugMessagePage.h"
+#include "tools/DitherPage.h"
 #include "tools/GammaPage.h"
 #include "tools/HdcpPage.h"
 #include "tools/OdPage.h"
@@ -55,6 +56,7 @@ TfMainForm::TfMainForm(VexContext& app)
     timingControl = std::make_unique<TimingControlPage>(app_, *tbTC);
     osd = std::make_unique<OsdPage>(app_, *sgOSD);
     dcc = std::make_unique<DccPage>(app_, *TabSheet1);
+    dither = std::make_unique<DitherPage>(app_, *TabSheet2);
     gamma = std::make_unique<GammaPage>(app_, *GamConvertPage);
     debugMessage = std::make_unique<DebugMessagePage>(app_, *DebugMessage);
     phaseSearch = std::make_unique<PhaseSearchPage>(app_, *PhaseSearch);

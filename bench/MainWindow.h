@@ -27,6 +27,7 @@ class TimingControlPage;
 class OsdPage;
 class DccPage;
 class GammaPage;
+class DitherPage;
 class DebugMessagePage;
 class PhaseSearchPage;
 class OdPage;
@@ -102,6 +103,7 @@ public:
     std::unique_ptr<TimingControlPage> timingControl;
     std::unique_ptr<OsdPage> osd;
     std::unique_ptr<DccPage> dcc;
+    std::unique_ptr<DitherPage> dither;
     std::unique_ptr<GammaPage> gamma;
     std::unique_ptr<DebugMessagePage> debugMessage;
     std::unique_ptr<PhaseSearchPage> phaseSearch;

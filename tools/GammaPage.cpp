@@ -1,14 +1,54 @@
 #include "tools/GammaPage.h"
 
+#include <QStyle>
+#include <array>
+#include <mutex>
 #include <string>
 
 #include "context/SettingNames.h"
 #include "context/VexContext.h"
+#include "platform/AtomicFile.h"
+#include "ui/Conversions.h"
 #include "ui/ControlBuilders.h"
 
 namespace vex {
 
+namespace {
+
+constexpr const char* kErrorCaption = "Error Message";
+constexpr uint8_t kGammaData = 0x66;
+constexpr uint8_t kGammaControl = 0x67;
+constexpr uint8_t kGammaOn = 0x40;
+constexpr uint8_t kChannelSelect[] = {0x81, 0x91, 0xA1};
+constexpr int kWriteWait = 2;
+constexpr int kSwitchWait = 5;
+
+ui::Button* NewArrowButton(QWidget* parent, QStyle::StandardPixmap arrow, const std::string& hint, int left, int top) {
+    ui::Button* button = ui::NewButton(parent, "", left, top, 40, 32);
+    button->setIcon(button->style()->standardIcon(arrow));
+    button->SetHint(hint);
+    return button;
+}
+
+}  // namespace
+
 GammaPage::GammaPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+    BuildControls(sheet);
+    LoadGammaType();
+    GTTypeCombox->OnChange = [this] { GTTypeComboxChange(); };
+    GT_Grid->OnKeyPress = [this](char& key) { GT_GridKeyPress(key); };
+    BtnGT2FW->OnClick = [this] { BtnGT2FWClick(); };
+    BtnFW2GT->OnClick = [this] { BtnFW2GTClick(); };
+    Btn_GTClear->OnClick = [this] { Btn_GTClearClick(); };
+    Btn_GTSave->OnClick = [this] { Btn_GTSaveClick(); };
+    Btn_GTLoad->OnClick = [this] { Btn_GTLoadClick(); };
+    Btn_MemoClear->OnClick = [this] { Btn_MemoClearClick(); };
+    Btn_WriteIC->OnClick = [this] { Btn_WriteICClick(); };
+    Btn_Enable->OnClick = [this] { Btn_EnableClick(); };
+    Btn_Disable->OnClick = [this] { Btn_DisableClick(); };
+}
+
+void GammaPage::BuildControls(ui::TabSheet& sheet) {
     GTTypeCombox = ui::NewComboBox(&sheet, {"NewGammaTable", "OldGammaTable"}, 8, 8, 140);
     GTTypeCombox->SetItemIndex(1);
     GT_Grid = new ui::StringGrid(&sheet);
@@ -16,14 +56,41 @@ GammaPage::GammaPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
     GT_Grid->SetRowCount(kLevels + 1);
     GT_Grid->SetDefaultColWidth(48);
     GT_Grid->SetDefaultRowHeight(18);
+    GT_Grid->SetEditing(true);
+    // The grid offers no context menu.
+    GT_Grid->setContextMenuPolicy(Qt::PreventContextMenu);
     GT_Grid->SetBounds(8, 40, 4 * 49 + 24, 480);
-
     for (int level = 0; level < kLevels; ++level) GT_Grid->SetCells(0, level + 1, std::to_string(level));
     GT_Grid->SetCells(1, 0, "R");
     GT_Grid->SetCells(2, 0, "G");
     GT_Grid->SetCells(3, 0, "B");
-    Btn_GTSave = ui::NewButton(&sheet, "Save", GT_Grid->x() + GT_Grid->width() + 16, GT_Grid->y(), 75);
-    LoadGammaType();
+
+    const int tools = GT_Grid->x() + GT_Grid->width() + 16;
+    Btn_GTSave = ui::NewButton(&sheet, "Save", tools, GT_Grid->y(), 75);
+    Btn_GTLoad = ui::NewButton(&sheet, "Load", tools, GT_Grid->y() + 30, 75);
+    Btn_GTClear = ui::NewButton(&sheet, "Clear", tools, GT_Grid->y() + 60, 75);
+    BtnGT2FW = NewArrowButton(&sheet, QStyle::SP_ArrowRight, "Gamma table to firmware code", tools + 18, 220);
+    BtnFW2GT = NewArrowButton(&sheet, QStyle::SP_ArrowLeft, "Firmware code to gamma table", tools + 18, 264);
+
+    const int memoLeft = tools + 91;
+    MemoFW = new ui::Memo(&sheet);
+    MemoFW->SetWordWrap(false);
+    MemoFW->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoFW->SetBounds(memoLeft, GT_Grid->y(), 380, 480);
+    ProBar_WriteGT = new ui::ProgressBar(&sheet);
+    ProBar_WriteGT->SetBounds(memoLeft, GT_Grid->y() + 488, 380, 18);
+    ProBar_WriteGT->SetVisible(false);
+
+    const int right = memoLeft + 396;
+    RGBRadioGroup = new ui::RadioGroup(&sheet);
+    RGBRadioGroup->SetItems({"R", "G", "B", "All"});
+    RGBRadioGroup->SetColumns(4);
+    RGBRadioGroup->SetItemIndex(0);
+    RGBRadioGroup->SetBounds(right, GT_Grid->y(), 200, 56);
+    Btn_MemoClear = ui::NewButton(&sheet, "Clear", right, GT_Grid->y() + 68, 120);
+    Btn_WriteIC = ui::NewButton(&sheet, "Write To IC", right, GT_Grid->y() + 98, 120);
+    Btn_Enable = ui::NewButton(&sheet, "Enable Gamma", right, GT_Grid->y() + 128, 120);
+    Btn_Disable = ui::NewButton(&sheet, "Disable Gamma", right, GT_Grid->y() + 158, 120);
 }
 
 void GammaPage::LoadGammaType() {
@@ -31,5 +98,168 @@ void GammaPage::LoadGammaType() {
     app_.settings.LoadParam(&gammaType, setting::kGammaType);
     GTTypeCombox->SetItemIndex(static_cast<int32_t>(gammaType));
 }
+
+void GammaPage::GTTypeComboxChange() {
+    const int32_t index = GTTypeCombox->ItemIndex();
+    app_.settings.SetParam(&index, setting::kGammaType);
+}
+
+void GammaPage::GT_GridKeyPress(char& key) {
+    if ((key < '0' || key > '9') && key != '\b') key = 0;
+}
+
+void GammaPage::ErrorMessage(const char* text) { app_.services.dialogs.MessageBox(text, kErrorCaption, ui::MB_OK); }
+
+void GammaPage::GammaGridExchange(Exchange direction) {
+    for (int c = 0; c < kGammaChannels; ++c) {
+        for (int k = 0; k < kLevels; ++k) {
+            if (direction == Exchange::TableToGrid) {
+                GT_Grid->SetCells(c + 1, k + 1, std::to_string(values_[c][k]));
+                continue;
+            }
+            try {
+                values_[c][k] = ui::StrToInt(GT_Grid->Cells(c + 1, k + 1));
+            } catch (const ui::ConversionError&) {
+                values_[c][k] = 0;
+            }
+        }
+    }
+}
+
+void GammaPage::ClearValues() {
+    values_ = {};
+    for (int c = 0; c < kGammaChannels; ++c) {
+        for (int k = 0; k < kLevels; ++k) GT_Grid->SetCells(c + 1, k + 1, "");
+    }
+}
+
+void GammaPage::BtnGT2FWClick() {
+    GammaGridExchange(Exchange::GridToTable);
+    // Values that do not fit the format would be packed into other bits.
+    if (!GammaValuesPackable(values_, Channel(), Type())) {
+        ErrorMessage("Error Gamma Table");
+        return;
+    }
+    GammaValuesToBytes(values_, bytes_, Channel(), Type());
+    MemoFW->SetLines(GammaFirmwareLines(bytes_, Channel(), Type()));
+}
+
+void GammaPage::BtnFW2GTClick() {
+    bool converted = false;
+    switch (GammaFirmwareTextToBytes(MemoFW->Text(), bytes_, Channel(), Type())) {
+        case GammaTextRead::Converted: converted = true; break;
+        case GammaTextRead::TooShort: ErrorMessage("too short code"); break;
+        case GammaTextRead::TooLong:
+            converted = app_.services.dialogs.MessageBox("too long code, still convert?", "Warning Message",
+                                                         ui::MB_OKCANCEL) == ui::IDOK;
+            break;
+    }
+    if (!converted) {
+        bytes_ = {};
+        return;
+    }
+    GammaBytesToValues(bytes_, values_, Channel(), Type());
+    GammaGridExchange(Exchange::TableToGrid);
+}
+
+void GammaPage::Btn_GTLoadClick() {
+    GT_OpenDlg.filter = "Text files (*.txt)|*.txt";
+    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(GT_OpenDlg);
+    if (!chosen) return;
+    GT_OpenDlg.fileName = *chosen;
+    std::string text;
+    std::string error;
+    if (!platform::ReadWholeFile(*chosen, text, &error)) {
+        app_.services.dialogs.ShowMessage(error);
+        return;
+    }
+    GammaValues loaded = values_;
+    switch (GammaFileParse(text, loaded)) {
+        case GammaFileRead::BadNumber:
+            ErrorMessage("Error Gamma Table");
+            ClearValues();
+            return;
+        case GammaFileRead::TooShort:
+            ErrorMessage("The file is too short");
+            ClearValues();
+            return;
+        case GammaFileRead::TooLong: ErrorMessage("The file is longer than gamma table"); break;
+        case GammaFileRead::Loaded: break;
+    }
+    values_ = loaded;
+    GammaGridExchange(Exchange::TableToGrid);
+}
+
+void GammaPage::Btn_GTSaveClick() {
+    Btn_GTSave->SetEnabled(false);
+    GammaGridExchange(Exchange::GridToTable);
+    GT_SaveDlg.filter = "Text files (*.txt)";
+    if (const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(GT_SaveDlg)) {
+        GT_SaveDlg.fileName = *chosen;
+        std::string name = *chosen;
+        if (name.find(".txt") == std::string::npos) name += ".txt";
+        std::string error;
+        if (!platform::WriteFileAtomically(name, GammaFileText(values_), &error)) {
+            app_.services.dialogs.ShowMessage(error);
+        }
+    }
+    Btn_GTSave->SetEnabled(true);
+}
+
+void GammaPage::Btn_GTClearClick() { ClearValues(); }
+
+void GammaPage::Btn_MemoClearClick() {
+    MemoFW->Clear();
+    bytes_ = {};
+}
+
+void GammaPage::Btn_WriteICClick() {
+    BoardLink& link = app_.link;
+    link.usb.ArmNotice();
+    ProBar_WriteGT->SetPosition(0);
+    ProBar_WriteGT->SetVisible(true);
+    Btn_WriteIC->SetEnabled(false);
+    // The check's result does not stop the write.
+    link.McuStopAndCheck(link.CommType());
+
+    const int count = GammaByteCount(Type());
+    const GammaChannelRange channels = GammaChannelsOf(Channel());
+    ProBar_WriteGT->SetMax(count * (channels.end - channels.first));
+    {
+        std::lock_guard lock(link.BusMutex());
+        for (int c = channels.first; c < channels.end; ++c) {
+            link.RegWrite(kGammaControl, kChannelSelect[c]);
+            link.pacer().BusyWait(kWriteWait);
+            for (int i = 0; i < count; ++i) {
+                link.RegWrite(kGammaData, bytes_[c][i]);
+                link.pacer().BusyWait(kWriteWait);
+                ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1);
+            }
+        }
+        link.RegWrite(kGammaControl, kGammaOn);
+        link.pacer().BusyWait(kWriteWait);
+    }
+    Btn_WriteIC->SetEnabled(true);
+    ProBar_WriteGT->SetVisible(false);
+}
+
+void GammaPage::SetGammaBit(bool enabled) {
+    BoardLink& link = app_.link;
+    link.usb.ArmNotice();
+    std::lock_guard lock(link.BusMutex());
+    link.McuStop(link.CommType());
+    link.pacer().BusyWait(kSwitchWait);
+    std::array<uint8_t, 16> value{};
+    link.RegRead(kGammaControl, 1, true, value);
+    link.pacer().BusyWait(kSwitchWait);
+    const bool on = (value[0] & kGammaOn) != 0;
+    if (on == enabled) return;
+    link.RegWrite(kGammaControl, static_cast<uint8_t>(enabled ? value[0] | kGammaOn : value[0] & 0xBF));
+    link.pacer().BusyWait(kSwitchWait);
+}
+
+void GammaPage::Btn_EnableClick() { SetGammaBit(true); }
+
+void GammaPage::Btn_DisableClick() { SetGammaBit(false); }
 
 }  // namespace vex

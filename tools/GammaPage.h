@@ -1,11 +1,18 @@
 #pragma once
-// The "Gamma" tab: the gamma table type and the red, green and blue tables.
-// This is its frame: its work comes with its later work.
+// The "Gamma" tab: edits the scaler's red, green and blue gamma curves in a
+// grid of decimal values, loads and saves them as a gamma table file, packs
+// them into the firmware's "NewGammaTable" or "OldGammaTable" bytes and their
+// source text, writes the bytes into the chip's gamma port, and switches the
+// chip's gamma on and off.
 
+#include "tools/GammaCodec.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Dialogs.h"
+#include "ui/Memo.h"
 #include "ui/PageControl.h"
+#include "ui/ProgressBar.h"
+#include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
 
 namespace vex {
@@ -14,15 +21,29 @@ class VexContext;
 
 class GammaPage {
 public:
-    static constexpr int kLevels = 256;
+    static constexpr int kLevels = kGammaLevels;
+    // RGBRadioGroup's items: R, G, B, All.
+    static constexpr int kAll = kGammaAllChannels;
 
     GammaPage(VexContext& app, ui::TabSheet& sheet);
 
     ui::ComboBox* GTTypeCombox;
+    // 4 columns x 257 rows: the level in column 0, R, G and B in 1 to 3.
     ui::StringGrid* GT_Grid;
+    ui::Button* BtnGT2FW;
+    ui::Button* BtnFW2GT;
+    ui::RadioGroup* RGBRadioGroup;
+    ui::Button* Btn_GTClear;
     // "Save"; the read-all dump's copy disables it while it uses the save
     // dialog the two share.
     ui::Button* Btn_GTSave;
+    ui::Button* Btn_GTLoad;
+    ui::Memo* MemoFW;
+    ui::Button* Btn_MemoClear;
+    ui::Button* Btn_WriteIC;
+    ui::ProgressBar* ProBar_WriteGT;
+    ui::Button* Btn_Enable;
+    ui::Button* Btn_Disable;
     // The tab's save dialog, shared with the read-all dump and the compare
     // windows: each user sets the filter before running it, and the name
     // chosen last is proposed next time.
@@ -30,12 +51,45 @@ public:
     // The tab's open dialog, shared the same way with the compare windows.
     ui::FileDialogOptions GT_OpenDlg;
 
+    // The value table and the byte tables.
+    const GammaValues& Values() const { return values_; }
+    const GammaBytes& Bytes() const { return bytes_; }
+
+    // Handlers.
+    void BtnGT2FWClick();
+    void BtnFW2GTClick();
+    void Btn_GTLoadClick();
+    void Btn_GTSaveClick();
+    void Btn_GTClearClick();
+    void Btn_MemoClearClick();
+    void Btn_WriteICClick();
+    void Btn_EnableClick();
+    void Btn_DisableClick();
+    void GTTypeComboxChange();
+    // Only the digits and backspace reach a cell.
+    void GT_GridKeyPress(char& key);
+
+    // Grid to value table (each cell as a decimal number, 0 when it is not
+    // one), or the table to the grid.
+    enum class Exchange { GridToTable, TableToGrid };
+    void GammaGridExchange(Exchange direction);
+
 private:
+    void BuildControls(ui::TabSheet& sheet);
     // "Gamma Type" as the list's item; a value that cannot be read leaves
     // no type chosen.
     void LoadGammaType();
+    int Channel() const { return RGBRadioGroup->ItemIndex(); }
+    int Type() const { return GTTypeCombox->ItemIndex(); }
+    void ClearValues();
+    void ErrorMessage(const char* text);
+    // Halts the MCU and sets or clears the gamma bit of register 0x67 when
+    // it differs.
+    void SetGammaBit(bool enabled);
 
     VexContext& app_;
+    GammaValues values_{};
+    GammaBytes bytes_{};
 };
 
 }  // namespace vex

@@ -1,0 +1,305 @@
+// The Gamma tab on the simulated board: values to firmware text and back with
+// its length faults, Save and Load with their faults, Write To IC and the
+// gamma switch.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/MainWindow.h"
+#include "context/SettingNames.h"
+#include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+#include "tools/GammaPage.h"
+#include "ui/Dialogs.h"
+
+namespace {
+
+using namespace testing_support;
+using vex::GammaPage;
+using Writes = std::vector<std::pair<uint8_t, uint8_t>>;
+
+struct GammaBench : MainWindowBench {
+    GammaBench() {
+        PickTab(vex::TfMainForm::kTabGamma);
+        ClearLogs();
+        writesBefore = board.scaler.Writes().size();
+    }
+
+    GammaPage& Page() { return *Main().gamma; }
+
+    void Cell(int channel, int level, const std::string& text) { Page().GT_Grid->SetCells(channel + 1, level + 1, text); }
+    std::string Cell(int channel, int level) { return Page().GT_Grid->Cells(channel + 1, level + 1); }
+
+    // A full curve in every channel: level k of channel c is 4k + c.
+    void FillGrid() {
+        for (int c = 0; c < 3; ++c) {
+            for (int k = 0; k < 256; ++k) Cell(c, k, std::to_string(4 * k + c));
+        }
+    }
+
+    std::vector<std::string> Column(int channel) {
+        std::vector<std::string> cells;
+        for (int k = 0; k < 256; ++k) cells.push_back(Cell(channel, k));
+        return cells;
+    }
+
+    Writes NewWrites() {
+        const auto& all = board.scaler.Writes();
+        return Writes(all.begin() + static_cast<std::ptrdiff_t>(writesBefore), all.end());
+    }
+
+    const ui::DialogCall& LastDialog() { return dialogs.Calls().back(); }
+
+    // A register's value before the action; the log starts after it.
+    void Preset(uint8_t reg, uint8_t value) {
+        board.scaler.Set(reg, value);
+        writesBefore = board.scaler.Writes().size();
+    }
+
+    size_t writesBefore = 0;
+    TempFolder files;
+};
+
+TEST(GammaPage, ValuesToFirmwareTextAndBack) {
+    GammaBench f;
+    GammaPage& page = f.Page();
+    page.GTTypeCombox->SetItemIndex(vex::kGammaNew);
+    f.Cell(0, 0, "5");
+    f.Cell(0, 1, "6");
+    page.BtnGT2FW->Click();
+    const std::vector<std::string> lines = page.MemoFW->Lines();
+    ASSERT_EQ(lines.size(), 129u);
+    EXPECT_EQ(lines[0], "0x00, 0x50, 0x06, //R 0, 1");
+
+    f.Cell(0, 0, "");
+    f.Cell(0, 1, "");
+    page.BtnFW2GT->Click();
+    EXPECT_EQ(f.Cell(0, 0), "5");
+    EXPECT_EQ(f.Cell(0, 1), "6");
+    EXPECT_EQ(f.Cell(1, 0), "0");  // the grid shows every value
+
+    // All three in the Old format, a step of 40 included.
+    f.FillGrid();
+    f.Cell(2, 10, "100");
+    f.Cell(2, 11, "140");
+    page.GTTypeCombox->SetItemIndex(vex::kGammaOld);
+    page.RGBRadioGroup->SetItemIndex(GammaPage::kAll);
+    page.BtnGT2FW->Click();
+    EXPECT_EQ(page.MemoFW->Lines().size(), 3u * 129u);
+    const std::vector<std::string> blue = f.Column(2);
+    page.Btn_GTClear->Click();
+    EXPECT_EQ(f.Cell(2, 11), "");
+    page.BtnFW2GT->Click();
+    EXPECT_EQ(f.Column(2), blue);
+    EXPECT_EQ(f.Cell(2, 11), "140");
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+}
+
+TEST(GammaPage, ValuesThatDoNotPackStopWithTheTableError) {
+    struct Case {
+        int type;
+        int level;
+        const char* text;
+    };
+    const Case cases[] = {{vex::kGammaNew, 7, "1024"}, {vex::kGammaOld, 1, "64"}, {vex::kGammaOld, 0, "10"}};
+    for (const Case& c : cases) {
+        GammaBench f;
+        GammaPage& page = f.Page();
+        page.GTTypeCombox->SetItemIndex(c.type);
+        f.FillGrid();
+        page.BtnGT2FW->Click();
+        const std::string memo = page.MemoFW->Text();
+        const vex::GammaBytes bytes = page.Bytes();
+        f.Cell(0, c.level, c.text);
+        page.BtnGT2FW->Click();
+        ASSERT_EQ(f.dialogs.Calls().size(), 1u) << c.text;
+        EXPECT_EQ(f.LastDialog().text, "Error Gamma Table");
+        EXPECT_EQ(f.LastDialog().caption, "Error Message");
+        EXPECT_EQ(page.MemoFW->Text(), memo);
+        EXPECT_EQ(page.Bytes(), bytes);
+    }
+}
+
+TEST(GammaPage, FirmwareTextLengthFaults) {
+    GammaBench f;
+    GammaPage& page = f.Page();
+    page.GTTypeCombox->SetItemIndex(vex::kGammaNew);
+    f.FillGrid();
+    page.BtnGT2FW->Click();
+    const std::string red = page.MemoFW->Text();
+    const std::vector<std::string> grid = f.Column(0);
+
+    // Too short: the byte tables are cleared, the grid stays.
+    page.MemoFW->SetText("0x01, 0x02,");
+    page.BtnFW2GT->Click();
+    EXPECT_EQ(f.LastDialog().text, "too short code");
+    EXPECT_EQ(f.LastDialog().caption, "Error Message");
+    EXPECT_EQ(page.Bytes(), vex::GammaBytes{});
+    EXPECT_EQ(f.Column(0), grid);
+
+    // Too long, Cancel: the tables are cleared, the grid stays.
+    f.Cell(0, 3, "1");
+    page.MemoFW->SetText(red + "\n" + red);
+    f.dialogs.AnswerMessageBox(ui::IDCANCEL);
+    page.BtnFW2GT->Click();
+    EXPECT_EQ(f.LastDialog().text, "too long code, still convert?");
+    EXPECT_EQ(f.LastDialog().caption, "Warning Message");
+    EXPECT_EQ(f.LastDialog().flags & ui::MB_TYPEMASK, ui::MB_OKCANCEL);
+    EXPECT_EQ(page.Bytes(), vex::GammaBytes{});
+    EXPECT_EQ(f.Cell(0, 3), "1");
+
+    // Too long, OK: converted.
+    f.dialogs.AnswerMessageBox(ui::IDOK);
+    page.BtnFW2GT->Click();
+    EXPECT_EQ(f.Column(0), grid);
+    EXPECT_EQ(f.dialogs.Calls().size(), 3u);
+}
+
+TEST(GammaPage, SaveAndLoadRoundTripByteForByte) {
+    GammaBench f;
+    GammaPage& page = f.Page();
+    f.FillGrid();
+    f.Cell(1, 255, "1023");
+    f.dialogs.AnswerSaveFile((f.files / "curve").string());
+    page.Btn_GTSave->Click();
+    EXPECT_EQ(f.LastDialog().file.filter, "Text files (*.txt)");
+    EXPECT_TRUE(page.Btn_GTSave->Enabled());
+    const std::string saved = Contents(f.files / "curve.txt");
+    ASSERT_EQ(saved.size(), 256u * 16u);
+    EXPECT_EQ(saved.substr(0, 16), "   0,   1,   2\r\n");
+
+    const std::vector<std::string> columns[] = {f.Column(0), f.Column(1), f.Column(2)};
+    page.Btn_GTClear->Click();
+    f.dialogs.AnswerOpenFile((f.files / "curve.txt").string());
+    page.Btn_GTLoad->Click();
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(f.Column(c), columns[c]);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{});
+
+    // Saved again under a name with ".txt" in it: the same bytes.
+    f.dialogs.AnswerSaveFile((f.files / "again.txt.bak").string());
+    page.Btn_GTSave->Click();
+    EXPECT_EQ(Contents(f.files / "again.txt.bak"), saved);
+
+    // Cancelling the Load dialog changes nothing.
+    f.dialogs.AnswerOpenFile(std::nullopt);
+    page.Btn_GTLoad->Click();
+    EXPECT_EQ(f.Column(0), columns[0]);
+}
+
+TEST(GammaPage, LoadFaults) {
+    std::string good;
+    for (int k = 0; k < 256; ++k) good += "1,2,3\r\n";
+    struct Case {
+        std::string text;
+        const char* message;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"1,2,1024\r\n" + good.substr(7), "Error Gamma Table", false},
+        {"1,,3\r\n" + good.substr(7), "Error Gamma Table", false},
+        {"1,2,3,4\r\n" + good.substr(7), "Error Gamma Table", false},
+        {good.substr(0, 7 * 255), "The file is too short", false},
+        {good + "more text", "The file is longer than gamma table", true},
+    };
+    for (const Case& c : cases) {
+        GammaBench f;
+        GammaPage& page = f.Page();
+        f.Cell(0, 0, "9");
+        WriteBytes(f.files / "table.txt", c.text);
+        f.dialogs.AnswerOpenFile((f.files / "table.txt").string());
+        page.Btn_GTLoad->Click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(f.LastDialog().caption, "Error Message");
+        EXPECT_EQ(f.Cell(0, 0), c.kept ? "1" : "") << c.message;
+        EXPECT_EQ(f.Cell(2, 255), c.kept ? "3" : "") << c.message;
+        EXPECT_EQ(page.Values()[0][0], c.kept ? 1 : 0);
+    }
+}
+
+TEST(GammaPage, SaveFailureIsReported) {
+    GammaBench f;
+    f.dialogs.AnswerSaveFile((f.files / "no folder" / "curve.txt").string());
+    f.Page().Btn_GTSave->Click();
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_NE(f.dialogs.Messages()[0].find("curve.txt"), std::string::npos);
+    EXPECT_TRUE(f.Page().Btn_GTSave->Enabled());
+}
+
+TEST(GammaPage, WriteToIcCountsByTypeAndChannel) {
+    struct Case {
+        int type;
+        int channel;
+        size_t dataWrites;
+        std::vector<uint8_t> selects;
+    };
+    const Case cases[] = {
+        {vex::kGammaOld, GammaPage::kAll, 3 * 384, {0x81, 0x91, 0xA1, 0x40}},
+        {vex::kGammaNew, 1, 387, {0x91, 0x40}},
+        {-1, 2, 0, {0xA1, 0x40}},
+    };
+    for (const Case& c : cases) {
+        GammaBench f;
+        GammaPage& page = f.Page();
+        f.FillGrid();
+        page.GTTypeCombox->SetItemIndex(c.type);
+        page.RGBRadioGroup->SetItemIndex(c.channel);
+        page.BtnGT2FW->Click();
+        page.Btn_WriteIC->Click();
+        size_t data = 0;
+        std::vector<uint8_t> selects;
+        std::vector<uint8_t> firstBytes;
+        for (const auto& [reg, value] : f.NewWrites()) {
+            if (reg == 0x66 && ++data <= 3) firstBytes.push_back(value);
+            if (reg == 0x67) selects.push_back(value);
+        }
+        EXPECT_EQ(data, c.dataWrites) << c.type;
+        EXPECT_EQ(selects, c.selects) << c.type;
+        EXPECT_EQ(f.NewWrites().back(), (std::pair<uint8_t, uint8_t>{0x67, 0x40}));
+        if (c.dataWrites > 0) {
+            const size_t first = c.channel == GammaPage::kAll ? 0 : static_cast<size_t>(c.channel);
+            EXPECT_EQ(firstBytes, (std::vector<uint8_t>(page.Bytes()[first].begin(), page.Bytes()[first].begin() + 3)));
+        }
+        EXPECT_TRUE(page.Btn_WriteIC->Enabled());
+        EXPECT_FALSE(page.ProBar_WriteGT->Visible());
+    }
+}
+
+TEST(GammaPage, EnableAndDisableWriteOnlyWhenTheBitDiffers) {
+    struct Case {
+        bool enable;
+        uint8_t before;
+        Writes writes;
+    };
+    const Case cases[] = {
+        {true, 0x05, {{0x67, 0x45}}},
+        {true, 0xC5, {}},
+        {false, 0xC5, {{0x67, 0x85}}},
+        {false, 0x05, {}},
+    };
+    for (const Case& c : cases) {
+        GammaBench f;
+        f.Preset(0x67, c.before);
+        (c.enable ? f.Page().Btn_Enable : f.Page().Btn_Disable)->Click();
+        EXPECT_EQ(f.NewWrites(), c.writes) << int(c.before);
+    }
+}
+
+TEST(GammaPage, TypeIsStoredAndTheGridTakesOnlyDigits) {
+    GammaBench f;
+    GammaPage& page = f.Page();
+    MainWindowBench::Pick(*page.GTTypeCombox, vex::kGammaNew);
+    EXPECT_EQ(f.Stored(vex::setting::kGammaType), 0u);
+    MainWindowBench::Pick(*page.GTTypeCombox, vex::kGammaOld);
+    EXPECT_EQ(f.Stored(vex::setting::kGammaType), 1u);
+
+    page.GT_Grid->SetCol(1);
+    page.GT_Grid->SetRow(1);
+    page.GT_Grid->TypeText("1a2-3");
+    EXPECT_EQ(f.Cell(0, 0), "123");
+}
+
+}  // namespace
