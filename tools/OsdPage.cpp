@@ -42,7 +42,7 @@ ui::RadioGroup* NewChoice(QWidget* parent, const std::string& caption, const std
     group->SetCaption(caption);
     group->SetItems(items);
     group->SetItemIndex(0);
-    group->SetBounds(left, top, 150, 64);
+    group->SetBounds(left, top, 165, 100);
     return group;
 }
 
@@ -86,45 +86,45 @@ void OsdPage::Build(ui::TabSheet& sheet) {
     cbShadowC = NewList(&sheet, Numbers(0, 15), 130, 216, 60);
     ui::NewLabel(&sheet, "Border Color:", 16, 248);
     cbBorderC = NewList(&sheet, Numbers(0, 15), 130, 244, 60);
-    ui::NewLabel(&sheet, "Window Color:", 16, 276);
+    ui::NewLabel(&sheet, "Window Color:", 16, 324);
     cbWindowC = NewList(&sheet, Numbers(0, 15), 130, 272, 60);
 
     rgRG = NewChoice(&sheet, "R Gradient ", decreaseIncrease, 220, 8);
-    rgGG = NewChoice(&sheet, "G Gradient ", decreaseIncrease, 220, 76);
-    rgBG = NewChoice(&sheet, "B Gradient ", decreaseIncrease, 220, 144);
-    ui::NewLabel(&sheet, "Gradient Level:", 220, 220);
+    rgGG = NewChoice(&sheet, "G Gradient ", decreaseIncrease, 220, 112);
+    rgBG = NewChoice(&sheet, "B Gradient ", decreaseIncrease, 220, 216);
+    ui::NewLabel(&sheet, "Gradient Level:", 220, 324);
     cbGradLevel = NewList(&sheet,
                           {"1 step per level", "Repeat 2 step per level", "Repeat 3 step per level",
                            "Repeat 4 step per level"},
-                          220, 240, 150);
+                          220, 344, 150);
     rgRGEnable = NewChoice(&sheet, "Enable R Grad ", disableEnable, 390, 8);
-    rgGGEnable = NewChoice(&sheet, "Enable G Grad  ", disableEnable, 390, 76);
-    rgBGEnable = NewChoice(&sheet, "Enable B Grad  ", disableEnable, 390, 144);
-    cbGLevel = NewList(&sheet, {"8", "1", "2", "3", "4", "5", "6", "7"}, 390, 240, 60);
+    rgGGEnable = NewChoice(&sheet, "Enable G Grad  ", disableEnable, 390, 112);
+    rgBGEnable = NewChoice(&sheet, "Enable B Grad  ", disableEnable, 390, 216);
+    cbGLevel = NewList(&sheet, {"8", "1", "2", "3", "4", "5", "6", "7"}, 390, 344, 60);
 
     rgGFunc = NewChoice(&sheet, "Gradient func.", disableEnable, 560, 8);
-    rgGDir = NewChoice(&sheet, "Gradient dir.", {"Horizontal", "Vertical"}, 560, 76);
-    rgShadow = NewChoice(&sheet, "Shadow func.", disableEnable, 560, 144);
-    ui::NewLabel(&sheet, "Window type:", 560, 220);
+    rgGDir = NewChoice(&sheet, "Gradient dir.", {"Horizontal", "Vertical"}, 560, 112);
+    rgShadow = NewChoice(&sheet, "Shadow func.", disableEnable, 560, 216);
+    ui::NewLabel(&sheet, "Window type:", 560, 324);
     cbWinType = NewList(&sheet,
                         {"Shadow type 1", "Shadow type 2", "Shadow type 3", "Shadow type 4", "3D button type 1",
                          "3D button type 2", "Reserved", "Border"},
-                        560, 240, 150);
-    rgWinEnable = NewChoice(&sheet, "Window Enable ", disableEnable, 560, 272);
+                        560, 344, 150);
+    rgWinEnable = NewChoice(&sheet, "Window Enable ", disableEnable, 560, 376);
 
-    ui::NewLabel(&sheet, "Draw Window", 16, 316);
-    bbDraw = ui::NewButton(&sheet, "", 16, 336, 75, 40);
+    ui::NewLabel(&sheet, "Draw Window", 16, 376);
+    bbDraw = ui::NewButton(&sheet, "", 16, 396, 75, 40);
     bbDraw->setIcon(bbDraw->style()->standardIcon(QStyle::SP_ArrowRight));
 
-    ui::NewLabel(&sheet, "OSD_Addr_MSB_90:", 220, 348);
-    edRow = ui::NewHexEdit(&sheet, 340, 344);
-    ui::NewLabel(&sheet, "OSD_Addr_LSB_91:", 220, 376);
-    edCol = ui::NewHexEdit(&sheet, 340, 372);
-    ui::NewLabel(&sheet, "OSD_Data_92:", 220, 404);
-    edData = ui::NewHexEdit(&sheet, 340, 400);
-    bbWrite = ui::NewButton(&sheet, "Draw", 400, 372, 75);
+    ui::NewLabel(&sheet, "OSD_Addr_MSB_90:", 220, 388);
+    edRow = ui::NewHexEdit(&sheet, 340, 384);
+    ui::NewLabel(&sheet, "OSD_Addr_LSB_91:", 220, 416);
+    edCol = ui::NewHexEdit(&sheet, 340, 412);
+    ui::NewLabel(&sheet, "OSD_Data_92:", 220, 444);
+    edData = ui::NewHexEdit(&sheet, 340, 440);
+    bbWrite = ui::NewButton(&sheet, "Draw", 400, 412, 75);
 
-    lbCR = ui::NewLabel(&sheet, "Factor:", 16, 440);
+    lbCR = ui::NewLabel(&sheet, "Factor:", 16, 480);
 }
 
 void OsdPage::ConnectHandlers() {
