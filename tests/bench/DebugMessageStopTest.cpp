@@ -2,10 +2,18 @@
 // runs while messages stream, and Start, Pause, "Run F/W" and Stop come at
 // moments a seeded generator picks, counted in what the firmware has seen.
 
+#include <QEvent>
+#include <QObject>
 #include <array>
+#include <limits>
 #include <random>
 
+#include "app/AdvancedSettingsWindow.h"
+#include "board/SerialFlashProgrammer.h"
+#include "isp/SerialFlashWindow.h"
 #include "tests/bench/DebugMessageBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -31,18 +39,22 @@ void LetTheFirmwareSee(DebugMessageBench& f, int events) {
     }));
 }
 
-// From the first stop request on, only this thread is on the bus.
-void ExpectNothingOfTheWorkerAfterTheStopRequest(DebugMessageBench& f, size_t busMark, size_t bridgeMark) {
+constexpr size_t kLogEnd = std::numeric_limits<size_t>::max();
+
+// From the first stop request on (up to the ends given), only this thread
+// is on the bus.
+void ExpectNothingOfTheWorkerAfterTheStopRequest(DebugMessageBench& f, size_t busMark, size_t bridgeMark,
+                                                 size_t busEnd = kLogEnd, size_t bridgeEnd = kLogEnd) {
     const auto me = std::this_thread::get_id();
     const auto bus = f.board.pcBus.TaggedLog();
     bool stopping = false;
-    for (size_t i = busMark; i < bus.size(); ++i) {
+    for (size_t i = busMark; i < std::min(busEnd, bus.size()); ++i) {
         if (bus[i].token == "2F+" && bus[i].thread == me) stopping = true;
         if (stopping) ASSERT_EQ(bus[i].thread, me) << "bus entry " << i << " " << bus[i].token;
     }
     const auto bridge = f.board.usbBridge.Log();
     stopping = false;
-    for (size_t i = bridgeMark; i < bridge.size(); ++i) {
+    for (size_t i = bridgeMark; i < std::min(bridgeEnd, bridge.size()); ++i) {
         if (!bridge[i].in && bridge[i].bytes.size() > 1 && bridge[i].bytes[1] == 0x2F && bridge[i].thread == me)
             stopping = true;
         if (stopping) ASSERT_EQ(bridge[i].thread, me) << "bridge entry " << i;
@@ -149,6 +161,82 @@ TEST(DebugMonitorStopContract, EdidUpdateStopsTheStreamingMonitorBeforeItsOwnBus
     ExpectNothingOfTheWorkerAfterTheStopRequest(f, busMark, 0);
     f.Firmware().SetObserver({});
     EXPECT_EQ(board::CheckBusInterleaving(f.board.pcBus.TaggedLog()), "");
+}
+
+// Notes the logs' lengths when "Stop" comes on again: the moment the
+// monitor restarts, before its worker exists.
+struct RestartMark : QObject {
+    explicit RestartMark(DebugMessageBench& f) : f(f) { f.Page().MonitorStop->installEventFilter(this); }
+    ~RestartMark() override { f.Page().MonitorStop->removeEventFilter(this); }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && f.Page().MonitorStop->Enabled() && bus == kLogEnd) {
+            bus = f.board.pcBus.TaggedLog().size();
+            bridge = f.board.usbBridge.Log().size();
+        }
+        return false;
+    }
+    DebugMessageBench& f;
+    size_t bus = kLogEnd;
+    size_t bridge = kLogEnd;
+};
+
+TEST_P(DebugMonitorStopContract, SerialFlashRunStopsTheStreamingMonitorAndRestartsItOnlyWithBothFlags) {
+    struct Case {
+        bool autoStart;
+        bool pageShowing;
+        bool runningAfter;
+    };
+    const Case cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "auto start " << c.autoStart << " page showing " << c.pageShowing);
+        DebugMessageBench f;
+        f.app.link.SetCommType(GetParam());
+        f.Page().CheckBox2->SetChecked(false);
+        vex::TfISP_Form& isp = *f.app.fISP_Form;
+        testing_support::TempFolder files;
+        f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+        for (int bank = 0; bank < 8; ++bank) isp.chkBk[bank]->SetChecked(bank < 2);
+        const std::vector<uint8_t> data(0x120, 0xA5);
+        for (int bank = 0; bank < 2; ++bank) {  // bank 0's button clears the others: it goes first
+            const auto path = files / ("bank" + std::to_string(bank) + ".bin");
+            testing_support::WriteBytes(path, std::string(data.begin(), data.end()));
+            f.dialogs.AnswerOpenFile(path.string(), vex::TfISP_Form::kRawFile);
+            isp.BankButtonClick(bank);
+        }
+        ASSERT_TRUE(isp.bbTCON->Enabled());
+        f.Page().chkbAutoStart->SetChecked(c.autoStart);
+
+        StreamMessages(f);
+        f.Page().MonitorStartClick();
+        // The page's flag as it stands when another page shows; picking one
+        // would stop the monitor before the run.
+        if (!c.pageShowing) f.app.bench.DebugPageActive = 0;
+        std::mt19937 random(seed++);
+        LetTheFirmwareSee(f, 10 + static_cast<int>(random() % 120));
+        const size_t busMark = f.board.pcBus.TaggedLog().size();
+        const size_t bridgeMark = f.board.usbBridge.Log().size();
+        RestartMark restart(f);
+        isp.bbTCONClick();
+
+        EXPECT_EQ(isp.PassNg->Caption(), "PASS");
+        EXPECT_EQ(f.board.SerialFlashIsp()->Flash().Read(0x10000, 0x120), data);
+        EXPECT_EQ(f.Firmware().Count(0x2F), 1) << "the run stopped the monitor";
+        ExpectNothingOfTheWorkerAfterTheStopRequest(f, busMark, bridgeMark, restart.bus, restart.bridge);
+        EXPECT_EQ(f.Page().Monitor().WorkerAlive(), c.runningAfter);
+        EXPECT_EQ(f.app.DebugMonitorRunning(), c.runningAfter);
+        EXPECT_EQ(restart.bus != kLogEnd, c.runningAfter);
+        if (c.runningAfter) {
+            // The restarted worker polls again.
+            const int seen = f.Firmware().Events();
+            EXPECT_TRUE(DebugMessageBench::WaitFor([&] { return f.Firmware().Events() > seen; }));
+        }
+        f.Page().StopMonitorIfRunning();
+        ExpectStopped(f);
+        f.Firmware().SetObserver({});
+        EXPECT_EQ(board::CheckBusInterleaving(f.board.pcBus.TaggedLog()), "");
+        EXPECT_EQ(board::CheckBridgeInterleaving(f.board.usbBridge.Log()), "");
+    }
 }
 
 TEST(DebugMonitorStopContract, AutoStopOnTheWorkerThenAStopClickOnlyJoins) {
