@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/VexBench.h"
+#include "benchmarks/CountingPortIo.h"
 #include "board/SimBoard.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspTransfer.h"
@@ -36,23 +37,7 @@
 
 namespace {
 
-// Counts the accesses on their way to the board's printer-port wiring.
-class CountingPortIo : public platform::PortIo {
-public:
-    explicit CountingPortIo(platform::PortIo& port) : port_(port) {}
-    void WritePort(uint16_t port, uint8_t value) override {
-        ++accesses;
-        port_.WritePort(port, value);
-    }
-    uint8_t ReadPort(uint16_t port) override {
-        ++accesses;
-        return port_.ReadPort(port);
-    }
-    long accesses = 0;
-
-private:
-    platform::PortIo& port_;
-};
+using bench_support::CountingPortIo;
 
 class QuietHost : public vex::LinkHost {
 public:

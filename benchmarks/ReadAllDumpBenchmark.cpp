@@ -12,6 +12,7 @@
 
 #include "app/SimulatedScaler.h"
 #include "bench/ReadAllDump.h"
+#include "benchmarks/CountingPortIo.h"
 #include "link/AccessPortTable.h"
 #include "board/SimBoard.h"
 #include "link/BoardLink.h"
@@ -24,23 +25,7 @@ namespace {
 
 constexpr uint8_t kScalerType = 9;  // the 17-page 6695HF
 
-// Counts the accesses on their way to the board's printer-port wiring.
-class CountingPortIo : public platform::PortIo {
-public:
-    explicit CountingPortIo(platform::PortIo& port) : port_(port) {}
-    void WritePort(uint16_t port, uint8_t value) override {
-        ++accesses;
-        port_.WritePort(port, value);
-    }
-    uint8_t ReadPort(uint16_t port) override {
-        ++accesses;
-        return port_.ReadPort(port);
-    }
-    long accesses = 0;
-
-private:
-    platform::PortIo& port_;
-};
+using bench_support::CountingPortIo;
 
 // A port that goes nowhere: the cost of the port interface alone.
 class BarePortIo : public platform::PortIo {

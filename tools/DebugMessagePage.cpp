@@ -41,18 +41,18 @@ DebugMessagePage::DebugMessagePage(VexContext& app, ui::TabSheet& sheet)
     Save = ui::NewButton(&sheet, "Save", 488, 8, 75);
     for (ui::Button* button : {MonitorStart, RunFW, MonitorStop, Clear, Find, Save}) Dress(*button, 10, ui::color::Blue);
 
-    CheckBox1 = ui::NewCheckBox(&sheet, "Auto clear items", 8, 42, 130);
+    CheckBox1 = ui::NewCheckBox(&sheet, "Auto clear items", 8, 42, 138);
     CheckBox1->SetChecked(true);
-    ComboBox2 = ui::NewComboBox(&sheet, {"100", "200", "500", "1000", "10000", "100000"}, 140, 40, 80);
+    ComboBox2 = ui::NewComboBox(&sheet, {"100", "200", "500", "1000", "10000", "100000"}, 148, 40, 80);
     ComboBox2->SetEditable(true);
     ComboBox2->SetItemIndex(1);
-    CheckBox2 = ui::NewCheckBox(&sheet, "Auto stop  minutes", 232, 42, 150);
+    CheckBox2 = ui::NewCheckBox(&sheet, "Auto stop  minutes", 236, 42, 156);
     CheckBox2->SetChecked(true);
-    ComboBox3 = ui::NewComboBox(&sheet, {"0.5", "1", "2", "5", "10", "20", "50", "100", "200"}, 384, 40, 70);
+    ComboBox3 = ui::NewComboBox(&sheet, {"0.5", "1", "2", "5", "10", "20", "50", "100", "200"}, 394, 40, 70);
     ComboBox3->SetEditable(true);
     ComboBox3->SetItemIndex(0);
-    unsignedcheck = ui::NewCheckBox(&sheet, "Unsigned data for value", 466, 42, 180);
-    CheckGridLine = ui::NewCheckBox(&sheet, "Grid Line", 650, 42, 90);
+    unsignedcheck = ui::NewCheckBox(&sheet, "Unsigned data for value", 470, 42, 190);
+    CheckGridLine = ui::NewCheckBox(&sheet, "Grid Line", 662, 42, 90);
     chkbAutoStart = ui::NewCheckBox(&sheet, "Auto Start After ISP", 576, 11, 170);
     chkbAutoStart->SetChecked(true);
     for (ui::CheckBox* box : {CheckBox1, CheckBox2, unsignedcheck, CheckGridLine, chkbAutoStart})

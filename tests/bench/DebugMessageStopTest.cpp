@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <random>
@@ -50,14 +51,18 @@ void ExpectNothingOfTheWorkerAfterTheStopRequest(DebugMessageBench& f, size_t bu
     bool stopping = false;
     for (size_t i = busMark; i < std::min(busEnd, bus.size()); ++i) {
         if (bus[i].token == "2F+" && bus[i].thread == me) stopping = true;
-        if (stopping) ASSERT_EQ(bus[i].thread, me) << "bus entry " << i << " " << bus[i].token;
+        if (stopping) {
+            ASSERT_EQ(bus[i].thread, me) << "bus entry " << i << " " << bus[i].token;
+        }
     }
     const auto bridge = f.board.usbBridge.Log();
     stopping = false;
     for (size_t i = bridgeMark; i < std::min(bridgeEnd, bridge.size()); ++i) {
         if (!bridge[i].in && bridge[i].bytes.size() > 1 && bridge[i].bytes[1] == 0x2F && bridge[i].thread == me)
             stopping = true;
-        if (stopping) ASSERT_EQ(bridge[i].thread, me) << "bridge entry " << i;
+        if (stopping) {
+            ASSERT_EQ(bridge[i].thread, me) << "bridge entry " << i;
+        }
     }
 }
 

@@ -14,41 +14,22 @@
 #include "isp/Ksx7320Unit.h"
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/IntelHexText.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing_support::IntelHexOf;
+const auto Hex = testing_support::UpperHex;
 using Target = board::SimBoard::IspTarget;
 using testing_support::McuIspFixture;
 constexpr int kPort = vex::kCommIic;
 constexpr int kUsb = vex::kCommUsb;
 
-std::string Hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
 Bytes Pattern(size_t n, unsigned seed) {
     Bytes bytes(n);
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed + i / 251) & 0xFF);
     return bytes;
-}
-
-// Intel HEX text of the bytes from address 0, 16 per record.
-std::string IntelHexOf(const Bytes& bytes) {
-    std::string text;
-    for (size_t at = 0; at < bytes.size(); at += 16) {
-        const size_t n = std::min<size_t>(16, bytes.size() - at);
-        unsigned sum = static_cast<unsigned>(n + (at >> 8) + (at & 0xFF));
-        text += ":" + Hex(static_cast<unsigned>(n), 2) + Hex(static_cast<unsigned>(at), 4) + "00";
-        for (size_t i = 0; i < n; ++i) {
-            text += Hex(bytes[at + i], 2);
-            sum += bytes[at + i];
-        }
-        text += Hex((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\r\n";
-    }
-    return text + ":00000001FF\r\n";
 }
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }

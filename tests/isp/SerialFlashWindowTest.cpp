@@ -13,6 +13,7 @@
 #include "isp/SerialFlashWindow.h"
 #include "platform/IniFile.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/IntelHexText.h"
 #include "tests/support/VexFixture.h"
 #include "tools/DebugMessagePage.h"
 #include "ui/Button.h"
@@ -37,26 +38,6 @@ Bytes BankData(int bank, size_t size) {
     Bytes data(size);
     for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 13 + bank * 31 + 5);
     return data;
-}
-
-// Intel HEX of data from address 0: 16-byte records and the end record.
-std::string HexText(const Bytes& data) {
-    std::string text;
-    char record[64];
-    for (size_t at = 0; at < data.size(); at += 16) {
-        const size_t n = std::min<size_t>(16, data.size() - at);
-        unsigned sum = static_cast<unsigned>(n + (at >> 8) + (at & 0xFF));
-        std::snprintf(record, sizeof record, ":%02zX%04zX00", n, at);
-        text += record;
-        for (size_t i = 0; i < n; ++i) {
-            std::snprintf(record, sizeof record, "%02X", data[at + i]);
-            text += record;
-            sum += data[at + i];
-        }
-        std::snprintf(record, sizeof record, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        text += record;
-    }
-    return text + ":00000001FF\r\n";
 }
 
 vex::TfISP_Form& Started(VexFixture& f) {
@@ -355,7 +336,7 @@ TEST(SerialFlashWindow, BankZeroFindsItsBankedSiblings) {
     rig.f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(true);
     for (int bank = 0; bank < 3; ++bank) {
         const Bytes data = BankData(bank, 0x123);
-        testing_support::WriteBytes(rig.files / ("fw.H0" + std::to_string(bank)), HexText(data));
+        testing_support::WriteBytes(rig.files / ("fw.H0" + std::to_string(bank)), testing_support::IntelHexOf(data));
     }
     rig.w.chkBk[0]->SetChecked(true);
     rig.w.chkBk[5]->SetChecked(true);
