@@ -2,8 +2,9 @@
 // What the board link needs from the program above it: which serial port and
 // speed the user chose, a way to tell the user (message boxes), and a line
 // for the console. The link calls these only once it has released the bus
-// (BusLock::AfterRelease); for now they run on the user-interface thread,
-// where the program's implementation checks that they do.
+// (BusLock::AfterRelease). They may be called from the debug-message
+// monitor's worker too: the program queues a message raised there to the
+// user-interface thread without waiting for it.
 
 #include <string>
 
