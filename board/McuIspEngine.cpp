@@ -35,22 +35,26 @@ void McuIspEngine::ControlWritten(uint8_t reg, uint8_t value) {
             if (value & 0x80) {
                 // Mass erase: the command bit is not kept.
                 Regs()[kSelect] = value & 0x7F;
-                if (InIspMode()) {
+                if (IspSelected()) {
                     Flash().EraseAll();
                     massEraseBusy.Start();
                 }
             }
-            if (InIspMode()) Enter();
+            if (IspSelected()) Enter();
             else Leave();
             break;
         case kPageErase:
             Regs()[kPageErase] = value & 0x7F;
-            if (InIspMode() && (value & 0x80)) ErasePage(value & 0x7F);
+            if (IspSelected() && (value & 0x80)) ErasePage(value & 0x7F);
             break;
         case kEngine:
             Regs()[kEngine] = 0;
-            if (InIspMode()) RunEngine(value);
+            if (IspSelected()) RunEngine(value);
             break;
+        case kWriterKey:
+        case kWriterKey + 1:
+            KeyByte(reg, value);
+            return;
         case 0x36:
         case 0x39:
         case 0xA0:
@@ -68,6 +72,59 @@ void McuIspEngine::ControlWritten(uint8_t reg, uint8_t value) {
         default:
             break;
     }
+    keyFirstMatched_ = false;
+}
+
+bool McuIspEngine::AcceptsControlByte(uint8_t reg, uint8_t value) const {
+    if (reg == kWriterKey) return flavour_ == Flavour::Ksx7310 && writerKey_ && value == (*writerKey_)[0];
+    if (reg == kWriterKey + 1 && keyFirstMatched_) return value == (*writerKey_)[1];
+    return true;
+}
+
+void McuIspEngine::KeyByte(uint8_t reg, uint8_t value) {
+    if (reg == kWriterKey) {
+        keyFirstMatched_ = AcceptsControlByte(reg, value);
+        return;
+    }
+    // The second key byte counts only right after a matching first one.
+    if (keyFirstMatched_ && AcceptsControlByte(reg, value)) writerMode_ = true;
+    keyFirstMatched_ = false;
+}
+
+void McuIspEngine::WriterAddress(uint8_t reg, uint8_t value) {
+    switch (reg) {
+        case 0x68:
+            eraseArmed_ = value == 0x00;
+            break;
+        case 0xA0:
+        case 0xA1:
+            writerPage_ = std::pair(reg - 0xA0, value);
+            break;
+        case 0x48:
+            if (value == 0x00) {
+                writerMode_ = false;
+                eraseArmed_ = false;
+                writerErased_ = false;
+                writerPage_.reset();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void McuIspEngine::WriterPage(const std::vector<uint8_t>& page) {
+    if (page.size() == 1 && page[0] == 0x00 && eraseArmed_) {
+        for (auto& bank : writerBanks_) bank.EraseAll();
+        eraseArmed_ = false;
+        writerErased_ = true;
+        return;
+    }
+    if (page.size() != 256 || !writerErased_ || !writerPage_) return;
+    const auto [bank, number] = *writerPage_;
+    for (uint32_t i = 0; i < page.size(); ++i) writerBanks_[bank].Program(number * 256u + i, page[i]);
+    writerPage_.reset();
+    ++pagesProgrammed_;
 }
 
 void McuIspEngine::Enter() {
@@ -125,10 +182,15 @@ uint8_t McuIspEngine::ControlRead(uint8_t reg, bool first) {
 }
 
 void McuIspEngine::AddressWritten(uint8_t reg) {
+    if (writerMode_) WriterAddress(reg, AddressSlave().Registers()[reg]);
     if (reg == kRangeEnd || reg == kRangeEnd + 1) rangeBusy.Start();
 }
 
 void McuIspEngine::PageReceived(const std::vector<uint8_t>& page) {
+    if (writerMode_) {
+        WriterPage(page);
+        return;
+    }
     const auto bank = SelectedBank();
     if (!bank) return;
     const uint32_t offset = AddressSlave().Registers()[kRangeStart] * 256u;

@@ -23,7 +23,14 @@
 //         0x92/0x93, high byte first.
 //   0x39 <- 0x02 leaves ISP mode on the 7320. Writes to 0x36, 0x39, 0xA0
 //         and 0xA1 are recorded.
+//
+// Writer mode (7310 only): C:0xAC <- [k1, k2] with the key the engine was
+// given enters it (no key given: never). There A:0x68 <- 0x00 arms the
+// erase, a one-byte page 0x00 on C:0x00 then erases writer banks A and B;
+// A:0xA0 <- p or A:0xA1 <- p picks page p of A or B, and 256 bytes on C:0x00
+// program it (only after the erase); A:0x48 <- 0x00 leaves writer mode.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -44,13 +51,20 @@ public:
 
     explicit McuIspEngine(Flavour flavour);
 
-    bool IsDataPort(uint8_t reg) const override { return reg == kDataPort; }
+    static constexpr uint8_t kWriterKey = 0xAC;
+    static constexpr uint8_t kWriterPort = 0x00;
+    static constexpr uint32_t kWriterBankSize = 65536;
+
+    bool IsDataPort(uint8_t reg) const override {
+        return reg == kDataPort || (writerMode_ && reg == kWriterPort);
+    }
     void ControlWritten(uint8_t reg, uint8_t value) override;
     uint8_t ControlRead(uint8_t reg, bool first) override;
     void AddressWritten(uint8_t reg) override;
 
     Flavour Kind() const { return flavour_; }
-    bool InIspMode() const override { return (Regs()[kSelect] & 0x40) != 0; }
+    // ISP mode by the select, or writer mode: both take pages.
+    bool InIspMode() const override { return IspSelected() || writerMode_; }
     uint8_t Select() const { return Regs()[kSelect]; }
     // The flash address where a bank starts, and its size.
     uint32_t BankBase(int bank) const;
@@ -60,6 +74,15 @@ public:
     const std::vector<std::pair<uint8_t, uint8_t>>& Recorded() const { return recorded_; }
     // How many times ISP mode was entered.
     int Entries() const { return entries_; }
+
+    // The writer-mode key [k1, k2]; without one no key is acknowledged.
+    void SetWriterKey(uint8_t k1, uint8_t k2) { writerKey_ = {k1, k2}; }
+    // Whether the control byte about to be stored at reg is acknowledged:
+    // only the key bytes at 0xAC/0xAD can be refused.
+    bool AcceptsControlByte(uint8_t reg, uint8_t value) const;
+    bool InWriterMode() const { return writerMode_; }
+    // Writer bank 0 (A) or 1 (B), erased (0xFF) at first.
+    std::vector<uint8_t> WriterBank(int bank) const { return writerBanks_[bank & 1].Read(0, kWriterBankSize); }
 
     // Faults: 0x90 reads this in place of the select.
     void SetSelectReadBack(std::optional<uint8_t> value) { selectReadBack_ = value; }
@@ -75,6 +98,10 @@ protected:
 private:
     // The bank a program or engine select works on; nothing for another select.
     std::optional<int> SelectedBank() const;
+    bool IspSelected() const { return (Regs()[kSelect] & 0x40) != 0; }
+    void KeyByte(uint8_t reg, uint8_t value);
+    void WriterAddress(uint8_t reg, uint8_t value);
+    void WriterPage(const std::vector<uint8_t>& page);
     void Enter();
     void Leave();
     void ErasePage(uint8_t page);
@@ -89,6 +116,14 @@ private:
     uint32_t extendSumLength_ = kExtendSize;
     std::optional<uint8_t> selectReadBack_;
     std::vector<std::pair<uint8_t, uint8_t>> recorded_;
+
+    std::optional<std::array<uint8_t, 2>> writerKey_;
+    bool keyFirstMatched_ = false;
+    bool writerMode_ = false;
+    bool eraseArmed_ = false;
+    bool writerErased_ = false;
+    std::optional<std::pair<int, uint8_t>> writerPage_;  // bank, page
+    FlashMemory writerBanks_[2] = {FlashMemory(kWriterBankSize), FlashMemory(kWriterBankSize)};
 };
 
 }  // namespace board
