@@ -106,8 +106,10 @@ bool IspControlSlave::Write(uint8_t byte) {
         chip_.PortByte(byte);
     } else {
         const uint8_t reg = index_++;
+        const bool accepted = chip_.AcceptsControlByte(reg, byte);
         registers_[reg] = byte;
         chip_.ControlWritten(reg, byte);
+        return accepted;
     }
     return true;
 }

@@ -111,6 +111,9 @@ public:
     // Called by the control slave.
     virtual bool IsDataPort(uint8_t reg) const = 0;
     void PortByte(uint8_t byte);
+    // Whether the chip acknowledges value written at reg (a refused key byte
+    // is not acknowledged); asked before the value is stored.
+    virtual bool AcceptsControlByte(uint8_t /*reg*/, uint8_t /*value*/) const { return true; }
     // A value the control slave has just stored at reg.
     virtual void ControlWritten(uint8_t reg, uint8_t value) = 0;
     // What a read of reg gives; first for the first byte of a read transfer.

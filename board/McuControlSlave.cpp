@@ -15,7 +15,9 @@ bool McuControlSlave::Write(uint8_t byte) {
     } else if (chip_ && chip_->IsDataPort(index_)) {
         chip_->PortByte(byte);
     } else {
+        const bool accepted = !chip_ || chip_->AcceptsControlByte(index_, byte);
         Store(index_++, byte);
+        return accepted;
     }
     return true;
 }

@@ -79,7 +79,7 @@ public:
     void SetWriterKey(uint8_t k1, uint8_t k2) { writerKey_ = {k1, k2}; }
     // Whether the control byte about to be stored at reg is acknowledged:
     // only the key bytes at 0xAC/0xAD can be refused.
-    bool AcceptsControlByte(uint8_t reg, uint8_t value) const;
+    bool AcceptsControlByte(uint8_t reg, uint8_t value) const override;
     bool InWriterMode() const { return writerMode_; }
     // Writer bank 0 (A) or 1 (B), erased (0xFF) at first.
     std::vector<uint8_t> WriterBank(int bank) const { return writerBanks_[bank & 1].Read(0, kWriterBankSize); }

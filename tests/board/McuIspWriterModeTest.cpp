@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/BusMaster.h"
@@ -62,6 +63,9 @@ TEST_F(McuIspWriterModeTest, KeyDecidesEntryAndAcknowledge) {
         if (c.keyGiven) chip->SetWriterKey(0x5A, 0xC3);
         EXPECT_EQ(chip->AcceptsControlByte(0xAC, c.k1), c.keyGiven && c.k1 == 0x5A);
         SendKey(c.k1, c.k2);
+        // A refused key byte is not acknowledged on the bus.
+        const std::string sent = board.pcBus.Transactions().back();
+        EXPECT_EQ(sent.find('-') == std::string::npos, c.enters) << sent;
         EXPECT_EQ(chip->InWriterMode(), c.enters);
         EXPECT_EQ(chip->InIspMode(), c.enters);
         // Writer traffic without writer mode programs nothing.

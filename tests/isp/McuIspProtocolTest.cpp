@@ -329,7 +329,9 @@ TEST_F(McuIspProtocolTest, LinkChecks) {
         if (!c.absent) {
             const std::string select = c.link == kUsb ? "90:60" : "90:40";
             EXPECT_EQ(WritesTo(Transactions(), 0x94), (std::vector<std::string>{select, "36:00"}));
-            if (c.link == kUsb) EXPECT_EQ(pacer.TurnsAsked() - turns, 40u * 100000);
+            if (c.link == kUsb) {
+                EXPECT_EQ(pacer.TurnsAsked() - turns, 40u * 100000);
+            }
         }
     }
 
@@ -377,7 +379,9 @@ TEST_F(McuIspProtocolTest, Ksx7310SumsAreReadAfterALeaveAndANewEntry) {
         EXPECT_EQ(clock.SleptMs() - slept, c.slept);
         // The printer-port master spins after each write too.
         EXPECT_GE(pacer.TurnsAsked() - turns, c.turns);
-        if (c.link == kUsb) EXPECT_EQ(pacer.TurnsAsked() - turns, c.turns);
+        if (c.link == kUsb) {
+            EXPECT_EQ(pacer.TurnsAsked() - turns, c.turns);
+        }
         const auto t = Transactions();
         ASSERT_EQ(t.size(), 4u);
         EXPECT_EQ(t[0], "S @94+ 90+ 00+ P");
