@@ -2,7 +2,7 @@
 # above, or a Qt header below ui/, fails the configure step, so a wrong
 # include never reaches a build. Each folder is also a library target that
 # links only the layers listed for it.
-set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app setup probe)
+set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app setup probe flashwriter burner)
 set(BENCHDESK_ALLOWED_platform platform)
 set(BENCHDESK_ALLOWED_board board platform)
 set(BENCHDESK_ALLOWED_link link platform)
@@ -15,6 +15,8 @@ set(BENCHDESK_ALLOWED_bench bench tools context link ui platform)
 set(BENCHDESK_ALLOWED_app app bench isp edid tools context link ui board platform)
 set(BENCHDESK_ALLOWED_setup setup ui platform)
 set(BENCHDESK_ALLOWED_probe probe edid ui board platform)
+set(BENCHDESK_ALLOWED_flashwriter flashwriter probe isp ui board platform)
+set(BENCHDESK_ALLOWED_burner burner probe edid ui board platform)
 set(BENCHDESK_NO_QT platform board link)
 
 set(layer_errors "")
