@@ -36,5 +36,7 @@ inline constexpr const char* kHelpLockPasswordKey = "Password";
 inline constexpr const char* kCompareBackupSection = "CompareBackupFilePath";
 inline constexpr const char* kCompareCurrentSection = "CompareCurrentFilePath";
 inline constexpr const char* kCompareFileKey = "FileSavePath";
+inline constexpr const char* kPhaseSearchSection = "Phase Search", *kPhaseLogFolderKey = "PhaseLogFolder";
+inline constexpr const char *kWriterSection = "Writer", *kWriterEntryKey = "EntryKey";  // the writer's entry key (secret)
 
 }  // namespace vex::setting

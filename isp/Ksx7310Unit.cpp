@@ -109,4 +109,12 @@ uint8_t Ksx7310Unit::IspCalcCrc7310(int bank) {
     return firmware::CalcCrc8(PageRecordTable(), TrueSize);
 }
 
+bool Ksx7310Unit::IspSendEntryKey() { return false; }
+bool Ksx7310Unit::IspEraseWriter7310() { return false; }
+bool Ksx7310Unit::IspFillWriterImage7310(int, uint32_t) { return false; }
+bool Ksx7310Unit::IspFillWriterParams7310() { return false; }
+bool Ksx7310Unit::IspProgramWriterBank7310(int, const firmware::WriterImage&, uint32_t) { return false; }
+bool Ksx7310Unit::IspFinishWriter7310() { return false; }
+std::array<uint8_t, 2> Ksx7310Unit::EntryKey() const { return {}; }
+
 }  // namespace vex

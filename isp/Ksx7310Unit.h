@@ -23,6 +23,10 @@ public:
     uint8_t Bank1PageErase = 0;
     uint8_t Bank1Kilobytes = 0;
     std::array<uint32_t, 2> WriterLength{};
+    // Set by the writer run before IspFillWriterParams7310: the sizes of
+    // banks 0 and 1 (not yet minus 1) and the PC CRC-8 of both.
+    std::array<uint32_t, 2> WriterBankSize{};
+    std::array<uint8_t, 2> WriterCrc{};
 
     // True when the chip answers as in ISP mode (printer port: 0x40 exactly;
     // USB: 0x60 exactly).
@@ -47,6 +51,33 @@ public:
     // CRC-8 of the page records over TrueSize bytes; the log line shows it
     // over PromLength.
     uint8_t IspCalcCrc7310(int bank);
+
+    // The 1-to-4 writer. Printer port: the entry key written to C:0xAC
+    // until every byte is acknowledged, at most 10 tries; USB: false, the
+    // key goes with the writer erase.
+    bool IspSendEntryKey();
+    // Erases writer banks A and B (USB: the key bursts first). False when a
+    // write was not taken.
+    bool IspEraseWriter7310();
+    // kind 2 writer file 1 into image A, 3 writer file 2 into image B (length
+    // bytes of BankImage), 0 target bank 0, 1 target bank 1 (the extend bank).
+    // False for a writer file over 16 KB ("Writer file length > 16K, please
+    // check it!", images unchanged) or an unknown kind.
+    bool IspFillWriterImage7310(int kind, uint32_t length);
+    // The parameter block into image A at 0x3FAC, from WriterBankSize,
+    // WriterCrc, BankSum, Bank1PageErase and Bank1Kilobytes (the fields are
+    // left as they are).
+    bool IspFillWriterParams7310();
+    // Programs writer bank 0 (image A) or 1 (image B): size / 256 + 1 pages,
+    // at most 256, with progress lines and the window's messages processed
+    // once per page. False, with "Bank n : 1 to 4  FAIL.", when a page write
+    // was not taken.
+    bool IspProgramWriterBank7310(int bank, const firmware::WriterImage& image, uint32_t size);
+    // A:0x48 <- 0x00: the writer leaves writer mode.
+    bool IspFinishWriter7310();
+
+private:
+    std::array<uint8_t, 2> EntryKey() const;
 };
 
 }  // namespace vex

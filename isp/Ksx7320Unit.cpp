@@ -116,4 +116,12 @@ uint16_t Ksx7320Unit::IspCalcCrc7320() {
     return firmware::CalcCrc16(PageRecordTable(), TrueSize);
 }
 
+bool Ksx7320Unit::IspWriterLink7320() { return false; }
+bool Ksx7320Unit::IspEraseWriter7320M1() { return false; }
+bool Ksx7320Unit::IspEraseWriter7320M2() { return false; }
+bool Ksx7320Unit::IspFillWriterImage7320(int, uint32_t) { return false; }
+bool Ksx7320Unit::IspProgramWriterBank7320(int, const firmware::WriterImage&, uint32_t) { return false; }
+bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage&) { return false; }
+bool Ksx7320Unit::IspFinishWriter7320() { return false; }
+
 }  // namespace vex

@@ -283,4 +283,21 @@ std::string McuIspUnit::Hex(uint32_t value, int digits) {
     return text;
 }
 
+void McuIspUnit::ClearWriterImages() {
+    WriterImageA.Clear();
+    WriterImageB.Clear();
+}
+
+bool McuIspUnit::FillWriterFile(bool imageB, uint32_t length) {
+    if (!firmware::FillWriterFile(imageB ? WriterImageB : WriterImageA, BankImage(), length)) {
+        controls_.ShowMessage(kWriterFileTooLong);
+        return false;
+    }
+    return true;
+}
+
+void McuIspUnit::FillWriterBank(firmware::WriterPiece piece) {
+    firmware::FillWriterBank(WriterImageA, WriterImageB, BankImage(), piece);
+}
+
 }  // namespace vex

@@ -19,6 +19,7 @@
 
 #include "isp/IspTransfer.h"
 #include "isp/image/BankImage.h"
+#include "isp/image/WriterImage.h"
 
 namespace vex {
 
@@ -37,6 +38,7 @@ public:
     static constexpr int kPollRereads = 15000;
     static constexpr const char* kLinkError = "MCU link error";
     static constexpr const char* kExtendSizeError = "Extend bank size must be 1 to 32 KB.";
+    static constexpr const char* kWriterFileTooLong = "Writer file length > 16K, please check it!";
 
     McuIspUnit(VexContext& app, McuIspControls& controls);
     virtual ~McuIspUnit();
@@ -50,6 +52,12 @@ public:
     uint32_t PromLength = 0;
     // The run log line the next message goes to.
     int32_t LogLine = 0;
+
+    // The 1-to-4 writer's images A (writer bank 0) and B (writer bank 1);
+    // a writer run clears them before it builds each writer chip's pair.
+    firmware::WriterImage WriterImageA;
+    firmware::WriterImage WriterImageB;
+    void ClearWriterImages();
 
     firmware::BankImage& BankImage() { return *image_; }
     firmware::PageRecordTable& PageRecordTable() { return *records_; }
@@ -126,6 +134,12 @@ protected:
                             uint8_t& pageErase, uint8_t& kilobytes);
 
     static std::string Hex(uint32_t value, int digits);
+
+    // Writer-image fills from BankImage: a writer file of length bytes into
+    // image A or B (false with its message, images unchanged, past 16 KB),
+    // or a bank's halves into both.
+    bool FillWriterFile(bool imageB, uint32_t length);
+    void FillWriterBank(firmware::WriterPiece piece);
 
     VexContext& app_;
     McuIspControls& controls_;
