@@ -39,10 +39,12 @@ std::optional<int> HexRecordReader::Digit() {
     }
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (lowerCase_ && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    const char* what = lowerCase_ ? " is not a hex digit" : " is not an upper-case hex digit";
     if (c > ' ' && c < 0x7F)
-        fault_ = std::string("'") + static_cast<char>(c) + "' is not an upper-case hex digit";
+        fault_ = std::string("'") + static_cast<char>(c) + "'" + what;
     else
-        fault_ = "character 0x" + Hex2(static_cast<unsigned>(c)) + " is not an upper-case hex digit";
+        fault_ = "character 0x" + Hex2(static_cast<unsigned>(c)) + what;
     return std::nullopt;
 }
 
@@ -56,6 +58,29 @@ std::optional<uint8_t> HexRecordReader::ReadHexByte() {
     return byte;
 }
 
+std::optional<HexRecord> ReadHexRecord(HexRecordReader& reader) {
+    uint8_t header[4];
+    for (auto& byte : header) {
+        const auto read = reader.ReadHexByte();
+        if (!read) return std::nullopt;
+        byte = *read;
+    }
+    HexRecord record;
+    record.count = header[0];
+    record.address = static_cast<uint16_t>(header[1] << 8 | header[2]);
+    record.type = header[3];
+    if (record.type == 0x01) return record;
+    record.data.reserve(record.count);
+    for (int i = 0; i < record.count; ++i) {
+        const auto read = reader.ReadHexByte();
+        if (!read) return std::nullopt;
+        record.data.push_back(*read);
+    }
+    if (!reader.ReadHexByte()) return std::nullopt;
+    record.sumOk = reader.Sum() == 0;
+    return record;
+}
+
 HexLoadResult LoadIntelHex(std::istream& in, BankImage& image, uint32_t& length) {
     // A scratch image: the caller's stays as it was unless the whole file loads.
     auto scratch = std::make_unique<BankImage>();
@@ -67,15 +92,11 @@ HexLoadResult LoadIntelHex(std::istream& in, BankImage& image, uint32_t& length)
     auto refuse = [&](std::string reason) { return HexLoadResult{255, reader.RecordLine(), std::move(reason)}; };
 
     while (reader.NextRecord()) {
-        uint8_t header[4];
-        for (auto& byte : header) {
-            const auto read = reader.ReadHexByte();
-            if (!read) return refuse(reader.Fault());
-            byte = *read;
-        }
-        const uint8_t count = header[0];
-        const uint32_t address = header[1] << 8 | header[2];
-        const uint8_t type = header[3];
+        const auto record = ReadHexRecord(reader);
+        if (!record) return refuse(reader.Fault());
+        const uint8_t count = record->count;
+        const uint32_t address = record->address;
+        const uint8_t type = record->type;
         if (type == 0x01) {
             // The end record: its checksum is not read.
             if (address >= loaded) loaded = address + count;
@@ -84,14 +105,8 @@ HexLoadResult LoadIntelHex(std::istream& in, BankImage& image, uint32_t& length)
             length = loaded;
             return {};
         }
-        std::vector<uint8_t> data;
-        for (int i = 0; i < count; ++i) {
-            const auto read = reader.ReadHexByte();
-            if (!read) return refuse(reader.Fault());
-            data.push_back(*read);
-        }
-        if (!reader.ReadHexByte()) return refuse(reader.Fault());
-        if (reader.Sum() != 0) return refuse("bad checksum");
+        const std::vector<uint8_t>& data = record->data;
+        if (!record->sumOk) return refuse("bad checksum");
 
         switch (type) {
             case 0x00:

@@ -16,6 +16,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "isp/image/BankImage.h"
 
@@ -25,13 +26,15 @@ namespace firmware {
 // record being read and the line it is on.
 class HexRecordReader {
 public:
-    explicit HexRecordReader(std::istream& in) : in_(in) {}
+    // lowerCaseDigits: a-f count as hex digits too.
+    explicit HexRecordReader(std::istream& in, bool lowerCaseDigits = false)
+        : in_(in), lowerCase_(lowerCaseDigits) {}
 
     // Skips everything up to and including the next ':'; false at the end of
     // the file. Clears the record sum.
     bool NextRecord();
     // The next two characters as a byte, added to the record sum; nothing
-    // when they are not two upper-case hex digits (Fault() tells why).
+    // when they are not two hex digits (Fault() tells why).
     std::optional<uint8_t> ReadHexByte();
 
     uint8_t Sum() const { return sum_; }
@@ -43,11 +46,27 @@ private:
     std::optional<int> Digit();
 
     std::istream& in_;
+    bool lowerCase_;
     uint8_t sum_ = 0;
     int line_ = 1;
     int recordLine_ = 1;
     std::string fault_;
 };
+
+// One record as read after its ':' mark.
+struct HexRecord {
+    uint8_t count = 0;
+    uint16_t address = 0;
+    uint8_t type = 0;
+    std::vector<uint8_t> data;
+    // Whether the record's bytes and checksum add up to 0. An end record
+    // (type 01) is read up to its type only, so its checksum is never read.
+    bool sumOk = true;
+};
+
+// Reads the record after the ':' that NextRecord found; nothing when a field
+// is cut short or holds a character that is no hex digit (reader.Fault()).
+std::optional<HexRecord> ReadHexRecord(HexRecordReader& reader);
 
 struct HexLoadResult {
     uint8_t code = 0;  // 0 loaded, 255 refused

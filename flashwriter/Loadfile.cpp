@@ -1,0 +1,194 @@
+#include "flashwriter/Loadfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "flashwriter/FlashPen.h"
+#include "flashwriter/Tongxun.h"
+#include "flashwriter/WriterNotices.h"
+#include "isp/image/IntelHex.h"
+#include "platform/AtomicFile.h"
+
+namespace flashwriter {
+
+namespace {
+
+constexpr uint32_t kImageSize = firmware::kBankSize;
+
+struct LoadedImage {
+    std::unique_ptr<firmware::BankImage> image;
+    int32_t highest = 0;
+};
+
+void PathError(WriterNotices& notices) {
+    notices.Beep();
+    notices.Beep();
+    notices.ShowMessage(Loadfile::kPathError);
+}
+
+// The file's bytes; nothing when it cannot be read (it is never created).
+std::optional<std::string> FileBytes(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes, nullptr)) return std::nullopt;
+    return bytes;
+}
+
+std::string Hex2(unsigned value) {
+    const char* digits = "0123456789ABCDEF";
+    return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
+}
+
+// Loads a HEX file over a copy of base; nothing when it was refused (the
+// user has been told).
+std::optional<LoadedImage> ReadHex(const std::filesystem::path& path, const firmware::BankImage& base,
+                                   WriterNotices& notices) {
+    const auto bytes = FileBytes(path);
+    if (!bytes || bytes->empty()) {
+        PathError(notices);
+        return std::nullopt;
+    }
+    LoadedImage loaded{std::make_unique<firmware::BankImage>(base), 0};
+    auto refuse = [&](int line, std::string reason) {
+        notices.ShowMessage(firmware::HexErrorMessage({255, line, std::move(reason)}, path.string()));
+        return std::nullopt;
+    };
+
+    std::istringstream file(*bytes);
+    std::string line;
+    for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() != ':') {
+            notices.PrintLine(Loadfile::kLineError);
+            continue;
+        }
+        std::istringstream text(line);
+        firmware::HexRecordReader reader(text, true);
+        reader.NextRecord();
+        const auto record = firmware::ReadHexRecord(reader);
+        if (!record) return refuse(lineNumber, reader.Fault());
+        if (record->type == 0x01) break;
+        if (!record->sumOk) notices.PrintLine(Loadfile::kLineError);
+        const bool zero = std::all_of(record->data.begin(), record->data.end(), [](uint8_t b) { return b == 0; });
+        switch (record->type) {
+            case 0x00: {
+                const uint32_t end = record->address + record->count;
+                if (end > kImageSize) return refuse(lineNumber, "data past address 0xFFFF");
+                std::copy(record->data.begin(), record->data.end(), loaded.image->Data.begin() + record->address);
+                if (record->count > 0) loaded.highest = std::max<int32_t>(loaded.highest, static_cast<int32_t>(end) - 1);
+                break;
+            }
+            case 0x02:
+            case 0x04:
+                if (!zero) return refuse(lineNumber, "address record " + Hex2(record->type) + " with a non-zero address");
+                break;
+            case 0x03:
+            case 0x05:
+                break;
+            default:
+                return refuse(lineNumber, "record type " + Hex2(record->type) + " is not allowed");
+        }
+    }
+    return loaded;
+}
+
+// Loads a raw file over a copy of base: byte i to entry i, the entry after
+// the last byte 0xFF; highest address = bytes - 1.
+std::optional<LoadedImage> ReadRaw(const std::filesystem::path& path, const firmware::BankImage& base,
+                                   WriterNotices& notices) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > kImageSize) {
+        notices.ShowMessage("Image larger than 64 KB: " + path.string());
+        return std::nullopt;
+    }
+    const auto bytes = FileBytes(path);
+    if (!bytes) {
+        PathError(notices);
+        return std::nullopt;
+    }
+    if (bytes->size() > kImageSize) {
+        notices.ShowMessage("Image larger than 64 KB: " + path.string());
+        return std::nullopt;
+    }
+    LoadedImage loaded{std::make_unique<firmware::BankImage>(base), static_cast<int32_t>(bytes->size()) - 1};
+    std::copy(bytes->begin(), bytes->end(), loaded.image->Data.begin());
+    if (bytes->size() < kImageSize) loaded.image->Data[bytes->size()] = 0xFF;
+    return loaded;
+}
+
+std::unique_ptr<firmware::BankImage> Erased() { return std::make_unique<firmware::BankImage>(); }
+
+bool IsHexPairName(const std::filesystem::path& path) {
+    std::string name = path.string();
+    if (name.size() < 3) return false;
+    name = name.substr(name.size() - 3);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name == "H00";
+}
+
+}  // namespace
+
+void Loadfile::LoadBinFile(const std::filesystem::path& path, WriterNotices& notices) {
+    auto loaded = ReadRaw(path, *Erased(), notices);
+    if (!loaded) return;
+    pen_.ImageBuf.Data = loaded->image->Data;
+    pen_.ImageMax = loaded->highest;
+}
+
+void Loadfile::LoadHexFile(const std::filesystem::path& path, WriterNotices& notices) {
+    auto loaded = ReadHex(path, *Erased(), notices);
+    if (!loaded) return;
+    pen_.ImageBuf.Data = loaded->image->Data;
+    pen_.ImageMax = loaded->highest;
+    tongxun_.CrcImage(pen_.ImageMax);
+    tongxun_.SumImage(pen_.ImageMax);
+}
+
+void Loadfile::LoadBinFile7310(const std::filesystem::path& path, WriterNotices& notices) {
+    auto loaded = ReadRaw(path, pen_.KsxImageBuf, notices);
+    if (!loaded) return;
+    pen_.KsxImageBuf.Data = loaded->image->Data;
+    pen_.KsxImageMax = loaded->highest;
+}
+
+void Loadfile::LoadHexFile7310(const std::filesystem::path& path, WriterNotices& notices) {
+    auto loaded = ReadHex(path, pen_.KsxImageBuf, notices);
+    if (!loaded) return;
+    pen_.KsxImageBuf.Data = loaded->image->Data;
+    pen_.KsxImageMax = loaded->highest;
+}
+
+void Loadfile::LoadBankPair(const std::filesystem::path& firstPath, WriterNotices& notices) {
+    const bool hex = IsHexPairName(firstPath);
+    auto load = [&](const std::filesystem::path& path) {
+        return hex ? ReadHex(path, *Erased(), notices) : ReadRaw(path, *Erased(), notices);
+    };
+    auto bank0 = load(firstPath);
+    if (!bank0) return;
+    std::string partner = firstPath.string();
+    partner.back() = '1';
+    auto bank1 = load(partner);
+    if (!bank1) return;
+
+    auto take = [&](const LoadedImage& loaded, firmware::BankImage& bank) {
+        for (int32_t a = 0; a <= loaded.highest; ++a) {
+            bank.Data[static_cast<size_t>(a)] = loaded.image->Data[static_cast<size_t>(a)];
+            pen_.ImageBuf.Data[static_cast<size_t>(a)] = 0xFF;
+        }
+    };
+    take(*bank0, pen_.Bank0Buf);
+    pen_.Bank0Max = bank0->highest;
+    take(*bank1, pen_.Bank1Buf);
+    pen_.Bank1Max = bank1->highest;
+    pen_.ImageMax = bank1->highest;
+    tongxun_.SumBanks(pen_.Bank0Max, pen_.Bank1Max);
+    tongxun_.CrcBanks();
+}
+
+}  // namespace flashwriter

@@ -1,0 +1,49 @@
+#pragma once
+// The image loaders: Intel HEX and raw binary, into the PLQ image buffer or
+// the KSX7310 load buffer, and the PLQ840M bank pair.
+//
+// HEX files are read line by line (CR LF or LF). A line without its ':' mark
+// and a record with a bad checksum print "error!!!" and the reading goes
+// on: the line is skipped, the record is loaded. Data records are stored,
+// the end record ends the file, start records and zero address records are
+// ignored. A file with anything the loader cannot place (a non-zero address
+// record, another record type, a cut record, a character that is no hex
+// digit, data past 0xFFFF) is refused with "HEX file error in line N of
+// PATH: REASON". A missing or empty HEX file and a missing raw file give two
+// beeps and "path or file name error!!!". A raw file over 64 KB is refused.
+// A refused load changes nothing. PLQ loads start from 0xFF; KSX7310 loads
+// write over the load buffer as it is.
+
+#include <filesystem>
+
+namespace flashwriter {
+
+struct FlashPen;
+class Tongxun;
+class WriterNotices;
+
+class Loadfile {
+public:
+    static constexpr const char* kPathError = "path or file name error!!!";
+    static constexpr const char* kLineError = "error!!!";
+
+    Loadfile(FlashPen& pen, Tongxun& tongxun) : pen_(pen), tongxun_(tongxun) {}
+
+    // Into ImageBuf and ImageMax; the HEX loader then sets SwCrc and ImageSum.
+    void LoadBinFile(const std::filesystem::path& path, WriterNotices& notices);
+    void LoadHexFile(const std::filesystem::path& path, WriterNotices& notices);
+    // Into KsxImageBuf and KsxImageMax.
+    void LoadBinFile7310(const std::filesystem::path& path, WriterNotices& notices);
+    void LoadHexFile7310(const std::filesystem::path& path, WriterNotices& notices);
+    // The PLQ840M pair: the given file (HEX when its name ends in "H00",
+    // raw otherwise) into bank 0 and its partner, the same name ending in
+    // "1", into bank 1; then the sum and CRC of both banks. Both load or
+    // neither. ImageBuf is left 0xFF over both ranges.
+    void LoadBankPair(const std::filesystem::path& firstPath, WriterNotices& notices);
+
+private:
+    FlashPen& pen_;
+    Tongxun& tongxun_;
+};
+
+}  // namespace flashwriter

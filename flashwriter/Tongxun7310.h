@@ -1,0 +1,90 @@
+#pragma once
+// The KSX7310 ISP engine over the printer-port pins: the probe's
+// register-level master with 21-entry buffers (KsxWriteBuf, KsxReadBuf), the
+// page write that sends one 258-byte page record, the page table, and the
+// ISP steps: link check, mass erase, programming a bank, the CRC-8 on the PC
+// and on the MCU, leaving ISP mode, and the byte sum of a bank image.
+//
+// A register read that is not answered is no value: the link check fails on
+// it and a poll counts it as busy. Every poll is bounded: the page-busy wait
+// gives up after 5,002 re-reads, the erase and CRC-engine waits after
+// 15,000, each with "MCU link error" in red.
+//
+// Progress goes to the writer window's status box, repainted after each line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "probe/port/Iic2.h"
+
+namespace flashwriter {
+
+struct FlashPen;
+
+class KsxStatusBox {
+public:
+    virtual ~KsxStatusBox() = default;
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+    virtual void TurnRed() = 0;
+    virtual void Repaint() = 0;
+};
+
+class Tongxun7310 {
+public:
+    static constexpr int kBufferEntries = 21;
+    static constexpr uint8_t kControlSlave = 0x94;
+    static constexpr uint8_t kAddressSlave = 0x96;
+    static constexpr int kPageBusyRereads = 5002;
+    static constexpr int kPollRereads = 15000;
+    static constexpr const char* kLineBreak = "\r\n";
+    static constexpr const char* kLinkError = "MCU link error";
+
+    Tongxun7310(FlashPen& pen, probe::IicPort& port, probe::Iic& timing, KsxStatusBox& status);
+
+    // KsxWriteBuf and KsxReadBuf.
+    std::vector<uint16_t>& WriteBuf() { return master_.IicWriteBuf; }
+    const std::vector<uint16_t>& ReadBuf() const { return master_.IicReadBuf; }
+
+    static bool TestBit(int value, int n) { return probe::Iic2::TestBit(value, n); }
+    uint16_t IicWrite(int count, int flags) { return master_.IicWrite(count, flags); }
+    uint16_t IicRead(uint8_t slave, uint8_t subAddress, int count) {
+        return master_.IicRead(slave, subAddress, count);
+    }
+    // Sends entries 0 to count - 1 of page record KsxPage: no lines raised
+    // before the START, three half-bit delays before each acknowledge sample.
+    uint16_t IicWritePage(int count, int flags);
+
+    // Every record [0x94, 0x94, 0xFF...], then KsxImageBuf 0 to highest.
+    void BuildPageTable(int32_t highest);
+    bool LinkCheck();
+    // False (with "MCU link error") when the erase never ends.
+    bool EraseFlash();
+    // Bank 0 is bank 1 (0x40), any other bank 2 (0x60); pages 0 to
+    // KsxLastAddress / 256. False when a page never ends.
+    bool ProgramBank(int bank);
+    bool WaitBitsClear(uint8_t reg, uint8_t mask);
+    int CalcCrc();
+    // The MCU's CRC-8 over 0 to KsxLastAddress; -1 when a wait gave up or
+    // the result was not answered.
+    int ReadCrc(int bank);
+    void LeaveIsp();
+    void SumBank(int bank);
+
+private:
+    void Write(uint8_t reg, uint8_t value);
+    void AddressWrite(uint8_t reg, uint8_t page, uint8_t offset);
+    std::optional<uint8_t> Read(uint8_t reg);
+    bool PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
+    bool PageAckClock();
+    void Append(const std::string& text);
+    void LinkError();
+    int32_t LastAddress() const;
+
+    FlashPen& pen_;
+    KsxStatusBox& status_;
+    probe::Iic2 master_;
+};
+
+}  // namespace flashwriter

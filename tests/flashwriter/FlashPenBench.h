@@ -1,0 +1,132 @@
+#pragma once
+// The flash writer's engines on the simulated printer-port wiring: the
+// probe's pin bench (a trace of every port access and delay, the bus log),
+// the program's values, the bit-level master, the loaders, the PLQ protocol
+// with its status lines recorded, and the KSX7310 engine with its status box.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flashwriter/FlashPen.h"
+#include "flashwriter/Loadfile.h"
+#include "flashwriter/PlqIsp.h"
+#include "flashwriter/Tongxun.h"
+#include "flashwriter/Tongxun7310.h"
+#include "flashwriter/WriterNotices.h"
+#include "tests/probe/PinBench.h"
+
+namespace flashwriter_test {
+
+struct RecordedNotices : flashwriter::WriterNotices {
+    int beeps = 0;
+    std::vector<std::string> messages;
+    std::vector<std::string> lines;
+    void Beep() override { ++beeps; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void PrintLine(const std::string& text) override { lines.push_back(text); }
+};
+
+// The PLQ window's two labels: each update as "2 black text" / "3 red text"
+// / "3 keep text", and the label texts and colours as they stand.
+struct RecordedStatus : flashwriter::PlqStatus {
+    std::vector<std::string> events;
+    std::string text[2];
+    std::string colour[2] = {"black", "black"};
+    int repaints = 0;
+    void Show(flashwriter::StatusLine line, const std::string& t, flashwriter::TextColour c) override {
+        const int i = line == flashwriter::StatusLine::Mode ? 0 : 1;
+        const char* name = c == flashwriter::TextColour::Black ? "black" : c == flashwriter::TextColour::Red ? "red" : "keep";
+        if (c != flashwriter::TextColour::Keep) colour[i] = name;
+        text[i] = t;
+        events.push_back(std::to_string(i + 2) + " " + name + " " + t);
+    }
+    void Repaint(flashwriter::StatusLine) override { ++repaints; }
+};
+
+struct RecordedStatusBox : flashwriter::KsxStatusBox {
+    std::string text;
+    bool red = false;
+    std::vector<std::string> shown;  // the text at each repaint
+    std::string Text() const override { return text; }
+    void SetText(const std::string& t) override { text = t; }
+    void TurnRed() override { red = true; }
+    void Repaint() override { shown.push_back(text); }
+};
+
+// The probe's pin bench, with the trace optional: long polls run untraced.
+struct FlashPins {
+    explicit FlashPins(bool traced) : traced(traced) {
+        bus.Attach(0xA0, &slave);
+        wiring.SetPinProfile(board::PinProfile{});
+        port.IspBoardTable[0] = probe_test::BenchAdapter();
+        port.IspBoardCount = 1;
+        port.InitPortImage();
+        timing.IicSpeed = 2;
+        timing.CalibrateDelay();
+        trace.clear();
+    }
+    int Count(char kind) const {
+        int n = 0;
+        for (const auto& entry : trace) n += entry[0] == kind;
+        return n;
+    }
+
+    bool traced;
+    std::vector<std::string> trace;
+    board::I2cBus bus;
+    testing_support::ScriptedI2cDevice slave;
+    board::PrinterPortWiring wiring{bus};
+    probe_test::RecordingPort recording{wiring, trace};
+    probe::SamePortAtEveryAddress ports{traced ? static_cast<platform::PortIo&>(recording) : wiring};
+    std::ostringstream warnings;
+    probe::IicPort port{ports, "/nonexistent", warnings};
+    platform::ManualClock clock;
+    probe::VirtualDelayLoop loop{clock, traced ? &trace : nullptr};
+    probe::Iic timing{clock, loop};
+};
+
+struct FlashPenBench {
+    explicit FlashPenBench(bool traced = true) : pins(traced) {
+        // The window's "quit isp mode" option: selecting it from code runs
+        // its click handler when it was not selected, which clears both
+        // labels and quits once more.
+        hooks.setQuitOption = [this](bool selected) {
+            const bool was = quitOption;
+            quitOption = selected;
+            if (selected && !was) {
+                status.Show(flashwriter::StatusLine::Mode, "", flashwriter::TextColour::Keep);
+                status.Show(flashwriter::StatusLine::Operation, "", flashwriter::TextColour::Keep);
+                plq->quit_isp();
+            }
+        };
+        hooks.showHwCrc = [this](int32_t crc) { hwCrcBox.push_back(crc); };
+        plq = std::make_unique<flashwriter::PlqIsp>(*pen, tongxun, pins.clock, status, hooks);
+    }
+
+    // Trace entries that are delays of n loop turns.
+    int Delays(int32_t turns) const {
+        int n = 0;
+        for (const auto& entry : pins.trace) n += entry == "w" + std::to_string(turns);
+        return n;
+    }
+    void Clear() {
+        pins.trace.clear();
+        pins.bus.ClearLog();
+    }
+
+    FlashPins pins;
+    std::unique_ptr<flashwriter::FlashPen> pen = std::make_unique<flashwriter::FlashPen>();
+    flashwriter::Tongxun tongxun{*pen, pins.port, pins.timing, pins.loop, pins.clock};
+    flashwriter::Loadfile loadfile{*pen, tongxun};
+    RecordedNotices notices;
+    RecordedStatus status;
+    bool quitOption = false;
+    std::vector<int32_t> hwCrcBox;
+    flashwriter::PlqWindowHooks hooks;
+    std::unique_ptr<flashwriter::PlqIsp> plq;
+    RecordedStatusBox statusBox;
+    flashwriter::Tongxun7310 ksx{*pen, pins.port, pins.timing, statusBox};
+};
+
+}  // namespace flashwriter_test
