@@ -16,7 +16,7 @@ bool PrinterPortWiring::SdaHigh() const {
 
 bool PrinterPortWiring::SclHigh() const {
     const auto board = boardLock_.Hold();
-    return scl_;
+    return Scl();
 }
 
 bool PrinterPortWiring::MasterReleasesSda() const {
@@ -33,12 +33,20 @@ void PrinterPortWiring::SetSdaHeldLow(bool held) {
     const auto board = boardLock_.Hold();
     bool oldSda = Sda();
     heldLow_ = held;
-    Apply(oldSda, scl_);
+    Apply(oldSda, Scl());
 }
 
 void PrinterPortWiring::SetSdaSenseStuckHigh(bool stuck) {
     const auto board = boardLock_.Hold();
     senseStuckHigh_ = stuck;
+}
+
+void PrinterPortWiring::SetSclHeldLow(bool held) {
+    const auto board = boardLock_.Hold();
+    const bool oldSda = Sda();
+    const bool oldScl = Scl();
+    sclHeldLow_ = held;
+    Apply(oldSda, oldScl);
 }
 
 void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
@@ -50,11 +58,13 @@ void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
     const auto board = boardLock_.Hold();
     ++writes_;
     bool oldSda = Sda();
-    bool oldScl = scl_;
+    bool oldScl = Scl();
     if (profile_ && (port == base_ || port == base_ + 2)) {
         if (port == base_) {
+            dataWritten_ = value;
             masterSda_ = ((value & profile_->sdaOutMask) != 0) == profile_->sdaOutSetIsHigh;
         } else {
+            controlWritten_ = value;
             scl_ = ((value & profile_->sclOutMask) != 0) == profile_->sclOutSetIsHigh;
         }
     } else if (port == base_) {
@@ -86,17 +96,23 @@ uint8_t PrinterPortWiring::ReadPort(uint16_t port) {
     const auto board = boardLock_.Hold();
     if (port == base_ + 1) {
         bool low = !Sda() && !senseStuckHigh_;
-        if (profile_) return (low == profile_->sdaInSetIsLow) ? profile_->sdaInMask : 0x00;
+        if (profile_) {
+            const uint8_t sda = (low == profile_->sdaInSetIsLow) ? profile_->sdaInMask : 0x00;
+            const uint8_t scl = (Scl() == profile_->sclInSetIsHigh) ? profile_->sclInMask : 0x00;
+            return static_cast<uint8_t>(sda | scl);
+        }
         return low ? 0x80 : 0x00;
     }
+    if (profile_ && port == base_) return dataWritten_;
+    if (profile_ && port == base_ + 2) return controlWritten_;
     if (port == base_) return masterSda_ ? 0x0F : 0x8F;
     if (port == base_ + 2) return scl_ ? 0x08 : 0x00;
     return 0xFF;
 }
 
 void PrinterPortWiring::Apply(bool oldSda, bool oldScl) {
-    if (scl_ != oldScl) {
-        if (scl_) {
+    if (Scl() != oldScl) {
+        if (Scl()) {
             OnSclRise();
         } else {
             OnSclFall();
@@ -104,7 +120,7 @@ void PrinterPortWiring::Apply(bool oldSda, bool oldScl) {
         return;
     }
     bool sda = Sda();
-    if (sda != oldSda && scl_) OnSdaChangeWhileSclHigh(sda);
+    if (sda != oldSda && Scl()) OnSdaChangeWhileSclHigh(sda);
 }
 
 void PrinterPortWiring::OnSdaChangeWhileSclHigh(bool rising) {

@@ -13,7 +13,9 @@
 //
 // An optional pin profile wires the lines as an adapter board does: one bit
 // of each register with its sense; only those bits count, the others are
-// free, and the values above no longer apply.
+// free, and the values above no longer apply. Under a profile the data and
+// control registers read back what was last written to them, and SCL may be
+// read back on a status bit too.
 
 #include <cstdint>
 #include <mutex>
@@ -32,6 +34,8 @@ struct PinProfile {
     bool sclOutSetIsHigh = true;
     uint8_t sdaInMask = 0x80;  // status register
     bool sdaInSetIsLow = true;
+    uint8_t sclInMask = 0x00;  // status register; 0: SCL is not read back
+    bool sclInSetIsHigh = true;
 };
 
 class PrinterPortWiring : public platform::PortIo {
@@ -46,6 +50,9 @@ public:
     // (no cable) makes the status register read SDA high whatever it is.
     void SetSdaHeldLow(bool held);
     void SetSdaSenseStuckHigh(bool stuck);
+    // A slave (or an unpowered board) holding SCL low: the master's clock
+    // does not reach the bus until it lets go.
+    void SetSclHeldLow(bool held);
 
     // nullopt: the fixed wiring above.
     void SetPinProfile(std::optional<PinProfile> profile);
@@ -59,6 +66,7 @@ private:
     enum class Phase { Idle, MasterSends, SlaveAcks, SlaveSends, MasterAcks, Ignoring };
 
     bool Sda() const { return masterSda_ && slaveSda_ && !heldLow_; }
+    bool Scl() const { return scl_ && !sclHeldLow_; }
     void Apply(bool oldSda, bool oldScl);
     void OnSclRise();
     void OnSclFall();
@@ -73,6 +81,9 @@ private:
     bool slaveSda_ = true;
     bool scl_ = true;
     bool heldLow_ = false;
+    bool sclHeldLow_ = false;
+    uint8_t dataWritten_ = 0;     // read back under a profile
+    uint8_t controlWritten_ = 0;
     bool senseStuckHigh_ = false;
     std::optional<PinProfile> profile_;
     int writes_ = 0;
