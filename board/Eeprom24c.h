@@ -5,16 +5,24 @@
 //   page buffer, the address counter rolling over inside its page;
 // - the page is stored at STOP; a repeated START instead drops it;
 // - after storing, the part is in its write cycle and acknowledges no
-//   address for a number of attempts (counted, not timed): none, a few, or
-//   forever;
+//   address for a number of attempts (counted): none, a few, or forever;
+//   or, with a clock, for a time after the STOP (off unless turned on), so
+//   that a master that does not wait long enough sees the NACK;
 // - write-protected, it acknowledges everything and stores nothing;
 // - reads continue from the word address and wrap at the end of the array.
+// Fault hooks: a word address that is not acknowledged, and a data byte
+// written at a given address that is not acknowledged (and not stored).
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "board/I2cDevice.h"
+
+namespace platform {
+class Clock;
+}
 
 namespace board {
 
@@ -37,9 +45,17 @@ public:
 
     // Addressing attempts the part ignores after each stored write.
     void SetWriteCycleAttempts(int attempts) { writeCycle_ = attempts; }
+    // A timed write cycle: after each stored write the part acknowledges no
+    // address for that long on the clock. nullptr or 0 turns it off.
+    void SetTimedWriteCycle(platform::Clock* clock, uint32_t microseconds);
+    static constexpr uint32_t kTypicalWriteCycleUs = 5000;
     void SetWriteProtect(bool on) { writeProtect_ = on; }
+    // Faults: the word address n is not acknowledged; the data byte written
+    // at address n is not acknowledged. nullopt clears the fault.
+    void SetNackWordAddress(std::optional<int> address) { nackWordAddress_ = address; }
+    void SetNackDataAt(std::optional<int> address) { nackDataAt_ = address; }
     // Whether the part is still in a write cycle.
-    bool Busy() const { return busy_ != 0; }
+    bool Busy() const;
     // Pages stored so far.
     int WritesStored() const { return writesStored_; }
 
@@ -53,6 +69,13 @@ private:
     int busy_ = 0;  // attempts left to ignore; kBusyForever: all
     bool writeProtect_ = false;
     int writesStored_ = 0;
+    platform::Clock* cycleClock_ = nullptr;
+    uint32_t cycleUs_ = 0;
+    uint64_t busyUntilUs_ = 0;
+    std::optional<int> nackWordAddress_;
+    std::optional<int> nackDataAt_;
+
+    uint64_t NowMicroseconds() const;
 };
 
 }  // namespace board

@@ -1,13 +1,17 @@
 #pragma once
-// "Debug PLQ830 PLQ840": the PLQ830 and PLQ840 register debug window, as a frame with About and Exit.
+// "Debug PLQ830 PLQ840": the PLQ830 and PLQ840 register debug window,
+// speaking the MCU's one-byte debug port at 0x74/0x75.
 
-#include "probe/WorkingFrame.h"
+#include "probe/RegisterDebugWindow.h"
 
 namespace probe {
 
-class Debug830 : public WorkingFrame {
+class PlqDebugCommands;
+
+class Debug830 : public RegisterDebugWindow {
 public:
-    explicit Debug830(ProbeProgram& program) : WorkingFrame(program, "Debug PLQ830 PLQ840") {}
+    explicit Debug830(ProbeProgram& program);
+    PlqDebugCommands& Commands();
 };
 
 }  // namespace probe

@@ -1,13 +1,17 @@
 #pragma once
-// "Debug KSX7310": the KSX7310 register debug window, as a frame with About and Exit.
+// "Debug KSX7310": the KSX7310 register debug window, speaking the MCU's
+// command frames at 0xA0.
 
-#include "probe/WorkingFrame.h"
+#include "probe/RegisterDebugWindow.h"
 
 namespace probe {
 
-class KSX7310Debug : public WorkingFrame {
+class Ksx7310DebugCommands;
+
+class KSX7310Debug : public RegisterDebugWindow {
 public:
-    explicit KSX7310Debug(ProbeProgram& program) : WorkingFrame(program, "Debug KSX7310") {}
+    explicit KSX7310Debug(ProbeProgram& program);
+    Ksx7310DebugCommands& Commands();
 };
 
 }  // namespace probe

@@ -22,6 +22,7 @@ ProbeProgram::ProbeProgram(ProbeServices services)
       Timing(services.clock, services.delayLoop),
       Master(Port, Timing, 257),
       DebugPort(Master),
+      DdcTransfer(Master, Ddc),
       services_(std::move(services)) {
     Port.YieldToWindows = services_.yieldToWindows;
 }
@@ -39,6 +40,7 @@ Main& ProbeProgram::ShowStartWindow() {
 }
 
 void ProbeProgram::ShowWorkingWindow(WorkingWindowKind kind) {
+    if (services_.workingWindowOpening) services_.workingWindowOpening(kind);
     switch (kind) {
         case WorkingWindowKind::Debug830: working_ = std::make_unique<Debug830>(*this); break;
         case WorkingWindowKind::KSX7310Debug: working_ = std::make_unique<KSX7310Debug>(*this); break;

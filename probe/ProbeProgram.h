@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "probe/DdcData.h"
+#include "probe/DdcReadWrite.h"
 #include "probe/DebugItemsFile.h"
 #include "probe/PLQ830Iic2.h"
 #include "probe/port/Iic2.h"
@@ -32,6 +33,8 @@ class Form2;
 class Main;
 class PortAtAddress;
 
+enum class WorkingWindowKind { Debug830, KSX7310Debug, DDcTool };
+
 struct ProbeServices {
     ui::Dialogs& dialogs;
     PortAtAddress& ports;
@@ -42,12 +45,13 @@ struct ProbeServices {
     std::ostream& warnings;
     std::function<void()> endProgram;
     std::function<void()> yieldToWindows;
+    // Runs before a working window opens (the simulated board puts the
+    // device that window talks to at 0xA0).
+    std::function<void(WorkingWindowKind)> workingWindowOpening;
 };
 
 // "Edid Init" in $BENCHDESK_PROGDIR when set, else beside the program.
 std::filesystem::path ProbeSettingsFolder();
-
-enum class WorkingWindowKind { Debug830, KSX7310Debug, DDcTool };
 
 class ProbeProgram {
 public:
@@ -62,6 +66,12 @@ public:
     PLQ830Iic2 DebugPort;
     DebugItemTables Items;
     DdcData Ddc;
+    DdcReadWrite DdcTransfer;
+    // The register debug windows' current items and whether the bit boxes
+    // took the focus last.
+    int16_t KsxItemIndex = 0;
+    int16_t PlqItemIndex = 0;
+    bool CheckBoxFocus = false;
 
     ui::Dialogs& Dialogs() const { return services_.dialogs; }
     std::filesystem::path SettingsFile(const char* name) const { return services_.settingsFolder / name; }

@@ -100,7 +100,11 @@ void Iic2::ReceiveBytes(int count) {
 }
 
 uint16_t Iic2::IicWrite(int count, int flags) {
-    if (!CountFits(count)) return 1;
+    lastWriteMissedAck_ = false;
+    if (!CountFits(count)) {
+        lastWriteMissedAck_ = true;
+        return 1;
+    }
     port_.SDA_H();
     port_.SCL_H();
     if (flags & 1) {
@@ -113,6 +117,7 @@ uint16_t Iic2::IicWrite(int count, int flags) {
     for (int i = 0; i < count; ++i) {
         SendByte(static_cast<uint8_t>(IicWriteBuf[static_cast<size_t>(i)]));
         result = AckClock() ? 0 : 1;
+        if (result != 0) lastWriteMissedAck_ = true;
     }
     timing_.LongDelay();
     if (flags & 2) {

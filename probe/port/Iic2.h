@@ -27,6 +27,9 @@ public:
     // flags bit 0 sends START first, bit 1 STOP after. A count past the
     // buffer returns 1 without touching the port.
     uint16_t IicWrite(int count, int flags);
+    // Whether any byte of the last IicWrite went unacknowledged, not only
+    // its last one.
+    bool LastWriteMissedAck() const { return lastWriteMissedAck_; }
     // 0 when done; 1 when the slave or sub-address was not acknowledged
     // (then no STOP is sent) or the count is past the buffer.
     uint16_t IicRead(uint8_t slave, uint8_t subAddress, int count);
@@ -51,6 +54,7 @@ public:
 private:
     IicPort& port_;
     Iic& timing_;
+    bool lastWriteMissedAck_ = false;
 };
 
 }  // namespace probe

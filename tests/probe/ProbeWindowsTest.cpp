@@ -62,7 +62,7 @@ struct ProbeFixture {
     int ends = 0;
     ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings,
                                        (std::filesystem::create_directories(folder / "sys"), folder / "sys"),
-                                       warnings, [this] { ++ends; }, {}}};
+                                       warnings, [this] { ++ends; }, {}, {}}};
 };
 
 TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults) {

@@ -1,0 +1,99 @@
+#pragma once
+// What the register debug window asks of its MCU, once per window kind: the
+// item list and ranges, and the register reads and writes with the pauses
+// that kind of window makes. The window itself is one class for both.
+// Item ranges: the grid holds 256 cells and a command byte stops at 255, so
+// an item's last index is cut to 255 - start sub-address (none is usable
+// with a start outside 0..255). Cell j of an item is sub-address start + j
+// in every grid operation of both windows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "probe/DebugCommands.h"
+
+namespace probe {
+
+struct DebugItemTables;
+class Iic;
+
+struct DebugItemRange {
+    int startSubAddress = 0;
+    int lastIndex = -1;  // -1: no cell
+};
+
+class DebugWindowProtocol {
+public:
+    virtual ~DebugWindowProtocol() = default;
+
+    virtual std::vector<std::string> ItemNames() const = 0;
+    virtual DebugItemRange Range(int item) const = 0;
+    // Whether reads and writes can name their registers with this item
+    // (the list's selection in the PLQ window).
+    virtual bool Usable(int item) const = 0;
+
+    virtual void Stop() = 0;
+    virtual void Loop() = 0;
+    // Element 0 of the read buffer after the read.
+    virtual uint16_t SingleRead(int item, uint8_t subAddress) = 0;
+    virtual void SingleWrite(int item, uint8_t subAddress, uint8_t data) = 0;
+    virtual uint16_t ReadAllCell(int item, uint8_t subAddress) = 0;
+    virtual void WriteAllCell(int item, uint8_t subAddress, uint8_t data) = 0;
+    virtual void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) = 0;
+};
+
+// "Debug KSX7310": item code = item + 1; every command ends with its 201
+// long delays.
+class KsxWindowProtocol final : public DebugWindowProtocol {
+public:
+    KsxWindowProtocol(const DebugItemTables& items, Iic2& master);
+
+    std::vector<std::string> ItemNames() const override;
+    DebugItemRange Range(int item) const override;
+    bool Usable(int item) const override;
+    void Stop() override { commands_.Stop(); }
+    void Loop() override { commands_.Loop(); }
+    uint16_t SingleRead(int item, uint8_t subAddress) override;
+    void SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
+    uint16_t ReadAllCell(int item, uint8_t subAddress) override { return SingleRead(item, subAddress); }
+    void WriteAllCell(int item, uint8_t subAddress, uint8_t data) override { SingleWrite(item, subAddress, data); }
+    void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override { SingleWrite(item, subAddress, data); }
+
+    Ksx7310DebugCommands& Commands() { return commands_; }
+
+private:
+    const DebugItemTables& items_;
+    Ksx7310DebugCommands commands_;
+};
+
+// "Debug PLQ830 PLQ840": reads through the item's read target, writes
+// through its write target; the grid-wide operations add 201 long delays
+// per cell.
+class PlqWindowProtocol final : public DebugWindowProtocol {
+public:
+    PlqWindowProtocol(const DebugItemTables& items, Iic2& master, PLQ830Iic2& port);
+
+    std::vector<std::string> ItemNames() const override;
+    DebugItemRange Range(int item) const override;
+    bool Usable(int item) const override;
+    void Stop() override { commands_.Stop(); }
+    void Loop() override { commands_.Loop(); }
+    uint16_t SingleRead(int item, uint8_t subAddress) override;
+    void SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
+    uint16_t ReadAllCell(int item, uint8_t subAddress) override;
+    void WriteAllCell(int item, uint8_t subAddress, uint8_t data) override;
+    void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override;
+
+    PlqDebugCommands& Commands() { return commands_; }
+
+private:
+    uint8_t ReadTarget(int item) const;
+    uint8_t WriteTarget(int item) const;
+
+    const DebugItemTables& items_;
+    Iic2& master_;
+    PlqDebugCommands commands_;
+};
+
+}  // namespace probe

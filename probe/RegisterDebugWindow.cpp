@@ -1,0 +1,355 @@
+#include "probe/RegisterDebugWindow.h"
+
+#include <climits>
+
+#include "probe/DebugWindowProtocol.h"
+#include "probe/ProbeProgram.h"
+#include "probe/ValueTransfer.h"
+#include "probe/Version.h"
+#include "ui/Button.h"
+#include "ui/ComboBox.h"
+#include "ui/ControlBuilders.h"
+#include "ui/GroupBox.h"
+#include "ui/Keys.h"
+#include "ui/Label.h"
+#include "ui/MenuBar.h"
+#include "ui/StatusBar.h"
+#include "ui/TypingLimitEdit.h"
+
+namespace probe {
+
+namespace {
+
+constexpr int kPanelNotice = 0;
+constexpr int kPanelVersion = 1;
+constexpr int kPanelState = 2;
+constexpr int kCells = 256;
+constexpr int kCellWidth = 25;
+constexpr int kCellHeight = 18;
+constexpr int kColumnStep = 26;
+constexpr int kRowStep = 20;
+constexpr int kGridLeft = 34;
+constexpr int kGridTop = 40;
+constexpr char kIdle[] = "Idle Status";
+constexpr char kBusy[] = "Busy Status";
+constexpr char kOutOfRange[] = "Value out of range (00-FF): not sent";
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+ui::TypingLimitEdit* NewBox(QWidget* parent, const std::string& text, int limit, int left, int top, int width,
+                            int height = 22) {
+    auto* box = new ui::TypingLimitEdit(parent);
+    box->SetTypingLimit(limit);
+    box->SetText(text);
+    box->SetBounds(left, top, width, height);
+    return box;
+}
+
+int StepDown(int v) { return v == 0 ? 255 : v - 1; }
+int StepUp(int v) { return v == 255 ? 0 : (v == INT_MAX ? v : v + 1); }
+
+std::string VersionPanelText() {
+    return "Bench Desk V" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+           std::to_string(kVersionRevision);
+}
+
+}  // namespace
+
+RegisterDebugWindow::RegisterDebugWindow(ProbeProgram& program, const std::string& caption,
+                                         std::unique_ptr<DebugWindowProtocol> protocol, int16_t& currentItem,
+                                         bool targetsFromList)
+    : ui::Form(program.Dialogs()),
+      program_(program),
+      protocol_(std::move(protocol)),
+      currentItem_(currentItem),
+      targetsFromList_(targetsFromList) {
+    SetCaption(caption);
+    SetClientSize(744, 548);
+    BuildControls();
+    OnClose = [this](ui::CloseAction&) { program_.EndProgram(); };
+    Form_Load();
+}
+
+RegisterDebugWindow::~RegisterDebugWindow() = default;
+
+void RegisterDebugWindow::BuildControls() {
+    MenuBar1 = new ui::MenuBar(this);
+    vFile = MenuBar1->AddMenu("File");
+    vExit = vFile->AddItem("Exit");
+    vHelp = MenuBar1->AddMenu("Help");
+    vAbout = vHelp->AddItem("About");
+    vExit->OnClick = [this] { vExit_Click(); };
+    vAbout->OnClick = [this] { vAbout_Click(); };
+    const int top = MenuBar1->BarHeight() + 4;
+
+    Frame1 = ui::NewGroupBox(this, "", 8, top, 250, 52);
+    btStop = ui::NewButton(Frame1, "Stop", 8, 16, 72);
+    btLoop = ui::NewButton(Frame1, "Loop", 88, 16, 72);
+    btAbout = ui::NewButton(Frame1, "About", 168, 16, 72);
+    btStop->OnClick = [this] { btStop_Click(); };
+    btLoop->OnClick = [this] { btLoop_Click(); };
+    btAbout->OnClick = [this] { btAbout_Click(); };
+
+    Frame2 = ui::NewGroupBox(this, "", 266, top, 470, 52);
+    Label1 = ui::NewLabel(Frame2, "Debug Item:", 10, 22);
+    Combo1 = ui::NewComboBox(Frame2, {}, 100, 18, 240);
+    Combo1->OnClick = [this] { Combo1_Click(); };
+
+    Frame5 = ui::NewGroupBox(this, "Debug Single", 8, top + 60, 250, 300);
+    Frame4 = ui::NewGroupBox(Frame5, "", 8, 20, 234, 44);
+    Label2 = ui::NewLabel(Frame4, "Sub Addr(HEX):", 10, 16);
+    Text1 = NewBox(Frame4, "00", 2, 130, 12, 48);
+    Text1->OnKeyPress = [this](char& key) { Text1_KeyPress(key); };
+
+    Frame3 = ui::NewGroupBox(Frame5, "DATA", 8, 74, 234, 150);
+    Label3 = ui::NewLabel(Frame3, "(DEC)", 10, 30);
+    Text2 = NewBox(Frame3, "0", 3, 70, 26, 60);
+    Label4 = ui::NewLabel(Frame3, "(HEX)", 10, 64);
+    Text3 = NewBox(Frame3, "0", 2, 70, 60, 60);
+    Label5 = ui::NewLabel(Frame3, "(BIN)", 10, 102);
+    Text2->OnKeyPress = [this](char& key) { Text2_KeyPress(key); };
+    Text3->OnKeyPress = [this](char& key) { Text3_KeyPress(key); };
+    Text2->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { Text2_KeyDown(key); };
+    Text3->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { Text3_KeyDown(key); };
+    Text2->OnGotFocus = [this] { Text2_GotFocus(); };
+    Text3->OnGotFocus = [this] { Text3_GotFocus(); };
+    Text2->OnLostFocus = [this] { Text2_LostFocus(); };
+    Text3->OnLostFocus = [this] { Text3_LostFocus(); };
+    for (int b = 0; b < 8; ++b) {
+        auto* box = new ui::FocusCheckBox(Frame3);
+        box->SetBounds(60 + (7 - b) * 20, 100, 18, 20);  // bit 7 leftmost
+        box->OnGotFocus = [this] { Check1_GotFocus(); };
+        box->OnClick = [this] { Check1_Click(); };
+        Check1[static_cast<size_t>(b)] = box;
+    }
+    btRead[0] = ui::NewButton(Frame5, "Read", 16, 250, 96);
+    btWrite[0] = ui::NewButton(Frame5, "Write", 136, 250, 96);
+
+    Frame6 = ui::NewGroupBox(this, "Debug All", 266, top + 60, 470, 420);
+    BuildGrid();
+    btRead[1] = ui::NewButton(Frame6, "Read", 110, 378, 96);
+    btWrite[1] = ui::NewButton(Frame6, "Write", 270, 378, 96);
+    for (int i = 0; i < 2; ++i) {
+        btRead[static_cast<size_t>(i)]->OnClick = [this, i] { btRead_Click(i); };
+        btWrite[static_cast<size_t>(i)]->OnClick = [this, i] { btWrite_Click(i); };
+    }
+
+    StatusBar1 = new ui::StatusBar(this);
+    StatusBar1->SetBounds(0, height() - 24, width(), 24);
+    StatusBar1->SetPanels({0, 96, 96});
+}
+
+void RegisterDebugWindow::BuildGrid() {
+    Label6[0] = ui::NewLabel(Frame6, "", 8, 20);
+    for (int c = 0; c < 16; ++c) {
+        Label6[static_cast<size_t>(1 + c)] = ui::NewLabel(Frame6, ValueTransfer::ValueToHex(c),
+                                                          kGridLeft + 4 + c * kColumnStep, 20);
+    }
+    for (int r = 0; r < 16; ++r) {
+        Label6[static_cast<size_t>(17 + r)] =
+            ui::NewLabel(Frame6, ValueTransfer::ValueToHex(r), 10, kGridTop + 2 + r * kRowStep);
+    }
+    for (int k = 0; k < kCells; ++k) {
+        auto* cell = NewBox(Frame6, "", 2, kGridLeft + (k % 16) * kColumnStep, kGridTop + (k / 16) * kRowStep,
+                            kCellWidth, kCellHeight);
+        cell->OnKeyDown = [this, k](int& key, Qt::KeyboardModifiers) { Text8_KeyDown(k, key); };
+        cell->OnLostFocus = [this, k] { Text8_LostFocus(k); };
+        Text8[static_cast<size_t>(k)] = cell;
+    }
+}
+
+void RegisterDebugWindow::SetStatus(int panel, const std::string& text) {
+    StatusBar1->SetPanelText(panel, text);
+    StatusBar1->repaint();
+}
+
+void RegisterDebugWindow::Form_Load() {
+    InitPara();
+    StatusBar1->SetPanelText(kPanelNotice, "Notice:Please Into Debug mode first! Press: STOP");
+    StatusBar1->SetPanelText(kPanelVersion, VersionPanelText());
+    StatusBar1->SetPanelText(kPanelState, kIdle);
+}
+
+void RegisterDebugWindow::InitPara() {
+    Combo1->SetItems(protocol_->ItemNames());
+    Combo1->SetItemIndex(0);  // the current item is still 0: the item change would do nothing
+    currentItem_ = 0;
+    Combo1->SetEnabled(true);
+    for (auto* cell : Text8) cell->SetText("00");
+}
+
+int RegisterDebugWindow::OperationItem() const {
+    if (!targetsFromList_) return currentItem_;
+    const int selected = Combo1->ItemIndex();
+    return protocol_->Usable(selected) ? selected : -1;
+}
+
+void RegisterDebugWindow::Data_Text_SameStep(int tempindex, int tempvalue) {
+    if (tempindex != 0 && tempindex != 1 && tempindex != 2 && tempindex != 3) return;
+    if (tempindex != 1) Text3->SetText(PlainHex(tempvalue));
+    if (tempindex != 0) Text2->SetText(std::to_string(tempvalue));
+    if (tempindex != 2) {
+        for (int b = 0; b < 8; ++b) Check1[static_cast<size_t>(b)]->SetChecked(((tempvalue >> b) & 1) != 0);
+    }
+}
+
+void RegisterDebugWindow::btStop_Click() {
+    protocol_->Stop();
+    btLoop->SetEnabled(true);
+    btStop->SetEnabled(false);
+}
+
+void RegisterDebugWindow::btLoop_Click() {
+    protocol_->Loop();
+    btLoop->SetEnabled(false);
+    btStop->SetEnabled(true);
+}
+
+void RegisterDebugWindow::btAbout_Click() { program_.ShowAbout(); }
+
+void RegisterDebugWindow::vAbout_Click() { program_.ShowAbout(); }
+
+void RegisterDebugWindow::vExit_Click() { program_.EndProgram(); }
+
+void RegisterDebugWindow::Combo1_Click() {
+    const int selected = Combo1->ItemIndex();
+    if (selected == currentItem_ || selected < 0) return;
+    currentItem_ = static_cast<int16_t>(selected);
+    const int last = protocol_->Range(selected).lastIndex;
+    for (int k = 0; k < kCells; ++k) {
+        const bool shown = k <= last;
+        Text8[static_cast<size_t>(k)]->SetVisible(shown);
+        Label6[static_cast<size_t>(17 + k / 16)]->SetVisible(shown);
+    }
+    // The row of the last cell is partly used: the loop hid its header.
+    if (last >= 0 && (last + 1) % 16 != 0) Label6[static_cast<size_t>(17 + last / 16)]->SetVisible(true);
+}
+
+void RegisterDebugWindow::btRead_Click(int index) {
+    if (index == 0) {
+        ReadOne();
+    } else {
+        ReadAll();
+    }
+}
+
+void RegisterDebugWindow::btWrite_Click(int index) {
+    if (index == 0) {
+        WriteOne();
+    } else {
+        WriteAll();
+    }
+}
+
+void RegisterDebugWindow::ReadOne() {
+    const int item = OperationItem();
+    if (item < 0) return;
+    const int s = HexValueOfText(Text1->Text());
+    if (s > 255) return;
+    Data_Text_SameStep(3, protocol_->SingleRead(item, static_cast<uint8_t>(s)));
+}
+
+void RegisterDebugWindow::WriteOne() {
+    const int item = OperationItem();
+    if (item < 0) return;
+    const int s = HexValueOfText(Text1->Text());
+    const int d = HexValueOfText(Text3->Text());
+    if (s > 255 || d > 255) {
+        StatusBar1->SetPanelText(kPanelNotice, kOutOfRange);
+        return;
+    }
+    protocol_->SingleWrite(item, static_cast<uint8_t>(s), static_cast<uint8_t>(d));
+}
+
+void RegisterDebugWindow::ReadAll() {
+    const int item = OperationItem();
+    if (item < 0) return;
+    const DebugItemRange range = protocol_->Range(item);
+    SetStatus(kPanelState, kBusy);
+    program_.Timing.LongDelay101();
+    for (int j = 0; j <= range.lastIndex; ++j) {
+        const uint16_t value = protocol_->ReadAllCell(item, static_cast<uint8_t>(range.startSubAddress + j));
+        auto* cell = Text8[static_cast<size_t>(j)];
+        cell->SetText(ValueTransfer::ValueToHex(value));
+        cell->repaint();
+    }
+    SetStatus(kPanelState, kIdle);
+}
+
+void RegisterDebugWindow::WriteAll() {
+    const int item = OperationItem();
+    if (item < 0) return;
+    const DebugItemRange range = protocol_->Range(item);
+    SetStatus(kPanelState, kBusy);
+    program_.Timing.LongDelay101();
+    for (int j = 0; j <= range.lastIndex; ++j) {
+        const int d = HexValueOfText(Text8[static_cast<size_t>(j)]->Text());
+        if (d > 255) continue;  // only a pasted text reads that high; no byte can carry it
+        protocol_->WriteAllCell(item, static_cast<uint8_t>(range.startSubAddress + j), static_cast<uint8_t>(d));
+    }
+    SetStatus(kPanelState, kIdle);
+}
+
+void RegisterDebugWindow::Text1_KeyPress(char& key) {
+    if (key >= 'a' && key <= 'f') key = static_cast<char>(key - 'a' + 'A');
+    if (!IsHexDigit(key)) key = 0;
+}
+
+void RegisterDebugWindow::Text3_KeyPress(char& key) { Text1_KeyPress(key); }
+
+void RegisterDebugWindow::Text2_KeyPress(char& key) {
+    if (key < '0' || key > '9') key = 0;
+}
+
+void RegisterDebugWindow::Text2_KeyDown(int& key) {
+    if (key != ui::vk::Left && key != ui::vk::Right) return;
+    const int v = DecimalValueOfText(Text2->Text());
+    Text2->SetText(std::to_string(key == ui::vk::Left ? StepDown(v) : StepUp(v)));
+    Data_Text_SameStep(0, DecimalValueOfText(Text2->Text()));
+}
+
+void RegisterDebugWindow::Text3_KeyDown(int& key) {
+    if (key != ui::vk::Left && key != ui::vk::Right) return;
+    const int v = HexValueOfText(Text3->Text());
+    Text3->SetText(PlainHex(key == ui::vk::Left ? StepDown(v) : StepUp(v)));
+    Data_Text_SameStep(1, HexValueOfText(Text3->Text()));
+}
+
+void RegisterDebugWindow::Text2_GotFocus() { program_.CheckBoxFocus = false; }
+
+void RegisterDebugWindow::Text3_GotFocus() { program_.CheckBoxFocus = false; }
+
+void RegisterDebugWindow::Check1_GotFocus() { program_.CheckBoxFocus = true; }
+
+void RegisterDebugWindow::Check1_Click() {
+    if (!program_.CheckBoxFocus) return;
+    int sum = 0;
+    for (int b = 0; b < 8; ++b) {
+        if (Check1[static_cast<size_t>(b)]->Checked()) sum += 1 << b;
+    }
+    Data_Text_SameStep(2, sum);
+}
+
+void RegisterDebugWindow::Text2_LostFocus() { Data_Text_SameStep(3, DecimalValueOfText(Text2->Text())); }
+
+void RegisterDebugWindow::Text3_LostFocus() { Data_Text_SameStep(3, HexValueOfText(Text3->Text())); }
+
+void RegisterDebugWindow::Text8_KeyDown(int k, int& key) {
+    if (key != ui::vk::Left && key != ui::vk::Right) return;
+    auto* cell = Text8[static_cast<size_t>(k)];
+    const int v = HexValueOfText(cell->Text());
+    const int value = key == ui::vk::Left ? StepDown(v) : StepUp(v);
+    cell->SetText(ValueTransfer::ValueToHex(value));
+    const int item = OperationItem();
+    if (item < 0) return;
+    const int subAddress = protocol_->Range(item).startSubAddress + k;
+    if (value > 255 || subAddress < 0 || subAddress > 255) return;  // no byte can carry it
+    protocol_->ArrowKeyWrite(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(value));
+}
+
+void RegisterDebugWindow::Text8_LostFocus(int k) {
+    auto* cell = Text8[static_cast<size_t>(k)];
+    if (cell->Text().empty()) cell->SetText("00");
+}
+
+}  // namespace probe

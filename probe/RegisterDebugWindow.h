@@ -1,0 +1,118 @@
+#pragma once
+// The register debug window of ddcprobe, one class for both MCU kinds: Stop
+// and Loop, the item list, a single register in decimal, hex and bits, and
+// the item's registers in a 16 x 16 grid. What differs between the KSX7310
+// and the PLQ830/PLQ840 window (caption, items, protocol and pauses) comes
+// from its DebugWindowProtocol. Bus failures are not reported: a failed read
+// shows what the read buffer held.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ui/Form.h"
+
+namespace ui {
+class Button;
+class ComboBox;
+class FocusCheckBox;
+class GroupBox;
+class Label;
+class Menu;
+class MenuBar;
+class MenuItem;
+class StatusBar;
+class TypingLimitEdit;
+}  // namespace ui
+
+namespace probe {
+
+class DebugWindowProtocol;
+class ProbeProgram;
+
+class RegisterDebugWindow : public ui::Form {
+public:
+    // currentItem: the program's KsxItemIndex or PlqItemIndex. With
+    // targetsFromList the list's selection names the registers (and a read
+    // or write without one does nothing); otherwise the current item does.
+    RegisterDebugWindow(ProbeProgram& program, const std::string& caption,
+                        std::unique_ptr<DebugWindowProtocol> protocol, int16_t& currentItem, bool targetsFromList);
+    ~RegisterDebugWindow() override;
+
+    ui::MenuBar* MenuBar1;
+    ui::Menu* vFile;
+    ui::MenuItem* vExit;
+    ui::Menu* vHelp;
+    ui::MenuItem* vAbout;
+    ui::GroupBox* Frame1;
+    ui::Button* btStop;
+    ui::Button* btLoop;
+    ui::Button* btAbout;
+    ui::GroupBox* Frame2;
+    ui::Label* Label1;
+    ui::ComboBox* Combo1;
+    ui::GroupBox* Frame5;
+    ui::GroupBox* Frame4;
+    ui::Label* Label2;
+    ui::TypingLimitEdit* Text1;
+    ui::GroupBox* Frame3;
+    ui::Label* Label3;
+    ui::TypingLimitEdit* Text2;
+    ui::Label* Label4;
+    ui::TypingLimitEdit* Text3;
+    ui::Label* Label5;
+    std::array<ui::FocusCheckBox*, 8> Check1{};
+    ui::GroupBox* Frame6;
+    std::array<ui::Label*, 33> Label6{};
+    std::array<ui::TypingLimitEdit*, 256> Text8{};
+    std::array<ui::Button*, 2> btRead{};
+    std::array<ui::Button*, 2> btWrite{};
+    ui::StatusBar* StatusBar1;
+
+    DebugWindowProtocol& Protocol() { return *protocol_; }
+
+    void Form_Load();
+    void InitPara();
+    void Data_Text_SameStep(int tempindex, int tempvalue);
+
+    void btStop_Click();
+    void btLoop_Click();
+    void btAbout_Click();
+    void Combo1_Click();
+    void btRead_Click(int index);
+    void btWrite_Click(int index);
+    void Text1_KeyPress(char& key);
+    void Text2_KeyPress(char& key);
+    void Text3_KeyPress(char& key);
+    void Text2_KeyDown(int& key);
+    void Text3_KeyDown(int& key);
+    void Text2_GotFocus();
+    void Text3_GotFocus();
+    void Check1_GotFocus();
+    void Check1_Click();
+    void Text2_LostFocus();
+    void Text3_LostFocus();
+    void Text8_KeyDown(int k, int& key);
+    void Text8_LostFocus(int k);
+    void vExit_Click();
+    void vAbout_Click();
+
+private:
+    void BuildControls();
+    void BuildGrid();
+    // The item the register operations name; -1 when there is none to use.
+    int OperationItem() const;
+    void ReadOne();
+    void WriteOne();
+    void ReadAll();
+    void WriteAll();
+    void SetStatus(int panel, const std::string& text);
+
+    ProbeProgram& program_;
+    std::unique_ptr<DebugWindowProtocol> protocol_;
+    int16_t& currentItem_;
+    bool targetsFromList_;
+};
+
+}  // namespace probe

@@ -1,0 +1,405 @@
+#include "probe/RegisterDebugWindow.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/Ksx7310DebugModel.h"
+#include "board/PlqDebugPort.h"
+#include "probe/Debug830Window.h"
+#include "probe/HelpWindow.h"
+#include "probe/KSX7310DebugWindow.h"
+#include "probe/MainWindow.h"
+#include "probe/ProbeProgram.h"
+#include "probe/ValueTransfer.h"
+#include "tests/probe/PinBench.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestDialogs.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/Label.h"
+#include "ui/MenuBar.h"
+#include "ui/StatusBar.h"
+#include "ui/TypingLimitEdit.h"
+
+namespace probe {
+namespace {
+
+// A program on the simulated wiring with the simulated KSX7310 at 0xA0 and
+// the PLQ debug port at 0x74, and its own item tables.
+struct DebugWindowFixture {
+    DebugWindowFixture() {
+        std::filesystem::create_directories(settings);
+        for (const char* name : {"Initial.csv", "InitPort.csv"}) {
+            std::filesystem::copy_file(std::filesystem::path(PROBE_SETTINGS_SOURCE) / name, settings / name);
+        }
+        bench.bus.Detach(0xA0);
+        bench.bus.Attach(0xA0, &ksx);
+        bench.bus.Attach(0x74, &plq);
+        plq.MapReadTarget(0x6A, 0x6E);
+        plq.MapReadTarget(0x8A, 0x8B);
+        program.ShowStartWindow();
+        Items& items = program.Items;
+        items.KsxDebugItemLast = 4;
+        items.KsxDebugItems[0] = {"All", 0, 0, 255};
+        items.KsxDebugItems[1] = {"Forty", 0, 0, 39};
+        items.KsxDebugItems[2] = {"TwentySix", 0, 0, 25};
+        items.KsxDebugItems[3] = {"FortyEight", 0, 0, 47};
+        items.KsxDebugItems[4] = {"High", 0, 0x10, 3};
+        items.PlqDebugItemLast = 1;
+        items.PlqDebugItems[0] = {"OSD", 0x6A, 0x6E, 0, 15};
+        items.PlqDebugItems[1] = {"ADC", 0x8A, 0x8B, 0x10, 3};
+    }
+    using Items = DebugItemTables;
+
+    KSX7310Debug& Ksx() {
+        program.ShowWorkingWindow(WorkingWindowKind::KSX7310Debug);
+        return static_cast<KSX7310Debug&>(*program.WorkingWindow());
+    }
+    Debug830& Plq() {
+        program.ShowWorkingWindow(WorkingWindowKind::Debug830);
+        return static_cast<Debug830&>(*program.WorkingWindow());
+    }
+    static void Choose(RegisterDebugWindow& w, int item) {
+        w.Combo1->SetItemIndex(item);
+        w.Combo1_Click();
+    }
+    static void Press(QWidget* widget, Qt::Key key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(widget, &press);
+    }
+    static void Focus(QWidget* widget, bool in) {
+        QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(widget, &event);
+    }
+    static std::vector<bool> Bits(RegisterDebugWindow& w) {
+        std::vector<bool> bits;
+        for (int b = 7; b >= 0; --b) bits.push_back(w.Check1[static_cast<size_t>(b)]->Checked());
+        return bits;
+    }
+    void Reset() {
+        bench.bus.ClearLog();
+        bench.trace.clear();
+    }
+
+    testing_support::TempFolder folder;
+    std::filesystem::path settings = folder / "Edid Init";
+    probe_test::PinBench bench;
+    board::Ksx7310DebugModel ksx;
+    board::PlqDebugPort plq;
+    testing_support::TestDialogs dialogs;
+    std::ostringstream warnings;
+    int ends = 0;
+    ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings,
+                                       (std::filesystem::create_directories(folder / "sys"), folder / "sys"),
+                                       warnings, [this] { ++ends; }, {}, {}}};
+};
+
+TEST(RegisterDebugWindowTest, OpensWithEveryCellShownAndItsStartTexts) {
+    for (bool ksxWindow : {true, false}) {
+        DebugWindowFixture f;
+        RegisterDebugWindow& w = ksxWindow ? static_cast<RegisterDebugWindow&>(f.Ksx()) : f.Plq();
+        EXPECT_EQ(w.Caption(), ksxWindow ? "Debug KSX7310" : "Debug PLQ830 PLQ840");
+        EXPECT_EQ(w.Combo1->Items().size(), ksxWindow ? 5u : 2u);
+        EXPECT_EQ(w.Combo1->ItemIndex(), 0);
+        for (auto* cell : w.Text8) {
+            EXPECT_EQ(cell->Text(), "00");
+            EXPECT_TRUE(cell->Visible());
+        }
+        for (auto* header : w.Label6) EXPECT_TRUE(header->Visible());
+        EXPECT_EQ(w.Label6[1]->Caption(), "00");
+        EXPECT_EQ(w.Label6[32]->Caption(), "0F");
+        EXPECT_EQ(w.Text1->Text(), "00");
+        EXPECT_EQ(w.Text2->Text(), "0");
+        EXPECT_EQ(w.Text3->Text(), "0");
+        EXPECT_EQ(DebugWindowFixture::Bits(w), std::vector<bool>(8, false));
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "Notice:Please Into Debug mode first! Press: STOP");
+        EXPECT_EQ(w.StatusBar1->PanelText(1), "Bench Desk V3.80");
+        EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+        EXPECT_TRUE(w.btStop->Enabled() && w.btLoop->Enabled());
+        EXPECT_EQ(w.vFile->Caption(), "File");
+        EXPECT_EQ(w.vExit->Caption(), "Exit");
+        EXPECT_EQ(w.vAbout->Caption(), "About");
+        EXPECT_TRUE(f.bench.bus.Log().empty());
+    }
+}
+
+TEST(RegisterDebugWindowTest, ItemChangeShowsTheItemsCellsAndRowHeaders) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    const struct {
+        int item;
+        int lastCell;
+        int lastRow;
+    } cases[] = {{1, 39, 2}, {2, 25, 1}, {3, 47, 2}, {0, 255, 15}, {4, 3, 0}};
+    for (const auto& c : cases) {
+        DebugWindowFixture::Choose(w, c.item);
+        EXPECT_EQ(f.program.KsxItemIndex, c.item);
+        for (int k = 0; k < 256; ++k) EXPECT_EQ(w.Text8[static_cast<size_t>(k)]->Visible(), k <= c.lastCell) << k;
+        for (int r = 0; r < 16; ++r) EXPECT_EQ(w.Label6[static_cast<size_t>(17 + r)]->Visible(), r <= c.lastRow) << r;
+    }
+    // Picking the item already chosen changes nothing.
+    w.Text8[200]->SetVisible(true);
+    DebugWindowFixture::Choose(w, 4);
+    EXPECT_TRUE(w.Text8[200]->Visible());
+    EXPECT_TRUE(f.bench.bus.Log().empty());
+}
+
+TEST(RegisterDebugWindowTest, ValueDisplaysFollowEachOther) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    using F = DebugWindowFixture;
+    const std::vector<bool> all(8, true), none(8, false);
+
+    F::Focus(w.Text2, true);
+    w.Text2->SetText("");
+    F::Press(w.Text2, Qt::Key_Left);
+    EXPECT_EQ(w.Text2->Text(), "255");
+    EXPECT_EQ(w.Text3->Text(), "FF");
+    EXPECT_EQ(F::Bits(w), all);
+
+    F::Focus(w.Text3, true);
+    F::Press(w.Text3, Qt::Key_Right);
+    EXPECT_EQ(w.Text3->Text(), "0");
+    EXPECT_EQ(w.Text2->Text(), "0");
+    EXPECT_EQ(F::Bits(w), none);
+
+    w.Text2->SetText("300");
+    F::Press(w.Text2, Qt::Key_Right);
+    EXPECT_EQ(w.Text2->Text(), "301");
+    EXPECT_EQ(w.Text3->Text(), "12D");
+    EXPECT_EQ(F::Bits(w), (std::vector<bool>{false, false, true, false, true, true, false, true}));
+
+    w.Text2->SetText("007");
+    F::Focus(w.Text2, false);
+    EXPECT_EQ(w.Text2->Text(), "7");
+    EXPECT_EQ(w.Text3->Text(), "7");
+
+    // Ticking boxes counts only once a bit box has the focus.
+    F::Focus(w.Check1[0], true);
+    EXPECT_TRUE(f.program.CheckBoxFocus);
+    for (int b = 1; b < 7; ++b) w.Check1[static_cast<size_t>(b)]->SetChecked(false);
+    w.Check1[0]->SetChecked(true);
+    w.Check1[7]->SetChecked(true);
+    EXPECT_EQ(w.Text2->Text(), "129");
+    EXPECT_EQ(w.Text3->Text(), "81");
+    F::Focus(w.Text3, true);
+    EXPECT_FALSE(f.program.CheckBoxFocus);
+    w.Check1[7]->SetChecked(false);
+    EXPECT_EQ(w.Text2->Text(), "129");
+}
+
+TEST(RegisterDebugWindowTest, KeyFiltersKeepTheBoxesToTheirDigits) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    using F = DebugWindowFixture;
+    const struct {
+        ui::TypingLimitEdit* box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {{w.Text1, "a9g-", "A9"}, {w.Text3, "fZ", "F"}, {w.Text2, "1a2-34", "123"}, {w.Text8[0], "x7?", "x7"}};
+    for (const auto& c : cases) {
+        c.box->SetText("");
+        for (const char* p = c.typed; *p != '\0'; ++p) F::Press(c.box, Qt::Key_unknown, QString(QChar(*p)));
+        EXPECT_EQ(c.box->Text(), c.shown) << c.typed;
+    }
+    w.Text1->SetText("1");
+    F::Press(w.Text1, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(w.Text1->Text(), "1");
+}
+
+TEST(RegisterDebugWindowTest, KsxSingleReadAndWriteTalkToTheSimulatedMcu) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    DebugWindowFixture::Choose(w, 2);  // item code 3
+    f.ksx.SetRegister(3, 0x10, 0xA7);
+    f.Reset();
+    w.Text1->SetText("10");
+    w.btRead[0]->Click();
+    EXPECT_EQ(w.Text2->Text(), "167");
+    EXPECT_EQ(w.Text3->Text(), "A7");
+    EXPECT_EQ(f.bench.bus.Transactions(),
+              (std::vector<std::string>{"S @A0+ 00+ 03+ 00+ 10+ P", "S @A0+ 0A+ Sr @A1+ rA7- P"}));
+
+    f.Reset();
+    w.Text3->SetText("3C");
+    w.btWrite[0]->Click();
+    EXPECT_EQ(f.bench.bus.Transactions(), std::vector<std::string>{"S @A0+ 00+ 03+ 01+ 10+ 3C+ P"});
+    EXPECT_EQ(f.ksx.Register(3, 0x10), 0x3C);
+
+    // A hex box above FF sends nothing.
+    f.Reset();
+    w.Text3->SetText("12D");
+    w.btWrite[0]->Click();
+    EXPECT_TRUE(f.bench.bus.Log().empty());
+    EXPECT_EQ(w.StatusBar1->PanelText(0), "Value out of range (00-FF): not sent");
+
+    // No device: the old value, no message.
+    f.bench.bus.SetAbsent(0xA0, true);
+    w.btRead[0]->Click();
+    EXPECT_EQ(w.Text3->Text(), "A7");
+}
+
+TEST(RegisterDebugWindowTest, StopAndLoopSwitchTheMcuAndEachOthersButton) {
+    DebugWindowFixture f;
+    KSX7310Debug& k = f.Ksx();
+    k.btStop->Click();
+    EXPECT_TRUE(f.ksx.InDebugMode());
+    EXPECT_FALSE(k.btStop->Enabled());
+    EXPECT_TRUE(k.btLoop->Enabled());
+    k.btLoop->Click();
+    EXPECT_FALSE(f.ksx.InDebugMode());
+    EXPECT_TRUE(k.btStop->Enabled());
+    EXPECT_FALSE(k.btLoop->Enabled());
+
+    Debug830& p = f.Plq();
+    p.btStop->Click();
+    EXPECT_TRUE(f.plq.InDebugMode());
+    p.btLoop->Click();
+    EXPECT_FALSE(f.plq.InDebugMode());
+}
+
+TEST(RegisterDebugWindowTest, ReadAllFillsTheCellsBetweenBusyAndIdle) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    DebugWindowFixture::Choose(w, 4);  // start 0x10, last index 3
+    for (int j = 0; j < 4; ++j) f.ksx.SetRegister(5, 0x10 + j, static_cast<uint8_t>(0xB0 + j));
+    f.Reset();
+    w.btRead[1]->Click();
+    EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), platform::HexByte(0xB0 + j));
+    EXPECT_EQ(w.Text8[4]->Text(), "00");
+    const auto transactions = f.bench.bus.Transactions();
+    ASSERT_EQ(transactions.size(), 8u);
+    EXPECT_EQ(transactions[0], "S @A0+ 00+ 05+ 00+ 10+ P");
+    EXPECT_EQ(transactions[6], "S @A0+ 00+ 05+ 00+ 13+ P");
+
+    // Write All sends cell j to start + j.
+    f.Reset();
+    w.Text8[2]->SetText("5");
+    w.btWrite[1]->Click();
+    EXPECT_EQ(f.bench.bus.Transactions().size(), 4u);
+    EXPECT_EQ(f.ksx.Register(5, 0x12), 0x05);
+    EXPECT_EQ(f.bench.bus.Transactions()[3], "S @A0+ 00+ 05+ 01+ 13+ B3+ P");
+}
+
+TEST(RegisterDebugWindowTest, BusyStatusShowsWhileTheGridIsRead) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    DebugWindowFixture::Choose(w, 4);
+    // The bus sees the window's status as each cell is read.
+    std::vector<std::string> seen;
+    struct Watcher : board::I2cDevice {
+        std::function<void()> onBegin;
+        bool Begin(bool) override {
+            onBegin();
+            return false;
+        }
+        bool Write(uint8_t) override { return false; }
+        uint8_t Read() override { return 0xFF; }
+    } watcher;
+    watcher.onBegin = [&] { seen.push_back(w.StatusBar1->PanelText(2)); };
+    f.bench.bus.Detach(0xA0);
+    f.bench.bus.Attach(0xA0, &watcher);
+    w.btRead[1]->Click();
+    ASSERT_FALSE(seen.empty());
+    for (const auto& state : seen) EXPECT_EQ(state, "Busy Status");
+    EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+    f.bench.bus.Detach(0xA0);
+}
+
+TEST(RegisterDebugWindowTest, GridCellsStepWithTheArrowsAndWriteAtOnce) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    using F = DebugWindowFixture;
+    F::Choose(w, 4);  // start 0x10
+    ui::TypingLimitEdit* cell = w.Text8[1];
+    cell->SetText("");
+    F::Focus(cell, false);
+    EXPECT_EQ(cell->Text(), "00");
+    cell->SetText("7");
+    F::Focus(cell, false);
+    EXPECT_EQ(cell->Text(), "7");
+    f.Reset();
+    F::Press(cell, Qt::Key_Right);
+    EXPECT_EQ(cell->Text(), "08");
+    EXPECT_EQ(f.bench.bus.Transactions(), std::vector<std::string>{"S @A0+ 00+ 05+ 01+ 11+ 08+ P"});
+    EXPECT_EQ(f.ksx.Register(5, 0x11), 8);
+    cell->SetText("00");
+    F::Press(cell, Qt::Key_Left);
+    EXPECT_EQ(cell->Text(), "FF");
+    EXPECT_EQ(f.ksx.Register(5, 0x11), 0xFF);
+}
+
+TEST(RegisterDebugWindowTest, PlqWindowUsesTheItemsTargetsAndPauses) {
+    DebugWindowFixture f;
+    Debug830& w = f.Plq();
+    DebugWindowFixture::Choose(w, 1);  // read 0x8A, write 0x8B, start 0x10
+    EXPECT_EQ(f.program.PlqItemIndex, 1);
+    f.plq.SetRegister(0x8B, 0x05, 0x42);
+    f.Reset();
+    w.Text1->SetText("05");
+    w.btRead[0]->Click();
+    EXPECT_EQ(w.Text3->Text(), "42");
+    EXPECT_EQ(f.bench.bus.Transactions(), (std::vector<std::string>{"S @74+ 8A+ P", "S @74+ 05+ P", "S @75+ r42- P"}));
+
+    f.Reset();
+    w.Text3->SetText("3C");
+    w.btWrite[0]->Click();
+    EXPECT_EQ(f.bench.bus.Transactions(), (std::vector<std::string>{"S @74+ 8B+ P", "S @74+ 05+ P", "S @74+ 3C+ P"}));
+    EXPECT_EQ(f.plq.Register(0x8B, 0x05), 0x3C);
+
+    for (int j = 0; j < 4; ++j) f.plq.SetRegister(0x8B, static_cast<uint8_t>(0x10 + j), static_cast<uint8_t>(j + 1));
+    w.btRead[1]->Click();
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), "0" + std::to_string(j + 1));
+    DebugWindowFixture::Press(w.Text8[3], Qt::Key_Right);
+    EXPECT_EQ(f.plq.Register(0x8B, 0x13), 5);
+
+    // No item selected: nothing is sent.
+    f.Reset();
+    w.Combo1->SetItemIndex(-1);
+    w.btRead[0]->Click();
+    w.btWrite[0]->Click();
+    w.btRead[1]->Click();
+    w.btWrite[1]->Click();
+    DebugWindowFixture::Press(w.Text8[0], Qt::Key_Right);
+    EXPECT_TRUE(f.bench.bus.Log().empty());
+}
+
+TEST(RegisterDebugWindowTest, AboutShowsTheSettingsWindowAndExitEndsTheProgram) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    w.btAbout->Click();
+    ASSERT_NE(f.program.About(), nullptr);
+    EXPECT_TRUE(f.program.About()->Visible());
+    EXPECT_EQ(f.program.About()->Caption(), "Help");
+    w.vAbout->Click();
+    EXPECT_TRUE(f.program.About()->Visible());
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    w.vExit->Click();
+    EXPECT_EQ(f.ends, 1);
+    EXPECT_FALSE(w.Visible());
+}
+
+TEST(ValueTransferTest, ValueToHexHasTwoDigitsUpToFF) {
+    const struct {
+        int value;
+        const char* text;
+    } cases[] = {{5, "05"}, {16, "10"}, {255, "FF"}, {0, "00"}, {301, "12D"}};
+    for (const auto& c : cases) EXPECT_EQ(ValueTransfer::ValueToHex(c.value), c.text);
+    EXPECT_EQ(HexValueOfText(" 1g"), 1);
+    EXPECT_EQ(DecimalValueOfText("x"), 0);
+    EXPECT_EQ(HexValueOfText("FFFFFFFFFFFF"), INT_MAX);
+}
+
+}  // namespace
+}  // namespace probe

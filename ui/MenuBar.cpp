@@ -1,0 +1,39 @@
+#include "ui/MenuBar.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "ui/Text.h"
+
+namespace ui {
+
+MenuItem::MenuItem(QAction* action) : action_(action) {
+    QObject::connect(action_, &QAction::triggered, action_, [this] {
+        if (OnClick) OnClick();
+    });
+}
+
+std::string MenuItem::Caption() const { return ToStdString(WithoutMnemonic(action_->text())); }
+
+void MenuItem::Click() { action_->trigger(); }
+
+std::string Menu::Caption() const { return ToStdString(WithoutMnemonic(menu_->title())); }
+
+MenuItem* Menu::AddItem(const std::string& caption) {
+    items_.push_back(std::make_unique<MenuItem>(menu_->addAction(ToQString(caption))));
+    return items_.back().get();
+}
+
+MenuBar::MenuBar(QWidget* parent) : Control<QMenuBar>(parent) {
+    setNativeMenuBar(false);
+    if (parent != nullptr) setGeometry(0, 0, parent->width(), BarHeight());
+}
+
+Menu* MenuBar::AddMenu(const std::string& caption) {
+    menus_.push_back(std::make_unique<Menu>(addMenu(ToQString(caption))));
+    return menus_.back().get();
+}
+
+int MenuBar::BarHeight() const { return std::max(sizeHint().height(), 22); }
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+// A form's menu bar: menus of items whose OnClick runs when the user picks
+// them (or a test calls Click).
+
+#include <QMenuBar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Control.h"
+
+class QAction;
+class QMenu;
+
+namespace ui {
+
+class MenuItem {
+public:
+    explicit MenuItem(QAction* action);
+    std::string Caption() const;
+    void Click();
+    Handler OnClick;
+
+private:
+    QAction* action_;
+};
+
+class Menu {
+public:
+    explicit Menu(QMenu* menu) : menu_(menu) {}
+    std::string Caption() const;
+    MenuItem* AddItem(const std::string& caption);
+    const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
+
+private:
+    QMenu* menu_;
+    std::vector<std::unique_ptr<MenuItem>> items_;
+};
+
+// Placed at the top of its parent, as wide as the parent's client area.
+class MenuBar : public Control<QMenuBar> {
+public:
+    explicit MenuBar(QWidget* parent);
+    Menu* AddMenu(const std::string& caption);
+    const std::vector<std::unique_ptr<Menu>>& Menus() const { return menus_; }
+    int BarHeight() const;
+
+private:
+    std::vector<std::unique_ptr<Menu>> menus_;
+};
+
+}  // namespace ui
