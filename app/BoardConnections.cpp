@@ -6,8 +6,12 @@
 #include "board/SampleEdid.h"
 #include "board/Scaler.h"
 #include "board/SimBoard.h"
+#include "context/SettingsStore.h"
+#include "isp/WriterEntryKey.h"
 #include "link/ScalerModels.h"
+#include "platform/Folders.h"
 #include "platform/HardwareSettings.h"
+#include "platform/IniFile.h"
 #include "platform/LibusbBridge.h"
 #include "platform/NullDevices.h"
 
@@ -69,6 +73,13 @@ BoardConnections OpenSimulatedBoard() {
     connections.usb = &connections.simulated->usbBridge;
     connections.deviceForCom = [path = connections.simulated->serialPeer.DevicePath()](int) { return path; };
     ChooseSimulatedIsp(connections);
+    // A simulated KSX7310 takes the writer key the program sends.
+    if (board::McuIspEngine* isp = connections.simulated->McuIsp();
+        isp != nullptr && isp->Kind() == board::McuIspEngine::Flavour::Ksx7310) {
+        const uint16_t key = ReadWriterEntryKey(platform::IniFile(platform::SystemFolder() / SettingsStore::kIniName));
+        const auto lock = connections.simulated->Lock();
+        isp->SetWriterKey(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+    }
     // The EDID EEPROM holds a monitor's EDID and, like a real part, takes a
     // few addressing attempts per write cycle.
     {

@@ -1,12 +1,20 @@
 #include "isp/Ksx7310Unit.h"
 
+#include <algorithm>
+#include <span>
+
 #include "context/VexContext.h"
 #include "isp/McuIspControls.h"
+#include "isp/WriterEntryKey.h"
 #include "isp/image/Checksums.h"
+#include "platform/IniFile.h"
 
 namespace vex {
 
 namespace {
+constexpr uint8_t kWriterKeyRegister = 0xAC;
+constexpr uint8_t kWriterDataPort = 0x00;
+constexpr int kEntryKeyTries = 10;
 uint8_t BankSelect(int bank) { return bank == 0 ? 0x40 : 0x60; }
 }  // namespace
 
@@ -109,12 +117,83 @@ uint8_t Ksx7310Unit::IspCalcCrc7310(int bank) {
     return firmware::CalcCrc8(PageRecordTable(), TrueSize);
 }
 
-bool Ksx7310Unit::IspSendEntryKey() { return false; }
-bool Ksx7310Unit::IspEraseWriter7310() { return false; }
-bool Ksx7310Unit::IspFillWriterImage7310(int, uint32_t) { return false; }
-bool Ksx7310Unit::IspFillWriterParams7310() { return false; }
-bool Ksx7310Unit::IspProgramWriterBank7310(int, const firmware::WriterImage&, uint32_t) { return false; }
-bool Ksx7310Unit::IspFinishWriter7310() { return false; }
-std::array<uint8_t, 2> Ksx7310Unit::EntryKey() const { return {}; }
+bool Ksx7310Unit::IspSendEntryKey() {
+    // The handshake is the printer port's; on USB the writer erase sends the key.
+    if (OverUsb()) return false;
+    const auto key = EntryKey();
+    const uint8_t message[4] = {Slaves.control, kWriterKeyRegister, key[0], key[1]};
+    for (int attempt = 0; attempt < kEntryKeyTries; ++attempt) {
+        if (transfer_.link().lpt.LptWriteBytesAcked(4, kIicStart | kIicStop, message) == 1) return true;
+    }
+    return false;
+}
+
+bool Ksx7310Unit::IspEraseWriter7310() {
+    if (OverUsb()) {
+        const auto key = EntryKey();
+        // Unchecked: the bridge cannot tell an acknowledged key from a refused one.
+        for (int burst = 0; burst < kEntryKeyTries; ++burst) transfer_.WriteBytes(Slaves.control, kWriterKeyRegister, key);
+        IspBusyWait(3000);
+    }
+    const bool armed = transfer_.WriteRegister(Slaves.address, 0x68, 0x00);
+    const bool erased = transfer_.WriteRegister(Slaves.control, kWriterDataPort, 0x00);
+    return armed && erased;
+}
+
+bool Ksx7310Unit::IspFillWriterImage7310(int kind, uint32_t length) {
+    switch (kind) {
+        case 0: FillWriterBank(firmware::WriterPiece::TargetBank); return true;
+        case 1: FillWriterBank(firmware::WriterPiece::ExtendBank); return true;
+        case 2: return FillWriterFile(false, length);
+        case 3: return FillWriterFile(true, length);
+        default: return false;
+    }
+}
+
+bool Ksx7310Unit::IspFillWriterParams7310() {
+    firmware::WriterParams7310 params;
+    params.bankSize = WriterBankSize;
+    params.crc = WriterCrc;
+    params.bank1PageErase = Bank1PageErase;
+    params.bank1Kilobytes = Bank1Kilobytes;
+    params.bankSum = BankSum;
+    firmware::PutWriterParams(WriterImageA, firmware::WriterParameterBlock7310(params));
+    return true;
+}
+
+bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage& image, uint32_t size) {
+    const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + 1, firmware::kPageCount));
+    const uint8_t pageRegister = bank == 0 ? 0xA0 : 0xA1;
+    const std::string name = bank == 0 ? "Bank 0" : "Bank 1";
+    const bool usb = OverUsb();
+    bool ok = true;
+    for (int page = 0; page < pages; ++page) {
+        Write(Slaves.address, pageRegister, static_cast<uint8_t>(page));
+        if (usb) IspBusyWait(3);
+        const std::span<const uint8_t> data(image.Data.data() + page * firmware::kPageSize, firmware::kPageSize);
+        Log(name + " Program " + std::to_string(page * 100 / 255));
+        if (usb) {
+            app_.ProcessMessages();
+            ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
+            IspBusyWait(3);
+        } else {
+            // A page the writer did not take marks the bank failed; the
+            // writer pages go on without a poll.
+            ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
+            app_.ProcessMessages();
+        }
+    }
+    NextLine();
+    Log(name + (ok ? " : 1 to 4  OK." : " : 1 to 4  FAIL."));
+    NextLine();
+    return ok;
+}
+
+bool Ksx7310Unit::IspFinishWriter7310() { return transfer_.WriteRegister(Slaves.address, 0x48, 0x00); }
+
+std::array<uint8_t, 2> Ksx7310Unit::EntryKey() const {
+    const uint16_t key = ReadWriterEntryKey(platform::IniFile(app_.settings.DefaultIniFilePath()));
+    return {static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
+}
 
 }  // namespace vex

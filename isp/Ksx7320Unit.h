@@ -83,6 +83,8 @@ public:
 
 private:
     uint32_t LoadBank(int bank);
+    // Mass erase of one writer chip: whether its erase bit cleared.
+    bool EraseWriterChip(IspSlavePair chip);
     // The writer set-up after a load in "1 To 4 Writer" with "Page Erase".
     void ClearWriterRange();
 };

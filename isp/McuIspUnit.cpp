@@ -72,9 +72,13 @@ bool McuIspUnit::CheckLink(uint8_t control, bool anyBit6) {
 }
 
 bool McuIspUnit::PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
-    auto value = ReadControl(reg);
+    return PollClearOn(Slaves.control, reg, mask, bound, earlyEnd);
+}
+
+bool McuIspUnit::PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
+    auto value = transfer_.ReadRegister(control, reg);
     for (int rereads = 0; !value || (*value & mask) != 0;) {
-        value = ReadControl(reg);
+        value = transfer_.ReadRegister(control, reg);
         if (++rereads >= bound) return false;
         if (value && (*value & earlyEnd) != 0) return true;
     }

@@ -87,6 +87,8 @@ protected:
     // with a bit of earlyEnd set also ends it. False after bound re-reads
     // (the last one not examined).
     bool PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
+    // The same on the control slave of another chip.
+    bool PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
     // One page-erase pass: its start line, the select, pages first to last,
     // its end line. False (with "MCU link error") when a page never ends.
     bool ErasePass(uint8_t select, int first, int last, const std::string& startLine, const std::string& endLine);

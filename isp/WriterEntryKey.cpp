@@ -1,5 +1,6 @@
 #include "isp/WriterEntryKey.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -10,13 +11,11 @@ namespace vex {
 
 uint16_t ReadWriterEntryKey(const platform::IniFile& ini) {
     const std::string text = ini.ReadString(setting::kWriterSection, setting::kWriterEntryKey, "");
-    if (text.size() != 4) return kDefaultWriterEntryKey;
-    uint16_t key = 0;
-    for (const char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return kDefaultWriterEntryKey;
-        key = static_cast<uint16_t>(key << 4 | std::stoi(std::string(1, c), nullptr, 16));
-    }
-    return key;
+    const bool fourHexDigits = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    if (!fourHexDigits) return kDefaultWriterEntryKey;
+    return static_cast<uint16_t>(std::stoul(text, nullptr, 16));
 }
 
 }  // namespace vex
