@@ -6,8 +6,10 @@
 
 namespace vex {
 
-// For kind "chm": the program's folder followed by "BenchDesk Help.chm";
-// " " (one blank) when the program's folder is unknown.
+// The program's folder followed by "RTC_OD_Table.txt" for kind "txt",
+// "RTC_OD_Table.dec" for "dec" and "BenchDesk Help.chm" for "chm"; the folder
+// alone for any other kind; " " (one blank) when the program's folder is
+// unknown.
 std::string GetDefaultFilePath(const std::string& kind, const std::filesystem::path& programFolder);
 
 }  // namespace vex

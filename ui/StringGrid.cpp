@@ -303,6 +303,7 @@ void StringGrid::ApplySizes() {
 
 void StringGrid::OpenEditor() {
     if (!editing_ || editor_ || !currentIndex().isValid()) return;
+    if (OnGetEditText) OnGetEditText(Col(), Row());
     edit(currentIndex());
     if (editor_) editor_->selectAll();
 }

@@ -10,6 +10,8 @@
 //   or setting Col/Row to the current cell, runs it too.
 // - OnSetEditText runs on every change the user makes to a cell's text in
 //   the cell editor; Cells already holds the new text.
+// - OnGetEditText runs when the cell editor opens on a cell, before it
+//   shows the cell's text.
 // - OnKeyDown and OnKeyPress see the keys typed into the grid and into its
 //   cell editor; a key-press handler may swallow or replace a character.
 // - OnDrawCell runs after the grid has drawn a cell (or only filled it, when
@@ -107,6 +109,7 @@ public:
 
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(int col, int row, const std::string& text)> OnSetEditText;
+    std::function<void(int col, int row)> OnGetEditText;
     KeyDownHandler OnKeyDown;
     KeyPressHandler OnKeyPress;
     std::function<void(int col, int row, const QRect& rect, DrawState state, QPainter& painter)> OnDrawCell;

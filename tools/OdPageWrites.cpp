@@ -1,0 +1,124 @@
+// The OD tab's writes: the marked cells (SingleWrite and F3), the whole
+// table through the USB bridge, and OD switched on and off.
+
+#include <array>
+#include <vector>
+
+#include "context/VexContext.h"
+#include "tools/OdPage.h"
+#include "tools/OdWrites.h"
+
+namespace vex {
+
+namespace {
+constexpr const char* kStarted = "Start...";
+constexpr const char* kFinished = "Finished";
+constexpr const char* kFailed = "Write failed";
+}  // namespace
+
+bool OdPage::RefusesWrite() const { return writing_ || app_.Yielding(); }
+
+void OdPage::SetWriting(bool writing) {
+    writing_ = writing;
+    for (ui::Button* button : {WriteToIC, SingleWrite, ODon, ODoff, Down}) button->SetEnabled(!writing);
+}
+
+void OdPage::F3KeyDown(int key) {
+    if (key != kKeyF3 || RefusesWrite()) return;
+    WriteMarked(false);
+}
+
+void OdPage::SingleWriteClick() {
+    if (RefusesWrite()) return;
+    app_.link.usb.ArmNotice();
+    WriteMarked(true);
+}
+
+void OdPage::WriteMarked(bool checkLink) {
+    std::vector<int> marked;
+    for (int column = 1; column <= kOdSize; ++column) {
+        for (int row = 1; row <= kOdSize; ++row) {
+            if (MarkAt(column, row) == kSelected) marked.push_back(OdAt(row, column));
+        }
+    }
+    if (const auto refusal = OdOutOfRange(GridValues(), marked)) {
+        Message(*refusal);
+        return;
+    }
+    BoardLink& link = app_.link;
+    if (checkLink) {
+        link.McuStopAndCheck(link.CommType());  // a failed check does not stop the write
+    } else {
+        link.McuStop(link.CommType());
+    }
+    app_.DetectScalerType();
+    OdWriteMarkedCells();
+}
+
+void OdPage::OdWriteMarkedCells() {
+    std::vector<OdCellWrite> cells;
+    for (int column = 1; column <= kOdSize; ++column) {
+        for (int row = 1; row <= kOdSize; ++row) {
+            if (MarkAt(column, row) != kSelected) continue;
+            cells.push_back({row, column, static_cast<uint8_t>(CellValue(column, row) & 0xFF)});
+        }
+    }
+    BoardLink& link = app_.link;
+    OdSwitchOffForWrite(link, app_.services.clock, ODPageRegister(link.ScalerType()));
+    ProgressBar_ToIC->SetPosition(0);
+    if (!cells.empty()) LabelWriteProcess->SetCaption(kStarted);
+    SetWriting(true);
+    app_.ProcessMessages();
+    const int count = static_cast<int>(cells.size());
+    OdWriteCells(link, cells, [this, count](int written) { ProgressBar_ToIC->SetPosition(written * 100 / count); });
+    if (count > 0) {
+        ProgressBar_ToIC->SetPosition(100);
+        LabelWriteProcess->SetCaption(kFinished);
+    }
+    SetWriting(false);
+}
+
+void OdPage::WriteToICClick() {
+    if (RefusesWrite()) return;
+    app_.link.usb.ArmNotice();
+    const OdValues values = GridValues();
+    std::vector<int> written(kOdTableBytes);
+    for (int at = 0; at < kOdTableBytes; ++at) written[size_t(at)] = at;
+    if (const auto refusal = OdOutOfRange(values, written)) {
+        Message(*refusal);
+        return;
+    }
+    ProgressBar_ToIC->SetPosition(0);
+    LabelWriteProcess->SetCaption(kStarted);
+    std::array<uint8_t, kOdTableBytes> bytes{};
+    for (int at = 0; at < kOdTableBytes; ++at) bytes[size_t(at)] = static_cast<uint8_t>(values[size_t(at)] & 0xFF);
+    SetWriting(true);
+    app_.ProcessMessages();
+    BoardLink& link = app_.link;
+    link.McuStopAndCheck(link.CommType());  // a failed check does not stop the write
+    app_.DetectScalerType();
+    const bool sent = OdWriteTableUsb(link, app_.services.clock, ODPageRegister(link.ScalerType()), bytes,
+                                      [this](int percent) { ProgressBar_ToIC->SetPosition(percent); });
+    if (sent) {
+        ProgressBar_ToIC->SetPosition(100);
+        LabelWriteProcess->SetCaption(kFinished);
+    } else {
+        LabelWriteProcess->SetCaption(kFailed);
+    }
+    SetWriting(false);
+}
+
+void OdPage::SwitchOd(bool on) {
+    if (RefusesWrite()) return;
+    BoardLink& link = app_.link;
+    link.usb.ArmNotice();
+    link.McuStop(link.CommType());
+    app_.DetectScalerType();
+    OdSwitch(link, app_.services.clock, on);
+}
+
+void OdPage::ODonClick() { SwitchOd(true); }
+
+void OdPage::ODoffClick() { SwitchOd(false); }
+
+}  // namespace vex
