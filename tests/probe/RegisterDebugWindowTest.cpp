@@ -14,14 +14,18 @@
 
 #include "board/Ksx7310DebugModel.h"
 #include "board/PlqDebugPort.h"
+#include "board/SampleEdid.h"
+#include "board/SimBoard.h"
 #include "probe/Debug830Window.h"
 #include "probe/HelpWindow.h"
 #include "probe/KSX7310DebugWindow.h"
 #include "probe/MainWindow.h"
 #include "probe/ProbeProgram.h"
+#include "probe/SimulatedProbeBoard.h"
 #include "probe/ValueTransfer.h"
 #include "tests/probe/PinBench.h"
 #include "tests/support/TempFolder.h"
+#include "ui/RadioButton.h"
 #include "tests/support/TestDialogs.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -399,6 +403,82 @@ TEST(ValueTransferTest, ValueToHexHasTwoDigitsUpToFF) {
     EXPECT_EQ(HexValueOfText(" 1g"), 1);
     EXPECT_EQ(DecimalValueOfText("x"), 0);
     EXPECT_EQ(HexValueOfText("FFFFFFFFFFFF"), INT_MAX);
+}
+
+}  // namespace
+}  // namespace probe
+
+namespace probe {
+namespace {
+
+// ddcprobe as BENCHDESK_BOARD=sim runs it: the whole simulated board on the
+// printer port at 0x378, the shipped settings, and the devices attached as
+// the start window's choice opens its window.
+struct SimulatedProgram {
+    explicit SimulatedProgram(ui::RadioButton* Main::*option) {
+        std::filesystem::create_directories(settings);
+        for (const char* name : {"Initial.csv", "InitPort.csv", "new.dat"}) {
+            std::filesystem::copy_file(std::filesystem::path(PROBE_SETTINGS_SOURCE) / name, settings / name);
+        }
+        sim.printerPort.SetPinProfile(board::PinProfile{0x80, true, 0x08, true, 0x80, true});
+        Main& main = program.ShowStartWindow();
+        (main.*option)->SetChecked(true);
+        main.Command1->Click();
+    }
+    RegisterDebugWindow& Window() { return static_cast<RegisterDebugWindow&>(*program.WorkingWindow()); }
+    void ReadAndWrite(const std::function<void(uint8_t)>& put, const std::function<uint8_t()>& get) {
+        RegisterDebugWindow& w = Window();
+        w.btStop->Click();
+        put(0x5A);
+        w.Text1->SetText("05");
+        w.btRead[0]->Click();
+        EXPECT_EQ(w.Text3->Text(), "5A");
+        w.Text3->SetText("3C");
+        w.btWrite[0]->Click();
+        EXPECT_EQ(get(), 0x3C);
+    }
+
+    testing_support::TempFolder folder;
+    std::filesystem::path settings = folder / "Edid Init";
+    board::SimBoard sim;
+    platform::ManualClock clock;
+    VirtualDelayLoop loop{clock, nullptr};
+    SimulatedProbeBoard devices{sim, clock};
+    PortAtOneAddress ports{sim.printerPort, 0x378};
+    testing_support::TestDialogs dialogs;
+    std::ostringstream warnings;
+    ProbeProgram program{ProbeServices{dialogs, ports, clock, loop, settings,
+                                       (std::filesystem::create_directories(folder / "sys"), folder / "sys"),
+                                       warnings, [] {}, {},
+                                       [this](WorkingWindowKind kind) { devices.AttachFor(kind, program.Items); }}};
+};
+
+TEST(SimulatedProbeBoardTest, EachWindowFindsItsDeviceOnTheSimulatedBoard) {
+    {
+        SimulatedProgram p(&Main::Option2);
+        EXPECT_EQ(p.Window().Caption(), "Debug KSX7310");
+        p.ReadAndWrite([&](uint8_t v) { p.devices.ksxMcu.SetRegister(1, 0x05, v); },
+                       [&] { return p.devices.ksxMcu.Register(1, 0x05); });
+        EXPECT_TRUE(p.devices.ksxMcu.InDebugMode());
+    }
+    {
+        SimulatedProgram p(&Main::Option1);
+        EXPECT_EQ(p.Window().Caption(), "Debug PLQ830 PLQ840");
+        // The first shipped item reads through 0x8A and writes through 0x8B.
+        p.ReadAndWrite([&](uint8_t v) { p.devices.plqMcu.SetRegister(0x8B, 0x05, v); },
+                       [&] { return p.devices.plqMcu.Register(0x8B, 0x05); });
+        EXPECT_TRUE(p.devices.plqMcu.InDebugMode());
+    }
+    {
+        SimulatedProgram p(&Main::Option3);
+        EXPECT_TRUE(p.program.DdcTransfer.Read_Ddc().ok);
+        for (int i = 0; i < 128; ++i) {
+            EXPECT_EQ(p.program.Ddc.DdcReadBack[static_cast<size_t>(i)], board::SampleEdid()[static_cast<size_t>(i)]);
+        }
+        p.program.Ddc.DdcImage[3] = 0x77;
+        EXPECT_TRUE(p.program.DdcTransfer.Write_Ddc_Block().ok);
+        EXPECT_EQ(p.devices.edidMemory.Data()[3], 0x77);
+    }
 }
 
 }  // namespace
