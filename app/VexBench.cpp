@@ -33,6 +33,7 @@
 #include "isp/WriterFileChooserWindow.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/ManualPhaseWindow.h"
+#include "tools/PhaseSearchPage.h"
 #include "tools/SearchItemWindow.h"
 #include "ui/Dialogs.h"
 
@@ -134,6 +135,7 @@ void VexBench::CreateWindows() {
     AdjustWindow->Attach(registers);
     fMainForm->debugMessage->searchWindow = TFormSearch.get();
     TFormSearch->Attach(*fMainForm->debugMessage);
+    fMainForm->phaseSearch->manualWindow = TestForm.get();
 }
 
 std::vector<ui::Form*> VexBench::Windows() const {

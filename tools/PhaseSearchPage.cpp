@@ -1,18 +1,781 @@
 #include "tools/PhaseSearchPage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "context/SettingNames.h"
 #include "context/VexContext.h"
+#include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
+#include "tools/ManualPhaseWindow.h"
+#include "tools/PhaseSearchEngine.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Conversions.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/GeneralNumber.h"
+#include "ui/GroupBox.h"
+#include "ui/RadioButton.h"
 
 namespace vex {
 
-PhaseSearchPage::PhaseSearchPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+namespace {
+
+constexpr uint8_t kPageSelect = 0xA0;
+constexpr const char* kAccessFailed = "Warning!!SDRAM access failed";
+
+std::string Hex2(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+std::string Hex(int64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& text, int left, int top,
+                   int width = 40) {
+    auto* edit = new ui::Edit(parent);
+    edit->setObjectName(QString::fromStdString(name));
+    edit->SetText(text);
+    edit->SetBounds(left, top, width, 21);
+    return edit;
+}
+
+ui::RadioButton* NewRadio(QWidget* parent, const std::string& caption, int left, int top, int width) {
+    auto* radio = new ui::RadioButton(parent);
+    radio->SetCaption(caption);
+    radio->SetBounds(left, top, width, 20);
+    return radio;
+}
+
+// Record file lines take the C library's "%2X" form, as the logs do.
+std::string Line(const char* format, uint32_t value) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+PhaseSearchPage::PhaseSearchPage(VexContext& app, ui::TabSheet& sheet)
+    : app_(app), engine_(std::make_unique<PhaseSearchEngine>(app.link, app.services.clock)) {
     slPhase = new ui::ScrollBar(&sheet);
     slPhase->SetMax(63);
     slPhase->SetBounds(8, 8, 300, 17);
     slPhase->SetVisible(false);
     slPhase->SetEnabled(false);
     slPhase->OnScroll = [this](int) { slPhaseScroll(); };
+    BuildSearchGroups(sheet);
+    BuildToolGroups(sheet);
 }
 
+PhaseSearchPage::~PhaseSearchPage() = default;
+
 void PhaseSearchPage::slPhaseScroll() {}
+
+void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
+    auto* errors = ui::NewGroupBox(&sheet, "Phase search by latching error times", 8, 8, 520, 330);
+    ui::NewLabel(errors, "Range of controller CAS latency setting", 8, 22);
+    R_SDR_CAS_LATN_S = NewField(errors, "R_SDR_CAS_LATN_S", "3", 230, 20, 30);
+    R_SDR_CAS_LATN_E = NewField(errors, "R_SDR_CAS_LATN_E", "4", 266, 20, 30);
+    ui::NewLabel(errors, "MEMORY CLOCK(MHz)", 8, 48);
+    R_MCLK = NewField(errors, "R_MCLK", "100", 230, 46, 66);
+    Check_Fastmode = ui::NewCheckBox(errors, "Fast mode", 310, 20, 90);
+    Check_Fastmode->SetChecked(true);
+    fast_mode_times = NewField(errors, "fast_mode_times", "10", 404, 20, 40);
+    ui::NewLabel(errors, "Log name", 310, 48);
+    R_Logname = NewField(errors, "R_Logname", "", 370, 46, 140);
+    Button14 = ui::NewButton(errors, "Set", 8, 74, 75);
+    Button15 = ui::NewButton(errors, "Cancel", 90, 74, 75);
+    Button15->SetEnabled(false);
+    Button17 = ui::NewButton(errors, "Save all", 430, 74, 80);
+
+    Phase_search_1st = ui::NewButton(errors, "Preliminary search", 8, 108, 130);
+    Phase_search_1st->SetEnabled(false);
+    ui::NewLabel(errors, "Good Phase", 150, 112);
+    T_SDR_CAS_LATN = NewField(errors, "T_SDR_CAS_LATN", "", 230, 108, 30);
+    for (int lane = 0; lane < 4; ++lane) {
+        T_SDR_DLY[lane] = NewField(errors, "T_SDR_D" + std::to_string(lane) + "_DLY", "", 266 + 36 * lane, 108, 30);
+        T_Phase_Width[lane] =
+            NewField(errors, "T_D" + std::to_string(lane) + "_Phase_Width", "", 266 + 36 * lane, 134, 30);
+    }
+    Button36 = ui::NewButton(errors, "Apply", 430, 108, 80);
+
+    Search = ui::NewButton(errors, "Fine tune", 8, 170, 130);
+    Search->SetEnabled(false);
+    Select_Method = ui::NewComboBox(errors, {"Method0", "Method1", "Method2", "Method3", "Method4", "Method5",
+                                             "Method6", "Method7"},
+                                    8, 200, 130);
+    Select_Method->setPlaceholderText("Select_Method");
+    Select_Method->SetItemIndex(-1);
+    ui::NewLabel(errors, "Best Phase", 150, 174);
+    B_SDR_CAS_LATN = NewField(errors, "B_SDR_CAS_LATN", "", 230, 170, 30);
+    B_SDR_CLK_DLY = NewField(errors, "B_SDR_CLK_DLY", "", 230, 196, 30);
+    B_SDR_CLK_INV = NewField(errors, "B_SDR_CLK_INV", "", 230, 222, 30);
+    for (int lane = 0; lane < 4; ++lane) {
+        B_SDR_DLY[lane] = NewField(errors, "B_SDR_D" + std::to_string(lane) + "_DLY", "", 266 + 36 * lane, 170, 30);
+        B_Phase_Width[lane] =
+            NewField(errors, "B_D" + std::to_string(lane) + "_Phase_Width", "", 266 + 36 * lane, 196, 30);
+    }
+    Button33 = ui::NewButton(errors, "Apply", 430, 170, 80);
+
+    auto* crc = ui::NewGroupBox(&sheet, "Phase search by checking CRC", 8, 344, 520, 120);
+    Button12 = ui::NewButton(crc, "Preliminary search", 8, 22, 130);
+    Button12->SetEnabled(false);
+    C_SDR_CAS_LATN = NewField(crc, "C_SDR_CAS_LATN", "", 150, 22, 30);
+    C_SDR_D_DLY = NewField(crc, "C_SDR_D_DLY", "", 186, 22, 30);
+    C_CRC_Phase_Width = NewField(crc, "C_CRC_Phase_Width", "", 222, 22, 30);
+    Button37 = ui::NewButton(crc, "Apply", 430, 22, 80);
+    Button13 = ui::NewButton(crc, "Fine tune", 8, 60, 130);
+    Button13->SetEnabled(false);
+    CB_SDR_CAS_LATN = NewField(crc, "CB_SDR_CAS_LATN", "", 150, 60, 30);
+    CB_SDR_D_DLY = NewField(crc, "CB_SDR_D_DLY", "", 186, 60, 30);
+    CB_SDR_CLK_DLY = NewField(crc, "CB_SDR_CLK_DLY", "", 222, 60, 30);
+    CB_SDR_CLK_INV = NewField(crc, "CB_SDR_CLK_INV", "", 258, 60, 30);
+    CB_CRC_Phase_Width = NewField(crc, "CB_CRC_Phase_Width", "", 294, 60, 30);
+    Button35 = ui::NewButton(crc, "Apply", 430, 60, 80);
+
+    auto* type = ui::NewGroupBox(&sheet, "SDRAM Type", 536, 8, 170, 150);
+    Type1pcs1Mx16 = NewRadio(type, "1pcs. 1Mx16bits", 8, 20, 150);
+    Type2pcs1Mx16 = NewRadio(type, "2pcs. 1Mx16bits", 8, 44, 150);
+    Type1pcs2Mx32 = NewRadio(type, "1pcs. 2Mx32bits", 8, 68, 150);
+    Type2pcs2Mx32 = NewRadio(type, "2pcs. 2Mx32bits", 8, 92, 150);
+    Type1M32MCM = NewRadio(type, "1M32MCM", 8, 116, 150);
+    Type1pcs2Mx32->SetChecked(true);
+
+    Button14->OnClick = [this] { Button14Click(); };
+    Button15->OnClick = [this] { Button15Click(); };
+    Phase_search_1st->OnClick = [this] { Phase_search_1stClick(); };
+    Search->OnClick = [this] { SearchClick(); };
+    Button12->OnClick = [this] { Button12Click(); };
+    Button13->OnClick = [this] { Button13Click(); };
+    Select_Method->OnChange = [this] { Select_MethodChange(); };
+    Button36->OnClick = [this] { Button36Click(); };
+    Button33->OnClick = [this] { Button33Click(); };
+    Button37->OnClick = [this] { Button37Click(); };
+    Button35->OnClick = [this] { Button35Click(); };
+    Button17->OnClick = [this] { Button17Click(); };
+}
+
+void PhaseSearchPage::BuildToolGroups(ui::TabSheet& sheet) {
+    auto* crcTest = ui::NewGroupBox(&sheet, "CRC Test", 536, 166, 170, 140);
+    Button32 = ui::NewButton(crcTest, "CRC test", 8, 20, 150);
+    RandomPattern = NewRadio(crcTest, "Random pattern", 8, 50, 150);
+    InputPattern = NewRadio(crcTest, "Input pattern", 8, 72, 150);
+    RandomPattern->SetChecked(true);
+    Button21 = ui::NewButton(crcTest, "freeze on", 8, 100, 48);
+    Button22 = ui::NewButton(crcTest, "test on", 60, 100, 48);
+    Button23 = ui::NewButton(crcTest, "freeze off", 112, 100, 52);
+
+    auto* viva = ui::NewGroupBox(&sheet, "Vivaflow", 536, 312, 170, 230);
+    Button19 = ui::NewButton(viva, "Vivaflow para", 8, 20, 150);
+    Image_W = NewField(viva, "Image_W", "1280", 8, 50, 60);
+    Image_H = NewField(viva, "Image_H", "1024", 90, 50, 60);
+    auto* buffer = ui::NewGroupBox(viva, "Image buffer", 8, 76, 150, 50);
+    Bits4 = NewRadio(buffer, "4bits", 4, 22, 48);
+    Bits5 = NewRadio(buffer, "5bits", 52, 22, 48);
+    Bits6 = NewRadio(buffer, "6bits", 100, 22, 48);
+    Bits4->SetChecked(true);
+    ui::NewLabel(viva, "Length", 8, 136);
+    Length = NewField(viva, "Length", "64", 90, 134, 60);
+    ui::NewLabel(viva, "Number", 8, 162);
+    Number = NewField(viva, "Number", "64", 90, 160, 60);
+    ui::NewLabel(viva, "Remain", 8, 188);
+    Remain = NewField(viva, "Remain", "64", 90, 186, 60);
+
+    Button34 = ui::NewButton(&sheet, "Phase verify", 8, 474, 100);
+    ui::NewLabel(&sheet, "Left", 116, 478);
+    V_Phase_L = NewField(&sheet, "V_Phase_L", "0", 146, 474, 30);
+    ui::NewLabel(&sheet, "Right", 184, 478);
+    V_Phase_R = NewField(&sheet, "V_Phase_R", "0", 218, 474, 30);
+    ui::NewLabel(&sheet, "Width", 256, 478);
+    V_Phase_Width = NewField(&sheet, "V_Phase_Width", "0", 294, 474, 30);
+    MCLK_Set = NewField(&sheet, "MCLK_Set", "166", 8, 506, 120);
+    Button31 = ui::NewButton(&sheet, "MCLK Set", 136, 504, 80);
+    Button28 = ui::NewButton(&sheet, "Manual Phase", 230, 504, 100);
+    OD_bank_s = NewField(&sheet, "OD_bank_s", "0", 8, 540, 40);
+    OD_row_s = NewField(&sheet, "OD_row_s", "0", 54, 540, 40);
+    OD_col_s = NewField(&sheet, "OD_col_s", "0", 100, 540, 40);
+    Button26 = ui::NewButton(&sheet, "OD start addr", 150, 538, 100);
+
+    Button32->OnClick = [this] { Button32Click(); };
+    Button21->OnClick = [this] { Button21Click(); };
+    Button22->OnClick = [this] { Button22Click(); };
+    Button23->OnClick = [this] { Button23Click(); };
+    Button19->OnClick = [this] { Button19Click(); };
+    Button34->OnClick = [this] { Button34Click(); };
+    Button31->OnClick = [this] { Button31Click(); };
+    Button28->OnClick = [this] { Button28Click(); };
+    Button26->OnClick = [this] { Button26Click(); };
+}
+
+std::filesystem::path PhaseSearchPage::LogFolder() const {
+    const platform::IniFile ini(app_.settings.DefaultIniFilePath());
+    const std::string folder =
+        ini.ReadString(setting::kPhaseSearchSection, setting::kPhaseLogFolderKey, app_.services.systemFolder.string());
+    return folder.empty() ? app_.services.systemFolder : std::filesystem::path(folder);
+}
+
+void PhaseSearchPage::ShowMessage(const std::string& text) { app_.services.dialogs.ShowMessage(text); }
+
+bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
+    const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F;
+    });
+    if (!plain) ShowMessage("The log name may not hold \"/\" or control characters: it is part of the file names.");
+    return plain;
+}
+
+bool PhaseSearchPage::Preamble(bool wait) {
+    app_.link.McuStop(app_.link.CommType());
+    if (wait) app_.services.clock.Sleep(1000);
+    return true;
+}
+
+void PhaseSearchPage::SetSettingsLocked(bool locked) {
+    for (QWidget* control : std::initializer_list<QWidget*>{R_SDR_CAS_LATN_S, R_SDR_CAS_LATN_E, R_MCLK,
+                                                            Check_Fastmode, R_Logname, Button14}) {
+        control->setEnabled(!locked);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{Button15, Phase_search_1st, Search, Button12, Button13}) {
+        control->setEnabled(locked);
+    }
+}
+
+void PhaseSearchPage::Button14Click() {
+    app_.link.usb.ArmNotice();
+    if (R_SDR_CAS_LATN_S->Text().empty() || R_SDR_CAS_LATN_E->Text().empty()) {
+        ShowMessage("Input controller Cas latency setting");
+        return;
+    }
+    uint8_t start = 0;
+    uint8_t end = 0;
+    float mclk = 0;
+    try {
+        start = static_cast<uint8_t>(ui::StrToInt(R_SDR_CAS_LATN_S->Text()));
+        end = static_cast<uint8_t>(ui::StrToInt(R_SDR_CAS_LATN_E->Text()));
+        if (start < end && !R_MCLK->Text().empty()) mclk = static_cast<float>(ui::StrToFloat(R_MCLK->Text()));
+    } catch (const ui::ConversionError& error) {
+        ShowMessage(error.what());
+        return;
+    }
+    casStart = start;
+    casEnd = end;
+    if (!(start < end)) {
+        ShowMessage("SDR_CAS_LATN setting error!");
+        return;
+    }
+    if (!(mclk > 0)) {
+        ShowMessage("Input MCLK value");
+        return;
+    }
+    if (!LogNameAccepted(R_Logname->Text())) return;
+    SetSettingsLocked(true);
+}
+
+void PhaseSearchPage::Button15Click() { SetSettingsLocked(false); }
+
+PhaseInputs PhaseSearchPage::RadioInputs() const {
+    PhaseInputs inputs;
+    inputs.type = Type1M32MCM->Checked()     ? SdramType::Mcm1M32
+                  : Type2pcs2Mx32->Checked() ? SdramType::TwoPcs2Mx32
+                  : Type1pcs2Mx32->Checked() ? SdramType::OnePcs2Mx32
+                  : Type2pcs1Mx16->Checked() ? SdramType::TwoPcs1Mx16
+                                             : SdramType::OnePcs1Mx16;
+    inputs.randomPattern = RandomPattern->Checked();
+    inputs.bufferBits = Bits4->Checked() ? 4 : Bits5->Checked() ? 5 : Bits6->Checked() ? 6 : 0;
+    return inputs;
+}
+
+std::optional<PhaseInputs> PhaseSearchPage::ReadInputs() {
+    PhaseInputs inputs = RadioInputs();
+    inputs.fastMode = Check_Fastmode->Checked();
+    inputs.logName = R_Logname->Text();
+    try {
+        inputs.mclk = static_cast<float>(ui::StrToFloat(R_MCLK->Text()));
+        if (inputs.fastMode) inputs.fastModeTimes = ui::StrToInt(fast_mode_times->Text());
+    } catch (const ui::ConversionError& error) {
+        ShowMessage(error.what());
+        return std::nullopt;
+    }
+    if (!LogNameAccepted(inputs.logName)) return std::nullopt;
+    if (!(inputs.mclk > 0)) {
+        ShowMessage("Input MCLK value");
+        return std::nullopt;
+    }
+    if (PhasePointsPerMethod(casStart, casEnd, inputs.mclk) > kPhaseRecordsPerMethod) {
+        ShowMessage("The CAS latency range and MEMORY CLOCK give more than 128 points per method; "
+                    "narrow the range or raise the clock.");
+        return std::nullopt;
+    }
+    return inputs;
+}
+
+void PhaseSearchPage::StoreErrorResults(int method) {
+    for (int lane = 0; lane < 4; ++lane) {
+        const PhaseWindow window = PhaseBestWindow(engine_->records, lane, method);
+        errorResults[method][lane] = {window.cas,   window.clockInvert, window.clockDelay,
+                                      window.dataDelay, window.width,    window.index};
+    }
+}
+
+void PhaseSearchPage::ShowErrorResult(int method) {
+    const auto& lanes = errorResults[method];
+    B_SDR_CAS_LATN->SetText(Hex2(lanes[0].cas));
+    B_SDR_CLK_DLY->SetText(Hex2(lanes[0].clockDelay));
+    B_SDR_CLK_INV->SetText(Hex2(lanes[0].clockInvert));
+    for (int lane = 0; lane < 4; ++lane) {
+        B_SDR_DLY[lane]->SetText(Hex2(lanes[lane].dataDelay));
+        B_Phase_Width[lane]->SetText(Hex2(static_cast<uint32_t>(lanes[lane].width)));
+    }
+}
+
+void PhaseSearchPage::WarnCas(int method) {
+    const auto& lanes = errorResults[method];
+    bool same = true;
+    if (Type2pcs1Mx16->Checked() || Type1pcs2Mx32->Checked()) {
+        same = lanes[0].cas == lanes[1].cas;
+    } else if (Type2pcs2Mx32->Checked()) {
+        same = std::all_of(lanes.begin(), lanes.end(), [&](const Result& r) { return r.cas == lanes[0].cas; });
+    }
+    if (!same) ShowMessage("Warning!!Data bus CAS latency settings are different!!");
+}
+
+void PhaseSearchPage::RunErrorSearch(int kind) {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    const std::optional<PhaseInputs> inputs = ReadInputs();
+    if (!inputs) return;
+    Preamble();
+    const PhaseSweepResult result = engine_->SweepErrors(*inputs, casStart, casEnd, kind, LogFolder());
+    if (!result.message.empty()) {
+        ShowMessage(result.message);
+        return;
+    }
+    ShowMessage("Test OK");
+    if (kind == 0) {
+        StoreErrorResults(0);
+        const auto& lanes = errorResults[0];
+        T_SDR_CAS_LATN->SetText(Hex2(lanes[0].cas));
+        for (int lane = 0; lane < 4; ++lane) {
+            T_SDR_DLY[lane]->SetText(Hex2(lanes[lane].dataDelay));
+            T_Phase_Width[lane]->SetText(Hex2(static_cast<uint32_t>(lanes[lane].width)));
+        }
+        WarnCas(0);
+        return;
+    }
+    std::array<std::array<int, 4>, kPhaseMethods> widths{};
+    for (int m = 0; m < kPhaseMethods; ++m) {
+        StoreErrorResults(m);
+        for (int lane = 0; lane < 4; ++lane) widths[m][lane] = errorResults[m][lane].width;
+    }
+    const int best = PhaseBestMethod(widths, inputs->type);
+    const int lanes = PhaseLanesCompared(inputs->type);
+    const int narrowest = *std::min_element(widths[best].begin(), widths[best].begin() + lanes);
+    ShowErrorResult(best);
+    WarnCas(best);
+    ShowMessage("Best Phase Width is 0x" + Hex(narrowest));
+    ShowMessage("Best Method is 0x" + Hex(best));
+    bestErrorMethod = best;
+    Select_Method->SetItemIndex(best);
+}
+
+void PhaseSearchPage::RunCrcSearch(int kind) {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    const std::optional<PhaseInputs> inputs = ReadInputs();
+    if (!inputs) return;
+    Preamble();
+    const PhaseSweepResult result = engine_->SweepCrc(*inputs, casStart, casEnd, kind, LogFolder());
+    if (!result.message.empty()) {
+        ShowMessage(result.message);
+        return;
+    }
+    if (result.accessFailed) ShowMessage(kAccessFailed);
+    ShowMessage("Test OK");
+    const int methods = kind == 0 ? 1 : kPhaseMethods;
+    int best = 0;
+    for (int m = 0; m < methods; ++m) {
+        const PhaseWindow window = PhaseBestWindow(engine_->records, kPhaseCrcSet, m);
+        crcResults[m] = {window.cas, window.clockInvert, window.clockDelay, window.dataDelay, window.width, window.index};
+        if (crcResults[m].width > crcResults[best].width) best = m;
+    }
+    if (kind == 0) {
+        C_SDR_CAS_LATN->SetText(Hex2(crcResults[0].cas));
+        C_SDR_D_DLY->SetText(Hex2(crcResults[0].dataDelay));
+        C_CRC_Phase_Width->SetText(Hex2(static_cast<uint32_t>(crcResults[0].width)));
+        ShowMessage("CRC Good Phase is 0x" + Hex(crcResults[0].index));
+        ShowMessage("CRC Phase Width is 0x" + Hex(crcResults[0].width));
+        return;
+    }
+    const Result& chosen = crcResults[best];
+    CB_SDR_CAS_LATN->SetText(Hex2(chosen.cas));
+    CB_SDR_D_DLY->SetText(Hex2(chosen.dataDelay));
+    CB_SDR_CLK_DLY->SetText(Hex2(chosen.clockDelay));
+    CB_SDR_CLK_INV->SetText(Hex2(chosen.clockInvert));
+    CB_CRC_Phase_Width->SetText(Hex2(static_cast<uint32_t>(chosen.width)));
+    ShowMessage("Best Phase Width is 0x" + Hex(chosen.width));
+    ShowMessage("Best Method is 0x" + Hex(best));
+    bestCrcMethod = best;
+}
+
+void PhaseSearchPage::Phase_search_1stClick() { RunErrorSearch(0); }
+void PhaseSearchPage::SearchClick() { RunErrorSearch(1); }
+void PhaseSearchPage::Button12Click() { RunCrcSearch(0); }
+void PhaseSearchPage::Button13Click() { RunCrcSearch(1); }
+
+void PhaseSearchPage::Select_MethodChange() {
+    const int method = Select_Method->ItemIndex();
+    if (method < 0 || method >= kPhaseMethods) return;
+    ShowErrorResult(method);
+    WarnCas(method);
+}
+
+void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay,
+                                  const std::array<uint8_t, 4>& delays) {
+    const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
+    BoardLink& link = app_.link;
+    bool applied = false;
+    {
+        std::lock_guard lock(link.BusMutex());
+        link.RegWrite(kPageSelect, 4);
+        link.RegWrite(0xA5, static_cast<uint8_t>(code + cas));
+        link.RegWrite(0xC0, static_cast<uint8_t>(invert * 8 + clockDelay));
+        for (int lane = 0; lane < 4; ++lane) link.RegWrite(static_cast<uint8_t>(0xC1 + lane), delays[lane]);
+        applied = SdramApplyTiming(link);
+    }
+    if (!applied) ShowMessage(kTimingNotApplied);
+}
+
+void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    if (method < 0 || method >= kPhaseMethods) return;
+    Preamble();
+    const auto& lanes = errorResults[method];
+    std::array<uint8_t, 4> delays{};
+    for (int lane = 0; lane < 4; ++lane) delays[lane] = lanes[lane].dataDelay;
+    if (fromBestFields && Type1pcs1Mx16->Checked()) delays[1] = delays[0];
+    WriteTiming(lanes[0].cas, lanes[0].clockInvert, lanes[0].clockDelay, delays);
+}
+
+void PhaseSearchPage::ApplyCrc(int method) {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    Preamble();
+    const Result& result = crcResults[method];
+    WriteTiming(result.cas, result.clockInvert, result.clockDelay,
+                {result.dataDelay, result.dataDelay, result.dataDelay, result.dataDelay});
+}
+
+void PhaseSearchPage::Button36Click() { ApplyError(0, false); }
+void PhaseSearchPage::Button33Click() { ApplyError(Select_Method->ItemIndex(), true); }
+void PhaseSearchPage::Button37Click() { ApplyCrc(0); }
+void PhaseSearchPage::Button35Click() { ApplyCrc(std::clamp(bestCrcMethod, 0, kPhaseMethods - 1)); }
+
+void PhaseSearchPage::Button17Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    const std::string logName = R_Logname->Text();
+    if (!LogNameAccepted(logName)) return;
+    const std::filesystem::path path = LogFolder() / ("Phase Result-MCU-" + logName + ".csv");
+    std::string error;
+    if (!platform::WriteFileAtomically(path, "", &error)) {
+        ShowMessage("Cannot create the file " + path.string() + ": " + error);
+        return;
+    }
+    Preamble();
+    const bool oneLane = Type1pcs1Mx16->Checked();
+    const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
+    const auto block = [&](int method) {
+        const auto& lanes = errorResults[std::clamp(method, 0, kPhaseMethods - 1)];
+        std::array<uint8_t, 4> delays{};
+        for (int lane = 0; lane < 4; ++lane) delays[lane] = lanes[lane].dataDelay;
+        if (oneLane) delays[1] = delays[0];
+        std::string text = Line("SDR_CAS_LATN,0x%2X,\n", lanes[0].cas);
+        for (int lane = 0; lane < 4; ++lane) {
+            text += Line(("SDR_CAS_LATN_D" + std::to_string(lane) + ",0x%2X,\n").c_str(), lanes[lane].cas);
+        }
+        text += Line("SDR_CLK_DLY,0x%2X,\n", lanes[0].clockDelay);
+        text += Line("SDR_CLK_INV,0x%2X,\n", lanes[0].clockInvert);
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::string n = std::to_string(lane);
+            text += Line(("SDR_D" + n + "_DLY,0x%2X,").c_str(), delays[lane]);
+            text += Line(("D" + n + "_Phase_Width,0x%2X,\n").c_str(), static_cast<uint32_t>(lanes[lane].width));
+        }
+        text += "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n";
+        std::array<uint8_t, 16> control{};
+        {
+            std::lock_guard lock(app_.link.BusMutex());
+            app_.link.RegWrite(kPageSelect, 4);
+            app_.link.RegRead(0xA2, 1, false, control);
+        }
+        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", control[0]);
+        text += Line("0xA5,SDR_MEM_TYPE,0x%2X,\n", static_cast<uint8_t>(code + lanes[0].cas));
+        text += Line("0xC0,SDR_CLK_DELAY,0x%2X,\n", static_cast<uint8_t>(lanes[0].clockInvert * 8 + lanes[0].clockDelay));
+        for (int lane = 0; lane < 4; ++lane) {
+            text += Line(("0xC" + std::to_string(lane + 1) + ",SDR_DATA_DELAY_" + std::to_string(lane) + ",0x%2X,\n")
+                             .c_str(),
+                         delays[lane]);
+        }
+        return text + "\n";
+    };
+    std::string text = "Test name," + logName + ",\n";
+    text += Line("Best Phase Result,Method %d,\n", static_cast<uint32_t>(bestErrorMethod));
+    text += "Phase fine tune parameter,,Phase_Width,\n" + block(bestErrorMethod);
+    text += "Phase Performance,\n";
+    for (int m = 0; m < kPhaseMethods; ++m) {
+        text += Line("Phase Result,Method %d,\n", static_cast<uint32_t>(m));
+        text += "Phase fine tune parameter,,Phase_Width,\n" + block(m);
+    }
+    if (!platform::WriteFileAtomically(path, text, &error)) ShowMessage("Cannot write the file " + path.string() + ": " + error);
+}
+
+void PhaseSearchPage::Button34Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    const PhaseInputs inputs = RadioInputs();
+    Preamble();
+    BoardLink& link = app_.link;
+    std::array<uint8_t, 16> read{};
+    std::array<int, 4> delays{};
+    bool applied = false;
+    {
+        std::lock_guard lock(link.BusMutex());
+        link.RegWrite(kPageSelect, 4);
+        link.RegRead(0xC1, 4, true, read);
+        applied = SdramApplyTiming(link);
+    }
+    if (!applied) {
+        ShowMessage(kTimingNotApplied);
+        return;
+    }
+    for (int lane = 0; lane < 4; ++lane) delays[lane] = read[lane];
+    const CrcCheck check = engine_->CheckCrcStability(inputs);
+    const auto zeroFields = [this] {
+        V_Phase_L->SetText("0");
+        V_Phase_R->SetText("0");
+        V_Phase_Width->SetText("0");
+    };
+    if (!check.stable) {
+        ShowMessage("Phase verification failed");
+        zeroFields();
+    }
+    if (check.AccessFailed()) {
+        ShowMessage(kAccessFailed);
+        zeroFields();
+    }
+    if (!check.stable || check.AccessFailed()) return;
+    // One scan: the delays moved by step × j, while the CRC holds and every
+    // delay stays within 0..31; the last good j.
+    const auto scan = [&](int step, int room) -> std::optional<int> {
+        int good = 0;
+        for (int j = 1; j <= std::min(room, 32); ++j) {
+            bool ok = false;
+            {
+                std::lock_guard lock(link.BusMutex());
+                link.RegWrite(kPageSelect, 4);
+                for (int lane = 0; lane < 4; ++lane) {
+                    link.RegWrite(static_cast<uint8_t>(0xC1 + lane), static_cast<uint8_t>(delays[lane] + step * j));
+                }
+                ok = SdramApplyTiming(link);
+            }
+            if (!ok) return std::nullopt;
+            if (engine_->CaptureCrc(inputs, 40) != check.first) break;
+            good = j;
+        }
+        return good;
+    };
+    const int lowest = *std::min_element(delays.begin(), delays.end());
+    const int highest = *std::max_element(delays.begin(), delays.end());
+    const std::optional<int> left = scan(-1, lowest);
+    const std::optional<int> right = left ? scan(+1, std::max(0, 31 - highest)) : std::nullopt;
+    if (!right) {
+        ShowMessage(kTimingNotApplied);
+        return;
+    }
+    V_Phase_L->SetText(Hex(*left));
+    V_Phase_R->SetText(Hex(*right));
+    V_Phase_Width->SetText(Hex(2 * std::min(*left, *right) + 1));
+    ShowMessage("Verification complete!!");
+}
+
+void PhaseSearchPage::Button32Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    const PhaseInputs inputs = RadioInputs();
+    Preamble();
+    const CrcCheck check = engine_->CheckCrcStability(inputs);
+    if (check.AccessFailed()) {
+        ShowMessage(kAccessFailed);
+    } else {
+        ShowMessage(check.stable ? "CRC check Pass!!" : "CRC check failed!!");
+    }
+}
+
+void PhaseSearchPage::Freeze(uint8_t value) {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    Preamble();
+    BoardLink& link = app_.link;
+    std::lock_guard lock(link.BusMutex());
+    link.RegWrite(kPageSelect, 3);
+    link.RegWrite(0xA1, 0x42);
+    app_.services.clock.Sleep(20);
+    link.RegWrite(0xC9, value);
+}
+
+void PhaseSearchPage::Button21Click() { Freeze(0x10); }
+void PhaseSearchPage::Button22Click() { Freeze(0x08); }
+void PhaseSearchPage::Button23Click() { Freeze(0x00); }
+
+void PhaseSearchPage::Button19Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t length = 0;
+    try {
+        width = ui::StrToInt(Image_W->Text());
+        height = ui::StrToInt(Image_H->Text());
+        length = ui::StrToInt(Length->Text());
+    } catch (const ui::ConversionError& error) {
+        ShowMessage(error.what());
+        return;
+    }
+    if (length == 0) {
+        ShowMessage("Vivaflow Length may not be 0.");
+        return;
+    }
+    const int bits = Bits4->Checked() ? 12 : Bits5->Checked() ? 15 : Bits6->Checked() ? 18 : 0;
+    const int fifoMode = Bits4->Checked() ? 0x42 : Bits5->Checked() ? 0x41 : Bits6->Checked() ? 0x40 : -1;
+    Preamble();
+    const auto words = static_cast<int64_t>(std::ceil(static_cast<float>(width * height * bits) * 0.015625f));
+    int64_t num = words / length;
+    int64_t rem = 4;
+    if (words % length != 0) {
+        rem = words - num * length;
+        if (rem % 4 != 0) rem = (rem / 4 + 1) * 4;
+    }
+    Number->SetText(std::to_string(num));
+    Remain->SetText(std::to_string(rem));
+    if (rem > 123) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
+    BoardLink& link = app_.link;
+    std::array<uint8_t, 16> s1{};
+    std::array<uint8_t, 16> s2{};
+    bool applied = false;
+    {
+        std::lock_guard lock(link.BusMutex());
+        link.RegWrite(kPageSelect, 3);
+        link.RegWrite(0xA1, 0x00);
+        link.RegWrite(0xA2, 0xC0);
+        link.RegWrite(0xC0, static_cast<uint8_t>(length / 2));
+        link.RegWrite(0xC1, static_cast<uint8_t>(length / 2));
+        link.RegWrite(0xC2, static_cast<uint8_t>(num >> 8));
+        link.RegWrite(0xC3, static_cast<uint8_t>(num & 0xFF));
+        link.RegWrite(0xC4, static_cast<uint8_t>(length));
+        link.RegWrite(0xC5, static_cast<uint8_t>(rem));
+        link.RegWrite(kPageSelect, 4);
+        link.RegWrite(0xB1, 0x88);
+        link.RegWrite(0xB0, 0x44);
+        applied = SdramApplyTiming(link);
+        if (applied) {
+            link.RegWrite(kPageSelect, 3);
+            if (fifoMode >= 0) link.RegWrite(0xA1, static_cast<uint8_t>(fifoMode));
+            link.RegWrite(0xB6, 0x01);
+            app_.services.clock.Sleep(1000);
+            link.RegRead(0xB6, 1, false, s1);
+            link.RegRead(0xB7, 1, false, s2);
+        }
+    }
+    if (!applied) {
+        ShowMessage(kTimingNotApplied);
+        return;
+    }
+    if (s1[0] & 0x04) ShowMessage("BUF_W is overflow,\n try another Vivaflow Setting!");
+    if (s1[0] & 0x20) ShowMessage("BUF_R is underflow,\n try another Vivaflow Setting!");
+    if (s2[0] & 0x22) ShowMessage("FIFO is overflow,\n try another Vivaflow Setting!");
+    if (s2[0] & 0x11) ShowMessage("FIFO is underflow,\n try another Vivaflow Setting!");
+}
+
+void PhaseSearchPage::Button26Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    int32_t bank = 0;
+    int32_t row = 0;
+    int32_t column = 0;
+    try {
+        bank = ui::StrToInt(OD_bank_s->Text());
+        row = ui::StrToInt(OD_row_s->Text());
+        column = ui::StrToInt(OD_col_s->Text());
+    } catch (const ui::ConversionError& error) {
+        ShowMessage(error.what());
+        return;
+    }
+    Preamble();
+    BoardLink& link = app_.link;
+    bool applied = false;
+    {
+        std::lock_guard lock(link.BusMutex());
+        link.RegWrite(kPageSelect, 3);
+        link.RegWrite(0xC6, static_cast<uint8_t>(row >> 5));
+        link.RegWrite(0xC7, static_cast<uint8_t>(static_cast<uint32_t>(row) * 8 + static_cast<uint32_t>(bank) * 2 + 1));
+        link.RegWrite(0xC8, static_cast<uint8_t>(column));
+        applied = SdramApplyTiming(link);
+    }
+    if (!applied) ShowMessage(kTimingNotApplied);
+}
+
+void PhaseSearchPage::Button31Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    double mclk = 0;
+    try {
+        mclk = ui::StrToFloat(MCLK_Set->Text());
+    } catch (const ui::ConversionError& error) {
+        ShowMessage(error.what());
+        return;
+    }
+    Preamble();
+    constexpr int kN = 13;
+    const double m = std::floor(mclk * 2 * kN / 24.576 + 0.5);
+    const float shown = static_cast<float>(m) * 12.288f / static_cast<float>(kN);
+    MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(shown), '.'));
+    BoardLink& link = app_.link;
+    bool inRange = false;
+    {
+        std::lock_guard lock(link.BusMutex());
+        link.RegWrite(kPageSelect, 1);
+        link.RegWrite(0xCD, 0x00);
+        link.RegWrite(0xCE, 0x00);
+        link.RegWrite(0xCF, 0x04);
+        inRange = m >= 2 && m <= 257;
+        if (inRange) {
+            link.RegWrite(0xC8, static_cast<uint8_t>(static_cast<int>(m) - 2));
+            link.RegWrite(0xC9, kN - 2);
+        }
+    }
+    if (!inRange) ShowMessage("MCLK is out of range, try another setting!");
+    app_.services.clock.Sleep(1000);
+    if (!SdramApplyTiming(link)) ShowMessage(kTimingNotApplied);
+}
+
+void PhaseSearchPage::Button28Click() {
+    app_.link.usb.ArmNotice();
+    if (app_.Yielding()) return;
+    Preamble(false);
+    if (manualWindow == nullptr) return;
+    manualWindow->Show();
+    manualWindow->LoadTiming();
+}
 
 }  // namespace vex
