@@ -61,6 +61,8 @@ struct FakeMcuControls : vex::McuIspControls {
     std::map<int, std::string> bankPaths, writerPaths;
     std::map<std::string, std::string> shown;  // "File1", "Prom0", "Sum2" ...
     std::vector<std::string> log = std::vector<std::string>(44);
+    // Every line written, in order, with its line number: "3 text".
+    std::vector<std::string> written;
     std::vector<std::string> messages;
     std::map<std::string, uint32_t> params;
 
@@ -81,6 +83,7 @@ struct FakeMcuControls : vex::McuIspControls {
     void ShowPromLength(int bank, const std::string& text) override { shown["Prom" + std::to_string(bank)] = text; }
     void ShowBankSum(int bank, const std::string& text) override { shown["Sum" + std::to_string(bank)] = text; }
     void ShowLogLine(int line, const std::string& text) override {
+        written.push_back(std::to_string(line) + " " + text);
         if (line >= 0 && line < static_cast<int>(log.size())) log[line] = text;
     }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }

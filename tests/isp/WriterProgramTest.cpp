@@ -1,0 +1,294 @@
+// The 1-to-4 writer's programming on the simulated board: the KSX7310
+// writer's key, erase, writer banks and finish over the printer port and
+// the USB bridge, and the two-chip KSX7320 writer over the printer port.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "context/SettingNames.h"
+#include "isp/Ksx7310Unit.h"
+#include "isp/Ksx7320Unit.h"
+#include "isp/WriterEntryKey.h"
+#include "platform/IniFile.h"
+#include "tests/isp/McuIspFixture.h"
+#include "tests/support/IntelHexText.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Target = board::SimBoard::IspTarget;
+using testing_support::McuIspFixture;
+const auto Hex = testing_support::UpperHex;
+constexpr int kPort = vex::kCommIic;
+constexpr int kUsb = vex::kCommUsb;
+
+Bytes Pattern(size_t n, unsigned seed) {
+    Bytes bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 11 + seed + i / 257) & 0xFF);
+    return bytes;
+}
+
+// The bus transaction of a write of these bytes, every one acknowledged.
+std::string WriteTransaction(const Bytes& bytes) {
+    std::string t = "S @" + Hex(bytes[0], 2) + "+";
+    for (size_t i = 1; i < bytes.size(); ++i) t += " " + Hex(bytes[i], 2) + "+";
+    return t + " P";
+}
+
+class WriterProgramTest : public ::testing::Test, public McuIspFixture {
+protected:
+    WriterProgramTest() {
+        board.SetIspTarget(Target::Ksx7310);
+        std::filesystem::create_directories(app.settings.DefaultIniFilePath().parent_path());
+    }
+
+    void SetKey(const char* text) {
+        platform::IniFile(app.settings.DefaultIniFilePath())
+            .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, text);
+    }
+    std::vector<std::string> Transactions() { return board.pcBus.Transactions(); }
+    // Progress lines written with this prefix.
+    std::vector<std::string> Written(const std::string& prefix) {
+        std::vector<std::string> lines;
+        for (const auto& line : controls.written)
+            if (line.find(prefix) != std::string::npos) lines.push_back(line);
+        return lines;
+    }
+
+    vex::Ksx7310Unit unit7310{app, controls};
+    vex::Ksx7320Unit unit7320{app, controls};
+};
+
+TEST_F(WriterProgramTest, EntryKeyIsTakenOnlyWhenItMatchesTheWriters) {
+    struct Case {
+        const char* setting;  // nullptr: no setting
+        uint8_t k1, k2;       // the board's key
+        bool taken;
+    };
+    const Case cases[] = {
+        {"1234", 0x12, 0x34, true},
+        {"1234", 0x12, 0x35, false},
+        {"1234", 0x43, 0x21, false},
+        {nullptr, static_cast<uint8_t>(vex::kDefaultWriterEntryKey >> 8),
+         static_cast<uint8_t>(vex::kDefaultWriterEntryKey), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "default") + " board " + Hex(c.k1, 2) + Hex(c.k2, 2));
+        board.SetIspTarget(Target::Ksx7310);
+        board.McuIsp()->SetWriterKey(c.k1, c.k2);
+        std::filesystem::remove(app.settings.DefaultIniFilePath());
+        if (c.setting) SetKey(c.setting);
+        board.pcBus.ClearLog();
+        EXPECT_EQ(unit7310.IspSendEntryKey(), c.taken);
+        EXPECT_EQ(board.McuIsp()->InWriterMode(), c.taken);
+        const auto t = Transactions();
+        const std::string key = c.setting ? c.setting : Hex(vex::kDefaultWriterEntryKey, 4);
+        if (c.taken) {
+            EXPECT_EQ(t, std::vector<std::string>{"S @94+ AC+ " + key.substr(0, 2) + "+ " + key.substr(2) + "+ P"});
+        } else {
+            ASSERT_EQ(t.size(), 10u);
+            for (const auto& each : t) EXPECT_NE(each.find('-'), std::string::npos) << each;
+        }
+    }
+    // No handshake over the bridge: the writer erase carries the key there.
+    app.linkChoice = kUsb;
+    board.usbBridge.ClearLog();
+    EXPECT_FALSE(unit7310.IspSendEntryKey());
+    EXPECT_TRUE(board.usbBridge.Log().empty());
+}
+
+TEST_F(WriterProgramTest, KsxSevenThreeTenWriterBanksEqualTheImagesOnBothLinks) {
+    SetKey("A55A");
+    unit7310.WriterImageA.Data = Pattern(0x10000, 1);
+    unit7310.WriterImageB.Data = Pattern(0x10000, 2);
+    for (const int link : {kPort, kUsb}) {
+        SCOPED_TRACE(link == kPort ? "port" : "usb");
+        board.SetIspTarget(Target::Ksx7310);
+        auto& chip = *board.McuIsp();
+        chip.SetWriterKey(0xA5, 0x5A);
+        app.linkChoice = link;
+        controls = testing_support::FakeMcuControls();
+        unit7310.LogLine = 0;
+        board.pcBus.ClearLog();
+        board.usbBridge.ClearLog();
+
+        if (link == kPort) {
+            ASSERT_TRUE(unit7310.IspSendEntryKey());
+        }
+        EXPECT_TRUE(unit7310.IspEraseWriter7310());
+        ASSERT_TRUE(chip.InWriterMode());
+        EXPECT_TRUE(unit7310.IspProgramWriterBank7310(0, unit7310.WriterImageA, 0xFFFF));
+        EXPECT_TRUE(unit7310.IspProgramWriterBank7310(1, unit7310.WriterImageB, 0xFFFF));
+        if (link == kPort) board.pcBus.ClearLog();
+        EXPECT_TRUE(unit7310.IspFinishWriter7310());
+        if (link == kPort) {
+            EXPECT_EQ(Transactions(), std::vector<std::string>{"S @96+ 48+ 00+ P"});
+        }
+        EXPECT_FALSE(chip.InWriterMode());
+
+        EXPECT_EQ(chip.WriterBank(0), unit7310.WriterImageA.Data);
+        EXPECT_EQ(chip.WriterBank(1), unit7310.WriterImageB.Data);
+        EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Bank 0 Program 100", "Bank 0 : 1 to 4  OK.",
+                                                              "Bank 1 Program 100", "Bank 1 : 1 to 4  OK."}));
+        const auto progress = Written("Bank 1 Program ");
+        ASSERT_EQ(progress.size(), 256u);
+        EXPECT_EQ(progress.front(), "2 Bank 1 Program 0");
+        EXPECT_EQ(progress[128], "2 Bank 1 Program 50");
+        EXPECT_EQ(progress.back(), "2 Bank 1 Program 100");
+        EXPECT_TRUE(app.hints.empty());
+    }
+}
+
+TEST_F(WriterProgramTest, KsxSevenThreeTenWriterTrafficOnTheBridge) {
+    SetKey("1234");
+    board.McuIsp()->SetWriterKey(0x12, 0x34);
+    app.linkChoice = kUsb;
+    board.usbBridge.ClearLog();
+    unit7310.IspEraseWriter7310();
+    unit7310.IspProgramWriterBank7310(1, unit7310.WriterImageB, 0x100);  // two pages
+    unit7310.IspFinishWriter7310();
+    // Each write request as "slave reg flag data...", the data cut to 2 bytes.
+    std::vector<std::string> requests;
+    for (const auto& e : board.usbBridge.Log()) {
+        if (e.in || e.bytes.size() <= 6 || e.bytes[5] != 0x11) continue;
+        std::string r = Hex(e.bytes[0], 2) + " " + Hex(e.bytes[1], 2) + " " + Hex(e.bytes[4], 2) + " n" +
+                        std::to_string(e.bytes[2] << 8 | e.bytes[3]);
+        requests.push_back(r);
+    }
+    std::vector<std::string> expected(10, "94 AC 81 n2");
+    for (const char* r : {"96 68 81 n1", "94 00 81 n1", "96 A1 81 n1", "94 00 81 n256", "96 A1 81 n1",
+                          "94 00 81 n256", "96 48 81 n1"})
+        expected.push_back(r);
+    EXPECT_EQ(requests, expected);
+}
+
+TEST_F(WriterProgramTest, KsxSevenThreeTenPagesCappedAtTheWholeImage) {
+    SetKey("1234");
+    board.McuIsp()->SetWriterKey(0x12, 0x34);
+    ASSERT_TRUE(unit7310.IspSendEntryKey());
+    ASSERT_TRUE(unit7310.IspEraseWriter7310());
+    for (const uint32_t size : {0u, 0x1FFu, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        board.pcBus.ClearLog();
+        unit7310.IspProgramWriterBank7310(0, unit7310.WriterImageA, size);
+        const size_t pages = std::min<size_t>(size / 256 + 1, 256);
+        EXPECT_EQ(Transactions().size(), 2 * pages);  // page address, page data
+    }
+}
+
+TEST_F(WriterProgramTest, SilentKsxSevenThreeTenWriterGivesTheFailLine) {
+    board.pcBus.SetAbsent(0x94, true);
+    unit7310.LogLine = 0;
+    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(0, unit7310.WriterImageA, 0xFFFF));
+    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(1, unit7310.WriterImageB, 0xFFFF));
+    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Bank 0 Program 100", "Bank 0 : 1 to 4  FAIL.",
+                                                          "Bank 1 Program 100", "Bank 1 : 1 to 4  FAIL."}));
+}
+
+class Writer7320Test : public WriterProgramTest {
+protected:
+    Writer7320Test() {
+        board.SetIspTarget(Target::Ksx7320);
+        m1A.Data = Pattern(0x10000, 3);
+        m1B.Data = Pattern(0x10000, 4);
+        m2A.Data = Pattern(0x10000, 5);
+        m2B.Data = Pattern(0x10000, 6);
+        // The writer firmware leaves its parameter bytes erased.
+        std::fill_n(m1A.Data.begin() + 0x3FAC, 14, uint8_t{0xFF});
+        unit7320.WriterBankSize = {0x10000, 0x8000, 0x5000};
+        unit7320.BankLoaded = {1, 1, 1};
+        unit7320.BankSum = {0x1122, 0x3344, 0x5566};
+        unit7320.Bank2PageErase = 1;
+        unit7320.Bank2Kilobytes = 20;
+    }
+    board::McuIspEngine& M1() { return *board.McuIsp(); }
+    board::McuIspEngine& M2() { return *board.SecondMcuIsp(); }
+    static Bytes Bank(board::McuIspEngine& chip, int bank) { return chip.Flash().Read(chip.BankBase(bank), 0x10000); }
+
+    firmware::WriterImage m1A, m1B, m2A, m2B;
+    const Bytes block = {0xFF, 0xFF, 0x7F, 0xFF, 0x4F, 0xFF, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x10, 0x14};
+};
+
+TEST_F(Writer7320Test, BothChipsHoldTheirImagesAndMOneTheParameterPage) {
+    M1().Flash().Fill(0, Bytes(M1().Flash().Size(), 0x00));  // old firmware
+    M2().Flash().Fill(0, Bytes(M2().Flash().Size(), 0x00));
+    EXPECT_TRUE(unit7320.IspWriterLink7320());
+    EXPECT_TRUE(unit7320.IspEraseWriter7320M1());
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(0, m1A, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(1, m1B, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspEraseWriter7320M2());
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(2, m2A, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(3, m2B, 0xFFFF));
+    board.pcBus.ClearLog();
+    // The unit's image A holds M2's images by now; the page comes from M1's.
+    unit7320.WriterImageA = m2A;
+    EXPECT_TRUE(unit7320.IspWriteWriterParams7320(m1A));
+    EXPECT_EQ(unit7320.WriterBankSize, (std::array<uint32_t, 3>{0x10000, 0x8000, 0x5000}));
+
+    Bytes record = {0x94, 0x94};
+    record.insert(record.end(), m1A.Data.begin() + 0x3F00, m1A.Data.begin() + 0x3F00 + 250);
+    std::copy(block.begin(), block.end(), record.begin() + 2 + 172);
+    record.resize(258, 0xFF);
+    const auto t = Transactions();
+    ASSERT_GE(t.size(), 4u);
+    EXPECT_EQ(t[0], "S @94+ 90+ 40+ P");
+    EXPECT_EQ(t[1], "S @96+ 92+ 3F+ 00+ P");
+    EXPECT_EQ(t[2], WriteTransaction(record));
+
+    Bytes expectedA = m1A.Data;
+    std::copy(block.begin(), block.end(), expectedA.begin() + 0x3FAC);
+    EXPECT_EQ(Bank(M1(), 0), expectedA);
+    EXPECT_EQ(Bank(M1(), 1), m1B.Data);
+    EXPECT_EQ(Bank(M2(), 0), m2A.Data);
+    EXPECT_EQ(Bank(M2(), 1), m2B.Data);
+
+    board.pcBus.ClearLog();
+    EXPECT_TRUE(unit7320.IspFinishWriter7320());
+    EXPECT_EQ(Transactions(), (std::vector<std::string>{"S @94+ 39+ 02+ P", "S @90+ 39+ 02+ P"}));
+    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"M1Bank 1 : 1 to 4  OK.", "M1Bank 2 : 1 to 4  OK.",
+                                                          "M2Bank 1 : 1 to 4  OK.", "M2Bank 2 : 1 to 4  OK."}));
+    const auto progress = Written("M2Bank 2 Program ");
+    ASSERT_EQ(progress.size(), 256u);
+    EXPECT_EQ(progress.front(), "3 M2Bank 2 Program 0");
+    EXPECT_EQ(progress.back(), "3 M2Bank 2 Program 100");
+    EXPECT_TRUE(app.hints.empty());
+}
+
+TEST_F(Writer7320Test, StuckChipGivesLinkErrorAndTheFailLineThenTheNextImageGoesOn) {
+    M2().pageBusy.SetReads(-1);
+    EXPECT_TRUE(unit7320.IspEraseWriter7320M2());
+    EXPECT_FALSE(unit7320.IspProgramWriterBank7320(2, m2A, 0xFFFF));
+    EXPECT_EQ(app.hints, std::vector<std::string>{"MCU link error"});
+    EXPECT_EQ(M2().PagesProgrammed(), 1);
+    EXPECT_TRUE(unit7320.IspEraseWriter7320M1());
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(0, m1A, 0xFFFF));
+    EXPECT_EQ(Bank(M1(), 0), m1A.Data);
+    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"M2Bank 1 : 1 to 4  FAIL.", "M1Bank 1 : 1 to 4  OK."}));
+    // The parameter page's wait gives up silently.
+    M1().pageBusy.SetReads(-1);
+    app.hints.clear();
+    EXPECT_FALSE(unit7320.IspWriteWriterParams7320(m1A));
+    EXPECT_TRUE(app.hints.empty());
+}
+
+TEST_F(Writer7320Test, NothingIsSentOverTheBridge) {
+    app.linkChoice = kUsb;
+    board.usbBridge.ClearLog();
+    board.pcBus.ClearLog();
+    EXPECT_FALSE(unit7320.IspWriterLink7320());
+    EXPECT_EQ(controls.messages, std::vector<std::string>{"1 To 4 Writer of the KSX7320 needs the IIC link."});
+    EXPECT_FALSE(unit7320.IspEraseWriter7320M1());
+    EXPECT_FALSE(unit7320.IspEraseWriter7320M2());
+    for (int kind = 0; kind < 4; ++kind) EXPECT_FALSE(unit7320.IspProgramWriterBank7320(kind, m1A, 0xFFFF));
+    EXPECT_FALSE(unit7320.IspWriteWriterParams7320(m1A));
+    EXPECT_FALSE(unit7320.IspFinishWriter7320());
+    EXPECT_TRUE(board.usbBridge.Log().empty());
+    EXPECT_TRUE(Transactions().empty());
+    EXPECT_TRUE(controls.Lines().empty());
+}
+
+}  // namespace
