@@ -11,6 +11,10 @@
 // read on the port; one page request on the bridge), the port accesses per
 // programmed byte, and the bridge's OUT bytes.
 //
+// Last the KSX7310 1-to-4 writer download, both 64 KB writer images on the
+// port: bus bytes per programmed byte against the protocol's own 261 per
+// 256 (the page address write and the 258-byte page write).
+//
 // Run by hand: build/<dir>/benchmarks/isp_run_bench
 
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <string>
 
 #include "app/VexBench.h"
+#include "context/SettingNames.h"
 #include "benchmarks/CountingPortIo.h"
 #include "board/SimBoard.h"
 #include "isp/IspRunLog.h"
@@ -31,6 +36,7 @@
 #include "link/BoardLink.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/PortIo.h"
 #include "ui/Memo.h"
 #include "ui/ScriptedDialogs.h"
@@ -207,6 +213,35 @@ int main(int argc, char** argv) {
                         static_cast<double>(runAccesses) / static_cast<double>(bareAccesses));
         }
     }
+
+    // The writer download: the writer takes the key the program's setting gives.
+    program.link.SetCommType(vex::kCommIic);
+    platform::IniFile(program.settings.DefaultIniFilePath())
+        .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
+    board.McuIsp()->SetWriterKey(0x3C, 0x5A);
+    for (uint32_t i = 0; i < firmware::kWriterImageSize; ++i) {
+        unit.WriterImageA.Data[i] = static_cast<uint8_t>(i * 7 + 1);
+        unit.WriterImageB.Data[i] = static_cast<uint8_t>(i * 11 + 3);
+    }
+    if (!unit.IspSendEntryKey() || !unit.IspEraseWriter7310()) ++errors;
+    board.pcBus.ClearLog();
+    port.accesses = 0;
+    if (!unit.IspProgramWriterBank7310(0, unit.WriterImageA, 0xFFFF)) ++errors;
+    if (!unit.IspProgramWriterBank7310(1, unit.WriterImageB, 0xFFFF)) ++errors;
+    const long writerBus = BusBytes(board.pcBus), writerAccesses = port.accesses;
+    unit.IspFinishWriter7310();
+    if (board.McuIsp()->WriterBank(0) != unit.WriterImageA.Data ||
+        board.McuIsp()->WriterBank(1) != unit.WriterImageB.Data)
+        ++errors;
+    constexpr double kWriterBytes = 2.0 * firmware::kWriterImageSize;
+    constexpr long kProtocolBus = 2L * firmware::kPageCount * 261;
+    std::printf("\nKSX7310 1-to-4 writer download, both 64 KB images, printer port\n");
+    std::printf("  bus bytes                %ld: %.4f per programmed byte\n", writerBus, writerBus / kWriterBytes);
+    std::printf("  protocol's own           %ld: %.4f per programmed byte (ratio %.3f)\n", kProtocolBus,
+                kProtocolBus / kWriterBytes, static_cast<double>(writerBus) / static_cast<double>(kProtocolBus));
+    std::printf("  port accesses            %ld: %.2f per programmed byte\n", writerAccesses,
+                writerAccesses / kWriterBytes);
+
     std::filesystem::remove_all(folder);
     return errors == 0 ? 0 : 1;
 }
