@@ -13,6 +13,7 @@
 #include "isp/IspRunLog.h"
 #include "isp/IspRunSteps.h"
 #include "isp/IspTransfer.h"
+#include "isp/NewestFirmwareFile.h"
 #include "isp/SerialFlashIsp.h"
 #include "isp/image/BankImage.h"
 #include "isp/image/Checksums.h"
@@ -158,6 +159,7 @@ void TfISP_Form::BuildControls() {
     Button9->SetBounds(490, lowerTop + 100, 75, 30);
     Button9->OnMouseDown = [this](Qt::MouseButton, int, int) { Button9MouseDown(); };
     Button9->OnMouseUp = [this](Qt::MouseButton, int, int) { Button9MouseUp(); };
+    Button9->OnClick = [this] { Button9Click(); };
 }
 
 // ---- Loading ----
@@ -237,27 +239,59 @@ void TfISP_Form::BankButtonClick(int bank) {
     }
     if (file->empty()) return;
     openDialog1Filter_ = chosenFilter;
+    if (bank == 0) {
+        ReplaceBankZero(*file, KindOfFilter(chosenFilter));
+        UpdateRunButton();
+        return;
+    }
     bankPath_[bank] = *file;
     bankKind_[bank] = KindOfFilter(chosenFilter);
-    if (bank == 0) ShowFileTime(*file);
     bankLoaded_[bank] = false;
     if (const auto length = IspLoadFile6690(bank)) AfterLoad(bank, *length);
     WriteIni(bank);
     if (bank == 1) WriteIni(0);
-    if (bank == 0) {
-        for (int other = 1; other < kFixedBanks; ++other) {
-            bankPath_[other].clear();
-            ComboBox[other]->SetText("");
-            Code_CheckSum[other]->SetText("");
-            Edit[other]->SetText("");
-            bankLoaded_[other] = false;
-            WriteIni(other);
-        }
-        if (app_.AutoSearchExtendFiles() && IspFindBankFiles6690(bankPath_[0], bankPath_, FormDialogs())) {
-            for (int other = 1; other < kFixedBanks; ++other) chkBk[other]->SetChecked(!bankPath_[other].empty());
-            LoadBankChain();
-        }
+    UpdateRunButton();
+}
+
+void TfISP_Form::ReplaceBankZero(const std::string& path, int kind) {
+    bankPath_[0] = path;
+    bankKind_[0] = kind;
+    ShowFileTime(path);
+    bankLoaded_[0] = false;
+    if (const auto length = IspLoadFile6690(0)) AfterLoad(0, *length);
+    WriteIni(0);
+    for (int other = 1; other < kFixedBanks; ++other) {
+        bankPath_[other].clear();
+        ComboBox[other]->SetText("");
+        Code_CheckSum[other]->SetText("");
+        Edit[other]->SetText("");
+        bankLoaded_[other] = false;
+        WriteIni(other);
     }
+    if (app_.AutoSearchExtendFiles() && IspFindBankFiles6690(bankPath_[0], bankPath_, FormDialogs())) {
+        for (int other = 1; other < kFixedBanks; ++other) chkBk[other]->SetChecked(!bankPath_[other].empty());
+        LoadBankChain();
+    }
+}
+
+void TfISP_Form::Button9Click() {
+    if (ComboBox[0]->Text().empty()) {
+        Button9MouseUp();
+        FormDialogs().MessageBox("can't refresh, please select .H00 file manually!!", "warning", ui::MB_OK);
+        return;
+    }
+    const std::string newest = NewestFirmwareFile(ComboBox[0]->Text(), ".H00");
+    // The discovery is asked first on a scratch copy: a failure keeps every
+    // path as it was.
+    std::array<std::string, kFixedBanks> found = bankPath_;
+    if (newest.empty() || (app_.AutoSearchExtendFiles() && !IspFindBankFiles6690(newest, found, FormDialogs()))) {
+        FormDialogs().ShowMessage("refresh failed,please select manually!!");
+        UpdateRunButton();
+        return;
+    }
+    // Banks 8-255 are not part of the refreshed set.
+    extraLoaded_ = false;
+    ReplaceBankZero(newest, KindOfPath(newest));
     UpdateRunButton();
 }
 

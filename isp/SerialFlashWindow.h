@@ -85,6 +85,9 @@ public:
     void UpdateRunButton();
     void Button9MouseDown();
     void Button9MouseUp();
+    // "Refresh": the folder's newest ".H00" file becomes bank 0, its set is
+    // found and loaded as after bank 0's file dialog.
+    void Button9Click();
     // Settings.
     void FormShow();
     void FormHide();
@@ -106,6 +109,9 @@ public:
 private:
     void BuildControls();
     void AfterLoad(int bank, uint32_t length);
+    // A new bank-0 file: loads it, forgets banks 1-7 and, with auto search,
+    // finds and loads its set.
+    void ReplaceBankZero(const std::string& path, int kind);
     void LoadBankChain();
     void WriteIni(int bank);
     void ShowFileTime(const std::string& path);
