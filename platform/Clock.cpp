@@ -42,7 +42,9 @@ uint64_t ManualClock::SleptMs() const { return sleptMs_; }
 
 uint32_t ManualClock::TickCount() { return static_cast<uint32_t>(nowUs_.load() / 1000); }
 
-int64_t ManualClock::PerformanceCounter() { return static_cast<int64_t>(nowUs_.load()); }
+void ManualClock::SetCounterStep(uint64_t us) { counterStepUs_ = us; }
+
+int64_t ManualClock::PerformanceCounter() { return static_cast<int64_t>(nowUs_.fetch_add(counterStepUs_)); }
 
 int64_t ManualClock::PerformanceFrequency() { return 1'000'000; }
 

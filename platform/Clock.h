@@ -39,6 +39,9 @@ public:
     void AdvanceMicroseconds(uint64_t us);
     // Total of all Sleep calls, so a test can see how long the code waited.
     uint64_t SleptMs() const;
+    // Every read of the performance counter then moves time on by `us`, so
+    // busy-waits on the counter end, with the length they asked for.
+    void SetCounterStep(uint64_t us);
 
     uint32_t TickCount() override;
     int64_t PerformanceCounter() override;
@@ -48,6 +51,7 @@ public:
 private:
     std::atomic<uint64_t> nowUs_;
     std::atomic<uint64_t> sleptMs_{0};
+    std::atomic<uint64_t> counterStepUs_{0};
 };
 
 }  // namespace platform

@@ -1,0 +1,49 @@
+// idburner: burns the EDID of an opened file into monitor after monitor
+// over the printer port's DDC adapter, and reads a monitor's EDID.
+// BENCHDESK_BOARD=sim puts the port on the simulated board, whose EDID
+// EEPROM answers at 0xA0; otherwise the machine's printer port at 0x378.
+// Without a port the window still starts, and every transfer fails as with
+// nothing connected.
+
+#include <QApplication>
+
+#include <iostream>
+#include <memory>
+
+#include "board/SimBoard.h"
+#include "burner/idburner/Frmmain.h"
+#include "burner/idburner/SimulatedBurnerBoard.h"
+#include "platform/BoardSelection.h"
+#include "platform/Clock.h"
+#include "platform/NullDevices.h"
+#include "platform/PortIo.h"
+#include "ui/QtDialogs.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    ui::QtDialogs dialogs("idburner");
+    platform::SteadyClock clock;
+
+    platform::NullPortIo noPort;
+    platform::PortIo* port = &noPort;
+    std::unique_ptr<board::SimBoard> simulated;
+    std::unique_ptr<platform::PortIo> hardware;
+    if (platform::SimulatedBoardSelected()) {
+        simulated = std::make_unique<board::SimBoard>();
+        idburner::WireForBurner(*simulated, clock);
+        port = &simulated->printerPort;
+    } else {
+        platform::PortIoOpen opened = platform::OpenHardwarePortIo(idburner::IIC::kDataPort);
+        if (opened.port) {
+            hardware = std::move(opened.port);
+            port = hardware.get();
+        } else {
+            std::cerr << "idburner: no printer port at 0x378 (" << opened.error << "); transfers will fail\n";
+        }
+    }
+
+    idburner::Frmmain window(dialogs, *port, clock);
+    window.SetMainForm(true);
+    window.Show();
+    return QApplication::exec();
+}

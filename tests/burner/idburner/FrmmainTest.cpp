@@ -1,0 +1,433 @@
+// The burner's window on the simulated board, driven as the operator does:
+// toolbar buttons, the burn button, Enter, the spin controls; checked by
+// status texts, message boxes, grid cells, files and the board's EEPROM.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/EdidMcuMemory.h"
+#include "board/SampleEdid.h"
+#include "board/SimBoard.h"
+#include "burner/idburner/BurnerFile.h"
+#include "burner/idburner/Frmmain.h"
+#include "burner/idburner/SimulatedBurnerBoard.h"
+#include "platform/Clock.h"
+#include "tests/support/TestDialogs.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/FocusHooks.h"
+#include "ui/Label.h"
+#include "ui/PageControl.h"
+#include "ui/RadioButton.h"
+#include "ui/StringGrid.h"
+#include "ui/ToolBar.h"
+#include "ui/VerticalScrollBar.h"
+
+namespace idburner {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Sets bytes[last] so that bytes first to last sum to 0 modulo 256.
+void SumTo0(Bytes& bytes, size_t first, size_t last) {
+    const unsigned sum = std::accumulate(bytes.begin() + static_cast<long>(first),
+                                         bytes.begin() + static_cast<long>(last), 0u);
+    bytes[last] = static_cast<uint8_t>((256 - sum % 256) % 256);
+}
+
+// The sample EDID with a numeric serial 41 (its serial text descriptor
+// turned into a dummy one): name "BENCH 24D" in descriptor 3.
+Bytes Edid128() {
+    Bytes bytes(board::SampleEdid().begin(), board::SampleEdid().end());
+    bytes[12] = 41;
+    bytes[111] = 0x10;
+    SumTo0(bytes, 0, 127);
+    return bytes;
+}
+
+Bytes Edid256() {
+    Bytes bytes = Edid128();
+    bytes[126] = 1;
+    SumTo0(bytes, 0, 127);
+    bytes.resize(256);
+    for (size_t i = 128; i < 255; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    bytes[128] = 0x02;
+    SumTo0(bytes, 128, 255);
+    return bytes;
+}
+
+class BurnerWindow : public ::testing::Test {
+protected:
+    BurnerWindow() {
+        clock.SetCounterStep(1);
+        WireForBurner(board, clock);
+        folder = fs::temp_directory_path() /
+                 ("idburner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        window = std::make_unique<Frmmain>(dialogs, board.printerPort, clock);
+    }
+    ~BurnerWindow() override { fs::remove_all(folder); }
+
+    std::string Write(const std::string& name, const Bytes& bytes) {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+    static Bytes Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void Open(const std::string& path) {
+        dialogs.AnswerOpenFile(path);
+        window->Toolbar1->ClickButton("open");
+    }
+    Bytes Eeprom(size_t count) const {
+        auto& data = const_cast<board::SimBoard&>(board).edidEeprom.Data();
+        return Bytes(data.begin(), data.begin() + static_cast<long>(count));
+    }
+    void ShowAndFocus() {
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    void PressEnter(QWidget& target, bool autoRepeat = false) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", autoRepeat);
+        QApplication::sendEvent(&target, &event);
+    }
+    std::vector<std::string> BoxesAndClear() {
+        std::vector<std::string> texts;
+        for (const auto& call : dialogs.Calls()) {
+            if (call.kind == ui::DialogKind::MessageBox) texts.push_back(call.caption + ": " + call.text);
+        }
+        dialogs.ClearCalls();
+        return texts;
+    }
+
+    platform::ManualClock clock;
+    board::SimBoard board;
+    testing_support::TestDialogs dialogs;
+    fs::path folder;
+    std::unique_ptr<Frmmain> window;
+};
+
+TEST_F(BurnerWindow, StartsEmptyWithItsControls) {
+    EXPECT_EQ(window->Caption(), "NVD显示器EDID烧录工具 - V2.2");
+    ui::ToolBar& bar = *window->Toolbar1;
+    EXPECT_EQ(bar.Layout(), (std::vector<std::string>{"open", "save", "|", "write", "read", "|", "help", "exit"}));
+    const std::pair<const char*, const char*> captions[] = {{"open", " 打开 "}, {"save", "保存"}, {"write", "烧录"},
+                                                            {"read", "读取"},   {"help", "帮助"}, {"exit", "退出"}};
+    for (const auto& [tag, caption] : captions) {
+        EXPECT_EQ(bar.ButtonCaption(tag), caption);
+        EXPECT_TRUE(bar.ButtonHasImage(tag)) << tag;
+        EXPECT_EQ(bar.ButtonEnabled(tag), std::string(tag) != "save" && std::string(tag) != "write") << tag;
+    }
+    EXPECT_EQ(window->SSTab1->Page(0)->Caption(), "选 项");
+    EXPECT_EQ(window->SSTab1->Page(1)->Caption(), "EDID列表 Blank 1");
+    EXPECT_EQ(window->SSTab1->Page(2)->Caption(), "EDID列表 Blank 2");
+    EXPECT_FALSE(window->TabBlock2->TabEnabled());
+    EXPECT_EQ(window->Status(), "请打开BIN文件或读数据!");
+    EXPECT_EQ(window->BtnWrite->Caption(), "烧 录(&W)");
+    EXPECT_FALSE(window->BtnWrite->Enabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{window->Mcode, window->Pcode, window->Psn, window->Pname,
+                                                            window->Mweek, window->Myear, window->AutoSn,
+                                                            window->SnType1, window->SnType2, window->VSweek,
+                                                            window->VSyear}) {
+        EXPECT_FALSE(control->isEnabled()) << control->accessibleName().toStdString();
+    }
+    EXPECT_TRUE(window->AutoSn->Checked());
+    EXPECT_TRUE(window->EEPROM->Checked());
+    EXPECT_FALSE(window->KeyPreview());
+    EXPECT_EQ(window->DG1->Cells(16, 0), "0F");
+    EXPECT_EQ(window->DG1->Cells(0, 8), "70");
+    EXPECT_EQ(window->DG2->Cells(0, 1), "80");
+    EXPECT_EQ(window->DG2->Cells(0, 8), "F0");
+    EXPECT_EQ(window->DG1->Cells(1, 1), "");
+}
+
+TEST_F(BurnerWindow, HelpAndTheStartAddressBox) {
+    window->Toolbar1->ClickButton("help");
+    window->Offset128->SetChecked(true);
+    EXPECT_FALSE(window->Offset128->Checked());
+    EXPECT_EQ(BoxesAndClear(),
+              (std::vector<std::string>{
+                  "帮助: NVD显示器EDID烧录工具\r\n\r\n1.打开一个.bin格式的EDID信息文件；\r\n2.修改相关信息；\r\n"
+                  "3.点击烧录，即可烧录EDID信息到显示器；\r\n4.也可点击读取，读出当前机器的EDID信息；\r\n"
+                  "5.点击保存可将当前读出的EDID信息存档；",
+                  "提示: 暂不能使用些功能！"}));
+}
+
+TEST_F(BurnerWindow, OpensFilesWithTheirFindingsLabelsAndCells) {
+    Open(Write("good.bin", Edid128()));
+    EXPECT_TRUE(BoxesAndClear().empty());
+    EXPECT_EQ(window->Label10->Caption(), "Description#3");
+    EXPECT_EQ(window->Label8->Caption(), kNotApproved);
+    EXPECT_EQ(window->Label8->FontColor(), ui::Bgr(255, 0, 0));
+    EXPECT_EQ(window->Mcode->Text(), "QVX");
+    EXPECT_EQ(window->Pcode->Text(), "1234");
+    EXPECT_EQ(window->Psn->Text(), "41");
+    EXPECT_EQ(window->Pname->Text(), "BENCH 24D");
+    EXPECT_TRUE(window->SnType1->Checked());
+    EXPECT_EQ(window->DG1->Cells(9, 1), "46");
+    EXPECT_EQ(window->DG2->Cells(1, 1), "");
+    EXPECT_EQ(window->Status(), "等待烧录 ...");
+    EXPECT_TRUE(window->KeyPreview());
+    EXPECT_TRUE(window->BtnWrite->Enabled());
+    EXPECT_TRUE(window->Toolbar1->ButtonEnabled("save"));
+
+    // An intact approval record shows its text in green.
+    Bytes approved = Edid128();
+    approved.resize(160, 0x20);
+    const std::string text = "OK BY QA";
+    std::copy(text.begin(), text.end(), approved.begin() + 128);
+    approved[128 + text.size()] = 0x0A;
+    approved[158] = approved[127];
+    SumTo0(approved, 128, 159);
+    Open(Write("approved.bin", approved));
+    EXPECT_EQ(window->Label8->Caption(), "OK BY QA");
+    EXPECT_EQ(window->Label8->FontColor(), ui::Bgr(0, 208, 64));
+
+    // An odd size: the serious error, the raw bytes, the boxes disabled.
+    Bytes odd(100, 0x5A);
+    Open(Write("odd.bin", odd));
+    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"严重错误: ★  文件大小不对！\r\n"});
+    EXPECT_EQ(window->BurnLength(), 100);
+    EXPECT_EQ(window->DG1->Cells(4, 7), "5A");  // byte 99
+    EXPECT_EQ(window->DG1->Cells(5, 7), "");
+    EXPECT_FALSE(window->Mcode->Enabled());
+    EXPECT_EQ(window->Mcode->Text(), "");
+    EXPECT_EQ(window->Label10->Caption(), "");
+
+    // A file that cannot be read keeps what was open.
+    Open((folder / "missing.bin").string());
+    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 文件读取失败：" + (folder / "missing.bin").string()});
+    EXPECT_EQ(window->BurnLength(), 100);
+}
+
+TEST_F(BurnerWindow, SavesTheImageInUseAtomically) {
+    Bytes withRecord = Edid256();
+    withRecord.resize(288, 0x0A);
+    Open(Write("record.bin", withRecord));
+    dialogs.ClearCalls();
+    const std::string saved = (folder / "saved.bin").string();
+    dialogs.AnswerSaveFile(saved);
+    window->Toolbar1->ClickButton("save");
+    EXPECT_EQ(dialogs.Calls().back().caption, "另存为...");
+    EXPECT_TRUE(dialogs.Calls().back().file.overwritePrompt);
+    EXPECT_EQ(Read(saved), Edid256());
+
+    const std::string nowhere = (folder / "gone" / "x.bin").string();
+    dialogs.ClearCalls();
+    dialogs.AnswerSaveFile(nowhere);
+    window->Toolbar1->ClickButton("save");
+    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 文件保存失败：" + nowhere});
+    EXPECT_FALSE(fs::exists(nowhere));
+}
+
+TEST_F(BurnerWindow, AGoodBurnCountsAdvancesTheSerialAndRestoresTheWaitingText) {
+    Open(Write("good.bin", Edid128()));
+    window->BtnWrite->Click();
+    EXPECT_TRUE(BoxesAndClear().empty());
+    EXPECT_EQ(window->Status(), "烧录成功！Times：1");
+    EXPECT_EQ(Eeprom(128), Edid128());
+    EXPECT_EQ(window->Psn->Text(), "42");
+    EXPECT_EQ(window->Image()[12], 42);
+    EXPECT_EQ(window->Image()[127], CheckSum(window->Image()));
+    EXPECT_EQ(window->DG1->Cells(13, 1), "2A");
+
+    EXPECT_TRUE(window->Timer1.Running());
+    EXPECT_TRUE(window->Timer1.Fire());
+    EXPECT_EQ(window->Status(), "等待烧录 ...");
+    EXPECT_FALSE(window->Timer1.Running());
+
+    window->Toolbar1->ClickButton("write");
+    EXPECT_EQ(window->Status(), "烧录成功！Times：2");
+    EXPECT_EQ(Eeprom(128)[12], 42);
+    const Bytes burned = Eeprom(128);
+    EXPECT_EQ(std::accumulate(burned.begin(), burned.end(), 0u) % 256, 0u);
+    EXPECT_EQ(window->Psn->Text(), "43");
+}
+
+TEST_F(BurnerWindow, BurnFailuresShowTheirTextAndStopTheTimer) {
+    struct Case {
+        const char* name;
+        std::function<void(board::SimBoard&)> fault;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"nothing connected", [](board::SimBoard& b) { b.pcBus.Detach(0xA0); }, "硬件未接或有问题！"},
+        {"data refused at 0x1B", [](board::SimBoard& b) { b.edidEeprom.SetNackDataAt(0x1B); },
+         "异常中断！At: 1BH Address"},
+        {"write-protected part differing at 5",
+         [](board::SimBoard& b) {
+             b.edidEeprom.Data()[5] ^= 0x01;
+             b.edidEeprom.SetWriteProtect(true);
+         },
+         "校验出错！At：5H Address"},
+        {"clock held low", [](board::SimBoard& b) { b.printerPort.SetSclHeldLow(true); }, "硬件未接或有问题！"},
+    };
+    for (const Case& c : cases) {
+        board::SimBoard faulty;
+        WireForBurner(faulty, clock);
+        const Bytes image = Edid128();
+        std::copy(image.begin(), image.end(), faulty.edidEeprom.Data().begin());
+        Frmmain w(dialogs, faulty.printerPort, clock);
+        dialogs.AnswerOpenFile(Write("good.bin", Edid128()));
+        w.Toolbar1->ClickButton("open");
+        w.Timer1.SetEnabled(true);
+        c.fault(faulty);
+        dialogs.ClearCalls();
+        w.BtnWrite->Click();
+        EXPECT_EQ(w.Status(), c.text) << c.name;
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: " + c.text}) << c.name;
+        EXPECT_FALSE(w.Timer1.Running()) << c.name;
+        EXPECT_EQ(w.BurnCount(), 0u) << c.name;
+        EXPECT_EQ(w.Psn->Text(), "41") << c.name;
+    }
+}
+
+TEST_F(BurnerWindow, AnOddSizeBurnsRawWithoutSumTestOrSerialAdvance) {
+    Bytes odd(200);
+    std::iota(odd.begin(), odd.end(), 1);
+    Open(Write("odd.bin", odd));
+    dialogs.ClearCalls();
+    window->BtnWrite->Click();
+    EXPECT_EQ(window->Status(), "烧录成功！Times：1");
+    EXPECT_EQ(Eeprom(200), odd);
+    EXPECT_EQ(window->DG2->Cells(8, 5), "C8");  // byte 199
+    EXPECT_EQ(window->DG2->Cells(9, 5), "");
+}
+
+TEST_F(BurnerWindow, TheMcuOptionBurnsOneWholePage) {
+    board::EdidMcuMemory mcu;
+    board.pcBus.Detach(0xA0);
+    board.pcBus.Attach(0xA0, &mcu);
+    Open(Write("two.bin", Edid256()));
+    window->MCU->SetChecked(true);
+    board.pcBus.ClearLog();
+    window->BtnWrite->Click();
+    EXPECT_EQ(window->Status(), "烧录成功！Times：1");
+    EXPECT_EQ(Bytes(mcu.Data().begin(), mcu.Data().end()), Edid256());
+    const auto transactions = board.pcBus.Transactions();
+    ASSERT_FALSE(transactions.empty());
+    // One write: the device and word addresses and all 256 bytes.
+    std::istringstream tokens(transactions[0]);
+    size_t written = 0;
+    for (std::string token; tokens >> token;) written += token.back() == '+' && token[0] != 'r' ? 1 : 0;
+    EXPECT_EQ(written, 258u) << transactions[0].substr(0, 80);
+}
+
+TEST_F(BurnerWindow, ABadBoxStopsTheBurnBeforeTheBus) {
+    Open(Write("good.bin", Edid128()));
+    window->Mweek->SetText("54");
+    board.pcBus.ClearLog();
+    window->BtnWrite->Click();
+    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 星期必须为1-53的数字！"});
+    EXPECT_TRUE(board.pcBus.Log().empty());
+    EXPECT_EQ(window->BurnCount(), 0u);
+
+    window->Mweek->SetText("54");
+    window->Toolbar1->ClickButton("write");
+    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 星期必须为1-53的数字！"});
+    EXPECT_TRUE(board.pcBus.Log().empty());
+}
+
+TEST_F(BurnerWindow, OneEnterBurnsOnceAndOnlyWithAFileOpen) {
+    ShowAndFocus();
+    Open(Write("good.bin", Edid128()));
+    window->Pname->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), window->Pname);
+    PressEnter(*window->Pname);
+    EXPECT_EQ(window->BurnCount(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), window->BtnWrite);
+    EXPECT_EQ(window->Pname->Text(), "BENCH 24D");  // the key did not reach a box
+    PressEnter(*window->BtnWrite, true);
+    EXPECT_EQ(window->BurnCount(), 1u);
+    PressEnter(*window->BtnWrite);
+    EXPECT_EQ(window->BurnCount(), 2u);
+
+    board.edidEeprom.Data()[126] = 0;
+    window->Toolbar1->ClickButton("read");
+    PressEnter(*window->BtnWrite);
+    EXPECT_EQ(window->BurnCount(), 2u);
+}
+
+TEST_F(BurnerWindow, ReadsOneOrTwoBlocksByTheExtensionByte) {
+    struct Case {
+        uint8_t extensions;
+        int length;
+    };
+    for (const Case c : {Case{1, 256}, Case{0, 128}, Case{2, 128}, Case{0xFF, 128}}) {
+        board.edidEeprom.Data()[126] = c.extensions;
+        window->Toolbar1->ClickButton("read");
+        EXPECT_EQ(window->Status(), "读取成功！");
+        EXPECT_EQ(window->BurnLength(), c.length);
+        EXPECT_EQ(window->TabBlock2->TabEnabled(), c.length == 256);
+        EXPECT_EQ(window->Image()[126], c.extensions);
+    }
+    EXPECT_TRUE(window->Toolbar1->ButtonEnabled("save"));
+    EXPECT_FALSE(window->Toolbar1->ButtonEnabled("write"));
+    EXPECT_FALSE(window->BtnWrite->Enabled());
+    EXPECT_FALSE(window->SnType1->Checked());
+    EXPECT_FALSE(window->SnType2->Checked());
+    EXPECT_TRUE(BoxesAndClear().empty());
+}
+
+TEST_F(BurnerWindow, AFailedReadKeepsTheOpenedFile) {
+    Open(Write("good.bin", Edid128()));
+    window->Mweek->SetText("12");
+    board.pcBus.Detach(0xA0);
+    window->Toolbar1->ClickButton("read");
+    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 硬件未接或有问题！"});
+    EXPECT_EQ(window->BurnLength(), 128);
+    EXPECT_TRUE(window->BtnWrite->Enabled());
+    EXPECT_TRUE(window->KeyPreview());
+    EXPECT_EQ(window->Mweek->Text(), "12");
+
+    board.pcBus.Attach(0xA0, &board.edidEeprom);
+    board.edidEeprom.SetNackWordAddress(126);
+    window->Toolbar1->ClickButton("read");
+    EXPECT_EQ(window->Status(), "判断EDID块时地址无响应!");
+    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 判断EDID块时地址无响应！"});
+    EXPECT_EQ(window->BurnLength(), 128);
+}
+
+TEST_F(BurnerWindow, SpinControlsStepAndClampTheBoxes) {
+    Open(Write("good.bin", Edid128()));
+    struct Case {
+        ui::VerticalScrollBar* bar;
+        ui::FocusEdit* box;
+        const char* before;
+        int position;
+        const char* after;
+    };
+    const Case cases[] = {{window->VSweek, window->Mweek, "7", 0, "8"},       {window->VSweek, window->Mweek, "7", 2, "6"},
+                          {window->VSweek, window->Mweek, "53", 0, "53"},     {window->VSweek, window->Mweek, "60", 2, "53"},
+                          {window->VSweek, window->Mweek, "x", 0, "x"},       {window->VSyear, window->Myear, "1990", 2, "1990"},
+                          {window->VSyear, window->Myear, "1995", 2, "1994"}};
+    for (const Case& c : cases) {
+        c.box->SetText(c.before);
+        c.bar->SetPosition(c.position);
+        EXPECT_EQ(c.box->Text(), c.after) << c.before << " " << c.position;
+        EXPECT_EQ(c.bar->Position(), 1);
+    }
+    EXPECT_TRUE(BoxesAndClear().empty());
+}
+
+}  // namespace
+}  // namespace idburner
