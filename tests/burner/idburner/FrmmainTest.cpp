@@ -429,5 +429,32 @@ TEST_F(BurnerWindow, SpinControlsStepAndClampTheBoxes) {
     EXPECT_TRUE(BoxesAndClear().empty());
 }
 
+TEST_F(BurnerWindow, LeavingABadBoxWarnsEachTimeTheFocusMovesInsideTheWindow) {
+    ShowAndFocus();
+    Open(Write("good.bin", Edid128()));
+    window->Mweek->setFocus();
+    window->Mweek->SetText("0");
+    for (int leave = 0; leave < 2; ++leave) {
+        window->Myear->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 星期必须为1-53的数字！"}) << leave;
+        EXPECT_EQ(QApplication::focusWidget(), window->Mweek) << leave;
+    }
+    window->Mweek->SetText("9");
+    window->Myear->setFocus();
+    EXPECT_TRUE(BoxesAndClear().empty());
+    EXPECT_EQ(window->Image()[16], 9);
+
+    // Another window taking the focus validates nothing.
+    window->Mweek->setFocus();
+    window->Mweek->SetText("0");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->Mweek->hasFocus());
+    EXPECT_TRUE(BoxesAndClear().empty());
+}
+
 }  // namespace
 }  // namespace idburner
