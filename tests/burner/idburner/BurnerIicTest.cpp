@@ -74,6 +74,7 @@ public:
             data_ = value;
         } else if (port == IIC::kControlPort) {
             EXPECT_EQ(value & 0xF7, control_ & 0xF7) << "control bits other than 3 changed";
+            if ((value & 0x08) != 0 && (control_ & 0x08) == 0 && onSclRise) onSclRise(++sclRises);
             control_ = value;
         } else {
             ADD_FAILURE() << "write to port " << port;
@@ -92,6 +93,9 @@ public:
     }
 
     int accesses = 0;
+    // Runs before the master's write that releases SCL, with its count.
+    std::function<void(int rise)> onSclRise;
+    int sclRises = 0;
     std::vector<int64_t> starts;
     std::vector<int64_t> stops;
 
@@ -267,6 +271,25 @@ TEST(BurnerIic, AClockHeldLowIsWaitedForAndGivenUpAfterItsBound) {
     EXPECT_EQ(stretched.eeprom.Data()[7], 7);
     ASSERT_FALSE(stretched.port.starts.empty());
     EXPECT_GE(stretched.port.starts[0], 1000) << "START waited for the clock";
+
+    // A slave stretching the first clock of the word address (its bit 7,
+    // the tenth clock of the transfer) for 3 ms: the master waits and the
+    // byte still arrives whole.
+    BurnerBench slow;
+    int64_t released = 0;
+    int64_t nextClockAt = 0;
+    slow.port.onSclRise = [&](int rise) {
+        if (rise == 10) {
+            slow.wiring.SetSclHeldLow(true);
+            released = slow.clock.Now() + 3000;
+            slow.clock.At(released, [&] { slow.wiring.SetSclHeldLow(false); });
+        } else if (rise == 11) {
+            nextClockAt = slow.clock.Now();
+        }
+    };
+    EXPECT_EQ(slow.iic.PageWrite(0x10, bytes.data(), 8, 8), 0x18);
+    EXPECT_EQ(slow.eeprom.Data()[0x17], 7);
+    EXPECT_GE(nextClockAt, released) << "the next clock waited for the stretched one";
 
     for (bool read : {false, true}) {
         BurnerBench unpowered;
