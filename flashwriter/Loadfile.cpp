@@ -134,47 +134,51 @@ bool IsHexPairName(const std::filesystem::path& path) {
 
 }  // namespace
 
-void Loadfile::LoadBinFile(const std::filesystem::path& path, WriterNotices& notices) {
+bool Loadfile::LoadBinFile(const std::filesystem::path& path, WriterNotices& notices) {
     auto loaded = ReadRaw(path, *Erased(), notices);
-    if (!loaded) return;
+    if (!loaded) return false;
     pen_.ImageBuf.Data = loaded->image->Data;
     pen_.ImageMax = loaded->highest;
+    return true;
 }
 
-void Loadfile::LoadHexFile(const std::filesystem::path& path, WriterNotices& notices) {
+bool Loadfile::LoadHexFile(const std::filesystem::path& path, WriterNotices& notices) {
     auto loaded = ReadHex(path, *Erased(), notices);
-    if (!loaded) return;
+    if (!loaded) return false;
     pen_.ImageBuf.Data = loaded->image->Data;
     pen_.ImageMax = loaded->highest;
     tongxun_.CrcImage(pen_.ImageMax);
     tongxun_.SumImage(pen_.ImageMax);
+    return true;
 }
 
-void Loadfile::LoadBinFile7310(const std::filesystem::path& path, WriterNotices& notices) {
+bool Loadfile::LoadBinFile7310(const std::filesystem::path& path, WriterNotices& notices) {
     auto loaded = ReadRaw(path, pen_.KsxImageBuf, notices);
-    if (!loaded) return;
+    if (!loaded) return false;
     pen_.KsxImageBuf.Data = loaded->image->Data;
     pen_.KsxImageMax = loaded->highest;
+    return true;
 }
 
-void Loadfile::LoadHexFile7310(const std::filesystem::path& path, WriterNotices& notices) {
+bool Loadfile::LoadHexFile7310(const std::filesystem::path& path, WriterNotices& notices) {
     auto loaded = ReadHex(path, pen_.KsxImageBuf, notices);
-    if (!loaded) return;
+    if (!loaded) return false;
     pen_.KsxImageBuf.Data = loaded->image->Data;
     pen_.KsxImageMax = loaded->highest;
+    return true;
 }
 
-void Loadfile::LoadBankPair(const std::filesystem::path& firstPath, WriterNotices& notices) {
+bool Loadfile::LoadBankPair(const std::filesystem::path& firstPath, WriterNotices& notices) {
     const bool hex = IsHexPairName(firstPath);
     auto load = [&](const std::filesystem::path& path) {
         return hex ? ReadHex(path, *Erased(), notices) : ReadRaw(path, *Erased(), notices);
     };
     auto bank0 = load(firstPath);
-    if (!bank0) return;
+    if (!bank0) return false;
     std::string partner = firstPath.string();
     partner.back() = '1';
     auto bank1 = load(partner);
-    if (!bank1) return;
+    if (!bank1) return false;
 
     auto take = [&](const LoadedImage& loaded, firmware::BankImage& bank) {
         for (int32_t a = 0; a <= loaded.highest; ++a) {
@@ -189,6 +193,7 @@ void Loadfile::LoadBankPair(const std::filesystem::path& firstPath, WriterNotice
     pen_.ImageMax = bank1->highest;
     tongxun_.SumBanks(pen_.Bank0Max, pen_.Bank1Max);
     tongxun_.CrcBanks();
+    return true;
 }
 
 }  // namespace flashwriter

@@ -11,7 +11,7 @@
 // digit, data past 0xFFFF) is refused with "HEX file error in line N of
 // PATH: REASON". A missing or empty HEX file and a missing raw file give two
 // beeps and "path or file name error!!!". A raw file over 64 KB is refused.
-// A refused load changes nothing. PLQ loads start from 0xFF; KSX7310 loads
+// A refused load changes nothing and returns false. PLQ loads start from 0xFF; KSX7310 loads
 // write over the load buffer as it is.
 
 #include <filesystem>
@@ -30,16 +30,16 @@ public:
     Loadfile(FlashPen& pen, Tongxun& tongxun) : pen_(pen), tongxun_(tongxun) {}
 
     // Into ImageBuf and ImageMax; the HEX loader then sets SwCrc and ImageSum.
-    void LoadBinFile(const std::filesystem::path& path, WriterNotices& notices);
-    void LoadHexFile(const std::filesystem::path& path, WriterNotices& notices);
+    bool LoadBinFile(const std::filesystem::path& path, WriterNotices& notices);
+    bool LoadHexFile(const std::filesystem::path& path, WriterNotices& notices);
     // Into KsxImageBuf and KsxImageMax.
-    void LoadBinFile7310(const std::filesystem::path& path, WriterNotices& notices);
-    void LoadHexFile7310(const std::filesystem::path& path, WriterNotices& notices);
+    bool LoadBinFile7310(const std::filesystem::path& path, WriterNotices& notices);
+    bool LoadHexFile7310(const std::filesystem::path& path, WriterNotices& notices);
     // The PLQ840M pair: the given file (HEX when its name ends in "H00",
     // raw otherwise) into bank 0 and its partner, the same name ending in
     // "1", into bank 1; then the sum and CRC of both banks. Both load or
     // neither. ImageBuf is left 0xFF over both ranges.
-    void LoadBankPair(const std::filesystem::path& firstPath, WriterNotices& notices);
+    bool LoadBankPair(const std::filesystem::path& firstPath, WriterNotices& notices);
 
 private:
     FlashPen& pen_;

@@ -10,6 +10,7 @@
 #include "probe/ProbeProgram.h"
 #include "probe/SpeedFile.h"
 #include "probe/Version.h"
+#include "probe/port/IicPort.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -99,25 +100,26 @@ void Form2::CancelButton_Click() {
     if (ApplyPortAddress()) Close();
 }
 
-bool Form2::ApplyPortAddress() {
-    const std::string text(platform::TrimBlanks(Text3->Text()));
+bool Form2::ApplyPortAddress() { return ApplyPortAddressText(program_.Port, *Text3, FormDialogs(), kProgramTitle); }
+
+bool ApplyPortAddressText(IicPort& port, ui::Edit& box, ui::Dialogs& dialogs, const std::string& caption) {
+    const std::string text(platform::TrimBlanks(box.Text()));
     uint32_t address = 0;
     if (!text.empty()) {
         const auto value = platform::StrictHex(text);
         if (!value || text.size() > 4) {
-            FormDialogs().MessageBox("Parallel Address must be a hex number from 1 to FFFF", kProgramTitle, ui::MB_OK);
+            dialogs.MessageBox("Parallel Address must be a hex number from 1 to FFFF", caption, ui::MB_OK);
             return false;
         }
         address = *value;
     }
-    program_.Port.PortAddress = static_cast<int32_t>(address);
+    port.PortAddress = static_cast<int32_t>(address);
     if (address == 0) {
-        program_.Port.PortAddress = 888;
-        Text3->SetText("378");
+        port.PortAddress = 888;
+        box.SetText("378");
     }
-    program_.Port.WritePortAddress();
-    FormDialogs().MessageBox("Parallel Address Modify is 0x" + UpperHex(program_.Port.PortAddress), kProgramTitle,
-                             ui::MB_OK);
+    port.WritePortAddress();
+    dialogs.MessageBox("Parallel Address Modify is 0x" + UpperHex(port.PortAddress), caption, ui::MB_OK);
     return true;
 }
 

@@ -10,13 +10,22 @@
 namespace ui {
 class Button;
 class ComboBox;
+class Dialogs;
+class Edit;
 class Label;
 }  // namespace ui
 
 namespace probe {
 
+class IicPort;
 class KeyUpEdit;
 class ProbeProgram;
+
+// Applies the port address typed in box, as every settings window of the
+// pin module does: a hex number up to FFFF (0 or empty: 378), kept in
+// chipport.log and confirmed in a message with the given caption. False,
+// with a message and nothing changed, for any other text.
+bool ApplyPortAddressText(IicPort& port, ui::Edit& box, ui::Dialogs& dialogs, const std::string& caption);
 
 class Form2 : public ui::Form {
 public:

@@ -95,6 +95,8 @@ public:
     // The entered text, or nothing when the user cancels.
     virtual std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                                   const std::string& value) = 0;
+    // The system's warning sound.
+    virtual void Beep() {}
 };
 
 }  // namespace ui

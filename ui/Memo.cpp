@@ -30,4 +30,12 @@ std::string Memo::Text() const { return ToStdString(toPlainText()); }
 
 void Memo::SetText(const std::string& text) { setPlainText(ToQString(text)); }
 
+BgrColor Memo::FontColor() const { return ToBgr(palette().color(QPalette::Text)); }
+
+void Memo::SetFontColor(BgrColor color) {
+    QPalette colors = palette();
+    colors.setColor(QPalette::Text, ToQColor(color));
+    setPalette(colors);
+}
+
 }  // namespace ui

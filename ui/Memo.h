@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Colors.h"
 #include "ui/Control.h"
 
 namespace ui {
@@ -26,6 +27,8 @@ public:
 
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    BgrColor FontColor() const;
+    void SetFontColor(BgrColor color);
     void SetWordWrap(bool wrap) { setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
 
     Handler OnChange;

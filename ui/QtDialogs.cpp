@@ -66,6 +66,8 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, u
 
 void QtDialogs::ShowMessage(const std::string& text) { MessageBox(text, applicationTitle_, MB_OK); }
 
+void QtDialogs::Beep() { QApplication::beep(); }
+
 int QtDialogs::ShowModal(Form& form) { return form.ExecModal(); }
 
 std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& options) {

@@ -21,6 +21,7 @@ public:
     std::optional<BgrColor> ChooseColor(BgrColor initial) override;
     std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                           const std::string& value) override;
+    void Beep() override;
 
 private:
     std::optional<std::string> RunFileDialog(const FileDialogOptions& options, bool save);

@@ -68,6 +68,9 @@ public:
     std::optional<BgrColor> ChooseColor(BgrColor initial) override;
     std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                           const std::string& value) override;
+    // Beeps are counted, not answered.
+    void Beep() override { ++beeps_; }
+    int Beeps() const { return beeps_; }
 
 private:
     struct Answer {
@@ -87,6 +90,7 @@ private:
     FailureReporter report_;
     std::deque<Answer> answers_;
     std::vector<DialogCall> calls_;
+    int beeps_ = 0;
     std::vector<std::string> failures_;
 };
 

@@ -1,0 +1,83 @@
+#include "flashwriter/FlashPenProgram.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "flashwriter/FlashPen.h"
+#include "flashwriter/Form1.h"
+#include "flashwriter/Form2.h"
+#include "flashwriter/Form3.h"
+#include "flashwriter/KSX7310Write.h"
+#include "flashwriter/Main.h"
+#include "platform/Folders.h"
+#include "ui/Dialogs.h"
+
+namespace flashpen {
+
+std::filesystem::path FlashPenInitialFolder() {
+    const char* folder = std::getenv("BENCHDESK_PROGDIR");
+    const std::filesystem::path program = (folder != nullptr && *folder != '\0') ? folder : platform::ProgramFolder();
+    return program / "Initial";
+}
+
+FlashPenProgram::FlashPenProgram(FlashPenServices services)
+    : Port(services.ports, services.systemFolder, services.warnings),
+      Timing(services.clock, services.delayLoop),
+      Pen(std::make_unique<flashwriter::FlashPen>()),
+      Tongxun(*Pen, Port, Timing, services.delayLoop, services.clock),
+      Loadfile(*Pen, Tongxun),
+      services_(std::move(services)) {}
+
+FlashPenProgram::~FlashPenProgram() = default;
+
+Main& FlashPenProgram::ShowStartWindow() {
+    main_ = std::make_unique<Main>(*this);
+    if (!ended_) main_->Show();
+    return *main_;
+}
+
+Form1& FlashPenProgram::PlqWindow() {
+    if (!form1_) form1_ = std::make_unique<Form1>(*this);
+    return *form1_;
+}
+
+KSX7310Write& FlashPenProgram::KsxWindow() {
+    if (!ksx_) ksx_ = std::make_unique<KSX7310Write>(*this);
+    return *ksx_;
+}
+
+void FlashPenProgram::ShowAbout() {
+    if (about_) {
+        about_->Hide();
+        unloaded_.push_back(std::move(about_));
+    }
+    about_ = std::make_unique<Form2>(*this);
+    about_->Show();
+}
+
+void FlashPenProgram::RunSecurityWindow() {
+    Form3 security(*this);
+    Dialogs().ShowModal(security);
+}
+
+void FlashPenProgram::Unload(ui::Form& form) {
+    if (form1_.get() == &form) unloaded_.push_back(std::move(form1_));
+    if (ksx_.get() == &form) unloaded_.push_back(std::move(ksx_));
+    if (about_.get() == &form) unloaded_.push_back(std::move(about_));
+}
+
+void FlashPenProgram::DropUnloaded() { unloaded_.clear(); }
+
+void FlashPenProgram::CalibrateDelay() {
+    Tongxun.CalibrateDelay([this](int32_t count) { PlqWindow().ShowCalibrationCount(count); });
+}
+
+void FlashPenProgram::EndProgram() {
+    if (ended_) return;
+    ended_ = true;
+    for (ui::Form* form : std::initializer_list<ui::Form*>{about_.get(), ksx_.get(), form1_.get(), main_.get()})
+        if (form != nullptr) form->Hide();
+    if (services_.endProgram) services_.endProgram();
+}
+
+}  // namespace flashpen

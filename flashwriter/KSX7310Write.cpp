@@ -1,0 +1,246 @@
+// "KSX7310Write"
+#include "flashwriter/KSX7310Write.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "flashwriter/FlashPen.h"
+#include "flashwriter/FlashPenProgram.h"
+#include "flashwriter/FormNotices.h"
+#include "flashwriter/Version.h"
+#include "ui/Button.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/GroupBox.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+#include "ui/MenuBar.h"
+#include "ui/PrintArea.h"
+#include "ui/RadioButton.h"
+#include "ui/Text.h"
+
+namespace flashpen {
+
+namespace {
+
+constexpr size_t kBankEntries = 0x10005;  // entries 0 to 0x10004
+
+ui::RadioButton* NewOption(QWidget* parent, const std::string& caption, int left, int top) {
+    auto* option = new ui::RadioButton(parent);
+    option->SetCaption(caption);
+    option->SetBounds(left, top, 90, 20);
+    return option;
+}
+
+ui::Edit* NewBox(QWidget* parent, int left, int top, int width) {
+    auto* box = new ui::Edit(parent);
+    box->SetBounds(left, top, width, 22);
+    box->SetReadOnly(true);
+    return box;
+}
+
+void SetShortcut(ui::MenuBar* bar, ui::MenuItem* item, const char* shortcut) {
+    for (QAction* action : bar->findChildren<QAction*>())
+        if (ui::ToStdString(ui::WithoutMnemonic(action->text())) == item->Caption())
+            action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+}
+
+std::string UpperHex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+void CopyBank(const firmware::BankImage& from, firmware::BankImage& to) {
+    const size_t n = std::min({kBankEntries, from.Data.size(), to.Data.size()});
+    std::copy_n(from.Data.begin(), n, to.Data.begin());
+}
+
+}  // namespace
+
+KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(program) {
+    SetCaption("KSX7310Write");
+    SetClientSize(560, 400);
+    Surface = new ui::PrintArea(this);
+    MainMenu = new ui::MenuBar(this);
+    ui::Menu* help = MainMenu->AddMenu("Help");
+    About = help->AddItem("&About");
+    ExitItem = help->AddItem("&Exit");
+    SetShortcut(MainMenu, About, "Ctrl+A");
+    SetShortcut(MainMenu, ExitItem, "Ctrl+E");
+
+    Label1 = ui::NewLabel(this, "File Name", 12, 34);
+    Label2 = ui::NewLabel(this, "Max Address", 280, 34);
+    Label5 = ui::NewLabel(this, "CheckSum", 370, 34);
+    Label3 = ui::NewLabel(this, "Load File", 460, 34);
+    Bank1File = NewBox(this, 12, 54, 260);
+    Bank1MaxAddr = NewBox(this, 280, 54, 80);
+    Bank1CheckSum = NewBox(this, 370, 54, 80);
+    Com64K = ui::NewButton(this, "64K", 460, 52, 80);
+    Bank2File = NewBox(this, 12, 84, 260);
+    Bank2MaxAddr = NewBox(this, 280, 84, 80);
+    Bank2CheckSum = NewBox(this, 370, 84, 80);
+    Com64_96K = ui::NewButton(this, "64~96K", 460, 82, 80);
+    Frame2 = ui::NewGroupBox(this, "", 12, 120, 120, 80);
+    AutoOp = NewOption(Frame2, "Auto", 12, 20);
+    EraseOp = NewOption(Frame2, "Erase", 12, 46);
+    Frame1 = ui::NewGroupBox(this, "", 144, 120, 120, 100);
+    MainBank = NewOption(Frame1, "Main", 12, 20);
+    SecondBank = NewOption(Frame1, "Second", 12, 44);
+    BothBank = NewOption(Frame1, "Both", 12, 68);
+    WriteStatus = new ui::Memo(this);
+    WriteStatus->SetBounds(12, 230, 536, 160);
+    WriteStatus->SetReadOnly(true);
+    Run = ui::NewButton(this, "Run", 300, 130, 100, 60);
+
+    // Design time: "Auto" and "Main".
+    AutoOp->SetChecked(true);
+    MainBank->SetChecked(true);
+
+    notices_ = std::make_unique<FormNotices>(program.Dialogs(), *Surface);
+    engine_ = std::make_unique<flashwriter::Tongxun7310>(*program.Pen, program.Port, program.Timing,
+                                                           static_cast<flashwriter::KsxStatusBox&>(*this));
+
+    Com64K->OnClick = [this] { Com64K_Click(); };
+    Com64_96K->OnClick = [this] { Com64_96K_Click(); };
+    AutoOp->OnClick = [this] { program_.KsxOperation = 0; };
+    EraseOp->OnClick = [this] { program_.KsxOperation = 1; };
+    MainBank->OnClick = [this] { program_.KsxBankChoice = 0; };
+    SecondBank->OnClick = [this] { program_.KsxBankChoice = 1; };
+    BothBank->OnClick = [this] { program_.KsxBankChoice = 2; };
+    Run->OnClick = [this] { Run_Click(); };
+    About->OnClick = [this] { About_Click(); };
+    ExitItem->OnClick = [this] { exit_Click(); };
+    OnClose = [this](ui::CloseAction&) { Form_Unload(); };
+    Form_Load();
+}
+
+KSX7310Write::~KSX7310Write() = default;
+
+void KSX7310Write::Form_Load() {
+    program_.KsxBankChoice = static_cast<int16_t>(MainBank->Checked() ? 0 : SecondBank->Checked() ? 1 : 2);
+    program_.KsxOperation = static_cast<int16_t>(AutoOp->Checked() ? 0 : 1);
+}
+
+void KSX7310Write::SetText(const std::string& text) {
+    status_ = text;
+    std::string shown;
+    for (char c : text)
+        if (c != '\r') shown += c;
+    WriteStatus->SetText(shown);
+}
+
+void KSX7310Write::TurnRed() {
+    red_ = true;
+    WriteStatus->SetFontColor(ui::color::Red);
+}
+
+void KSX7310Write::Repaint() { WriteStatus->repaint(); }
+
+void KSX7310Write::Append(const std::string& line) { SetText(status_ + line + flashwriter::Tongxun7310::kLineBreak); }
+
+void KSX7310Write::Com64K_Click() { Load_KSX7310_NormalFile(0); }
+
+void KSX7310Write::Com64_96K_Click() { Load_KSX7310_NormalFile(1); }
+
+void KSX7310Write::Load_KSX7310_NormalFile(int bank) {
+    ui::FileDialogOptions options;
+    options.filter = "Hexfile (*.hex)|*.hex|Binfile (*.bin)|*.bin";
+    options.filterIndex = 1;
+    options.initialDir = program_.InitialFolder().parent_path().string();
+    const auto chosen = FormDialogs().OpenFile(options);
+    if (!chosen || chosen->empty()) return;
+
+    flashwriter::FlashPen& pen = *program_.Pen;
+    // The load goes over a copy: a refused or oversized image leaves the
+    // working image, the bank and its boxes as they were.
+    const auto before = std::make_unique<firmware::BankImage>(pen.KsxImageBuf);
+    const int32_t beforeMax = pen.KsxImageMax;
+    pen.KsxImageBuf.Data.fill(0xFF);
+    std::string ending = chosen->size() >= 3 ? chosen->substr(chosen->size() - 3) : *chosen;
+    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool loaded = ending == "HEX" ? program_.Loadfile.LoadHexFile7310(*chosen, *notices_)
+                                        : program_.Loadfile.LoadBinFile7310(*chosen, *notices_);
+    const bool tooLarge = loaded && bank == 1 && pen.KsxImageMax > kBank2Highest;
+    if (!loaded || tooLarge) {
+        if (tooLarge) FormDialogs().MessageBox(kBank2TooLarge, kProgramTitle, ui::MB_OK);
+        pen.KsxImageBuf = *before;
+        pen.KsxImageMax = beforeMax;
+        return;
+    }
+    for (int32_t a = std::max(pen.KsxImageMax + 1, 0); a <= 0xFFFF; ++a) pen.KsxImageBuf.Data[static_cast<size_t>(a)] = 0xFF;
+
+    firmware::BankImage& target = bank == 0 ? pen.KsxBank1Buf : pen.KsxBank2Buf;
+    CopyBank(pen.KsxImageBuf, target);
+    (bank == 0 ? pen.KsxBank1Max : pen.KsxBank2Max) = pen.KsxImageMax;
+    (bank == 0 ? Bank1File : Bank2File)->SetText(*chosen);
+    (bank == 0 ? Bank1MaxAddr : Bank2MaxAddr)->SetText(std::to_string(pen.KsxImageMax));
+    engine_->SumBank(bank == 0 ? 1 : 2);  // the engine counts banks from 1
+    (bank == 0 ? Bank1CheckSum : Bank2CheckSum)->SetText(UpperHex(pen.KsxBankSum));
+    (bank == 0 ? program_.KsxBank1Loaded : program_.KsxBank2Loaded) = true;
+}
+
+void KSX7310Write::Run_Click() {
+    red_ = false;
+    WriteStatus->SetFontColor(ui::color::Black);
+    SetText("");
+    if (!engine_->LinkCheck()) {
+        Append(flashwriter::Tongxun7310::kLinkError);
+        TurnRed();
+        return;
+    }
+    if (program_.KsxOperation == 0) {
+        if (program_.KsxBankChoice != 1) AutoWriteBank1();
+        if (program_.KsxBankChoice != 0) AutoWriteBank2();
+        engine_->LeaveIsp();
+        program_.Tongxun.LongDelay1000();
+    } else {
+        engine_->EraseFlash();
+    }
+}
+
+void KSX7310Write::AutoWriteBank1() { WriteBank(0); }
+
+void KSX7310Write::AutoWriteBank2() { WriteBank(1); }
+
+void KSX7310Write::WriteBank(int bank) {
+    flashwriter::FlashPen& pen = *program_.Pen;
+    const bool loaded = bank == 0 ? program_.KsxBank1Loaded : program_.KsxBank2Loaded;
+    const int32_t highest = bank == 0 ? pen.KsxBank1Max : pen.KsxBank2Max;
+    // An empty image has no byte to write: it counts as not loaded.
+    if (!loaded || highest < 0) {
+        FormDialogs().MessageBox(bank == 0 ? "Please load code in Buffer 1" : "Please load code in Buffer 2",
+                                 kProgramTitle, ui::MB_OK);
+        return;
+    }
+    CopyBank(bank == 0 ? pen.KsxBank1Buf : pen.KsxBank2Buf, pen.KsxImageBuf);
+    engine_->BuildPageTable(highest);
+    pen.KsxLastAddress = highest;
+    if (bank == 0) engine_->EraseFlash();
+    engine_->ProgramBank(bank);
+    const int pcCrc = engine_->CalcCrc();
+    const int mcuCrc = engine_->ReadCrc(bank);
+    if (pcCrc == mcuCrc) {
+        Append("CRC OK.");
+        Repaint();
+    } else {
+        Append("CRC FAIL.");
+        TurnRed();
+        Repaint();
+    }
+}
+
+void KSX7310Write::About_Click() { program_.ShowAbout(); }
+
+void KSX7310Write::exit_Click() { Close(); }
+
+void KSX7310Write::Form_Unload() {
+    program_.WriterMode = kNoWriterOpen;
+    program_.Unload(*this);
+}
+
+}  // namespace flashpen

@@ -1,0 +1,9 @@
+#include "ui/ProgramEnd.h"
+
+#include <QCoreApplication>
+
+namespace ui {
+
+void EndProgramNow() { QCoreApplication::exit(0); }
+
+}  // namespace ui
