@@ -1,27 +1,189 @@
 #pragma once
-// "KSX 7320 ISP": programs the KSX7320 MCU's flash in system.
-// This is its frame: its controls and work come with its later work.
+// "KSX 7320 ISP": programs the KSX7320 MCU's flash in system: bank 0 and
+// bank 1 (64 KB each) and the extend bank 2 (up to 32 KB). A run checks the
+// link, erases, programs banks 2, 1 and 0 and verifies each by the chip's
+// CRC-16 and word sum, and ends with "PASS" or "NG". With "1 To 4 Writer" it
+// instead programs the two writer chips M1 and M2 with the writer firmware
+// of the writer file chooser, the target banks and a parameter page.
 
-#include "ui/Button.h"
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "isp/McuIspControls.h"
 #include "ui/Form.h"
+
+namespace ui {
+class Button;
+class CheckBox;
+class ComboBox;
+class Edit;
+class GroupBox;
+class Label;
+class Memo;
+class Panel;
+class RadioGroup;
+}  // namespace ui
 
 namespace vex {
 
 class VexContext;
+class IspRunLog;
+class IspSpaceKey;
+class Ksx7320Unit;
 
-class TfISP2_Form : public ui::Form {
+class TfISP2_Form : public ui::Form, public McuIspControls {
 public:
+    static constexpr int kBanks = 3;
+    static constexpr const char* kIniSection = "KSX7320 File Path";
+    static constexpr const char* kFileFilter = "hex|*.hex;*.HEX;*.H*|bin|*.bin;*.BIN";
+    // RadioGroup2's items.
+    enum DownloadType { kWriter = 0, kAll = 1, kSelect = 2 };
+
     explicit TfISP2_Form(VexContext& app);
+    ~TfISP2_Form() override;
 
-    // The run button; off until the window can program.
-    ui::Button* bbTCON;
+    // The writer file chooser's rows LD_0, LD_1, LD_M2_0, LD_M2_1: a row's
+    // path, whether a chosen file opened, and the chooser shown modally in
+    // its two-writer layout. Set at start-up.
+    static constexpr int kWriterRows = 4;
+    struct WriterFiles {
+        std::function<std::string(int row)> path;
+        std::function<bool(int row)> loaded;
+        std::function<void()> choose;
+    };
+    void AttachWriterFiles(WriterFiles files) { writerFiles_ = std::move(files); }
 
-    // Runs the window's programming sequence. The frame has none, so it does
-    // nothing.
+    // Column heads; LabelTime shows the bank-0 file's date.
+    ui::Label *Label1, *LabelTime, *Label3, *Label6, *Label2;
+    // Bank rows 0-2: path, sum, "File Len", "Prom Len", file button.
+    ui::ComboBox *ComboBox1, *ComboBox2, *ComboBox3;
+    ui::Edit *Code_1_CheckSum, *Code_2_CheckSum, *Code_3_CheckSum;
+    ui::Edit *Edit1, *Edit2, *Edit3;
+    ui::Edit *Edit4, *Edit5, *Edit6;
+    ui::Button *Button1, *Button2, *Button3;  // "64K", "64~128", "128~160"
+    ui::Panel* Button4;                       // "Refresh"
+    ui::RadioGroup* RadioGroup2;              // "1 To 4 Writer", "All", "Select"
+    ui::RadioGroup* RadioGroup1;              // "Auto", "Erase "
+    ui::RadioGroup* RadioGroup3;              // "Mass Erase", "Page Erase"
+    ui::GroupBox* GroupBox1;                  // "Select"
+    ui::CheckBox *CheckBox2, *CheckBox3, *CheckBox4;  // "Bank 0", "Bank 1", "Bank 2"
+    ui::CheckBox* CheckBox1;                  // "Extend true size"
+    ui::ComboBox* ComboBox4;                  // bank-2 true size in KB, "1" to "32"
+    ui::RadioGroup* rgISPAddress;             // "0x90", "0x94"
+    ui::Button* bbTCON;                       // the run
+    ui::Memo* Memo1;
+    ui::Label* PassNg;
+
+    // Settings and the bank files.
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void RadioGroup2Click();
+    void rgISPAddressClick();
+    void RadioGroup3Click();
+    void CheckBox1Click();
+    void ComboBox4Change();
+    void BankBoxClick(int bank);
+    void Button4MouseDown();
+    void Button4MouseUp();
+    void UpdateRunButton();
+    // "Refresh": the folder's newest ".H00" set becomes the bank files.
+    void Button4Click();
+    // The run; ignored while any ISP run is in progress.
     void bbTCONClick();
+    // Space: swallowed; starts the run with the hot key enabled and the run
+    // button enabled.
+    void FormKeyDown(int& key);
+
+    // State, for the run and for tests.
+    std::array<std::string, kBanks> BankFilePath{};
+    bool BankLoaded(int bank) const;
+    Ksx7320Unit& Unit() { return *unit_; }
+    IspRunLog& RunLog() { return *log_; }
+
+    // McuIspControls.
+    int EraseTypeIndex() override;
+    int ExtendSizeIndex() override;
+    std::string ExtendSizeText() override;
+    void SetExtendSizeIndex(int index) override;
+    bool ExtendTrueSizeChecked() override;
+    int DownloadTypeIndex() override;
+    int OpenFilterIndex() override { return openFilter_; }
+    void SetOpenFilterIndex(int index) override { openFilter_ = index; }
+    std::string BankPath(int bank) override;
+    std::string WriterPath(int file) override;
+    void ShowFileLength(int bank, const std::string& text) override;
+    void ShowPromLength(int bank, const std::string& text) override;
+    void ShowBankSum(int bank, const std::string& text) override;
+    void ShowLogLine(int line, const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void SetParam(const std::string& name, uint32_t value) override;
 
 private:
+    // What a bank's load left: compared by the run's reload.
+    struct LoadedBank {
+        uint32_t length = 0;
+        std::vector<uint8_t> data;
+    };
+    enum class LengthCheck { Show, Chosen, Found };
+
+    void BuildControls();
+    void ApplyDownloadLayout(int type);
+    void UpdateRefreshPanel();
+    void UpdateTrueSizeControls();
+    uint32_t LoadSetting(const std::string& name, uint32_t highest, uint32_t fallback);
+    std::string ChooseFile();
+    void ShowFileTime(const std::string& path);
+    // Loads a bank from BankFilePath: loaded flag, pages (and the writer's
+    // true size for bank 2), PC CRC. True when the loader took the file.
+    bool LoadBank(int bank);
+    // The length rules of banks 0 and 1 and of bank 2: false when the bank
+    // was dropped (fields cleared, not loaded).
+    bool CheckFullBank(int bank, LengthCheck mode);
+    bool CheckExtendBank(LengthCheck mode);
+    void ClearRow(int bank);
+    void ForgetBanks12();
+    // Auto search after a new bank-0 file: false when it ended the handler.
+    bool LoadFoundBanks();
+    void WriteIni();
+    void RememberLoad(int bank);
+    // The reload of a bank the run is about to use: false when it no longer
+    // loads or differs from what was loaded (after "Please load code in
+    // Buffer n", the bank unloaded).
+    bool ReloadUnchanged(int bank);
+    bool ExtendSearchApplies() const;
+
+    // The run.
+    void RunToEnd();
+    void BankRun();
+    bool BankSequence(int bank);
+    void EndSteps(bool passed);
+    void WriterRun();
+    bool WriterRunReady();
+    void Log(const std::string& text);
+    void Next(int lines = 1);
+    void Fail();
+
     VexContext& app_;
+    std::unique_ptr<IspRunLog> log_;
+    std::unique_ptr<Ksx7320Unit> unit_;
+    std::unique_ptr<IspSpaceKey> space_;
+    WriterFiles writerFiles_;
+    std::array<ui::ComboBox*, kBanks> fileBox_{};
+    std::array<ui::Edit*, kBanks> sumBox_{};
+    std::array<ui::Edit*, kBanks> lengthBox_{};
+    std::array<ui::Edit*, kBanks> promBox_{};
+    std::array<ui::Button*, kBanks> fileButton_{};
+    std::array<ui::CheckBox*, kBanks> bankBox_{};
+    std::array<LoadedBank, kBanks> loaded_{};
+    int openFilter_ = 1;
+    bool running_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace vex

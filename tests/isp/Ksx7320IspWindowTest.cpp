@@ -1,0 +1,408 @@
+// The "KSX 7320 ISP" window on the simulated board: first show, the file
+// buttons and their length rules, the enabling rules, the run over the
+// printer port and the bridge, Space and Refresh.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AdvancedSettingsWindow.h"
+#include "app/ConnectionWindow.h"
+#include "board/McuIspEngine.h"
+#include "isp/IspRunLog.h"
+#include "isp/Ksx7320IspWindow.h"
+#include "isp/Ksx7320Unit.h"
+#include "platform/IniFile.h"
+#include "tests/isp/FirmwareFolder.h"
+#include "tests/support/VexFixture.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
+#include "ui/ScriptedDialogs.h"
+
+namespace {
+
+using testing_support::FirmwareFolder;
+using testing_support::SeededBytes;
+using testing_support::VexFixture;
+using Bytes = std::vector<uint8_t>;
+using Lines = std::vector<std::string>;
+using Window = vex::TfISP2_Form;
+
+constexpr uint32_t kBank = 65536;
+
+struct Rig {
+    Rig() {
+        f.board.SetIspTarget(board::SimBoard::IspTarget::Ksx7320);
+        f.Start();
+        w = f.app.fISP2_Form.get();
+        w->AttachWriterFiles({[this](int row) { return writerPath[row]; }, [this](int row) { return writerLoaded[row]; },
+                              [this] { ++choices; }});
+        f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(true);
+    }
+    Window& W() { return *w; }
+    board::McuIspEngine& Chip() { return *f.board.McuIsp(); }
+    Bytes Flash(int bank, uint32_t n) { return Chip().Flash().Read(Chip().BankBase(bank), n); }
+
+    // A set "Fw.H00", "Fw.H01", "Fw_e.hex" in the folder.
+    void WriteSet(const std::string& base = "Fw", int minutes = 0, uint32_t extend = 0x2000) {
+        files.Hex(base + ".H00", SeededBytes(0, kBank), minutes);
+        files.Hex(base + ".H01", SeededBytes(1, kBank), minutes);
+        files.Hex(base + "_e.hex", SeededBytes(2, extend), minutes);
+    }
+    void Pick(int bank, const std::string& path) {
+        f.dialogs.AnswerOpenFile(path, 1);
+        if (bank == 0) W().Button1Click();
+        if (bank == 1) W().Button2Click();
+        if (bank == 2) W().Button3Click();
+    }
+    // Shows the window, then loads the set through "64K" under "All".
+    void LoadAll() {
+        W().Show();
+        W().RadioGroup2->SetItemIndex(Window::kAll);
+        WriteSet();
+        Pick(0, files.Path("Fw.H00"));
+    }
+    Lines Log() {
+        Lines lines = W().RunLog().Lines();
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        return lines;
+    }
+    void ExpectHint(const std::string& text) {
+        f.dialogs.AnswerModal(ui::mrOk, [this, text](ui::Form&) { EXPECT_EQ(f.app.HintMessage, text); });
+    }
+    platform::IniFile Ini() { return f.app.settings.Ini(); }
+
+    VexFixture f;
+    FirmwareFolder files;
+    Window* w = nullptr;
+    // The writer file chooser's rows, and how often it was shown.
+    std::array<std::string, Window::kWriterRows> writerPath{};
+    std::array<bool, Window::kWriterRows> writerLoaded{};
+    int choices = 0;
+};
+
+bool Contains(const Lines& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+TEST(Ksx7320IspWindow, FirstShowWithNothingStored) {
+    Rig rig;
+    rig.W().Show();
+    Window& w = rig.W();
+    EXPECT_EQ(w.RadioGroup2->ItemIndex(), Window::kSelect);
+    EXPECT_TRUE(w.CheckBox2->Checked());
+    EXPECT_TRUE(w.CheckBox3->Checked());
+    EXPECT_FALSE(w.CheckBox4->Checked());
+    EXPECT_TRUE(w.CheckBox2->Enabled());
+    EXPECT_FALSE(w.Button3->Enabled());
+    EXPECT_EQ(w.rgISPAddress->ItemIndex(), 1);
+    EXPECT_EQ(w.RadioGroup3->ItemIndex(), 0);
+    EXPECT_TRUE(w.CheckBox1->Checked());
+    EXPECT_FALSE(w.CheckBox1->Enabled());
+    EXPECT_EQ(w.ComboBox4->Text(), "30");
+    EXPECT_FALSE(w.ComboBox4->Enabled());
+    EXPECT_FALSE(w.bbTCON->Enabled());
+    EXPECT_EQ(rig.f.Stored("KSX 7320 Download Type"), 2u);
+    EXPECT_EQ(rig.f.Stored("KSX 7320 ISP Address"), 1u);
+    EXPECT_EQ(rig.f.Stored("KSX7320TrueSize"), 29u);
+    EXPECT_EQ(rig.f.Stored("KSX 7320 Mass or Page Erase"), 0u);
+    EXPECT_EQ(rig.f.Stored("KSX 7320 Extend true size"), 1u);
+    EXPECT_EQ(rig.f.app.IspRunReady, 0);
+}
+
+TEST(Ksx7320IspWindow, StoredWriterTypeOpensTheChooserAtTheFirstShowOnly) {
+    Rig rig;
+    rig.f.Seed("KSX 7320 Download Type", 0);
+    rig.W().Show();
+    EXPECT_EQ(rig.W().RadioGroup2->ItemIndex(), Window::kWriter);
+    EXPECT_EQ(rig.choices, 1);
+    rig.W().Hide();
+    rig.W().Show();
+    EXPECT_EQ(rig.choices, 1);
+}
+
+TEST(Ksx7320IspWindow, RefreshPanelAndRunButtonFollowTheBankBoxes) {
+    Rig rig;
+    rig.W().Show();
+    Window& w = rig.W();
+    struct Case {
+        bool b0, b1, b2, refresh;
+    };
+    const Case cases[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, false},
+                          {true, true, false, true},    {false, false, true, false}, {true, false, true, false},
+                          {false, true, true, false},   {true, true, true, true}};
+    for (const Case& c : cases) {
+        w.CheckBox2->SetChecked(c.b0);
+        w.CheckBox3->SetChecked(c.b1);
+        w.CheckBox4->SetChecked(c.b2);
+        EXPECT_EQ(w.Button4->Enabled(), c.refresh) << c.b0 << c.b1 << c.b2;
+        EXPECT_EQ(w.Button4->FontColor(), c.refresh ? ui::color::Black : ui::color::Silver);
+        EXPECT_EQ(w.Button3->Enabled(), c.b2);
+    }
+
+    // Run button under "Select": every checked bank loaded, at least one box.
+    rig.f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+    rig.files.Hex("Solo.H00", SeededBytes(0, kBank));
+    w.CheckBox2->SetChecked(true);
+    w.CheckBox3->SetChecked(false);
+    w.CheckBox4->SetChecked(false);
+    rig.Pick(0, rig.files.Path("Solo.H00"));
+    struct RunCase {
+        bool b0, b1, b2, enabled;
+    };
+    const RunCase runCases[] = {{true, false, false, true}, {true, true, false, false}, {false, false, false, false},
+                                {false, true, false, false}};
+    for (const RunCase& c : runCases) {
+        w.CheckBox2->SetChecked(c.b0);
+        w.CheckBox3->SetChecked(c.b1);
+        w.CheckBox4->SetChecked(c.b2);
+        EXPECT_EQ(w.bbTCON->Enabled(), c.enabled) << c.b0 << c.b1 << c.b2;
+    }
+    w.RadioGroup2->SetItemIndex(Window::kAll);
+    EXPECT_FALSE(w.bbTCON->Enabled());
+}
+
+TEST(Ksx7320IspWindow, BankZeroWithAutoSearchFindsTheSet) {
+    Rig rig;
+    rig.LoadAll();
+    Window& w = rig.W();
+    for (int bank = 0; bank < 3; ++bank) EXPECT_TRUE(w.BankLoaded(bank)) << bank;
+    EXPECT_EQ(w.ComboBox2->Text(), rig.files.Path("Fw.H01"));
+    EXPECT_EQ(w.ComboBox3->Text(), rig.files.Path("Fw_e.hex"));
+    EXPECT_EQ(w.Edit1->Text(), "65536");
+    EXPECT_EQ(w.Edit3->Text(), "8192");
+    EXPECT_TRUE(w.bbTCON->Enabled());
+    for (int bank = 0; bank < 3; ++bank)
+        EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File" + std::to_string(bank + 1), ""),
+                  w.BankFilePath[bank]);
+    EXPECT_TRUE(rig.f.dialogs.Messages().empty());
+
+    // No ".H01" beside it: the run button goes off.
+    rig.files.Hex("Lone.H00", SeededBytes(0, kBank));
+    rig.f.dialogs.ClearCalls();
+    rig.Pick(0, rig.files.Path("Lone.H00"));
+    EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"Please select the .H01 file!!"});
+    EXPECT_FALSE(w.bbTCON->Enabled());
+    EXPECT_FALSE(w.BankLoaded(1));
+}
+
+TEST(Ksx7320IspWindow, ExtendFileOfMoreThan32KIsRefused) {
+    Rig rig;
+    rig.W().Show();
+    rig.W().RadioGroup2->SetItemIndex(Window::kAll);
+    rig.WriteSet("Big", 0, 32769);
+    rig.Pick(0, rig.files.Path("Big.H00"));
+    EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"File Length > 32K. Please check it!"});
+    EXPECT_FALSE(rig.W().BankLoaded(2));
+    EXPECT_EQ(rig.W().ComboBox3->Text(), "");
+    EXPECT_FALSE(rig.W().bbTCON->Enabled());
+}
+
+TEST(Ksx7320IspWindow, BankZeroLengthRules) {
+    struct Case {
+        const char* what;
+        std::string contents;
+        const char* message;
+        bool loaded;
+    };
+    // One data record running from 0xFFF8 past 0xFFFF.
+    const std::string pastHex = ":10FFF80022222222222222222222222222222222D9\r\n:00000001FF\r\n";
+    const Case cases[] = {
+        {"empty", "", "File Length = 0, please check it!", false},
+        {"20,000 bytes", std::string(20000, '\x5A'), "File Length < 32K, please check it!", true},
+        {"64 KB", std::string(kBank, '\x5A'), nullptr, true},
+        {"past 64 KB", std::string(kBank + 1, '\x5A'), "File Length > 64K, please check it!", false},
+        {"HEX past 0xFFFF", pastHex, "", false},  // refused, by its length or by the HEX reader
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.W().Show();
+        rig.f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+        const bool hex = std::string(c.what).find("HEX") != std::string::npos;
+        const std::string path = rig.files.Stamp(hex ? "Case.hex" : "Case.bin", c.contents, 0);
+        rig.f.dialogs.AnswerOpenFile(path, hex ? 1 : 2);
+        rig.W().Button1Click();
+        const Lines messages = rig.f.dialogs.Messages();
+        if (!c.message) EXPECT_TRUE(messages.empty());
+        else if (*c.message) EXPECT_TRUE(Contains(messages, c.message));
+        else EXPECT_FALSE(messages.empty());
+        EXPECT_EQ(rig.W().BankLoaded(0), c.loaded);
+        EXPECT_EQ(rig.W().ComboBox1->Text(), c.loaded ? path : "");
+    }
+}
+
+TEST(Ksx7320IspWindow, AllRunProgramsAndVerifiesTheThreeBanks) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        SCOPED_TRACE(link);
+        Rig rig;
+        rig.f.app.fConfigForm->rgCom->SetItemIndex(link);
+        rig.LoadAll();
+        ASSERT_TRUE(rig.W().bbTCON->Enabled());
+        rig.W().bbTCONClick();
+        EXPECT_EQ(rig.W().PassNg->Caption(), "PASS");
+        EXPECT_EQ(rig.W().PassNg->FontColor(), ui::color::Green);
+        EXPECT_EQ(rig.Flash(0, kBank), SeededBytes(0, kBank));
+        EXPECT_EQ(rig.Flash(1, kBank), SeededBytes(1, kBank));
+        Bytes extend = SeededBytes(2, 0x2000);
+        extend.resize(0x8000, 0xFF);
+        EXPECT_EQ(rig.Flash(2, 0x8000), extend);
+        const Lines log = rig.Log();
+        for (const char* line : {"Bank2 CRC OK.", "Bank2 ChkSum OK.", "Bank1 CRC OK.", "Bank1 ChkSum OK.",
+                                 "Bank0 CRC OK.", "Bank0 CkSum OK."})
+            EXPECT_TRUE(Contains(log, line)) << line;
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "File Time is " + rig.W().LabelTime->Caption());
+        EXPECT_FALSE(rig.Chip().InIspMode());
+        if (link == vex::kCommIic) {
+            const auto& recorded = rig.Chip().Recorded();
+            ASSERT_FALSE(recorded.empty());
+            EXPECT_EQ(recorded.back(), std::make_pair(uint8_t{0x39}, uint8_t{0x02}));
+        }
+    }
+}
+
+TEST(Ksx7320IspWindow, CorruptedBankTwoEndsNgBeforeTheOtherBanks) {
+    Rig rig;
+    rig.LoadAll();
+    rig.Chip().SetCorruptByte(board::CorruptByte{2, 0x100, 0x04});
+    rig.W().bbTCONClick();
+    EXPECT_EQ(rig.W().PassNg->Caption(), "NG");
+    EXPECT_EQ(rig.W().PassNg->FontColor(), ui::color::Red);
+    const Lines log = rig.Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "Bank2 CRC FAIL.");
+    EXPECT_EQ(log[log.size() - 2], "");
+    EXPECT_EQ(log.back().rfind("File Time is ", 0), 0u);
+    EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0xFF));
+    EXPECT_EQ(rig.Flash(1, 16), Bytes(16, 0xFF));
+    EXPECT_FALSE(rig.Chip().InIspMode());
+}
+
+TEST(Ksx7320IspWindow, FileChangedOrGoneSinceLoadingIsNotProgrammed) {
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove);
+        Rig rig;
+        rig.LoadAll();
+        if (remove) std::filesystem::remove(rig.files.Path("Fw_e.hex"));
+        else rig.files.Hex("Fw_e.hex", SeededBytes(7, 0x2000));
+        rig.ExpectHint("Please load code in Buffer 2");
+        rig.W().bbTCONClick();
+        EXPECT_EQ(rig.W().PassNg->Caption(), "NG");
+        EXPECT_FALSE(rig.W().BankLoaded(2));
+        EXPECT_EQ(rig.Flash(2, 16), Bytes(16, 0xFF));
+        EXPECT_FALSE(rig.Chip().InIspMode());
+    }
+}
+
+TEST(Ksx7320IspWindow, UnloadedCheckedBankStopsAfterTheEraseWithoutEndSteps) {
+    Rig rig;
+    rig.W().Show();
+    rig.f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+    rig.WriteSet();
+    rig.Pick(0, rig.files.Path("Fw.H00"));
+    rig.W().CheckBox3->SetChecked(true);  // bank 1 checked, never loaded
+    rig.ExpectHint("Please load code in Buffer 1");
+    rig.W().bbTCONClick();
+    EXPECT_EQ(rig.W().PassNg->Caption(), "");
+    EXPECT_TRUE(rig.Chip().InIspMode());
+}
+
+TEST(Ksx7320IspWindow, SelectRunWithNoBoxErasesAndPasses) {
+    Rig rig;
+    rig.W().Show();
+    rig.Chip().Flash().Fill(0, Bytes(16, 0x12));
+    rig.W().CheckBox2->SetChecked(false);
+    rig.W().CheckBox3->SetChecked(false);
+    rig.W().bbTCONClick();
+    EXPECT_EQ(rig.W().PassNg->Caption(), "PASS");
+    EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0xFF));
+}
+
+TEST(Ksx7320IspWindow, SpaceRunsOnlyWithTheHotKeyAndAnEnabledButton) {
+    Rig rig;
+    rig.LoadAll();
+    rig.f.app.fAdvancedSettingForm->UseHotKey->SetChecked(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(rig.W().ComboBox1, &press);
+    EXPECT_EQ(rig.W().PassNg->Caption(), "");
+    rig.f.app.fAdvancedSettingForm->UseHotKey->SetChecked(true);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(rig.W().ComboBox1, &again);
+    EXPECT_EQ(rig.W().PassNg->Caption(), "PASS");
+}
+
+TEST(Ksx7320IspWindow, WriterRunIsRefusedWithoutTrafficOnUsbOrWithAMissingWriterFile) {
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb);
+        Rig rig;
+        rig.LoadAll();
+        for (int row = 0; row < Window::kWriterRows; ++row) {
+            rig.writerPath[row] = rig.files.Hex("W" + std::to_string(row) + ".hex", SeededBytes(row, 0x100));
+            rig.writerLoaded[row] = true;
+        }
+        if (usb) rig.f.app.fConfigForm->rgCom->SetItemIndex(vex::kCommUsb);
+        else std::filesystem::remove(rig.writerPath[3]);
+        rig.W().RadioGroup2->SetItemIndex(Window::kWriter);
+        rig.f.board.pcBus.ClearLog();
+        rig.f.board.usbBridge.ClearLog();
+        if (!usb) rig.ExpectHint("Please load the LD_M2_1 file");
+        const int entries = rig.Chip().Entries();
+        rig.W().bbTCONClick();
+        EXPECT_TRUE(rig.f.board.pcBus.Transactions().empty());
+        EXPECT_EQ(rig.Chip().Entries(), entries);
+        EXPECT_EQ(rig.W().PassNg->Caption(), "");
+    }
+}
+
+TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
+    Rig rig;
+    rig.LoadAll();
+    rig.f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);  // "All" searches anyway
+    rig.WriteSet("Gx", 30, 0x1000);
+    rig.W().Button4Click();
+    Window& w = rig.W();
+    EXPECT_EQ(w.BankFilePath[0], rig.files.Path("Gx.H00"));
+    EXPECT_EQ(w.ComboBox2->Text(), rig.files.Path("Gx.H01"));
+    EXPECT_EQ(w.ComboBox3->Text(), rig.files.Path("Gx_e.hex"));
+    EXPECT_EQ(w.Edit3->Text(), "4096");
+    for (int bank = 0; bank < 3; ++bank) EXPECT_TRUE(w.BankLoaded(bank)) << bank;
+    EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File3", ""), rig.files.Path("Gx_e.hex"));
+    EXPECT_TRUE(w.bbTCON->Enabled());
+
+    // "Select" with "Bank 1" unchecked: bank 0 only, the INI still written.
+    rig.files.Hex("Hz.H00", SeededBytes(5, kBank), 60);
+    w.RadioGroup2->SetItemIndex(Window::kSelect);
+    w.CheckBox3->SetChecked(false);
+    w.Button4Click();
+    EXPECT_EQ(w.ComboBox1->Text(), rig.files.Path("Hz.H00"));
+    EXPECT_FALSE(w.BankLoaded(1));
+    EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File1", ""), rig.files.Path("Hz.H00"));
+    EXPECT_TRUE(w.bbTCON->Enabled());
+
+    // Nothing counts in the folder any more: a failed discovery.
+    w.ComboBox1->SetText("NoFolder.H00");
+    rig.f.dialogs.ClearCalls();
+    w.Button4Click();
+    EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"refresh failed,please select manually!!"});
+    EXPECT_EQ(w.BankFilePath[0], rig.files.Path("Hz.H00"));
+
+    w.ComboBox1->SetText("");
+    rig.f.dialogs.ClearCalls();
+    w.Button4Click();
+    ASSERT_EQ(rig.f.dialogs.Calls().size(), 1u);
+    EXPECT_EQ(rig.f.dialogs.Calls()[0].caption, "warning");
+    EXPECT_EQ(rig.f.dialogs.Calls()[0].text, "can't refresh, please select .H00 file manually!!");
+}
+
+}  // namespace
