@@ -16,6 +16,20 @@ TEST(ClockTest, ManualClockMovesOnlyWhenToldAndWrapsLikeATickCount) {
     EXPECT_EQ(clock.PerformanceCounter() / clock.PerformanceFrequency(), (0xFFFFFFF0ll + 26) / 1000);
 }
 
+TEST(ClockTest, AManualCounterStepsOnEveryReadWhenAsked) {
+    ManualClock clock;
+    clock.SetCounterStep(2);
+    EXPECT_EQ(clock.PerformanceCounter(), 0);
+    EXPECT_EQ(clock.PerformanceCounter(), 2);
+    // A busy-wait of 10 us ends after the reads that cover it.
+    const int64_t start = clock.PerformanceCounter();
+    int reads = 0;
+    while (clock.PerformanceCounter() - start < 10) ++reads;
+    EXPECT_EQ(reads, 4);
+    clock.SetCounterStep(0);
+    EXPECT_EQ(clock.PerformanceCounter(), clock.PerformanceCounter());
+}
+
 TEST(ClockTest, SteadyClockSleepsAtLeastTheTimeAsked) {
     SteadyClock clock;
     const uint32_t startTick = clock.TickCount();
