@@ -1,0 +1,224 @@
+// flashpen's start-up, the security window, the chooser and the Setting
+// window, headless on the simulated wiring.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "flashwriter/Form2.h"
+#include "flashwriter/Form3.h"
+#include "flashwriter/PageBox.h"
+#include "probe/KeyUpEdit.h"
+#include "tests/flashwriter/FlashPenProgramFixture.h"
+#include "ui/Button.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/RadioButton.h"
+#include "ui/TrackBar.h"
+
+namespace {
+
+using flashwriter_test::FlashPenProgramFixture;
+using testing_support::Contents;
+namespace fs = std::filesystem;
+
+fs::perms Permissions(const fs::path& file) { return fs::status(file).permissions() & fs::perms::all; }
+
+TEST(FlashPenStartTest, FirstStartMakesInitialAndAnEmptySecurityFileAndAsksBeforeTheChooser) {
+    FlashPenProgramFixture f(false);
+    bool chooserShownFirst = true;
+    f.dialogs.AnswerModal(ui::mrCancel, [&](ui::Form& form) {
+        EXPECT_EQ(form.Caption(), "Form3");
+        chooserShownFirst = f.program.StartWindow() != nullptr && f.program.StartWindow()->Visible();
+        static_cast<flashpen::Form3&>(form).Command2->Click();  // "Exit"
+    });
+    f.program.ShowStartWindow();
+
+    EXPECT_FALSE(chooserShownFirst);
+    EXPECT_TRUE(f.program.StartWindow()->Visible());
+    EXPECT_TRUE(f.trace.empty()) << "start-up touches no port";
+    ASSERT_TRUE(fs::is_regular_file(f.initial / "security.cod"));
+    EXPECT_EQ(fs::file_size(f.initial / "security.cod"), 0u);
+    EXPECT_EQ(Permissions(f.initial / "security.cod"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(f.Pen().SecurityCode[0], 0);
+    // The calibration's count, on a clock whose delay loop turns once a
+    // microsecond, is in the hidden PLQ window's page box.
+    ASSERT_NE(f.program.LoadedPlqWindow(), nullptr);
+    EXPECT_FALSE(f.program.LoadedPlqWindow()->Visible());
+    EXPECT_EQ(f.program.LoadedPlqWindow()->Text1->PageText(), " 1000");
+    EXPECT_EQ(f.program.WriterMode, flashpen::kNoWriterOpen);
+    EXPECT_EQ(f.program.Timing.IicSpeed, 2);
+    EXPECT_EQ(f.program.IspOperation, 3);
+    EXPECT_EQ(f.Pen().HwCrc, -1);
+    EXPECT_EQ(f.Pen().ImageBuf.Data[0x1234], 0xFF);
+}
+
+TEST(FlashPenStartTest, AFilledSecurityFileIsReadWithoutTheWindow) {
+    FlashPenProgramFixture f;
+    f.Start();
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    EXPECT_EQ(f.Pen().SecurityCode[0], 0x94);
+    EXPECT_EQ(f.Pen().SecurityCode[4], 0x3C);
+    EXPECT_EQ(f.Pen().SecurityCode[5], 0);
+}
+
+TEST(FlashPenStartTest, SecurityWindowWritesTheFileOrDeletesIt) {
+    struct Case {
+        std::vector<std::string> boxes;  // Text1 to Text6
+        std::string file;                // bytes; "-" when deleted
+        std::string message;
+    };
+    const std::string byteMessage = "please input two word HEX number:(00-FF)";
+    const std::string countMessage = "please input two word HEX number:(01-04)";
+    const std::vector<Case> cases{
+        {{"94", "01", "5a", "", "", ""}, std::string("\x94\x01\x5A\x00", 4), ""},
+        {{" 94 ", "02", "5A", "C3", "", ""}, std::string("\x94\x02\x5A\xC3", 4), ""},
+        {{"94", "04", "5A", "C3", "3C", "11"}, std::string("\x94\x04\x5A\xC3\x3C\x11", 6), ""},
+        {{"94", "05", "5A", "", "", ""}, "-", countMessage},
+        {{"94", "00", "5A", "", "", ""}, "-", countMessage},
+        {{"9", "01", "5A", "", "", ""}, "-", byteMessage},
+        {{"ZZ", "01", "5A", "", "", ""}, "-", ""},
+        {{"", "01", "5A", "", "", ""}, "-", ""},
+        {{"94", "02", "5A", "", "", ""}, "-", ""},
+        {{"94", "01", "5", "", "", ""}, "-", byteMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.boxes[0] + "/" + c.boxes[1] + "/" + c.boxes[2] + "/" + c.boxes[3]);
+        FlashPenProgramFixture f(true, nullptr);
+        testing_support::WriteBytes(f.initial / "security.cod", "");
+        flashpen::Form3 form(f.program);
+        form.Show();
+        ui::Edit* boxes[] = {form.Text1, form.Text2, form.Text3, form.Text4, form.Text5, form.Text6};
+        for (int i = 0; i < 6; ++i) boxes[i]->SetText(c.boxes[static_cast<size_t>(i)]);
+        form.Command1->Click();
+        const fs::path file = f.initial / "security.cod";
+        if (c.file == "-") {
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_TRUE(form.Visible()) << "the window stays open with its texts";
+            EXPECT_EQ(form.Text1->Text(), c.boxes[0]);
+        } else {
+            EXPECT_EQ(Contents(file), c.file);
+            EXPECT_EQ(Permissions(file), fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_FALSE(form.Visible());
+        }
+        const auto messages = f.dialogs.Messages();
+        EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+}
+
+TEST(FlashPenStartTest, CheckAtFirstStartFillsTheSecurityCodes) {
+    FlashPenProgramFixture f(true, nullptr);
+    f.dialogs.AnswerModal(ui::mrCancel, [](ui::Form& form) {
+        auto& security = static_cast<flashpen::Form3&>(form);
+        security.Text1->SetText("94");
+        security.Text2->SetText("01");
+        security.Text3->SetText("5A");
+        security.Command1->Click();
+    });
+    f.Start();
+    EXPECT_EQ(Contents(f.initial / "security.cod"), std::string("\x94\x01\x5A\x00", 4));
+    const auto& code = f.Pen().SecurityCode;
+    EXPECT_EQ((std::vector<int>{code[0], code[1], code[2], code[3], code[4]}), (std::vector<int>{0x94, 1, 0x5A, 0, 0}));
+}
+
+TEST(FlashPenStartTest, ChooserKeepsAtMostOneWriterWindowOpen) {
+    FlashPenProgramFixture f;
+    f.Start();
+    flashpen::KSX7310Write& ksx = f.OpenKsx();
+    EXPECT_TRUE(ksx.Visible());
+    EXPECT_EQ(f.program.WriterMode, flashpen::kKsxWriterOpen);
+    f.program.StartWindow()->Command3->Click();  // already open: nothing
+    EXPECT_EQ(f.program.LoadedKsxWindow(), &ksx);
+
+    flashpen::Form1& plq = f.OpenPlq(0);
+    EXPECT_TRUE(plq.Visible());
+    EXPECT_EQ(f.program.LoadedKsxWindow(), nullptr) << "the KSX7310 writer was unloaded";
+    EXPECT_EQ(f.program.WriterMode, flashpen::kPlqWriterOpen);
+    EXPECT_TRUE(plq.Option1->Checked());
+    EXPECT_EQ(f.Pen().ChipSelect, 0);
+
+    f.program.StartWindow()->Command2->Click();  // the open window takes the other chip
+    EXPECT_EQ(f.program.LoadedPlqWindow(), &plq);
+    EXPECT_TRUE(plq.Option2->Checked());
+    EXPECT_EQ(f.Pen().ChipSelect, 1);
+
+    flashpen::KSX7310Write& again = f.OpenKsx();
+    EXPECT_TRUE(again.Visible());
+    EXPECT_EQ(f.program.LoadedPlqWindow(), nullptr);
+    EXPECT_EQ(f.program.WriterMode, flashpen::kKsxWriterOpen);
+
+    again.exit_Click();
+    EXPECT_EQ(f.program.WriterMode, flashpen::kNoWriterOpen);
+    // A reloaded PLQ window starts from its design: PLQ830M shown and used.
+    flashpen::Form1& fresh = f.OpenPlq(0);
+    EXPECT_TRUE(fresh.Option1->Checked());
+    EXPECT_EQ(f.Pen().ChipSelect, 0);
+}
+
+TEST(FlashPenStartTest, ExitAndClosingTheChooserEndTheProgramWithoutTheWritersCloseHandling) {
+    for (bool viaExit : {true, false}) {
+        SCOPED_TRACE(viaExit);
+        FlashPenProgramFixture f;
+        f.Start();
+        flashpen::Form1& plq = f.OpenPlq(0);
+        if (viaExit) {
+            f.program.StartWindow()->Command4->Click();
+        } else {
+            f.program.StartWindow()->Close();
+        }
+        EXPECT_EQ(f.ends, 1);
+        EXPECT_TRUE(f.program.Ended());
+        EXPECT_FALSE(plq.Visible());
+        EXPECT_EQ(f.program.WriterMode, flashpen::kPlqWriterOpen) << "no writer close handler ran";
+        EXPECT_TRUE(f.trace.empty()) << "no quit command was sent";
+    }
+}
+
+TEST(FlashPenStartTest, SettingShowsVersionAddressAndSpeedAndAppliesThem) {
+    FlashPenProgramFixture f;
+    f.Start();
+    f.OpenPlq(0).About_Click();
+    flashpen::Form2& setting = *f.program.About();
+    EXPECT_EQ(setting.Caption(), "Setting");
+    EXPECT_EQ(setting.Label2->Caption(), "Version V310");
+    EXPECT_EQ(setting.Text3->Text(), "378");
+    EXPECT_EQ(setting.HScroll1->Position(), 2);
+    EXPECT_EQ(setting.Text2->Text(), "2");
+
+    f.program.LoadedPlqWindow()->Text1->SetPageText("x");
+    const uint32_t before = f.clock.TickCount();
+    setting.HScroll1->SetPosition(7);
+    const uint32_t took = f.clock.TickCount() - before;
+    EXPECT_EQ(f.program.Timing.IicSpeed, 7);
+    EXPECT_EQ(setting.Text2->Text(), "7");
+    EXPECT_GE(took, 1000u);
+    EXPECT_LT(took, 2000u) << "one calibration";
+    EXPECT_EQ(f.program.LoadedPlqWindow()->Text1->PageText(), " 1000");
+    EXPECT_TRUE(f.trace.empty());
+
+    setting.Text3->SetText("12345");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(setting.Text3, &release);
+    EXPECT_EQ(f.dialogs.Messages().back(), "Parallel Address must be a hex number from 1 to FFFF");
+    EXPECT_EQ(f.program.Port.PortAddress, 0x378);
+
+    setting.Text3->SetText("0");
+    setting.Enter->Click();
+    EXPECT_EQ(f.dialogs.Messages().back(), "Parallel Address Modify is 0x378");
+    EXPECT_EQ(Contents(f.system / "chipport.log"), std::string("\x03\x78", 2));
+    EXPECT_FALSE(setting.Visible());
+}
+
+TEST(FlashPenStartTest, TheSpeedIsBackToTwoAtTheNextStart) {
+    FlashPenProgramFixture f;
+    f.Start();
+    f.program.Timing.IicSpeed = 7;
+    flashpen::FlashPenProgram second{flashpen::FlashPenServices{f.dialogs, f.ports, f.clock, f.loop, f.initial,
+                                                                f.system, f.warnings, [] {}}};
+    second.ShowStartWindow();
+    EXPECT_EQ(second.Timing.IicSpeed, 2);
+}
+
+}  // namespace

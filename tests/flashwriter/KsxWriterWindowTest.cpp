@@ -1,0 +1,173 @@
+// The KSX7310 writer window on the simulated KSX7310's ISP engine through
+// the pins: loads, the run's status lines, bank choices and the window's
+// life.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "board/McuControlSlave.h"
+#include "board/McuIspEngine.h"
+#include "tests/flashwriter/FlashPenProgramFixture.h"
+#include "tests/support/IntelHexText.h"
+#include "ui/Button.h"
+#include "ui/Edit.h"
+#include "ui/RadioButton.h"
+
+namespace {
+
+using board::McuIspEngine;
+using flashwriter_test::FlashPenProgramFixture;
+
+std::string Bytes(size_t n, int seed) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 11 + seed);
+    return bytes;
+}
+
+struct KsxWriterWindowTest : ::testing::Test {
+    KsxWriterWindowTest() {
+        control.SetIspChip(&engine);
+        f.bus.Attach(0x94, &control);
+        f.bus.Attach(0x96, &engine.AddressSlave());
+        f.Start();
+        window = &f.OpenKsx();
+    }
+    void Load(flashpen::KSX7310Write& w, int bank, const std::string& name, const std::string& bytes) {
+        testing_support::WriteBytes(f.folder / name, bytes);
+        f.dialogs.AnswerOpenFile((f.folder / name).string());
+        (bank == 0 ? w.Com64K : w.Com64_96K)->Click();
+    }
+    int Writes(uint8_t reg, uint8_t value) const {
+        const std::string write = "S @94+ " + platform::HexByte(reg) + "+ " + platform::HexByte(value) + "+ P";
+        const auto log = f.Transactions();
+        return static_cast<int>(std::count(log.begin(), log.end(), write));
+    }
+    std::vector<uint8_t> Flash(uint32_t at, uint32_t n) { return engine.Flash().Read(at, n); }
+
+    FlashPenProgramFixture f;
+    board::I2cBus mcuBus;
+    board::McuControlSlave control{f.bus, mcuBus};
+    McuIspEngine engine{McuIspEngine::Flavour::Ksx7310};
+    flashpen::KSX7310Write* window = nullptr;
+};
+
+TEST_F(KsxWriterWindowTest, MainWritesBankOneWithTheStatusLines) {
+    const std::string image = Bytes(64, 3);
+    Load(*window, 0, "bank1.bin", image);
+    EXPECT_EQ(window->Bank1MaxAddr->Text(), "63");
+    unsigned sum = 65472u * 0xFF;
+    for (char c : image) sum += static_cast<uint8_t>(c);
+    EXPECT_EQ(window->Bank1CheckSum->Text(), testing_support::UpperHex(sum % 65536, 1));
+
+    window->Run->Click();
+    const std::string status = window->StatusText();
+    EXPECT_EQ(status.rfind("Erase MCU OK.\r\nProgram BANK 1   100 %\r\nCalculate CRC   0x", 0), 0u) << status;
+    EXPECT_NE(status.find("\r\nRead CRC         0x"), std::string::npos);
+    EXPECT_EQ(status.substr(status.size() - 9), "CRC OK.\r\n");
+    EXPECT_FALSE(window->StatusRed());
+    EXPECT_EQ(Flash(0, 64), std::vector<uint8_t>(image.begin(), image.end()));
+}
+
+TEST_F(KsxWriterWindowTest, UnloadedBanksAreAskedForAndBothWithOnlyBankTwoErasesNothing) {
+    window->Run->Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Please load code in Buffer 1"});
+    EXPECT_EQ(window->StatusText(), "");
+
+    f.dialogs.ClearCalls();
+    Load(*window, 1, "bank2.hex", testing_support::IntelHexOf(std::vector<uint8_t>(300, 0x5A)));
+    window->BothBank->SetChecked(true);
+    f.bus.ClearLog();
+    window->Run->Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Please load code in Buffer 1"});
+    EXPECT_EQ(Writes(0x90, 0xC0), 0) << "no mass erase";
+    EXPECT_EQ(window->StatusText().rfind("Program BANK 2   100 %\r\n", 0), 0u) << window->StatusText();
+    EXPECT_EQ(window->StatusText().substr(window->StatusText().size() - 9), "CRC OK.\r\n");
+}
+
+TEST_F(KsxWriterWindowTest, EraseOnlyShowsOneLineAndACorruptedByteTurnsTheBoxRed) {
+    window->EraseOp->SetChecked(true);
+    window->Run->Click();
+    EXPECT_EQ(window->StatusText(), "Erase MCU OK.\r\n");
+
+    window->AutoOp->SetChecked(true);
+    window->SecondBank->SetChecked(true);
+    Load(*window, 1, "bank2.bin", Bytes(256, 1));
+    engine.Flash().Program(engine.BankBase(1) + 5, 0x00);  // bank 2 is written without erase
+    window->Run->Click();
+    EXPECT_EQ(window->StatusText().substr(window->StatusText().size() - 11), "CRC FAIL.\r\n");
+    EXPECT_TRUE(window->StatusRed());
+    window->Run->Click();
+    EXPECT_TRUE(window->StatusRed()) << "still failing";
+    window->EraseOp->SetChecked(true);
+    window->Run->Click();
+    EXPECT_FALSE(window->StatusRed()) << "the next run starts black";
+}
+
+TEST_F(KsxWriterWindowTest, LoadsReplaceTheirBankOnlyAndRefusalsChangeNothing) {
+    // Addresses 0000-00FF and 0200-02FF: max 767, the gap 0xFF whatever came before.
+    Load(*window, 0, "full.bin", Bytes(1024, 7));
+    std::vector<uint8_t> gapped(0x300, 0x11);
+    std::string hex = testing_support::IntelHexOf(std::vector<uint8_t>(gapped.begin(), gapped.begin() + 0x100));
+    hex = hex.substr(0, hex.rfind(":00000001FF"));
+    const std::string upper = testing_support::IntelHexOf(std::vector<uint8_t>(0x100, 0x22));
+    // Shift the second block to 0x0200 by writing its records by hand.
+    std::string moved;
+    for (size_t at = 0; at < 0x100; at += 16) {
+        unsigned sum = 16 + ((0x200 + at) >> 8) + ((0x200 + at) & 0xFF);
+        moved += ":10" + testing_support::UpperHex(static_cast<unsigned>(0x200 + at), 4) + "00";
+        for (int i = 0; i < 16; ++i) {
+            moved += "22";
+            sum += 0x22;
+        }
+        moved += testing_support::UpperHex((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\r\n";
+    }
+    Load(*window, 0, "gapped.hex", hex + moved + ":00000001FF\r\n");
+    EXPECT_EQ(window->Bank1MaxAddr->Text(), "767");
+    EXPECT_EQ(f.Pen().KsxBank1Buf.Data[0x150], 0xFF);
+    EXPECT_EQ(f.Pen().KsxBank1Buf.Data[0x250], 0x22);
+    EXPECT_EQ(f.Pen().KsxBank1Buf.Data[0x350], 0xFF);
+    (void)upper;
+
+    Load(*window, 1, "second.bin", Bytes(16, 2));
+    const std::string boxes = window->Bank1File->Text() + window->Bank1MaxAddr->Text() + window->Bank1CheckSum->Text();
+    f.dialogs.AnswerOpenFile(std::nullopt);
+    window->Com64K->Click();
+    Load(*window, 0, "missing.hex", "");
+    EXPECT_EQ(window->Bank1File->Text() + window->Bank1MaxAddr->Text() + window->Bank1CheckSum->Text(), boxes);
+    EXPECT_EQ(f.Pen().KsxBank1Max, 767);
+    EXPECT_EQ(window->Bank2MaxAddr->Text(), "15");
+
+    Load(*window, 1, "large.bin", Bytes(0x8001, 4));
+    EXPECT_EQ(f.dialogs.Messages().back(), "The 64~96K bank holds 32 KB; this image is larger.");
+    EXPECT_EQ(window->Bank2MaxAddr->Text(), "15");
+    EXPECT_EQ(f.Pen().KsxBank2Max, 15);
+}
+
+TEST_F(KsxWriterWindowTest, AnEmptyBankIsNotWritten) {
+    Load(*window, 0, "empty.bin", "");
+    EXPECT_EQ(window->Bank1MaxAddr->Text(), "-1");
+    f.bus.ClearLog();
+    window->Run->Click();
+    EXPECT_EQ(f.dialogs.Messages().back(), "Please load code in Buffer 1");
+    EXPECT_EQ(Writes(0x90, 0xC0), 0);
+}
+
+TEST_F(KsxWriterWindowTest, ReopenedWindowIsEmptyYetWritesTheBankLoadedBefore) {
+    const std::string image = Bytes(300, 9);
+    Load(*window, 0, "bank1.bin", image);
+    window->SecondBank->SetChecked(true);
+    window->exit_Click();
+    EXPECT_EQ(f.program.WriterMode, flashpen::kNoWriterOpen);
+
+    flashpen::KSX7310Write& again = f.OpenKsx();
+    EXPECT_EQ(again.Bank1File->Text(), "");
+    EXPECT_TRUE(again.MainBank->Checked());
+    EXPECT_EQ(f.program.KsxBankChoice, 0);
+    again.Run->Click();
+    EXPECT_EQ(again.StatusText().substr(again.StatusText().size() - 9), "CRC OK.\r\n");
+    EXPECT_EQ(Flash(0, 300), std::vector<uint8_t>(image.begin(), image.end()));
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The PLQ ISP window on the simulated PLQ830M and PLQ840M through the pins:
+// load, ISP mode, Run and the page views, driven as a user would.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "board/PlqIspChip.h"
+#include "flashwriter/PageBox.h"
+#include "tests/flashwriter/FlashPenProgramFixture.h"
+#include "tests/support/IntelHexText.h"
+#include "ui/Button.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/RadioButton.h"
+
+namespace {
+
+using board::PlqIspChip;
+using flashwriter_test::FlashPenProgramFixture;
+
+std::vector<uint8_t> Pattern(size_t n, int seed) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed + (i >> 8));
+    return bytes;
+}
+
+struct PlqWindowTest : ::testing::Test {
+    explicit PlqWindowTest(PlqIspChip::Model model = PlqIspChip::Model::Plq830)
+        : chip(std::make_unique<PlqIspChip>(model, std::vector<uint8_t>{0x5A, 0xC3, 0x3C})) {
+        chip->AttachTo(f.bus);
+        f.Start();
+        window = &f.OpenPlq(model == PlqIspChip::Model::Plq840 ? 1 : 0);
+    }
+    void Load(const std::string& name, const std::string& bytes) {
+        testing_support::WriteBytes(f.folder / name, bytes);
+        f.dialogs.AnswerOpenFile((f.folder / name).string());
+        window->Command1->Click();
+    }
+    void EnterIsp() {
+        window->Option4->SetChecked(true);
+        ASSERT_EQ(window->Label2->Caption(), "isp mode is exist");
+        f.bus.ClearLog();
+    }
+    void PageKey(Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(window->Text1, &press);
+    }
+    std::string Page() const { return window->Text1->PageText(); }
+    int Count(const std::string& transaction) const {
+        const auto log = f.Transactions();
+        return static_cast<int>(std::count(log.begin(), log.end(), transaction));
+    }
+
+    FlashPenProgramFixture f;
+    std::unique_ptr<PlqIspChip> chip;
+    flashpen::Form1* window = nullptr;
+};
+
+TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
+    const auto image = Pattern(0x1234, 3);
+    Load("image.hex", testing_support::IntelHexOf(image));
+    EXPECT_EQ(window->Text2->Text(), (f.folder / "image.hex").string());
+    EXPECT_EQ(window->Text4->Text(), "1233");
+    EXPECT_EQ(window->Text5->Text(), testing_support::UpperHex(f.Pen().SwCrc, 1));
+    EXPECT_TRUE(f.program.ImageLoaded);
+
+    EnterIsp();
+    EXPECT_TRUE(chip->InIspMode());
+    window->Command4->Click();
+
+    EXPECT_EQ(window->Label2->Caption(), "isp mode is out");
+    EXPECT_EQ(window->Label3->Caption(), "Write Ok");
+    EXPECT_FALSE(chip->InIspMode());
+    EXPECT_TRUE(window->Option5->Checked());
+    EXPECT_EQ(Count("S @96+ 48+ 00- P"), 1);
+    EXPECT_EQ(Count("S @96- P"), 1) << "the second quit finds the chip out of ISP mode";
+    EXPECT_EQ(window->Text6->Text(), window->Text5->Text());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->Bank(0).begin()));
+}
+
+TEST_F(PlqWindowTest, RunOutsideIspModeSendsNothingAndRunWithoutImageAsksForIt) {
+    window->Command4->Click();
+    EXPECT_EQ(window->Label2->Caption(), "isp mode is not exist");
+    EXPECT_TRUE(f.trace.empty());
+    EnterIsp();
+    window->Command4->Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"the hexfile is not load"});
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+TEST_F(PlqWindowTest, PageReadTakesLowerCaseDigitsAndShowsThePage) {
+    EnterIsp();
+    window->Option9->SetChecked(true);
+    f.dialogs.AnswerInput("a5");
+    window->Command4->Click();
+    EXPECT_EQ(f.dialogs.Calls().back().text, "please input you want read page number:(00-FF)");
+    EXPECT_EQ(f.program.ReadPage, 0xA5);
+    EXPECT_EQ(Count("S @96+ 00+ A5+ P"), 1);
+    EXPECT_EQ(Page().substr(0, Page().find("\r\n")), "this is A5  page (Read Page Code)");
+    EXPECT_NE(Page().find("\r\n000A500    FF FF "), std::string::npos);
+
+    // A failed read says so in red and leaves the box.
+    const std::string shown = Page();
+    chip->SetAbsent(true);
+    PageKey(Qt::Key_PageDown);
+    EXPECT_EQ(window->Label3->Caption(), "Page Read fail");
+    EXPECT_EQ(window->Label3->FontColor(), ui::color::Red);
+    EXPECT_EQ(Page(), shown);
+}
+
+TEST_F(PlqWindowTest, ImagePageViewTextAndPageKeysClampAndLeavePageLoad) {
+    const auto image = Pattern(0x2000, 1);
+    Load("image.bin", std::string(image.begin(), image.end()));
+    EnterIsp();
+    window->Option10->SetChecked(true);
+    f.dialogs.AnswerInput("10");
+    window->Command4->Click();
+    std::string expected = "this is 10  page (Load Hex File Code)\r\n";
+    for (int row = 0; row < 16; ++row) {
+        expected += "000" + testing_support::UpperHex(static_cast<unsigned>(0x1000 + 16 * row), 1) + "    ";
+        for (int i = 0; i < 16; ++i) expected += testing_support::UpperHex(image[0x1000 + 16 * row + i], 2) + " ";
+        expected += "\r\n";
+    }
+    EXPECT_EQ(Page(), expected);
+
+    f.dialogs.AnswerInput("FF");
+    window->Command4->Click();
+    PageKey(Qt::Key_PageDown);
+    EXPECT_EQ(f.program.LoadPage, 0xFF);
+    EXPECT_EQ(Page().substr(0, 22), "this is FF  page (Load");
+    f.dialogs.AnswerInput("00");
+    window->Command4->Click();
+    PageKey(Qt::Key_PageUp);
+    EXPECT_EQ(f.program.LoadPage, 0);
+    EXPECT_EQ(Page().substr(0, 21), "this is 0  page (Load");
+
+    // "Program" still shown selected: the next Run is a page load.
+    window->Option8->SetChecked(true);
+    PageKey(Qt::Key_PageDown);
+    EXPECT_EQ(f.program.IspOperation, 5);
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+TEST_F(PlqWindowTest, PageDownWithoutViewResetsBothPagesAndShowsNothing) {
+    EnterIsp();
+    f.program.ReadPage = 7;
+    f.program.LoadPage = 9;
+    const std::string shown = Page();
+    PageKey(Qt::Key_PageDown);
+    EXPECT_EQ(f.program.ReadPage, 0);
+    EXPECT_EQ(f.program.LoadPage, 0);
+    EXPECT_EQ(Page(), shown);
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+TEST_F(PlqWindowTest, PageEraseAsksAgainForAShortAddress) {
+    EnterIsp();
+    window->Option6->SetChecked(true);
+    f.dialogs.AnswerInput("12");
+    f.dialogs.AnswerInput("0100");
+    f.dialogs.AnswerInput("017F");
+    window->Command4->Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"please input four word HEX number:(0000-FFFF)"});
+    EXPECT_EQ(window->Label2->Caption(), "page erase:isp mode is  exist");
+    EXPECT_EQ(Count("S @96+ 30+ 02+ P"), 1);
+    EXPECT_EQ(window->Label3->Caption(), "page erase ok");
+}
+
+TEST_F(PlqWindowTest, EmptyRawFileShowsEightFsAndARefusedLoadChangesNoBox) {
+    Load("empty.bin", "");
+    EXPECT_EQ(window->Text4->Text(), "FFFFFFFF");
+    EXPECT_TRUE(f.program.ImageLoaded);
+
+    f.program.ImageLoaded = false;
+    Load("bad.hex", ":0400000001\r\n");
+    EXPECT_EQ(window->Text4->Text(), "FFFFFFFF");
+    EXPECT_EQ(window->Text2->Text(), (f.folder / "empty.bin").string());
+    EXPECT_FALSE(f.program.ImageLoaded);
+    EXPECT_EQ(f.dialogs.Messages().size(), 1u);
+}
+
+struct Plq840WindowTest : PlqWindowTest {
+    Plq840WindowTest() : PlqWindowTest(PlqIspChip::Model::Plq840) {}
+};
+
+TEST_F(Plq840WindowTest, PairLoadsIntoBothBanksAndProgramsWithWriteOk) {
+    const auto bank0 = Pattern(0x300, 5);
+    const auto bank1 = Pattern(0x180, 9);
+    testing_support::WriteBytes(f.folder / "pair.H01", testing_support::IntelHexOf(bank1));
+    Load("pair.H00", testing_support::IntelHexOf(bank0));
+    EXPECT_EQ(window->Text4->Text(), "2FF  17F");
+    EXPECT_EQ(window->Text2->Text(), (f.folder / "pair.H00").string());
+
+    EnterIsp();
+    window->Command4->Click();
+    EXPECT_EQ(window->Label2->Caption(), "isp mode is out");
+    EXPECT_EQ(window->Label3->Caption(), "Write Ok");
+    EXPECT_TRUE(std::equal(bank0.begin(), bank0.end(), chip->Bank(0).begin()));
+    EXPECT_TRUE(std::equal(bank1.begin(), bank1.end(), chip->Bank(1).begin()));
+
+    // The pair lives in the bank buffers: a page load shows 0xFF.
+    window->Option4->SetChecked(true);
+    window->Option10->SetChecked(true);
+    f.dialogs.AnswerInput("00");
+    window->Command4->Click();
+    EXPECT_NE(Page().find("\r\n0000    FF FF FF "), std::string::npos);
+}
+
+}  // namespace
