@@ -242,6 +242,8 @@ void TfConfigForm::rgISPClick() {
 void TfConfigForm::StopDebugMonitor() { app_.StopDebugMonitor(); }
 
 void TfConfigForm::ButtonIspClick() {
+    // Its show reloads the window: never in the middle of an ISP run.
+    if (app_.IspRunActive) return;
     StopDebugMonitor();
     app_.Sflash->Hide();
     app_.SflashVEK->Hide();

@@ -135,6 +135,8 @@ void VexBench::CreateWindows() {
     AdjustWindow->Attach(registers);
     fMainForm->debugMessage->searchWindow = TFormSearch.get();
     TFormSearch->Attach(*fMainForm->debugMessage);
+    Sflash->AttachWriterFileChooser(*Form_LD);
+    SflashVEK->AttachWriterFileChooser(*Form_LD);
     fMainForm->phaseSearch->manualWindow = TestForm.get();
 }
 

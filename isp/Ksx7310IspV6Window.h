@@ -1,28 +1,16 @@
 #pragma once
-// "KSX 7310 ISP v6.0": the customer edition of the KSX 7310 ISP window. It is
-// created with the others and never shown.
-// This is its frame: its controls and work come with its later work.
+// "KSX 7310 ISP v6.0": an earlier edition of the "KSX 7310 ISP" window made
+// for one customer: the same window body, set up by the v6.0 description,
+// with its own unit state. It is created hidden with the other windows and
+// no command shows it; while visible, the ISP hot key and Space run it.
 
-#include "ui/Button.h"
-#include "ui/Form.h"
+#include "isp/Ksx7310IspWindow.h"
 
 namespace vex {
 
-class VexContext;
-
-class TSflashVEK : public ui::Form {
+class TSflashVEK : public TSflash {
 public:
     explicit TSflashVEK(VexContext& app);
-
-    // The run button; off until the window can program.
-    ui::Button* bbTCON;
-
-    // Runs the window's programming sequence. The frame has none, so it does
-    // nothing.
-    void bbTCONClick();
-
-private:
-    VexContext& app_;
 };
 
 }  // namespace vex

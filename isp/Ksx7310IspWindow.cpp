@@ -1,21 +1,554 @@
+// "KSX 7310 ISP"
 #include "isp/Ksx7310IspWindow.h"
 
+#include <filesystem>
+
 #include "context/VexContext.h"
+#include "isp/BankFileDiscovery.h"
+#include "isp/FileDate.h"
+#include "isp/IspRunLog.h"
+#include "isp/IspSpaceKey.h"
+#include "isp/Ksx7310Unit.h"
+#include "isp/NewestFirmwareFile.h"
+#include "isp/WriterFileChooserWindow.h"
+#include "isp/image/BankImage.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
 
 namespace vex {
 
-TSflash::TSflash(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
-    SetCaption("KSX 7310 ISP");
-    SetClientSize(631, 400);
+namespace {
+constexpr ui::BgrColor kRefreshColor = ui::Bgr(255, 255, 0);
+constexpr uint32_t kAnyValue = 0;
+constexpr uint32_t kBank0Min = 32768;
+constexpr uint32_t kBank0Max = 65536;
+constexpr uint32_t kExtendMax = 32768;
 
-    bbTCON = new ui::Button(this);
-    bbTCON->SetBounds(8, 8, 75, 40);
-    bbTCON->SetEnabled(false);
-    bbTCON->OnClick = [this] { bbTCONClick(); };
+ui::Edit* NewEdit(QWidget* parent, int left, int top, int width) {
+    auto* edit = new ui::Edit(parent);
+    edit->SetBounds(left, top, width, 21);
+    return edit;
 }
 
-void TSflash::bbTCONClick() {
-    // The programming run is filled in by the window's later work.
+ui::RadioGroup* NewRadioGroup(QWidget* parent, const std::vector<std::string>& items, int index, int left, int top,
+                              int width, int height) {
+    auto* group = new ui::RadioGroup(parent);
+    group->SetItems(items);
+    group->SetItemIndex(index);
+    group->SetBounds(left, top, width, height);
+    return group;
+}
+}  // namespace
+
+TSflash::TSflash(VexContext& app) : TSflash(app, kKsx7310Standard) {}
+
+TSflash::TSflash(VexContext& app, const Ksx7310Edition& edition)
+    : ui::Form(app.services.dialogs), edition_(edition), app_(app) {
+    SetCaption(edition_.caption);
+    SetClientSize(631, 400);
+    move(0, 450);
+    BuildControls();
+    unit_ = std::make_unique<Ksx7310Unit>(app_, *this);
+    log_ = std::make_unique<IspRunLog>(*Memo1, Ksx7310Unit::kLogLines);
+    space_ = std::make_unique<IspSpaceKey>(*this, [this] { SpacePressed(); });
+    if (edition_.standard) OnShow = [this] { FormShow(); };
+}
+
+TSflash::~TSflash() = default;
+
+void TSflash::BuildControls() {
+    const bool standard = edition_.standard;
+    Label1 = ui::NewLabel(this, "File Name", 8, 8);
+    LabelTime = ui::NewLabel(this, "File time", 256, 8);
+    Label3 = ui::NewLabel(this, "CK Sum", 440, 8);
+    Label6 = ui::NewLabel(this, edition_.lengthHead, 490, 8);
+    Label2 = ui::NewLabel(this, "Prom Len", 540, 8);
+    ComboBox1 = ui::NewComboBox(this, {}, 8, 32, 425);
+    ComboBox1->SetEditable(true);
+    ComboBox2 = ui::NewComboBox(this, {}, 8, 56, 425);
+    ComboBox2->SetEditable(true);
+    Code_1_CheckSum = NewEdit(this, 440, 32, 45);
+    Code_2_CheckSum = NewEdit(this, 440, 56, 45);
+    Edit1 = NewEdit(this, 490, 32, 45);
+    Edit2 = NewEdit(this, 490, 56, 45);
+    Edit3 = NewEdit(this, 540, 32, 45);
+    Edit4 = NewEdit(this, 540, 56, 45);
+    Button1 = ui::NewButton(this, "64K", 590, 32, 38, 22);
+    Button2 = ui::NewButton(this, "64~96", 590, 56, 38, 22);
+    Button3 = new ui::Panel(this);
+    Button3->SetCaption("Refresh");
+    Button3->SetColor(kRefreshColor);
+    Button3->SetBevelWidth(2);
+    Button3->SetBounds(590, 4, 38, 24);
+
+    Memo1 = new ui::Memo(this);
+    Memo1->SetReadOnly(true);
+    QFont bold = Memo1->font();
+    bold.setBold(true);
+    Memo1->setFont(bold);
+    Memo1->SetBounds(8, 84, 305, 217);
+    TargetBankSelect = NewRadioGroup(this, {edition_.downloadTypes.begin(), edition_.downloadTypes.end()}, kBoth,
+                                     320, 84, 150, 104);
+    RadioGroup2 = NewRadioGroup(this, {"CRC", "Checksum"}, 0, 320, 192, 150, 60);
+    RadioGroup1 = NewRadioGroup(this, {"Auto", "Erase "}, 0, 478, 84, 145, 52);
+    EraseTypeSelect = NewRadioGroup(this, {"Mass Erase", "Page Erase"}, 0, 478, 140, 145, 56);
+    CheckBox1 = ui::NewCheckBox(this, "Extend true size", 478, 200, 140);
+    Label4 = ui::NewLabel(this, "Bank2 truesize", 478, 227);
+    std::vector<std::string> sizes;
+    for (int kilobytes = 1; kilobytes <= 32; ++kilobytes) sizes.push_back(std::to_string(kilobytes));
+    Page2CodeSize = ui::NewComboBox(this, sizes, standard ? 478 : 560, 224, 60);
+    Page2CodeSize->SetEditable(true);
+    Page2CodeSize->SetItemIndex(0);
+
+    PassNg = new ui::Label(this);
+    PassNg->SetBounds(8, 310, 300, 50);
+    QFont verdict = PassNg->font();
+    verdict.setPixelSize(32);
+    verdict.setBold(true);
+    PassNg->setFont(verdict);
+    PassNg->SetFontColor(ui::color::Green);
+    PassNg->SetCaption("Pass");
+    BitBtn1 = ui::NewButton(this, "", 440, 320, 75, 40);
+    BitBtn1->SetHint("Verify Checksum");
+    bbTCON = ui::NewButton(this, "", 530, 320, 75, 40);
+    bbTCON->SetHint("Run");
+
+    // The v6.0 edition has none of these.
+    Label4->setVisible(!standard);
+    for (QWidget* absent : std::initializer_list<QWidget*>{Label2, Edit3, Edit4, CheckBox1, RadioGroup2, Button3})
+        absent->setVisible(standard);
+
+    TargetBankSelect->OnClick = [this] { TargetBankSelectClick(); };
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
+    bbTCON->OnClick = [this] { bbTCONClick(); };
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    if (!standard) return;
+    EraseTypeSelect->OnClick = [this] { EraseTypeSelectClick(); };
+    RadioGroup2->OnClick = [this] { RadioGroup2Click(); };
+    CheckBox1->OnClick = [this] { CheckBox1Click(); };
+    Page2CodeSize->OnChange = [this] { Page2CodeSizeChange(); };
+    Button3->OnClick = [this] { Button3Click(); };
+    Button3->OnMouseDown = [this](Qt::MouseButton, int, int) { Button3MouseDown(); };
+    Button3->OnMouseUp = [this](Qt::MouseButton, int, int) { Button3MouseUp(); };
+}
+
+// ---- What the unit reads and fills ----
+
+int TSflash::EraseTypeIndex() { return EraseTypeSelect->ItemIndex(); }
+
+int TSflash::ExtendSizeIndex() {
+    // A typed text that is no item has no index.
+    const std::string text = Page2CodeSize->Text();
+    for (int index = 0; index < Page2CodeSize->ItemCount(); ++index)
+        if (text == std::to_string(index + 1)) return index;
+    return -1;
+}
+
+std::string TSflash::ExtendSizeText() { return Page2CodeSize->Text(); }
+
+void TSflash::SetExtendSizeIndex(int index) { Page2CodeSize->SetItemIndex(index); }
+
+bool TSflash::ExtendTrueSizeChecked() { return edition_.standard && CheckBox1->Checked(); }
+
+int TSflash::DownloadTypeIndex() { return TargetBankSelect->ItemIndex(); }
+
+std::string TSflash::BankPath(int bank) { return bank == 0 || bank == 1 ? bankFilePath_[bank] : std::string(); }
+
+std::string TSflash::WriterPath(int file) {
+    if (writerFiles_ == nullptr || file < 0 || file > 1) return {};
+    return writerFiles_->WriterFileOpenedPath[file];
+}
+
+void TSflash::ShowFileLength(int bank, const std::string& text) { (bank == 0 ? Edit1 : Edit2)->SetText(text); }
+
+void TSflash::ShowPromLength(int bank, const std::string& text) { (bank == 0 ? Edit3 : Edit4)->SetText(text); }
+
+void TSflash::ShowBankSum(int bank, const std::string& text) {
+    (bank == 0 ? Code_1_CheckSum : Code_2_CheckSum)->SetText(text);
+}
+
+void TSflash::ShowLogLine(int line, const std::string& text) {
+    if (line < 0 || line >= log_->LineCount()) return;
+    log_->SetLine(line);
+    log_->Rewrite(text);
+}
+
+void TSflash::ShowMessage(const std::string& text) { FormDialogs().ShowMessage(text); }
+
+void TSflash::SetParam(const std::string& name, uint32_t value) {
+    if (edition_.standard) app_.settings.Store(name, value);
+}
+
+// ---- Settings and enabling ----
+
+uint32_t TSflash::Restored(const char* name, uint32_t items, uint32_t fallback) {
+    uint32_t value = app_.settings.Load(name);
+    if (value == kMissingSetting || (items != kAnyValue && value >= items)) {
+        value = fallback;
+        Store(name, value);
+    }
+    return value;
+}
+
+void TSflash::Store(const char* name, uint32_t value) {
+    if (edition_.standard) app_.settings.Store(name, value);
+}
+
+void TSflash::WriteIni() {
+    platform::IniFile ini = app_.settings.Ini();
+    ini.WriteString(kIniSection, "File1", ComboBox1->Text());
+    ini.WriteString(kIniSection, "File2", ComboBox2->Text());
+}
+
+void TSflash::ShowFileTime() {
+    if (const auto text = FileDateText(bankFilePath_[0])) LabelTime->SetCaption(*text);
+}
+
+void TSflash::ClearRow(int bank) {
+    (bank == 0 ? ComboBox1 : ComboBox2)->SetText("");
+    (bank == 0 ? Code_1_CheckSum : Code_2_CheckSum)->SetText("");
+    (bank == 0 ? Edit1 : Edit2)->SetText("");
+    (bank == 0 ? Edit3 : Edit4)->SetText("");
+}
+
+void TSflash::EnableTrueSizeControls() {
+    const bool pageErase = EraseTypeSelect->ItemIndex() == 1;
+    RadioGroup2->SetEnabled(pageErase);
+    CheckBox1->SetEnabled(pageErase);
+    Page2CodeSize->SetEnabled(pageErase && CheckBox1->Checked());
+}
+
+void TSflash::UpdateRunButton() {
+    // The v6.0 edition leaves its run button alone.
+    if (!edition_.standard) return;
+    bbTCON->SetEnabled(false);
+    const auto& loaded = unit_->BankLoaded;
+    bool ready = false;
+    switch (TargetBankSelect->ItemIndex()) {
+        case kBank0: ready = loaded[0] != 0; break;
+        case kBank1: ready = loaded[1] != 0; break;
+        case kBoth: ready = loaded[0] != 0 && loaded[1] != 0; break;
+        case kWriter:
+            ready = writerFiles_ != nullptr && writerFiles_->WriterFileLoaded[0] != 0 &&
+                    writerFiles_->WriterFileLoaded[1] != 0 && loaded[0] != 0 && loaded[1] != 0;
+            break;
+        default: break;
+    }
+    bbTCON->SetEnabled(ready);
+}
+
+void TSflash::TargetBankSelectClick() {
+    const int type = TargetBankSelect->ItemIndex();
+    if (type == kWriter) {
+        if (edition_.standard) {
+            Button3->SetEnabled(true);
+            Button3->SetFontColor(ui::color::Black);
+        }
+        if (writerFiles_ != nullptr) {
+            // The v6.0 edition keeps the chooser's last layout.
+            if (edition_.standard) writerFiles_->SetLayout(TForm_LD::kOneWriterLayout);
+            writerFiles_->ShowModal();
+        }
+    } else if (type >= kBank0 && type <= kBoth) {
+        Button1->SetEnabled(type != kBank1);
+        Button2->SetEnabled(type != kBank0);
+        EraseTypeSelect->SetEnabled(true);
+        if (edition_.standard) {
+            Button3->SetEnabled(type != kBank1);
+            Button3->SetFontColor(type != kBank1 ? ui::color::Black : ui::color::Silver);
+        }
+    }
+    if (!edition_.standard) return;
+    Store(kDownloadSetting, static_cast<uint32_t>(type));
+    UpdateRunButton();
+}
+
+void TSflash::EraseTypeSelectClick() {
+    const int erase = EraseTypeSelect->ItemIndex();
+    Store(kEraseSetting, static_cast<uint32_t>(erase));
+    // Mass erase is checked by CRC; the verify method is a choice only with
+    // page erase.
+    RadioGroup2->SetItemIndex(erase);
+    RadioGroup2->SetEnabled(erase == 1);
+    // The extend bank's lengths and sum follow the erase type.
+    if (!ComboBox2->Text().empty()) {
+        unit_->BankLength[1] = 0;
+        unit_->IspLoadFile7310(1);
+    }
+    EnableTrueSizeControls();
+    UpdateRunButton();
+}
+
+void TSflash::RadioGroup2Click() { Store(kVerifySetting, static_cast<uint32_t>(RadioGroup2->ItemIndex())); }
+
+void TSflash::CheckBox1Click() {
+    Page2CodeSize->SetEnabled(CheckBox1->Checked());
+    Page2CodeSize->SetItemIndex(static_cast<int>(Restored(kTrueSizeSetting, 32, 29)));
+    Store(kExtendSetting, CheckBox1->Checked() ? 1 : 0);
+    if (!bankFilePath_[1].empty()) {
+        unit_->BankLength[1] = 0;
+        if (unit_->IspLoadFile7310(1) != 0) {
+            unit_->BankLoaded[1] = 1;
+            unit_->IspBuildPages7310(unit_->TrueSize);
+            unit_->IspCalcCrc7310(1);
+            KeepLoaded(1);
+        }
+    }
+    UpdateRunButton();
+}
+
+void TSflash::Page2CodeSizeChange() {
+    if (bankFilePath_[1].empty()) return;
+    unit_->BankLength[1] = 0;
+    int index = Page2CodeSize->ItemIndex();
+    if (unit_->IspLoadFile7310(1) != 0) {
+        unit_->BankLoaded[1] = 1;
+        unit_->IspBuildPages7310(unit_->PromLength);
+        unit_->IspCalcCrc7310(1);
+        KeepLoaded(1);
+        index = static_cast<int>((unit_->PromLength + 1023) / 1024) - 1;
+    }
+    // A failed load keeps the combo's index; the index never leaves the items.
+    if (index >= 0 && index <= 31) {
+        Store(kTrueSizeSetting, static_cast<uint32_t>(index));
+        Page2CodeSize->SetItemIndex(index);
+    }
+    UpdateRunButton();
+}
+
+// ---- Files ----
+
+void TSflash::KeepLoaded(int bank) {
+    if (!kept_[bank]) kept_[bank] = std::make_unique<KeptBank>();
+    kept_[bank]->data = unit_->BankImage().Data;
+    kept_[bank]->length = unit_->BankLength[bank];
+}
+
+void TSflash::AcceptLoad(int bank, uint32_t length) {
+    (void)length;
+    unit_->IspBuildPages7310(unit_->TrueSize);
+    ShowFileLength(bank, std::to_string(unit_->BankLength[bank]));
+    unit_->IspCalcCrc7310(bank);
+    unit_->BankLoaded[bank] = 1;
+    KeepLoaded(bank);
+}
+
+bool TSflash::OpenBankFile(std::string& path) {
+    int chosen = openFilter_;
+    ui::FileDialogOptions options;
+    options.filter = kFileFilter;
+    options.filterIndex = openFilter_;
+    options.chosenFilterIndex = &chosen;
+    const auto file = FormDialogs().OpenFile(options);
+    if (!file) return false;
+    openFilter_ = chosen;
+    path = *file;
+    return true;
+}
+
+void TSflash::CheckExtendLength(bool zeroMessage) {
+    if (unit_->BankLength[1] != 0) {
+        // Rounded up to whole kilobytes, more than 32.
+        if (unit_->BankLength[1] > kExtendMax) ShowMessage("Bank1_Page is over 32K, please check it!");
+        return;
+    }
+    ClearRow(1);
+    unit_->BankLoaded[1] = 0;
+    if (zeroMessage) ShowMessage("File Length is 0. Please check it!");
+}
+
+void TSflash::Button1Click() {
+    std::string path;
+    if (!OpenBankFile(path)) {
+        UpdateRunButton();
+        return;
+    }
+    if (path.empty()) return;
+    bankFilePath_[0] = path;
+    if (!LoadBankZero()) return;
+
+    // A new bank-0 file drops the extend file.
+    bankFilePath_[1].clear();
+    ClearRow(1);
+    unit_->BankLoaded[1] = 0;
+    const int type = TargetBankSelect->ItemIndex();
+    if (app_.AutoSearchExtendFiles() && (type == kBoth || type == kWriter)) {
+        if (!IspFindExtendFile7310(bankFilePath_[0], bankFilePath_[1])) {
+            ShowMessage("Please select the Extend file!!");
+            unit_->BankLoaded[1] = 0;
+            bbTCON->SetEnabled(false);
+            UpdateRunButton();
+            return;
+        }
+        unit_->BankLength[1] = 0;
+        if (const uint32_t extend = unit_->IspLoadFile7310(1); extend != 0) {
+            ComboBox2->SetText(bankFilePath_[1]);
+            AcceptLoad(1, extend);
+        }
+        CheckExtendLength(true);
+    }
+    WriteIni();
+    UpdateRunButton();
+}
+
+bool TSflash::LoadBankZero() {
+    const std::string path = bankFilePath_[0];
+    ComboBox1->SetText(path);
+    ShowFileTime();
+    unit_->BankLoaded[0] = 0;
+    unit_->BankLength[0] = 0;
+    if (const uint32_t length = unit_->IspLoadFile7310(0); length != 0) AcceptLoad(0, length);
+    const uint32_t length = unit_->BankLength[0];
+    if (length == 0 || length > kBank0Max) {
+        ClearRow(0);
+        ShowMessage(length == 0 ? "File Length = 0, please check it!" : "File Length > 65K, please check it!");
+        unit_->BankLoaded[0] = 0;
+        UpdateRunButton();
+        return false;
+    }
+    if (length < kBank0Min) ShowMessage("File Length < 32K, please check it!");
+    ComboBox1->SetText(path);
+    Edit1->SetText(std::to_string(length));
+    return true;
+}
+
+void TSflash::Button2Click() {
+    std::string path;
+    if (!OpenBankFile(path)) {
+        UpdateRunButton();
+        return;
+    }
+    if (path.empty()) return;
+    bankFilePath_[1] = path;
+    ComboBox2->SetText(path);
+    unit_->BankLoaded[1] = 0;
+    unit_->BankLength[1] = 0;
+    if (const uint32_t length = unit_->IspLoadFile7310(1); length != 0) AcceptLoad(1, length);
+    if (TargetBankSelect->ItemIndex() == kBank1) {
+        bankFilePath_[0].clear();
+        ClearRow(0);
+        unit_->BankLoaded[0] = 0;
+    }
+    CheckExtendLength(true);
+    WriteIni();
+    UpdateRunButton();
+}
+
+void TSflash::Button3Click() {
+    if (!edition_.standard) return;
+    if (ComboBox1->Text().empty()) {
+        FormDialogs().MessageBox("can't refresh, please select series hex file manually!!", "warning", ui::MB_OK);
+        return;
+    }
+    const int type = TargetBankSelect->ItemIndex();
+    const bool search = (type == kBoth || type == kWriter) && app_.AutoSearchExtendFiles();
+    if (type == kBank0 || search) {
+        const std::string newest = NewestFirmwareFile(ComboBox1->Text(), ".hex");
+        std::string extend;
+        if (newest.empty() || (search && !IspFindExtendFile7310(newest, extend))) {
+            ShowMessage("refresh failed,please select manually!!");
+            UpdateRunButton();
+            return;
+        }
+        bankFilePath_[0] = newest;
+        if (search) bankFilePath_[1] = extend;
+    }
+    if (type != kBank1) {
+        if (!LoadBankZero()) return;
+    }
+    if (type == kBoth || type == kWriter) {
+        unit_->BankLoaded[1] = 0;
+        unit_->BankLength[1] = 0;
+        if (const uint32_t length = unit_->IspLoadFile7310(1); length != 0) {
+            ComboBox2->SetText(bankFilePath_[1]);
+            AcceptLoad(1, length);
+        }
+        if (unit_->BankLength[1] == 0) {
+            ComboBox2->SetText("");
+            ShowMessage("File Length is 0. Please check it!");
+        } else if (unit_->BankLength[1] > kExtendMax) {
+            ShowMessage("Bank2_Page is over 32K, please check it!");
+        }
+    }
+    WriteIni();
+    UpdateRunButton();
+}
+
+void TSflash::Button3MouseDown() {
+    Button3->SetBevelWidth(1);
+    Button3->SetBevelInner(ui::Bevel::Lowered);
+}
+
+void TSflash::Button3MouseUp() {
+    Button3->SetBevelWidth(2);
+    Button3->SetBevelInner(ui::Bevel::None);
+}
+
+// ---- Showing ----
+
+void TSflash::FormShow() {
+    // Shown in the middle of a run (it waits in a message box): the run's
+    // banks and controls stay as they are.
+    if (app_.IspRunActive) {
+        app_.IspRunReady = 0;
+        return;
+    }
+    unit_->BankLoaded = {0, 0};
+    // Each restore runs its control's click handler when the value changes.
+    EraseTypeSelect->SetItemIndex(static_cast<int>(Restored(kEraseSetting, 2, 0)));
+    RadioGroup2->SetItemIndex(static_cast<int>(Restored(kVerifySetting, 2, 1)));
+    Page2CodeSize->SetItemIndex(static_cast<int>(Restored(kTrueSizeSetting, 32, 29)));
+    TargetBankSelect->SetItemIndex(static_cast<int>(Restored(kDownloadSetting, 4, 2)));
+    CheckBox1->SetChecked(Restored(kExtendSetting, kAnyValue, 1) != 0);
+
+    platform::IniFile ini = app_.settings.Ini();
+    ComboBox1->SetText(ini.ReadString(kIniSection, "File1", ""));
+    ComboBox2->SetText(ini.ReadString(kIniSection, "File2", ""));
+    bankFilePath_[0] = ComboBox1->Text();
+    bankFilePath_[1] = ComboBox2->Text();
+
+    auto exists = [](const std::string& path) {
+        std::error_code error;
+        return !path.empty() && std::filesystem::is_regular_file(path, error);
+    };
+    if (exists(bankFilePath_[0])) {
+        ShowFileTime();
+        unit_->BankLength[0] = 0;
+        if (const uint32_t length = unit_->IspLoadFile7310(0); length != 0) AcceptLoad(0, length);
+        const uint32_t length = unit_->BankLength[0];
+        if (length >= kBank0Min && length <= kBank0Max) {
+            ComboBox1->SetText(bankFilePath_[0]);
+            Edit1->SetText(std::to_string(length));
+        } else {
+            // A short file the button took with a warning is dropped here.
+            ClearRow(0);
+            unit_->BankLoaded[0] = 0;
+        }
+    } else {
+        ClearRow(0);
+    }
+    if (exists(bankFilePath_[1])) {
+        unit_->BankLength[1] = 0;
+        if (const uint32_t length = unit_->IspLoadFile7310(1); length != 0) AcceptLoad(1, length);
+        if (unit_->BankLength[1] != 0) CheckExtendLength(false);
+        else ComboBox2->SetText("");
+    } else {
+        ClearRow(1);
+    }
+    PassNg->SetCaption("");
+    RadioGroup2->SetItemIndex(EraseTypeSelect->ItemIndex());
+    EnableTrueSizeControls();
+    UpdateRunButton();
+    app_.IspRunReady = bbTCON->Enabled() ? 1 : 0;
 }
 
 }  // namespace vex

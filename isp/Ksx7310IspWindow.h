@@ -1,27 +1,173 @@
 #pragma once
-// "KSX 7310 ISP": programs the KSX7310 MCU's flash in system.
-// This is its frame: its controls and work come with its later work.
+// "KSX 7310 ISP": programs the KSX7310 MCU's flash in system: bank 0 (64 KB)
+// and the extend bank 1 (1 to 32 KB), each from an Intel HEX or raw file; a
+// run erases, programs and verifies by CRC-8 or byte sum and shows "PASS" or
+// "NG". "1 To 4 Writer" programs a 1-to-4 writer MCU instead, with the
+// writer's own firmware picked in the writer file chooser.
+//
+// The window's settings, file buttons and show are here; its run, the
+// "Verify Checksum" read-back and Space in Ksx7310IspRun.cpp.
 
-#include "ui/Button.h"
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "isp/Ksx7310Edition.h"
+#include "isp/McuIspControls.h"
 #include "ui/Form.h"
+
+namespace ui {
+class Button;
+class CheckBox;
+class ComboBox;
+class Edit;
+class Label;
+class Memo;
+class Panel;
+class RadioGroup;
+}  // namespace ui
 
 namespace vex {
 
+class IspRunLog;
+class IspSpaceKey;
+class Ksx7310Unit;
+class TForm_LD;
 class VexContext;
 
-class TSflash : public ui::Form {
+class TSflash : public ui::Form, public McuIspControls {
 public:
+    static constexpr const char* kIniSection = "KSX7310 File Path";
+    static constexpr const char* kFileFilter = "hex|*.hex;*.HEX|bin|*.bin;*.BIN";
+    // Registry values.
+    static constexpr const char* kEraseSetting = "KSX 7310 Mass or Page Erase";
+    static constexpr const char* kVerifySetting = "KSX 7310 CRC or CheckSum";
+    static constexpr const char* kTrueSizeSetting = "KSX7310TrueSize";
+    static constexpr const char* kDownloadSetting = "KSX 7310 Download Type";
+    static constexpr const char* kExtendSetting = "KSX 7310 Extend true size";
+    // Download types.
+    enum { kBank0 = 0, kBank1 = 1, kBoth = 2, kWriter = 3 };
+
     explicit TSflash(VexContext& app);
+    ~TSflash() override;
 
-    // The run button; off until the window can program.
+    // The writer file chooser, shared with the other MCU window; set at start-up.
+    void AttachWriterFileChooser(TForm_LD& chooser) { writerFiles_ = &chooser; }
+
+    ui::Label *Label1, *Label3, *Label6, *Label2, *LabelTime;
+    ui::ComboBox *ComboBox1, *ComboBox2;
+    ui::Edit *Code_1_CheckSum, *Code_2_CheckSum;
+    ui::Edit *Edit1, *Edit2, *Edit3, *Edit4;  // "File Len", "Prom Len"
+    ui::Button *Button1, *Button2;            // "64K", "64~96"
+    ui::Panel* Button3;                       // "Refresh"
+    ui::RadioGroup* RadioGroup1;              // "Auto", "Erase "
+    ui::RadioGroup* TargetBankSelect;
+    ui::RadioGroup* EraseTypeSelect;
+    ui::RadioGroup* RadioGroup2;  // "CRC", "Checksum"
+    ui::CheckBox* CheckBox1;      // "Extend true size"
+    ui::ComboBox* Page2CodeSize;  // "1" .. "32"
+    ui::Label* Label4;            // v6.0: "Bank2 truesize"
+    ui::Memo* Memo1;
+    ui::Label* PassNg;
     ui::Button* bbTCON;
+    ui::Button* BitBtn1;  // "Verify Checksum"
 
-    // Runs the window's programming sequence. The frame has none, so it does
-    // nothing.
+    void UpdateRunButton();
+    void TargetBankSelectClick();
+    void EraseTypeSelectClick();
+    void RadioGroup2Click();
+    void CheckBox1Click();
+    void Page2CodeSizeChange();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button3MouseDown();
+    void Button3MouseUp();
+    void FormShow();
+    // The run (also the hot key's and the "ISP" panel's), the read-back and
+    // Space; each does nothing while any ISP run is in progress.
     void bbTCONClick();
+    void BitBtn1Click();
+    void FormKeyDown(int& key);
+
+    Ksx7310Unit& Unit() { return *unit_; }
+    IspRunLog& RunLog() { return *log_; }
+    const std::array<std::string, 2>& BankFilePath() const { return bankFilePath_; }
+
+    // McuIspControls: what the unit reads and fills.
+    int EraseTypeIndex() override;
+    int ExtendSizeIndex() override;
+    std::string ExtendSizeText() override;
+    void SetExtendSizeIndex(int index) override;
+    bool ExtendTrueSizeChecked() override;
+    int DownloadTypeIndex() override;
+    int OpenFilterIndex() override { return openFilter_; }
+    void SetOpenFilterIndex(int index) override { openFilter_ = index; }
+    std::string BankPath(int bank) override;
+    std::string WriterPath(int file) override;
+    void ShowFileLength(int bank, const std::string& text) override;
+    void ShowPromLength(int bank, const std::string& text) override;
+    void ShowBankSum(int bank, const std::string& text) override;
+    void ShowLogLine(int line, const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void SetParam(const std::string& name, uint32_t value) override;
+
+protected:
+    TSflash(VexContext& app, const Ksx7310Edition& edition);
+
+    const Ksx7310Edition& edition_;
 
 private:
+    void BuildControls();
+    void SpacePressed();
+    // Settings: a stored value, or the default (stored) when it is missing
+    // or outside its control's items.
+    uint32_t Restored(const char* name, uint32_t items, uint32_t fallback);
+    void Store(const char* name, uint32_t value);
+    void WriteIni();
+    void ShowFileTime();
+    void ClearRow(int bank);
+    void EnableTrueSizeControls();
+    // After a successful bank load: pages, "File Len", PC CRC, loaded; the
+    // image is kept as the run must find it again.
+    void AcceptLoad(int bank, uint32_t length);
+    void KeepLoaded(int bank);
+    // The bank-1 messages: over 32 KB, or length 0 (bank dropped).
+    void CheckExtendLength(bool zeroMessage);
+    bool OpenBankFile(std::string& path);
+    // Loads bankFilePath_[0] as the "64K" button does after its dialog;
+    // false when its length ended the handler (after its message).
+    bool LoadBankZero();
+
+    // The run's parts (Ksx7310IspRun.cpp).
+    void RunBanks();
+    void RunWriter();
+    // Reloads a bank for the run: false when the file no longer gives the
+    // image the window loaded.
+    bool ReloadUnchanged(int bank);
+    // The bank's verify line; false on a mismatch or when it was not fully
+    // programmed.
+    bool VerifyBank(int bank, bool programmed);
+    void EndBankRun(bool failed);
+    bool WriterFilesReady();
+    // "Verify Checksum" of one bank: false on a mismatch.
+    bool ReadBackSum(int bank);
+
     VexContext& app_;
+    std::unique_ptr<Ksx7310Unit> unit_;
+    std::unique_ptr<IspRunLog> log_;
+    std::unique_ptr<IspSpaceKey> space_;
+    TForm_LD* writerFiles_ = nullptr;
+    std::array<std::string, 2> bankFilePath_{};
+    // The image and length of each bank as the window last loaded it.
+    struct KeptBank {
+        std::array<uint8_t, 65536> data{};
+        uint32_t length = 0;
+    };
+    std::array<std::unique_ptr<KeptBank>, 2> kept_;
+    int openFilter_ = 1;
+    bool runFailed_ = false;
 };
 
 }  // namespace vex

@@ -1,0 +1,306 @@
+// "KSX 7310 ISP": the run, the "Verify Checksum" read-back and Space.
+#include <algorithm>
+#include <fstream>
+
+#include "context/VexContext.h"
+#include "isp/FileDate.h"
+#include "isp/IspRunGuard.h"
+#include "isp/IspRunLog.h"
+#include "isp/IspRunSteps.h"
+#include "isp/IspTransfer.h"
+#include "isp/Ksx7310IspWindow.h"
+#include "isp/Ksx7310Unit.h"
+#include "isp/WriterFileChooserWindow.h"
+#include "isp/image/BankImage.h"
+#include "link/HexText.h"
+#include "ui/Button.h"
+#include "ui/ComboBox.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/RadioGroup.h"
+
+namespace vex {
+
+namespace {
+constexpr uint8_t kControlSlave = 0x94;
+constexpr uint8_t kAddressSlave = 0x96;
+constexpr uint32_t kMonitorSettleMs = 100;
+constexpr uint32_t kWriterBankSpan = 65535;
+
+std::string Hex4(uint32_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(4, '0');
+    for (int i = 3; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+    return text;
+}
+}  // namespace
+
+void TSflash::FormKeyDown(int& key) {
+    if (key != ui::vk::Space) return;
+    key = 0;
+    SpacePressed();
+}
+
+void TSflash::SpacePressed() {
+    if (!app_.IspHotKeyEnabled()) return;
+    // The v6.0 edition runs whatever its run button shows.
+    if (edition_.standard && !bbTCON->Enabled()) return;
+    bbTCONClick();
+}
+
+// ---- The run ----
+
+void TSflash::bbTCONClick() {
+    if (app_.Yielding()) return;
+    IspRunGuard guard(app_);
+    if (!guard.Acquired()) return;
+    if (edition_.standard) {
+        IspRunStart(app_);
+    } else {
+        // The v6.0 edition leaves the USB rate alone; a reflashed MCU is
+        // still checked anew.
+        app_.link.ClearLinkCheck();
+        if (app_.DebugMonitorRunning()) {
+            app_.StopDebugMonitor();
+            app_.services.clock.Sleep(kMonitorSettleMs);
+        }
+    }
+    PassNg->SetCaption("");
+    if (edition_.standard) app_.ProcessMessages();
+    unit_->Slaves = IspSlavePair{kControlSlave, kAddressSlave};
+    runFailed_ = false;
+    log_->Begin();
+    unit_->LogLine = 0;
+    unit_->IspClearMemo7310();
+    log_->SetTextColor(IspRunLog::kRunColor);
+    if (TargetBankSelect->ItemIndex() == kWriter) RunWriter();
+    else RunBanks();
+}
+
+bool TSflash::ReloadUnchanged(int bank) {
+    unit_->BankLength[bank] = 0;
+    const bool loaded = unit_->IspLoadFile7310(bank) != 0;
+    const bool same = loaded && kept_[bank] && kept_[bank]->length == unit_->BankLength[bank] &&
+                      kept_[bank]->data == unit_->BankImage().Data;
+    if (!same) {
+        // Programmed only as the window loaded it: load it again first.
+        unit_->BankLoaded[bank] = 0;
+        UpdateRunButton();
+    }
+    return same;
+}
+
+void TSflash::RunBanks() {
+    if (!unit_->IspCheckLink7310() && !unit_->IspCheckLink7310()) {
+        app_.ShowHint(McuIspUnit::kLinkError);
+        return;
+    }
+    const int type = TargetBankSelect->ItemIndex();
+    bool failed = !unit_->IspEraseMcu7310();
+    if (RadioGroup1->ItemIndex() == 1) {
+        // "Erase ": erases once more and programs nothing.
+        if (!failed) failed = !unit_->IspEraseMcu7310();
+        EndBankRun(failed);
+        return;
+    }
+    if (failed) {
+        EndBankRun(true);
+        return;
+    }
+    for (int bank = 0; bank < 2; ++bank) {
+        if (bank == 0 && type == kBank1) continue;
+        if (bank == 1 && type == kBank0) break;
+        // The v6.0 edition counts its buffers from 1.
+        const std::string missing = "Please load code in Buffer " + std::to_string(edition_.standard ? bank : bank + 1);
+        if (unit_->BankLoaded[bank] == 0) {
+            app_.ShowHint(missing);
+            return;
+        }
+        if (bank == 0) ShowFileTime();
+        if (!ReloadUnchanged(bank)) {
+            app_.ShowHint(missing);
+            EndBankRun(true);
+            return;
+        }
+        unit_->IspBuildPages7310(unit_->TrueSize);
+        const bool programmed = unit_->IspProgramBank7310(bank);
+        if (!VerifyBank(bank, programmed)) {
+            failed = true;
+            // The v6.0 edition goes on with the second bank.
+            if (edition_.standard) break;
+        }
+    }
+    EndBankRun(failed);
+}
+
+bool TSflash::VerifyBank(int bank, bool programmed) {
+    const std::string name = "Bank" + std::to_string(bank);
+    bool equal = false;
+    std::string method;
+    // The v6.0 edition has no verify radio: page erase is checked by sum.
+    const bool byCrc = edition_.standard ? RadioGroup2->ItemIndex() == 0 : EraseTypeSelect->ItemIndex() == 0;
+    if (byCrc) {
+        const uint8_t pc = unit_->IspCalcCrc7310(bank);
+        const int32_t chip = unit_->IspReadCrc7310(bank);
+        equal = chip == pc;
+        method = " CRC ";
+    } else {
+        const int32_t chip = unit_->IspReadChecksum7310(bank);
+        const std::string shown = (bank == 0 ? Code_1_CheckSum : Code_2_CheckSum)->Text();
+        equal = chip == ParseHex(shown.c_str(), 4);
+        method = " CheckSum ";
+    }
+    // A page that never finished programming is never a pass.
+    equal = equal && programmed;
+    if (!equal) log_->SetTextColor(ui::color::Red);
+    if (!edition_.standard) {
+        const bool sumText = !byCrc && app_.IspChoice() == 1;
+        ShowLogLine(unit_->LogLine++, std::string(sumText ? "CheckSum " : "CRC ") + (equal ? "OK." : "FAIL."));
+        return equal;
+    }
+    ShowLogLine(unit_->LogLine, name + method + (equal ? "OK." : "FAIL."));
+    const bool advance = equal || (bank == 1 && method == " CRC ");
+    if (advance) ++unit_->LogLine;
+    return equal;
+}
+
+void TSflash::EndBankRun(bool failed) {
+    const bool pageErase = EraseTypeSelect->ItemIndex() == 1;
+    if (!failed || (TargetBankSelect->ItemIndex() == kBank0 && pageErase)) unit_->IspLeave7310();
+    PassNg->SetCaption(failed ? "NG" : "PASS");
+    PassNg->SetFontColor(failed ? ui::color::Red : ui::color::Green);
+    if (!edition_.standard) return;
+    ++unit_->LogLine;
+    ShowLogLine(unit_->LogLine, "File Time is " + LabelTime->Caption());
+    ++unit_->LogLine;
+    IspRunEnd(app_);
+}
+
+// ---- The 1-to-4 writer run ----
+
+bool TSflash::WriterFilesReady() {
+    if (writerFiles_ == nullptr) return false;
+    for (int row = 0; row < 2; ++row) {
+        if (writerFiles_->WriterFileLoaded[row] == 0) return false;
+        std::ifstream in(writerFiles_->WriterFileOpenedPath[row], std::ios::binary);
+        if (!in.is_open()) return false;
+    }
+    return true;
+}
+
+void TSflash::RunWriter() {
+    // Everything the writer gets is checked before the bus is touched.
+    if (!WriterFilesReady()) {
+        app_.ShowHint("Can not open file");
+        return;
+    }
+    if (unit_->BankLoaded[0] == 0 || !ReloadUnchanged(0)) {
+        app_.ShowHint("Please load code in Buffer 0");
+        return;
+    }
+    if (unit_->BankLoaded[1] != 0 && !ReloadUnchanged(1)) {
+        app_.ShowHint("Please load code in Buffer 1");
+        return;
+    }
+    Ksx7310Unit& unit = *unit_;
+    if (app_.LinkChoice() != kCommUsb) {
+        if (app_.link.lpt.LptTestSda() == 0) {
+            app_.ShowHint("MCU link error 1");
+            return;
+        }
+        if (!unit.IspSendEntryKey()) {
+            app_.ShowHint("MCU link error 2");
+            return;
+        }
+    }
+    ShowLogLine(unit.LogLine++, "Into 583 ISP Mode");
+    unit.IspBusyWait(3000);
+    unit.IspEraseWriter7310();
+    ShowLogLine(unit.LogLine++, "Erase 583 ");
+    unit.IspBusyWait(6000);
+    unit.ClearWriterImages();
+
+    unit.IspLoadFile7310(2);
+    if (!unit.IspFillWriterImage7310(2, unit.WriterLength[0])) return;
+    unit.IspLoadFile7310(0);
+    unit.WriterBankSize[0] = unit.BankLength[0];
+    unit.IspBuildPages7310(unit.TrueSize);
+    unit.WriterCrc[0] = unit.IspCalcCrc7310(0);
+    unit.IspFillWriterImage7310(0, unit.BankLength[0]);
+    unit.IspBusyWait(600);
+
+    unit.BankLength[1] = 0;
+    unit.IspLoadFile7310(3);
+    if (!unit.IspFillWriterImage7310(3, unit.WriterLength[1])) return;
+    if (unit.BankLoaded[1] != 0) {
+        unit.IspLoadFile7310(1);
+    } else {
+        // No extend bank: a 1-byte bank of 0xFF.
+        unit.TrueSize = 1;
+        std::fill_n(unit.BankImage().Data.begin(), 10, uint8_t{0xFF});
+    }
+    unit.WriterBankSize[1] = unit.TrueSize;
+    unit.IspBuildPages7310(unit.TrueSize);
+    unit.WriterCrc[1] = unit.IspCalcCrc7310(1);
+    unit.IspFillWriterImage7310(1, unit.BankLength[1]);
+    unit.IspFillWriterParams7310();
+
+    unit.IspProgramWriterBank7310(0, unit.WriterImageA, kWriterBankSpan);
+    for (int pause = 0; pause < 3; ++pause) unit.IspBusyWait(300);
+    unit.IspProgramWriterBank7310(1, unit.WriterImageB, kWriterBankSpan);
+    for (int pause = 0; pause < 2; ++pause) unit.IspBusyWait(300);
+    unit.IspFinishWriter7310();
+}
+
+// ---- "Verify Checksum" ----
+
+void TSflash::BitBtn1Click() {
+    if (app_.Yielding()) return;
+    IspRunGuard guard(app_);
+    if (!guard.Acquired()) return;
+    if (app_.DebugMonitorRunning()) {
+        app_.StopDebugMonitor();
+        app_.services.clock.Sleep(kMonitorSettleMs);
+    }
+    unit_->Slaves = IspSlavePair{kControlSlave, kAddressSlave};
+    if (!unit_->IspCheckLink7310() && !unit_->IspCheckLink7310()) {
+        app_.ShowHint(McuIspUnit::kLinkError);
+        return;
+    }
+    unit_->LogLine = 0;
+    unit_->IspClearMemo7310();
+    unit_->IspSleepSeconds(1);
+    const int type = TargetBankSelect->ItemIndex();
+    bool failed = false;
+    if (type == kBank0 || type == kBoth) failed = !ReadBackSum(0) || failed;
+    if (type == kBank1 || type == kBoth) failed = !ReadBackSum(1) || failed;
+    log_->SetTextColor(failed ? ui::color::Red : ui::color::Blue);
+}
+
+bool TSflash::ReadBackSum(int bank) {
+    IspTransfer transfer(app_.link, [this] { return app_.LinkChoice(); });
+    const uint8_t control = unit_->Slaves.control;
+    transfer.WriteRegister(control, 0x90, 0x40, kIspUsbFlag);
+    if (transfer.OverUsb()) app_.services.pacer.BusyWait(20);
+    const uint8_t highReg = bank == 0 ? 0xA0 : 0x92;
+    const auto high = transfer.ReadRegister(control, highReg);
+    const auto low = transfer.ReadRegister(control, static_cast<uint8_t>(highReg + 1));
+    const std::string shown = (bank == 0 ? Code_1_CheckSum : Code_2_CheckSum)->Text();
+    bool matched = false;
+    if (high && low) {
+        const std::string sum = Hex4(static_cast<uint32_t>(*high) << 8 | *low);
+        ShowLogLine(unit_->LogLine++, (bank == 0 ? "Read 64K CheckSum = 0x" : "Read 32K CheckSum = 0x") + sum);
+        // Compared as text, as the user reads them.
+        matched = sum == shown;
+    }
+    if (matched) {
+        ShowLogLine(unit_->LogLine, "Verify CheckSum OK");
+    } else {
+        if (shown.empty()) ShowMessage(bank == 0 ? "File: 64K was not loaded" : "File: 64K~96K was not loaded");
+        ShowLogLine(unit_->LogLine, "Verify CheckSum Fail");
+    }
+    ++unit_->LogLine;
+    return matched;
+}
+
+}  // namespace vex
