@@ -1,15 +1,622 @@
 #include "probe/DDcToolWindow.h"
 
+#include <QCheckBox>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/AsciiText.h"
+#include "platform/FieldStream.h"
+#include "probe/DdcFiles.h"
+#include "probe/HDMIDDCReadWindow.h"
+#include "probe/KeyUpEdit.h"
 #include "probe/ProbeProgram.h"
+#include "probe/SupplySwitchPort.h"
 #include "probe/Version.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/GroupBox.h"
+#include "ui/Keys.h"
+#include "ui/Label.h"
+#include "ui/Lamp.h"
+#include "ui/MenuBar.h"
+#include "ui/RadioButton.h"
+#include "ui/StatusBar.h"
+#include "ui/Timer.h"
+#include "ui/VerticalScrollBar.h"
+#include "ui/WaitCursor.h"
 
 namespace probe {
+
+namespace {
+
+constexpr char kWaiting[] = "Please Waiting ...";
+constexpr char kBadKey[] = "please input number(0---9 or a-f or A-F)";
+constexpr int kWeekMax = 53;
+constexpr int kYearMin = 1990;
+constexpr int kYearMax = 1990 + 255;
+
+std::string TwoHex(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
+std::string Hex(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%X", value & 0xFF);
+    return text;
+}
+
+ui::Edit* NewBox(QWidget* parent, int left, int top, int width, int maxLength = 0) {
+    auto* box = new ui::Edit(parent);
+    box->SetBounds(left, top, width, 22);
+    if (maxLength > 0) box->SetMaxLength(maxLength);
+    box->SetEnabled(false);
+    return box;
+}
+
+std::string LowerExtension(const std::string& file) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+}  // namespace
 
 DDcTool::DDcTool(ProbeProgram& program) : WorkingFrame(program, "Ddc Write Tool") {
     program.Ddc.ShowMessage = [this](const std::string& text) {
         FormDialogs().MessageBox(text, kProgramTitle, ui::MB_OK);
     };
+    btAbout->SetVisible(false);
+    btExit->SetVisible(false);
+    MSComm1 = MakeSupplySwitchPort();
+    BuildMenus();
+    BuildControls();
+    Timer1 = std::make_unique<ui::Timer>(0, false);
+    Timer2 = std::make_unique<ui::Timer>(0, false);
+    Timer3 = std::make_unique<ui::Timer>(0, false);
+    Timer4 = std::make_unique<ui::Timer>(0, false);
+    Timer1->OnTimer = [this] { Timer1_Timer(); };
+    Timer2->OnTimer = [this] { Timer2_Timer(); };
+    Timer3->OnTimer = [this] { Timer3_Timer(); };
+    Timer4->OnTimer = [this] { Timer4_Timer(); };
+    // Closing stops the sequence and leaves the monitor's supply on.
+    OnClose = [this](ui::CloseAction&) {
+        for (auto* timer : {Timer1.get(), Timer2.get(), Timer3.get(), Timer4.get()}) timer->SetEnabled(false);
+        if (MSComm1->IsOpen()) MSComm1->Close();
+        program_.EndProgram();
+    };
+    Form_Load();
+}
+
+DDcTool::~DDcTool() {
+    for (auto* timer : {Timer1.get(), Timer2.get(), Timer3.get(), Timer4.get()}) timer->SetEnabled(false);
+    if (MSComm1 && MSComm1->IsOpen()) MSComm1->Close();
+    program_.Ddc.ShowMessage = nullptr;
+}
+
+void DDcTool::BuildMenus() {
+    menuBar = new ui::MenuBar(this);
+    auto* file = menuBar->AddMenu("File");
+    const std::pair<const char*, void (DDcTool::*)()> fileItems[] = {
+        {"Open Bin/HOB ddc File", &DDcTool::smOLumoFile_Click},
+        {"Open Dat File", &DDcTool::smOVrnFile_Click},
+        {"Open Quillmark Ddc .txt File", &DDcTool::smOQMDF_Click},
+        {"Open Quillmark Ddc .DDC File", &DDcTool::smOQDDC_Click},
+        {"Open HDMI Ddc .bin File", &DDcTool::OHDBF_Click},
+        {"Open HDMI Ddc .txt File", &DDcTool::OHDTF_Click},
+        {"Save", &DDcTool::smSave_Click},
+        {"Save Bin File", &DDcTool::smSLumoFile_Click},
+        {"Save Dat File", &DDcTool::smSVrnFile_Click},
+    };
+    for (const auto& [caption, handler] : fileItems) {
+        file->AddItem(caption)->OnClick = [this, handler = handler] { (this->*handler)(); };
+    }
+    file->AddItem("Exit")->OnClick = [this] {
+        for (auto* timer : {Timer1.get(), Timer2.get(), Timer3.get(), Timer4.get()}) timer->SetEnabled(false);
+        if (MSComm1->IsOpen()) MSComm1->Close();
+        program_.EndProgram();
+    };
+    auto* operate = menuBar->AddMenu("Operate");
+    operate->AddItem("Read Ddc\tF11")->OnClick = [this] { smReadDdc_Click(); };
+    operate->AddItem("Read HDMI Ddc\tF12")->OnClick = [this] { smReadHDMIDdc_Click(); };
+    operate->AddItem("Write Ddc\tF1")->OnClick = [this] { Command1_Click(); };
+    menuBar->AddMenu("Help")->AddItem("About")->OnClick = [this] { program_.ShowAbout(); };
+    SetKeyPreview(true);
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == ui::vk::F1) Command1_Click();
+        else if (key == ui::vk::F1 + 10) smReadDdc_Click();
+        else if (key == ui::vk::F1 + 11) smReadHDMIDdc_Click();
+        else return;
+        key = 0;
+    };
+}
+
+ui::MenuItem* DDcTool::Item(const std::string& caption) const {
+    for (const auto& menu : menuBar->Menus()) {
+        for (const auto& item : menu->Items()) {
+            const std::string text = item->Caption();
+            if (text == caption || text.rfind(caption + "\t", 0) == 0) return item.get();
+        }
+    }
+    return nullptr;
+}
+
+void DDcTool::BuildControls() {
+    const int top = menuBar->BarHeight() + 4;
+    SetClientSize(579, top + 544);
+    // The grid: 8 rows of 16 cells.
+    for (int c = 0; c < 16; ++c) ui::NewLabel(this, TwoHex(c), 30 + 19 * c, top + 4);
+    for (int r = 0; r < 8; ++r) ui::NewLabel(this, TwoHex(r), 6, top + 26 + 26 * r);
+    for (int i = 0; i < 128; ++i) {
+        auto* cell = new KeyUpEdit(this);
+        cell->SetBounds(26 + 19 * (i % 16), top + 22 + 26 * (i / 16), 17, 25);
+        cell->SetMaxLength(2);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->SetEnabled(false);
+        cell->OnKeyUp = [this, i](int key) { Text8_KeyUp(i, key); };
+        Text8[static_cast<size_t>(i)] = cell;
+    }
+
+    auto* info = ui::NewGroupBox(this, "DDC Basic Info", 336, top, 236, 300);
+    int y = 20;
+    auto row = [&](const char* caption) {
+        ui::NewLabel(info, caption, 8, y + 3);
+        const int at = y;
+        y += 26;
+        return at;
+    };
+    int at = row("Mfg Week");
+    Text2 = NewBox(info, 100, at, 40, 2);
+    Text2->SetText("1");
+    VScroll1 = new ui::VerticalScrollBar(info);
+    VScroll1->SetBounds(142, at, 14, 22);
+    at = row("Mfg Year");
+    Text4 = NewBox(info, 100, at, 40, 4);
+    Text4->SetText("2004");
+    VScroll2 = new ui::VerticalScrollBar(info);
+    VScroll2->SetBounds(142, at, 14, 22);
+    for (auto* bar : {VScroll1, VScroll2}) {
+        bar->SetMax(32767);
+        bar->SetEnabled(false);
+    }
+    VScroll1->OnChange = [this] { VScroll1_Change(); };
+    VScroll2->OnChange = [this] { VScroll2_Change(); };
+    Manufacturer_name = NewBox(info, 100, row("Mfg Name"), 128);
+    Text7 = NewBox(info, 100, row("Mfg SN"), 128, 9);
+    at = row("Auto increase by degrees");
+    Check1 = ui::NewCheckBox(info, "", 200, at, 20);
+    Check1->SetEnabled(false);
+    Input_Tpye = NewBox(info, 100, row("Input Type"), 128);
+    Timing_Detail = NewBox(info, 100, row("Detail Timing"), 128);
+    Serial_Number = NewBox(info, 100, row("Serial number"), 128);
+    Monitor_Name = NewBox(info, 100, row("Monitor Name"), 128);
+    DDCTYPE = NewBox(info, 100, row("DDC Type"), 128);
+
+    const int low = top + 240;
+    Frame1 = ui::NewGroupBox(this, "Memory Type", 6, low, 150, 50);
+    Option1 = new ui::RadioButton(Frame1);
+    Option1->SetCaption("MCU");
+    Option1->SetBounds(8, 20, 60, 22);
+    Option2 = new ui::RadioButton(Frame1);
+    Option2->SetCaption("EEPROM");
+    Option2->SetBounds(70, 20, 76, 22);
+    Option1->SetChecked(true);
+    Option1->OnClick = [this] { Memory_Value_Change(); };
+    Option2->OnClick = [this] { Memory_Value_Change(); };
+
+    Frame2 = ui::NewGroupBox(this, "Edit Mode", 166, low, 150, 50);
+    Option3 = new ui::RadioButton(Frame2);
+    Option3->SetCaption("Normal");
+    Option3->SetBounds(8, 20, 66, 22);
+    Option4 = new ui::RadioButton(Frame2);
+    Option4->SetCaption("Special");
+    Option4->SetBounds(76, 20, 70, 22);
+    Option4->SetEnabled(false);
+    Option3->SetChecked(true);
+    Frame2->SetEnabled(false);
+    Option3->OnClick = [this] { Edit_Mode_Change(); };
+    Option4->OnClick = [this] { Edit_Mode_Change(); };
+
+    int yy = low + 58;
+    Combo1 = ui::NewComboBox(this, {"Description#1", "Description#2", "Description#3", "Description#4"}, 6, yy, 150);
+    Combo1->SetEnabled(false);
+    ui::NewLabel(this, "Scan Code", 166, yy + 3);
+    Text1 = NewBox(this, 236, yy, 140);
+    yy += 28;
+    ui::NewLabel(this, "Input ScanCode", 6, yy + 3);
+    ZPRID = new KeyUpEdit(this);
+    ZPRID->SetBounds(110, yy, 150, 22);
+    ZPRID->SetMaxLength(15);
+    ZPRID->OnKeyUp = [this](int key) { ZPRID_KeyUp(key); };
+    Check2 = ui::NewCheckBox(this, "Quillmark Process", 270, yy, 140);
+    Check2->SetEnabled(false);
+    Check2->setTristate(true);
+    yy += 28;
+
+    auto* frame4 = ui::NewGroupBox(this, "Quillmark Process", 6, yy, 330, 96);
+    const char* captions4[] = {"Write Finish To PowerDown Delay", "PowerDown To Powerup Delay",
+                               "Powerup To Check EDID Delay"};
+    ui::Edit** boxes4[] = {&Text5, &Text6, &Text3};
+    for (int k = 0; k < 3; ++k) {
+        ui::NewLabel(frame4, captions4[k], 8, 20 + 24 * k);
+        *boxes4[k] = NewBox(frame4, 220, 18 + 24 * k, 60);
+        ui::NewLabel(frame4, "(ms)", 286, 20 + 24 * k);
+    }
+    auto* frame5 = ui::NewGroupBox(this, "Not Quillmark Process", 6, yy + 100, 330, 48);
+    ui::NewLabel(frame5, "Write Finish To Check EDID Delay", 8, 20);
+    Text9 = NewBox(frame5, 220, 18, 60);
+    ui::NewLabel(frame5, "(ms)", 286, 20);
+
+    ui::NewLabel(this, "Operate Status", 380, low + 100);
+    Shape1 = new ui::Lamp(this);
+    Shape1->SetBounds(380, low + 120, 73, 73);
+    Shape1->SetFillColor(DdcReadWrite::kLampBlue);
+    Command1 = ui::NewButton(this, "Write Ddc", 470, low + 140, 96, 32);
+    Command1->OnClick = [this] { Command1_Click(); };
+
+    StatusBar1 = new ui::StatusBar(this);
+    StatusBar1->SetPanels({120, 0});
+    StatusBar1->setGeometry(0, top + 520, 579, 24);
+}
+
+void DDcTool::Form_Load() {
+    auto& ddc = program_.Ddc;
+    Open_DdcPar_File(ddc, program_.SettingsFile("Ddc.par"), std::cerr);
+    if (MSComm1->IsOpen()) MSComm1->Close();
+    const auto& p = ddc.Params;
+    Combo1->SetItemIndex(p.DdcTypeIndex);
+    const std::pair<ui::Timer*, ui::Edit*> delays[] = {
+        {Timer2.get(), Text5}, {Timer3.get(), Text6}, {Timer1.get(), Text3}, {Timer4.get(), Text9}};
+    const int16_t values[] = {p.WriteToPowerDownMs, p.PowerDownToPowerUpMs, p.PowerUpToCheckMs, p.WriteToCheckMs};
+    for (int k = 0; k < 4; ++k) {
+        delays[k].first->SetInterval(values[k]);
+        delays[k].second->SetText(std::to_string(values[k]));
+    }
+    Check2->setCheckState(p.CustomerProcess == 0 ? Qt::Unchecked
+                          : p.CustomerProcess == 1 ? Qt::Checked
+                                                   : Qt::PartiallyChecked);
+    if (p.MemoryType != 0) {
+        Option1->SetChecked(false);
+        Option2->SetChecked(true);
+    } else {
+        Option2->SetChecked(false);
+        Option1->SetChecked(true);
+    }
+    Memory_Value_Change();
+    if (p.EditMode != 0) {
+        Option3->SetChecked(false);
+        Option4->SetChecked(true);
+    } else {
+        Option4->SetChecked(false);
+        Option3->SetChecked(true);
+    }
+    Edit_Mode_Change();
+    DdcDataKind = kKind128;
+    Open_Dat_File(ddc, program_.SettingsFile("new.dat"));
+    ddc.Load_Ddc_Data();
+    VScroll1->SetPosition(ddc.DdcWeek);
+    VScroll2->SetPosition(ddc.DdcYear);
+    EDID_Read_Data_Show();
+    Show_Ddc_Info();
+}
+
+void DDcTool::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(TwoHex(value)); }
+
+void DDcTool::EDID_Read_Data_Show() {
+    program_.Ddc.Check_Sum_128();
+    for (int i = 0; i < 128; ++i) SetCell(i, program_.Ddc.DdcImage[static_cast<size_t>(i)]);
+}
+
+void DDcTool::HDMIEDID_Read_Data_Show() {
+    program_.Ddc.Check_Sum_256();
+    for (int i = 0; i < 128; ++i) SetCell(i, program_.Ddc.DdcImage[static_cast<size_t>(i)]);
+}
+
+void DDcTool::Show_Ddc_Info() {
+    auto& ddc = program_.Ddc;
+    DDCTYPE->SetText(DdcDataKind);
+    Show_Check_Inc();
+    Show_EDID_VER();
+    Show_Year_Data();
+    Show_Week_Data();
+    Show_Serial_ID();
+    Manufacturer_name->SetText(ddc.Get_Mfg_Name());
+    Input_Tpye->SetText(ddc.Get_Input_Type());
+    Serial_Number->SetText(ddc.Get_Serial_Number());
+    Monitor_Name->SetText(ddc.Get_Monitor_Name());
+    Timing_Detail->SetText(ddc.Get_Timing_Detail());
+}
+
+void DDcTool::Show_Week_Data() { Text2->SetText(std::to_string(program_.Ddc.DdcWeek)); }
+void DDcTool::Show_Year_Data() { Text4->SetText(std::to_string(program_.Ddc.DdcYear)); }
+void DDcTool::Show_Serial_ID() { Text7->SetText(std::string(platform::TrimBlanks(program_.Ddc.DdcSerialText))); }
+void DDcTool::Show_Check_Inc() { Check1->SetChecked(program_.Ddc.Params.AutoIncrease != 0); }
+
+void DDcTool::Show_EDID_VER() {
+    const auto& image = program_.Ddc.DdcImage;
+    StatusBar1->SetPanelText(0, "V" + std::to_string(image[18] & 0xFF) + "." + std::to_string(image[19] & 0xFF));
+}
+
+void DDcTool::Memory_Value_Change() { program_.Ddc.Params.MemoryType = Option1->Checked() ? 0 : 1; }
+
+void DDcTool::Edit_Mode_Change() {
+    const bool special = !Option3->Checked();
+    program_.Ddc.Params.EditMode = special ? 1 : 0;
+    for (auto* cell : Text8) cell->SetEnabled(special);
+}
+
+void DDcTool::text7_serial_ID_PROCESS() {
+    program_.Ddc.Set_Serial_ID(Text7->Text());
+    EDID_Read_Data_Show();
+}
+
+void DDcTool::Text8_KeyUp(int index, int key) {
+    auto& image = program_.Ddc.DdcImage;
+    const bool accepted = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F') || key == ui::vk::Back;
+    if (!accepted) {
+        Text8[static_cast<size_t>(index)]->SetText(Hex(image[static_cast<size_t>(index)]));
+        program_.Ddc.ShowMessage(kBadKey);
+        return;
+    }
+    image[static_cast<size_t>(index)] =
+        static_cast<int32_t>(platform::LeadingHex(platform::TrimBlanks(Text8[static_cast<size_t>(index)]->Text())) & 0xFF);
+    EDID_Read_Data_Show();
+    Show_EDID_VER();
+}
+
+void DDcTool::VScroll1_Change() {
+    const int value = VScroll1->Position();
+    if (value >= 0 && value <= kWeekMax) {
+        Text2->SetText(std::to_string(value));
+    } else {
+        VScroll1->SetPosition(1);
+        Text2->SetText(std::to_string(VScroll1->Position()));
+    }
+    program_.Ddc.Set_Week_Data(Text2->Text());
+    EDID_Read_Data_Show();
+}
+
+void DDcTool::VScroll2_Change() {
+    const int value = VScroll2->Position();
+    if (value >= kYearMin && value <= kYearMax) {
+        Text4->SetText(std::to_string(value));
+    } else {
+        VScroll2->SetPosition(kYearMin);
+        Text4->SetText(std::to_string(VScroll2->Position()));
+    }
+    program_.Ddc.Set_Year_Data(Text4->Text());
+    EDID_Read_Data_Show();
+}
+
+void DDcTool::ShowTransfer(const DdcTransferResult& result) {
+    StatusBar1->SetPanelText(1, result.text);
+    Shape1->SetFillColor(DdcReadWrite::LampColor(result));
+}
+
+void DDcTool::Command1_Click() {
+    auto& ddc = program_.Ddc;
+    auto& transfer = program_.DdcTransfer;
+    StatusBar1->SetPanelText(1, kWaiting);
+    if (DdcDataKind != kKind256) {
+        ddc.Check_Sum_128();
+        ShowTransfer(ddc.Params.MemoryType == 0 ? transfer.Write_Ddc_Block() : transfer.Write_Ddc_Bytes());
+    } else {
+        ddc.Check_Sum_256();
+        ShowTransfer(transfer.Write_HDMI_Ddc());
+    }
+    if (Check2->checkState() == Qt::Checked) Timer2->SetEnabled(true);
+    else Timer4->SetEnabled(true);
+}
+
+void DDcTool::ZPRID_KeyUp(int key) {
+    if (key == ui::vk::Return) {
+        const auto code = program_.Ddc.Scan_Code_To_Serial(ZPRID->Text());
+        ZPRID->SetText("");
+        // A rejected code writes nothing: the image still holds the
+        // previous unit's identity.
+        if (!code) return;
+        Text1->SetText(*code);
+        EDID_Read_Data_Show();
+        Show_Serial_ID();
+        Show_Week_Data();
+        Show_Year_Data();
+        Show_EDID_VER();
+        Command1_Click();
+    } else if (key == ui::vk::F1 + 4) {
+        Command1_Click();
+    }
+}
+
+void DDcTool::Timer4_Timer() {
+    Timer4->SetEnabled(false);
+    CheckWrite();
+}
+
+void DDcTool::CheckWrite() {
+    auto& transfer = program_.DdcTransfer;
+    if (DdcDataKind == kKind256) {
+        ShowTransfer(transfer.Read_HDMI_Ddc());
+        ShowResult(transfer.Verify_HDMI_Ddc());
+    } else {
+        ShowTransfer(program_.Ddc.Params.MemoryType != 0 ? transfer.Read_Ddc_Slow() : transfer.Read_Ddc());
+        ShowResult(transfer.Verify_Ddc());
+    }
+}
+
+void DDcTool::SupplyPortError() {
+    StatusBar1->SetPanelText(1, "Power Switch Port Error");
+    Shape1->SetFillColor(DdcReadWrite::kLampRed);
+}
+
+void DDcTool::Timer2_Timer() {
+    Timer2->SetEnabled(false);
+    if (!MSComm1->IsOpen() && !MSComm1->Open()) return SupplyPortError();
+    Timer3->SetEnabled(true);
+}
+
+void DDcTool::Timer3_Timer() {
+    Timer3->SetEnabled(false);
+    if (MSComm1->IsOpen() && !MSComm1->Close()) return SupplyPortError();
+    Timer1->SetEnabled(true);
+}
+
+void DDcTool::Timer1_Timer() {
+    Timer1->SetEnabled(false);
+    // After the power cycle the whole image is checked: 256-byte data too.
+    CheckWrite();
+}
+
+void DDcTool::ShowResult(bool pass) {
+    if (!pass) {
+        Shape1->SetFillColor(DdcReadWrite::kLampRed);
+        StatusBar1->SetPanelText(1, "Verify Data is Error");
+        return;
+    }
+    Shape1->SetFillColor(DdcReadWrite::kLampBlue);
+    StatusBar1->SetPanelText(1, "Verify Data is Ok");
+    if (!Check1->Checked()) return;
+    int64_t n = platform::LeadingDecimal(platform::TrimBlanks(Text7->Text()));
+    if (n == 999999999) n = 0;
+    ++n;
+    Text7->SetText(std::to_string(n));
+    text7_serial_ID_PROCESS();
+}
+
+void DDcTool::LoadAndShow128() {
+    auto& ddc = program_.Ddc;
+    ddc.Load_Ddc_Data();
+    VScroll1->SetPosition(ddc.DdcWeek);
+    VScroll2->SetPosition(ddc.DdcYear);
+    EDID_Read_Data_Show();
+    Show_Ddc_Info();
+}
+
+void DDcTool::ShowHdmiWindow() {
+    if (!HdmiWindow) HdmiWindow = std::make_unique<HDMIDDCRead>(FormDialogs());
+    HdmiWindow->Show();
+}
+
+void DDcTool::LoadAndShow256() {
+    auto& ddc = program_.Ddc;
+    ddc.Load_HDMI_Data();
+    VScroll1->SetPosition(ddc.DdcWeek);
+    VScroll2->SetPosition(ddc.DdcYear);
+    ShowHdmiWindow();
+    HdmiWindow->ShowBytes(ddc.DdcImage);
+    HDMIEDID_Read_Data_Show();
+    HDMIShow_Ddc_Info();
+}
+
+template <class Reader>
+void DDcTool::OpenCommand(const char* kind, const char* filter, const char* ext, Reader reader) {
+    ui::FileDialogOptions options;
+    options.filter = filter;
+    options.defaultExt = ext;
+    options.initialDir = program_.SettingsFile("x").parent_path().parent_path().string();
+    const auto file = FormDialogs().OpenFile(options);
+    if (!file) return;
+    ui::WaitCursor wait;
+    LastFileName = *file;
+    if (file->empty()) return;
+    reader(program_.Ddc, std::filesystem::path(*file));
+    DdcDataKind = kind;
+    if (DdcDataKind == kKind256) LoadAndShow256();
+    else LoadAndShow128();
+}
+
+void DDcTool::smOLumoFile_Click() {
+    OpenCommand(kKind128, "Data file (*.bin) |*.bin|HOB Data file (*.ddc) |*.ddc", "bin", Open_Bin_File);
+}
+void DDcTool::smOVrnFile_Click() { OpenCommand(kKind128, "Data file (*.dat) |*.dat", "dat", Open_Dat_File); }
+void DDcTool::smOQMDF_Click() {
+    OpenCommand(kKind128, "Data file (*.txt) |*.txt|Data file (*.ddc) |*.ddc", "txt", Open_Quillmark_Txt_File);
+}
+void DDcTool::smOQDDC_Click() {
+    OpenCommand(kKind128, "Data file (*.ddc) |*.ddc", "ddc", Open_Quillmark_Ddc_File);
+}
+void DDcTool::OHDBF_Click() { OpenCommand(kKind256, "Data file (*.bin) |*.bin", "bin", Open_HDMI_Bin_File); }
+void DDcTool::OHDTF_Click() { OpenCommand(kKind256, "Data file (*.txt) |*.txt", "txt", Open_HDMI_Txt_File); }
+
+std::optional<std::string> DDcTool::SaveDialog(const char* filter, const char* ext) {
+    ui::FileDialogOptions options;
+    options.filter = filter;
+    options.defaultExt = ext;
+    options.overwritePrompt = true;
+    auto file = FormDialogs().SaveFile(options);
+    if (file) LastFileName = *file;
+    return file;
+}
+
+void DDcTool::SaveAsCaption(const std::string& file) { SetCaption("Tool - [" + file + "]"); }
+
+void DDcTool::smSave_Click() {
+    if (LastFileName.empty()) return;
+    const std::string ext = LowerExtension(LastFileName);
+    if (ext == ".dat") {
+        ui::WaitCursor wait;
+        Make_Hex_Text(program_.Ddc);
+        Save_Dat_File(program_.Ddc, LastFileName);
+    } else if (ext == ".bin") {
+        ui::WaitCursor wait;
+        Save_Bin_File(program_.Ddc, LastFileName, DdcDataKind == kKind256);
+    } else {
+        smSVrnFile_Click();
+    }
+}
+
+void DDcTool::smSLumoFile_Click() {
+    const auto file = SaveDialog("Data file (*.bin) |*.bin", "bin");
+    if (!file) return;
+    ui::WaitCursor wait;
+    if (file->empty()) return;
+    Make_Hex_Text(program_.Ddc);
+    if (Save_Bin_File(program_.Ddc, *file, DdcDataKind == kKind256)) SaveAsCaption(*file);
+}
+
+void DDcTool::smSVrnFile_Click() {
+    const auto file = SaveDialog("Data file (*.dat) |*.dat", "dat");
+    if (!file) return;
+    ui::WaitCursor wait;
+    if (file->empty()) return;
+    Make_Hex_Text(program_.Ddc);
+    if (Save_Dat_File(program_.Ddc, *file)) SaveAsCaption(*file);
+}
+
+void DDcTool::smReadDdc_Click() {
+    auto& ddc = program_.Ddc;
+    DdcDataKind = kKind128;
+    StatusBar1->SetPanelText(1, kWaiting);
+    ShowTransfer(ddc.Params.MemoryType != 0 ? program_.DdcTransfer.Read_Ddc_Slow() : program_.DdcTransfer.Read_Ddc());
+    for (int i = 0; i < 128; ++i) SetCell(i, ddc.DdcReadBack[static_cast<size_t>(i)]);
+    std::copy_n(ddc.DdcReadBack.begin(), 128, ddc.DdcFileBuffer.begin());
+    ddc.Load_Ddc_Data();
+    VScroll1->SetPosition(ddc.DdcWeek);
+    VScroll2->SetPosition(ddc.DdcYear);
+    Text1->SetText("");
+    Show_Ddc_Info();
+}
+
+void DDcTool::smReadHDMIDdc_Click() {
+    auto& ddc = program_.Ddc;
+    DdcDataKind = kKind256;
+    StatusBar1->SetPanelText(1, kWaiting);
+    ShowTransfer(program_.DdcTransfer.Read_HDMI_Ddc());
+    ShowHdmiWindow();
+    HdmiWindow->ShowBytes(ddc.DdcReadBack);
+    std::copy_n(ddc.DdcReadBack.begin(), 256, ddc.DdcFileBuffer.begin());
+    ddc.Load_HDMI_Data();
+    VScroll1->SetPosition(ddc.DdcWeek);
+    VScroll2->SetPosition(ddc.DdcYear);
+    HDMIEDID_Read_Data_Show();
+    Text1->SetText("");
+    HDMIShow_Ddc_Info();
 }
 
 }  // namespace probe

@@ -5,10 +5,35 @@
 #include "board/SampleEdid.h"
 #include "board/SimBoard.h"
 #include "probe/DebugItemsFile.h"
+#include "probe/SupplySwitchPort.h"
 
 namespace probe {
 
-SimulatedProbeBoard::SimulatedProbeBoard(board::SimBoard& board, platform::Clock& clock) : board_(board) {
+namespace {
+
+class BoardSupplyPort : public SupplySwitchPort {
+public:
+    BoardSupplyPort(board::SimBoard& board, board::SupplySwitch& supply) : board_(board), supply_(supply) {}
+    bool Open() override {
+        const auto lock = board_.Lock();
+        return supply_.Open();
+    }
+    bool Close() override {
+        const auto lock = board_.Lock();
+        return supply_.Close();
+    }
+    bool IsOpen() const override { return supply_.IsOpen(); }
+
+private:
+    board::SimBoard& board_;
+    board::SupplySwitch& supply_;
+};
+
+}  // namespace
+
+SimulatedProbeBoard::SimulatedProbeBoard(board::SimBoard& board, platform::Clock& clock)
+    : supply(board.pcBus, 0xA0, clock), board_(board) {
+    SetSupplySwitchMaker([this] { return std::make_unique<BoardSupplyPort>(board_, supply); });
     const auto lock = board_.Lock();
     board::PutSampleEdid(board_.edidEeprom);
     board_.edidEeprom.SetTimedWriteCycle(&clock, board::Eeprom24c::kTypicalWriteCycleUs);
@@ -18,6 +43,7 @@ SimulatedProbeBoard::SimulatedProbeBoard(board::SimBoard& board, platform::Clock
 }
 
 SimulatedProbeBoard::~SimulatedProbeBoard() {
+    SetSupplySwitchMaker(nullptr);
     const auto lock = board_.Lock();
     board_.pcBus.Detach(board::PlqDebugPort::kAddress);
     board_.pcBus.Detach(0xA0);

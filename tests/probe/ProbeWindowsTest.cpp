@@ -220,7 +220,8 @@ TEST(ProbeWindowsTest, ChoosingAnotherBoardStoresItForTheNextStart) {
 TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {
     ProbeFixture f(true);
     f.Start().StartWindow()->Command1->Click();
-    f.program.Ddc.DdcImage[127] = 0x00;
+    f.dialogs.ClearCalls();
+    f.program.Ddc.DdcImage.fill(0);
     f.program.Ddc.DdcImage[0] = 0xE6;
     f.program.Ddc.Check_Sum_128();
     EXPECT_EQ(f.dialogs.Messages(),

@@ -1,0 +1,42 @@
+#include "probe/SupplySwitchPort.h"
+
+#include "platform/HardwareSettings.h"
+#include "platform/SerialPort.h"
+
+namespace probe {
+
+namespace {
+
+class ComPortSwitch : public SupplySwitchPort {
+public:
+    bool Open() override {
+        auto opened = platform::OpenSerialDevice(platform::SerialDeviceForCom(1));
+        if (!opened.port || !opened.port->SetLine(9600, nullptr)) return false;
+        port_ = std::move(opened.port);
+        return true;
+    }
+    bool Close() override {
+        port_.reset();
+        return true;
+    }
+    bool IsOpen() const override { return port_ != nullptr; }
+
+private:
+    std::unique_ptr<platform::SerialPort> port_;
+};
+
+SupplySwitchMaker& Maker() {
+    static SupplySwitchMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+void SetSupplySwitchMaker(SupplySwitchMaker maker) { Maker() = std::move(maker); }
+
+std::unique_ptr<SupplySwitchPort> MakeSupplySwitchPort() {
+    if (Maker()) return Maker()();
+    return std::make_unique<ComPortSwitch>();
+}
+
+}  // namespace probe

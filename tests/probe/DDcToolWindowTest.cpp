@@ -1,0 +1,350 @@
+#include "probe/DDcToolWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "board/EdidMcuMemory.h"
+#include "board/SampleEdid.h"
+#include "board/SupplySwitch.h"
+#include "edid/codec/DdcEditFile.h"
+#include "probe/HDMIDDCReadWindow.h"
+#include "probe/KeyUpEdit.h"
+#include "probe/ProbeProgram.h"
+#include "probe/SupplySwitchPort.h"
+#include "tests/probe/PinBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestDialogs.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/RadioButton.h"
+#include "ui/Edit.h"
+#include "ui/Lamp.h"
+#include "ui/StatusBar.h"
+#include "ui/Timer.h"
+
+namespace probe {
+namespace {
+
+using testing_support::Contents;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+class TestSwitchPort : public SupplySwitchPort {
+public:
+    explicit TestSwitchPort(board::SupplySwitch& supply) : supply_(supply) {}
+    bool Open() override { return supply_.Open(); }
+    bool Close() override { return supply_.Close(); }
+    bool IsOpen() const override { return supply_.IsOpen(); }
+
+private:
+    board::SupplySwitch& supply_;
+};
+
+std::string TwoHexForTest(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
+const char* kQuickPar = "0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n";
+
+// The writer window on the simulated wiring with the MCU's EDID memory at
+// 0xA0, the sample EDID as "new.dat" and the given Ddc.par.
+struct ToolFixture {
+    explicit ToolFixture(const char* par = kQuickPar) {
+        std::filesystem::create_directories(settings);
+        std::filesystem::create_directories(folder / "sys");
+        if (par != nullptr) WriteBytes(settings / "Ddc.par", par);
+        WriteBytes(settings / "new.dat", edid::DdcEditFileText(board::SampleEdid()));
+        bench.bus.Detach(0xA0);
+        bench.bus.Attach(0xA0, &memory);
+        program.Port.IspBoardTable[0] = probe_test::BenchAdapter();
+        program.Port.IspBoardCount = 1;
+        program.Port.InitPortImage();
+        program.Timing.IicSpeed = 2;
+        program.Timing.CalibrateDelay();
+        SetSupplySwitchMaker([this] { return std::make_unique<TestSwitchPort>(supply); });
+        tool = std::make_unique<DDcTool>(program);
+        bench.bus.ClearLog();
+    }
+    ~ToolFixture() {
+        tool.reset();
+        SetSupplySwitchMaker(nullptr);
+    }
+    std::string Panel2() const { return tool->StatusBar1->PanelText(1); }
+    // Moves the clock by the timer's interval and lets it fire.
+    void Elapse(ui::Timer& timer) {
+        bench.clock.Advance(static_cast<uint32_t>(timer.Interval()));
+        timer.Fire();
+    }
+    void Key(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers);
+        QApplication::sendEvent(widget, &release);
+    }
+    std::string WriteOpen(const std::string& name, const std::string& bytes) {
+        const auto path = (folder / name).string();
+        WriteBytes(path, bytes);
+        dialogs.AnswerOpenFile(path);
+        return path;
+    }
+
+    TempFolder folder;
+    std::filesystem::path settings = folder / "Edid Init";
+    probe_test::PinBench bench;
+    board::EdidMcuMemory memory;
+    board::SupplySwitch supply{bench.bus, 0xA0, bench.clock};
+    testing_support::TestDialogs dialogs;
+    std::ostringstream warnings;
+    ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings, folder / "sys",
+                                       warnings, [] {}, {}, {}}};
+    std::unique_ptr<DDcTool> tool;
+};
+
+TEST(DDcToolWindowTest, StartUpShowsTheSettingsAndTheStartImage) {
+    ToolFixture f("0\r\n1\r\n1\r\n2\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
+    DDcTool& t = *f.tool;
+    EXPECT_EQ(t.Caption(), "Ddc Write Tool");
+    EXPECT_TRUE(t.Text8[5]->Enabled());  // EditMode 1
+    EXPECT_TRUE(t.Option2->Checked());
+    EXPECT_EQ(f.program.Ddc.Params.MemoryType, 1);
+    EXPECT_EQ(t.Text5->Text(), "10");
+    EXPECT_EQ(t.Text9->Text(), "40");
+    EXPECT_EQ(t.Timer3->Interval(), 20);
+    EXPECT_EQ(t.Timer1->Interval(), 30);
+    EXPECT_EQ(t.DDCTYPE->Text(), "128Byte EDID Data");
+    const auto& sample = board::SampleEdid();
+    EXPECT_EQ(t.Text8[8]->Text(), TwoHexForTest(sample[8]));
+    EXPECT_EQ(t.StatusBar1->PanelText(0), "V" + std::to_string(sample[18]) + "." + std::to_string(sample[19]));
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampBlue);
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    EXPECT_FALSE(f.supply.IsOpen());
+}
+
+TEST(DDcToolWindowTest, WeekAndYearBarsKeepTheirRanges) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    auto image = board::SampleEdid();
+    image[16] = 0xFF;
+    image[17] = 22;  // 2012 is kept
+    std::array<uint8_t, 128> bytes = image;
+    f.WriteOpen("w.bin", std::string(bytes.begin(), bytes.end()));
+    t.smOLumoFile_Click();
+    EXPECT_EQ(f.dialogs.Messages().at(0), "the Week Data is more than 53");
+    EXPECT_EQ(f.program.Ddc.DdcImage[16], 1);
+    EXPECT_EQ(t.Text2->Text(), "1");
+    EXPECT_EQ(f.program.Ddc.DdcImage[17], 22);
+    EXPECT_EQ(t.Text4->Text(), "2012");
+    EXPECT_EQ(t.Text8[16]->Text(), "01");
+    // The checksum was reported and repaired.
+    int sum = 0;
+    for (int i = 0; i < 128; ++i) sum += f.program.Ddc.DdcImage[static_cast<size_t>(i)];
+    EXPECT_EQ(sum % 256, 0);
+    EXPECT_EQ(f.dialogs.Messages().back().rfind("DDC Data CheckSum Error", 0), 0u);
+}
+
+TEST(DDcToolWindowTest, CellKeysTakeHexDigitsOnly) {
+    ToolFixture f("0\r\n0\r\n1\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n");
+    DDcTool& t = *f.tool;
+    KeyUpEdit* cell = t.Text8[0x20];
+    const int before = f.program.Ddc.DdcImage[0x20];
+    // A keypad digit, Shift and an arrow are refused and restore the cell.
+    const std::pair<int, Qt::KeyboardModifiers> refused[] = {
+        {Qt::Key_7, Qt::KeypadModifier}, {Qt::Key_Shift, Qt::ShiftModifier}, {Qt::Key_Left, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : refused) {
+        f.dialogs.ClearCalls();
+        cell->SetText("7");
+        f.Key(cell, key, modifiers);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"please input number(0---9 or a-f or A-F)"});
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", before);
+        EXPECT_EQ(cell->Text(), hex);
+        EXPECT_EQ(f.program.Ddc.DdcImage[0x20], before);
+    }
+    f.dialogs.ClearCalls();
+    cell->SetText("7");
+    f.Key(cell, Qt::Key_7);
+    EXPECT_EQ(f.program.Ddc.DdcImage[0x20], 7);
+    EXPECT_EQ(cell->Text(), "07");
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.Messages()[0].rfind("DDC Data CheckSum Error", 0), 0u);
+    cell->SetText("a");
+    f.Key(cell, Qt::Key_A);
+    EXPECT_EQ(f.program.Ddc.DdcImage[0x20], 0x0A);
+}
+
+TEST(DDcToolWindowTest, PowerCycleCheckPassesAndAdvancesTheSerial) {
+    ToolFixture f("1\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n");
+    DDcTool& t = *f.tool;
+    t.Text7->SetText("999999999");
+    t.Command1->Click();
+    const auto transactions = f.bench.bus.Transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_EQ(f.bench.bus.Log().size(), 1u + 1u + 1u + 128u + 1u);
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+    EXPECT_EQ(f.Panel2(), "Write Data is Ok");
+    EXPECT_TRUE(t.Timer2->Enabled());
+    EXPECT_FALSE(t.Timer4->Enabled());
+
+    const uint32_t start = f.bench.clock.TickCount();
+    f.Elapse(*t.Timer2);
+    EXPECT_TRUE(f.supply.IsOpen());
+    f.Elapse(*t.Timer3);
+    EXPECT_FALSE(f.supply.IsOpen());
+    f.bench.bus.ClearLog();
+    f.Elapse(*t.Timer1);
+    ASSERT_EQ(f.supply.Log().size(), 2u);
+    EXPECT_EQ(f.supply.Log()[0].tickMs - start, 10u);
+    EXPECT_FALSE(f.supply.Log()[0].on);
+    EXPECT_EQ(f.supply.Log()[1].tickMs - f.supply.Log()[0].tickMs, 20u);
+    EXPECT_FALSE(f.bench.bus.Transactions().empty());
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampBlue);
+    EXPECT_EQ(f.Panel2(), "Verify Data is Ok");
+    for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
+    EXPECT_EQ(t.Text7->Text(), "1");
+    const auto& image = f.program.Ddc.DdcImage;
+    EXPECT_EQ(image[12], 1);
+    EXPECT_EQ(image[13], 0);
+    EXPECT_EQ(image[14], 0);
+    EXPECT_EQ(image[15], 0);
+}
+
+TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) {
+    {
+        ToolFixture f("1\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n");
+        DDcTool& t = *f.tool;
+        f.supply.SetLosesMemory(&f.memory.Data());
+        t.Text7->SetText("5");
+        const auto before = f.program.Ddc.DdcImage;
+        t.Command1->Click();
+        f.Elapse(*t.Timer2);
+        f.Elapse(*t.Timer3);
+        f.Elapse(*t.Timer1);
+        EXPECT_EQ(f.Panel2(), "Verify Data is Error");
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        EXPECT_EQ(t.Text7->Text(), "5");
+        EXPECT_EQ(f.program.Ddc.DdcImage, before);
+    }
+    {
+        ToolFixture f;
+        DDcTool& t = *f.tool;
+        f.supply.SetFailOpen(true);
+        t.Command1->Click();
+        f.Elapse(*t.Timer2);
+        EXPECT_EQ(f.Panel2(), "Power Switch Port Error");
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        EXPECT_FALSE(t.Timer3->Enabled());
+    }
+}
+
+TEST(DDcToolWindowTest, PlainCheckOf256ByteDataWithABadSecondBlock) {
+    ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
+    DDcTool& t = *f.tool;
+    std::string bytes(256, '\0');
+    const auto& sample = board::SampleEdid();
+    std::copy(sample.begin(), sample.end(), bytes.begin());
+    bytes[0x81] = 0x22;
+    f.WriteOpen("h.bin", bytes);
+    t.OHDBF_Click();
+    ASSERT_NE(t.HdmiWindow, nullptr);
+    EXPECT_EQ(t.HdmiWindow->Text8[0x81]->Text(), "22");
+    EXPECT_EQ(t.DDCTYPE->Text(), "HDMI 256Byte EDID Data");
+    f.dialogs.ClearCalls();
+    f.bench.bus.ClearLog();
+    t.Command1->Click();
+    EXPECT_EQ(f.bench.bus.Transactions().size(), 256u);
+    EXPECT_TRUE(t.Timer4->Enabled());
+    EXPECT_EQ(f.memory.Data()[0x81], 0x22);
+    f.Elapse(*t.Timer4);
+    EXPECT_EQ(f.Panel2(), "Verify Data is Ok");
+
+    // The second block differs in the memory: the check sees it.
+    t.Command1->Click();
+    f.memory.Data()[0x90] ^= 0xFF;
+    f.Elapse(*t.Timer4);
+    EXPECT_EQ(f.Panel2(), "Verify Data is Error");
+}
+
+TEST(DDcToolWindowTest, ScanCodeEntry) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    // Too short: the message, the box cleared, nothing written.
+    t.ZPRID->SetText("XYA825BCDEFGHI");
+    f.Key(t.ZPRID, Qt::Key_Return);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"ZPR ID Input Error"});
+    EXPECT_EQ(t.ZPRID->Text(), "");
+    EXPECT_TRUE(f.bench.bus.Transactions().empty());
+    EXPECT_FALSE(t.Timer2->Enabled());
+
+    t.ZPRID->SetText("XYA825BCDEFGHIJ");
+    f.Key(t.ZPRID, Qt::Key_Return);
+    EXPECT_EQ(t.Text1->Text(), "XYA825BCDEFGHIJ");
+    EXPECT_EQ(t.Text4->Text(), "2008");
+    EXPECT_EQ(t.Text2->Text(), "25");
+    EXPECT_EQ(f.bench.bus.Transactions().size(), 1u);
+    EXPECT_EQ(f.memory.Data()[72 + 5], 'A');
+    EXPECT_TRUE(t.Timer2->Enabled());
+
+    f.bench.bus.ClearLog();
+    f.Key(t.ZPRID, Qt::Key_F5);
+    EXPECT_EQ(f.bench.bus.Transactions().size(), 1u);
+}
+
+TEST(DDcToolWindowTest, FileCommands) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    const auto image = f.program.Ddc.DdcImage;
+    // Save before any dialog: nothing.
+    t.smSave_Click();
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    // A cancelled open changes nothing, the data kind included.
+    f.dialogs.AnswerOpenFile(std::nullopt);
+    t.OHDBF_Click();
+    EXPECT_EQ(t.DdcDataKind, "128Byte EDID Data");
+    EXPECT_EQ(f.program.Ddc.DdcImage, image);
+    EXPECT_EQ(f.dialogs.Calls().back().file.filter, "Data file (*.bin) |*.bin");
+
+    const auto dat = (f.folder / "out.dat").string();
+    f.dialogs.AnswerSaveFile(dat);
+    t.smSVrnFile_Click();
+    EXPECT_EQ(t.Caption(), "Tool - [" + dat + "]");
+    const std::string text = Contents(dat);
+    EXPECT_EQ(text.size(), 400u);
+
+    // Save keeps the format of the last name: .bin stays binary.
+    const auto bin = (f.folder / "out.bin").string();
+    f.dialogs.AnswerSaveFile(bin);
+    t.smSLumoFile_Click();
+    std::string saved = Contents(bin);
+    ASSERT_EQ(saved.size(), 256u);
+    EXPECT_EQ(saved.substr(128), std::string(128, '\xFF'));
+    f.program.Ddc.DdcImage[0x30] = 0x44;
+    t.smSave_Click();
+    saved = Contents(bin);
+    ASSERT_EQ(saved.size(), 256u);
+    EXPECT_EQ(saved[0x30], 0x44);
+}
+
+TEST(DDcToolWindowTest, ReadHdmiShowsRawBytesAndTheRepairedChecksum) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    const auto& sample = board::SampleEdid();
+    std::copy(sample.begin(), sample.end(), f.memory.Data().begin());
+    f.memory.Data()[127] ^= 0x01;  // a wrong checksum in the monitor
+    f.memory.Data()[200] = 0x5A;
+    t.smReadHDMIDdc_Click();
+    ASSERT_NE(t.HdmiWindow, nullptr);
+    EXPECT_EQ(t.HdmiWindow->Text8[127]->Text(), TwoHexForTest(f.memory.Data()[127]));
+    EXPECT_EQ(t.HdmiWindow->Text8[200]->Text(), "5A");
+    EXPECT_EQ(t.Text8[127]->Text(), TwoHexForTest(sample[127]));
+    EXPECT_EQ(f.dialogs.Messages().size(), 2u);  // the checksum reports of both blocks
+    EXPECT_EQ(f.Panel2(), "Read Data is Ok");
+    EXPECT_EQ(t.DDCTYPE->Text(), "HDMI 256Byte EDID Data");
+}
+
+}  // namespace
+}  // namespace probe
