@@ -346,5 +346,20 @@ TEST(DDcToolWindowTest, ReadHdmiShowsRawBytesAndTheRepairedChecksum) {
     EXPECT_EQ(t.DDCTYPE->Text(), "HDMI 256Byte EDID Data");
 }
 
+TEST(DDcToolWindowTest, ReadDdcWithTheEepromTypeReadsSlowly) {
+    for (const int16_t memoryType : {0, 1}) {
+        ToolFixture f;
+        f.tool->Option1->SetChecked(memoryType == 0);
+        f.tool->Option2->SetChecked(memoryType == 1);
+        ASSERT_EQ(f.program.Ddc.Params.MemoryType, memoryType);
+        f.bench.trace.clear();
+        f.tool->smReadDdc_Click();
+        int longDelays = 0;
+        for (const auto& entry : f.bench.trace) longDelays += entry == "w60";
+        EXPECT_EQ(longDelays, memoryType == 0 ? 0 : 101 * 128) << memoryType;
+        EXPECT_EQ(f.Panel2(), "Read Data is Ok");
+    }
+}
+
 }  // namespace
 }  // namespace probe
