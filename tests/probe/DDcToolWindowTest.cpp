@@ -346,6 +346,17 @@ TEST(DDcToolWindowTest, ReadHdmiShowsRawBytesAndTheRepairedChecksum) {
     EXPECT_EQ(t.DDCTYPE->Text(), "HDMI 256Byte EDID Data");
 }
 
+TEST(DDcToolWindowTest, ClosingStopsTheSequenceWithTheSupplyOn) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    t.Command1->Click();
+    f.Elapse(*t.Timer2);
+    ASSERT_TRUE(f.supply.IsOpen());
+    t.Close();
+    EXPECT_FALSE(f.supply.IsOpen());
+    for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
+}
+
 TEST(DDcToolWindowTest, ReadDdcWithTheEepromTypeReadsSlowly) {
     for (const int16_t memoryType : {0, 1}) {
         ToolFixture f;
