@@ -1,0 +1,304 @@
+// The "Phase Search" tab on the simulated board: "Set" and its messages, the
+// result selection and CAS warning, each "Apply"'s writes, "Phase verify",
+// "Vivaflow para", "MCLK Set", "Save all" and the log name's check.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/bench/PhaseSearchBench.h"
+#include "tools/PhaseSearchEngine.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/RadioButton.h"
+
+namespace {
+
+using testing_support::PhaseSearchBench;
+using Write = testing_support::SdramInterfaceSim::Write;
+using Writes = std::vector<Write>;
+
+const Writes kApply = {{0, 0xA0, 4}, {4, 0xA4, 0x93}, {4, 0xA4, 0x83}};
+
+TEST(PhaseSearchPage, SetChecksTheFieldsAndLocksTheSettings) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* mclk;
+        const char* log;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"", "4", "100", "", "Input controller Cas latency setting"},
+        {"3", "", "100", "", "Input controller Cas latency setting"},
+        {"4", "4", "100", "", "SDR_CAS_LATN setting error!"},
+        {"3", "4", "", "", "Input MCLK value"},
+        {"3", "4", "0", "", "Input MCLK value"},
+        {"3", "4", "-5.5", "", "Input MCLK value"},
+        {"3", "4", "1OO", "", "'1OO' is not a valid floating point value"},
+        {"3", "4", "100", "a/b", "The log name may not hold \"/\" or control characters: it is part of the file names."},
+    };
+    for (const Case& c : cases) {
+        PhaseSearchBench f;
+        f.SetUp(c.start, c.end, c.mclk, c.log);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message}) << c.start << "/" << c.end << " " << c.mclk;
+        EXPECT_TRUE(f.Page().Button14->Enabled());
+        EXPECT_TRUE(f.Page().R_MCLK->Enabled());
+        EXPECT_FALSE(f.Page().Phase_search_1st->Enabled());
+    }
+
+    PhaseSearchBench f;
+    f.SetUp("3", "8", "166.5", "run");
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    for (QWidget* locked : std::vector<QWidget*>{f.Page().R_SDR_CAS_LATN_S, f.Page().R_SDR_CAS_LATN_E, f.Page().R_MCLK,
+                                                 f.Page().Check_Fastmode, f.Page().R_Logname, f.Page().Button14}) {
+        EXPECT_FALSE(locked->isEnabled());
+    }
+    for (QWidget* open : std::vector<QWidget*>{f.Page().Button15, f.Page().Phase_search_1st, f.Page().Search,
+                                               f.Page().Button12, f.Page().Button13}) {
+        EXPECT_TRUE(open->isEnabled());
+    }
+    EXPECT_EQ(f.Page().casStart, 3);
+    EXPECT_EQ(f.Page().casEnd, 8);
+    f.Page().Button15Click();
+    EXPECT_TRUE(f.Page().Button14->isEnabled());
+    EXPECT_FALSE(f.Page().Search->isEnabled());
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+// Error-count results of method m: CAS, invert, clock delay, and per lane a
+// data delay and width.
+void SetErrorResults(vex::PhaseSearchPage& page, int m, std::array<uint8_t, 4> cas, uint8_t invert, uint8_t clock,
+                     std::array<uint8_t, 4> delays) {
+    for (int lane = 0; lane < 4; ++lane) {
+        page.errorResults[m][lane] = {cas[lane], invert, clock, delays[lane], 5 + lane, 2};
+    }
+}
+
+TEST(PhaseSearchPage, SelectMethodShowsItsResultsAndWarnsOfDifferentCas) {
+    PhaseSearchBench f;
+    SetErrorResults(f.Page(), 2, {3, 5, 3, 3}, 1, 6, {0x10, 0x11, 0x12, 0x13});
+    PhaseSearchBench::Pick(*f.Page().Select_Method, 2);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Warning!!Data bus CAS latency settings are different!!"});
+    EXPECT_EQ(f.Page().B_SDR_CAS_LATN->Text(), "03");
+    EXPECT_EQ(f.Page().B_SDR_CLK_DLY->Text(), "06");
+    EXPECT_EQ(f.Page().B_SDR_CLK_INV->Text(), "01");
+    EXPECT_EQ(f.Page().B_SDR_DLY[3]->Text(), "13");
+    EXPECT_EQ(f.Page().B_Phase_Width[1]->Text(), "06");
+
+    // One lane in use: nothing to compare.
+    f.dialogs.ClearCalls();
+    f.Page().Type1pcs1Mx16->SetChecked(true);
+    f.Page().Select_MethodChange();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+TEST(PhaseSearchPage, EachApplyWritesItsRecordAndAppliesTheTiming) {
+    PhaseSearchBench f;
+    SetErrorResults(f.Page(), 0, {3, 3, 3, 3}, 1, 2, {4, 5, 6, 7});
+    SetErrorResults(f.Page(), 2, {5, 5, 5, 5}, 0, 3, {8, 9, 10, 11});
+    f.Page().crcResults[0] = {5, 0, 1, 9, 4, 1};
+    f.Page().crcResults[3] = {7, 1, 3, 12, 4, 1};
+    f.Page().bestCrcMethod = 3;
+    const auto timing = [](uint8_t type, uint8_t clock, std::array<uint8_t, 4> d) {
+        return Writes{{0, 0xA0, 4},    {4, 0xA5, type}, {4, 0xC0, clock}, {4, 0xC1, d[0]},
+                      {4, 0xC2, d[1]}, {4, 0xC3, d[2]}, {4, 0xC4, d[3]}} + kApply;
+    };
+
+    f.Page().Button36Click();
+    EXPECT_EQ(f.sdram->writes, timing(0x83, 0x0A, {4, 5, 6, 7}));
+
+    f.sdram->writes.clear();
+    f.ClearLogs();
+    f.Page().Button33Click();
+    EXPECT_TRUE(f.sdram->writes.empty()) << "no method selected";
+    EXPECT_TRUE(f.Transactions().empty());
+
+    f.Page().Select_Method->SetItemIndex(2);
+    f.Page().Type1pcs1Mx16->SetChecked(true);
+    f.Page().Button33Click();
+    EXPECT_EQ(f.sdram->writes, timing(0x25, 0x03, {8, 8, 10, 11})) << "one 16-bit part: D1 takes D0's delay";
+
+    f.sdram->writes.clear();
+    f.Page().Type2pcs2Mx32->SetChecked(true);
+    f.Page().Button37Click();
+    EXPECT_EQ(f.sdram->writes, timing(0xC5, 0x01, {9, 9, 9, 9})) << "CRC: one delay to all four lanes";
+
+    f.sdram->writes.clear();
+    f.Page().Button35Click();
+    EXPECT_EQ(f.sdram->writes, timing(0xC7, 0x0B, {12, 12, 12, 12}));
+    EXPECT_EQ(f.sdram->active, (std::array<uint8_t, 6>{0xC7, 0x0B, 12, 12, 12, 12}));
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+}
+
+TEST(PhaseSearchPage, PhaseVerifyScansWhileTheCrcHoldsAndTheDelaysStayInRange) {
+    PhaseSearchBench f;
+    f.sdram->Page(4)[0xC1] = 2;
+    f.sdram->Page(4)[0xC2] = 5;
+    f.sdram->Page(4)[0xC3] = 5;
+    f.sdram->Page(4)[0xC4] = 5;
+    f.Page().Button34Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Verification complete!!"});
+    EXPECT_EQ(f.Page().V_Phase_L->Text(), "2") << "D0 reached 0 with the CRC still stable";
+    EXPECT_EQ(f.Page().V_Phase_R->Text(), "1A") << "D1 to D3 reached 31";
+    EXPECT_EQ(f.Page().V_Phase_Width->Text(), "5");
+    EXPECT_EQ(f.sdram->active, (std::array<uint8_t, 6>{0, 0, 28, 31, 31, 31})) << "the last values tried stay";
+
+    // A lane already at 0 gives L = 0 without a write; the right scan ends at
+    // the first CRC that differs.
+    PhaseSearchBench g;
+    g.sdram->Page(4)[0xC1] = 0;
+    g.sdram->Page(4)[0xC2] = 5;
+    g.sdram->SetGoodDelays(0, 0, 0, 0, 0, 3);
+    g.Page().Button34Click();
+    EXPECT_EQ(g.Page().V_Phase_L->Text(), "0");
+    EXPECT_EQ(g.Page().V_Phase_R->Text(), "3");
+    EXPECT_EQ(g.Page().V_Phase_Width->Text(), "1");
+
+    PhaseSearchBench h;
+    h.sdram->crcZero = true;
+    h.Page().V_Phase_L->SetText("7");
+    h.Page().Button34Click();
+    EXPECT_EQ(h.dialogs.Messages(), std::vector<std::string>{"Warning!!SDRAM access failed"});
+    EXPECT_EQ(h.Page().V_Phase_L->Text(), "0");
+}
+
+TEST(PhaseSearchPage, CrcTestAndFreeze) {
+    PhaseSearchBench f;
+    f.Page().Button32Click();
+    f.sdram->SetGoodDelays(0, 0, 0, 0, 1, 1);
+    f.Page().Button32Click();
+    f.sdram->crcZero = true;
+    f.Page().Button32Click();
+    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{"CRC check Pass!!", "CRC check failed!!",
+                                                              "Warning!!SDRAM access failed"}));
+    f.sdram->writes.clear();
+    f.Page().Button22Click();
+    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 3}, {3, 0xA1, 0x42}, {3, 0xC9, 0x08}}));
+}
+
+TEST(PhaseSearchPage, VivaflowParameters) {
+    PhaseSearchBench f;
+    f.sdram->status1 = 0x24;
+    f.sdram->status2 = 0x33;
+    const uint64_t slept = f.clock.SleptMs();
+    f.Page().Button19Click();
+    EXPECT_EQ(f.Page().Number->Text(), "3840");
+    EXPECT_EQ(f.Page().Remain->Text(), "4");
+    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 3},    {3, 0xA1, 0x00}, {3, 0xA2, 0xC0}, {3, 0xC0, 32},
+                                       {3, 0xC1, 32},   {3, 0xC2, 0x0F}, {3, 0xC3, 0x00}, {3, 0xC4, 64},
+                                       {3, 0xC5, 4},    {0, 0xA0, 4},    {4, 0xB1, 0x88}, {4, 0xB0, 0x44}} +
+                                   kApply + Writes{{0, 0xA0, 3}, {3, 0xA1, 0x42}, {3, 0xB6, 0x01}}));
+    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{"BUF_W is overflow,\n try another Vivaflow Setting!",
+                                                              "BUF_R is underflow,\n try another Vivaflow Setting!",
+                                                              "FIFO is overflow,\n try another Vivaflow Setting!",
+                                                              "FIFO is underflow,\n try another Vivaflow Setting!"}));
+    EXPECT_EQ(f.clock.SleptMs() - slept, 2000u) << "the preamble's second and the status wait";
+
+    f.dialogs.ClearCalls();
+    f.sdram->status1 = 0;
+    f.sdram->status2 = 0;
+    f.Page().Length->SetText("200");
+    f.Page().Bits6->SetChecked(true);
+    f.Page().Button19Click();
+    EXPECT_EQ(f.Page().Number->Text(), "1843") << "1280 x 1024 x 18 / 64 = 368640 words";
+    EXPECT_EQ(f.Page().Remain->Text(), "40");
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    f.Page().Length->SetText("500");
+    f.Page().Button19Click();
+    EXPECT_EQ(f.Page().Remain->Text(), "140");
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Vivaflow remain is too large,\n try another Vivaflow length setting!"});
+
+    f.dialogs.ClearCalls();
+    f.sdram->writes.clear();
+    f.ClearLogs();
+    f.Page().Length->SetText("0");
+    f.Page().Button19Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Vivaflow Length may not be 0."});
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+TEST(PhaseSearchPage, MclkSetRoundsToTheSynthesizerStep) {
+    PhaseSearchBench f;
+    f.Page().Button31Click();
+    EXPECT_EQ(f.Page().MCLK_Set->Text(), "166.360610961914");
+    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}, {1, 0xC8, 174},
+                                       {1, 0xC9, 11}} +
+                                kApply));
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+
+    f.sdram->writes.clear();
+    f.Page().MCLK_Set->SetText("1");
+    f.Page().Button31Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"MCLK is out of range, try another setting!"});
+    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}} + kApply));
+}
+
+TEST(PhaseSearchPage, OdStartAddressPacksRowAndBank) {
+    PhaseSearchBench f;
+    f.Page().OD_bank_s->SetText("1");
+    f.Page().OD_row_s->SetText("100");
+    f.Page().OD_col_s->SetText("12");
+    f.Page().Button26Click();
+    EXPECT_EQ(f.sdram->writes,
+              (Writes{{0, 0xA0, 3}, {3, 0xC6, 3}, {3, 0xC7, static_cast<uint8_t>(100 * 8 + 3)}, {3, 0xC8, 12}} +
+               kApply));
+}
+
+TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
+    PhaseSearchBench f;
+    f.sdram->Page(4)[0xA2] = 0x64;
+    SetErrorResults(f.Page(), 1, {3, 3, 3, 3}, 0, 1, {0x0A, 0x0B, 0x0C, 0x0D});
+    f.Page().bestErrorMethod = 1;
+    f.Page().R_Logname->SetText("run1");
+    f.Page().Button17Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+
+    const std::string registers = "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n"
+                                  "0xA2,SDR_CTRL1,0x64,\n";
+    const std::string zero = "SDR_CAS_LATN,0x 0,\nSDR_CAS_LATN_D0,0x 0,\nSDR_CAS_LATN_D1,0x 0,\n"
+                             "SDR_CAS_LATN_D2,0x 0,\nSDR_CAS_LATN_D3,0x 0,\nSDR_CLK_DLY,0x 0,\nSDR_CLK_INV,0x 0,\n"
+                             "SDR_D0_DLY,0x 0,D0_Phase_Width,0x 0,\nSDR_D1_DLY,0x 0,D1_Phase_Width,0x 0,\n"
+                             "SDR_D2_DLY,0x 0,D2_Phase_Width,0x 0,\nSDR_D3_DLY,0x 0,D3_Phase_Width,0x 0,\n" +
+                             registers +
+                             "0xA5,SDR_MEM_TYPE,0x80,\n0xC0,SDR_CLK_DELAY,0x 0,\n0xC1,SDR_DATA_DELAY_0,0x 0,\n"
+                             "0xC2,SDR_DATA_DELAY_1,0x 0,\n0xC3,SDR_DATA_DELAY_2,0x 0,\n0xC4,SDR_DATA_DELAY_3,0x 0,\n\n";
+    const std::string best = "SDR_CAS_LATN,0x 3,\nSDR_CAS_LATN_D0,0x 3,\nSDR_CAS_LATN_D1,0x 3,\n"
+                             "SDR_CAS_LATN_D2,0x 3,\nSDR_CAS_LATN_D3,0x 3,\nSDR_CLK_DLY,0x 1,\nSDR_CLK_INV,0x 0,\n"
+                             "SDR_D0_DLY,0x A,D0_Phase_Width,0x 5,\nSDR_D1_DLY,0x B,D1_Phase_Width,0x 6,\n"
+                             "SDR_D2_DLY,0x C,D2_Phase_Width,0x 7,\nSDR_D3_DLY,0x D,D3_Phase_Width,0x 8,\n" +
+                             registers +
+                             "0xA5,SDR_MEM_TYPE,0x83,\n0xC0,SDR_CLK_DELAY,0x 1,\n0xC1,SDR_DATA_DELAY_0,0x A,\n"
+                             "0xC2,SDR_DATA_DELAY_1,0x B,\n0xC3,SDR_DATA_DELAY_2,0x C,\n0xC4,SDR_DATA_DELAY_3,0x D,\n\n";
+    std::string expected = "Test name,run1,\nBest Phase Result,Method 1,\nPhase fine tune parameter,,Phase_Width,\n" +
+                           best + "Phase Performance,\n";
+    for (int m = 0; m < 8; ++m) {
+        expected += "Phase Result,Method " + std::to_string(m) + ",\nPhase fine tune parameter,,Phase_Width,\n" +
+                    (m == 1 ? best : zero);
+    }
+    EXPECT_EQ(PhaseSearchBench::Read(f.LogFolder() / "Phase Result-MCU-run1.csv"), expected);
+}
+
+TEST(PhaseSearchPage, SaveAllRefusesALogNameThatLeavesTheFolderOrAFileItCannotMake) {
+    PhaseSearchBench f;
+    f.Page().R_Logname->SetText("../x");
+    f.Page().Button17Click();
+    EXPECT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_FALSE(std::filesystem::exists(f.LogFolder().parent_path() / "x.csv"));
+
+    f.dialogs.ClearCalls();
+    f.Page().R_Logname->SetText("ok");
+    std::filesystem::create_directory(f.LogFolder() / "Phase Result-MCU-ok.csv");
+    f.Page().Button17Click();
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_NE(f.dialogs.Messages()[0].find("Phase Result-MCU-ok.csv"), std::string::npos);
+    EXPECT_TRUE(f.Transactions().empty()) << "stopped before the MCU is halted";
+}
+
+}  // namespace
