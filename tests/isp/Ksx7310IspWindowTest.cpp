@@ -13,6 +13,7 @@
 #include "app/ConnectionWindow.h"
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
+#include "isp/Ksx7310IspV6Window.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7310Unit.h"
 #include "isp/WriterEntryKey.h"
@@ -532,6 +533,27 @@ TEST(Ksx7310IspWindow, RefreshTakesTheNewestHexFileOfTheFolder) {
     EXPECT_EQ(rig.w.Edit1->Text(), "50000");
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
     EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::TSflash::kIniSection, "File1", "?"), newer);
+}
+
+// ---- The v6.0 edition, shown directly ----
+
+TEST(Ksx7310IspWindow, TheEarlierEditionProgramsTheSecondBankAfterAFailingMainBank) {
+    for (const bool corrupt : {false, true}) {
+        SCOPED_TRACE(corrupt);
+        Rig rig;
+        vex::TSflash& v6 = *rig.f.app.SflashVEK;
+        v6.Show();
+        const Bytes main = Pattern(40000, 3), second = Pattern(5000, 11);
+        rig.f.dialogs.AnswerOpenFile(rig.File("Mon_Series_V2.hex", main, true));
+        v6.Button1Click();
+        rig.f.dialogs.AnswerOpenFile(rig.File("Mon_Extend_V2.hex", second, true));
+        v6.Button2Click();
+        v6.EraseTypeSelect->SetItemIndex(0);
+        if (corrupt) rig.chip().SetCorruptByte(board::CorruptByte{0, 0x1234, 0x10});
+        v6.bbTCONClick();
+        EXPECT_EQ(v6.PassNg->Caption(), corrupt ? "NG" : "PASS");
+        EXPECT_EQ(rig.Flash(1, 5000), second);
+    }
 }
 
 }  // namespace
