@@ -5,6 +5,7 @@
 
 #include "board/SampleEdid.h"
 #include "board/Scaler.h"
+#include "board/SdramInterface.h"
 #include "board/SimBoard.h"
 #include "context/SettingsStore.h"
 #include "isp/WriterEntryKey.h"
@@ -68,6 +69,8 @@ BoardConnections OpenSimulatedBoard() {
     {
         const auto lock = connections.simulated->Lock();
         connections.simulatedBlocks = AttachSimulatedScalerBlocks(connections.simulated->scaler, kFallbackScalerType);
+        connections.simulatedSdram = std::make_unique<board::SdramInterface>(connections.simulated->scaler);
+        connections.simulatedSdram->keepLog = false;
     }
     connections.port = &connections.simulated->printerPort;
     connections.usb = &connections.simulated->usbBridge;

@@ -13,6 +13,7 @@
 #include "platform/UsbBridge.h"
 
 namespace board {
+class SdramInterface;
 class SimBoard;
 }
 
@@ -27,6 +28,8 @@ struct BoardConnections {
     // The simulated scaler's timing controller, ports and sync processor,
     // and its access ports.
     SimulatedScalerBlocks simulatedBlocks;
+    // The simulated scaler's SDRAM interface, for the phase search.
+    std::unique_ptr<board::SdramInterface> simulatedSdram;
     std::unique_ptr<platform::PortIo> ownPort;
     std::unique_ptr<platform::UsbBridgeLibrary> ownUsb;
     platform::PortIo* port = nullptr;

@@ -7,19 +7,27 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "board/SdramInterface.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/PhaseSearchTestBoard.h"
 #include "tools/PhaseSearchPage.h"
 #include "ui/Edit.h"
 
 namespace testing_support {
 
+// Register writes one after the other.
+using SdramWrites = std::vector<board::SdramInterface::Write>;
+inline SdramWrites operator+(SdramWrites a, const SdramWrites& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct PhaseSearchBench : MainWindowBench {
     explicit PhaseSearchBench(int link = vex::kCommIic) {
         {
             const auto lock = board.Lock();
-            sdram = std::make_unique<SdramInterfaceSim>(board.scaler);
+            sdram = std::make_unique<board::SdramInterface>(board.scaler);
         }
         app.link.SetCommType(link);
         ClearLogs();
@@ -50,7 +58,7 @@ struct PhaseSearchBench : MainWindowBench {
         return text.str();
     }
 
-    std::unique_ptr<SdramInterfaceSim> sdram;
+    std::unique_ptr<board::SdramInterface> sdram;
 };
 
 }  // namespace testing_support

@@ -117,13 +117,13 @@ TEST(PhaseSearchEngine, ApplyTimingWaitsForTheStatusBitAndGivesUpAfterItsBound) 
     EXPECT_TRUE(vex::SdramApplyTiming(f.app.link));
     EXPECT_EQ(f.sdram->statusReads, 4);
     EXPECT_EQ(f.sdram->active[2], 9);
-    EXPECT_EQ(f.sdram->writes.back(), (testing_support::SdramInterfaceSim::Write{4, 0xA4, 0x83}));
+    EXPECT_EQ(f.sdram->writes.back(), (board::SdramInterface::Write{4, 0xA4, 0x83}));
 
     f.sdram->stuckBusy = true;
     f.sdram->writes.clear();
     EXPECT_FALSE(vex::SdramApplyTiming(f.app.link));
     EXPECT_EQ(f.sdram->statusReads, 4 + vex::kApplyPollBound);
-    EXPECT_EQ(f.sdram->writes.back(), (testing_support::SdramInterfaceSim::Write{4, 0xA4, 0x93}))
+    EXPECT_EQ(f.sdram->writes.back(), (board::SdramInterface::Write{4, 0xA4, 0x93}))
         << "0x83 is not written: the timing was not taken over";
 }
 

@@ -18,8 +18,9 @@
 namespace {
 
 using testing_support::PhaseSearchBench;
-using Write = testing_support::SdramInterfaceSim::Write;
+using Write = board::SdramInterface::Write;
 using Writes = std::vector<Write>;
+using testing_support::operator+;
 
 const Writes kApply = {{0, 0xA0, 4}, {4, 0xA4, 0x93}, {4, 0xA4, 0x83}};
 
