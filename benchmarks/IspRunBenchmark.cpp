@@ -15,30 +15,57 @@
 // port: bus bytes per programmed byte against the protocol's own 261 per
 // 256 (the page address write and the 258-byte page write).
 //
+// Then whole window runs on the printer port, driven as a user drives them:
+// the "KSX 7310 ISP" window's "Both" run and its 1-to-4 writer run, the
+// "KSX 7320 ISP" window's "All" run and its two-chip writer run. Each prints
+// the port accesses per programmed byte against bare `LptWriteBytes` calls
+// sending the same wire bytes (every START-to-STOP or repeated-START stretch
+// of the bus log, read bytes included, as one call on a port that goes
+// nowhere), and the host CPU time per port access against a bare loop of
+// accesses on the simulated board's port. Figures of one run; nothing is
+// asserted on time.
+//
 // Run by hand: build/<dir>/benchmarks/isp_run_bench
 
 #include <QApplication>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/AdvancedSettingsWindow.h"
+#include "app/ConnectionWindow.h"
 #include "app/VexBench.h"
 #include "context/SettingNames.h"
 #include "benchmarks/CountingPortIo.h"
 #include "board/SimBoard.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspTransfer.h"
+#include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7310Unit.h"
+#include "isp/Ksx7320IspWindow.h"
 #include "isp/McuIspControls.h"
 #include "isp/SerialFlashIsp.h"
+#include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
 #include "link/BoardLink.h"
+#include "link/BusLock.h"
+#include "link/LptI2cMaster.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/PortIo.h"
+#include "tests/support/IntelHexText.h"
+#include "ui/CheckBox.h"
+#include "ui/Label.h"
 #include "ui/Memo.h"
+#include "ui/RadioGroup.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace {
@@ -86,6 +113,241 @@ long BusBytes(const board::I2cBus& bus) {
     long bytes = 0;
     for (const auto& event : bus.Log()) bytes += event != "S" && event != "Sr" && event != "P" && event[0] != '!';
     return bytes;
+}
+
+
+// ---- Whole window runs ----
+
+// A printer port wired to nothing: SDA always reads low, so every transfer
+// of the bare replay runs its full length, STOP included.
+class NowherePort : public platform::PortIo {
+public:
+    void WritePort(uint16_t, uint8_t) override {}
+    uint8_t ReadPort(uint16_t) override { return 0x80; }
+};
+
+// The bytes on the wire, one stretch per START or repeated START up to the
+// next repeated START or STOP: address, written and read bytes.
+std::vector<std::vector<uint8_t>> WireStretches(const board::I2cBus& bus) {
+    std::vector<std::vector<uint8_t>> stretches;
+    bool open = false;
+    for (const auto& token : bus.Log()) {
+        if (token == "S" || token == "Sr") {
+            stretches.emplace_back();
+            open = true;
+        } else if (token == "P") {
+            open = false;
+        } else if (open && !token.empty() && token[0] != '!') {
+            const size_t at = token[0] == '@' || token[0] == 'r' ? 1 : 0;
+            if (token.size() >= at + 2)
+                stretches.back().push_back(static_cast<uint8_t>(std::stoul(token.substr(at, 2), nullptr, 16)));
+        }
+    }
+    return stretches;
+}
+
+// Port accesses of bare LptWriteBytes calls sending those stretches.
+long BareWriteAccesses(const std::vector<std::vector<uint8_t>>& stretches) {
+    NowherePort nowhere;
+    CountingPortIo port(nowhere);
+    vex::Pacer pacer(0);
+    vex::BusLock lock;
+    vex::LptI2cMaster master(port, pacer, lock);
+    for (const auto& bytes : stretches)
+        master.LptWriteBytes(static_cast<int32_t>(bytes.size()), vex::kIicStart | vex::kIicStop, bytes.data());
+    return port.accesses;
+}
+
+double CpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds per access of a bare loop on the board's printer port: the
+// idle bus's SCL high written again and the status read, no edge on the
+// wire.
+double BareAccessSeconds(platform::PortIo& port, long accesses) {
+    const double start = CpuSeconds();
+    for (long i = 0; i < accesses; i += 2) {
+        port.WritePort(vex::LptI2cMaster::kControlPort, 0x08);
+        port.ReadPort(vex::LptI2cMaster::kStatusPort);
+    }
+    return (CpuSeconds() - start) / static_cast<double>(accesses);
+}
+
+std::vector<uint8_t> Seeded(int seed, size_t size) {
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + seed * 29 + (i >> 8) * 3 + 1);
+    return data;
+}
+
+// The program on a fresh simulated board, its windows created, the printer
+// port chosen, the firmware files in a folder of its own. Unexpected dialogs
+// count as errors.
+struct WindowRig {
+    WindowRig(board::SimBoard::IspTarget target, long& errors)
+        : dialogs([&errors](const std::string& failure) {
+              ++errors;
+              std::fprintf(stderr, "unexpected dialog: %s\n", failure.c_str());
+          }) {
+        board.SetIspTarget(target);
+        char name[] = "/tmp/isp_run_bench-XXXXXX";
+        if (::mkdtemp(name)) folder = name;
+        std::filesystem::create_directories(folder / "system");
+        std::filesystem::create_directories(folder / "program");
+        app = std::make_unique<vex::VexBench>(vex::VexServices{
+            clock, pacer, dialogs, folder / "system", folder / "program", port, board.usbBridge,
+            [](int) { return std::string("/nonexistent"); },
+            [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
+        app->CreateWindows();
+        app->fConfigForm->Show();
+        app->fConfigForm->rgCom->SetItemIndex(vex::kCommIic);
+    }
+    ~WindowRig() {
+        app.reset();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+    std::string Hex(const std::string& name, const std::vector<uint8_t>& data) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << testing_support::IntelHexOf(data);
+        return path;
+    }
+    int Pages() {
+        int pages = board.McuIsp() ? board.McuIsp()->PagesProgrammed() : 0;
+        if (board.SecondMcuIsp()) pages += board.SecondMcuIsp()->PagesProgrammed();
+        return pages;
+    }
+
+    board::SimBoard board;
+    CountingPortIo port{board.printerPort};
+    platform::ManualClock clock;
+    vex::Pacer pacer{0};
+    ui::ScriptedDialogs dialogs;
+    std::filesystem::path folder;
+    std::unique_ptr<vex::VexBench> app;
+};
+
+// Runs one window run and prints its two ratios; false when nothing was
+// programmed.
+bool MeasureRun(WindowRig& rig, const char* title, const std::function<void()>& run) {
+    rig.port.accesses = 0;
+    rig.board.pcBus.ClearLog();
+    const int pagesBefore = rig.Pages();
+    const double start = CpuSeconds();
+    run();
+    const double cpu = CpuSeconds() - start;
+    const long accesses = rig.port.accesses;
+    const long programmed = 256L * (rig.Pages() - pagesBefore);
+    const auto stretches = WireStretches(rig.board.pcBus);
+    long wireBytes = 0;
+    for (const auto& bytes : stretches) wireBytes += static_cast<long>(bytes.size());
+    const long bare = BareWriteAccesses(stretches);
+    const double perAccess = accesses > 0 ? cpu / static_cast<double>(accesses) : 0.0;
+    const double barePerAccess = BareAccessSeconds(rig.board.printerPort, accesses > 0 ? accesses : 2);
+    std::printf("\n%s (%ld bytes programmed, %ld wire bytes in %zu stretches)\n", title, programmed, wireBytes,
+                stretches.size());
+    if (programmed == 0) return false;
+    const double bytes = static_cast<double>(programmed);
+    std::printf("  port accesses            %ld: %.2f per programmed byte\n", accesses, accesses / bytes);
+    std::printf("  bare LptWriteBytes       %ld: %.2f per programmed byte (ratio %.3f)\n", bare, bare / bytes,
+                bare > 0 ? static_cast<double>(accesses) / static_cast<double>(bare) : 0.0);
+    std::printf("  CPU per port access      %.1f ns; bare port loop %.1f ns (ratio %.2f)\n", perAccess * 1e9,
+                barePerAccess * 1e9, barePerAccess > 0 ? perAccess / barePerAccess : 0.0);
+    return true;
+}
+
+void RunKsx7310Windows(long& errors) {
+    // "Both": a 64 KB bank 0 and a 30 KB extend file, CRC and mass erase.
+    {
+        WindowRig rig(board::SimBoard::IspTarget::Ksx7310, errors);
+        rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+        vex::TSflash& w = *rig.app->Sflash;
+        w.Show();
+        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Series.hex", Seeded(0, firmware::kBankSize)));
+        w.Button1Click();
+        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Extend.hex", Seeded(1, 30 * 1024)));
+        w.Button2Click();
+        if (!MeasureRun(rig, "KSX 7310 ISP window, \"Both\" run, printer port", [&w] { w.bbTCONClick(); }) ||
+            w.PassNg->Caption() != "PASS") {
+            ++errors;
+            std::fprintf(stderr, "7310 \"Both\" run: \"%s\"\n", w.PassNg->Caption().c_str());
+        }
+    }
+    // "1 To 4 Writer": both writer files, then bank 0 and the extend bank.
+    {
+        WindowRig rig(board::SimBoard::IspTarget::Ksx7310, errors);
+        rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+        vex::TSflash& w = *rig.app->Sflash;
+        w.Show();
+        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Series.hex", Seeded(0, firmware::kBankSize)));
+        w.Button1Click();
+        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Extend.hex", Seeded(1, 30 * 1024)));
+        w.Button2Click();
+        const auto writer0 = Seeded(2, 4096), writer1 = Seeded(3, 4096);
+        vex::TForm_LD& chooser = *rig.app->Form_LD;
+        rig.dialogs.AnswerOpenFile(rig.Hex("Writer.h00", writer0));
+        chooser.Button1Click();
+        rig.dialogs.AnswerOpenFile(rig.Hex("Writer.h01", writer1));
+        chooser.Button2Click();
+        rig.dialogs.AnswerModal(ui::mrOk);  // the chooser, shown by picking the writer
+        w.TargetBankSelect->SetItemIndex(3);
+        // The writer takes the key the program's setting gives.
+        platform::IniFile(rig.app->settings.DefaultIniFilePath())
+            .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
+        board::McuIspEngine& chip = *rig.board.McuIsp();
+        chip.SetWriterKey(0x3C, 0x5A);
+        const bool ran = MeasureRun(rig, "KSX 7310 ISP window, 1-to-4 writer run, printer port", [&w] { w.bbTCONClick(); });
+        const auto bank0 = chip.WriterBank(0), bank1 = chip.WriterBank(1);
+        if (!ran || !std::equal(writer0.begin(), writer0.end(), bank0.begin()) ||
+            !std::equal(writer1.begin(), writer1.end(), bank1.begin()) || chip.InWriterMode()) {
+            ++errors;
+            std::fprintf(stderr, "7310 writer run: writer banks differ from the writer files (\"%s\")\n",
+                         rig.app->HintMessage.c_str());
+        }
+    }
+}
+
+void RunKsx7320Windows(long& errors) {
+    // "All": bank 0 picked, banks 1 and 2 found beside it.
+    auto loadAll = [](WindowRig& rig, vex::TfISP2_Form& w) {
+        rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(true);
+        w.Show();
+        w.RadioGroup2->SetItemIndex(vex::TfISP2_Form::kAll);
+        const std::string bank0 = rig.Hex("Fw.H00", Seeded(4, firmware::kBankSize));
+        rig.Hex("Fw.H01", Seeded(5, firmware::kBankSize));
+        rig.Hex("Fw_e.hex", Seeded(6, 0x7800));
+        rig.dialogs.AnswerOpenFile(bank0, 1);
+        w.Button1Click();
+    };
+    {
+        WindowRig rig(board::SimBoard::IspTarget::Ksx7320, errors);
+        vex::TfISP2_Form& w = *rig.app->fISP2_Form;
+        loadAll(rig, w);
+        if (!MeasureRun(rig, "KSX 7320 ISP window, \"All\" run, printer port", [&w] { w.bbTCONClick(); }) ||
+            w.PassNg->Caption() != "PASS") {
+            ++errors;
+            std::fprintf(stderr, "7320 \"All\" run: \"%s\"\n", w.PassNg->Caption().c_str());
+        }
+    }
+    // "1 To 4 Writer": the four writer rows, M1 then M2.
+    {
+        WindowRig rig(board::SimBoard::IspTarget::Ksx7320, errors);
+        vex::TfISP2_Form& w = *rig.app->fISP2_Form;
+        std::vector<std::string> rows;
+        for (int row = 0; row < vex::TfISP2_Form::kWriterRows; ++row)
+            rows.push_back(rig.Hex("W" + std::to_string(row) + ".hex", Seeded(10 + row, 4096)));
+        w.AttachWriterFiles({[rows](int row) { return rows[static_cast<size_t>(row)]; }, [](int) { return true; }, [] {}});
+        loadAll(rig, w);
+        w.RadioGroup2->SetItemIndex(vex::TfISP2_Form::kWriter);
+        const int m2Before = rig.board.SecondMcuIsp() ? rig.board.SecondMcuIsp()->PagesProgrammed() : 0;
+        const bool ran = MeasureRun(rig, "KSX 7320 ISP window, two-chip writer run, printer port", [&w] { w.bbTCONClick(); });
+        const int m2Pages = rig.board.SecondMcuIsp() ? rig.board.SecondMcuIsp()->PagesProgrammed() - m2Before : 0;
+        if (!ran || m2Pages == 0) {
+            ++errors;
+            std::fprintf(stderr, "7320 writer run: M2 got %d pages\n", m2Pages);
+        }
+    }
 }
 
 }  // namespace
@@ -243,5 +505,8 @@ int main(int argc, char** argv) {
                 writerAccesses / kWriterBytes);
 
     std::filesystem::remove_all(folder);
+
+    RunKsx7310Windows(errors);
+    RunKsx7320Windows(errors);
     return errors == 0 ? 0 : 1;
 }
