@@ -256,6 +256,14 @@ void PhaseSearchEngine::MemoryTest(const PhaseInputs& inputs) {
     }
 }
 
+bool PhaseSearchEngine::StartSweep(std::string& message) {
+    Write(kPageSelect, 4);
+    Write(0xA2, 0x64);
+    if (SdramApplyTiming(link_)) return true;
+    message = kTimingNotApplied;
+    return false;
+}
+
 void PhaseSearchEngine::WriteTiming(uint8_t code, uint8_t cas, int method, uint8_t delay) {
     Write(kPageSelect, 4);
     Write(0xA5, static_cast<uint8_t>(code + cas));
@@ -279,12 +287,7 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
     if (logs.empty()) return result;
 
     std::lock_guard lock(link_.BusMutex());
-    Write(kPageSelect, 4);
-    Write(0xA2, 0x64);
-    if (!SdramApplyTiming(link_)) {
-        result.message = kTimingNotApplied;
-        return result;
-    }
+    if (!StartSweep(result.message)) return result;
     for (int m = 0; m < methods; ++m) {
         int count = 0;
         const auto closeMethod = [&] {
@@ -375,12 +378,7 @@ PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t 
     if (logs.empty()) return result;
 
     std::lock_guard lock(link_.BusMutex());
-    Write(kPageSelect, 4);
-    Write(0xA2, 0x64);
-    if (!SdramApplyTiming(link_)) {
-        result.message = kTimingNotApplied;
-        return result;
-    }
+    if (!StartSweep(result.message)) return result;
     for (int m = 0; m < methods; ++m) {
         int count = 0;
         const auto closeMethod = [&] {

@@ -137,6 +137,8 @@ private:
     void Write(uint8_t reg, uint8_t value);
     uint8_t Read(uint8_t reg);
     void WriteAddress(const std::array<uint8_t, 3>& address);
+    // Page 4, the sweep's start register and the timing applied; false with the message when it did not apply.
+    bool StartSweep(std::string& message);
     void WriteTiming(uint8_t code, uint8_t cas, int method, uint8_t delay);
 
     BoardLink& link_;

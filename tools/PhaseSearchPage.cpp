@@ -167,23 +167,23 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
 }
 
 void PhaseSearchPage::BuildToolGroups(ui::TabSheet& sheet) {
-    auto* crcTest = ui::NewGroupBox(&sheet, "CRC Test", 536, 166, 170, 140);
+    auto* crcTest = ui::NewGroupBox(&sheet, "CRC Test", 536, 166, 236, 140);
     Button32 = ui::NewButton(crcTest, "CRC test", 8, 20, 150);
     RandomPattern = NewRadio(crcTest, "Random pattern", 8, 50, 150);
     InputPattern = NewRadio(crcTest, "Input pattern", 8, 72, 150);
     RandomPattern->SetChecked(true);
-    Button21 = ui::NewButton(crcTest, "freeze on", 8, 100, 48);
-    Button22 = ui::NewButton(crcTest, "test on", 60, 100, 48);
-    Button23 = ui::NewButton(crcTest, "freeze off", 112, 100, 52);
+    Button21 = ui::NewButton(crcTest, "freeze on", 8, 100, 72);
+    Button22 = ui::NewButton(crcTest, "test on", 82, 100, 72);
+    Button23 = ui::NewButton(crcTest, "freeze off", 156, 100, 72);
 
-    auto* viva = ui::NewGroupBox(&sheet, "Vivaflow", 536, 312, 170, 230);
+    auto* viva = ui::NewGroupBox(&sheet, "Vivaflow", 536, 312, 236, 230);
     Button19 = ui::NewButton(viva, "Vivaflow para", 8, 20, 150);
     Image_W = NewField(viva, "Image_W", "1280", 8, 50, 60);
     Image_H = NewField(viva, "Image_H", "1024", 90, 50, 60);
-    auto* buffer = ui::NewGroupBox(viva, "Image buffer", 8, 76, 150, 50);
-    Bits4 = NewRadio(buffer, "4bits", 4, 22, 48);
-    Bits5 = NewRadio(buffer, "5bits", 52, 22, 48);
-    Bits6 = NewRadio(buffer, "6bits", 100, 22, 48);
+    auto* buffer = ui::NewGroupBox(viva, "Image buffer", 8, 76, 216, 50);
+    Bits4 = NewRadio(buffer, "4bits", 4, 22, 66);
+    Bits5 = NewRadio(buffer, "5bits", 74, 22, 66);
+    Bits6 = NewRadio(buffer, "6bits", 144, 22, 66);
     Bits4->SetChecked(true);
     ui::NewLabel(viva, "Length", 8, 136);
     Length = NewField(viva, "Length", "64", 90, 134, 60);

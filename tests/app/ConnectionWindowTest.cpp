@@ -224,10 +224,11 @@ TEST(ConnectionWindow, HotKeyBringsTheConnectionWindowForwardOnlyWhenEnabledInTh
         VexFixture f;
         f.Seed("Use Hot Key", enabled ? 1 : 0);
         f.Start();
-        f.app.Sflash->Show();
-        f.app.Sflash->activateWindow();
+        // A window that the hot key does not run holds the focus first.
+        f.app.fAdvancedSettingForm->Show();
+        f.app.fAdvancedSettingForm->activateWindow();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::activeWindow(), f.app.Sflash.get());
+        ASSERT_EQ(QApplication::activeWindow(), f.app.fAdvancedSettingForm.get());
 
         f.app.fConfigForm->OnHotKey();
         QApplication::processEvents();

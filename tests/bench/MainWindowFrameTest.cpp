@@ -369,9 +369,14 @@ TEST(MainWindowIspPanel, ShowsTheChosenWindowAndRunsItOnlyWhenItIsReady) {
         if (ready) f.app.Sflash->OnShow = [&f] { f.app.IspRunReady = 1; };
         f.app.IspRunReady = 1;
 
+        // The run the ready window starts, on a board without a KSX7310,
+        // reports its failure in the error window.
+        std::string reported;
+        if (ready) f.dialogs.AnswerModal(ui::mrOk, [&](ui::Form&) { reported = f.app.HintMessage; });
         main.bISPMouseDown();
         EXPECT_EQ(main.bISP->BevelWidth(), 1);
         main.bISPClick();
+        EXPECT_EQ(reported.empty(), !ready) << reported;
         EXPECT_TRUE(f.app.Sflash->Visible());
         EXPECT_EQ(f.app.IspRunReady, ready ? 1 : 0);
         // The run starts with the panel drawn unpressed.
