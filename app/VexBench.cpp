@@ -137,6 +137,12 @@ void VexBench::CreateWindows() {
     TFormSearch->Attach(*fMainForm->debugMessage);
     Sflash->AttachWriterFileChooser(*Form_LD);
     SflashVEK->AttachWriterFileChooser(*Form_LD);
+    fISP2_Form->AttachWriterFiles({[this](int row) { return Form_LD->WriterFileOpenedPath[row]; },
+                                   [this](int row) { return Form_LD->WriterFileLoaded[row] != 0; },
+                                   [this] {
+                                       Form_LD->SetLayout(TForm_LD::kTwoWriterLayout);
+                                       Form_LD->ShowModal();
+                                   }});
     fMainForm->phaseSearch->manualWindow = TestForm.get();
 }
 
