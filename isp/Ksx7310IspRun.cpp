@@ -77,9 +77,21 @@ void TSflash::bbTCONClick() {
     else RunBanks();
 }
 
+uint32_t TSflash::LoadBank(int index) {
+    return edition_.standard ? unit_->IspLoadFile7310(index) : unit_->IspLoadFileVek(index);
+}
+
+uint8_t TSflash::WriterBankCrc(int bank) {
+    return static_cast<uint8_t>(edition_.standard ? unit_->IspCalcCrc7310(bank) : unit_->IspCalcCrcOrSumVek(bank));
+}
+
+std::string TSflash::MissingBankText(int bank) const {
+    return "Please load code in Buffer " + std::to_string(bank + edition_.firstBufferNumber);
+}
+
 bool TSflash::ReloadUnchanged(int bank) {
     unit_->BankLength[bank] = 0;
-    const bool loaded = unit_->IspLoadFile7310(bank) != 0;
+    const bool loaded = LoadBank(bank) != 0;
     const bool same = loaded && kept_[bank] && kept_[bank]->length == unit_->BankLength[bank] &&
                       kept_[bank]->data == unit_->BankImage().Data;
     if (!same) {
@@ -110,8 +122,7 @@ void TSflash::RunBanks() {
     for (int bank = 0; bank < 2; ++bank) {
         if (bank == 0 && type == kBank1) continue;
         if (bank == 1 && type == kBank0) break;
-        // The v6.0 edition counts its buffers from 1.
-        const std::string missing = "Please load code in Buffer " + std::to_string(edition_.standard ? bank : bank + 1);
+        const std::string missing = MissingBankText(bank);
         if (unit_->BankLoaded[bank] == 0) {
             app_.ShowHint(missing);
             return;
@@ -137,9 +148,7 @@ bool TSflash::VerifyBank(int bank, bool programmed) {
     const std::string name = "Bank" + std::to_string(bank);
     bool equal = false;
     std::string method;
-    // The v6.0 edition has no verify radio: page erase is checked by sum.
-    const bool byCrc = edition_.standard ? RadioGroup2->ItemIndex() == 0 : EraseTypeSelect->ItemIndex() == 0;
-    if (byCrc) {
+    if (RadioGroup2->ItemIndex() == 0) {
         const uint8_t pc = unit_->IspCalcCrc7310(bank);
         const int32_t chip = unit_->IspReadCrc7310(bank);
         equal = chip == pc;
@@ -153,11 +162,6 @@ bool TSflash::VerifyBank(int bank, bool programmed) {
     // A page that never finished programming is never a pass.
     equal = equal && programmed;
     if (!equal) log_->SetTextColor(ui::color::Red);
-    if (!edition_.standard) {
-        const bool sumText = !byCrc && app_.IspChoice() == 1;
-        ShowLogLine(unit_->LogLine++, std::string(sumText ? "CheckSum " : "CRC ") + (equal ? "OK." : "FAIL."));
-        return equal;
-    }
     ShowLogLine(unit_->LogLine, name + method + (equal ? "OK." : "FAIL."));
     const bool advance = equal || (bank == 1 && method == " CRC ");
     if (advance) ++unit_->LogLine;
@@ -195,11 +199,11 @@ void TSflash::RunWriter() {
         return;
     }
     if (unit_->BankLoaded[0] == 0 || !ReloadUnchanged(0)) {
-        app_.ShowHint("Please load code in Buffer 0");
+        app_.ShowHint(MissingBankText(0));
         return;
     }
     if (unit_->BankLoaded[1] != 0 && !ReloadUnchanged(1)) {
-        app_.ShowHint("Please load code in Buffer 1");
+        app_.ShowHint(MissingBankText(1));
         return;
     }
     Ksx7310Unit& unit = *unit_;
@@ -220,20 +224,20 @@ void TSflash::RunWriter() {
     unit.IspBusyWait(6000);
     unit.ClearWriterImages();
 
-    unit.IspLoadFile7310(2);
+    LoadBank(2);
     if (!unit.IspFillWriterImage7310(2, unit.WriterLength[0])) return;
-    unit.IspLoadFile7310(0);
+    LoadBank(0);
     unit.WriterBankSize[0] = unit.BankLength[0];
     unit.IspBuildPages7310(unit.TrueSize);
-    unit.WriterCrc[0] = unit.IspCalcCrc7310(0);
+    unit.WriterCrc[0] = WriterBankCrc(0);
     unit.IspFillWriterImage7310(0, unit.BankLength[0]);
     unit.IspBusyWait(600);
 
     unit.BankLength[1] = 0;
-    unit.IspLoadFile7310(3);
+    LoadBank(3);
     if (!unit.IspFillWriterImage7310(3, unit.WriterLength[1])) return;
     if (unit.BankLoaded[1] != 0) {
-        unit.IspLoadFile7310(1);
+        LoadBank(1);
     } else {
         // No extend bank: a 1-byte bank of 0xFF.
         unit.TrueSize = 1;
@@ -241,9 +245,10 @@ void TSflash::RunWriter() {
     }
     unit.WriterBankSize[1] = unit.TrueSize;
     unit.IspBuildPages7310(unit.TrueSize);
-    unit.WriterCrc[1] = unit.IspCalcCrc7310(1);
+    unit.WriterCrc[1] = WriterBankCrc(1);
     unit.IspFillWriterImage7310(1, unit.BankLength[1]);
-    unit.IspFillWriterParams7310();
+    if (edition_.standard) unit.IspFillWriterParams7310();
+    else unit.IspFillWriterParamsVek();
 
     unit.IspProgramWriterBank7310(0, unit.WriterImageA, kWriterBankSpan);
     for (int pause = 0; pause < 3; ++pause) unit.IspBusyWait(300);

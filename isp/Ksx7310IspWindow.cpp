@@ -56,7 +56,7 @@ TSflash::TSflash(VexContext& app, const Ksx7310Edition& edition)
     SetClientSize(631, 400);
     move(0, 450);
     BuildControls();
-    unit_ = std::make_unique<Ksx7310Unit>(app_, *this);
+    unit_ = std::make_unique<Ksx7310Unit>(app_, *this, edition_);
     log_ = std::make_unique<IspRunLog>(*Memo1, Ksx7310Unit::kLogLines);
     space_ = std::make_unique<IspSpaceKey>(*this, [this] { SpacePressed(); });
     if (edition_.standard) OnShow = [this] { FormShow(); };

@@ -79,8 +79,9 @@ public:
     void RadioGroup2Click();
     void CheckBox1Click();
     void Page2CodeSizeChange();
-    void Button1Click();
-    void Button2Click();
+    // The file buttons "64K" and "64~96" (the v6.0 edition has its own).
+    virtual void Button1Click();
+    virtual void Button2Click();
     void Button3Click();
     void Button3MouseDown();
     void Button3MouseUp();
@@ -116,7 +117,20 @@ public:
 protected:
     TSflash(VexContext& app, const Ksx7310Edition& edition);
 
+    void ShowFileTime();
+    void ClearRow(int bank);
+    // Keeps the bank's image and length as the run must find them again.
+    void KeepLoaded(int bank);
+    // The open dialog: false (path untouched) when it was cancelled.
+    bool OpenBankFile(std::string& path);
+    // The bank's verify line; false on a mismatch or when it was not fully
+    // programmed.
+    virtual bool VerifyBank(int bank, bool programmed);
+
     const Ksx7310Edition& edition_;
+    VexContext& app_;
+    std::unique_ptr<IspRunLog> log_;
+    std::array<std::string, 2> bankFilePath_{};
 
 private:
     void BuildControls();
@@ -126,16 +140,12 @@ private:
     uint32_t Restored(const char* name, uint32_t items, uint32_t fallback);
     void Store(const char* name, uint32_t value);
     void WriteIni();
-    void ShowFileTime();
-    void ClearRow(int bank);
     void EnableTrueSizeControls();
     // After a successful bank load: pages, "File Len", PC CRC, loaded; the
     // image is kept as the run must find it again.
     void AcceptLoad(int bank, uint32_t length);
-    void KeepLoaded(int bank);
     // The bank-1 messages: over 32 KB, or length 0 (bank dropped).
     void CheckExtendLength(bool zeroMessage);
-    bool OpenBankFile(std::string& path);
     // Loads bankFilePath_[0] as the "64K" button does after its dialog;
     // false when its length ended the handler (after its message).
     bool LoadBankZero();
@@ -146,20 +156,19 @@ private:
     // Reloads a bank for the run: false when the file no longer gives the
     // image the window loaded.
     bool ReloadUnchanged(int bank);
-    // The bank's verify line; false on a mismatch or when it was not fully
-    // programmed.
-    bool VerifyBank(int bank, bool programmed);
+    // The edition's loader and the writer's PC CRC of the bank just loaded.
+    uint32_t LoadBank(int index);
+    uint8_t WriterBankCrc(int bank);
+    // "Please load code in Buffer n" with the edition's number of the bank.
+    std::string MissingBankText(int bank) const;
     void EndBankRun(bool failed);
     bool WriterFilesReady();
     // "Verify Checksum" of one bank: false on a mismatch.
     bool ReadBackSum(int bank);
 
-    VexContext& app_;
     std::unique_ptr<Ksx7310Unit> unit_;
-    std::unique_ptr<IspRunLog> log_;
     std::unique_ptr<IspSpaceKey> space_;
     TForm_LD* writerFiles_ = nullptr;
-    std::array<std::string, 2> bankFilePath_{};
     // The image and length of each bank as the window last loaded it.
     struct KeptBank {
         std::array<uint8_t, 65536> data{};

@@ -15,18 +15,22 @@ namespace {
 constexpr uint8_t kWriterKeyRegister = 0xAC;
 constexpr uint8_t kWriterDataPort = 0x00;
 constexpr int kEntryKeyTries = 10;
+constexpr int kWriterDownloadType = 3;
+constexpr uint32_t kBank0Size = 65536;
+constexpr uint32_t kExtendSize = 32768;
 uint8_t BankSelect(int bank) { return bank == 0 ? 0x40 : 0x60; }
 }  // namespace
 
-Ksx7310Unit::Ksx7310Unit(VexContext& app, McuIspControls& controls) : McuIspUnit(app, controls) {}
+Ksx7310Unit::Ksx7310Unit(VexContext& app, McuIspControls& controls, const Ksx7310Edition& edition)
+    : McuIspUnit(app, controls), edition_(edition) {}
 
 bool Ksx7310Unit::IspCheckLink7310() { return CheckLink(Slaves.control, false); }
 
 bool Ksx7310Unit::IspEraseMcu7310() {
-    if (controls_.EraseTypeIndex() != 1) return MassErase();
+    if (controls_.EraseTypeIndex() != 1) return MassErase(edition_.massEraseEnd);
     const auto kilobytes = ExtendKilobytesFromText();
     if (!kilobytes) return false;
-    return ErasePass(0x40, 0, 64 + *kilobytes - 1, "Page Erase MCU", "Page Erase MCU OK.");
+    return ErasePass(0x40, 0, 64 + *kilobytes - 1, edition_.pageEraseStart, edition_.pageEraseEnd);
 }
 
 bool Ksx7310Unit::IspProgramBank7310(int bank) {
@@ -36,11 +40,27 @@ bool Ksx7310Unit::IspProgramBank7310(int bank) {
         if (const auto kilobytes = ExtendKilobytesFromText()) portCap = 4 * *kilobytes;
         else return false;
     }
-    return ProgramPages(BankSelect(bank), portCap, bank == 0 ? "Program BANK 0  " : "Program BANK 1 ", false);
+    return ProgramPages(BankSelect(bank), portCap, edition_.programPrefix[bank & 1], edition_.pauseAfterUsbPage);
+}
+
+int32_t Ksx7310Unit::ReadChipCrc(int bank) {
+    return RunEngine(BankSelect(bank), kIspUsbFlagAlternate, 0x80, false, false);
+}
+
+int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
+    // The chip latches its sums on entering ISP mode: leave, settle, enter.
+    if (!OverUsb()) IspBusyWait(500);
+    else if (usbPauses == 0) app_.services.clock.Sleep(100);
+    for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(500);
+    IspLeave7310();
+    IspSleepSeconds(2);
+    Write(Slaves.control, 0x90, 0x40, kIspUsbFlagAlternate);
+    const uint8_t high = bank == 0 ? 0xA0 : 0x92;
+    return ReadWord(high, static_cast<uint8_t>(high + 1));
 }
 
 int32_t Ksx7310Unit::IspReadCrc7310(int bank) {
-    const int32_t crc = RunEngine(BankSelect(bank), kIspUsbFlagAlternate, 0x80, false, false);
+    const int32_t crc = ReadChipCrc(bank);
     if (crc < 0) return crc;
     Log("Read CRC Bank" + std::to_string(bank) + " 0x" + Hex(static_cast<uint32_t>(crc), 2));
     NextLine();
@@ -48,13 +68,7 @@ int32_t Ksx7310Unit::IspReadCrc7310(int bank) {
 }
 
 int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
-    if (OverUsb()) app_.services.clock.Sleep(100);
-    else IspBusyWait(500);
-    IspLeave7310();
-    IspSleepSeconds(2);
-    Write(Slaves.control, 0x90, 0x40, kIspUsbFlagAlternate);
-    const uint8_t high = bank == 0 ? 0xA0 : 0x92;
-    const int32_t sum = ReadWord(high, static_cast<uint8_t>(high + 1));
+    const int32_t sum = ReadChipSum(bank, 0);
     if (sum < 0) return sum;
     Log("Read Checksum Bank" + std::to_string(bank + 1) + " 0x" + Hex(static_cast<uint32_t>(sum), 4));
     NextLine();
@@ -106,6 +120,48 @@ uint32_t Ksx7310Unit::IspLoadFile7310(int index) {
     return TrueSize;
 }
 
+uint32_t Ksx7310Unit::IspLoadFileVek(int index) {
+    if (index >= 2) return IspLoadFile7310(index);
+    if (index < 0) return 0;
+    const int bank = index;
+    BankImage().Clear();
+    BankLength[bank] = 0;
+    uint32_t length = 0;
+    // An extend file longer than its bank is counted one byte past it and refused.
+    const auto read = ReadBankFile(controls_.BankPath(bank), bank == 0 ? kBank0Size : kExtendSize, bank == 1, length,
+                                   true);
+    if (read != FileRead::Loaded) {
+        if (read == FileRead::CannotOpen) controls_.ShowMessage("Can not open file");
+        BankLoaded[bank] = 0;
+        return 0;
+    }
+    BankLength[bank] = length;
+    if (length == 0) return 0;
+    if (bank == 1 && length > kExtendSize) {
+        controls_.ShowFileLength(1, std::to_string(length));
+        return 0;
+    }
+    TrueSize = PromLength = length;
+    controls_.ShowBankSum(bank, Hex(firmware::ByteSum16(BankImage(), bank == 0 ? kBank0Size : kExtendSize), 4));
+    const bool pageErase = controls_.EraseTypeIndex() == 1;
+    if (bank == 0) {
+        BankSum[0] = firmware::ByteSum16(BankImage(), kBank0Size);
+        if (pageErase) {
+            // Clears the chip's latched bank-0 sum registers.
+            for (const uint8_t reg : {uint8_t{0xA0}, uint8_t{0xA1}}) {
+                const uint8_t message[3] = {Slaves.control, reg, 0x00};
+                transfer_.link().lpt.LptWriteBytes(3, kIicStart | kIicStop, message);
+            }
+        }
+        return length;
+    }
+    uint32_t span = kExtendSize;
+    if (app_.IspChoice() != 1 && controls_.ExtendSizeIndex() >= 0)
+        span = static_cast<uint32_t>(controls_.ExtendSizeIndex() + 1) * 1024;
+    BankSum[1] = firmware::ByteSum16(BankImage(), span);
+    return length;
+}
+
 void Ksx7310Unit::IspBuildPages7310(uint32_t length) {
     firmware::BuildPages(BankImage(), length, 0x94, 0x94, PageRecordTable());
 }
@@ -115,6 +171,40 @@ uint8_t Ksx7310Unit::IspCalcCrc7310(int bank) {
     Log("Calculate CRC Bank" + std::to_string(bank) + " 0x" + Hex(shown, 2));
     NextLine();
     return firmware::CalcCrc8(PageRecordTable(), TrueSize);
+}
+
+bool Ksx7310Unit::ChecksBySumVek() {
+    return controls_.EraseTypeIndex() == 1 && controls_.DownloadTypeIndex() != kWriterDownloadType;
+}
+
+int32_t Ksx7310Unit::IspCalcCrcOrSumVek(int bank) {
+    if (ChecksBySumVek()) {
+        const uint16_t sum = BankSum[bank & 1];
+        Log((app_.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") + Hex(sum, 4));
+        NextLine();
+        return sum;
+    }
+    const uint8_t crc = firmware::CalcCrc8(PageRecordTable(), TrueSize);
+    Log("Calculate CRC   0x" + Hex(crc, 2));
+    NextLine();
+    return crc;
+}
+
+int32_t Ksx7310Unit::IspReadCrcOrSumVek(int bank) {
+    if (!ChecksBySumVek()) {
+        const int32_t crc = ReadChipCrc(bank);
+        if (crc < 0) return crc;
+        Log("Read CRC         0x" + Hex(static_cast<uint32_t>(crc), 2));
+        NextLine();
+        return crc;
+    }
+    const int32_t sum = ReadChipSum(bank, 3);
+    if (bank == 1 && OverUsb()) IspBusyWait(500);
+    if (sum < 0) return sum;
+    Log((app_.IspChoice() == 1 ? "Read CheckSum         0x" : "Read CRC         0x") +
+        Hex(static_cast<uint32_t>(sum), 4));
+    NextLine();
+    return sum;
 }
 
 bool Ksx7310Unit::IspSendEntryKey() {
@@ -150,21 +240,30 @@ bool Ksx7310Unit::IspFillWriterImage7310(int kind, uint32_t length) {
     }
 }
 
-bool Ksx7310Unit::IspFillWriterParams7310() {
+firmware::WriterParams7310 Ksx7310Unit::WriterParams() const {
     firmware::WriterParams7310 params;
     params.bankSize = WriterBankSize;
     params.crc = WriterCrc;
     params.bank1PageErase = Bank1PageErase;
     params.bank1Kilobytes = Bank1Kilobytes;
     params.bankSum = BankSum;
-    firmware::PutWriterParams(WriterImageA, firmware::WriterParameterBlock7310(params));
+    return params;
+}
+
+bool Ksx7310Unit::IspFillWriterParams7310() {
+    firmware::PutWriterParams(WriterImageA, firmware::WriterParameterBlock7310(WriterParams()));
+    return true;
+}
+
+bool Ksx7310Unit::IspFillWriterParamsVek() {
+    firmware::PutWriterParams(WriterImageA, firmware::WriterParameterBlockVek(WriterParams()));
     return true;
 }
 
 bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage& image, uint32_t size) {
     const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + 1, firmware::kPageCount));
     const uint8_t pageRegister = bank == 0 ? 0xA0 : 0xA1;
-    const std::string name = bank == 0 ? "Bank 0" : "Bank 1";
+    const std::string name = edition_.writerBankName[bank & 1];
     const bool usb = OverUsb();
     bool ok = true;
     for (int page = 0; page < pages; ++page) {
@@ -173,14 +272,14 @@ bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage
         const std::span<const uint8_t> data(image.Data.data() + page * firmware::kPageSize, firmware::kPageSize);
         Log(name + " Program " + std::to_string(page * 100 / 255));
         if (usb) {
-            app_.ProcessMessages();
+            if (edition_.writerRepaint) app_.ProcessMessages();
             ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
             IspBusyWait(3);
         } else {
             // A page the writer did not take marks the bank failed; the
             // writer pages go on without a poll.
             ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
-            app_.ProcessMessages();
+            if (edition_.writerRepaint) app_.ProcessMessages();
         }
     }
     NextLine();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "isp/Ksx7310Edition.h"
 #include "isp/McuIspUnit.h"
 
 namespace vex {
@@ -15,7 +16,8 @@ class Ksx7310Unit : public McuIspUnit {
 public:
     static constexpr int kLogLines = 14;
 
-    Ksx7310Unit(VexContext& app, McuIspControls& controls);
+    // The edition sets the log texts and the pacing of the operations.
+    Ksx7310Unit(VexContext& app, McuIspControls& controls, const Ksx7310Edition& edition = kKsx7310Standard);
 
     std::array<uint32_t, 2> BankLength{};
     std::array<uint16_t, 2> BankSum{};
@@ -47,10 +49,25 @@ public:
     // Loads index 0 (bank 0), 1 (bank 1) or 2, 3 (the writer files):
     // the new TrueSize, or 0 when the load failed.
     uint32_t IspLoadFile7310(int index);
+    // The v6.0 edition's loader: the dialog's filter alone picks HEX or raw,
+    // no true-size rules (TrueSize is the data length), an extend bank over
+    // 32 KB is refused (its length still shown). Bank 0's kept sum covers
+    // 64 KB, the extend bank's 32 KB when the "ISP Type" index is 1, else
+    // the size combo's KB; a page-erase load of bank 0 also clears the
+    // chip's latched sum registers 0xA0/0xA1 over the printer port.
+    uint32_t IspLoadFileVek(int index);
     void IspBuildPages7310(uint32_t length);
     // CRC-8 of the page records over TrueSize bytes; the log line shows it
     // over PromLength.
     uint8_t IspCalcCrc7310(int bank);
+
+    // The v6.0 edition's check of a bank: with "Page Erase" (outside the
+    // writer) the kept byte sum and the chip's byte sum, else the CRC-8 over
+    // TrueSize and the chip's CRC; -1 when the chip did not answer.
+    int32_t IspCalcCrcOrSumVek(int bank);
+    int32_t IspReadCrcOrSumVek(int bank);
+    // True when IspCalcCrcOrSumVek and IspReadCrcOrSumVek compare byte sums.
+    bool ChecksBySumVek();
 
     // The 1-to-4 writer. Printer port: the entry key written to C:0xAC
     // until every byte is acknowledged, at most 10 tries; USB: false, the
@@ -68,6 +85,8 @@ public:
     // WriterCrc, BankSum, Bank1PageErase and Bank1Kilobytes (the fields are
     // left as they are).
     bool IspFillWriterParams7310();
+    // The v6.0 edition's block: the two sizes and CRCs only (6 bytes).
+    bool IspFillWriterParamsVek();
     // Programs writer bank 0 (image A) or 1 (image B): size / 256 + 1 pages,
     // at most 256, with progress lines and the window's messages processed
     // once per page. False, with "Bank n : 1 to 4  FAIL.", when a page write
@@ -78,6 +97,15 @@ public:
 
 private:
     std::array<uint8_t, 2> EntryKey() const;
+    // The chip's CRC-8 of a bank; its byte sum read after a leave and a new
+    // entry (on the bridge after usbPauses x 500 pacer units); -1 unanswered.
+    int32_t ReadChipCrc(int bank);
+    int32_t ReadChipSum(int bank, int usbPauses);
+    firmware::WriterParams7310 WriterParams() const;
+    // The sum line's name: "CheckSum" when the "ISP Type" index is 1.
+    const char* SumName();
+
+    const Ksx7310Edition& edition_;
 };
 
 }  // namespace vex

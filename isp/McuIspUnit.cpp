@@ -103,13 +103,13 @@ bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::strin
     return true;
 }
 
-bool McuIspUnit::MassErase() {
+bool McuIspUnit::MassErase(const std::string& endLine) {
     Write(Slaves.control, kSelect, 0xC0);
     if (!PollClear(kSelect, 0x80, kPollRereads)) {
         LinkError();
         return false;
     }
-    Log("Mass Erase MCU OK.");
+    Log(endLine);
     NextLine();
     return true;
 }
@@ -215,10 +215,10 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromIndex() {
 }
 
 McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast,
-                                              uint32_t& length) {
+                                              uint32_t& length, bool byDialogOnly) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return FileRead::CannotOpen;
-    if (path.size() >= 3) {
+    if (!byDialogOnly && path.size() >= 3) {
         const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(path[path.size() - 3])));
         if (kind == 'h') controls_.SetOpenFilterIndex(1);
         if (kind == 'b') controls_.SetOpenFilterIndex(2);

@@ -92,8 +92,8 @@ protected:
     // One page-erase pass: its start line, the select, pages first to last,
     // its end line. False (with "MCU link error") when a page never ends.
     bool ErasePass(uint8_t select, int first, int last, const std::string& startLine, const std::string& endLine);
-    // "Mass Erase MCU OK." once the chip's erase bit reads 0.
-    bool MassErase();
+    // endLine once the chip's erase bit reads 0.
+    bool MassErase(const std::string& endLine = "Mass Erase MCU OK.");
     // Programs ProgramPageCount() pages from PageRecordTable under select
     // (at most portPageCap on the port), with the progress line prefix.
     // False when a page never ended: "MCU link error", no further page.
@@ -120,11 +120,13 @@ protected:
 
     // Loads a bank file into BankImage: the loader kind by the path's third
     // character from the end ('h' HEX, 'b' raw, else the dialog's last
-    // choice), raw files up to rawLimit bytes (with countPast one more byte
-    // is counted, not stored). Nothing when it cannot be opened or the HEX
-    // file is refused (with its message); else the data length.
+    // choice; with byDialogOnly always the dialog's last choice), raw files
+    // up to rawLimit bytes (with countPast one more byte is counted, not
+    // stored). Nothing when it cannot be opened or the HEX file is refused
+    // (with its message); else the data length.
     enum class FileRead { Loaded, CannotOpen, Refused };
-    FileRead ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast, uint32_t& length);
+    FileRead ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast, uint32_t& length,
+                          bool byDialogOnly = false);
     // A writer file, always Intel HEX; "Can not open file" or the HEX
     // message when it fails.
     FileRead ReadWriterFile(const std::string& path, uint32_t& length);

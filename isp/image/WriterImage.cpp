@@ -56,6 +56,13 @@ std::array<uint8_t, 12> WriterParameterBlock7310(const WriterParams7310& params)
     return block;
 }
 
+std::array<uint8_t, 6> WriterParameterBlockVek(const WriterParams7310& params) {
+    const auto full = WriterParameterBlock7310(params);
+    std::array<uint8_t, 6> block{};
+    std::copy_n(full.begin(), block.size(), block.begin());
+    return block;
+}
+
 std::array<uint8_t, 14> WriterParameterBlock7320(const WriterParams7320& params) {
     std::array<uint8_t, 14> block{};
     for (int bank = 0; bank < 3; ++bank) {

@@ -56,6 +56,9 @@ struct WriterParams7310 {
 };
 std::array<uint8_t, 12> WriterParameterBlock7310(const WriterParams7310& params);
 
+// The v6.0 edition's shorter block: the two sizes and the two CRC-8s only.
+std::array<uint8_t, 6> WriterParameterBlockVek(const WriterParams7310& params);
+
 struct WriterParams7320 {
     std::array<uint32_t, 3> bankSize{};
     std::array<uint16_t, 3> bankSum{};

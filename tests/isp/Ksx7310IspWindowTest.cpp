@@ -13,7 +13,6 @@
 #include "app/ConnectionWindow.h"
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
-#include "isp/Ksx7310IspV6Window.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7310Unit.h"
 #include "isp/WriterEntryKey.h"
@@ -22,6 +21,7 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
 #include "tests/support/VexFixture.h"
+#include "tests/isp/Ksx7310Rig.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -31,75 +31,7 @@
 
 namespace {
 
-using testing_support::VexFixture;
-using Bytes = std::vector<uint8_t>;
-using Lines = std::vector<std::string>;
-using Target = board::SimBoard::IspTarget;
-
-Bytes Pattern(size_t n, unsigned seed) {
-    Bytes bytes(n);
-    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed + i / 253) & 0xFF);
-    return bytes;
-}
-
-vex::TSflash& Started(VexFixture& f) {
-    f.Start();
-    return *f.app.Sflash;
-}
-
-struct Rig {
-    Rig() : w(Started(f)) {
-        f.board.SetIspTarget(Target::Ksx7310);
-        Advanced().CheckBoxAutoSearch->SetChecked(false);
-    }
-    vex::TAdvancedSetting& Advanced() { return *f.app.fAdvancedSettingForm; }
-    board::McuIspEngine& chip() { return *f.board.McuIsp(); }
-    std::string File(const std::string& name, const Bytes& bytes, bool hex) {
-        const auto path = f.systemFolder.path() / name;
-        const std::string text = hex ? testing_support::IntelHexOf(bytes) : std::string(bytes.begin(), bytes.end());
-        testing_support::WriteBytes(path, text);
-        return path.string();
-    }
-    void Pick0(const std::string& path) {
-        f.dialogs.AnswerOpenFile(path);
-        w.Button1Click();
-    }
-    void Pick1(const std::string& path) {
-        f.dialogs.AnswerOpenFile(path);
-        w.Button2Click();
-    }
-    void ExpectHint(const std::string& text) {
-        f.dialogs.AnswerModal(ui::mrOk, [this, text](ui::Form&) { EXPECT_EQ(f.app.HintMessage, text); });
-    }
-    // Bank 0 (40 KB) and the extend bank (5,000 bytes) loaded from HEX files.
-    void LoadBoth() {
-        bank0 = Pattern(40000, 3);
-        bank1 = Pattern(5000, 11);
-        Pick0(File("Mon_Series_V2.hex", bank0, true));
-        Pick1(File("Mon_Extend_V2.hex", bank1, true));
-    }
-    // The chip sums the extend bank over its true size ("30" KB here).
-    void ExtendSumOverTrueSize() { chip().SetExtendSumLength(30 * 1024); }
-    Bytes Flash(int bank, uint32_t n) { return chip().Flash().Read(chip().BankBase(bank), n); }
-    Lines Log() { return w.RunLog().Lines(); }
-    std::vector<std::string> NewMessages() {
-        auto all = f.dialogs.Messages();
-        std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
-        seen = all.size();
-        return fresh;
-    }
-
-    VexFixture f;
-    vex::TSflash& w;
-    Bytes bank0, bank1;
-    size_t seen = 0;
-};
-
-Bytes Expected(const Bytes& data, uint32_t n) {
-    Bytes bytes(n, 0xFF);
-    std::copy(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), n)), bytes.begin());
-    return bytes;
-}
+using namespace ksx7310_rig;
 
 // ---- Settings, file buttons, show ----
 
@@ -533,27 +465,6 @@ TEST(Ksx7310IspWindow, RefreshTakesTheNewestHexFileOfTheFolder) {
     EXPECT_EQ(rig.w.Edit1->Text(), "50000");
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
     EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::TSflash::kIniSection, "File1", "?"), newer);
-}
-
-// ---- The v6.0 edition, shown directly ----
-
-TEST(Ksx7310IspWindow, TheEarlierEditionProgramsTheSecondBankAfterAFailingMainBank) {
-    for (const bool corrupt : {false, true}) {
-        SCOPED_TRACE(corrupt);
-        Rig rig;
-        vex::TSflash& v6 = *rig.f.app.SflashVEK;
-        v6.Show();
-        const Bytes main = Pattern(40000, 3), second = Pattern(5000, 11);
-        rig.f.dialogs.AnswerOpenFile(rig.File("Mon_Series_V2.hex", main, true));
-        v6.Button1Click();
-        rig.f.dialogs.AnswerOpenFile(rig.File("Mon_Extend_V2.hex", second, true));
-        v6.Button2Click();
-        v6.EraseTypeSelect->SetItemIndex(0);
-        if (corrupt) rig.chip().SetCorruptByte(board::CorruptByte{0, 0x1234, 0x10});
-        v6.bbTCONClick();
-        EXPECT_EQ(v6.PassNg->Caption(), corrupt ? "NG" : "PASS");
-        EXPECT_EQ(rig.Flash(1, 5000), second);
-    }
 }
 
 }  // namespace
