@@ -265,13 +265,11 @@ void TfConfigForm::ButtonEDIDClick() {
 void TfConfigForm::AdvancedClick() { app_.fAdvancedSettingForm->Show(); }
 
 void TfConfigForm::AdvancedMouseDown() {
-    Advanced->SetBevelWidth(1);
-    Advanced->SetBevelInner(ui::Bevel::Lowered);
+    Advanced->ShowPressed(true);
 }
 
 void TfConfigForm::AdvancedMouseUp() {
-    Advanced->SetBevelWidth(2);
-    Advanced->SetBevelInner(ui::Bevel::None);
+    Advanced->ShowPressed(false);
 }
 
 void TfConfigForm::ButtonConfigurationClick() {

@@ -159,13 +159,11 @@ void TfMainForm::ToolButton1Click() { controlRegister->ShowHelpOfCurrentCell(); 
 const ui::StringGrid* TfMainForm::iicDeviceGrid() const { return iicDevice->sgIIC; }
 
 void TfMainForm::bISPMouseDown() {
-    bISP->SetBevelWidth(1);
-    bISP->SetBevelInner(ui::Bevel::Lowered);
+    bISP->ShowPressed(true);
 }
 
 void TfMainForm::bISPMouseUp() {
-    bISP->SetBevelWidth(2);
-    bISP->SetBevelInner(ui::Bevel::None);
+    bISP->ShowPressed(false);
 }
 
 void TfMainForm::bISPClick() {

@@ -484,13 +484,11 @@ void TSflash::Button3Click() {
 }
 
 void TSflash::Button3MouseDown() {
-    Button3->SetBevelWidth(1);
-    Button3->SetBevelInner(ui::Bevel::Lowered);
+    Button3->ShowPressed(true);
 }
 
 void TSflash::Button3MouseUp() {
-    Button3->SetBevelWidth(2);
-    Button3->SetBevelInner(ui::Bevel::None);
+    Button3->ShowPressed(false);
 }
 
 // ---- Showing ----

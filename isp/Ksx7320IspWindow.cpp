@@ -538,13 +538,11 @@ void TfISP2_Form::UpdateRunButton() {
 }
 
 void TfISP2_Form::Button4MouseDown() {
-    Button4->SetBevelWidth(1);
-    Button4->SetBevelInner(ui::Bevel::Lowered);
+    Button4->ShowPressed(true);
 }
 
 void TfISP2_Form::Button4MouseUp() {
-    Button4->SetBevelWidth(2);
-    Button4->SetBevelInner(ui::Bevel::None);
+    Button4->ShowPressed(false);
     app_.ProcessMessages();
 }
 

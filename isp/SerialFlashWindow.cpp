@@ -406,13 +406,11 @@ void TfISP_Form::UpdateRunButton() {
 }
 
 void TfISP_Form::Button9MouseDown() {
-    Button9->SetBevelWidth(1);
-    Button9->SetBevelInner(ui::Bevel::Lowered);
+    Button9->ShowPressed(true);
 }
 
 void TfISP_Form::Button9MouseUp() {
-    Button9->SetBevelWidth(2);
-    Button9->SetBevelInner(ui::Bevel::None);
+    Button9->ShowPressed(false);
     app_.ProcessMessages();
 }
 

@@ -57,6 +57,11 @@ void Panel::SetBevelWidth(int width) {
     update();
 }
 
+void Panel::ShowPressed(bool pressed) {
+    SetBevelWidth(pressed ? 1 : 2);
+    SetBevelInner(pressed ? Bevel::Lowered : Bevel::None);
+}
+
 void Panel::Click() {
     if (OnClick) OnClick();
 }

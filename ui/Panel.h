@@ -36,6 +36,9 @@ public:
     void SetBevelInner(Bevel bevel);
     int BevelWidth() const { return bevelWidth_; }
     void SetBevelWidth(int width);
+    // A panel used as a button: pressed, a thin lowered bevel; released, the
+    // raised width-2 look.
+    void ShowPressed(bool pressed);
 
     // What a click does.
     void Click();
