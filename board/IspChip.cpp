@@ -90,6 +90,7 @@ void IspChip::ProgramBytes(int bank, uint32_t base, uint32_t offset, const std::
         flash_.Program(static_cast<uint32_t>(base + offset + i), byte);
     }
     ++pagesProgrammed_;
+    if (pageHook_) pageHook_(pagesProgrammed_);
 }
 
 bool IspControlSlave::Begin(bool read) {

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -53,12 +54,18 @@ private:
 };
 
 // A busy bit: after Start it reads busy for the set number of reads; a
-// negative number keeps it busy for ever.
+// negative number keeps it busy for ever. Stuck once started, it reads as
+// set until the next Start and busy for ever after it: an operation that
+// hangs mid-run, after the reads before it (a link check) went well.
 class BusyCounter {
 public:
     void SetReads(int reads) { reads_ = reads; }
-    void Start() { left_ = reads_; }
-    bool Busy() const { return reads_ < 0 || left_ > 0; }
+    void SetStuckOnceStarted(bool stuck) { stuckOnStart_ = stuck; }
+    void Start() {
+        left_ = reads_;
+        stuck_ = stuckOnStart_;
+    }
+    bool Busy() const { return reads_ < 0 || stuck_ || left_ > 0; }
     void Tick() {
         if (left_ > 0) --left_;
     }
@@ -66,6 +73,8 @@ public:
 private:
     int reads_ = 0;
     int left_ = 0;
+    bool stuckOnStart_ = false;
+    bool stuck_ = false;
 };
 
 // A fault: the byte at an offset of a bank is corrupted (XOR mask) as that
@@ -132,6 +141,9 @@ public:
     void SetCorruptByte(std::optional<CorruptByte> fault) { corrupt_ = fault; }
     // Pages the chip took on its data port and programmed.
     int PagesProgrammed() const { return pagesProgrammed_; }
+    // Called with the new count after each page programmed, so a test can
+    // fault the board mid-transfer (make the chip vanish from the bus).
+    void SetPageHook(std::function<void(int pagesProgrammed)> hook) { pageHook_ = std::move(hook); }
 
 protected:
     explicit IspChip(uint32_t flashSize) : flash_(flashSize), address_(*this) {}
@@ -152,6 +164,7 @@ private:
     IspAddressSlave address_;
     std::vector<uint8_t> page_;
     std::optional<CorruptByte> corrupt_;
+    std::function<void(int)> pageHook_;
 };
 
 // The control slave of a chip that is not behind the board MCU (the second

@@ -122,6 +122,19 @@ TEST_F(IspChipsTest, FaultSwitches) {
     chip->pageBusy.SetReads(0);
     EXPECT_EQ(Read(0x94, 0x90), 0x40);
 
+    // Stuck once started: idle until the next page, then busy for ever.
+    chip->pageBusy.SetStuckOnceStarted(true);
+    EXPECT_EQ(Read(0x94, 0x90), 0x40);
+    std::vector<int> hooked;
+    chip->SetPageHook([&hooked](int pages) { hooked.push_back(pages); });
+    Write(0x94, 0x94, {0x12});
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(Read(0x94, 0x90), 0x50);
+    EXPECT_EQ(hooked, std::vector<int>{chip->PagesProgrammed()});
+    chip->SetPageHook({});
+    chip->pageBusy.SetStuckOnceStarted(false);
+    Write(0x94, 0x94, {0x12});
+    EXPECT_EQ(Read(0x94, 0x90), 0x40);
+
     // A wrong select read-back.
     chip->SetSelectReadBack(0x44);
     EXPECT_EQ(Read(0x94, 0x90), 0x44);
