@@ -20,6 +20,7 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
 #include "tests/support/VexFixture.h"
+#include "tests/isp/Ksx7310Rig.h"
 #include "ui/CheckBox.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -37,59 +38,22 @@ constexpr int kUsb = vex::kCommUsb;
 constexpr int kMass = 0;
 constexpr int kPage = 1;
 
-Bytes Pattern(size_t n, unsigned seed) {
-    Bytes bytes(n);
-    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 13 + seed + i / 251) & 0xFF);
-    return bytes;
-}
-
-// The data as the chip holds it: n bytes, 0xFF past the data.
-Bytes Padded(const Bytes& data, size_t n) {
-    Bytes bytes(n, 0xFF);
-    std::copy_n(data.begin(), std::min(data.size(), n), bytes.begin());
-    return bytes;
-}
-
-vex::TSflash& Started(testing_support::VexFixture& f) {
-    f.Start();
-    return *f.app.Sflash;
-}
-
 // The window shown on a KSX7310 with a 40,000-byte bank 0 and a 5,000-byte
 // extend bank loaded, download type "Both", the erase type given; the
 // extend bank's true size is "30" (KB) under "Page Erase".
-struct RunRig {
-    explicit RunRig(int link, int erase) : w(Started(f)) {
-        f.board.SetIspTarget(board::SimBoard::IspTarget::Ksx7310);
-        f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+struct RunRig : ksx7310_rig::Rig {
+    RunRig(int link, int erase) {
         f.app.fConfigForm->rgCom->SetItemIndex(link);
         f.Seed(vex::TSflash::kEraseSetting, static_cast<uint32_t>(erase));
         w.Show();
-        Pick(0, "Mon_Series_V2.hex", bank0);
-        Pick(1, "Mon_Extend_V2.hex", bank1);
+        LoadBoth();
         // The chip sums the extend bank over the size the run erased.
         chip().SetExtendSumLength(erase == kPage ? 30 * 1024 : 32 * 1024);
     }
-    board::McuIspEngine& chip() { return *f.board.McuIsp(); }
-    std::string File(const std::string& name, const Bytes& bytes) {
-        const auto path = f.systemFolder.path() / name;
-        testing_support::WriteBytes(path, testing_support::IntelHexOf(bytes));
-        return path.string();
-    }
-    void Pick(int bank, const std::string& name, const Bytes& bytes) {
-        f.dialogs.AnswerOpenFile(File(name, bytes));
-        if (bank == 0) w.Button1Click();
-        else w.Button2Click();
-    }
+    std::string File(const std::string& name, const Bytes& bytes) { return Rig::File(name, bytes, true); }
     void ExpectHints(const std::string& text, int times) {
-        for (int i = 0; i < times; ++i)
-            f.dialogs.AnswerModal(ui::mrOk, [this, text](ui::Form&) { EXPECT_EQ(f.app.HintMessage, text); });
+        for (int i = 0; i < times; ++i) ExpectHint(text);
     }
-
-    testing_support::VexFixture f;
-    vex::TSflash& w;
-    const Bytes bank0 = Pattern(40000, 3);
-    const Bytes bank1 = Pattern(5000, 11);
 };
 
 // ---- A chip that fails mid-run ----
@@ -202,7 +166,7 @@ TEST(Ksx7310IspRunFault, BridgeRunSendsExactBlocksAtRateZeroAndRestoresTheRate) 
     const auto pages = OutBlocks(bridge, 0x08);
     ASSERT_EQ(pages.size(), 256u + 128u);
     Bytes record = {0x94, 0x94};
-    const Bytes chipBank0 = Padded(rig.bank0, 65536);
+    const Bytes chipBank0 = ksx7310_rig::Expected(rig.bank0, 65536);
     record.insert(record.end(), chipBank0.begin() + 0x1200, chipBank0.begin() + 0x1300);
     EXPECT_EQ(pages[0x12], Block({0x96, 0x92, 0x12, 0x00, 0x00, 0x08}, record));
 }
@@ -291,9 +255,9 @@ TEST(Ksx7310IspRunFault, WriterRunProgramsTheParameterBlockAndEndsWithTheFinish)
         SCOPED_TRACE(c.name);
         RunRig rig(kPort, c.erase);
         vex::TForm_LD& ld = *rig.f.app.Form_LD;
-        rig.f.dialogs.AnswerOpenFile(rig.File("w.h00", Pattern(3000, 21)));
+        rig.f.dialogs.AnswerOpenFile(rig.File("w.h00", ksx7310_rig::Pattern(3000, 21)));
         ld.Button1Click();
-        rig.f.dialogs.AnswerOpenFile(rig.File("w.h01", Pattern(2000, 22)));
+        rig.f.dialogs.AnswerOpenFile(rig.File("w.h01", ksx7310_rig::Pattern(2000, 22)));
         ld.Button2Click();
         rig.f.dialogs.AnswerModal(ui::mrOk);
         rig.w.TargetBankSelect->SetItemIndex(vex::TSflash::kWriter);
@@ -301,8 +265,8 @@ TEST(Ksx7310IspRunFault, WriterRunProgramsTheParameterBlockAndEndsWithTheFinish)
                                 static_cast<uint8_t>(vex::kDefaultWriterEntryKey & 0xFF));
 
         rig.w.bbTCONClick();
-        const Bytes target = Padded(rig.bank0, 65536);
-        const Bytes extend = Padded(rig.bank1, c.extendSize);
+        const Bytes target = ksx7310_rig::Expected(rig.bank0, 65536);
+        const Bytes extend = ksx7310_rig::Expected(rig.bank1, c.extendSize);
         const uint16_t sum0 = board::FlashByteSum(target.data(), target.size());
         const uint16_t sum1 = board::FlashByteSum(extend.data(), extend.size());
         const uint32_t last0 = 40000 - 1;
