@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/SampleEdid.h"
+#include "board/OdMemory.h"
 #include "board/Scaler.h"
 #include "board/SdramInterface.h"
 #include "board/SimBoard.h"
@@ -15,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/LibusbBridge.h"
 #include "platform/NullDevices.h"
+#include "tools/OdWrites.h"
 
 namespace vex {
 
@@ -71,6 +73,8 @@ BoardConnections OpenSimulatedBoard() {
         connections.simulatedBlocks = AttachSimulatedScalerBlocks(connections.simulated->scaler, kFallbackScalerType);
         connections.simulatedSdram = std::make_unique<board::SdramInterface>(connections.simulated->scaler);
         connections.simulatedSdram->keepLog = false;
+        connections.simulatedOd = std::make_unique<board::OdMemory>(connections.simulated->scaler,
+                                                                    ODPageRegister(kFallbackScalerType));
     }
     connections.port = &connections.simulated->printerPort;
     connections.usb = &connections.simulated->usbBridge;

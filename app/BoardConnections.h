@@ -13,6 +13,7 @@
 #include "platform/UsbBridge.h"
 
 namespace board {
+class OdMemory;
 class SdramInterface;
 class SimBoard;
 }
@@ -30,6 +31,8 @@ struct BoardConnections {
     SimulatedScalerBlocks simulatedBlocks;
     // The simulated scaler's SDRAM interface, for the phase search.
     std::unique_ptr<board::SdramInterface> simulatedSdram;
+    // The simulated scaler's overdrive memory, for the OD tab.
+    std::unique_ptr<board::OdMemory> simulatedOd;
     std::unique_ptr<platform::PortIo> ownPort;
     std::unique_ptr<platform::UsbBridgeLibrary> ownUsb;
     platform::PortIo* port = nullptr;

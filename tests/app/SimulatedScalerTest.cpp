@@ -10,6 +10,7 @@
 
 #include "app/BoardConnections.h"
 #include "board/BusMaster.h"
+#include "board/OdMemory.h"
 #include "board/SimBoard.h"
 #include "link/ScalerModels.h"
 
@@ -83,6 +84,14 @@ TEST(SimulatedScaler, TheProgramsSimulatedBoardCarriesTheBlocks) {
     std::vector<uint8_t> sorted = firsts;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "each bank has its own contents";
+
+    // The overdrive memory takes values at (row, column) while page 3 is selected.
+    ASSERT_NE(connections.simulatedOd, nullptr);
+    sim.mcu.WriteDevice(board::Scaler::kAddress, 0x9F, 3);
+    sim.mcu.WriteDevice(board::Scaler::kAddress, 0xAE, 2);
+    sim.mcu.WriteDevice(board::Scaler::kAddress, 0xAF, 5);
+    sim.mcu.WriteDevice(board::Scaler::kAddress, 0xB0, 0x42);
+    EXPECT_EQ(connections.simulatedOd->Memory()[2 * 33 + 5], 0x42);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 #include "bench/MainWindow.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/OdMemoryBlock.h"
+#include "board/OdMemory.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
 #include "tools/OdPage.h"
@@ -419,7 +419,7 @@ struct OdWriteBench : OdBench {
         return blocks;
     }
 
-    OdMemoryBlock memory;
+    board::OdMemory memory;
 };
 
 TEST(OdPage, MarkedCellsWriteColumnByColumn) {
