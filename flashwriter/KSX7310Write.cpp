@@ -96,6 +96,7 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
     WriteStatus->SetBounds(12, 230, 536, 160);
     WriteStatus->SetReadOnly(true);
     Run = ui::NewButton(this, "Run", 300, 130, 100, 60);
+    Run->SetPicture(ui::Picture::Run);
 
     // Design time: "Auto" and "Main".
     AutoOp->SetChecked(true);

@@ -118,8 +118,10 @@ void TSflash::BuildControls() {
     PassNg->SetCaption("Pass");
     BitBtn1 = ui::NewButton(this, "", 440, 320, 75, 40);
     BitBtn1->SetHint("Verify Checksum");
+    BitBtn1->SetPicture(ui::Picture::Verify);
     bbTCON = ui::NewButton(this, "", 530, 320, 75, 40);
     bbTCON->SetHint("Run");
+    bbTCON->SetPicture(ui::Picture::Run);
 
     // The v6.0 edition has none of these.
     Label4->setVisible(!standard);

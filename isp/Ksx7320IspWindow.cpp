@@ -144,6 +144,7 @@ void TfISP2_Form::BuildControls() {
     bbTCON = new ui::Button(this);
     bbTCON->SetBounds(500, lowerTop, 75, 40);
     bbTCON->SetHint("Run");
+    bbTCON->SetPicture(ui::Picture::Run);
     PassNg = new ui::Label(this);
     PassNg->SetBounds(500, lowerTop + 50, 150, 44);
     QFont verdictFont = PassNg->font();

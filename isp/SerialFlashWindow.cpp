@@ -142,6 +142,7 @@ void TfISP_Form::BuildControls() {
     bbTCON = new ui::Button(this);
     bbTCON->SetBounds(490, lowerTop, 75, 40);
     bbTCON->SetHint("Run");
+    bbTCON->SetPicture(ui::Picture::Run);
     bbTCON->SetEnabled(false);
     bbTCON->OnClick = [this] { bbTCONClick(); };
     PassNg = new ui::Label(this);

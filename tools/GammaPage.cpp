@@ -1,6 +1,5 @@
 #include "tools/GammaPage.h"
 
-#include <QStyle>
 #include <array>
 #include <mutex>
 #include <string>
@@ -23,9 +22,9 @@ constexpr uint8_t kChannelSelect[] = {0x81, 0x91, 0xA1};
 constexpr int kWriteWait = 2;
 constexpr int kSwitchWait = 5;
 
-ui::Button* NewArrowButton(QWidget* parent, QStyle::StandardPixmap arrow, const std::string& hint, int left, int top) {
+ui::Button* NewArrowButton(QWidget* parent, ui::Picture arrow, const std::string& hint, int left, int top) {
     ui::Button* button = ui::NewButton(parent, "", left, top, 40, 32);
-    button->setIcon(button->style()->standardIcon(arrow));
+    button->SetPicture(arrow);
     button->SetHint(hint);
     return button;
 }
@@ -69,8 +68,8 @@ void GammaPage::BuildControls(ui::TabSheet& sheet) {
     Btn_GTSave = ui::NewButton(&sheet, "Save", tools, GT_Grid->y(), 75);
     Btn_GTLoad = ui::NewButton(&sheet, "Load", tools, GT_Grid->y() + 30, 75);
     Btn_GTClear = ui::NewButton(&sheet, "Clear", tools, GT_Grid->y() + 60, 75);
-    BtnGT2FW = NewArrowButton(&sheet, QStyle::SP_ArrowRight, "Gamma table to firmware code", tools + 18, 220);
-    BtnFW2GT = NewArrowButton(&sheet, QStyle::SP_ArrowLeft, "Firmware code to gamma table", tools + 18, 264);
+    BtnGT2FW = NewArrowButton(&sheet, ui::Picture::ArrowRight, "Gamma table to firmware code", tools + 18, 220);
+    BtnFW2GT = NewArrowButton(&sheet, ui::Picture::ArrowLeft, "Firmware code to gamma table", tools + 18, 264);
 
     const int memoLeft = tools + 91;
     MemoFW = new ui::Memo(&sheet);

@@ -1,6 +1,5 @@
 #include "tools/OsdPage.h"
 
-#include <QStyle>
 #include <mutex>
 #include <utility>
 
@@ -114,7 +113,7 @@ void OsdPage::Build(ui::TabSheet& sheet) {
 
     ui::NewLabel(&sheet, "Draw Window", 16, 376);
     bbDraw = ui::NewButton(&sheet, "", 16, 396, 75, 40);
-    bbDraw->setIcon(bbDraw->style()->standardIcon(QStyle::SP_ArrowRight));
+    bbDraw->SetPicture(ui::Picture::ArrowRight);
 
     ui::NewLabel(&sheet, "OSD_Addr_MSB_90:", 220, 388);
     edRow = ui::NewHexEdit(&sheet, 340, 384);

@@ -1,5 +1,7 @@
 #include "ui/Button.h"
 
+#include <QStyle>
+
 #include "ui/Form.h"
 #include "ui/Text.h"
 
@@ -22,6 +24,19 @@ std::string Button::Hint() const { return ToStdString(toolTip()); }
 void Button::SetHint(const std::string& hint) {
     setToolTip(ToQString(hint));
     NameByCaptionOrHint();
+}
+
+void Button::SetPicture(Picture picture) {
+    picture_ = picture;
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+    switch (picture) {
+        case Picture::None: setIcon(QIcon()); return;
+        case Picture::Run: icon = QStyle::SP_MediaPlay; break;
+        case Picture::Verify: icon = QStyle::SP_DialogApplyButton; break;
+        case Picture::ArrowLeft: icon = QStyle::SP_ArrowLeft; break;
+        case Picture::ArrowRight: icon = QStyle::SP_ArrowRight; break;
+    }
+    setIcon(style()->standardIcon(icon));
 }
 
 void Button::NameByCaptionOrHint() { CaptionChanged(text().isEmpty() ? toolTip() : WithoutMnemonic(text())); }

@@ -11,6 +11,10 @@
 
 namespace ui {
 
+// The pictures a button can show beside or in place of its caption, drawn
+// from the style's standard icons.
+enum class Picture { None, Run, Verify, ArrowLeft, ArrowRight };
+
 class Button : public Control<QPushButton> {
 public:
     explicit Button(QWidget* parent = nullptr);
@@ -21,6 +25,9 @@ public:
     // The tool tip.
     std::string Hint() const;
     void SetHint(const std::string& hint);
+
+    Picture ShownPicture() const { return picture_; }
+    void SetPicture(Picture picture);
 
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int modalResult) { modalResult_ = modalResult; }
@@ -35,6 +42,7 @@ private:
     void NameByCaptionOrHint();
 
     int modalResult_ = 0;
+    Picture picture_ = Picture::None;
 };
 
 }  // namespace ui

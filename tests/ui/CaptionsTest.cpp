@@ -102,6 +102,13 @@ TEST(UiCaptionsTest, AButtonWithoutCaptionIsNamedByItsHint) {
     EXPECT_EQ(button.Hint(), "Read all pages");
     button.SetCaption("");
     EXPECT_EQ(button.accessibleName(), "Read all pages");
+
+    // A picture button shows its picture and keeps its hint as its name.
+    button.SetPicture(Picture::Run);
+    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_EQ(button.accessibleName(), "Read all pages");
+    button.SetPicture(Picture::None);
+    EXPECT_TRUE(button.icon().isNull());
 }
 
 // A control to fit: its widget and the kit's calls on it.
