@@ -21,6 +21,27 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// Each letter outside a [set] becomes the set of its two cases.
+std::string EitherCase(std::string_view pattern) {
+    std::string out;
+    bool inSet = false;
+    for (const char c : pattern) {
+        if (c == '[') inSet = true;
+        if (c == ']') inSet = false;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (inSet || !letter) {
+            out += c;
+            continue;
+        }
+        const char lower = static_cast<char>(c | 0x20);
+        out += '[';
+        out += lower;
+        out += static_cast<char>(lower - 'a' + 'A');
+        out += ']';
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> QtNameFilters(std::string_view windowsFilter) {
@@ -33,16 +54,11 @@ std::vector<std::string> QtNameFilters(std::string_view windowsFilter) {
             pattern = Trim(pattern);
             if (pattern.empty()) continue;
             if (!patterns.empty()) patterns += ' ';
-            patterns += pattern == "*.*" ? std::string("*") : std::string(pattern);
+            patterns += pattern == "*.*" ? std::string("*") : EitherCase(pattern);
         }
         if (patterns.empty()) continue;
-        // Qt reads the patterns from the parentheses at the end of the text;
-        // patterns the description shows itself make way for them.
         std::string_view description = Trim(parts[i]);
-        const size_t open = description.rfind('(');
-        if (!description.empty() && description.back() == ')' && open != std::string_view::npos) {
-            description = Trim(description.substr(0, open));
-        }
+        if (description.empty()) description = Trim(parts[i + 1]);
         filters.push_back(std::string(description) + " (" + patterns + ")");
     }
     return filters;

@@ -1,6 +1,8 @@
 #pragma once
 // File-dialog filters: the Windows form "Text files|*.txt;*.log|All|*.*"
-// turned into Qt's name filters "Text files (*.txt *.log)", "All (*)".
+// turned into Qt's name filters "Text files (*.[tT][xX][tT] *.[lL][oO][gG])",
+// "All (*)": names match in either case, as the Windows dialogs match them,
+// and the dialog shows the descriptions only.
 
 #include <string>
 #include <string_view>
@@ -9,8 +11,8 @@
 namespace ui {
 
 // One name filter per description-and-patterns pair; a description without
-// patterns at the end is dropped. "*.*" means every file, as on Windows. A
-// description ending in its own "(patterns)" shows the Qt patterns instead.
+// patterns at the end is dropped. "*.*" means every file, as on Windows. The
+// description is kept whole (the patterns stand in for an empty one).
 std::vector<std::string> QtNameFilters(std::string_view windowsFilter);
 
 }  // namespace ui

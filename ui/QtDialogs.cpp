@@ -85,6 +85,8 @@ std::optional<std::string> QtDialogs::RunFileDialog(const FileDialogOptions& opt
     if (save && !options.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = ToQStringList(QtNameFilters(options.filter));
     if (!filters.isEmpty()) {
+        // The descriptions only: the either-case patterns are no reading.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilters(filters);
         const int index = options.filterIndex - 1;
         dialog.selectNameFilter(filters[index >= 0 && index < filters.size() ? index : 0]);

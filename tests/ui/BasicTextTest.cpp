@@ -39,12 +39,15 @@ TEST(UiBasicTextTest, StoredColoursAreBlueGreenRed) {
 }
 
 TEST(UiBasicTextTest, WindowsFileFiltersBecomeQtNameFilters) {
+    // Descriptions kept whole; letters match in either case; "*.*" is every file.
     EXPECT_EQ(QtNameFilters("Text files (*.txt)|*.txt|All files|*.*"),
-              (std::vector<std::string>{"Text files (*.txt)", "All files (*)"}));
-    EXPECT_EQ(QtNameFilters("Dumps|*.txt; *.dmp|Images|*.bin;*.hex"),
-              (std::vector<std::string>{"Dumps (*.txt *.dmp)", "Images (*.bin *.hex)"}));
+              (std::vector<std::string>{"Text files (*.txt) (*.[tT][xX][tT])", "All files (*)"}));
+    EXPECT_EQ(QtNameFilters("Dumps|*.txt; *.dmp|Images|*.b1n;*_[a-f].HEX"),
+              (std::vector<std::string>{"Dumps (*.[tT][xX][tT] *.[dD][mM][pP])",
+                                        "Images (*.[bB]1[nN] *_[a-f].[hH][eE][xX])"}));
+    EXPECT_EQ(QtNameFilters("|*.bin"), std::vector<std::string>{"*.bin (*.[bB][iI][nN])"});
     EXPECT_TRUE(QtNameFilters("").empty());
-    EXPECT_EQ(QtNameFilters("Hex|*.hex|Dangling"), std::vector<std::string>{"Hex (*.hex)"});
+    EXPECT_EQ(QtNameFilters("Hex|*.hex|Dangling"), std::vector<std::string>{"Hex (*.[hH][eE][xX])"});
     EXPECT_TRUE(QtNameFilters("No patterns|").empty());
 }
 
