@@ -1,8 +1,6 @@
 // "flashpen PLQ830M And PLQ840M"
 #include "flashwriter/Form1.h"
 
-#include <QAction>
-#include <QKeySequence>
 #include <QMenu>
 #include <algorithm>
 #include <cctype>
@@ -63,20 +61,6 @@ ui::Edit* NewBox(QWidget* parent, int left, int top, int width, const std::strin
     return box;
 }
 
-// The menu action of an item: its state and shortcut are set on it.
-QAction* ActionOf(ui::MenuBar* bar, ui::MenuItem* item) {
-    for (QAction* action : bar->findChildren<QAction*>())
-        if (ui::ToStdString(ui::WithoutMnemonic(action->text())) == item->Caption()) return action;
-    return nullptr;
-}
-
-void Configure(ui::MenuBar* bar, ui::MenuItem* item, bool enabled, const char* shortcut = nullptr) {
-    if (QAction* action = ActionOf(bar, item)) {
-        action->setEnabled(enabled);
-        if (shortcut != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-    }
-}
-
 }  // namespace
 
 Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(program) {
@@ -86,11 +70,13 @@ Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
 
     MainMenu = new ui::MenuBar(this);
     ui::Menu* file = MainMenu->AddMenu("File");
-    Lcf = file->AddItem("Load Compress File");
-    Lnf = file->AddItem("Load Normal File");
-    SaveTextBin = file->AddItem("Save Text Bin File");
-    SaveBin = file->AddItem("Save Bin File");
-    SaveMi = file->AddItem("Save Mi File");
+    ui::Menu* load = file->AddSubmenu("&Load File");
+    Lcf = load->AddItem("Load Compress File");
+    Lnf = load->AddItem("Load Normal File");
+    ui::Menu* save = file->AddSubmenu("&Save File");
+    SaveTextBin = save->AddItem("Save Text Bin File");
+    SaveBin = save->AddItem("Save Bin File");
+    SaveMi = save->AddItem("Save Mi File");
     ExitItem = file->AddItem("E&xit");
     ui::Menu* action = MainMenu->AddMenu("Action");
     PageEraseItem = action->AddItem("Page &Erase");
@@ -100,14 +86,12 @@ Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     Program = action->AddItem("&Program");
     ui::Menu* help = MainMenu->AddMenu("&Help");
     About = help->AddItem("&About");
-    for (ui::MenuItem* item : {Lcf, SaveTextBin, SaveBin, SaveMi}) Configure(MainMenu, item, false);
-    Configure(MainMenu, ExitItem, true, "Ctrl+X");
-    Configure(MainMenu, PageEraseItem, false, "Ctrl+E");
-    Configure(MainMenu, PageReadItem, false, "Ctrl+R");
-    Configure(MainMenu, PageLoadItem, false, "Ctrl+S");
-    Configure(MainMenu, Blank_Entire, true, "Ctrl+B");
-    Configure(MainMenu, Program, true, "Ctrl+P");
-    Configure(MainMenu, About, true, "Ctrl+A");
+    for (ui::MenuItem* item : {Lcf, SaveTextBin, SaveBin, SaveMi, PageEraseItem, PageReadItem, PageLoadItem})
+        item->SetEnabled(false);
+    const std::pair<ui::MenuItem*, const char*> shortcuts[] = {
+        {ExitItem, "Ctrl+X"}, {PageEraseItem, "Ctrl+E"}, {PageReadItem, "Ctrl+R"}, {PageLoadItem, "Ctrl+S"},
+        {Blank_Entire, "Ctrl+B"}, {Program, "Ctrl+P"}, {About, "Ctrl+A"}};
+    for (const auto& [item, keys] : shortcuts) item->SetShortcut(keys);
 
     Label6 = ui::NewLabel(this, "PLQ830M AND PLQ840M ISP TOOL V3.10", 200, 32);
     Frame1 = ui::NewGroupBox(this, "Select", 12, 60, 140, 80);
@@ -182,8 +166,8 @@ Form1::~Form1() = default;
 void Form1::SelectChip(int chip) { (chip == flashwriter::PlqIsp::kChip840 ? Option2 : Option1)->SetChecked(true); }
 
 void Form1::EnableNormalLoad() {
-    Configure(MainMenu, Lnf, true);
-    Configure(MainMenu, Lcf, false);
+    Lnf->SetEnabled(true);
+    Lcf->SetEnabled(false);
 }
 
 void Form1::ShowCalibrationCount(int32_t count) {

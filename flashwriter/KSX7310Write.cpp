@@ -1,8 +1,6 @@
 // "KSX7310Write"
 #include "flashwriter/KSX7310Write.h"
 
-#include <QAction>
-#include <QKeySequence>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -43,12 +41,6 @@ ui::Edit* NewBox(QWidget* parent, int left, int top, int width) {
     return box;
 }
 
-void SetShortcut(ui::MenuBar* bar, ui::MenuItem* item, const char* shortcut) {
-    for (QAction* action : bar->findChildren<QAction*>())
-        if (ui::ToStdString(ui::WithoutMnemonic(action->text())) == item->Caption())
-            action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-}
-
 std::string UpperHex(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", value);
@@ -70,8 +62,8 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
     ui::Menu* help = MainMenu->AddMenu("Help");
     About = help->AddItem("&About");
     ExitItem = help->AddItem("&Exit");
-    SetShortcut(MainMenu, About, "Ctrl+A");
-    SetShortcut(MainMenu, ExitItem, "Ctrl+E");
+    About->SetShortcut("Ctrl+A");
+    ExitItem->SetShortcut("Ctrl+E");
 
     Label1 = ui::NewLabel(this, "File Name", 12, 34);
     Label2 = ui::NewLabel(this, "Max Address", 280, 34);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <iostream>
+#include <utility>
 
 #include "platform/AsciiText.h"
 #include "platform/FieldStream.h"
@@ -104,20 +106,24 @@ DDcTool::~DDcTool() {
 void DDcTool::BuildMenus() {
     menuBar = new ui::MenuBar(this);
     auto* file = menuBar->AddMenu("File");
-    const std::pair<const char*, void (DDcTool::*)()> fileItems[] = {
-        {"Open Bin/HOB ddc File", &DDcTool::smOLumoFile_Click},
-        {"Open Dat File", &DDcTool::smOVrnFile_Click},
-        {"Open Quillmark Ddc .txt File", &DDcTool::smOQMDF_Click},
-        {"Open Quillmark Ddc .DDC File", &DDcTool::smOQDDC_Click},
-        {"Open HDMI Ddc .bin File", &DDcTool::OHDBF_Click},
-        {"Open HDMI Ddc .txt File", &DDcTool::OHDTF_Click},
-        {"Save", &DDcTool::smSave_Click},
-        {"Save Bin File", &DDcTool::smSLumoFile_Click},
-        {"Save Dat File", &DDcTool::smSVrnFile_Click},
+    using Entry = std::pair<const char*, void (DDcTool::*)()>;
+    auto addItems = [this](ui::Menu* menu, std::initializer_list<Entry> entries) {
+        for (const auto& [caption, handler] : entries)
+            menu->AddItem(caption)->OnClick = [this, handler = handler] { (this->*handler)(); };
     };
-    for (const auto& [caption, handler] : fileItems) {
-        file->AddItem(caption)->OnClick = [this, handler = handler] { (this->*handler)(); };
-    }
+    addItems(file->AddSubmenu("Open"), {
+                                           {"Open Bin/HOB ddc File", &DDcTool::smOLumoFile_Click},
+                                           {"Open Dat File", &DDcTool::smOVrnFile_Click},
+                                           {"Open Quillmark Ddc .txt File", &DDcTool::smOQMDF_Click},
+                                           {"Open Quillmark Ddc .DDC File", &DDcTool::smOQDDC_Click},
+                                           {"Open HDMI Ddc .bin File", &DDcTool::OHDBF_Click},
+                                           {"Open HDMI Ddc .txt File", &DDcTool::OHDTF_Click},
+                                       });
+    addItems(file, {{"Save", &DDcTool::smSave_Click}});
+    addItems(file->AddSubmenu("Save As"), {
+                                              {"Save Bin File", &DDcTool::smSLumoFile_Click},
+                                              {"Save Dat File", &DDcTool::smSVrnFile_Click},
+                                          });
     file->AddItem("Exit")->OnClick = [this] {
         for (auto* timer : {Timer1.get(), Timer2.get(), Timer3.get(), Timer4.get()}) timer->SetEnabled(false);
         if (MSComm1->IsOpen()) MSComm1->Close();

@@ -1,6 +1,7 @@
 #include "ui/MenuBar.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 
 #include "ui/Text.h"
@@ -15,6 +16,14 @@ MenuItem::MenuItem(QAction* action) : action_(action) {
 
 std::string MenuItem::Caption() const { return ToStdString(WithoutMnemonic(action_->text())); }
 
+bool MenuItem::Enabled() const { return action_->isEnabled(); }
+
+void MenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+
+std::string MenuItem::Shortcut() const { return ToStdString(action_->shortcut().toString()); }
+
+void MenuItem::SetShortcut(const std::string& keys) { action_->setShortcut(QKeySequence(ToQString(keys))); }
+
 void MenuItem::Click() { action_->trigger(); }
 
 std::string Menu::Caption() const { return ToStdString(WithoutMnemonic(menu_->title())); }
@@ -22,6 +31,11 @@ std::string Menu::Caption() const { return ToStdString(WithoutMnemonic(menu_->ti
 MenuItem* Menu::AddItem(const std::string& caption) {
     items_.push_back(std::make_unique<MenuItem>(menu_->addAction(ToQString(caption))));
     return items_.back().get();
+}
+
+Menu* Menu::AddSubmenu(const std::string& caption) {
+    submenus_.push_back(std::make_unique<Menu>(menu_->addMenu(ToQString(caption))));
+    return submenus_.back().get();
 }
 
 MenuBar::MenuBar(QWidget* parent) : Control<QMenuBar>(parent) {

@@ -1,6 +1,7 @@
 #pragma once
-// A form's menu bar: menus of items whose OnClick runs when the user picks
-// them (or a test calls Click).
+// A form's menu bar: menus of items (and submenus of items) whose OnClick
+// runs when the user picks them (or a test calls Click). A disabled item
+// does nothing when picked.
 
 #include <QMenuBar>
 #include <memory>
@@ -18,6 +19,11 @@ class MenuItem {
 public:
     explicit MenuItem(QAction* action);
     std::string Caption() const;
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    // Keys in Qt's text form ("Ctrl+X"); shown beside the caption.
+    std::string Shortcut() const;
+    void SetShortcut(const std::string& keys);
     void Click();
     Handler OnClick;
 
@@ -30,11 +36,14 @@ public:
     explicit Menu(QMenu* menu) : menu_(menu) {}
     std::string Caption() const;
     MenuItem* AddItem(const std::string& caption);
+    Menu* AddSubmenu(const std::string& caption);
     const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
+    const std::vector<std::unique_ptr<Menu>>& Submenus() const { return submenus_; }
 
 private:
     QMenu* menu_;
     std::vector<std::unique_ptr<MenuItem>> items_;
+    std::vector<std::unique_ptr<Menu>> submenus_;
 };
 
 // Placed at the top of its parent, as wide as the parent's client area.

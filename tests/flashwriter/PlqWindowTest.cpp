@@ -15,6 +15,7 @@
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
+#include "ui/MenuBar.h"
 #include "ui/RadioButton.h"
 
 namespace {
@@ -59,6 +60,22 @@ struct PlqWindowTest : ::testing::Test {
     std::unique_ptr<PlqIspChip> chip;
     flashpen::Form1* window = nullptr;
 };
+
+TEST_F(PlqWindowTest, TheFileMenuLoadsThroughItsSubmenuWithCompressedLoadsOff) {
+    ui::Menu* file = window->MainMenu->Menus()[0].get();
+    ASSERT_EQ(file->Submenus().size(), 2u);
+    EXPECT_EQ(file->Submenus()[0]->Caption(), "Load File");
+    EXPECT_EQ(file->Submenus()[1]->Caption(), "Save File");
+    EXPECT_FALSE(window->Lcf->Enabled());
+    EXPECT_TRUE(window->Lnf->Enabled());
+    EXPECT_FALSE(window->SaveBin->Enabled());
+    EXPECT_EQ(window->ExitItem->Shortcut(), "Ctrl+X");
+    const std::string image(256, '\x5A');
+    testing_support::WriteBytes(f.folder / "menu.bin", image);
+    f.dialogs.AnswerOpenFile((f.folder / "menu.bin").string(), 2);
+    window->Lnf->Click();
+    EXPECT_EQ(f.dialogs.PendingAnswers(), 0u);
+}
 
 TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
     const auto image = Pattern(0x1234, 3);

@@ -24,6 +24,7 @@
 #include "ui/RadioButton.h"
 #include "ui/Edit.h"
 #include "ui/Lamp.h"
+#include "ui/MenuBar.h"
 #include "ui/StatusBar.h"
 #include "ui/Timer.h"
 
@@ -310,7 +311,14 @@ TEST(DDcToolWindowTest, FileCommands) {
 
     const auto dat = (f.folder / "out.dat").string();
     f.dialogs.AnswerSaveFile(dat);
-    t.smSVrnFile_Click();
+    // Through the menu: File > Save As > Save Dat File.
+    ui::Menu* file = t.menuBar->Menus()[0].get();
+    ASSERT_EQ(file->Submenus().size(), 2u);
+    EXPECT_EQ(file->Submenus()[0]->Items().size(), 6u);
+    ui::Menu* saveAs = file->Submenus()[1].get();
+    EXPECT_EQ(saveAs->Caption(), "Save As");
+    ASSERT_EQ(saveAs->Items()[1]->Caption(), "Save Dat File");
+    saveAs->Items()[1]->Click();
     EXPECT_EQ(t.Caption(), "Tool - [" + dat + "]");
     const std::string text = Contents(dat);
     EXPECT_EQ(text.size(), 400u);

@@ -16,6 +16,7 @@
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
 #include "ui/ListBox.h"
+#include "ui/MenuBar.h"
 #include "ui/Memo.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
@@ -268,6 +269,28 @@ TEST(UiControlHandlersTest, PanelClickedInsideRunsDownClickUpInThatOrder) {
     panel.SetEnabled(false);
     ClickAt(panel, {50, 20});
     EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+}
+
+TEST(UiControlHandlersTest, MenuItemsInSubmenusRunTheirHandlerOnlyWhileEnabled) {
+    QWidget form;
+    MenuBar bar(&form);
+    Menu* file = bar.AddMenu("&File");
+    Menu* load = file->AddSubmenu("&Load File");
+    MenuItem* normal = load->AddItem("Load Normal File");
+    MenuItem* exit = file->AddItem("E&xit");
+    exit->SetShortcut("Ctrl+X");
+    int clicks = 0;
+    normal->OnClick = [&] { ++clicks; };
+    EXPECT_EQ(file->Caption(), "File");
+    ASSERT_EQ(file->Submenus().size(), 1u);
+    EXPECT_EQ(file->Submenus()[0]->Caption(), "Load File");
+    EXPECT_EQ(file->Submenus()[0]->Items()[0]->Caption(), "Load Normal File");
+    EXPECT_EQ(exit->Shortcut(), "Ctrl+X");
+    normal->Click();
+    normal->SetEnabled(false);
+    EXPECT_FALSE(normal->Enabled());
+    normal->Click();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(UiControlHandlersTest, MemoKeepsItsTextAsLines) {
