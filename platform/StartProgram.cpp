@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -41,7 +42,16 @@ std::optional<pid_t> Spawn(const std::filesystem::path& program, const std::vect
 
 bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                   std::string* error) {
-    return Spawn(program, arguments, error).has_value();
+    const std::optional<pid_t> pid = Spawn(program, arguments, error);
+    if (!pid) return false;
+    // Nobody waits for the program, so a thread reaps it when it ends: it
+    // never lingers as a zombie while this process lives.
+    std::thread([child = *pid] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 std::optional<int> RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,

@@ -9,8 +9,9 @@
 
 namespace platform {
 
-// Starts program with the given arguments and does not wait for it. false
-// with a message naming the program when it cannot be started.
+// Starts program with the given arguments and does not wait for it (it is
+// reaped in the background when it ends). false with a message naming the
+// program when it cannot be started.
 bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                   std::string* error);
 

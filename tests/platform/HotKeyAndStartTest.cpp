@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -41,6 +44,38 @@ TEST(StartProgram, PassesArgumentsWithoutAShell) {
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, arg);
     EXPECT_FALSE(fs::exists(folder / "injected"));
+}
+
+// Children of this process that ended and were never reaped.
+int ZombieChildren() {
+    int zombies = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid() &&
+            state == 'Z')
+            ++zombies;
+    }
+    return zombies;
+}
+
+TEST(StartProgram, AnEndedProgramIsReaped) {
+    std::string error;
+    ASSERT_TRUE(platform::StartProgram("/bin/true", {}, &error)) << error;
+    // By then the program has ended; an unreaped one stays a zombie for good.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int zombies = ZombieChildren();
+    for (int i = 0; i < 200 && zombies != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        zombies = ZombieChildren();
+    }
+    EXPECT_EQ(zombies, 0);
 }
 
 TEST(StartProgram, MissingProgramGivesAMessageNamingIt) {
