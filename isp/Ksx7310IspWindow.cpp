@@ -53,7 +53,7 @@ TSflash::TSflash(VexContext& app) : TSflash(app, kKsx7310Standard) {}
 TSflash::TSflash(VexContext& app, const Ksx7310Edition& edition)
     : ui::Form(app.services.dialogs), edition_(edition), app_(app) {
     SetCaption(edition_.caption);
-    SetClientSize(631, 400);
+    SetClientSize(680, 400);
     move(0, 450);
     BuildControls();
     unit_ = std::make_unique<Ksx7310Unit>(app_, *this, edition_);
@@ -67,27 +67,29 @@ TSflash::~TSflash() = default;
 void TSflash::BuildControls() {
     const bool standard = edition_.standard;
     Label1 = ui::NewLabel(this, "File Name", 8, 8);
-    LabelTime = ui::NewLabel(this, "File time", 256, 8);
-    Label3 = ui::NewLabel(this, "CK Sum", 440, 8);
-    Label6 = ui::NewLabel(this, edition_.lengthHead, 490, 8);
-    Label2 = ui::NewLabel(this, "Prom Len", 540, 8);
-    ComboBox1 = ui::NewComboBox(this, {}, 8, 32, 425);
+    // Wide enough for the file's date and time.
+    LabelTime = ui::NewLabel(this, "File time", 200, 8);
+    LabelTime->resize(205, LabelTime->height());
+    Label3 = ui::NewLabel(this, "CK Sum", 415, 8);
+    Label6 = ui::NewLabel(this, edition_.lengthHead, 468, 8);
+    Label2 = ui::NewLabel(this, "Prom Len", 525, 8);
+    ComboBox1 = ui::NewComboBox(this, {}, 8, 32, 400);
     ComboBox1->SetEditable(true);
-    ComboBox2 = ui::NewComboBox(this, {}, 8, 56, 425);
+    ComboBox2 = ui::NewComboBox(this, {}, 8, 56, 400);
     ComboBox2->SetEditable(true);
-    Code_1_CheckSum = NewEdit(this, 440, 32, 45);
-    Code_2_CheckSum = NewEdit(this, 440, 56, 45);
-    Edit1 = NewEdit(this, 490, 32, 45);
-    Edit2 = NewEdit(this, 490, 56, 45);
-    Edit3 = NewEdit(this, 540, 32, 45);
-    Edit4 = NewEdit(this, 540, 56, 45);
-    Button1 = ui::NewButton(this, "64K", 590, 32, 38, 22);
-    Button2 = ui::NewButton(this, "64~96", 590, 56, 38, 22);
+    Code_1_CheckSum = NewEdit(this, 415, 32, 48);
+    Code_2_CheckSum = NewEdit(this, 415, 56, 48);
+    Edit1 = NewEdit(this, 468, 32, 52);
+    Edit2 = NewEdit(this, 468, 56, 52);
+    Edit3 = NewEdit(this, 525, 32, 52);
+    Edit4 = NewEdit(this, 525, 56, 52);
+    Button1 = ui::NewButton(this, "64K", 584, 32, 64, 22);
+    Button2 = ui::NewButton(this, "64~96", 584, 56, 64, 22);
     Button3 = new ui::Panel(this);
     Button3->SetCaption("Refresh");
     Button3->SetColor(kRefreshColor);
     Button3->SetBevelWidth(2);
-    Button3->SetBounds(590, 4, 38, 24);
+    Button3->SetBounds(584, 4, 64, 24);
 
     Memo1 = new ui::Memo(this);
     Memo1->SetReadOnly(true);
@@ -98,13 +100,13 @@ void TSflash::BuildControls() {
     TargetBankSelect = NewRadioGroup(this, {edition_.downloadTypes.begin(), edition_.downloadTypes.end()}, kBoth,
                                      320, 84, 150, 104);
     RadioGroup2 = NewRadioGroup(this, {"CRC", "Checksum"}, 0, 320, 192, 150, 60);
-    RadioGroup1 = NewRadioGroup(this, {"Auto", "Erase "}, 0, 478, 84, 145, 52);
-    EraseTypeSelect = NewRadioGroup(this, {"Mass Erase", "Page Erase"}, 0, 478, 140, 145, 56);
-    CheckBox1 = ui::NewCheckBox(this, "Extend true size", 478, 200, 140);
-    Label4 = ui::NewLabel(this, "Bank2 truesize", 478, 227);
+    RadioGroup1 = NewRadioGroup(this, {"Auto", "Erase "}, 0, 478, 84, 170, 56);
+    EraseTypeSelect = NewRadioGroup(this, {"Mass Erase", "Page Erase"}, 0, 478, 144, 170, 56);
+    CheckBox1 = ui::NewCheckBox(this, "Extend true size", 478, 204, 160);
+    Label4 = ui::NewLabel(this, "Bank2 truesize", 478, 231);
     std::vector<std::string> sizes;
     for (int kilobytes = 1; kilobytes <= 32; ++kilobytes) sizes.push_back(std::to_string(kilobytes));
-    Page2CodeSize = ui::NewComboBox(this, sizes, standard ? 478 : 560, 224, 60);
+    Page2CodeSize = ui::NewComboBox(this, sizes, standard ? 478 : 580, 228, 60);
     Page2CodeSize->SetEditable(true);
     Page2CodeSize->SetItemIndex(0);
 

@@ -61,7 +61,7 @@ bool FileExists(const std::string& path) {
 
 TfISP2_Form::TfISP2_Form(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("KSX 7320 ISP");
-    SetClientSize(660, 560);
+    SetClientSize(660, 580);
     SetKeyPreview(true);
     BuildControls();
     log_ = std::make_unique<IspRunLog>(*Memo1, Ksx7320Unit::kLogLines);
@@ -135,7 +135,7 @@ void TfISP2_Form::BuildControls() {
     rgISPAddress->SetCaption("ISP Address");
     rgISPAddress->SetItems({"0x90", "0x94"});
     rgISPAddress->SetItemIndex(1);
-    rgISPAddress->SetBounds(8, lowerTop + 370, 130, 60);
+    rgISPAddress->SetBounds(8, lowerTop + 370, 130, 72);
 
     Memo1 = new ui::Memo(this);
     Memo1->SetReadOnly(true);

@@ -107,7 +107,7 @@ void TfISP_Form::BuildControls() {
         Button[bank]->OnClick = [this, bank] { BankButtonClick(bank); };
     }
     const int extraTop = 28 + kFixedBanks * 26 + 4;
-    chkBk9 = ui::NewCheckBox(this, ">7", 8, extraTop, 40);
+    chkBk9 = ui::NewCheckBox(this, ">7", 8, extraTop, 50);
     Label7 = ui::NewLabel(this, "Bank8-255", 60, extraTop + 3);
     std::vector<std::string> banks;
     for (int bank = kFirstExtraBank; bank < kBankCount; ++bank) banks.push_back(std::to_string(bank));
@@ -134,7 +134,7 @@ void TfISP_Form::BuildControls() {
     RadioGroup3->SetCaption("Brand");
     RadioGroup3->SetItems({"P-flash", "SST"});
     RadioGroup3->SetItemIndex(0);
-    RadioGroup3->SetBounds(8, lowerTop + 64, 120, 60);
+    RadioGroup3->SetBounds(8, lowerTop + 64, 120, 72);
     Memo1 = new ui::Memo(this);
     Memo1->SetReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

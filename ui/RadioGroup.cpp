@@ -12,6 +12,10 @@ namespace ui {
 
 RadioGroup::RadioGroup(QWidget* parent)
     : Control<QGroupBox>(parent), group_(new QButtonGroup(this)), layout_(new QGridLayout(this)) {
+    // Items share the group's height evenly with narrow margins, as the
+    // windows' small designed groups need.
+    layout_->setContentsMargins(6, 2, 6, 2);
+    layout_->setVerticalSpacing(0);
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked && !settingButtons_) UserSelected(id);
     });

@@ -21,7 +21,13 @@
 #include "app/AboutWindow.h"
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/BitEditorWindow.h"
+#include "isp/Ksx7310IspV6Window.h"
+#include "isp/Ksx7310IspWindow.h"
+#include "isp/Ksx7320IspWindow.h"
+#include "isp/SerialFlashWindow.h"
+#include "isp/WriterFileChooserWindow.h"
 #include "link/ScalerModels.h"
+#include "ui/Panel.h"
 #include "tests/bench/MainWindowBench.h"
 
 namespace {
@@ -40,6 +46,11 @@ int NeededWidth(const QWidget& widget) {
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
         return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + 2 * margin;
     }
+    if (const auto* panel = dynamic_cast<const ui::Panel*>(&widget)) {
+        if (panel->Caption().empty()) return 0;
+        return panel->fontMetrics().size(Qt::TextShowMnemonic, QString::fromStdString(panel->Caption())).width() +
+               2 * panel->BevelWidth() + 4;
+    }
     if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) {
         return group->title().isEmpty() ? 0 : group->fontMetrics().size(Qt::TextShowMnemonic, group->title()).width();
     }
@@ -54,7 +65,16 @@ TEST(WindowLayout, EveryCaptionFitsItsControl) {
         {"main window", &f.Main()},
         {"Advanced Setting", f.app.fAdvancedSettingForm.get()},
         {"About", f.app.fInfoForm.get()},
+        {"KSX 7310 ISP", f.app.Sflash.get()},
+        {"KSX 7310 ISP v6.0", f.app.SflashVEK.get()},
+        {"KSX 7320 ISP", f.app.fISP2_Form.get()},
+        {"Serial Flash", f.app.fISP_Form.get()},
+        {"writer file chooser", f.app.Form_LD.get()},
     };
+    // The ISP windows lay out their radio items when shown.
+    for (ui::Form* form : std::initializer_list<ui::Form*>{f.app.Sflash.get(), f.app.SflashVEK.get(),
+                                                          f.app.fISP2_Form.get(), f.app.fISP_Form.get()})
+        form->Show();
     for (const auto& [name, window] : windows) {
         // Controls on pages not shown yet are laid out when shown.
         for (QLayout* layout : window->findChildren<QLayout*>()) layout->activate();
