@@ -177,7 +177,7 @@ void TfEDID::BuildExtDescriptorPage(ui::TabSheet& page) {
     WireDescriptorEditor(*Descriptor_e, true);
     auto* box = ui::NewGroupBox(&page, "Checksum(80h~FFh)", 8, 342, 300, 48);
     checksum1 = HexEdit(box, "Checksum", 8, 18, 66, 40, "00");
-    cbCKSUM1 = ui::NewCheckBox(box, "Auto-generate Enable", 140, 20, 150);
+    cbCKSUM1 = ui::NewCheckBox(box, "Auto-generate Enable", 130, 20, 165);
     cbCKSUM1->SetChecked(true);
 }
 

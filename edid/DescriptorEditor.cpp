@@ -111,7 +111,7 @@ void DescriptorEditor::BuildTiming(QWidget* parent) {
                         "2-way interleaved stereo, right image on even lines",
                         "2-way interleaved stereo, left image on even lines", "4-way interleaved stereo",
                         "side-by-side interleaved stereo", "no stereo"});
-    rgStereo->SetBounds(456, 8, 298, 330);
+    rgStereo->SetBounds(456, 8, 338, 330);
     QFont small = rgStereo->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     rgStereo->setFont(small);

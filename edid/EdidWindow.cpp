@@ -34,7 +34,7 @@ namespace vex {
 
 namespace {
 
-constexpr int kDesignWidth = 760;
+constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 470;
 constexpr int kToolBarHeight = 30;
 constexpr uint8_t kUsbPageWriteFlag = 0x01;
@@ -229,8 +229,8 @@ void TfEDID::BuildCheckSumPage(ui::TabSheet& page) {
         c.memo->SetBounds(left, 8, 366, 300);
         c.memo->SetWordWrap(false);
         c.memo->SetLines(c.sample);
-        c.calculate = ui::NewButton(&page, c.caption, left, 316, 190);
-        c.clear = ui::NewButton(&page, "Clear ", left + 200, 316, 70);
+        c.calculate = ui::NewButton(&page, c.caption, left, 316, 200);
+        c.clear = ui::NewButton(&page, "Clear ", left + 208, 316, 70);
         ui::NewLabel(&page, c.label, left, 354);
         c.result = NewEdit(&page, left + 120, 350, 40);
     }

@@ -37,7 +37,7 @@ ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& 
 
 TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("TestForm");
-    SetClientSize(470, 330);
+    SetClientSize(500, 330);
     ui::NewLabel(this, "0xA5:SDR_CAS_LATN", 8, 12);
     M_SDR_CAS_LATN = NewField(this, "M_SDR_CAS_LATN", "", 130, 10, 30);
     Button1 = ui::NewButton(this, "+", 166, 8, 25);
@@ -68,14 +68,14 @@ TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app
     ui::NewLabel(this, "col", 170, 194);
     R_SDRAM_col = NewField(this, "R_SDRAM_col", "0", 196, 190, 40);
 
-    auto* od = ui::NewGroupBox(this, "OD test", 8, 222, 454, 100);
-    Button10 = ui::NewButton(od, "OD + compression", 8, 20, 140);
-    Button11 = ui::NewButton(od, "OD without cpr  (6bits)", 154, 20, 140);
-    Button12 = ui::NewButton(od, "OD without cpr  (4bits)", 300, 20, 140);
-    Button13 = ui::NewButton(od, "OD/Compression para", 8, 50, 140);
-    Button14 = ui::NewButton(od, "OD table", 154, 50, 90);
-    Button15 = ui::NewButton(od, "OD off", 250, 50, 90);
-    Button16 = ui::NewButton(od, "CMP comparison", 346, 50, 100);
+    auto* od = ui::NewGroupBox(this, "OD test", 8, 222, 484, 100);
+    Button10 = ui::NewButton(od, "OD + compression", 8, 20, 150);
+    Button11 = ui::NewButton(od, "OD without cpr  (6bits)", 164, 20, 150);
+    Button12 = ui::NewButton(od, "OD without cpr  (4bits)", 320, 20, 150);
+    Button13 = ui::NewButton(od, "OD/Compression para", 8, 50, 150);
+    Button14 = ui::NewButton(od, "OD table", 164, 50, 90);
+    Button15 = ui::NewButton(od, "OD off", 260, 50, 90);
+    Button16 = ui::NewButton(od, "CMP comparison", 356, 50, 120);
 
     Button1->OnClick = [this] { Button1Click(); };
     Button2->OnClick = [this] { Button2Click(); };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -75,7 +77,13 @@ TEST(WindowLayout, EveryCaptionFitsItsControl) {
     for (ui::Form* form : std::initializer_list<ui::Form*>{f.app.Sflash.get(), f.app.SflashVEK.get(),
                                                           f.app.fISP2_Form.get(), f.app.fISP_Form.get()})
         form->Show();
-    for (const auto& [name, window] : windows) {
+    std::vector<std::pair<std::string, QWidget*>> all(windows.begin(), windows.end());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (std::none_of(windows.begin(), windows.end(), [top](const auto& w) { return w.second == top; }) &&
+            dynamic_cast<ui::Form*>(top) != nullptr)
+            all.emplace_back(top->windowTitle().toStdString(), top);
+    }
+    for (const auto& [name, window] : all) {
         // Controls on pages not shown yet are laid out when shown.
         for (QLayout* layout : window->findChildren<QLayout*>()) layout->activate();
         for (QWidget* widget : window->findChildren<QWidget*>()) {
@@ -85,9 +93,10 @@ TEST(WindowLayout, EveryCaptionFitsItsControl) {
             SCOPED_TRACE(std::string(name) + ": " + widget->metaObject()->className() + " " +
                          widget->property("text").toString().toStdString());
             EXPECT_GE(widget->width(), needed);
-            // Radio items squeezed below their height clip their circles.
+            // Radio items squeezed below their circle or their text clip them.
             if (qobject_cast<QRadioButton*>(widget)) {
-                EXPECT_GE(widget->height(), widget->sizeHint().height());
+                const int circle = widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, widget);
+                EXPECT_GE(widget->height(), std::max(circle, widget->fontMetrics().height()));
             }
         }
     }
