@@ -50,7 +50,7 @@ bool AllHexDigits(const std::string& text) {
 ui::RadioButton* NewOption(QWidget* parent, const std::string& caption, int left, int top) {
     auto* option = new ui::RadioButton(parent);
     option->SetCaption(caption);
-    option->SetBounds(left, top, 110, 20);
+    option->SetBounds(left, top, 120, 20);
     return option;
 }
 

@@ -220,10 +220,10 @@ void DDcTool::BuildControls() {
     Frame2 = ui::NewGroupBox(this, "Edit Mode", 166, low, 150, 50);
     Option3 = new ui::RadioButton(Frame2);
     Option3->SetCaption("Normal");
-    Option3->SetBounds(8, 20, 66, 22);
+    Option3->SetBounds(6, 20, 72, 22);
     Option4 = new ui::RadioButton(Frame2);
     Option4->SetCaption("Special");
-    Option4->SetBounds(76, 20, 70, 22);
+    Option4->SetBounds(78, 20, 70, 22);
     Option4->SetEnabled(false);
     Option3->SetChecked(true);
     Frame2->SetEnabled(false);

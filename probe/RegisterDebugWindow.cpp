@@ -136,7 +136,7 @@ void RegisterDebugWindow::BuildControls() {
 
     StatusBar1 = new ui::StatusBar(this);
     StatusBar1->SetBounds(0, height() - 24, width(), 24);
-    StatusBar1->SetPanels({0, 96, 96});
+    StatusBar1->SetPanels({0, 124, 96});
 }
 
 void RegisterDebugWindow::BuildGrid() {

@@ -31,75 +31,20 @@
 #include "link/ScalerModels.h"
 #include "ui/Panel.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/CaptionsFit.h"
 
 namespace {
 
 using testing_support::MainWindowBench;
 
-// The width a control's text needs, 0 for controls without one.
-int NeededWidth(const QWidget& widget) {
-    if (const auto* button = qobject_cast<const QRadioButton*>(&widget)) return button->sizeHint().width();
-    if (const auto* box = qobject_cast<const QCheckBox*>(&widget)) return box->sizeHint().width();
-    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        return label->text().isEmpty() ? 0 : label->sizeHint().width();
-    }
-    if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
-        if (button->text().isEmpty()) return 0;
-        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-        return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + 2 * margin;
-    }
-    if (const auto* panel = dynamic_cast<const ui::Panel*>(&widget)) {
-        if (panel->Caption().empty()) return 0;
-        return panel->fontMetrics().size(Qt::TextShowMnemonic, QString::fromStdString(panel->Caption())).width() +
-               2 * panel->BevelWidth() + 4;
-    }
-    if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) {
-        return group->title().isEmpty() ? 0 : group->fontMetrics().size(Qt::TextShowMnemonic, group->title()).width();
-    }
-    return 0;
-}
-
 TEST(WindowLayout, EveryCaptionFitsItsControl) {
     MainWindowBench f;
     f.Main().controlRegister->bbReadClick();  // the status label shows its text
-    const std::vector<std::pair<const char*, QWidget*>> windows = {
-        {"Configuration", f.app.fConfigForm.get()},
-        {"main window", &f.Main()},
-        {"Advanced Setting", f.app.fAdvancedSettingForm.get()},
-        {"About", f.app.fInfoForm.get()},
-        {"KSX 7310 ISP", f.app.Sflash.get()},
-        {"KSX 7310 ISP v6.0", f.app.SflashVEK.get()},
-        {"KSX 7320 ISP", f.app.fISP2_Form.get()},
-        {"Serial Flash", f.app.fISP_Form.get()},
-        {"writer file chooser", f.app.Form_LD.get()},
-    };
     // The ISP windows lay out their radio items when shown.
     for (ui::Form* form : std::initializer_list<ui::Form*>{f.app.Sflash.get(), f.app.SflashVEK.get(),
                                                           f.app.fISP2_Form.get(), f.app.fISP_Form.get()})
         form->Show();
-    std::vector<std::pair<std::string, QWidget*>> all(windows.begin(), windows.end());
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (std::none_of(windows.begin(), windows.end(), [top](const auto& w) { return w.second == top; }) &&
-            dynamic_cast<ui::Form*>(top) != nullptr)
-            all.emplace_back(top->windowTitle().toStdString(), top);
-    }
-    for (const auto& [name, window] : all) {
-        // Controls on pages not shown yet are laid out when shown.
-        for (QLayout* layout : window->findChildren<QLayout*>()) layout->activate();
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            widget->ensurePolished();
-            const int needed = NeededWidth(*widget);
-            if (needed == 0 || widget->isHidden()) continue;
-            SCOPED_TRACE(std::string(name) + ": " + widget->metaObject()->className() + " " +
-                         widget->property("text").toString().toStdString());
-            EXPECT_GE(widget->width(), needed);
-            // Radio items squeezed below their circle or their text clip them.
-            if (qobject_cast<QRadioButton*>(widget)) {
-                const int circle = widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, widget);
-                EXPECT_GE(widget->height(), std::max(circle, widget->fontMetrics().height()));
-            }
-        }
-    }
+    testing_support::ExpectEveryFormsCaptionsFit();
 }
 
 TEST(WindowLayout, EveryTabShowsWholeInTheNarrowestWindow) {

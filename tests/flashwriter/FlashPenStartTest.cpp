@@ -17,6 +17,7 @@
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
 #include "ui/TrackBar.h"
+#include "tests/support/CaptionsFit.h"
 
 namespace {
 
@@ -219,6 +220,15 @@ TEST(FlashPenStartTest, TheSpeedIsBackToTwoAtTheNextStart) {
                                                                 f.system, f.warnings, [] {}}};
     second.ShowStartWindow();
     EXPECT_EQ(second.Timing.IicSpeed, 2);
+}
+
+TEST(FlashPenStartTest, EveryCaptionFitsItsControl) {
+    FlashPenProgramFixture f;
+    f.Start();
+    f.OpenKsx();
+    testing_support::ExpectEveryFormsCaptionsFit();
+    f.OpenPlq(0);
+    testing_support::ExpectEveryFormsCaptionsFit();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
+#include "tests/support/CaptionsFit.h"
 
 namespace probe {
 namespace {
@@ -229,4 +230,16 @@ TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {
 }
 
 }  // namespace
+TEST(ProbeWindowsTest, EveryCaptionFitsItsControl) {
+    for (ui::RadioButton* Main::*option : {static_cast<ui::RadioButton* Main::*>(nullptr), &Main::Option1, &Main::Option2}) {
+        ProbeFixture f(true);
+        Main& main = *f.Start().StartWindow();
+        testing_support::ExpectCaptionsFit(main, "start window");
+        if (option != nullptr) (main.*option)->SetChecked(true);
+        main.Command1->Click();
+        ASSERT_NE(f.program.WorkingWindow(), nullptr);
+        testing_support::ExpectCaptionsFit(*f.program.WorkingWindow(), f.program.WorkingWindow()->Caption());
+    }
+}
+
 }  // namespace probe

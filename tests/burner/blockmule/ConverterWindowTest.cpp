@@ -19,6 +19,7 @@
 #include "ui/Edit.h"
 #include "ui/Memo.h"
 #include "ui/RadioButton.h"
+#include "tests/support/CaptionsFit.h"
 
 namespace blockmule {
 namespace {
@@ -200,4 +201,9 @@ TEST(ConverterWindow, RefusedLoadsAndTransfersWriteNothingAndChangeNothing) {
 }
 
 }  // namespace
+TEST(ConverterWindow, EveryCaptionFitsItsControl) {
+    ConverterFixture f;
+    testing_support::ExpectCaptionsFit(f.window, f.window.Caption());
+}
+
 }  // namespace blockmule

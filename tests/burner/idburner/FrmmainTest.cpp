@@ -34,6 +34,7 @@
 #include "ui/StringGrid.h"
 #include "ui/ToolBar.h"
 #include "ui/VerticalScrollBar.h"
+#include "tests/support/CaptionsFit.h"
 
 namespace idburner {
 namespace {
@@ -457,4 +458,6 @@ TEST_F(BurnerWindow, LeavingABadBoxWarnsEachTimeTheFocusMovesInsideTheWindow) {
 }
 
 }  // namespace
+TEST_F(BurnerWindow, EveryCaptionFitsItsControl) { testing_support::ExpectEveryFormsCaptionsFit(); }
+
 }  // namespace idburner
