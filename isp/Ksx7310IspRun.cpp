@@ -198,6 +198,15 @@ void TSflash::RunWriter() {
         app_.ShowHint("Can not open file");
         return;
     }
+    // A writer file the images cannot take is refused before the writer is erased.
+    for (int file = 2; file <= 3; ++file) {
+        const uint32_t length = LoadBank(file);
+        if (length == 0) return;  // the loader said why
+        if (length > firmware::kWriterFileLimit) {
+            ShowMessage(McuIspUnit::kWriterFileTooLong);
+            return;
+        }
+    }
     if (unit_->BankLoaded[0] == 0 || !ReloadUnchanged(0)) {
         app_.ShowHint(MissingBankText(0));
         return;

@@ -743,6 +743,15 @@ bool TfISP2_Form::WriterRunReady() {
             return false;
         }
     }
+    // A writer file the images cannot take is refused before the chips are erased.
+    for (int row = 0; row < kWriterRows; ++row) {
+        const uint32_t length = unit_->IspLoadFile7320(kWriterLoads[row]);
+        if (length == 0) return false;  // the loader said why
+        if (length > firmware::kWriterFileLimit) {
+            ShowMessage(McuIspUnit::kWriterFileTooLong);
+            return false;
+        }
+    }
     if (!unit_->BankLoaded[0]) {
         app_.ShowHint("Please load code in Buffer 0");
         return false;

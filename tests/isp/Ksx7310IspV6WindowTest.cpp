@@ -117,7 +117,9 @@ TEST(Ksx7310IspV6Window, TheEraseTypePicksCrcOrByteSums) {
         }
         // Sums show four digits, CRCs two; ISP type 1 sums are the shown ones.
         EXPECT_EQ(V6Rig::Value(log[2]).size(), c.erase == 1 ? 4u : 2u);
-        if (c.erase == 1 && c.ispType == 1) EXPECT_EQ(V6Rig::Value(log[6]), rig.w.Code_2_CheckSum->Text());
+        if (c.erase == 1 && c.ispType == 1) {
+            EXPECT_EQ(V6Rig::Value(log[6]), rig.w.Code_2_CheckSum->Text());
+        }
         // No file time line, and the bridge's rate is left alone.
         EXPECT_EQ(log[9], "");
         EXPECT_FALSE(rig.chip().InIspMode());

@@ -445,6 +445,16 @@ TEST(Ksx7310IspWindow, WriterRunStopsBeforeTheBusWhenSomethingIsMissing) {
     }
 }
 
+TEST(Ksx7310IspWindow, AWriterFileOver16KIsRefusedBeforeTheWriterIsErased) {
+    WriterRig rig;
+    rig.File("w.h01", Pattern(0x4001, 22), true);
+    rig.f.board.pcBus.ClearLog();
+    rig.w.bbTCONClick();
+    EXPECT_EQ(rig.f.dialogs.Messages().back(), "Writer file length > 16K, please check it!");
+    EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
+    EXPECT_FALSE(rig.chip().InWriterMode());
+}
+
 // ---- Refresh ----
 
 TEST(Ksx7310IspWindow, RefreshTakesTheNewestHexFileOfTheFolder) {

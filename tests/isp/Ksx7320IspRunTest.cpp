@@ -228,6 +228,23 @@ TEST(Ksx7320IspRun, WriterRunStopsAtAWriterChipThatDoesNotAnswer) {
     }
 }
 
+TEST(Ksx7320IspRun, AWriterFileOver16KIsRefusedBeforeTheChipsAreErased) {
+    Rig rig;
+    rig.LoadAll();
+    ChooseWriterFiles(rig);
+    rig.writerPath[2] = rig.files.Hex("LD_big.hex", SeededBytes(40, 0x4001));
+    rig.W().RadioGroup2->SetItemIndex(Window::kWriter);
+    board::McuIspEngine& m1 = rig.Chip();
+    board::McuIspEngine& m2 = *rig.f.board.SecondMcuIsp();
+    Dirty(m1);
+    Dirty(m2);
+    rig.W().bbTCONClick();
+    EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"Writer file length > 16K, please check it!"});
+    EXPECT_TRUE(AllBytes(m1.Flash().Read(0, 16), 0x00));
+    EXPECT_TRUE(AllBytes(m2.Flash().Read(0, 16), 0x00));
+    EXPECT_EQ(m1.Entries() + m2.Entries(), 0);
+}
+
 // ---- "Page Erase" ----
 
 // Writes of one byte to registers 0x90 and 0x91 of a control slave, as
