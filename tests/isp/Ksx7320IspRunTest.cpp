@@ -62,6 +62,21 @@ void ChooseWriterFiles(Rig& rig) {
     }
 }
 
+// The writer files chosen, "1 To 4 Writer" selected and both writer chips'
+// flash dirtied so an erase shows.
+struct WriterChips {
+    board::McuIspEngine& m1;
+    board::McuIspEngine& m2;
+};
+WriterChips PrepareWriterRun(Rig& rig) {
+    ChooseWriterFiles(rig);
+    rig.W().RadioGroup2->SetItemIndex(Window::kWriter);
+    WriterChips chips{rig.Chip(), *rig.f.board.SecondMcuIsp()};
+    Dirty(chips.m1);
+    Dirty(chips.m2);
+    return chips;
+}
+
 // One writer image as the writer chip must hold it: the writer file at 0,
 // 32 KB of the 64 KB bank from bankFrom at 0x4000, 16 KB of the extend
 // bank from extendFrom at 0xC000.
@@ -104,12 +119,7 @@ TEST(Ksx7320IspRun, WriterRunProgramsBothChipsTheParameterPageAndTheFinish) {
         rig.Pick(0, rig.files.Path("Fw.H00"));
         ASSERT_TRUE(rig.W().BankLoaded(0) && rig.W().BankLoaded(1));
         ASSERT_EQ(rig.W().BankLoaded(2), extendLoaded);
-        ChooseWriterFiles(rig);
-        rig.W().RadioGroup2->SetItemIndex(Window::kWriter);
-        board::McuIspEngine& m1 = rig.Chip();
-        board::McuIspEngine& m2 = *rig.f.board.SecondMcuIsp();
-        Dirty(m1);
-        Dirty(m2);
+        auto [m1, m2] = PrepareWriterRun(rig);
         rig.f.board.pcBus.ClearLog();
 
         // The hot key runs the handler whatever state the run button is in.
@@ -209,12 +219,7 @@ TEST(Ksx7320IspRun, WriterRunStopsAtAWriterChipThatDoesNotAnswer) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.LoadAll();
-        ChooseWriterFiles(rig);
-        rig.W().RadioGroup2->SetItemIndex(Window::kWriter);
-        board::McuIspEngine& m1 = rig.Chip();
-        board::McuIspEngine& m2 = *rig.f.board.SecondMcuIsp();
-        Dirty(m1);
-        Dirty(m2);
+        auto [m1, m2] = PrepareWriterRun(rig);
         rig.f.board.pcBus.SetAbsent(c.absent, true);
         rig.f.board.pcBus.SetAbsent(static_cast<uint8_t>(c.absent + 2), true);
         rig.ExpectHint(c.message);
@@ -231,13 +236,8 @@ TEST(Ksx7320IspRun, WriterRunStopsAtAWriterChipThatDoesNotAnswer) {
 TEST(Ksx7320IspRun, AWriterFileOver16KIsRefusedBeforeTheChipsAreErased) {
     Rig rig;
     rig.LoadAll();
-    ChooseWriterFiles(rig);
+    auto [m1, m2] = PrepareWriterRun(rig);
     rig.writerPath[2] = rig.files.Hex("LD_big.hex", SeededBytes(40, 0x4001));
-    rig.W().RadioGroup2->SetItemIndex(Window::kWriter);
-    board::McuIspEngine& m1 = rig.Chip();
-    board::McuIspEngine& m2 = *rig.f.board.SecondMcuIsp();
-    Dirty(m1);
-    Dirty(m2);
     rig.W().bbTCONClick();
     EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"Writer file length > 16K, please check it!"});
     EXPECT_TRUE(AllBytes(m1.Flash().Read(0, 16), 0x00));
