@@ -217,16 +217,22 @@ void Form1::Lnf_Click() {
 
 std::string Form1::ProgramFolderText() const { return program_.InitialFolder().parent_path().string(); }
 
-void Form1::Load_Plq830_NormalFile() {
+std::optional<std::string> Form1::ChooseImageFile(const char* filter) {
     ui::FileDialogOptions options;
-    options.filter = "Hexfile (*.hex)|*.hex|Binfile (*.bin)|*.bin";
+    options.filter = filter;
     options.filterIndex = 1;
     options.initialDir = ProgramFolderText();
     const auto chosen = FormDialogs().OpenFile(options);
     if (!chosen || chosen->empty()) {
         Text2->SetText("");
-        return;
+        return std::nullopt;
     }
+    return chosen;
+}
+
+void Form1::Load_Plq830_NormalFile() {
+    const auto chosen = ChooseImageFile("Hexfile (*.hex)|*.hex|Binfile (*.bin)|*.bin");
+    if (!chosen) return;
     std::string ending = chosen->size() >= 3 ? chosen->substr(chosen->size() - 3) : *chosen;
     for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     flashwriter::FlashPen& pen = *program_.Pen;
@@ -243,15 +249,8 @@ void Form1::Load_Plq830_NormalFile() {
 }
 
 void Form1::Load_Plq840_NormalFile() {
-    ui::FileDialogOptions options;
-    options.filter = "H00file (*.H00)|*.H00|B00file (*.B00)|*.B00";
-    options.filterIndex = 1;
-    options.initialDir = ProgramFolderText();
-    const auto chosen = FormDialogs().OpenFile(options);
-    if (!chosen || chosen->empty()) {
-        Text2->SetText("");
-        return;
-    }
+    const auto chosen = ChooseImageFile("H00file (*.H00)|*.H00|B00file (*.B00)|*.B00");
+    if (!chosen) return;
     if (!program_.Loadfile.LoadBankPair(*chosen, *notices_)) return;
     const flashwriter::FlashPen& pen = *program_.Pen;
     program_.ImageLoaded = true;

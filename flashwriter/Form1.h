@@ -117,6 +117,9 @@ private:
     std::optional<int32_t> AddressInput(const std::string& prompt, const std::string& proposal);
     void ShowPage(int32_t page, const char* kind, const uint8_t* bytes);
     std::string ProgramFolderText() const;
+    // The image file dialog, from the program folder: nothing (and the file
+    // box emptied) when it was cancelled.
+    std::optional<std::string> ChooseImageFile(const char* filter);
 
     FlashPenProgram& program_;
     std::unique_ptr<FormNotices> notices_;

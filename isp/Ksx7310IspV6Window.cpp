@@ -33,12 +33,7 @@ void TSflashVEK::Button1Click() {
         ClearRow(0);
         return;
     }
-    unit.IspBuildPages7310(length);
-    Edit1->SetText(std::to_string(length));
-    unit.IspCalcCrcOrSumVek(0);
-    ComboBox1->SetText(path);
-    unit.BankLoaded[0] = 1;
-    KeepLoaded(0);
+    AcceptBank(0, length);
 
     // A new main file drops the second one.
     bankFilePath_[1].clear();
@@ -71,13 +66,18 @@ bool TSflashVEK::LoadSecondBank() {
     // A file over 32 KB is refused with its length shown.
     const uint32_t length = unit.IspLoadFileVek(1);
     if (length == 0) return false;
-    ComboBox2->SetText(bankFilePath_[1]);
-    unit.IspBuildPages7310(length);
-    Edit2->SetText(std::to_string(length));
-    unit.IspCalcCrcOrSumVek(1);
-    unit.BankLoaded[1] = 1;
-    KeepLoaded(1);
+    AcceptBank(1, length);
     return true;
+}
+
+void TSflashVEK::AcceptBank(int bank, uint32_t length) {
+    Ksx7310Unit& unit = Unit();
+    (bank == 0 ? ComboBox1 : ComboBox2)->SetText(bankFilePath_[bank]);
+    unit.IspBuildPages7310(length);
+    ShowFileLength(bank, std::to_string(length));
+    unit.IspCalcCrcOrSumVek(bank);
+    unit.BankLoaded[bank] = 1;
+    KeepLoaded(bank);
 }
 
 void TSflashVEK::FitSizeCombo() {

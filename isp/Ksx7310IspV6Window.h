@@ -26,6 +26,9 @@ protected:
 private:
     // Loads the second bank from its path: false when the load failed.
     bool LoadSecondBank();
+    // After a successful load: path, pages, length, check value, loaded
+    // flag and the kept image.
+    void AcceptBank(int bank, uint32_t length);
     // Sets "Bank2 truesize" to the second bank's length in whole KB.
     void FitSizeCombo();
 };

@@ -75,6 +75,11 @@ TEST_F(PlqWindowTest, TheFileMenuLoadsThroughItsSubmenuWithCompressedLoadsOff) {
     f.dialogs.AnswerOpenFile((f.folder / "menu.bin").string(), 2);
     window->Lnf->Click();
     EXPECT_EQ(f.dialogs.PendingAnswers(), 0u);
+    EXPECT_EQ(window->Text2->Text(), (f.folder / "menu.bin").string());
+    // A cancelled dialog empties the file box.
+    f.dialogs.AnswerOpenFile(std::nullopt);
+    window->Lnf->Click();
+    EXPECT_EQ(window->Text2->Text(), "");
 }
 
 TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
