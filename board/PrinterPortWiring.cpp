@@ -49,6 +49,16 @@ void PrinterPortWiring::SetSclHeldLow(bool held) {
     Apply(oldSda, oldScl);
 }
 
+void PrinterPortWiring::SetBoardConnected(bool connected) {
+    const auto board = boardLock_.Hold();
+    if (connected == boardConnected_) return;
+    // A board plugged in sees an idle bus; one pulled mid-transfer lets go.
+    if (!connected && bus_.InTransaction()) bus_.Stop();
+    boardConnected_ = connected;
+    slaveSda_ = true;
+    phase_ = Phase::Idle;
+}
+
 void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
     const auto board = boardLock_.Hold();
     profile_ = profile;
@@ -111,6 +121,7 @@ uint8_t PrinterPortWiring::ReadPort(uint16_t port) {
 }
 
 void PrinterPortWiring::Apply(bool oldSda, bool oldScl) {
+    if (!boardConnected_) return;
     if (Scl() != oldScl) {
         if (Scl()) {
             OnSclRise();

@@ -54,6 +54,11 @@ public:
     // does not reach the bus until it lets go.
     void SetSclHeldLow(bool held);
 
+    // No board on the cable (unplugged or without power): the master's own
+    // levels read back, but nothing on the board sees them, so no transfer
+    // is acknowledged and the bus logs nothing.
+    void SetBoardConnected(bool connected);
+
     // nullopt: the fixed wiring above.
     void SetPinProfile(std::optional<PinProfile> profile);
 
@@ -85,6 +90,7 @@ private:
     uint8_t dataWritten_ = 0;     // read back under a profile
     uint8_t controlWritten_ = 0;
     bool senseStuckHigh_ = false;
+    bool boardConnected_ = true;
     std::optional<PinProfile> profile_;
     int writes_ = 0;
 
