@@ -177,6 +177,9 @@ void IicDevicePage::sgIICKeyPress(char& key) {
                 link.usb.UsbI2cWrite(device, offset, 1, kUsbWriteFlag, &value);
             } else {
                 link.DevWriteDirect(offset, value);
+                // A part that may be an EEPROM finishes the byte before
+                // anything else reaches it.
+                if (device != app_.DirectDeviceAddress) WaitOutWriteCycle(link, app_.services.clock, device);
             }
         } else if (link.CommType() == kCommUsb) {
             const auto slave = static_cast<uint8_t>(link.SlaveAddress());

@@ -20,10 +20,20 @@
 class QPainter;
 class QRect;
 
+namespace platform {
+class Clock;
+}
+
 namespace vex {
 
+class BoardLink;
 class VexContext;
 class TForm3;
+
+// Polls a device with its address over the printer port until it
+// acknowledges again, its write cycle (a page-write EEPROM's) over; false
+// when it does not within the bound.
+bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device);
 
 class IicDevicePage {
 public:
@@ -87,7 +97,8 @@ private:
     // The bus work of "Read" and "Write"; false when a transfer failed.
     bool ReadDirect(int item);
     bool ReadThroughMcuOverSerial();
-    bool WriteDirect();
+    // failure: a message for the user when a page write went wrong.
+    bool WriteDirect(std::string& failure);
     bool WriteThroughMcu();
 
     VexContext& app_;

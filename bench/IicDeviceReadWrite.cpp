@@ -2,8 +2,11 @@
 // through the MCU's debug slave (device commands, serial frames or bridge
 // requests) or, in a direct mode, straight from the device on the PC's bus.
 
+#include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "bench/IicDevicePage.h"
 #include "bench/RegisterGrid.h"
@@ -30,8 +33,57 @@ constexpr uint8_t kUsbDirectWriteFlag = 0x81;
 constexpr uint8_t kUsbWriteFlag = 0x80;
 // The bridge writes at most this many bytes to a device in one direct write.
 constexpr int kUsbDirectWriteLimit = 0x80;
+// A direct write over the printer port goes in pages of this many bytes, a
+// size every page of a 24C0x EEPROM holds, so its address counter never
+// wraps inside a page; after each page the part's write cycle is waited out.
+constexpr int kWritePageBytes = 8;
+// Acknowledge polling after a page: up to this many tries, a pause apart,
+// more than the longest write cycle of such a part (10 ms).
+constexpr int kAckPollTries = 50;
+constexpr uint32_t kAckPollPauseMs = 1;
+
+std::string OffsetText(int offset) { return "0x" + HexByte(static_cast<uint8_t>(offset)); }
+
+// Offsets 0 .. end of a device written page by page over the printer port,
+// each page's transfer from its own sub-address, then read back. Nothing
+// when every byte arrived; otherwise what failed, naming the offset.
+std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
+                                        const std::array<uint8_t, 256>& image) {
+    for (int first = 0; first <= end; first += kWritePageBytes) {
+        const int last = std::min(first + kWritePageBytes - 1, end);
+        std::array<uint8_t, 2 + kWritePageBytes> bytes{};
+        bytes[0] = device;
+        bytes[1] = static_cast<uint8_t>(first);
+        std::copy(image.begin() + first, image.begin() + last + 1, bytes.begin() + 2);
+        if (link.lpt.LptWriteBytesAcked(last - first + 3, kIicStart | kIicStop, bytes.data()) != 1) {
+            return "Write failed at offset " + OffsetText(first) + ": the device did not take the bytes.";
+        }
+        if (!WaitOutWriteCycle(link, clock, device)) {
+            return "Write failed at offset " + OffsetText(first) + ": the device did not finish writing them.";
+        }
+    }
+    std::array<uint8_t, 256> readBack{};
+    if (!link.DevReadDirect(device, end + 1, readBack)) {
+        return "Write failed: the device could not be read back.";
+    }
+    for (int offset = 0; offset <= end; ++offset) {
+        if (readBack[offset] == image[offset]) continue;
+        return "Write failed at offset " + OffsetText(offset) + ": it reads back " + OffsetText(readBack[offset]) +
+               ", not " + OffsetText(image[offset]) + ".";
+    }
+    return std::nullopt;
+}
 
 }  // namespace
+
+bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device) {
+    const auto address = static_cast<uint8_t>(device & 0xFE);
+    for (int attempt = 0; attempt < kAckPollTries; ++attempt) {
+        if (link.lpt.LptWriteBytesAcked(1, kIicStart | kIicStop, &address) == 1) return true;
+        clock.Sleep(kAckPollPauseMs);
+    }
+    return false;
+}
 
 bool IicDevicePage::HaltAndCheckEdits() {
     app_.link.usb.ArmNotice();
@@ -133,11 +185,13 @@ void IicDevicePage::bbIICWriteClick() {
         ShowStatus(kNotSent);
         return;
     }
-    const bool ok = rgDevice->ItemIndex() != kThroughMcu ? WriteDirect() : WriteThroughMcu();
+    std::string failure;
+    const bool ok = rgDevice->ItemIndex() != kThroughMcu ? WriteDirect(failure) : WriteThroughMcu();
     ShowStatus(ok ? kDone : kWriteFailed);
+    if (!failure.empty()) app_.services.dialogs.ShowMessage(failure);
 }
 
-bool IicDevicePage::WriteDirect() {
+bool IicDevicePage::WriteDirect(std::string& failure) {
     BoardLink& link = app_.link;
     const auto& image = app_.bench.PageImage;
     const auto device = static_cast<uint8_t>(link.DeviceAddress());
@@ -162,7 +216,12 @@ bool IicDevicePage::WriteDirect() {
         if (end > protectedOffset) ok = transfer(protectedOffset + 1, end) && ok;
         return ok;
     }
-    return transfer(0, end);
+    // The control slave's registers take any length; any other device may
+    // be a page-write EEPROM.
+    if (device == protectedOffset) return transfer(0, end);
+    const std::optional<std::string> failed = WriteInPages(link, app_.services.clock, device, end, image);
+    if (failed) failure = *failed;
+    return !failed;
 }
 
 bool IicDevicePage::WriteThroughMcu() {
