@@ -272,6 +272,10 @@ void TCompareAllForm::ShowCompareLineHelp() {
         app_.services.dialogs.ShowMessage(kNoHelpFile);
         return;
     }
+    if (const std::optional<std::string> problem = help.HelpFileProblem()) {
+        app_.services.dialogs.ShowMessage(*problem);
+        return;
+    }
     if (offset == kPlainRegisterIndex) {
         help.ShowTopic(help.TopicFor(RegHelpTopicOf(pageMask, static_cast<uint8_t>(reg), DumpSlot), DumpSlot));
         activateWindow();

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "bench/AccessPortWindow.h"
 #include "bench/BitEditorWindow.h"
@@ -144,6 +146,10 @@ void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/)
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
         app_.services.dialogs.MessageBox(kNoHelpFile, "", ui::MB_OK);
+        return;
+    }
+    if (const std::optional<std::string> problem = help.HelpFileProblem()) {
+        app_.services.dialogs.MessageBox(*problem, "", ui::MB_OK);
         return;
     }
     help.ShowTopic(CurrentCellTopic());

@@ -68,7 +68,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     lbStatus->SetCaption(kReading);
     app_.ProcessMessages();
 
-    bool ok = true;
+    bool ok = false;
     {
         // One page read is one bus operation: no other thread's transfer (or
         // port close on RS-232) falls between its halt, frames and restores.
@@ -88,14 +88,16 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
         std::array<uint8_t, 1> control{};
         const bool controlRead = link.RegRead(kReadControlRegister, 1, true, control);
         if (controlRead) link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
-        ok = controlRead;
         WritePageSelect(link, page);
 
         if (commType == kCommRs232) {
-            ok = ReadPageOverSerial() && ok;
+            // The status is the serial rows' own: register 0x52 and the page
+            // register go the printer-port way, which need not reach a board
+            // that is linked by its serial port only.
+            ok = ReadPageOverSerial();
         } else {
             const bool pageRead = link.RegReadAt(0, 256, true, image);
-            ok = pageRead && ok;
+            ok = controlRead && pageRead;
             app_.bench.PageShadow = image;
 
             if (Timinginfo->Checked()) {
@@ -114,6 +116,9 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
             WritePageSelect(link, page);
         }
     }
+    // Marks follow the new image (and the previous one a Read kept), also
+    // on cells whose text stayed the same: they all repaint.
+    sgCR->viewport()->update();
     lbStatus->SetCaption(ok ? kDone : kFailed);
     return ok;
 }

@@ -14,6 +14,7 @@
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
+#include "board/SimBoard.h"
 #include "link/ScalerModels.h"
 #include "tests/support/SimModels.h"
 #include "tests/support/VexFixture.h"
@@ -353,6 +354,36 @@ TEST(PageRead, ABridgeWhoseEchoNeverMatchesWritesNoBadValueBack) {
     // bad reply is not restored into it.
     EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, 0x52}, {0x9F, 2}, {0x9F, 2}}));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
+}
+
+// A board linked to the PC by one link only: the page read over that link
+// ends "  O.K." with the right cells whatever the others do; with that link
+// silent (the others answering) it ends "  Read failed".
+TEST(PageRead, EachLinkReadsThePageOnItsOwnAndFailsWhenItIsSilent) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        int comm;
+        Link link;
+    };
+    const Case cases[] = {{kCommIic, Link::PrinterPort}, {kCommRs232, Link::Serial}, {kCommUsb, Link::Usb}};
+    const Link all[] = {Link::PrinterPort, Link::Serial, Link::Usb};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(LinkName(c.comm));
+        for (const bool alone : {true, false}) {
+            Bench f(9, c.comm);
+            f.app.link.SetScalerType(9);
+            f.app.link.com.replyTimeoutMs = 20;
+            for (const Link other : all) f.board.SetLinkConnected(other, alone ? other == c.link : other != c.link);
+            f.app.bench.PageImage.fill(0xEE);
+            const bool read = f.Main().controlRegister->RegReadPage(0);
+            EXPECT_EQ(read, alone);
+            EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), alone ? "  O.K." : "  Read failed");
+            if (alone) {
+                EXPECT_EQ(f.app.bench.PageImage, f.ScalerView());
+                f.ExpectGridShows(f.ScalerView());
+            }
+        }
+    }
 }
 
 TEST(PageRead, OnePageModelWritesNoPageRegister) {
