@@ -107,8 +107,10 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         return pattern ? ScriptOutput::Pattern : ScriptOutput::Script;
     };
     std::string output;
-    RunRegisterScript(script, app_.link, chooseOutput, output);
+    const std::string problem = RunRegisterScript(script, app_.link, chooseOutput, output);
+    // A run that stopped still saves what it read before.
     if (!outputPath.empty()) WriteOrSay(outputPath, output);
+    if (!problem.empty()) app_.services.dialogs.MessageBox(problem, kErrorCaption, ui::MB_OK);
 }
 
 bool PageFiles::WriteOrSay(const std::filesystem::path& path, const std::string& bytes) {
