@@ -53,4 +53,18 @@ std::string HexByte(uint8_t value) {
     return {digits[value >> 4], digits[value & 0x0F]};
 }
 
+std::string VisibleText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x" + HexByte(byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace platform

@@ -27,4 +27,8 @@ int HexDigitOf(char c);
 // A byte as two upper-case hex digits ("0A"), as grids, lists and logs show it.
 std::string HexByte(uint8_t value);
 
+// The text with every control character (0x00-0x1F, 0x7F) written as \xNN,
+// for a message that quotes a file's bytes or a path.
+std::string VisibleText(std::string_view text);
+
 }  // namespace platform

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
-#include <iostream>
 #include <utility>
 
 #include "platform/AsciiText.h"
@@ -274,7 +273,7 @@ void DDcTool::BuildControls() {
 
 void DDcTool::Form_Load() {
     auto& ddc = program_.Ddc;
-    Open_DdcPar_File(ddc, program_.SettingsFile("Ddc.par"), std::cerr);
+    Open_DdcPar_File(ddc, program_.SettingsFile("Ddc.par"), program_.Warnings());
     if (MSComm1->IsOpen()) MSComm1->Close();
     const auto& p = ddc.Params;
     Combo1->SetItemIndex(p.DdcTypeIndex);

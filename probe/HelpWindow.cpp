@@ -84,7 +84,7 @@ void Form2::StepSpeed(ui::Button* button, int step) {
     if (speed >= 0 && speed <= kMaxIicSpeed) timing.IicSpeed = static_cast<int16_t>(speed);
     IicSpeed->SetCaption(std::to_string(timing.IicSpeed));
     timing.CalibrateDelay();
-    Save_Speed_File(timing, program_.SettingsFile("Speed.par"));
+    Save_Speed_File(timing, program_.SettingsFile("Speed.par"), program_.Warnings());
     button->SetEnabled(true);
 }
 

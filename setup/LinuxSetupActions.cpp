@@ -74,7 +74,7 @@ std::optional<int> LinuxSetupActions::RunPort95() { return RunHelper({"port"}); 
 std::optional<int> LinuxSetupActions::RunSetupBat() {
     if (!bridge_) {
         Report("usb step skipped: hardware.ini names no [USB] Bridge");
-        return std::nullopt;
+        return 0;
     }
     return RunHelper({"usb", HexId(bridge_->first), HexId(bridge_->second)});
 }
@@ -85,7 +85,7 @@ void LinuxSetupActions::RemoveDevices() {}
 
 bool LinuxSetupActions::RefreshOemInfs() { return false; }
 
-void LinuxSetupActions::ReenumerateDevices() { RunHelper({"reenumerate"}); }
+std::optional<int> LinuxSetupActions::ReenumerateDevices() { return RunHelper({"reenumerate"}); }
 
 void LinuxSetupActions::WaitNoPendingInstallEvents(uint32_t ms) {
     const std::vector<std::string> arguments{"settle", "--timeout=" + std::to_string(ms / 1000)};

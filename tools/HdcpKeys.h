@@ -86,8 +86,17 @@ struct HdcpRecordLine {
 
 inline constexpr const char* kHdcpRecordFile = "KeyRecord.txt";
 
-// Appends the line to the folder's "KeyRecord.txt"; false when it could not
-// be written whole.
-bool HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line);
+// What an append did: the whole line is in the file, or the file is byte for
+// byte as before (a file the append created is gone again), or, when even
+// cutting it back failed, it ends in part of the line. reason: why the
+// append failed.
+struct HdcpRecordAppend {
+    enum Result { Appended, Unchanged, Torn } result = Appended;
+    std::string reason;
+};
+
+// Appends the line to the folder's "KeyRecord.txt", flushed to disk; a
+// write that fails part way (a full disk) is cut back off the file.
+HdcpRecordAppend HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line);
 
 }  // namespace vex

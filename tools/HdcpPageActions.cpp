@@ -51,9 +51,14 @@ bool HdcpPage::AppendRecord(bool ok) {
     line.date = locale.toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
     line.time = locale.toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
     line.ok = ok;
-    if (HdcpAppendKeyRecord(keyFolder, line)) return true;
+    const HdcpRecordAppend append = HdcpAppendKeyRecord(keyFolder, line);
+    if (append.result == HdcpRecordAppend::Appended) return true;
+    const char* record = append.result == HdcpRecordAppend::Unchanged
+                             ? "the record is as it was"
+                             : "the record now ends in part of this line";
     app_.services.dialogs.ShowMessage("Cannot append to the key record " + (keyFolder / kHdcpRecordFile).string() +
-                                      "; the key file " + keys_->name + " is kept.");
+                                      ": " + append.reason + "; " + record + ". The key file " + keys_->name +
+                                      " is kept.");
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "ui/Button.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
@@ -158,7 +159,7 @@ void Form1::LoadFile(Format format) {
         }
     }
     if (!loaded) {
-        FormDialogs().ShowMessage(error);
+        ShowFileMessage(error);
         return;
     }
     loaded_ = format;
@@ -204,7 +205,7 @@ void Form1::Command3_Click() {
     }
     const std::string output = d.inputPath->substr(0, d.inputPath->size() - 3) + d.extension;
     if (SameFile(output, *d.inputPath)) {
-        FormDialogs().ShowMessage("The output would replace the input file: " + output);
+        ShowFileMessage("The output would replace the input file: " + output);
         return;
     }
 
@@ -222,7 +223,9 @@ void Form1::Command3_Click() {
         transfer_.MakeWriterHeader();
         written = transfer_.SaveWriterFile(output, error);
     }
-    if (!written) FormDialogs().ShowMessage(error);
+    if (!written) ShowFileMessage(error);
 }
+
+void Form1::ShowFileMessage(const std::string& text) { FormDialogs().ShowMessage(platform::VisibleText(text)); }
 
 }  // namespace blockmule

@@ -80,4 +80,10 @@ private:
 // non-negative number (" 2"), then CR LF.
 std::string OneValueFileText(int value);
 
+// Replaces a settings file in the program's settings folder. When it cannot
+// be written (an installed program's folder belongs to root) the program
+// goes on, and one line on warnings names the file, the reason and
+// BENCHDESK_PROGDIR, which moves the settings folder. false then.
+bool SaveSettingsFile(const std::filesystem::path& file, const std::string& text, std::ostream& warnings);
+
 }  // namespace probe

@@ -18,6 +18,7 @@
 #include "tests/bench/HdcpTestSupport.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tools/HdcpKeyArea.h"
 #include "tools/HdcpKeys.h"
@@ -323,6 +324,26 @@ TEST(HdcpPageTest, ARecordThatCannotBeWrittenKeepsTheKeyFile) {
     EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
     EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
     EXPECT_EQ(f.Page().edtSubHDCPWriteFilePath->Text(), kFirst);
+}
+
+// A full disk takes part of the record's line: the record stays byte for
+// byte as it was, the message says so, and the key file is kept.
+TEST(HdcpPageTest, ARecordAppendOnAFullDiskLeavesTheRecordAsItWasAndKeepsTheKeyFile) {
+    HdcpBench f;
+    f.ShowWithTwoFiles();
+    const std::string before = "hdcpkey_00000008.txt\t0F0F\td\tt\tOK\n";
+    WriteBytes(f.keys / "KeyRecord.txt", before);
+    {
+        FileSizeLimit disk(before.size() + 12);
+        f.Page().btnSubHDCPWriteWrite->click();
+    }
+    EXPECT_EQ(f.Record(), before);
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.Messages()[0], "Cannot append to the key record " + (f.keys / "KeyRecord.txt").string() +
+                                           ": File too large; the record is as it was. The key file " + kFirst +
+                                           " is kept.");
+    EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+    EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
 }
 
 // A key file that cannot be deleted (here: a folder now stands in its

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "probe/HelpWindow.h"
 #include "probe/KeyUpEdit.h"
@@ -216,6 +218,26 @@ TEST(ProbeWindowsTest, ChoosingAnotherBoardStoresItForTheNextStart) {
     std::filesystem::copy_file(f.settings / "CurrIspBoard.csv", next.settings / "CurrIspBoard.csv");
     next.Start();
     EXPECT_EQ(next.program.Port.CurrIspBoard, 1);
+}
+
+// "Edid Init" cannot be written (here a file stands in its place): the
+// program runs on its defaults and says which files it could not write.
+TEST(ProbeWindowsTest, ASettingsFolderThatCannotBeWrittenIsToldOnTheWarnings) {
+    ProbeFixture f(false);
+    std::filesystem::remove(f.settings);
+    WriteBytes(f.settings, "");
+    f.Start().StartWindow()->Command1->Click();
+    ASSERT_NE(f.program.WorkingWindow(), nullptr);
+    EXPECT_EQ(f.program.Timing.IicSpeed, 2);
+    std::istringstream lines(f.warnings.str());
+    std::vector<std::string> told;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("BENCHDESK_PROGDIR") != std::string::npos) told.push_back(line.substr(0, line.find(": ")));
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"Cannot write " + (f.settings / "Speed.par").string(),
+                                              "Cannot write " + (f.settings / "Ddc.par").string()}))
+        << f.warnings.str();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
 }
 
 TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {

@@ -3,64 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/setup/FakeSystem.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::FileOwner;
 using setup::LinuxSetupActions;
-
-struct Started {
-    fs::path program;
-    std::vector<std::string> arguments;
-    bool operator==(const Started&) const = default;
-};
-
-// uid, folder, regular file, writable by others
-const FileOwner kRootFolder{0, true, false, false};
-const FileOwner kRootFile{0, false, true, false};
-
-// The system as the backend sees it: owners and modes by path, every start
-// recorded.
-class FakeSystem {
-public:
-    FakeSystem() {
-        owners["/opt/bench"] = kRootFolder;
-        owners["/opt/bench/drvprep-helper"] = kRootFile;
-    }
-
-    setup::SystemServices Services() {
-        setup::SystemServices services;
-        services.run = [this](const fs::path& program, const std::vector<std::string>& arguments, std::string* error)
-            -> std::optional<int> {
-            runs.push_back({program, arguments});
-            if (!runStatus && error) *error = "Cannot start " + program.string();
-            return runStatus;
-        };
-        services.start = [this](const fs::path& program, const std::vector<std::string>& arguments, std::string*) {
-            starts.push_back({program, arguments});
-            return startWorks;
-        };
-        services.owner = [this](const fs::path& path) -> std::optional<FileOwner> {
-            auto it = owners.find(path.string());
-            if (it == owners.end()) return std::nullopt;
-            return it->second;
-        };
-        services.errors = &errors;
-        return services;
-    }
-
-    std::map<std::string, FileOwner> owners;
-    std::optional<int> runStatus = 0;
-    bool startWorks = true;
-    std::vector<Started> runs;
-    std::vector<Started> starts;
-    std::ostringstream errors;
-};
+using testing_support::FakeSystem;
+using testing_support::kRootFile;
+using testing_support::kRootFolder;
+using testing_support::Started;
 
 setup::SetupPaths Paths() { return setup::SetupPathsUnder("/", "/opt/bench", "/home/u/.config/benchdesk"); }
 
@@ -121,7 +78,7 @@ TEST(LinuxSetupActions, HelperThatOthersCouldChangeIsNotRun) {
 TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     FakeSystem system;
     LinuxSetupActions noBridge(Paths(), std::nullopt, system.Services());
-    EXPECT_EQ(noBridge.RunSetupBat(), std::nullopt);
+    EXPECT_EQ(noBridge.RunSetupBat(), 0) << "no rule to write: done";
     EXPECT_TRUE(system.runs.empty());
 
     system.runStatus = std::nullopt;  // no pkexec
