@@ -79,7 +79,19 @@ std::optional<int> LinuxSetupActions::RunSetupBat() {
     return RunHelper({"usb", HexId(bridge_->first), HexId(bridge_->second)});
 }
 
-std::optional<int> LinuxSetupActions::RunFirmwareBat() { return RunHelper({"firmware"}); }
+std::optional<int> LinuxSetupActions::RunFirmwareBat() {
+    // An install that ships no firmware has nothing to copy; asking for the
+    // password for it at every start would only fail again.
+    const std::filesystem::path folder = paths_.firmwareStampToInstall.parent_path();
+    const auto present = [this](const std::filesystem::path& path) {
+        return services_.owner && services_.owner(path).has_value();
+    };
+    if (!present(paths_.firmwareStampToInstall) && !present(folder / "firmware")) {
+        Report("firmware step skipped: no brivane.spt and no firmware folder in " + folder.string());
+        return 0;
+    }
+    return RunHelper({"firmware"});
+}
 
 void LinuxSetupActions::RemoveDevices() {}
 

@@ -142,6 +142,8 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
         {"equal times, installed stamp read-only", false, true, true, 100, 100, true, 0, {"LaunchMain"}, {}, false,
          true},
         {"stamp to install missing", false, true, true, std::nullopt, 100, false, 0, {"LaunchMain"}, {}, false, true},
+        {"no stamp at all: nothing to install", false, true, true, std::nullopt, std::nullopt, false, 0, {"LaunchMain"},
+         {}, false, true},
         {"only the port missing", false, false, true, 100, 100, false, 0, {"Port", "LaunchMain"}, {30, 100}, false,
          true},
         {"marker missing", false, true, false, 100, 100, false, 0, kUsbSteps, kUsbBars, false, true},
@@ -187,51 +189,65 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
 }
 
 // The Linux backend on a machine with everything but the marker and no
-// [USB] Bridge; pkexec is played by the helper's own code on the temporary
-// root, so the firmware files really land where the next start looks.
+// [USB] Bridge, with and without firmware to install; pkexec is played by the
+// helper's own code on the temporary root, so the firmware files really land
+// where the next start looks.
 TEST(DrvprepRun, WithoutABridgeTheFirstStartRunsTheStepsOnceAndTheNextStartsVexbenchAtOnce) {
     using testing_support::Started;
-    Machine m;
-    m.PortLoaded();
-    Machine::Stamp(m.paths.firmwareStampToInstall, 100);
-    fs::create_directories(m.paths.installFolder / "firmware");
-    WriteBytes(m.paths.installFolder / "firmware/loader.hex", "hex");
-    testing_support::FakeSystem system(m.paths.installFolder);
-    std::ostringstream helperErrors;
-    system.play = [&](const Started& run) -> std::optional<int> {
-        if (run.program != setup::kPkexec) return 0;
-        drvprep_helper::HelperEnvironment env;
-        env.root = m.folder / "root";
-        env.ownFolder = m.paths.installFolder;
-        env.run = [](const std::vector<std::string>&) { return 0; };
-        env.errors = &helperErrors;
-        return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
-    };
-    const auto startDrvprep = [&] {
-        setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
-        setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
-        setup::CProgDialog dialog(app);
-        return dialog.DoModal();
-    };
-    const std::string helper = m.paths.helper.string();
-    const Started vexbench{m.paths.mainProgram, {}};
+    for (const bool firmwareShipped : {true, false}) {
+        SCOPED_TRACE(firmwareShipped ? "firmware shipped" : "no firmware shipped");
+        Machine m;
+        m.PortLoaded();
+        if (firmwareShipped) {
+            Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+            fs::create_directories(m.paths.installFolder / "firmware");
+            WriteBytes(m.paths.installFolder / "firmware/loader.hex", "hex");
+        }
+        testing_support::FakeSystem system(m.paths.installFolder);
+        if (firmwareShipped) system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
+        std::ostringstream helperErrors;
+        system.play = [&](const Started& run) -> std::optional<int> {
+            if (run.program != setup::kPkexec) return 0;
+            drvprep_helper::HelperEnvironment env;
+            env.root = m.folder / "root";
+            env.ownFolder = m.paths.installFolder;
+            env.run = [](const std::vector<std::string>&) { return 0; };
+            env.errors = &helperErrors;
+            return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
+        };
+        const auto startDrvprep = [&] {
+            setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
+            setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+            setup::CProgDialog dialog(app);
+            return dialog.DoModal();
+        };
+        const std::string helper = m.paths.helper.string();
+        const Started vexbench{m.paths.mainProgram, {}};
 
-    EXPECT_EQ(startDrvprep(), 0);
-    EXPECT_EQ(system.runs, (std::vector<Started>{{setup::kPkexec, {helper, "firmware"}},
-                                                 {setup::kPkexec, {helper, "reenumerate"}},
-                                                 {setup::kUdevadm, {"settle", "--timeout=15"}}}));
-    EXPECT_EQ(system.starts, std::vector<Started>{vexbench});
-    EXPECT_EQ(system.errors.str(), "drvprep: usb step skipped: hardware.ini names no [USB] Bridge\n");
-    EXPECT_EQ(helperErrors.str(), "");
-    EXPECT_TRUE(fs::exists(m.paths.usbMarker));
-    EXPECT_EQ(m.dialogs.captions, std::vector<std::string>{"Update Progress"});
-    EXPECT_TRUE(m.dialogs.Messages().empty());
+        EXPECT_EQ(startDrvprep(), 0);
+        std::vector<Started> runs{{setup::kPkexec, {helper, "reenumerate"}},
+                                  {setup::kUdevadm, {"settle", "--timeout=15"}}};
+        std::string errors = "drvprep: usb step skipped: hardware.ini names no [USB] Bridge\n";
+        if (firmwareShipped) {
+            runs.insert(runs.begin(), {setup::kPkexec, {helper, "firmware"}});
+        } else {
+            errors += "drvprep: firmware step skipped: no brivane.spt and no firmware folder in " +
+                      m.paths.installFolder.string() + "\n";
+        }
+        EXPECT_EQ(system.runs, runs);
+        EXPECT_EQ(system.starts, std::vector<Started>{vexbench});
+        EXPECT_EQ(system.errors.str(), errors);
+        EXPECT_EQ(helperErrors.str(), "");
+        EXPECT_TRUE(fs::exists(m.paths.usbMarker));
+        EXPECT_EQ(m.dialogs.captions, std::vector<std::string>{"Update Progress"});
+        EXPECT_TRUE(m.dialogs.Messages().empty());
 
-    system.runs.clear();
-    EXPECT_EQ(startDrvprep(), -1);
-    EXPECT_TRUE(system.runs.empty()) << "no helper, no password";
-    EXPECT_EQ(system.starts, (std::vector<Started>{vexbench, vexbench}));
-    EXPECT_EQ(m.dialogs.captions, std::vector<std::string>{"Update Progress"}) << "no second window";
+        system.runs.clear();
+        EXPECT_EQ(startDrvprep(), -1);
+        EXPECT_TRUE(system.runs.empty()) << "no helper, no password";
+        EXPECT_EQ(system.starts, (std::vector<Started>{vexbench, vexbench}));
+        EXPECT_EQ(m.dialogs.captions, std::vector<std::string>{"Update Progress"}) << "no second window";
+    }
 }
 
 TEST(DrvprepRun, InitInstanceReadsTheModeAndEndsTheProgram) {
