@@ -104,6 +104,22 @@ TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
     EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->Bank(0).begin()));
 }
 
+// A port whose reads stop working part-way (the device unplugged): no
+// acknowledge and no CRC byte comes from a read that failed, so the program
+// action never ends in "Write Ok".
+TEST_F(PlqWindowTest, ProgramOnAPortWhoseReadsFailEndsInCrcError) {
+    Load("image.hex", testing_support::IntelHexOf(Pattern(0x1234, 3)));
+    // From the first access, in the pages, in the chip's CRC read.
+    for (const int accesses : {0, 30000, 171900}) {
+        SCOPED_TRACE(accesses);
+        f.wiring.SetReadsFailAfter(std::nullopt);
+        EnterIsp();
+        f.wiring.SetReadsFailAfter(accesses);
+        window->Command4->Click();
+        EXPECT_EQ(window->Label3->Caption(), "CRC Error");
+    }
+}
+
 TEST_F(PlqWindowTest, RunOutsideIspModeSendsNothingAndRunWithoutImageAsksForIt) {
     window->Command4->Click();
     EXPECT_EQ(window->Label2->Caption(), "isp mode is not exist");
