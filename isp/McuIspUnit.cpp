@@ -214,16 +214,71 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromIndex() {
     return index + 1;
 }
 
+McuIspUnit::RunFiles::RunFiles(McuIspUnit& unit) : unit_(unit) {
+    unit_.runReads_ = std::make_unique<std::map<std::string, KeptRead>>();
+}
+
+McuIspUnit::RunFiles::~RunFiles() { unit_.runReads_.reset(); }
+
+bool McuIspUnit::TakeRunRead(const std::string& key, uint32_t& length) {
+    if (!runReads_) return false;
+    const auto kept = runReads_->find(key);
+    if (kept == runReads_->end()) return false;
+    BankImage() = *kept->second.image;
+    length = kept->second.length;
+    lastRead_ = FileRead::Loaded;
+    return true;
+}
+
+void McuIspUnit::KeepRunRead(const std::string& key, uint32_t length) {
+    if (runReads_) (*runReads_)[key] = {std::make_unique<firmware::BankImage>(BankImage()), length};
+}
+
+std::string McuIspUnit::RunFileMessage(const std::string& reason, const std::string& path) {
+    return reason + "\n" + path;
+}
+
+bool McuIspUnit::RunFileOpens(const std::string& path) {
+    if (std::ifstream(path, std::ios::binary).is_open()) return true;
+    controls_.ShowMessage(RunFileMessage("Can not open file", path));
+    return false;
+}
+
+void McuIspUnit::RunFileNotTaken(const std::string& path, uint32_t length, uint32_t limit) {
+    switch (lastRead_) {
+        case FileRead::Refused: return;  // the loader's message names it
+        case FileRead::CannotOpen: controls_.ShowMessage(RunFileMessage("Can not open file", path)); return;
+        case FileRead::Loaded: break;
+    }
+    const std::string reason = length == 0 ? std::string("File Length = 0")
+                                           : "File Length > " + std::to_string(limit / 1024) + "K";
+    controls_.ShowMessage(RunFileMessage(reason + ", please check it!", path));
+}
+
 McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast,
                                               uint32_t& length, bool byDialogOnly) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return FileRead::CannotOpen;
+    // The path's kind letter becomes the dialog's choice once the file opens.
+    int filter = controls_.OpenFilterIndex();
     if (!byDialogOnly && path.size() >= 3) {
         const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(path[path.size() - 3])));
-        if (kind == 'h') controls_.SetOpenFilterIndex(1);
-        if (kind == 'b') controls_.SetOpenFilterIndex(2);
+        if (kind == 'h') filter = 1;
+        if (kind == 'b') filter = 2;
     }
-    if (controls_.OpenFilterIndex() != 2) {
+    const bool hex = filter != 2;
+    const std::string key = (hex ? "hex " : "raw " + std::to_string(rawLimit) + (countPast ? "+ " : " ")) + path;
+    const bool kept = TakeRunRead(key, length);
+    if (!kept) lastRead_ = ReadBankFileFromDisk(path, hex, rawLimit, countPast, length);
+    if (lastRead_ == FileRead::CannotOpen) return lastRead_;
+    controls_.SetOpenFilterIndex(filter);
+    if (!kept && lastRead_ == FileRead::Loaded) KeepRunRead(key, length);
+    return lastRead_;
+}
+
+McuIspUnit::FileRead McuIspUnit::ReadBankFileFromDisk(const std::string& path, bool hex, uint32_t rawLimit,
+                                                      bool countPast, uint32_t& length) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return FileRead::CannotOpen;
+    if (hex) {
         const auto result = firmware::LoadIntelHex(in, BankImage(), length);
         if (result.code != 0) {
             controls_.ShowMessage(firmware::HexErrorMessage(result, path));
@@ -236,23 +291,21 @@ McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t 
     char byte = 0;
     while (stored < rawLimit && in.get(byte)) image.Data[stored++] = static_cast<uint8_t>(byte);
     if (countPast && stored == rawLimit && in.get(byte)) ++stored;
+    // A read that broke off is not the file's end.
+    if (in.bad()) return FileRead::CannotOpen;
     image.Length = stored;
     length = stored;
     return FileRead::Loaded;
 }
 
 McuIspUnit::FileRead McuIspUnit::ReadWriterFile(const std::string& path, uint32_t& length) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        controls_.ShowMessage("Can not open file");
-        return FileRead::CannotOpen;
-    }
-    const auto result = firmware::LoadIntelHex(in, BankImage(), length);
-    if (result.code != 0) {
-        controls_.ShowMessage(firmware::HexErrorMessage(result, path));
-        return FileRead::Refused;
-    }
-    return FileRead::Loaded;
+    // Writer files are always Intel HEX.
+    const std::string key = "hex " + path;
+    if (TakeRunRead(key, length)) return lastRead_;
+    lastRead_ = ReadBankFileFromDisk(path, true, 0, false, length);
+    if (lastRead_ == FileRead::CannotOpen) controls_.ShowMessage("Can not open file");
+    if (lastRead_ == FileRead::Loaded) KeepRunRead(key, length);
+    return lastRead_;
 }
 
 uint32_t McuIspUnit::ExtendTrueSize(uint32_t bankLength, const std::string& sizeError,
