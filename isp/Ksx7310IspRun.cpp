@@ -93,12 +93,10 @@ std::string TSflash::MissingBankText(int bank) const {
 }
 
 bool TSflash::ReadRunBank(int bank) {
-    const std::string& path = bankFilePath_[bank];
-    if (!unit_->RunFileOpens(path)) return false;
     const uint8_t loaded = unit_->BankLoaded[bank];
-    unit_->BankLength[bank] = 0;
-    if (LoadBank(bank) == 0) {
-        unit_->RunFileNotTaken(path, unit_->BankLength[bank], bank == 0 ? kBankBytes : kExtendBytes);
+    if (!unit_->ReadRunFile(bankFilePath_[bank], bank == 0 ? kBankBytes : kExtendBytes,
+                            [this, bank] { return LoadBank(bank); }, unit_->BankLength[bank])) {
+        // The loader's failure unloads the bank; it stays loaded for the next run.
         unit_->BankLoaded[bank] = loaded;
         return false;
     }
@@ -211,17 +209,7 @@ bool TSflash::WriterRunReady() {
     }
     // A writer file the images cannot take is refused before the writer is erased.
     for (int file = 2; file <= 3; ++file) {
-        const std::string path = WriterPath(file - 2);
-        if (!unit_->RunFileOpens(path)) return false;
-        const uint32_t length = LoadBank(file);
-        if (length == 0) {
-            unit_->RunFileNotTaken(path, 0, firmware::kWriterFileLimit);
-            return false;
-        }
-        if (length > firmware::kWriterFileLimit) {
-            ShowMessage(McuIspUnit::RunFileMessage(McuIspUnit::kWriterFileTooLong, path));
-            return false;
-        }
+        if (!unit_->ReadRunWriterFile(WriterPath(file - 2), [this, file] { return LoadBank(file); })) return false;
     }
     if (unit_->BankLoaded[0] == 0) {
         app_.ShowHint(MissingBankText(0));

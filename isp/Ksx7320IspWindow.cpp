@@ -651,12 +651,8 @@ bool TfISP2_Form::BankTaken(int bank) const {
 }
 
 bool TfISP2_Form::ReadRunBank(int bank) {
-    const std::string& path = BankFilePath[bank];
-    if (!unit_->RunFileOpens(path)) return false;
-    unit_->BankLength[bank] = 0;
-    if (unit_->IspLoadFile7320(bank) != 0) return true;
-    unit_->RunFileNotTaken(path, unit_->BankLength[bank], bank == 2 ? kHalfBank : kFullBank);
-    return false;
+    return unit_->ReadRunFile(BankFilePath[bank], bank == 2 ? kHalfBank : kFullBank,
+                              [this, bank] { return unit_->IspLoadFile7320(bank); }, unit_->BankLength[bank]);
 }
 
 void TfISP2_Form::RefuseRun() {
@@ -748,17 +744,9 @@ bool TfISP2_Form::WriterRunReady() {
         }
     }
     for (int row = 0; row < kWriterRows; ++row) {
-        const std::string path = WriterPath(row);
-        if (!unit_->RunFileOpens(path)) return false;
-        const uint32_t length = unit_->IspLoadFile7320(kWriterLoads[row]);
-        if (length == 0) {
-            unit_->RunFileNotTaken(path, 0, firmware::kWriterFileLimit);
+        const int load = kWriterLoads[row];
+        if (!unit_->ReadRunWriterFile(WriterPath(row), [this, load] { return unit_->IspLoadFile7320(load); }))
             return false;
-        }
-        if (length > firmware::kWriterFileLimit) {
-            ShowMessage(McuIspUnit::RunFileMessage(McuIspUnit::kWriterFileTooLong, path));
-            return false;
-        }
     }
     if (!unit_->BankLoaded[0]) {
         app_.ShowHint("Please load code in Buffer 0");

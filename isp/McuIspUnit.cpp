@@ -1,6 +1,7 @@
 #include "isp/McuIspUnit.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -18,6 +19,7 @@ constexpr uint8_t kPageAddress = 0x92;
 constexpr uint8_t kRangeEnd = 0xA0;
 constexpr uint8_t kEngine = 0xA2;
 constexpr uint8_t kResult = 0xA3;
+constexpr const char* kCannotOpen = "Can not open file";
 }  // namespace
 
 McuIspUnit::McuIspUnit(VexContext& app, McuIspControls& controls)
@@ -234,25 +236,35 @@ void McuIspUnit::KeepRunRead(const std::string& key, uint32_t length) {
     if (runReads_) (*runReads_)[key] = {std::make_unique<firmware::BankImage>(BankImage()), length};
 }
 
-std::string McuIspUnit::RunFileMessage(const std::string& reason, const std::string& path) {
-    return reason + "\n" + path;
+void McuIspUnit::ShowRunFileFault(const std::string& reason, const std::string& path) {
+    controls_.ShowMessage(reason + "\n" + path);
 }
 
-bool McuIspUnit::RunFileOpens(const std::string& path) {
-    if (std::ifstream(path, std::ios::binary).is_open()) return true;
-    controls_.ShowMessage(RunFileMessage("Can not open file", path));
+bool McuIspUnit::ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
+                             uint32_t& found) {
+    if (!std::ifstream(path, std::ios::binary).is_open()) {
+        ShowRunFileFault(kCannotOpen, path);
+        return false;
+    }
+    found = 0;
+    if (load() != 0 && found <= limit) return true;
+    switch (lastRead_) {
+        case FileRead::Refused: return false;  // the HEX reader's message names it
+        case FileRead::CannotOpen: ShowRunFileFault(kCannotOpen, path); return false;
+        case FileRead::Loaded: break;
+    }
+    ShowRunFileFault(found == 0 ? std::string("File Length = 0, please check it!")
+                                : "File Length > " + std::to_string(limit / 1024) + "K, please check it!",
+                     path);
     return false;
 }
 
-void McuIspUnit::RunFileNotTaken(const std::string& path, uint32_t length, uint32_t limit) {
-    switch (lastRead_) {
-        case FileRead::Refused: return;  // the loader's message names it
-        case FileRead::CannotOpen: controls_.ShowMessage(RunFileMessage("Can not open file", path)); return;
-        case FileRead::Loaded: break;
-    }
-    const std::string reason = length == 0 ? std::string("File Length = 0")
-                                           : "File Length > " + std::to_string(limit / 1024) + "K";
-    controls_.ShowMessage(RunFileMessage(reason + ", please check it!", path));
+bool McuIspUnit::ReadRunWriterFile(const std::string& path, const std::function<uint32_t()>& load) {
+    uint32_t length = 0;
+    if (!ReadRunFile(path, UINT32_MAX, [&] { return length = load(); }, length)) return false;
+    if (length <= firmware::kWriterFileLimit) return true;
+    ShowRunFileFault(kWriterFileTooLong, path);
+    return false;
 }
 
 McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast,
@@ -303,7 +315,7 @@ McuIspUnit::FileRead McuIspUnit::ReadWriterFile(const std::string& path, uint32_
     const std::string key = "hex " + path;
     if (TakeRunRead(key, length)) return lastRead_;
     lastRead_ = ReadBankFileFromDisk(path, true, 0, false, length);
-    if (lastRead_ == FileRead::CannotOpen) controls_.ShowMessage("Can not open file");
+    if (lastRead_ == FileRead::CannotOpen) controls_.ShowMessage(kCannotOpen);
     if (lastRead_ == FileRead::Loaded) KeepRunRead(key, length);
     return lastRead_;
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -88,15 +89,16 @@ public:
     private:
         McuIspUnit& unit_;
     };
-    // A run's read of a file, in two steps that name the file and why it
-    // ends the run: RunFileOpens before the window's loader runs (false,
-    // with its message, when the file cannot be opened); RunFileNotTaken
-    // after the loader gave nothing, with the length it found (a refused HEX
-    // file has had the loader's own message naming it).
-    bool RunFileOpens(const std::string& path);
-    void RunFileNotTaken(const std::string& path, uint32_t length, uint32_t limit);
-    // "<reason>" and the file's path on the next line.
-    static std::string RunFileMessage(const std::string& reason, const std::string& path);
+    // A run's read of a bank file with load, the unit's loader for it, which
+    // gives 0 when it took nothing and leaves the file's length in found.
+    // False, after a message naming the file and why, when it cannot be
+    // opened, is refused (the HEX reader's message), is empty or is longer
+    // than limit.
+    bool ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
+                     uint32_t& found);
+    // The same for a writer file, whose loader gives its length; one over the
+    // writer's 16 KB is refused too.
+    bool ReadRunWriterFile(const std::string& path, const std::function<uint32_t()>& load);
 
 protected:
     bool OverUsb() const { return transfer_.OverUsb(); }
@@ -184,6 +186,8 @@ private:
     // What the run read first; the key tells the file and how it was read.
     bool TakeRunRead(const std::string& key, uint32_t& length);
     void KeepRunRead(const std::string& key, uint32_t length);
+    // "<reason>" and the file's path on the next line, in a message box.
+    void ShowRunFileFault(const std::string& reason, const std::string& path);
 
     std::unique_ptr<firmware::BankImage> image_;
     std::unique_ptr<firmware::PageRecordTable> records_;

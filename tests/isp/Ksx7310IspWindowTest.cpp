@@ -316,17 +316,19 @@ TEST(Ksx7310IspWindow, ARunProgramsTheBankFilesAsTheyAreAtTheRun) {
 // chip is touched, naming the file; the bank stays loaded, and the run
 // after the file is mended programs it.
 TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraffic) {
+    enum class Fault { Deleted, Broken, TooLong };
     struct Case {
         const char* name;
         const char* file;
-        bool broken;
+        Fault fault;
         std::string message;  // before the path
     };
     const Case cases[] = {
-        {"bank 0 deleted", "Mon_Series_V2.hex", false, "Can not open file\n"},
-        {"bank 0 broken", "Mon_Series_V2.hex", true, "HEX file error in line 2 of "},
-        {"extend bank deleted", "Mon_Extend_V2.hex", false, "Can not open file\n"},
-        {"extend bank broken", "Mon_Extend_V2.hex", true, "HEX file error in line 2 of "},
+        {"bank 0 deleted", "Mon_Series_V2.hex", Fault::Deleted, "Can not open file\n"},
+        {"bank 0 broken", "Mon_Series_V2.hex", Fault::Broken, "HEX file error in line 2 of "},
+        {"extend bank deleted", "Mon_Extend_V2.hex", Fault::Deleted, "Can not open file\n"},
+        {"extend bank broken", "Mon_Extend_V2.hex", Fault::Broken, "HEX file error in line 2 of "},
+        {"extend bank over 32 KB", "Mon_Extend_V2.hex", Fault::TooLong, "File Length > 32K, please check it!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,8 +336,13 @@ TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
         rig.w.Show();
         rig.LoadBoth();
         const std::string path = (rig.f.systemFolder.path() / c.file).string();
-        if (c.broken) testing_support::WriteBytes(path, ":0100000055AA\r\n:0400000001020304F1\r\n:00000001FF\r\n");
-        else std::filesystem::remove(path);
+        switch (c.fault) {
+            case Fault::Deleted: std::filesystem::remove(path); break;
+            case Fault::Broken:
+                testing_support::WriteBytes(path, ":0100000055AA\r\n:0400000001020304F1\r\n:00000001FF\r\n");
+                break;
+            case Fault::TooLong: rig.File(c.file, Pattern(33000, 5), true); break;
+        }
         rig.chip().Flash().Fill(0, Bytes(16, 0x5A));
         rig.f.board.pcBus.ClearLog();
         rig.w.bbTCONClick();
