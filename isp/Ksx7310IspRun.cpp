@@ -1,6 +1,5 @@
 // "KSX 7310 ISP": the run, the "Verify Checksum" read-back and Space.
 #include <algorithm>
-#include <fstream>
 
 #include "context/VexContext.h"
 #include "isp/FileDate.h"

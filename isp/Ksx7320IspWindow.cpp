@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "isp/McuIspControls.h"
 #include "ui/Form.h"
