@@ -3,6 +3,8 @@
 // every edge is one port write. Only four bytes are ever written: 0x8F/0x0F
 // to the data register (SDA low/released), 0x00/0x08 to the control register
 // (SCL low/high). The status register's bit 7 is set while SDA is low.
+// A status read that failed is never an acknowledge or a data bit: the
+// transfer it belongs to fails.
 
 #include <cstdint>
 
@@ -33,14 +35,18 @@ public:
 
     void LptWaitEdge();
     // Sends n bytes (the first is the slave address byte). 1 when the last
-    // byte was not acknowledged, else 0; earlier acknowledges are not looked at.
+    // byte was not acknowledged or a port read failed, else 0; earlier
+    // acknowledges are not looked at.
     int32_t LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes);
-    // Same transfer; 1 when every byte was acknowledged (also for n = 0).
+    // Same transfer; 1 when every byte was acknowledged (also for n = 0) and
+    // no port read failed.
     int32_t LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes);
     // Random read of n bytes at sub-address. 0 on success; 1 when an address
-    // byte was not acknowledged: the buffer is untouched and no STOP is sent.
+    // byte was not acknowledged (no STOP is sent) or a port read failed: the
+    // buffer is untouched.
     int32_t LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer);
-    // 1 when SDA reads high after being pulled low and released.
+    // 1 when SDA reads high after being pulled low and released; 0 when it
+    // reads low or the read failed.
     int32_t LptTestSda();
     // Kept for callers of the original second port library; on Linux every
     // port access goes through PortIo, so there is nothing to load.
@@ -51,6 +57,7 @@ private:
     void SdaRelease();
     void SclLow();
     void SclHigh();
+    // False when the read failed; readFailed_ then tells it from a high line.
     bool SdaReadsLow();
     // Shared body of the two write operations; returns the acknowledged count
     // and stores the last byte's acknowledge.
@@ -62,6 +69,7 @@ private:
     Pacer& pacer_;
     BusLock& lock_;
     uint32_t delayFactor_ = 0;  // guarded by lock_
+    bool readFailed_ = false;   // in the current transfer; guarded by lock_
 };
 
 }  // namespace vex
