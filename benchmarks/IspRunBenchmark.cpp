@@ -45,12 +45,11 @@
 #include "context/SettingNames.h"
 #include "benchmarks/CountingPortIo.h"
 #include "board/SimBoard.h"
-#include "isp/IspRunLog.h"
+#include "isp/IspLog.h"
 #include "isp/IspTransfer.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7310Unit.h"
 #include "isp/Ksx7320IspWindow.h"
-#include "isp/McuIspControls.h"
 #include "isp/SerialFlashIsp.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
@@ -64,7 +63,6 @@
 #include "tests/support/IntelHexText.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
-#include "ui/Memo.h"
 #include "ui/RadioGroup.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -86,27 +84,6 @@ long OutBytes(const board::UsbBridgeSim& bridge) {
     for (const auto& exchange : bridge.OutBlocks()) bytes += static_cast<long>(exchange.bytes.size());
     return bytes;
 }
-
-// The KSX 7310 window's controls as a run on "Mass Erase" sees them; the log
-// goes nowhere.
-struct BenchMcuControls : vex::McuIspControls {
-    int EraseTypeIndex() override { return 0; }
-    int ExtendSizeIndex() override { return 31; }
-    std::string ExtendSizeText() override { return "32"; }
-    void SetExtendSizeIndex(int) override {}
-    bool ExtendTrueSizeChecked() override { return false; }
-    int DownloadTypeIndex() override { return 1; }
-    int OpenFilterIndex() override { return 2; }
-    void SetOpenFilterIndex(int) override {}
-    std::string BankPath(int) override { return {}; }
-    std::string WriterPath(int) override { return {}; }
-    void ShowFileLength(int, const std::string&) override {}
-    void ShowPromLength(int, const std::string&) override {}
-    void ShowBankSum(int, const std::string&) override {}
-    void ShowLogLine(int, const std::string&) override {}
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void SetParam(const std::string&, uint32_t) override {}
-};
 
 // Address, written and read bytes in the bus log.
 long BusBytes(const board::I2cBus& bus) {
@@ -367,11 +344,10 @@ int main(int argc, char** argv) {
     firmware::BankImage image;
     for (uint32_t i = 0; i < firmware::kBankSize; ++i) image.Data[i] = static_cast<uint8_t>(i * 13 + 5);
     firmware::PageRecordTable pages;
-    firmware::BuildPages(image, 0, vex::SerialFlashIsp::kControlSlave, 0x70, pages);
+    firmware::BuildPages(image, 0, firmware::SerialFlashChip().slaves.control, firmware::SerialFlashChip().dataPort, pages);
     constexpr double kBytes = firmware::kBankSize;
 
-    ui::Memo memo;
-    vex::IspRunLog log(memo, 265);
+    vex::IspLog log(265);
     vex::IspTransfer transfer(link);
     long errors = 0;
     vex::SerialFlashIsp isp(transfer, clock, log, [&errors](const std::string& message) {
@@ -431,11 +407,11 @@ int main(int argc, char** argv) {
     vex::VexBench program(vex::VexServices{
         clock, pacer, dialogs, folder, folder, port, board.usbBridge, [](int) { return std::string("/nonexistent"); },
         [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
-    BenchMcuControls controls;
-    vex::Ksx7310Unit unit(program, controls);
+    // A run on "Mass Erase": the unit's default choices.
+    vex::Ksx7310Unit unit(program);
     unit.BankImage().Data = image.Data;
-    unit.TrueSize = firmware::kBankSize;
-    unit.IspBuildPages7310(unit.TrueSize);
+    unit.SetTrueSize(firmware::kBankSize);
+    unit.IspBuildPages7310(unit.TrueSize());
     vex::IspTransfer mcuTransfer(program.link);
     auto bareMcuPages = [&](bool usb) {
         for (int p = 0; p < firmware::kPageCount; ++p) {
@@ -488,8 +464,8 @@ int main(int argc, char** argv) {
     if (!unit.IspSendEntryKey() || !unit.IspEraseWriter7310()) ++errors;
     board.pcBus.ClearLog();
     port.accesses = 0;
-    if (!unit.IspProgramWriterBank7310(0, unit.WriterImageA, 0xFFFF)) ++errors;
-    if (!unit.IspProgramWriterBank7310(1, unit.WriterImageB, 0xFFFF)) ++errors;
+    if (!unit.IspProgramWriterBank7310(vex::WriterBank::A, unit.WriterImageA, 0xFFFF)) ++errors;
+    if (!unit.IspProgramWriterBank7310(vex::WriterBank::B, unit.WriterImageB, 0xFFFF)) ++errors;
     const long writerBus = BusBytes(board.pcBus), writerAccesses = port.accesses;
     unit.IspFinishWriter7310();
     if (board.McuIsp()->WriterBank(0) != unit.WriterImageA.Data ||

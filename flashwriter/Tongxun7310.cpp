@@ -12,15 +12,7 @@ namespace flashwriter {
 
 namespace {
 
-constexpr uint8_t kSelect = 0x90;
-constexpr uint8_t kLinkScratch = 0x36;
-constexpr uint8_t kPageAddress = 0x92;
-constexpr uint8_t kRangeEnd = 0xA0;
-constexpr uint8_t kEngine = 0xA2;
-constexpr uint8_t kResult = 0xA3;
-constexpr uint8_t kBank1 = 0x40;
-constexpr uint8_t kBank2 = 0x60;
-constexpr uint8_t kMassErase = 0xC0;
+using namespace firmware::mcu;
 constexpr int kPageSize = 256;
 constexpr int kHalfBitsBeforePageAck = 3;
 
@@ -43,7 +35,8 @@ int RoundHalfEven(int num, int den) {
 }  // namespace
 
 Tongxun7310::Tongxun7310(FlashPen& pen, probe::IicPort& port, probe::Iic& timing, KsxStatusBox& status)
-    : pen_(pen), status_(status), master_(port, timing, kBufferEntries) {}
+    : chip_(firmware::McuIspChipRowOf(firmware::McuChip::Ksx7310)),
+      pen_(pen), status_(status), master_(port, timing, kBufferEntries) {}
 
 bool Tongxun7310::PageAckClock() {
     probe::IicPort& port = master_.Port();
@@ -94,7 +87,7 @@ uint16_t Tongxun7310::IicWritePage(int count, int flags) {
 
 void Tongxun7310::Write(uint8_t reg, uint8_t value) {
     auto& buf = WriteBuf();
-    buf[0] = kControlSlave;
+    buf[0] = chip_.slaves.control;
     buf[1] = reg;
     buf[2] = value;
     IicWrite(3, 3);
@@ -102,7 +95,7 @@ void Tongxun7310::Write(uint8_t reg, uint8_t value) {
 
 void Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
     auto& buf = WriteBuf();
-    buf[0] = kAddressSlave;
+    buf[0] = chip_.slaves.address;
     buf[1] = reg;
     buf[2] = page;
     buf[3] = offset;
@@ -110,7 +103,7 @@ void Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
 }
 
 std::optional<uint8_t> Tongxun7310::Read(uint8_t reg) {
-    if (IicRead(kControlSlave, reg, 1) != 0) return std::nullopt;
+    if (IicRead(chip_.slaves.control, reg, 1) != 0) return std::nullopt;
     return static_cast<uint8_t>(ReadBuf()[0]);
 }
 
@@ -141,24 +134,25 @@ void Tongxun7310::BuildPageTable(int32_t highest) {
     if (highest < 0) {
         for (auto& record : pen_.KsxPageTable.Records) {
             record.fill(0xFF);
-            record[0] = record[1] = kControlSlave;
+            record[0] = chip_.slaves.control;
+            record[1] = kPageData;
         }
         return;
     }
-    firmware::BuildPages(pen_.KsxImageBuf, static_cast<uint32_t>(highest), kControlSlave, kControlSlave,
+    firmware::BuildPages(pen_.KsxImageBuf, static_cast<uint32_t>(highest), chip_.slaves.control, kPageData,
                          pen_.KsxPageTable);
 }
 
 bool Tongxun7310::LinkCheck() {
-    Write(kSelect, kBank1);
+    Write(kSelect, kEnter);
     Write(kLinkScratch, 0x00);
     const auto value = Read(kSelect);
-    return value && *value == kBank1;
+    return value && *value == kEnter;
 }
 
 bool Tongxun7310::EraseFlash() {
     Write(kSelect, kMassErase);
-    if (!PollClear(kSelect, 0x80, kPollRereads)) {
+    if (!PollClear(kSelect, kMassEraseBusy, chip_.pollRereads)) {
         LinkError();
         return false;
     }
@@ -166,12 +160,12 @@ bool Tongxun7310::EraseFlash() {
     return true;
 }
 
-bool Tongxun7310::WaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, kPageBusyRereads); }
+bool Tongxun7310::WaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, chip_.pageBusyRereads); }
 
 bool Tongxun7310::ProgramBank(int bank) {
     const std::string base = status_.Text();
     const std::string prefix = bank == 0 ? "Program BANK 1  " : "Program BANK 2  ";
-    Write(kSelect, bank == 0 ? kBank1 : kBank2);
+    Write(kSelect, chip_.banks[bank == 0 ? 0 : 1].select);
     const int pages = LastAddress() / kPageSize + 1;
     for (int page = 0; page < pages; ++page) {
         pen_.KsxPage = page;
@@ -180,7 +174,7 @@ bool Tongxun7310::ProgramBank(int bank) {
         const int percent = std::min(100, RoundHalfEven(page * 100, pages) + 1);
         status_.SetText(base + prefix + BasicStr(percent) + " %");
         status_.Repaint();
-        if (!WaitBitsClear(kSelect, 0x10)) {
+        if (!WaitBitsClear(kSelect, kPageBusy)) {
             LinkError();
             return false;
         }
@@ -198,15 +192,15 @@ int Tongxun7310::CalcCrc() {
 
 int Tongxun7310::ReadCrc(int bank) {
     const int32_t last = LastAddress();
-    Write(kSelect, bank == 0 ? kBank1 : kBank2);
+    Write(kSelect, chip_.banks[bank == 0 ? 0 : 1].select);
     AddressWrite(kPageAddress, 0, 0);
     AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kPageSize), static_cast<uint8_t>(last % kPageSize));
-    if (!PollClear(kSelect, 0x08, kPollRereads)) {
+    if (!PollClear(kSelect, kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
-    Write(kEngine, 0x80);
-    if (!PollClear(kEngine, 0x80, kPollRereads, 0x40)) {
+    Write(kEngine, chip_.banks[bank == 0 ? 0 : 1].crcCommand);
+    if (!PollClear(kEngine, kEngineBusy, chip_.pollRereads, kEngineDone)) {
         LinkError();
         return -1;
     }
@@ -219,7 +213,7 @@ int Tongxun7310::ReadCrc(int bank) {
     return *crc;
 }
 
-void Tongxun7310::LeaveIsp() { Write(kSelect, 0x00); }
+void Tongxun7310::LeaveIsp() { Write(kSelect, kOut); }
 
 void Tongxun7310::SumBank(int bank) {
     pen_.KsxBankSum = firmware::ByteSum16(bank == 1 ? pen_.KsxBank1Buf : pen_.KsxBank2Buf, firmware::kBankSize);

@@ -8,12 +8,15 @@ namespace {
 constexpr uint32_t kMonitorSettleMs = 100;
 }  // namespace
 
+void StopMonitorForIsp(VexContext& app) {
+    if (!app.DebugMonitorRunning()) return;
+    app.StopDebugMonitor();
+    app.services.clock.Sleep(kMonitorSettleMs);
+}
+
 void IspRunStart(VexContext& app) {
     app.link.ClearLinkCheck();
-    if (app.DebugMonitorRunning()) {
-        app.StopDebugMonitor();
-        app.services.clock.Sleep(kMonitorSettleMs);
-    }
+    StopMonitorForIsp(app);
     app.SendUsbRate(0);
 }
 

@@ -12,5 +12,7 @@ class VexContext;
 
 void IspRunStart(VexContext& app);
 void IspRunEnd(VexContext& app);
+// The monitor stopped, and the board given time to settle when it was running.
+void StopMonitorForIsp(VexContext& app);
 
 }  // namespace vex

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "isp/McuIspControls.h"
 #include "ui/Form.h"
 
 namespace ui {
@@ -33,11 +32,12 @@ class VexContext;
 class IspRunLog;
 class IspSpaceKey;
 class Ksx7320Unit;
+struct McuIspChoices;
+struct Ksx7320Plan;
 
-class TfISP2_Form : public ui::Form, public McuIspControls {
+class TfISP2_Form : public ui::Form {
 public:
     static constexpr int kBanks = 3;
-    static constexpr const char* kIniSection = "KSX7320 File Path";
     static constexpr const char* kFileFilter = "hex|*.hex;*.HEX;*.H*|bin|*.bin;*.BIN";
     // RadioGroup2's items.
     enum DownloadType { kWriter = 0, kAll = 1, kSelect = 2 };
@@ -99,29 +99,11 @@ public:
     // button enabled.
     void FormKeyDown(int& key);
 
-    // State, for the run and for tests.
-    std::array<std::string, kBanks> BankFilePath{};
+    // The bank files' paths and whether each is loaded, as the unit holds them.
+    const std::string& BankPath(int bank) const;
     bool BankLoaded(int bank) const;
     Ksx7320Unit& Unit() { return *unit_; }
     IspRunLog& RunLog() { return *log_; }
-
-    // McuIspControls.
-    int EraseTypeIndex() override;
-    int ExtendSizeIndex() override;
-    std::string ExtendSizeText() override;
-    void SetExtendSizeIndex(int index) override;
-    bool ExtendTrueSizeChecked() override;
-    int DownloadTypeIndex() override;
-    int OpenFilterIndex() override { return openFilter_; }
-    void SetOpenFilterIndex(int index) override { openFilter_ = index; }
-    std::string BankPath(int bank) override;
-    std::string WriterPath(int file) override;
-    void ShowFileLength(int bank, const std::string& text) override;
-    void ShowPromLength(int bank, const std::string& text) override;
-    void ShowBankSum(int bank, const std::string& text) override;
-    void ShowLogLine(int line, const std::string& text) override;
-    void ShowMessage(const std::string& text) override;
-    void SetParam(const std::string& name, uint32_t value) override;
 
 private:
     enum class LengthCheck { Show, Chosen, Found };
@@ -146,29 +128,17 @@ private:
     bool LoadFoundBanks();
     void WriteIni();
     bool ExtendSearchApplies() const;
+    void ShowMessage(const std::string& text);
 
-    // The run.
+    // The choices the unit's loads and runs follow, and the run's plan.
+    McuIspChoices Choices() const;
+    Ksx7320Plan Plan() const;
+    // Hands the unit the window's choices before a load, and shows what the
+    // load gave after it.
+    void BeforeUnit();
+    void ShowUnitResults();
+    // The run; ignored while any ISP run is in progress.
     void RunToEnd();
-    // Whether a bank run takes the bank: every bank under "All", the
-    // checked ones under "Select".
-    bool BankTaken(int bank) const;
-    // The run's first read of a loaded bank's file, before the chip is
-    // touched: the bank's boxes show what it now holds. False, after a
-    // message naming the file and why, when it cannot be read, is refused,
-    // or its length is 0 or over the bank; the bank stays loaded, so the
-    // next run reads the file again.
-    bool ReadRunBank(int bank);
-    // A run that a file ended before the chip was touched: "NG", and the
-    // rate and the monitor as after a completed run.
-    void RefuseRun();
-    void BankRun();
-    bool BankSequence(int bank);
-    void EndSteps(bool passed);
-    void WriterRun();
-    bool WriterRunReady();
-    void Log(const std::string& text);
-    void Next(int lines = 1);
-    void Fail();
 
     VexContext& app_;
     std::unique_ptr<IspRunLog> log_;
@@ -181,9 +151,7 @@ private:
     std::array<ui::Edit*, kBanks> promBox_{};
     std::array<ui::Button*, kBanks> fileButton_{};
     std::array<ui::CheckBox*, kBanks> bankBox_{};
-    int openFilter_ = 1;
     bool running_ = false;
-    bool failed_ = false;
 };
 
 }  // namespace vex

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "isp/chips/IspChips.h"
 #include "isp/image/BankImage.h"
 
 namespace platform {
@@ -25,22 +26,13 @@ class Clock;
 namespace vex {
 
 class IspTransfer;
-class IspRunLog;
+class IspLog;
 
 class SerialFlashIsp {
 public:
-    static constexpr uint8_t kControlSlave = 0x94;
-    static constexpr uint8_t kAddressSlave = 0x96;
-    // The bridge's flash-page request addresses this sub-address of 0x96.
-    static constexpr uint8_t kPageSubAddress = 0x92;
-    // Re-reads of the bounded waits.
-    static constexpr int kBusyRereads = 102;
-    static constexpr int kBitWaitRereads = 202;
-    static constexpr int kChipEraseRereads = 30000;
-
     using ShowError = std::function<void(const std::string&)>;
 
-    SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspRunLog& log, ShowError showError);
+    SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspLog& log, ShowError showError);
 
     // Taken by the window at the start of every run.
     int brand = 0;
@@ -91,9 +83,10 @@ private:
     void UnprotectSst();
     void BlockEraseCommand();
 
+    const firmware::SerialFlashChipRow& chip_;
     IspTransfer& transfer_;
     platform::Clock& clock_;
-    IspRunLog& log_;
+    IspLog& log_;
     ShowError showError_;
     // Whether the last write of 0x6F set ISP mode, with no restart since.
     bool ispMode_ = false;

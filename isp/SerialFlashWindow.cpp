@@ -3,21 +3,17 @@
 
 #include <cctype>
 #include <filesystem>
-#include <cstdio>
-#include <fstream>
 
+#include "context/SettingNames.h"
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
+#include "isp/IspLog.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
-#include "isp/IspRunSteps.h"
-#include "isp/IspTransfer.h"
 #include "isp/NewestFirmwareFile.h"
-#include "isp/SerialFlashIsp.h"
-#include "isp/image/BankImage.h"
-#include "isp/image/Checksums.h"
-#include "isp/image/IntelHex.h"
+#include "isp/SerialFlashBanks.h"
+#include "isp/SerialFlashRun.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -36,19 +32,7 @@ namespace {
 constexpr const char* kBankButtonCaptions[TfISP_Form::kFixedBanks] = {
     "64", "64~128", "128~192", "192~256", "256~320", "320~384", "384~448", "448~512"};
 constexpr const char* kNoExtraPath = "-1";
-constexpr uint8_t kControlSlave = SerialFlashIsp::kControlSlave;
-constexpr uint8_t kDataPort = 0x70;
 constexpr ui::BgrColor kRefreshColor = ui::Bgr(255, 255, 0);
-constexpr ui::BgrColor kHotLight = IspRunLog::kRunColor;
-
-std::string Hex(int value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
-std::string FileKey(int bank) { return "File" + std::to_string(bank + 1); }
-std::string CheckKey(int bank) { return "Check" + std::to_string(bank + 1); }
 
 // A path not chosen in a dialog is read by its name: "h" third from the end
 // (".hex", ".H00") as Intel HEX, "b" (".bin") as raw binary, else HEX.
@@ -62,21 +46,13 @@ int KindOfFilter(int filterIndex) { return filterIndex == TfISP_Form::kRawFile ?
 }  // namespace
 
 TfISP_Form::TfISP_Form(VexContext& app)
-    : ui::Form(app.services.dialogs),
-      app_(app),
-      image_(std::make_unique<firmware::BankImage>()),
-      pages_(std::make_unique<firmware::PageRecordTable>()) {
+    : ui::Form(app.services.dialogs), app_(app), runLog_(std::make_unique<IspLog>(kLogLines)) {
     SetCaption("Serial Flash");
     SetClientSize(680, 500);
     SetKeyPreview(true);
     BuildControls();
-    log_ = std::make_unique<IspRunLog>(*Memo1, kLogLines);
-    transfer_ = std::make_unique<IspTransfer>(app_.link);
-    isp_ = std::make_unique<SerialFlashIsp>(*transfer_, app_.services.clock, *log_,
-                                            [this](const std::string& message) { app_.ShowHint(message); });
-    isp_->pages = pages_.get();
-    bankKind_.fill(kHexFile);
-    extraKind_.fill(kHexFile);
+    log_ = std::make_unique<IspRunLog>(*Memo1, *runLog_);
+    banks_ = std::make_unique<SerialFlashBanks>(FormDialogs(), *runLog_);
     extraShownLength_.fill(-1);
 
     OnShow = [this] { FormShow(); };
@@ -165,62 +141,32 @@ void TfISP_Form::BuildControls() {
 
 // ---- Loading ----
 
-std::optional<uint32_t> TfISP_Form::IspLoadFile6690(int bank) {
-    const bool extra = bank >= kFirstExtraBank;
-    if (extra && !extraLengthsCleared_) {
-        extraLengthsCleared_ = true;
-        extraLength_.fill(0);
-    }
-    const std::string& path = extra ? extraPath_[bank] : bankPath_[bank];
-    std::ifstream in;
-    if (!path.empty() && (!extra || path != kNoExtraPath)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
-        FormDialogs().ShowMessage(extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank));
-        return std::nullopt;
-    }
-    const int kind = extra ? extraKind_[bank] : bankKind_[bank];
-    uint32_t length = 0;
-    if (kind == kRawFile) {
-        length = firmware::LoadRaw(in, *image_);
-    } else {
-        uint32_t hexLength = 0;
-        const firmware::HexLoadResult result = firmware::LoadIntelHex(in, *image_, hexLength);
-        if (result.code != 0) {
-            // A refused file leaves the image as it was; nothing of it is used.
-            FormDialogs().ShowMessage(firmware::HexErrorMessage(result, path));
-            return std::nullopt;
-        }
-        length = hexLength;
-    }
-    currentLength_ = length;
-    const std::string sum = Hex(firmware::ByteSum16(*image_, firmware::kBankSize), 4);
-    if (extra) {
-        extraLength_[bank] = length;
-        extraSum_[bank] = sum;
-        Code_9_256_CheckSum->SetText(sum);
-    } else {
-        bankLength_[bank] = length;
-        Code_CheckSum[bank]->SetText(sum);
-    }
+const std::string& TfISP_Form::BankPath(int bank) const { return banks_->Path(bank); }
+bool TfISP_Form::BankLoaded(int bank) const { return banks_->Loaded(bank); }
+bool TfISP_Form::ExtraLoaded() const { return banks_->ExtraLoaded(); }
+uint32_t TfISP_Form::ExtraLength(int bank) const { return banks_->ExtraLength(bank); }
+
+void TfISP_Form::ShowLoaded() {
+    const SerialFlashBanks::Shown shown = banks_->TakeShown();
+    for (int bank = 0; bank < kFixedBanks; ++bank)
+        if (const auto& sum = shown.sum[static_cast<size_t>(bank)]) Code_CheckSum[bank]->SetText(*sum);
+    if (shown.extraSum) Code_9_256_CheckSum->SetText(*shown.extraSum);
+}
+
+std::optional<uint32_t> TfISP_Form::LoadBank(int bank) {
+    const auto length = banks_->IspLoadFile6690(bank);
+    ShowLoaded();
+    if (!length) return std::nullopt;
+    ComboBox[bank]->SetText(banks_->Path(bank));
+    banks_->BuildPages();
+    Edit[bank]->SetText(std::to_string(*length));
+    banks_->IspCalcCrc6690();
+    banks_->SetLoaded(bank, true);
     return length;
 }
 
-uint8_t TfISP_Form::IspCalcCrc6690() {
-    const uint8_t crc = firmware::CalcCrc8(*pages_, currentLength_);
-    log_->Put("Calculate CRC   0x" + Hex(crc, 2));
-    return crc;
-}
-
-void TfISP_Form::AfterLoad(int bank, uint32_t length) {
-    ComboBox[bank]->SetText(bankPath_[bank]);
-    firmware::BuildPages(*image_, currentLength_, kControlSlave, kDataPort, *pages_);
-    Edit[bank]->SetText(std::to_string(length));
-    IspCalcCrc6690();
-    bankLoaded_[bank] = true;
-}
-
 void TfISP_Form::WriteIni(int bank) {
-    app_.settings.Ini().WriteString(kIniSection, FileKey(bank), ComboBox[bank]->Text());
+    app_.settings.Ini().WriteString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), ComboBox[bank]->Text());
 }
 
 void TfISP_Form::ShowFileTime(const std::string& path) {
@@ -245,32 +191,34 @@ void TfISP_Form::BankButtonClick(int bank) {
         UpdateRunButton();
         return;
     }
-    bankPath_[bank] = *file;
-    bankKind_[bank] = KindOfFilter(chosenFilter);
-    bankLoaded_[bank] = false;
-    if (const auto length = IspLoadFile6690(bank)) AfterLoad(bank, *length);
+    banks_->SetFile(bank, *file, KindOfFilter(chosenFilter));
+    banks_->SetLoaded(bank, false);
+    LoadBank(bank);
     WriteIni(bank);
     if (bank == 1) WriteIni(0);
     UpdateRunButton();
 }
 
 void TfISP_Form::ReplaceBankZero(const std::string& path, int kind) {
-    bankPath_[0] = path;
-    bankKind_[0] = kind;
+    banks_->SetFile(0, path, kind);
     ShowFileTime(path);
-    bankLoaded_[0] = false;
-    if (const auto length = IspLoadFile6690(0)) AfterLoad(0, *length);
+    banks_->SetLoaded(0, false);
+    LoadBank(0);
     WriteIni(0);
     for (int other = 1; other < kFixedBanks; ++other) {
-        bankPath_[other].clear();
+        banks_->SetFile(other, std::string(), banks_->Kind(other));
         ComboBox[other]->SetText("");
         Code_CheckSum[other]->SetText("");
         Edit[other]->SetText("");
-        bankLoaded_[other] = false;
+        banks_->SetLoaded(other, false);
         WriteIni(other);
     }
-    if (app_.AutoSearchExtendFiles() && IspFindBankFiles6690(bankPath_[0], bankPath_, FormDialogs())) {
-        for (int other = 1; other < kFixedBanks; ++other) chkBk[other]->SetChecked(!bankPath_[other].empty());
+    std::array<std::string, kFixedBanks> found;
+    if (app_.AutoSearchExtendFiles() && IspFindBankFiles6690(banks_->Path(0), found, FormDialogs())) {
+        for (int other = 1; other < kFixedBanks; ++other) {
+            banks_->SetFile(other, found[static_cast<size_t>(other)], banks_->Kind(other));
+            chkBk[other]->SetChecked(!found[static_cast<size_t>(other)].empty());
+        }
         LoadBankChain();
     }
 }
@@ -284,27 +232,24 @@ void TfISP_Form::Button9Click() {
     const std::string newest = NewestFirmwareFile(ComboBox[0]->Text(), ".H00");
     // The discovery is asked first on a scratch copy: a failure keeps every
     // path as it was.
-    std::array<std::string, kFixedBanks> found = bankPath_;
+    std::array<std::string, kFixedBanks> found;
     if (newest.empty() || (app_.AutoSearchExtendFiles() && !IspFindBankFiles6690(newest, found, FormDialogs()))) {
         FormDialogs().ShowMessage("refresh failed,please select manually!!");
         UpdateRunButton();
         return;
     }
     // Banks 8-255 are not part of the refreshed set.
-    extraLoaded_ = false;
+    banks_->SetExtraLoaded(false);
     ReplaceBankZero(newest, KindOfPath(newest));
     UpdateRunButton();
 }
 
 void TfISP_Form::LoadBankChain() {
     for (int bank = 1; bank < kFixedBanks; ++bank) {
-        if (bankPath_[bank].empty() || !chkBk[bank]->Checked()) break;
-        bankLoaded_[bank] = false;
-        bankKind_[bank] = KindOfPath(bankPath_[bank]);
-        if (const auto length = IspLoadFile6690(bank)) {
-            AfterLoad(bank, *length);
-            WriteIni(bank);
-        }
+        if (banks_->Path(bank).empty() || !chkBk[bank]->Checked()) break;
+        banks_->SetLoaded(bank, false);
+        banks_->SetFile(bank, banks_->Path(bank), KindOfPath(banks_->Path(bank)));
+        if (LoadBank(bank)) WriteIni(bank);
     }
 }
 
@@ -314,13 +259,7 @@ void TfISP_Form::cmdLdFileClick() {
         return;
     }
     const int bank = ComboBox9->ItemIndex() + kFirstExtraBank;
-    if (!extraPathsSet_) {
-        extraPathsSet_ = true;
-        for (int b = kFirstExtraBank; b < kBankCount; ++b) {
-            extraPath_[b] = kNoExtraPath;
-            extraShownLength_[b] = -1;
-        }
-    }
+    banks_->ForgetExtraPathsOnce();
     int chosenFilter = openDialog9Filter_;
     ui::FileDialogOptions options;
     options.filter = kFileFilter;
@@ -329,23 +268,24 @@ void TfISP_Form::cmdLdFileClick() {
     const auto file = FormDialogs().OpenFile(options);
     if (file && !file->empty()) {
         openDialog9Filter_ = chosenFilter;
-        extraPath_[bank] = *file;
-        extraKind_[bank] = KindOfFilter(chosenFilter);
-    } else if (extraPath_[bank] == kNoExtraPath) {
+        banks_->SetFile(bank, *file, KindOfFilter(chosenFilter));
+    } else if (banks_->Path(bank) == kNoExtraPath) {
         UpdateRunButton();
         return;
     }
-    extraLoaded_ = false;
+    banks_->SetExtraLoaded(false);
     extraBankLoaded_[bank] = false;
-    if (const auto length = IspLoadFile6690(bank)) {
-        firmware::BuildPages(*image_, currentLength_, kControlSlave, kDataPort, *pages_);
+    const auto length = banks_->IspLoadFile6690(bank);
+    ShowLoaded();
+    if (length) {
+        banks_->BuildPages();
         Edit9_256->SetText(std::to_string(*length));
         extraShownLength_[bank] = static_cast<int>(*length);
         extraBankLoaded_[bank] = true;
         RebuildExtraList();
         ComboBox10->SetItemIndex(bank - kFirstExtraBank);
-        IspCalcCrc6690();
-        extraLoaded_ = true;
+        banks_->IspCalcCrc6690();
+        banks_->SetExtraLoaded(true);
     }
     UpdateRunButton();
 }
@@ -356,7 +296,7 @@ void TfISP_Form::RebuildExtraList() {
     for (int b = kFirstExtraBank; b < kBankCount; ++b)
         if (extraBankLoaded_[b]) highest = b;
     std::vector<std::string> items;
-    for (int b = kFirstExtraBank; b <= highest; ++b) items.push_back(extraBankLoaded_[b] ? extraPath_[b] : " ");
+    for (int b = kFirstExtraBank; b <= highest; ++b) items.push_back(extraBankLoaded_[b] ? banks_->Path(b) : " ");
     ComboBox10->SetItems(items);
 }
 
@@ -365,7 +305,7 @@ void TfISP_Form::ComboBox10Change() {
     if (item < 0) return;
     const int bank = item + kFirstExtraBank;
     ComboBox9->SetItemIndex(item);
-    Code_9_256_CheckSum->SetText(extraSum_[bank]);
+    Code_9_256_CheckSum->SetText(banks_->ExtraSum(bank));
     Edit9_256->SetText(std::to_string(extraShownLength_[bank]));
 }
 
@@ -397,10 +337,10 @@ void TfISP_Form::chkBk9Click() {
 void TfISP_Form::UpdateRunButton() {
     bbTCON->SetEnabled(false);
     bool any = chkBk9->Checked();
-    if (chkBk9->Checked() && !extraLoaded_) return;
+    if (chkBk9->Checked() && !banks_->ExtraLoaded()) return;
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         if (!chkBk[bank]->Checked()) continue;
-        if (!bankLoaded_[bank]) return;
+        if (!banks_->Loaded(bank)) return;
         any = true;
     }
     bbTCON->SetEnabled(any);
@@ -424,21 +364,22 @@ void TfISP_Form::FormShow() {
         app_.IspRunReady = 0;
         return;
     }
-    bankLoaded_[0] = false;
-    bankLoaded_[1] = false;
+    banks_->SetLoaded(0, false);
+    banks_->SetLoaded(1, false);
     platform::IniFile ini = app_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
-        bankPath_[bank] = ini.ReadString(kIniSection, FileKey(bank), "");
-        bankKind_[bank] = KindOfPath(bankPath_[bank]);
-        ComboBox[bank]->SetText(bankPath_[bank]);
+        const std::string path = ini.ReadString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), "");
+        banks_->SetFile(bank, path, KindOfPath(path));
+        ComboBox[bank]->SetText(path);
     }
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const int fallback = bank < 2 ? 1 : 0;
-        chkBk[bank]->SetChecked(ini.ReadInt(kIniSection, CheckKey(bank), fallback) != 0);
+        chkBk[bank]->SetChecked(
+            ini.ReadInt(setting::kSerialFlashFileSection, setting::BankCheckKey(bank), fallback) != 0);
     }
     for (int bank = 0; bank < kFixedBanks; ++bank) Button[bank]->SetEnabled(chkBk[bank]->Checked());
     for (int bank = 0; bank < kFixedBanks; ++bank) {
-        const std::string& path = bankPath_[bank];
+        const std::string& path = banks_->Path(bank);
         std::error_code error;
         const bool exists = !path.empty() && std::filesystem::exists(path, error);
         if (!exists) {
@@ -450,14 +391,10 @@ void TfISP_Form::FormShow() {
             continue;
         }
         if (bank == 0) ShowFileTime(path);
-        if (const auto length = IspLoadFile6690(bank)) {
-            AfterLoad(bank, *length);
-        } else {
-            bankLoaded_[bank] = false;
-        }
+        if (!LoadBank(bank)) banks_->SetLoaded(bank, false);
     }
     PassNg->SetCaption("");
-    bbTCON->SetEnabled(bankLoaded_[0] && bankLoaded_[1]);
+    bbTCON->SetEnabled(banks_->Loaded(0) && banks_->Loaded(1));
     UpdateRunButton();
     app_.IspRunReady = bbTCON->Enabled() ? 1 : 0;
 }
@@ -465,8 +402,8 @@ void TfISP_Form::FormShow() {
 void TfISP_Form::FormHide() {
     platform::IniFile ini = app_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
-        const bool ticked = !bankPath_[bank].empty() && chkBk[bank]->Checked();
-        ini.WriteString(kIniSection, CheckKey(bank), ticked ? "1" : "0");
+        const bool ticked = !banks_->Path(bank).empty() && chkBk[bank]->Checked();
+        ini.WriteString(setting::kSerialFlashFileSection, setting::BankCheckKey(bank), ticked ? "1" : "0");
     }
 }
 
@@ -486,84 +423,25 @@ void TfISP_Form::bbTCONClick() {
     running_ = false;
 }
 
+SerialFlashPlan TfISP_Form::Plan() const {
+    SerialFlashPlan plan;
+    plan.eraseOnly = RadioGroup1->ItemIndex() == 1;
+    plan.brand = RadioGroup3->ItemIndex() == 1 ? 1 : 0;
+    for (int bank = 0; bank < kFixedBanks; ++bank) plan.ticked[static_cast<size_t>(bank)] = chkBk[bank]->Checked();
+    plan.extraTicked = chkBk9->Checked();
+    plan.fileTime = LabelTime->Caption();
+    return plan;
+}
+
 void TfISP_Form::RunToEnd() {
-    IspRunStart(app_);
     PassNg->SetCaption("");
-    app_.ProcessMessages();
-    log_->Begin();
-    isp_->brand = RadioGroup3->ItemIndex() == 1 ? 1 : 0;
-    const bool autoMode = RadioGroup1->ItemIndex() != 1;
-    if (autoMode) {
-        // Every ticked bank must hold its file before anything is sent: a
-        // run that stopped half-way would leave the flash unprotected.
-        if (chkBk9->Checked() && !extraLoaded_) {
-            app_.ShowHint("Please load code in Buffer 8_255");
-            return;
-        }
-        for (int bank = kFixedBanks - 1; bank >= 0; --bank) {
-            if (chkBk[bank]->Checked() && !bankLoaded_[bank]) {
-                app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
-                return;
-            }
-        }
-    }
-    if (!isp_->IspEnter6690() && !isp_->IspEnter6690()) {
-        app_.ShowHint("MCU link error ...");
-        return;
-    }
-    bool passed = true;
-    if (autoMode) {
-        isp_->IspStartAuto6690();
-        passed = RunBanks();
-    } else {
-        passed = isp_->IspEraseChip6690();
-        if (!passed) log_->SetTextColor(ui::color::Red);
-    }
+    const IspRunResult result = SerialFlashRun(app_, *banks_, *runLog_).Run(Plan());
+    ShowLoaded();
+    if (result.fileTime) LabelTime->SetCaption(*result.fileTime);
+    if (result.verdict == RunVerdict::None) return;
+    const bool passed = result.verdict == RunVerdict::Pass;
     PassNg->SetCaption(passed ? "PASS" : "NG");
     PassNg->SetFontColor(passed ? ui::color::Green : ui::color::Red);
-    isp_->IspLeave6690();
-    log_->Advance(1);
-    log_->Put("File Time is " + LabelTime->Caption());
-    IspRunEnd(app_);
-}
-
-bool TfISP_Form::RunBanks() {
-    if (chkBk9->Checked()) {
-        for (int bank = kFirstExtraBank; bank < kBankCount; ++bank) {
-            if (extraLength_[bank] != 0 && !BankSequence(bank)) return false;
-        }
-    }
-    for (int bank = kFixedBanks - 1; bank >= 0; --bank) {
-        if (!chkBk[bank]->Checked()) continue;
-        if (bank == 0) ShowFileTime(bankPath_[0]);
-        if (!BankSequence(bank)) return false;
-    }
-    return true;
-}
-
-std::string TfISP_Form::BankResultName(int bank) const {
-    return "BANK" + (bank >= kFirstExtraBank ? Hex(bank, 2) : std::to_string(bank));
-}
-
-bool TfISP_Form::BankSequence(int bank) {
-    bool matched = false;
-    if (const auto length = IspLoadFile6690(bank)) {
-        firmware::BuildPages(*image_, currentLength_, kControlSlave, kDataPort, *pages_);
-        isp_->length = currentLength_;
-        isp_->IspEraseBlock6690(bank);
-        isp_->IspProgramBank6690(bank);
-        const int pcCrc = IspCalcCrc6690();
-        const int chipCrc = isp_->IspReadCrc6690(bank);
-        matched = pcCrc == chipCrc;
-    }
-    if (matched) {
-        log_->Put(BankResultName(bank) + " CRC OK.");
-        log_->Advance(1);
-        return true;
-    }
-    log_->Rewrite(BankResultName(bank) + " CRC FAIL.");
-    log_->SetTextColor(ui::color::Red);
-    return false;
 }
 
 }  // namespace vex

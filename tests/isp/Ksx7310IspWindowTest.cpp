@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
+#include "context/SettingNames.h"
 #include "app/ConnectionWindow.h"
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
 #include "isp/Ksx7310IspWindow.h"
-#include "isp/Ksx7310Unit.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "platform/IniFile.h"
@@ -43,12 +43,12 @@ TEST(Ksx7310IspWindow, FirstShowStoresTheFiveDefaultsAndCannotRun) {
     Rig rig;
     rig.f.app.IspRunReady = 1;
     rig.w.Show();
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kEraseSetting), 0u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Erase), 0u);
     // Stored as 1 when missing, then 0 when mass erase selects CRC.
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kVerifySetting), 0u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kTrueSizeSetting), 29u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kDownloadSetting), 2u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kExtendSetting), 1u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Verify), 0u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310TrueSize), 29u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Download), 2u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310ExtendTrueSize), 1u);
     EXPECT_EQ(rig.w.RadioGroup2->ItemIndex(), 0);
     EXPECT_FALSE(rig.w.RadioGroup2->isEnabled());
     EXPECT_EQ(rig.w.Page2CodeSize->Text(), "30");
@@ -59,13 +59,13 @@ TEST(Ksx7310IspWindow, FirstShowStoresTheFiveDefaultsAndCannotRun) {
 
 TEST(Ksx7310IspWindow, StoredValuesOutsideTheirItemsCountAsMissing) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kDownloadSetting, 9);
-    rig.f.Seed(vex::TSflash::kTrueSizeSetting, 40);
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Download, 9);
+    rig.f.Seed(vex::setting::kKsx7310TrueSize, 40);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
     rig.w.Show();
     EXPECT_EQ(rig.w.TargetBankSelect->ItemIndex(), 2);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kDownloadSetting), 2u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kTrueSizeSetting), 29u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Download), 2u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310TrueSize), 29u);
     // Page erase: the verify method follows it, and may be chosen.
     EXPECT_EQ(rig.w.RadioGroup2->ItemIndex(), 1);
     EXPECT_TRUE(rig.w.RadioGroup2->isEnabled());
@@ -73,7 +73,7 @@ TEST(Ksx7310IspWindow, StoredValuesOutsideTheirItemsCountAsMissing) {
 
 TEST(Ksx7310IspWindow, AStoredWriterTypeOpensTheChooserDuringTheShow) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kDownloadSetting, 3);
+    rig.f.Seed(vex::setting::kKsx7310Download, 3);
     bool shown = false;
     rig.f.dialogs.AnswerModal(ui::mrOk, [&](ui::Form& form) {
         shown = &form == rig.f.app.Form_LD.get();
@@ -110,13 +110,13 @@ TEST(Ksx7310IspWindow, BankZeroLengthsDecideWhatTheButtonAndTheNextShowKeep) {
         rig.Pick0(path);
         const auto messages = rig.NewMessages();
         EXPECT_EQ(messages, c.messages);
-        EXPECT_EQ(rig.w.Unit().BankLoaded[0] != 0, c.loadedAfterButton);
+        EXPECT_EQ(rig.w.BankLoaded(0), c.loadedAfterButton);
         EXPECT_EQ(rig.w.ComboBox1->Text(), c.loadedAfterButton ? path : "");
         EXPECT_EQ(rig.w.Edit1->Text(), c.loadedAfterButton ? std::to_string(c.size) : "");
         rig.w.Hide();
         rig.w.Show();
         EXPECT_TRUE(rig.NewMessages().empty());
-        EXPECT_EQ(rig.w.Unit().BankLoaded[0] != 0, c.loadedAfterShow);
+        EXPECT_EQ(rig.w.BankLoaded(0), c.loadedAfterShow);
         EXPECT_EQ(rig.w.ComboBox1->Text(), c.loadedAfterShow ? path : "");
     }
 }
@@ -132,7 +132,7 @@ TEST(Ksx7310IspWindow, AHexFileWithDataPastTheBankIsNotLoaded) {
     rig.NewMessages();
     rig.Pick0(path);
     EXPECT_FALSE(rig.NewMessages().empty());
-    EXPECT_FALSE(rig.w.Unit().BankLoaded[0]);
+    EXPECT_FALSE(rig.w.BankLoaded(0));
     EXPECT_EQ(rig.w.ComboBox1->Text(), "");
     EXPECT_FALSE(rig.w.bbTCON->isEnabled());
 }
@@ -153,29 +153,29 @@ TEST(Ksx7310IspWindow, AutoSearchFindsTheExtendFileOrLeavesTheIniAlone) {
             EXPECT_EQ(rig.w.ComboBox2->Text(), extend);
             EXPECT_EQ(rig.w.Edit2->Text(), "5000");
             EXPECT_TRUE(rig.w.bbTCON->isEnabled());
-            EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File1", "?"), main);
-            EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File2", "?"), extend);
+            EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), main);
+            EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(1), "?"), extend);
         } else {
             EXPECT_EQ(rig.NewMessages(), Lines{"Please select the Extend file!!"});
             EXPECT_FALSE(rig.w.bbTCON->isEnabled());
-            EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File1", "?"), "?");
+            EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), "?");
         }
     }
 }
 
 TEST(Ksx7310IspWindow, AnExtendFileLargerThanItsTrueSizeRaisesIt) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
-    rig.f.Seed(vex::TSflash::kTrueSizeSetting, 15);
-    rig.f.Seed(vex::TSflash::kExtendSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
+    rig.f.Seed(vex::setting::kKsx7310TrueSize, 15);
+    rig.f.Seed(vex::setting::kKsx7310ExtendTrueSize, 1);
     const std::string extend = rig.File("ext.bin", Pattern(20480, 4), false);
     platform::IniFile ini = rig.f.app.settings.Ini();
-    ini.WriteString(vex::TSflash::kIniSection, "File2", extend);
+    ini.WriteString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(1), extend);
     rig.w.Show();
     EXPECT_EQ(rig.NewMessages(), Lines{"Error,Bank 1 true size must be larger than file size."});
     EXPECT_EQ(rig.w.Page2CodeSize->Text(), "20");
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kTrueSizeSetting), 19u);
-    EXPECT_TRUE(rig.w.Unit().BankLoaded[1]);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310TrueSize), 19u);
+    EXPECT_TRUE(rig.w.BankLoaded(1));
 }
 
 TEST(Ksx7310IspWindow, ABankZeroFileDropsTheExtendFileAndBankOneModeDropsBankZero) {
@@ -185,17 +185,17 @@ TEST(Ksx7310IspWindow, ABankZeroFileDropsTheExtendFileAndBankOneModeDropsBankZer
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
     rig.Pick0(rig.File("other.hex", Pattern(40000, 9), true));
     EXPECT_EQ(rig.w.ComboBox2->Text(), "");
-    EXPECT_FALSE(rig.w.Unit().BankLoaded[1]);
+    EXPECT_FALSE(rig.w.BankLoaded(1));
     EXPECT_FALSE(rig.w.bbTCON->isEnabled());
 
     rig.w.TargetBankSelect->SetItemIndex(1);
     EXPECT_FALSE(rig.w.Button1->isEnabled());
     rig.Pick1(rig.File("ext.hex", Pattern(3000, 9), true));
     EXPECT_EQ(rig.w.ComboBox1->Text(), "");
-    EXPECT_FALSE(rig.w.Unit().BankLoaded[0]);
+    EXPECT_FALSE(rig.w.BankLoaded(0));
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
     platform::IniFile ini = rig.f.app.settings.Ini();
-    EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File1", "?"), "");
+    EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), "");
 }
 
 // ---- The run ----
@@ -233,7 +233,7 @@ TEST(Ksx7310IspWindow, BothBanksByCrcWithMassEraseOverPortAndBridge) {
 
 TEST(Ksx7310IspWindow, ChecksumWithPageEraseProgramsAndPasses) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
     rig.w.Show();
     rig.LoadBoth();
     rig.ExtendSumOverTrueSize();
@@ -376,7 +376,7 @@ TEST(Ksx7310IspWindow, TwoFailedLinkChecksStopBeforeTheErase) {
 
 TEST(Ksx7310IspWindow, VerifyChecksumComparesTheShownTextWhereTheRunComparesNumbers) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
     rig.w.Show();
     rig.LoadBoth();
     rig.ExtendSumOverTrueSize();
@@ -555,7 +555,7 @@ TEST(Ksx7310IspWindow, RefreshTakesTheNewestHexFileOfTheFolder) {
     EXPECT_EQ(rig.w.ComboBox1->Text(), newer);
     EXPECT_EQ(rig.w.Edit1->Text(), "50000");
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
-    EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::TSflash::kIniSection, "File1", "?"), newer);
+    EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), newer);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
 #include "isp/Ksx7320IspWindow.h"
-#include "isp/Ksx7320Unit.h"
+#include "context/SettingNames.h"
 #include "platform/IniFile.h"
 #include "tests/isp/Ksx7320Rig.h"
 #include "tests/support/VexFixture.h"
@@ -50,17 +50,17 @@ TEST(Ksx7320IspWindow, FirstShowWithNothingStored) {
     EXPECT_EQ(w.ComboBox4->Text(), "30");
     EXPECT_FALSE(w.ComboBox4->Enabled());
     EXPECT_FALSE(w.bbTCON->Enabled());
-    EXPECT_EQ(rig.f.Stored("KSX 7320 Download Type"), 2u);
-    EXPECT_EQ(rig.f.Stored("KSX 7320 ISP Address"), 1u);
-    EXPECT_EQ(rig.f.Stored("KSX7320TrueSize"), 29u);
-    EXPECT_EQ(rig.f.Stored("KSX 7320 Mass or Page Erase"), 0u);
-    EXPECT_EQ(rig.f.Stored("KSX 7320 Extend true size"), 1u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320Download), 2u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320Address), 1u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320TrueSize), 29u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320Erase), 0u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320ExtendTrueSize), 1u);
     EXPECT_EQ(rig.f.app.IspRunReady, 0);
 }
 
 TEST(Ksx7320IspWindow, StoredWriterTypeOpensTheChooserAtTheFirstShowOnly) {
     Rig rig;
-    rig.f.Seed("KSX 7320 Download Type", 0);
+    rig.f.Seed(vex::setting::kKsx7320Download, 0);
     rig.W().Show();
     EXPECT_EQ(rig.W().RadioGroup2->ItemIndex(), Window::kWriter);
     EXPECT_EQ(rig.choices, 1);
@@ -121,8 +121,8 @@ TEST(Ksx7320IspWindow, BankZeroWithAutoSearchFindsTheSet) {
     EXPECT_EQ(w.Edit3->Text(), "8192");
     EXPECT_TRUE(w.bbTCON->Enabled());
     for (int bank = 0; bank < 3; ++bank)
-        EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File" + std::to_string(bank + 1), ""),
-                  w.BankFilePath[bank]);
+        EXPECT_EQ(rig.Ini().ReadString(vex::setting::kKsx7320FileSection, vex::setting::BankFileKey(bank), ""),
+                  w.BankPath(bank));
     EXPECT_TRUE(rig.f.dialogs.Messages().empty());
 
     // No ".H01" beside it: the run button goes off.
@@ -352,12 +352,12 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     rig.WriteSet("Gx", 30, 0x1000);
     rig.W().Button4Click();
     Window& w = rig.W();
-    EXPECT_EQ(w.BankFilePath[0], rig.files.Path("Gx.H00"));
+    EXPECT_EQ(w.BankPath(0), rig.files.Path("Gx.H00"));
     EXPECT_EQ(w.ComboBox2->Text(), rig.files.Path("Gx.H01"));
     EXPECT_EQ(w.ComboBox3->Text(), rig.files.Path("Gx_e.hex"));
     EXPECT_EQ(w.Edit3->Text(), "4096");
     for (int bank = 0; bank < 3; ++bank) EXPECT_TRUE(w.BankLoaded(bank)) << bank;
-    EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File3", ""), rig.files.Path("Gx_e.hex"));
+    EXPECT_EQ(rig.Ini().ReadString(vex::setting::kKsx7320FileSection, vex::setting::BankFileKey(2), ""), rig.files.Path("Gx_e.hex"));
     EXPECT_TRUE(w.bbTCON->Enabled());
 
     // "Select" with "Bank 1" unchecked: bank 0 only, the INI still written.
@@ -367,7 +367,7 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     w.Button4Click();
     EXPECT_EQ(w.ComboBox1->Text(), rig.files.Path("Hz.H00"));
     EXPECT_FALSE(w.BankLoaded(1));
-    EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File1", ""), rig.files.Path("Hz.H00"));
+    EXPECT_EQ(rig.Ini().ReadString(vex::setting::kKsx7320FileSection, vex::setting::BankFileKey(0), ""), rig.files.Path("Hz.H00"));
     EXPECT_TRUE(w.bbTCON->Enabled());
 
     // Nothing counts in the folder any more: a failed discovery.
@@ -375,7 +375,7 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     rig.f.dialogs.ClearCalls();
     w.Button4Click();
     EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"refresh failed,please select manually!!"});
-    EXPECT_EQ(w.BankFilePath[0], rig.files.Path("Hz.H00"));
+    EXPECT_EQ(w.BankPath(0), rig.files.Path("Hz.H00"));
 
     w.ComboBox1->SetText("");
     rig.f.dialogs.ClearCalls();

@@ -9,6 +9,7 @@
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/MainWindow.h"
 #include "board/SerialFlashProgrammer.h"
+#include "context/SettingNames.h"
 #include "isp/IspRunLog.h"
 #include "isp/SerialFlashWindow.h"
 #include "platform/IniFile.h"
@@ -336,9 +337,9 @@ TEST(SerialFlashWindow, SettingsRoundTripThroughTheIniFile) {
     rig.w.Hide();
     platform::IniFile ini = rig.f.app.settings.Ini();
     for (int bank = 0; bank < 8; ++bank) {
-        EXPECT_EQ(ini.ReadString(vex::TfISP_Form::kIniSection, "File" + std::to_string(bank + 1), ""),
+        EXPECT_EQ(ini.ReadString(vex::setting::kSerialFlashFileSection, vex::setting::BankFileKey(bank), ""),
                   rig.w.BankPath(bank));
-        EXPECT_EQ(ini.ReadString(vex::TfISP_Form::kIniSection, "Check" + std::to_string(bank + 1), ""),
+        EXPECT_EQ(ini.ReadString(vex::setting::kSerialFlashFileSection, vex::setting::BankCheckKey(bank), ""),
                   bank == 3 ? "0" : "1");
     }
     // A new program with the same settings restores the rows and can run.
