@@ -3,6 +3,7 @@
 // DWORD each under SettingsStore::kKey) and sections and keys of the INI
 // file. Every window that stores or loads a setting names it from here.
 
+#include <array>
 #include <string>
 
 namespace vex::setting {
@@ -60,6 +61,10 @@ inline constexpr const char* kCompareBackupSection = "CompareBackupFilePath";
 inline constexpr const char* kCompareCurrentSection = "CompareCurrentFilePath";
 inline constexpr const char* kCompareFileKey = "FileSavePath";
 inline constexpr const char* kPhaseSearchSection = "Phase Search", *kPhaseLogFolderKey = "PhaseLogFolder";
+// INI file: the OD page's six band colours, one key per band in band order.
+inline constexpr const char* kOdColorSection = "ColorRef";
+inline constexpr std::array<const char*, 6> kOdColorKeys{"ColorRefOne", "ColorRefTwo", "ColorRefThr",
+                                                         "ColorRefFou", "ColorRefFiv", "ColorRefSix"};
 inline constexpr const char *kWriterSection = "Writer", *kWriterEntryKey = "EntryKey";  // the writer's entry key (secret)
 
 }  // namespace vex::setting

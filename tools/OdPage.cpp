@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "context/SettingNames.h"
 #include "context/VexContext.h"
 #include "platform/AtomicFile.h"
 #include "tools/DefaultPaths.h"
@@ -287,11 +288,13 @@ void OdPage::ColorUpLimitChange(int band, bool upper) {
     ODGrid->viewport()->update();
 }
 
+static_assert(setting::kOdColorKeys.size() == kOdBandCount, "one colour key per band");
+
 void OdPage::LoadODColors() {
     const platform::IniFile ini = app_.settings.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
         bands_.colors[size_t(k)] = static_cast<uint32_t>(
-            ini.ReadInt(kOdColorSection, kOdColorKeys[size_t(k)], static_cast<int>(kOdDefaultColors[size_t(k)])));
+            ini.ReadInt(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], static_cast<int>(kOdDefaultColors[size_t(k)])));
     }
     GridColorSet->viewport()->update();
     ODGrid->viewport()->update();
@@ -320,7 +323,7 @@ void OdPage::GridColorSetDblClick() {
 void OdPage::WriteColors() {
     platform::IniFile ini = app_.settings.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
-        if (!ini.WriteString(kOdColorSection, kOdColorKeys[size_t(k)], std::to_string(bands_.colors[size_t(k)]))) {
+        if (!ini.WriteString(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], std::to_string(bands_.colors[size_t(k)]))) {
             Message("The colours could not be saved: " + ini.LastError());
             return;
         }

@@ -53,11 +53,8 @@ struct OdBands {
 inline constexpr uint32_t kOdBaseFill = 0xEBFFFF;
 inline constexpr uint32_t kOdDiagonalFill = 0xA6A6A6;
 inline constexpr uint32_t kOdSelectedFill = 0xBE0000;
-inline constexpr std::array<const char*, kOdBandCount> kOdColorKeys{"ColorRefOne", "ColorRefTwo", "ColorRefThr",
-                                                                    "ColorRefFou", "ColorRefFiv", "ColorRefSix"};
 inline constexpr std::array<uint32_t, kOdBandCount> kOdDefaultColors{0xEBFFFF, 0x00FFFF, 0xE8E3C1,
                                                                      0x00FF00, 0xA869E7, 0x0000FF};
-inline constexpr const char* kOdColorSection = "ColorRef";
 
 // Limits spread evenly between the smallest and largest |v| of the table.
 void OdComputeBands(const OdValues& values, OdBands& bands);

@@ -13,7 +13,6 @@
 #include "app/ConnectionWindow.h"
 #include "board/FlashCheckCodes.h"
 #include "board/McuIspEngine.h"
-#include "context/SettingNames.h"
 #include "isp/Ksx7320IspWindow.h"
 #include "tests/isp/Ksx7320Rig.h"
 #include "ui/Label.h"
@@ -29,7 +28,7 @@ constexpr int kUsb = vex::kCommUsb;
 constexpr int kMass = 0;
 constexpr int kPage = 1;
 constexpr uint32_t kExtend = 0x2000;  // the extend file of the rig's set
-constexpr const char* kEraseSetting = vex::setting::kKsx7320Erase;
+constexpr const char* kEraseSetting = "KSX 7320 Mass or Page Erase";
 
 // The bank data of the rig's set as the chip holds it over n bytes.
 Bytes Bank(int bank, uint32_t n) {

@@ -16,7 +16,6 @@
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
 #include "isp/Ksx7320IspWindow.h"
-#include "context/SettingNames.h"
 #include "platform/IniFile.h"
 #include "tests/isp/Ksx7320Rig.h"
 #include "tests/support/VexFixture.h"
@@ -50,17 +49,17 @@ TEST(Ksx7320IspWindow, FirstShowWithNothingStored) {
     EXPECT_EQ(w.ComboBox4->Text(), "30");
     EXPECT_FALSE(w.ComboBox4->Enabled());
     EXPECT_FALSE(w.bbTCON->Enabled());
-    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320Download), 2u);
-    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320Address), 1u);
-    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320TrueSize), 29u);
-    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320Erase), 0u);
-    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7320ExtendTrueSize), 1u);
+    EXPECT_EQ(rig.f.Stored("KSX 7320 Download Type"), 2u);
+    EXPECT_EQ(rig.f.Stored("KSX 7320 ISP Address"), 1u);
+    EXPECT_EQ(rig.f.Stored("KSX7320TrueSize"), 29u);
+    EXPECT_EQ(rig.f.Stored("KSX 7320 Mass or Page Erase"), 0u);
+    EXPECT_EQ(rig.f.Stored("KSX 7320 Extend true size"), 1u);
     EXPECT_EQ(rig.f.app.IspRunReady, 0);
 }
 
 TEST(Ksx7320IspWindow, StoredWriterTypeOpensTheChooserAtTheFirstShowOnly) {
     Rig rig;
-    rig.f.Seed(vex::setting::kKsx7320Download, 0);
+    rig.f.Seed("KSX 7320 Download Type", 0);
     rig.W().Show();
     EXPECT_EQ(rig.W().RadioGroup2->ItemIndex(), Window::kWriter);
     EXPECT_EQ(rig.choices, 1);
@@ -121,7 +120,7 @@ TEST(Ksx7320IspWindow, BankZeroWithAutoSearchFindsTheSet) {
     EXPECT_EQ(w.Edit3->Text(), "8192");
     EXPECT_TRUE(w.bbTCON->Enabled());
     for (int bank = 0; bank < 3; ++bank)
-        EXPECT_EQ(rig.Ini().ReadString(vex::setting::kKsx7320FileSection, vex::setting::BankFileKey(bank), ""),
+        EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File" + std::to_string(bank + 1), ""),
                   w.BankPath(bank));
     EXPECT_TRUE(rig.f.dialogs.Messages().empty());
 
@@ -357,7 +356,7 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     EXPECT_EQ(w.ComboBox3->Text(), rig.files.Path("Gx_e.hex"));
     EXPECT_EQ(w.Edit3->Text(), "4096");
     for (int bank = 0; bank < 3; ++bank) EXPECT_TRUE(w.BankLoaded(bank)) << bank;
-    EXPECT_EQ(rig.Ini().ReadString(vex::setting::kKsx7320FileSection, vex::setting::BankFileKey(2), ""), rig.files.Path("Gx_e.hex"));
+    EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File3", ""), rig.files.Path("Gx_e.hex"));
     EXPECT_TRUE(w.bbTCON->Enabled());
 
     // "Select" with "Bank 1" unchecked: bank 0 only, the INI still written.
@@ -367,7 +366,7 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     w.Button4Click();
     EXPECT_EQ(w.ComboBox1->Text(), rig.files.Path("Hz.H00"));
     EXPECT_FALSE(w.BankLoaded(1));
-    EXPECT_EQ(rig.Ini().ReadString(vex::setting::kKsx7320FileSection, vex::setting::BankFileKey(0), ""), rig.files.Path("Hz.H00"));
+    EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File1", ""), rig.files.Path("Hz.H00"));
     EXPECT_TRUE(w.bbTCON->Enabled());
 
     // Nothing counts in the folder any more: a failed discovery.
