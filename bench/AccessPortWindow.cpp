@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <mutex>
 
 #include "bench/ControlRegisterPage.h"
@@ -16,6 +15,7 @@
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -182,9 +182,8 @@ void TForm_AccressPort::Button1Click() {
 void TForm_AccressPort::ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values) {
     ui::StringGrid& grid = *AccressPortGrid;
     grid.SetCells(0, 0, HexByte(fields.indexValue));
-    const char* digits = "0123456789ABCDEF";
-    for (int c = 1; c < kGridCols; ++c) grid.SetCells(c, 0, std::string(1, digits[c - 1]));
-    for (int r = 1; r < kGridRows; ++r) grid.SetCells(0, r, std::string(1, digits[r - 1]));
+    for (int c = 1; c < kGridCols; ++c) grid.SetCells(c, 0, platform::HexText(static_cast<uint32_t>(c - 1)));
+    for (int r = 1; r < kGridRows; ++r) grid.SetCells(0, r, platform::HexText(static_cast<uint32_t>(r - 1)));
     for (int r = 1; r < kGridRows; ++r) {
         for (int c = 1; c < kGridCols; ++c) {
             const int k = OffsetOf(c, r);
@@ -226,9 +225,7 @@ void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSel
     }
     if (pair == nullptr) return;
     const int address = PortCellOffset + (indexValue & pair->IndexMask);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", address);
-    AdjustAdd->SetText(text);
+    AdjustAdd->SetText(platform::HexText(static_cast<uint32_t>(address), 2));
 
     if (mainWindow_ == nullptr) return;
     const ControlRegisterPage& page = *mainWindow_->controlRegister;

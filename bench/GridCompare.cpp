@@ -1,6 +1,5 @@
 #include "bench/GridCompare.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "bench/CompareDifferenceWindow.h"
@@ -10,6 +9,7 @@
 #include "context/VexContext.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -51,9 +51,8 @@ void GridCompare::Attach(TCompResult& resultWindow, PageFiles& pageFiles) {
 }
 
 std::string GridCompare::DifferenceLine(uint8_t reg, uint8_t pageValue, uint8_t fileValue) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Control Register  0x%02X     0x%02X      0x%02X", reg, pageValue, fileValue);
-    return line;
+    return "Control Register  0x" + platform::HexByte(reg) + "     0x" + platform::HexByte(pageValue) + "      0x" +
+           platform::HexByte(fileValue);
 }
 
 bool GridCompare::SamePage() {

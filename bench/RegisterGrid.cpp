@@ -5,15 +5,15 @@
 #include "link/HexText.h"
 #include "link/Rs232Link.h"
 #include "ui/StringGrid.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
 void WriteRegisterGridHeaders(ui::StringGrid& grid) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
     for (int i = 1; i <= 16; ++i) {
-        const char digit = kHexDigits[i - 1];
-        grid.SetCells(0, i, std::string{digit, 'x'});
-        grid.SetCells(i, 0, std::string{'x', digit});
+        const std::string digit = platform::HexText(static_cast<uint32_t>(i - 1));
+        grid.SetCells(0, i, digit + "x");
+        grid.SetCells(i, 0, "x" + digit);
     }
 }
 

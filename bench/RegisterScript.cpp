@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <mutex>
 
 #include "link/BoardLink.h"
@@ -40,11 +39,8 @@ constexpr char kHeader[] =
     "*/\r\n"
     "\r\n";
 
-std::string Hex2(const char* format, unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+// A byte as two lower-case hex digits, as the script files write them.
+std::string Hex2(unsigned value) { return platform::HexText(value, 2, platform::HexCase::Lower); }
 
 std::string LineText(int line) { return "Line " + std::to_string(line) + ": "; }
 
@@ -206,18 +202,18 @@ std::string_view ScriptOutputHeader() { return {kHeader, sizeof kHeader - 1}; }
 
 std::string PatternLine(bool autoIncrement, uint8_t count, uint8_t reg, const uint8_t* bytes) {
     std::string line = autoIncrement ? "10 " : "30 ";
-    line += Hex2("%02x ", count);
-    line += Hex2("%02x ", reg);
-    for (int i = 0; i < count; ++i) line += Hex2("%02x ", bytes[i]);
+    line += Hex2(count) + " ";
+    line += Hex2(reg) + " ";
+    for (int i = 0; i < count; ++i) line += Hex2(bytes[i]) + " ";
     return line + "\r\n";
 }
 
 std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, const uint8_t* bytes) {
     std::string line = "_SET,  ";
-    line += Hex2("0x%02x,  ", count);
+    line += "0x" + Hex2(count) + ",  ";
     line += autoIncrement ? "_A,  " : "_N,  ";
-    line += Hex2("0x%02x,  ", reg);
-    for (int i = 0; i < count; ++i) line += Hex2("0x%02x,  ", bytes[i]);
+    line += "0x" + Hex2(reg) + ",  ";
+    for (int i = 0; i < count; ++i) line += "0x" + Hex2(bytes[i]) + ",  ";
     return line + "\r\n";
 }
 

@@ -1,7 +1,6 @@
 #include "bench/TimingControlPage.h"
 
 #include <charconv>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -40,11 +40,7 @@ constexpr SwapBit kSwaps[TimingControlPage::kSwapCount] = {
     {"High/Low Bit Swap", 0x96, 0x8C, 1, 1}, {"P/N Swap", 0x96, 0x8C, 0, 0},
 };
 
-std::string HexAtLeastTwo(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string HexAtLeastTwo(unsigned value) { return platform::HexText(value, 2); }
 
 // The text as a decimal window number 0-13.
 std::optional<int> WindowNumber(const std::string& text) {

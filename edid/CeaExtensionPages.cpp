@@ -19,6 +19,7 @@
 #include "ui/PageControl.h"
 #include "ui/ScopedFlag.h"
 #include "ui/UpDown.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -444,11 +445,11 @@ void TfEDID::DecodeExtension() {
         const auto v = static_cast<size_t>(edid::kCollectionStart + speakerStart + held.Size(edid::kSpeakerBlock));
         // A block shorter than its identifier may end at the image's end.
         auto byte = [&](size_t i) { return i < data.size() ? data[i] : uint8_t{0}; };
-        reg_id->SetText(HexText(byte(v + 3), 2) + HexText(byte(v + 2), 2) + HexText(byte(v + 1), 2));
+        reg_id->SetText(platform::HexText(byte(v + 3), 2) + platform::HexText(byte(v + 2), 2) + platform::HexText(byte(v + 1), 2));
         const int l = length(edid::kVendorBlock);
-        for (int k = 1; k <= l - 3; ++k) VendorEdits[static_cast<size_t>(k - 1)]->SetText(HexText(data[v + 3 + static_cast<size_t>(k)], 2));
+        for (int k = 1; k <= l - 3; ++k) VendorEdits[static_cast<size_t>(k - 1)]->SetText(platform::HexText(data[v + 3 + static_cast<size_t>(k)], 2));
     }
-    checksum1->SetText(HexText(data[255], 2));
+    checksum1->SetText(platform::HexText(data[255], 2));
 }
 
 }  // namespace vex

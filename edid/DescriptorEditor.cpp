@@ -16,6 +16,7 @@
 #include "ui/RadioButton.h"
 #include "ui/RadioGroup.h"
 #include "ui/UpDown.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -387,13 +388,13 @@ void DescriptorEditor::LoadMonitor(edid::ConstSlot slot) {
         case kRangeLimitsItem:
             for (size_t i = 0; i < 4; ++i) RangeEdits[i]->SetText(std::to_string(slot[5 + i]));
             RangeEdits[4]->SetText(std::to_string(slot[9] * 10));
-            for (size_t i = 5; i < 13; ++i) RangeEdits[i]->SetText(HexText(slot[5 + i], 2));
+            for (size_t i = 5; i < 13; ++i) RangeEdits[i]->SetText(platform::HexText(slot[5 + i], 2));
             break;
         case kColorPointItem:
             for (int p = 0; p < 2; ++p) {
                 const edid::WhitePoint w = edid::ReadWhitePoint(slot, p);
                 const size_t e = static_cast<size_t>(p) * 4;
-                ColorEdits[e]->SetText(HexText(w.index, 2));
+                ColorEdits[e]->SetText(platform::HexText(w.index, 2));
                 ColorEdits[e + 1]->SetText(DecimalText(static_cast<long double>(w.x) / 1024));
                 ColorEdits[e + 2]->SetText(DecimalText(static_cast<long double>(w.y) / 1024));
                 ColorEdits[e + 3]->SetText(DecimalText(static_cast<long double>(w.gamma + 100) / 100));
@@ -407,12 +408,12 @@ void DescriptorEditor::LoadMonitor(edid::ConstSlot slot) {
             }
             break;
         case kManufacturerItem:
-            for (size_t i = 0; i < 13; ++i) ManufacturerEdits[i]->SetText(HexText(slot[5 + i], 2));
+            for (size_t i = 0; i < 13; ++i) ManufacturerEdits[i]->SetText(platform::HexText(slot[5 + i], 2));
             break;
         default:
             break;
     }
-    Edit16->SetText(HexText(slot[3], 2));
+    Edit16->SetText(platform::HexText(slot[3], 2));
     ShowDataPanel(item);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -191,8 +192,8 @@ void TfEDID::DecodeBaseFields() {
     ID_name1->SetText(std::string(1, letters[0]));
     ID_name2->SetText(std::string(1, letters[1]));
     ID_name3->SetText(std::string(1, letters[2]));
-    ID_code1->SetText(HexText(data[11], 2) + HexText(data[10], 2));
-    ID_SN->SetText(HexText(data[15], 2) + HexText(data[14], 2) + HexText(data[13], 2) + HexText(data[12], 2));
+    ID_code1->SetText(platform::HexText(data[11], 2) + platform::HexText(data[10], 2));
+    ID_SN->SetText(platform::HexText(data[15], 2) + platform::HexText(data[14], 2) + platform::HexText(data[13], 2) + platform::HexText(data[12], 2));
     week->SetText(std::to_string(data[16]));
     year->SetText(std::to_string(data[17] + 1990));
     version->SetText(std::to_string(data[18]));

@@ -29,6 +29,7 @@
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -130,10 +131,9 @@ TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     BuildExtDescriptorPage(*Pages[8]);
 
     // The grid's headers: "x0".."xF" over the columns, "0x".."Fx" beside the rows.
-    static const char kDigits[] = "0123456789ABCDEF";
     for (int i = 0; i < 16; ++i) {
-        sgCR->SetCells(i + 1, 0, std::string("x") + kDigits[i]);
-        sgCR->SetCells(0, i + 1, std::string(1, kDigits[i]) + "x");
+        sgCR->SetCells(i + 1, 0, "x" + platform::HexText(static_cast<uint32_t>(i)));
+        sgCR->SetCells(0, i + 1, platform::HexText(static_cast<uint32_t>(i)) + "x");
     }
 
     OnCreate = [this] { FormCreate(); };

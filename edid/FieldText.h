@@ -19,7 +19,6 @@ int32_t IntFieldIn(const ui::Edit& edit, int32_t lo, int32_t hi);
 // The first n characters read as hex, non-hex characters skipped.
 uint32_t HexField(const ui::Edit& edit, int n);
 std::string DecimalText(long double value);
-std::string HexText(uint32_t value, int digits);
 // One byte per character: Latin-1, '?' for characters outside it.
 std::string Latin1Bytes(const std::string& text);
 std::string FromLatin1(const std::string& bytes);

@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
@@ -22,6 +21,7 @@
 #include "ui/PrintArea.h"
 #include "ui/RadioButton.h"
 #include "ui/Text.h"
+#include "platform/AsciiText.h"
 
 namespace flashpen {
 
@@ -37,11 +37,7 @@ constexpr char kAddressMessage[] = "please input four word HEX number:(0000-FFFF
 constexpr int kLastPage = 255;
 
 // Upper-case hex without leading zeros; a negative value as its 32 bits.
-std::string Hex(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(value));
-    return text;
-}
+std::string Hex(int32_t value) { return platform::HexText(static_cast<uint32_t>(value)); }
 
 bool AllHexDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });

@@ -1,7 +1,6 @@
 // "Setting"
 #include "flashwriter/Form2.h"
 
-#include <cstdio>
 #include <string>
 
 #include "flashwriter/FlashPenProgram.h"
@@ -14,6 +13,7 @@
 #include "ui/Keys.h"
 #include "ui/Label.h"
 #include "ui/TrackBar.h"
+#include "platform/AsciiText.h"
 
 namespace flashpen {
 
@@ -54,9 +54,7 @@ void Form2::Form_Load() {
     Text2->SetText(std::to_string(HScroll1->Position()));
     Label2->SetCaption("Version V" + std::to_string(kVersionMajor) + std::to_string(kVersionMinor) +
                        std::to_string(kVersionRevision));
-    char address[16];
-    std::snprintf(address, sizeof address, "%X", static_cast<unsigned>(program_.Port.PortAddress));
-    Text3->SetText(address);
+    Text3->SetText(platform::HexText(static_cast<uint32_t>(program_.Port.PortAddress)));
 }
 
 void Form2::HScroll1_Change() {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
@@ -20,6 +19,7 @@
 #include "ui/PrintArea.h"
 #include "ui/RadioButton.h"
 #include "ui/Text.h"
+#include "platform/AsciiText.h"
 
 namespace flashpen {
 
@@ -41,11 +41,7 @@ ui::Edit* NewBox(QWidget* parent, int left, int top, int width) {
     return box;
 }
 
-std::string UpperHex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
+std::string UpperHex(unsigned value) { return platform::HexText(value); }
 
 void CopyBank(const firmware::BankImage& from, firmware::BankImage& to) {
     const size_t n = std::min({kBankEntries, from.Data.size(), to.Data.size()});

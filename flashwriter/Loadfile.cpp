@@ -12,6 +12,7 @@
 #include "flashwriter/WriterNotices.h"
 #include "isp/image/IntelHex.h"
 #include "platform/AtomicFile.h"
+#include "platform/AsciiText.h"
 
 namespace flashwriter {
 
@@ -40,10 +41,7 @@ std::optional<std::string> FileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-std::string Hex2(unsigned value) {
-    const char* digits = "0123456789ABCDEF";
-    return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
-}
+std::string Hex2(unsigned value) { return platform::HexByte(static_cast<uint8_t>(value)); }
 
 // Loads a HEX file over a copy of base; nothing when it was refused (the
 // user has been told).

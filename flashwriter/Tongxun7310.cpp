@@ -1,12 +1,12 @@
 #include "flashwriter/Tongxun7310.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "flashwriter/FlashPen.h"
 #include "isp/image/Checksums.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
+#include "platform/AsciiText.h"
 
 namespace flashwriter {
 
@@ -18,11 +18,7 @@ constexpr int kHalfBitsBeforePageAck = 3;
 
 std::string BasicStr(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
-std::string HexUpper(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
+std::string HexUpper(int value) { return platform::HexText(static_cast<unsigned>(value)); }
 
 // The integer nearest to num / den, a tie to the even one.
 int RoundHalfEven(int num, int den) {

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -42,17 +41,9 @@ constexpr int kWeekMax = 53;
 constexpr int kYearMin = 1990;
 constexpr int kYearMax = 1990 + 255;
 
-std::string TwoHex(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
+std::string TwoHex(int value) { return platform::HexByte(static_cast<uint8_t>(value)); }
 
-std::string Hex(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%X", value & 0xFF);
-    return text;
-}
+std::string Hex(int value) { return platform::HexText(static_cast<uint32_t>(value & 0xFF)); }
 
 ui::Edit* NewBox(QWidget* parent, int left, int top, int width, int maxLength = 0) {
     auto* box = new ui::Edit(parent);

@@ -1,20 +1,16 @@
 #include "probe/HDMIDDCReadWindow.h"
 
-#include <cstdio>
 
 #include "ui/ControlBuilders.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/MenuBar.h"
+#include "platform/AsciiText.h"
 
 namespace probe {
 
 namespace {
-std::string TwoHex(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
+std::string TwoHex(int value) { return platform::HexByte(static_cast<uint8_t>(value)); }
 }  // namespace
 
 HDMIDDCRead::HDMIDDCRead(ui::Dialogs& dialogs) : ui::Form(dialogs) {

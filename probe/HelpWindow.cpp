@@ -1,6 +1,5 @@
 #include "probe/HelpWindow.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,7 @@ namespace probe {
 
 namespace {
 
-std::string UpperHex(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
+std::string UpperHex(int32_t value) { return platform::HexText(static_cast<uint32_t>(value)); }
 
 }  // namespace
 

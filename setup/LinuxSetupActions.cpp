@@ -1,19 +1,15 @@
 #include "setup/LinuxSetupActions.h"
 
-#include <cstdio>
 #include <iostream>
 
 #include "platform/StartProgram.h"
+#include "platform/AsciiText.h"
 
 namespace setup {
 
 namespace {
 
-std::string HexId(uint16_t id) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(id));
-    return text;
-}
+std::string HexId(uint16_t id) { return platform::HexText(id, 4, platform::HexCase::Lower); }
 
 std::string Joined(const std::vector<std::string>& words) {
     std::string line;

@@ -6,10 +6,10 @@
 #include <array>
 #include <cassert>
 #include <charconv>
-#include <cstdio>
 
 #include "context/VexContext.h"
 #include "link/LptI2cMaster.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -292,9 +292,7 @@ void DebugMonitor::FetchOnce() {
                 if (length_ >= 4 && taken_ < length_ - 4) {
                     text_ += TextCharacter(b);
                 } else {
-                    char hex[4];
-                    std::snprintf(hex, sizeof hex, "%02X ", b);
-                    hexText_ += hex;
+                    hexText_ += platform::HexByte(b) + " ";
                     value_ = value_ << 8 | b;
                 }
                 xor_ ^= b;

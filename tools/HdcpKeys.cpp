@@ -78,11 +78,7 @@ uint32_t HdcpKeyData::Sum() const {
     return sum;
 }
 
-std::string HdcpChecksumText(uint32_t sum) {
-    char text[5];
-    std::snprintf(text, sizeof text, "%02X%02X", (sum >> 8) & 0xFF, sum & 0xFF);
-    return text;
-}
+std::string HdcpChecksumText(uint32_t sum) { return platform::HexText(sum & 0xFFFF, 4); }
 
 std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::path& folder, const std::string& name) {
     namespace fs = std::filesystem;

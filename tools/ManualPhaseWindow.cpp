@@ -1,6 +1,5 @@
 #include "tools/ManualPhaseWindow.h"
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -19,11 +19,7 @@ namespace {
 
 constexpr uint8_t kPageSelect = 0xA0;
 
-std::string Hex2(uint8_t value) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string Hex2(uint8_t value) { return platform::HexByte(value); }
 
 ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& text, int left, int top, int width) {
     auto* edit = new ui::Edit(parent);

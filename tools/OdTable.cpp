@@ -7,6 +7,7 @@
 
 #include "link/HexText.h"
 #include "platform/AtomicFile.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -104,9 +105,8 @@ std::string OdHexFileText(const OdValues& values) {
     for (int row = 1; row <= kOdSize; ++row) {
         text += " ";
         for (int column = 1; column <= kOdSize; ++column) {
-            char cell[8];
-            std::snprintf(cell, sizeof cell, " 0x%02x,", static_cast<unsigned>(values[size_t(OdAt(row, column))] & 0xFF));
-            text += cell;
+            text += " 0x" + platform::HexText(static_cast<unsigned>(values[size_t(OdAt(row, column))]) & 0xFF, 2,
+                                              platform::HexCase::Lower) + ",";
         }
         text += RowEnd(row);
     }

@@ -21,6 +21,7 @@
 #include "ui/GeneralNumber.h"
 #include "ui/GroupBox.h"
 #include "ui/RadioButton.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -29,17 +30,9 @@ namespace {
 constexpr uint8_t kPageSelect = 0xA0;
 constexpr const char* kAccessFailed = "Warning!!SDRAM access failed";
 
-std::string Hex2(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string Hex2(uint32_t value) { return platform::HexText(value, 2); }
 
-std::string Hex(int64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
-    return text;
-}
+std::string Hex(int64_t value) { return platform::HexText(static_cast<uint64_t>(value)); }
 
 ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& text, int left, int top,
                    int width = 40) {

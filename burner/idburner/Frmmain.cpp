@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "burner/idburner/BurnerFile.h"
@@ -28,6 +27,7 @@
 #include "ui/Text.h"
 #include "ui/ToolBar.h"
 #include "ui/VerticalScrollBar.h"
+#include "platform/AsciiText.h"
 
 namespace idburner {
 
@@ -44,11 +44,7 @@ constexpr ui::BgrColor kGreen = ui::Bgr(0, 208, 64);
 constexpr int kCellWidth = 21;
 constexpr int kCellHeight = 20;
 
-std::string Hex(int value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
-    return text;
-}
+std::string Hex(int value, int digits) { return platform::HexText(static_cast<unsigned>(value), digits); }
 
 // One character a byte, as the record's text is stored.
 std::string ByteText(const std::string& bytes) { return ui::ToStdString(QString::fromLatin1(bytes)); }
