@@ -86,6 +86,18 @@ function(benchdesk_path_in path folders out_var)
   endforeach()
 endfunction()
 
+# Appends to errors_var when the source lies in module and its include (the
+# header, below root) reaches outside the allowed folders or into Qt.
+function(benchdesk_check_module module allowed why source source_path line header is_qt errors_var)
+  if(NOT source_path MATCHES "^${module}/")
+    return()
+  endif()
+  benchdesk_path_in("${header}" "${allowed}" inside)
+  if(is_qt OR (NOT header STREQUAL "" AND NOT inside))
+    set(${errors_var} "${${errors_var}}\n  ${source}: ${line} (${module}/ ${why})" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Every include of the tree under root that reaches where it may not, one
 # line each ("  file: include (why)"); empty when there is none.
 function(benchdesk_layer_errors root out_var)
@@ -107,19 +119,11 @@ function(benchdesk_layer_errors root out_var)
           endif()
         endif()
         foreach(module IN LISTS BENCHDESK_STD_ONLY_MODULES)
-          if(source_path MATCHES "^${module}/")
-            benchdesk_path_in("${header}" "${module}" inside)
-            if(is_qt OR (NOT header STREQUAL "" AND NOT inside))
-              string(APPEND errors "\n  ${source}: ${line} (${module}/ uses the standard library only)")
-            endif()
-          endif()
+          benchdesk_check_module(${module} ${module} "uses the standard library only" ${source} ${source_path}
+                                 "${line}" "${header}" ${is_qt} errors)
         endforeach()
-        if(source_path MATCHES "^${BENCHDESK_PIN_MODULE}/")
-          benchdesk_path_in("${header}" "${BENCHDESK_PIN_MODULE_ALLOWED}" inside)
-          if(is_qt OR (NOT header STREQUAL "" AND NOT inside))
-            string(APPEND errors "\n  ${source}: ${line} (${BENCHDESK_PIN_MODULE}/ uses platform/ only)")
-          endif()
-        endif()
+        benchdesk_check_module(${BENCHDESK_PIN_MODULE} "${BENCHDESK_PIN_MODULE_ALLOWED}" "uses platform/ only" ${source}
+                               ${source_path} "${line}" "${header}" ${is_qt} errors)
       endforeach()
     endforeach()
   endforeach()

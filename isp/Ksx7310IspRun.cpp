@@ -2,6 +2,7 @@
 #include "context/VexContext.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
+#include "isp/IspRunShown.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7310Runs.h"
 #include "isp/Ksx7310Unit.h"
@@ -46,11 +47,7 @@ Ksx7310Plan TSflash::Plan() const {
 
 void TSflash::ShowRunResult(const IspRunResult& result) {
     ShowUnitResults();
-    if (result.fileTime) LabelTime->SetCaption(*result.fileTime);
-    if (result.verdict == RunVerdict::None) return;
-    const bool passed = result.verdict == RunVerdict::Pass;
-    PassNg->SetCaption(passed ? "PASS" : "NG");
-    PassNg->SetFontColor(passed ? ui::color::Green : ui::color::Red);
+    vex::ShowRunResult(result, *PassNg, *LabelTime);
 }
 
 void TSflash::bbTCONClick() {

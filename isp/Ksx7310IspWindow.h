@@ -88,7 +88,6 @@ public:
     void BitBtn1Click();
     void FormKeyDown(int& key);
 
-    Ksx7310Unit& Unit() { return *unit_; }
     IspRunLog& RunLog() { return *log_; }
     // Whether a bank's file is loaded, as the unit holds it.
     bool BankLoaded(int bank) const;

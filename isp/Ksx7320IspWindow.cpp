@@ -10,6 +10,7 @@
 #include "isp/FileDate.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
+#include "isp/IspRunShown.h"
 #include "isp/IspSpaceKey.h"
 #include "isp/Ksx7320Runs.h"
 #include "isp/Ksx7320Unit.h"
@@ -636,11 +637,7 @@ void TfISP2_Form::RunToEnd() {
     const IspRunResult result = plan.download == Ksx7320Download::Writer ? Ksx7320WriterRun(app_, *unit_).Run(plan)
                                                                           : Ksx7320BankRun(app_, *unit_).Run(plan);
     ShowUnitResults();
-    if (result.fileTime) LabelTime->SetCaption(*result.fileTime);
-    if (result.verdict == RunVerdict::None) return;
-    const bool passed = result.verdict == RunVerdict::Pass;
-    PassNg->SetCaption(passed ? "PASS" : "NG");
-    PassNg->SetFontColor(passed ? ui::color::Green : ui::color::Red);
+    ShowRunResult(result, *PassNg, *LabelTime);
 }
 
 }  // namespace vex

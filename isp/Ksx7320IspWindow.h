@@ -102,7 +102,6 @@ public:
     // The bank files' paths and whether each is loaded, as the unit holds them.
     const std::string& BankPath(int bank) const;
     bool BankLoaded(int bank) const;
-    Ksx7320Unit& Unit() { return *unit_; }
     IspRunLog& RunLog() { return *log_; }
 
 private:

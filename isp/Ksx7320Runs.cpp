@@ -196,22 +196,10 @@ void Ksx7320WriterRun::Program() {
     // touched: those loads cannot fail.
     // Writer chip M1: writer firmware, bank 0 and the extend bank.
     if (!unit.IspFillWriterImage7320(WriterFill::File1, unit.IspLoadFile7320(WriterFile::M1File1))) return;
-    unit.IspLoadFile7320(0);
-    unit.WriterBankSize[0] = unit.BankLength(0);
-    unit.IspBuildPages7320(unit.TrueSize());
-    log.Put("Bank0: ");
-    unit.IspCalcCrc7320();
-    unit.IspFillWriterImage7320(WriterFill::TargetBank, unit.BankLength(0));
+    FillBank(0, WriterChip::M1, WriterFill::TargetBank);
     unit.IspBusyWait(waits.afterBankFill);
     if (!unit.IspFillWriterImage7320(WriterFill::File2, unit.IspLoadFile7320(WriterFile::M1File2))) return;
-    if (unit.BankLoaded(2)) {
-        unit.IspLoadFile7320(2);
-        unit.WriterBankSize[2] = unit.TrueSize();
-        unit.IspBuildPages7320(unit.TrueSize());
-        log.Put("Bank2: ");
-        unit.IspCalcCrc7320();
-        unit.IspFillWriterImage7320(WriterFill::ExtendBank, unit.BankLength(2));
-    }
+    if (unit.BankLoaded(2)) FillBank(2, WriterChip::M1, WriterFill::ExtendBank);
     // A writer image that failed has its FAIL line; the run goes on with the next.
     unit.IspProgramWriterBank7320(WriterChip::M1, WriterBank::A, unit.WriterImageA, 0xFFFF);
     for (int i = 0; i < 3; ++i) unit.IspBusyWait(waits.betweenImages);
@@ -223,14 +211,7 @@ void Ksx7320WriterRun::Program() {
     // Writer chip M2: writer firmware and bank 1.
     unit.ClearWriterImages();
     if (!unit.IspFillWriterImage7320(WriterFill::File1, unit.IspLoadFile7320(WriterFile::M2File1))) return;
-    if (unit.BankLoaded(1)) {
-        unit.IspLoadFile7320(1);
-        unit.WriterBankSize[1] = unit.BankLength(1);
-        unit.IspBuildPages7320M2(unit.TrueSize());
-        log.Put("Bank1: ");
-        unit.IspCalcCrc7320();
-        unit.IspFillWriterImage7320(WriterFill::TargetBank, unit.BankLength(1));
-    }
+    if (unit.BankLoaded(1)) FillBank(1, WriterChip::M2, WriterFill::TargetBank);
     unit.IspBusyWait(waits.afterBankFill);
     if (!unit.IspFillWriterImage7320(WriterFill::File2, unit.IspLoadFile7320(WriterFile::M2File2))) return;
     unit.IspProgramWriterBank7320(WriterChip::M2, WriterBank::A, unit.WriterImageA, 0xFFFF);
@@ -242,6 +223,17 @@ void Ksx7320WriterRun::Program() {
     // it programs its targets, so neither ends the run here.
     unit.IspWriteWriterParams7320(m1ImageA);
     unit.IspFinishWriter7320();
+}
+
+void Ksx7320WriterRun::FillBank(int bank, WriterChip chip, WriterFill fill) {
+    unit_.IspLoadFile7320(bank);
+    unit_.WriterBankSize[static_cast<size_t>(bank)] =
+        fill == WriterFill::ExtendBank ? unit_.TrueSize() : unit_.BankLength(bank);
+    if (chip == WriterChip::M2) unit_.IspBuildPages7320M2(unit_.TrueSize());
+    else unit_.IspBuildPages7320(unit_.TrueSize());
+    unit_.RunLog().Put("Bank" + std::to_string(bank) + ": ");
+    unit_.IspCalcCrc7320();
+    unit_.IspFillWriterImage7320(fill, unit_.BankLength(bank));
 }
 
 }  // namespace vex

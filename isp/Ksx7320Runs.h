@@ -73,6 +73,10 @@ private:
     // every bank the writer takes read, before anything goes on the bus.
     bool Ready(const Ksx7320Plan& plan);
     void Program();
+    // A target bank into the writer images, loaded again: its writer size
+    // (the extend bank's true size, else its file's length), page records
+    // with the chip's header, "BankN: " and the PC CRC line, the fill.
+    void FillBank(int bank, WriterChip chip, WriterFill fill);
 
     VexContext& app_;
     Ksx7320Unit& unit_;

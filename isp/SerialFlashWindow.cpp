@@ -11,6 +11,7 @@
 #include "isp/IspLog.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
+#include "isp/IspRunShown.h"
 #include "isp/NewestFirmwareFile.h"
 #include "isp/SerialFlashBanks.h"
 #include "isp/SerialFlashRun.h"
@@ -437,11 +438,7 @@ void TfISP_Form::RunToEnd() {
     PassNg->SetCaption("");
     const IspRunResult result = SerialFlashRun(app_, *banks_, *runLog_).Run(Plan());
     ShowLoaded();
-    if (result.fileTime) LabelTime->SetCaption(*result.fileTime);
-    if (result.verdict == RunVerdict::None) return;
-    const bool passed = result.verdict == RunVerdict::Pass;
-    PassNg->SetCaption(passed ? "PASS" : "NG");
-    PassNg->SetFontColor(passed ? ui::color::Green : ui::color::Red);
+    ShowRunResult(result, *PassNg, *LabelTime);
 }
 
 }  // namespace vex
