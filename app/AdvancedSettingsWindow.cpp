@@ -166,7 +166,7 @@ void TAdvancedSetting::ConnectHandlers() {
 }
 
 void TAdvancedSetting::SetIicDelayFactor(int position) {
-    app_.link.lpt.SetIicDelayFactor(IicDelayFactorForPosition(position));
+    app_.link.SetEdgeDelay(IicDelayFactorForPosition(position));
 }
 
 void TAdvancedSetting::FormCreate() {
@@ -287,7 +287,7 @@ void TAdvancedSetting::TrackBar2Change() {
     if (app_.fConfigForm->rgCom->ItemIndex() != kCommUsb) return;
     if (!app_.fConfigForm->BridgeProbe()) return;
     const uint8_t rate = static_cast<uint8_t>(position * 10);
-    app_.link.usb.UsbSetRate(1, &rate);
+    app_.link.SendBridgeRate(rate);
     app_.link.pacer().BusyWait(2);
 }
 

@@ -2,11 +2,11 @@
 
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <mutex>
 #include <utility>
 
 #include "bench/ControlRegisterPage.h"
 #include "context/VexContext.h"
+#include "device/RegisterBench.h"
 #include "link/HexText.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Panel.h"
@@ -168,20 +168,7 @@ void TAdjustWindow::MoveBar(int position) {
     slCR->SetPosition(position);
 }
 
-void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    if (link.CommType() == kCommRs232) {
-        // The register commands go over the printer port; a board on the
-        // serial link takes the write frame.
-        link.com.ComOpen();
-        link.com.ComRegWrite(reg, value);
-        link.com.ComClose();
-    } else {
-        link.RegWrite(reg, value);
-    }
-    link.pacer().BusyWait(kWriteWait);
-}
+void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) { WriteAdjustedRegister(app_.link, reg, value, kWriteWait); }
 
 void TAdjustWindow::FillFromSelection(uint8_t reg) {
     BenchState& bench = app_.bench;
@@ -221,7 +208,7 @@ void TAdjustWindow::QuickAdjustClick() {
 }
 
 void TAdjustWindow::CBitClick(int bit) {
-    if (!BitBoxSync) app_.link.usb.ArmNotice();
+    if (!BitBoxSync) app_.link.ArmNotice();
     if (!QuickAdjust->Checked()) return;
     // The boxes follow a value a fill or a scroll has stored already: nothing
     // changes, and the register's change mark stays as it was.
@@ -279,7 +266,7 @@ void TAdjustWindow::slCRChange() {
         MoveBar(app_.bench.AdjustValue);
         return;
     }
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     AdjustAddressText = edCR->Caption();
     WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)),
                   static_cast<uint8_t>(slCR->Position() & 0xFF));

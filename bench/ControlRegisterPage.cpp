@@ -37,6 +37,7 @@ ControlRegisterPage::ControlRegisterPage(VexContext& app, TfMainForm& frame, ui:
     timingPanel = std::make_unique<TimingInformationPanel>(app_, *this, sheet);
     compare = std::make_unique<GridCompare>(app_, *this, sheet);
     ConnectHandlers();
+    ConnectModelDetection();
     WriteRegisterGridHeaders(*sgCR);
     // "Enable ReadAll" starts unchecked, and the group follows it.
     CheckBoxDisableReadAll->SetChecked(false);
@@ -149,7 +150,7 @@ void ControlRegisterPage::bbReadClick() {
     ClearTimingPanel();
     bbRead->SetEnabled(false);
     app_.ProcessMessages();
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     app_.link.McuStop(app_.LinkChoice());
 
     if (FirstReadPending == 1) {
@@ -159,7 +160,7 @@ void ControlRegisterPage::bbReadClick() {
     }
 
     const uint8_t modelBefore = app_.link.ScalerType();
-    DetectScalerType();
+    app_.models.Detect();
     app_.SelectModelSlot();
     if (app_.link.ScalerType() != modelBefore) {
         BuildPageSelectList(app_.link.ScalerType());
@@ -181,14 +182,12 @@ uint8_t ControlRegisterPage::PageToRead() const {
 }
 
 void ControlRegisterPage::bbStopClick() {
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     app_.link.McuStop(app_.LinkChoice());
 }
 
 void ControlRegisterPage::bbRunClick() {
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     app_.link.McuRun(app_.LinkChoice());
 }
 
@@ -211,11 +210,7 @@ void ControlRegisterPage::PageSelectChange() {
     app_.bench.PageIndex = static_cast<uint8_t>(index);
 
     // The halt goes by the stored link, not by the connection window's choice.
-    if (app_.link.CommType() == kCommRs232) {
-        app_.link.com.ComMcuStop();
-    } else {
-        app_.link.McuStopBus();
-    }
+    app_.link.McuStopOnLink();
     app_.link.pacer().BusyWait(kPageChangeHaltWait);
     RegReadPage(static_cast<uint8_t>(index));
 }
@@ -233,7 +228,7 @@ void ControlRegisterPage::ComboBox1Change() {
     if (app_.Yielding()) return;
     bbReadClick();
     if (!ScalarTypeLock->Checked()) return;
-    DetectScalerType();
+    app_.models.Detect();
     app_.SelectModelSlot();
     app_.PageMask = 1;
     app_.bench.PageIndex = 0;
@@ -242,7 +237,7 @@ void ControlRegisterPage::ComboBox1Change() {
 void ControlRegisterPage::ScalarTypeLockClick() {
     if (ScalarTypeLock->Checked()) {
         frame_.ReArmTimer3();
-        DetectScalerType();  // takes the model from the list now
+        app_.models.Detect();  // takes the model from the list now
         app_.SelectModelSlot();
         app_.PageMask = 1;
         ComboBox1->SetEnabled(true);
@@ -256,8 +251,8 @@ void ControlRegisterPage::ScalarTypeLockClick() {
 void ControlRegisterPage::gettypeClick() {
     if (app_.Yielding()) return;
     frame_.ReArmTimer3();
-    app_.link.usb.ArmNotice();
-    DetectScalerType();
+    app_.link.ArmNotice();
+    app_.models.Detect();
     app_.SelectModelSlot();
     // Rebuilt even for the same model; no page is read, and PageMask and the
     // remembered page stay as they are.

@@ -77,7 +77,7 @@ void ControlRegisterPage::ReadAllClick() {
     // A click queued while another bus operation yields starts nothing.
     if (app_.Yielding() || readingBox == nullptr) return;
     ReadAll->SetEnabled(false);
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     app_.link.McuStopAndCheck(app_.LinkChoice());
     app_.services.clock.Sleep(kHaltWaitMs);
     // A compare shown from the dump before is out of date now.
@@ -135,7 +135,7 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
             return false;
         }
     }
-    DetectScalerType();
+    app_.models.Detect();
     app_.SelectModelSlot();
     app_.ProcessMessages();
 

@@ -20,20 +20,10 @@
 class QPainter;
 class QRect;
 
-namespace platform {
-class Clock;
-}
-
 namespace vex {
 
-class BoardLink;
 class VexContext;
 class TForm3;
-
-// Polls a device with its address over the printer port until it
-// acknowledges again, its write cycle (a page-write EEPROM's) over; false
-// when it does not within the bound.
-bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device);
 
 class IicDevicePage {
 public:
@@ -87,19 +77,18 @@ private:
     // Halts the MCU; false, with the message, when the address or the end
     // edit is empty.
     bool HaltAndCheckEdits();
-    // Grid cells of offsets 0 .. DeviceEnd from the page image.
+    // Grid cells of offsets 0 .. DeviceEnd from the page image, and of one
+    // whole row.
     void ShowDeviceImage();
+    void ShowDeviceImageRow(int row);
     void ShowStatus(const char* status);
     void HaltTwice();
     // The item's remembered address and end into the edits.
     void ShowRememberedDevice(int item);
     void EnableReading(bool enabled);
-    // The bus work of "Read" and "Write"; false when a transfer failed.
+    // The direct read, with the direct modes' mirrors of what it read;
+    // false when a transfer failed.
     bool ReadDirect(int item);
-    bool ReadThroughMcuOverSerial();
-    // failure: a message for the user when a page write went wrong.
-    bool WriteDirect(std::string& failure);
-    bool WriteThroughMcu();
 
     VexContext& app_;
 };

@@ -4,11 +4,11 @@
 #include <QStyle>
 #include <QToolBar>
 #include <algorithm>
-#include <mutex>
 #include <span>
 #include <vector>
 
 #include "context/VexContext.h"
+#include "device/EdidEeprom.h"
 #include "edid/DescriptorEditor.h"
 #include "edid/EdidResultWindow.h"
 #include "edid/codec/EdidChecksum.h"
@@ -37,7 +37,6 @@ namespace {
 constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 470;
 constexpr int kToolBarHeight = 30;
-constexpr uint8_t kUsbPageWriteFlag = 0x01;
 constexpr const char* kFileErrorCaption = "Error";
 
 const char* const kPageCaptions[9] = {
@@ -286,18 +285,7 @@ void TfEDID::sgCRKeyPress(char& key) {
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
-    BoardLink& link = app_.link;
-    {
-        std::lock_guard lock(link.BusMutex());
-        if (link.CommType() == kCommRs232) {
-            link.com.ComOpen();
-            link.com.ComSendWrite(slave, offset, value);
-            link.com.ComClose();
-        } else {
-            const uint8_t message[3] = {slave, offset, value};
-            link.BusWrite(3, kIicStart | kIicStop, message);
-        }
-    }
+    WriteEdidByte(app_.link, slave, offset, value);
     bench.LastWrittenValue = value;
 }
 
@@ -387,25 +375,7 @@ void TfEDID::ReadEEClick() {
     EdidImage.Backup = EdidImage.Data;
     const int length = EdidImage.Length;
     std::array<uint8_t, 256> bytes{};
-    bool read = false;
-    {
-        BoardLink& link = app_.link;
-        std::lock_guard lock(link.BusMutex());
-        switch (link.CommType()) {
-            case kCommIic:
-                read = link.lpt.LptReadBytes(slave, 0, length, bytes.data()) == 0;
-                break;
-            case kCommUsb:
-                // Without a bridge, or with replies that never matched, the
-                // bytes are not the part's.
-                read = link.usb.UsbDevRead(slave, 0, length, bytes.data()) == UsbStatus::Done;
-                break;
-            default:
-                // RS-232 and DDC/CI carry no EEPROM read.
-                break;
-        }
-    }
-    if (!read) {
+    if (!ReadEdid(app_.link, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
         ShowResult("Read EDID Fail!");
         return;
     }
@@ -427,47 +397,13 @@ void TfEDID::WriteEEClick() {
 }
 
 std::string TfEDID::WriteAndVerify(uint8_t slave, int pageSize) {
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    const int comm = link.CommType();
-    if (comm != kCommIic && comm != kCommUsb) return "Checksum Fail!";
-    const int length = EdidImage.Length;
-    std::array<uint8_t, 2 + 16> message{};
-    message[0] = slave;
-    for (int address = 0; address < length; address += pageSize) {
-        message[1] = static_cast<uint8_t>(address);
-        std::copy_n(EdidImage.Data.begin() + address, pageSize, message.begin() + 2);
-        bool sent = false;
-        for (int attempt = 0; attempt < kWriteAttempts && !sent; ++attempt) {
-            if (comm == kCommIic) {
-                // A part still writing the page before does not acknowledge.
-                sent = link.lpt.LptWriteBytes(pageSize + 2, kIicStart | kIicStop, message.data()) == 0;
-                if (!sent) app_.services.clock.Sleep(kRetryPauseMs);
-            } else {
-                sent = link.usb.UsbI2cWrite(slave, message[1], pageSize, kUsbPageWriteFlag, message.data() + 2) !=
-                       UsbStatus::NoBridge;
-            }
-        }
-        if (!sent) return "Write EDID Fail!";
+    const std::span<const uint8_t> image(EdidImage.Data.data(), static_cast<size_t>(EdidImage.Length));
+    switch (WriteAndVerifyEdid(app_.link, app_.services.clock, slave, image, pageSize)) {
+        case EdidWrite::Written: return "Write EDID OK!";
+        case EdidWrite::NotSent: return "Write EDID Fail!";
+        case EdidWrite::ReadBackDiffers: break;
     }
-
-    // The read-back goes to a buffer of its own: bytes left from the write
-    // must never pass for the part's.
-    std::array<uint8_t, 256> readBack{};
-    bool read = false;
-    if (comm == kCommIic) {
-        // The part may still be writing the last page.
-        for (int attempt = 0; attempt < kWriteAttempts && !read; ++attempt) {
-            read = link.lpt.LptReadBytes(slave, 0, length, readBack.data()) == 0;
-            if (!read) app_.services.clock.Sleep(kRetryPauseMs);
-        }
-    } else {
-        read = link.usb.UsbDevRead(slave, 0, length, readBack.data()) == UsbStatus::Done;
-    }
-    if (!read || !std::equal(readBack.begin(), readBack.begin() + length, EdidImage.Data.begin())) {
-        return "Checksum Fail!";
-    }
-    return "Write EDID OK!";
+    return "Checksum Fail!";
 }
 
 }  // namespace vex

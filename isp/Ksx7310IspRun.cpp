@@ -216,8 +216,8 @@ void TSflash::RunWriter() {
         return;
     }
     Ksx7310Unit& unit = *unit_;
-    if (app_.LinkChoice() != kCommUsb) {
-        if (app_.link.lpt.LptTestSda() == 0) {
+    if (!BoardLink::OverBridge(app_.LinkChoice())) {
+        if (!app_.link.DirectLineFree()) {
             app_.ShowHint("MCU link error 1");
             return;
         }

@@ -150,7 +150,7 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int index) {
             // Clears the chip's latched bank-0 sum registers.
             for (const uint8_t reg : {uint8_t{0xA0}, uint8_t{0xA1}}) {
                 const uint8_t message[3] = {Slaves.control, reg, 0x00};
-                transfer_.link().lpt.LptWriteBytes(3, kIicStart | kIicStop, message);
+                transfer_.link().DirectWrite(message);
             }
         }
         return length;
@@ -213,7 +213,7 @@ bool Ksx7310Unit::IspSendEntryKey() {
     const auto key = EntryKey();
     const uint8_t message[4] = {Slaves.control, kWriterKeyRegister, key[0], key[1]};
     for (int attempt = 0; attempt < kEntryKeyTries; ++attempt) {
-        if (transfer_.link().lpt.LptWriteBytesAcked(4, kIicStart | kIicStop, message) == 1) return true;
+        if (transfer_.link().DirectWriteAllAcked(message)) return true;
     }
     return false;
 }

@@ -765,7 +765,7 @@ void TfISP2_Form::WriterRun() {
     Ksx7320Unit& unit = *unit_;
     if (!unit.IspWriterLink7320()) return;
     if (!WriterRunReady()) return;
-    if (!app_.link.lpt.LptTestSda()) {
+    if (!app_.link.DirectLineFree()) {
         app_.ShowHint("MCU link error 1");
         return;
     }

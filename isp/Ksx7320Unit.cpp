@@ -101,7 +101,7 @@ uint32_t Ksx7320Unit::LoadBank(int bank) {
 void Ksx7320Unit::ClearWriterRange() {
     if (controls_.DownloadTypeIndex() != 0 || controls_.EraseTypeIndex() != 1) return;
     // Over the printer port whatever the link.
-    IspTransfer port(app_.link, [] { return static_cast<int>(kCommIic); });
+    IspTransfer port = IspTransfer::OverPrinterPort(app_.link);
     port.WriteRegister(Slaves.control, 0xA0, 0x00);
     port.WriteRegister(Slaves.control, 0xA1, 0x00);
 }

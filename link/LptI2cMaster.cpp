@@ -83,18 +83,18 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
     return acked;
 }
 
-int32_t LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
+bool LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
     bool lastAcked;
     WriteTransfer(n, flags, bytes, 3, 40000, lastAcked);
-    return lastAcked ? 0 : 1;
+    return lastAcked;
 }
 
-int32_t LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
+bool LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
     bool lastAcked;
     int32_t acked = WriteTransfer(n, flags, bytes, 2, 80000, lastAcked);
-    return acked == (n > 0 ? n : 0) ? 1 : 0;
+    return acked == (n > 0 ? n : 0);
 }
 
 bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
@@ -118,7 +118,7 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
     return SdaReadsLow();
 }
 
-int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
+bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
     std::lock_guard lock(lock_);
     // START, from the idle bus or from the end of an acknowledge clock.
     SclLow();
@@ -127,8 +127,8 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SdaLow();
     LptWaitEdge();
     SclLow();
-    if (!SendReadAddressByte(slave & 0xFE)) return 1;
-    if (!SendReadAddressByte(subAddress)) return 1;
+    if (!SendReadAddressByte(slave & 0xFE)) return false;
+    if (!SendReadAddressByte(subAddress)) return false;
     // Repeated START.
     LptWaitEdge();
     SclLow();
@@ -138,7 +138,7 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SdaLow();
     LptWaitEdge();
     SclLow();
-    if (!SendReadAddressByte(slave | 0x01)) return 1;
+    if (!SendReadAddressByte(slave | 0x01)) return false;
 
     for (int32_t i = 0; i < n; ++i) {
         uint8_t value = 0;
@@ -167,16 +167,16 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SclHigh();
     LptWaitEdge();
     SdaRelease();
-    return 0;
+    return true;
 }
 
-int32_t LptI2cMaster::LptTestSda() {
+bool LptI2cMaster::LptTestSda() {
     std::lock_guard lock(lock_);
     SdaLow();
     LptWaitEdge();
     SdaRelease();
     LptWaitEdge();
-    return SdaReadsLow() ? 0 : 1;
+    return !SdaReadsLow();
 }
 
 }  // namespace vex

@@ -83,8 +83,7 @@ void DccPage::SelectPage(uint8_t bits) {
 }
 
 void DccPage::Button1Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
     // Room for whole 16-byte bridge reads.
     std::array<uint8_t, kGridBytes> bytes{};
@@ -101,8 +100,7 @@ void DccPage::Button1Click() {
 }
 
 void DccPage::Button2Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
     BoardLink& link = app_.link;
     std::lock_guard lock(link.BusMutex());

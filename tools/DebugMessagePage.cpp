@@ -133,7 +133,7 @@ void DebugMessagePage::Apply(const DebugMonitor::Event& event) {
 }
 
 void DebugMessagePage::MonitorStartClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     // Never two workers: a monitor that still runs is left to run.
     if (!monitor_->ReadyToStart()) return;
     SetRunningButtons();
@@ -149,12 +149,12 @@ void DebugMessagePage::MonitorStopClick() {
 }
 
 void DebugMessagePage::pauseClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     monitor_->Pause();
 }
 
 void DebugMessagePage::RunFWClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     PublishOptions();
     monitor_->RunFirmware();
     Find->SetEnabled(false);

@@ -207,7 +207,7 @@ uint8_t DitherPage::ReadRegister(uint8_t reg) {
 }
 
 void DitherPage::Btn_ToICClick() {
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     Btn_ToIC->SetEnabled(false);
     DitherTable table{};
     DitherSequence sequence{};
@@ -224,8 +224,8 @@ void DitherPage::Btn_ToICClick() {
     ProgBar_Dither->SetPosition(0);
     ProgBar_Dither->SetVisible(true);
 
-    app_.link.McuStop(app_.link.CommType());
-    app_.DetectScalerType();
+    app_.link.McuStop();
+    app_.models.Detect();
     WriteTables(sequenceBytes, tableBytes);
 
     ProgBar_Dither->SetPosition(ProgBar_Dither->Max());

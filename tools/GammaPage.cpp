@@ -213,13 +213,13 @@ void GammaPage::Btn_MemoClearClick() {
 }
 
 void GammaPage::Btn_WriteICClick() {
+    if (!app_.StartBusAction()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
     ProBar_WriteGT->SetPosition(0);
     ProBar_WriteGT->SetVisible(true);
     Btn_WriteIC->SetEnabled(false);
     // The check's result does not stop the write.
-    link.McuStopAndCheck(link.CommType());
+    link.McuStopAndCheck();
 
     const int count = GammaByteCount(Type());
     const GammaChannelRange channels = GammaChannelsOf(Channel());
@@ -243,10 +243,10 @@ void GammaPage::Btn_WriteICClick() {
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
+    if (!app_.StartBusAction()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
     std::lock_guard lock(link.BusMutex());
-    link.McuStop(link.CommType());
+    link.McuStop();
     link.pacer().BusyWait(kSwitchWait);
     std::array<uint8_t, 16> value{};
     link.RegRead(kGammaControl, 1, true, value);

@@ -13,7 +13,7 @@
 
 #include "context/VexContext.h"
 #include "link/HexText.h"
-#include "tools/HdcpKeyArea.h"
+#include "device/HdcpKeyArea.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 

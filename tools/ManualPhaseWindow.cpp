@@ -5,7 +5,7 @@
 #include <string>
 
 #include "context/VexContext.h"
-#include "tools/PhaseSearchEngine.h"
+#include "device/PhaseSearchEngine.h"
 #include "ui/Button.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"

@@ -1,9 +1,8 @@
 #include "tools/OsdPage.h"
 
-#include <mutex>
-#include <utility>
 
 #include "context/VexContext.h"
+#include "device/OsdWrites.h"
 #include "link/HexText.h"
 #include "tools/OsdWindowRecord.h"
 #include "ui/ControlBuilders.h"
@@ -15,11 +14,6 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kAddressHighPort = 0x90;
-constexpr uint8_t kAddressLowPort = 0x91;
-constexpr uint8_t kDataPort = 0x92;
-constexpr int kWriteWait = 10;
-constexpr int kHaltWait = 5;
 
 std::vector<std::string> Numbers(int first, int last) {
     std::vector<std::string> items;
@@ -163,37 +157,8 @@ OsdWindowFields OsdPage::ReadFields() const {
     return f;
 }
 
-void OsdPage::HaltForWrites() {
-    BoardLink& link = app_.link;
-    if (link.CommType() == kCommRs232) {
-        link.com.ComMcuStop();
-        link.pacer().BusyWait(kHaltWait);
-        link.com.ComMcuStop();
-        link.com.ComOpen();
-    } else {
-        link.McuStopBus();
-        link.pacer().BusyWait(kHaltWait);
-        link.McuStopBus();
-    }
-}
-
-void OsdPage::WriteOsd(uint8_t addressHigh, uint8_t addressLow, uint8_t data) {
-    BoardLink& link = app_.link;
-    const bool serial = link.CommType() == kCommRs232;
-    for (const auto& [port, value] : {std::pair{kAddressHighPort, addressHigh}, std::pair{kAddressLowPort, addressLow},
-                                      std::pair{kDataPort, data}}) {
-        if (serial) {
-            link.com.ComRegWrite(port, value);
-        } else {
-            link.RegWrite(port, value);
-        }
-        link.pacer().BusyWait(kWriteWait);
-    }
-}
-
 void OsdPage::bbDrawClick() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     OsdWindowFields fields;
     try {
         fields = ReadFields();
@@ -202,19 +167,7 @@ void OsdPage::bbDrawClick() {
         return;
     }
     const OsdRecord record = BuildOsdRecord(fields);
-    {
-        BoardLink& link = app_.link;
-        std::lock_guard lock(link.BusMutex());
-        HaltForWrites();
-        link.pacer().BusyWait(kWriteWait);
-        for (const OsdWrite& write : OsdRecordWrites(fields.window, record)) {
-            WriteOsd(write.addressHigh, write.addressLow, write.data);
-        }
-        if (link.CommType() == kCommRs232) {
-            link.pacer().BusyWait(kWriteWait);
-            link.com.ComClose();
-        }
-    }
+    WriteOsd(app_.link, OsdRecordWrites(fields.window, record), true);
     lbCR->SetCaption(OsdRecordText(record));
 }
 
@@ -224,20 +177,16 @@ void OsdPage::RawWrite() {
         const std::string text = edit.Text();
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     };
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    HaltForWrites();
-    WriteOsd(hexField(*edRow), hexField(*edCol), hexField(*edData));
-    if (link.CommType() == kCommRs232) link.com.ComClose();
+    WriteOsd(app_.link, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
 }
 
 void OsdPage::bbWriteClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     RawWrite();
 }
 
 void OsdPage::RawKey(char& key) {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     if (key == ui::kEnterChar) RawWrite();
 }
 

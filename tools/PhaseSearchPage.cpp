@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 
 #include "context/SettingNames.h"
 #include "context/VexContext.h"
+#include "device/PhaseSearchEngine.h"
+#include "device/SdramCommands.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "tools/ManualPhaseWindow.h"
-#include "tools/PhaseSearchEngine.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -26,7 +26,6 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kPageSelect = 0xA0;
 constexpr const char* kAccessFailed = "Warning!!SDRAM access failed";
 
 std::string Hex2(uint32_t value) {
@@ -236,8 +235,7 @@ bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
 }
 
 bool PhaseSearchPage::Preamble(bool wait) {
-    app_.link.McuStop(app_.link.CommType());
-    if (wait) app_.services.clock.Sleep(1000);
+    PhasePreamble(app_.link, app_.services.clock, wait);
     return true;
 }
 
@@ -252,7 +250,7 @@ void PhaseSearchPage::SetSettingsLocked(bool locked) {
 }
 
 void PhaseSearchPage::Button14Click() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     if (R_SDR_CAS_LATN_S->Text().empty() || R_SDR_CAS_LATN_E->Text().empty()) {
         ShowMessage("Input controller Cas latency setting");
         return;
@@ -351,8 +349,7 @@ void PhaseSearchPage::WarnCas(int method) {
 }
 
 void PhaseSearchPage::RunErrorSearch(int kind) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const std::optional<PhaseInputs> inputs = ReadInputs();
     if (!inputs) return;
     Preamble();
@@ -390,8 +387,7 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
 }
 
 void PhaseSearchPage::RunCrcSearch(int kind) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const std::optional<PhaseInputs> inputs = ReadInputs();
     if (!inputs) return;
     Preamble();
@@ -442,23 +438,13 @@ void PhaseSearchPage::Select_MethodChange() {
 
 void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay,
                                   const std::array<uint8_t, 4>& delays) {
-    const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
-    BoardLink& link = app_.link;
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 4);
-        link.RegWrite(0xA5, static_cast<uint8_t>(code + cas));
-        link.RegWrite(0xC0, static_cast<uint8_t>(invert * 8 + clockDelay));
-        for (int lane = 0; lane < 4; ++lane) link.RegWrite(static_cast<uint8_t>(0xC1 + lane), delays[lane]);
-        applied = SdramApplyTiming(link);
+    if (!ApplySdramTiming(app_.link, RadioInputs().type, {cas, invert, clockDelay, delays})) {
+        ShowMessage(kTimingNotApplied);
     }
-    if (!applied) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     if (method < 0 || method >= kPhaseMethods) return;
     Preamble();
     const auto& lanes = errorResults[method];
@@ -469,8 +455,7 @@ void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
 }
 
 void PhaseSearchPage::ApplyCrc(int method) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     Preamble();
     const Result& result = crcResults[method];
     WriteTiming(result.cas, result.clockInvert, result.clockDelay,
@@ -483,8 +468,7 @@ void PhaseSearchPage::Button37Click() { ApplyCrc(0); }
 void PhaseSearchPage::Button35Click() { ApplyCrc(std::clamp(bestCrcMethod, 0, kPhaseMethods - 1)); }
 
 void PhaseSearchPage::Button17Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const std::string logName = R_Logname->Text();
     if (!LogNameAccepted(logName)) return;
     const std::filesystem::path path = LogFolder() / ("Phase Result-MCU-" + logName + ".csv");
@@ -513,13 +497,7 @@ void PhaseSearchPage::Button17Click() {
             text += Line(("D" + n + "_Phase_Width,0x%2X,\n").c_str(), static_cast<uint32_t>(lanes[lane].width));
         }
         text += "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n";
-        std::array<uint8_t, 16> control{};
-        {
-            std::lock_guard lock(app_.link.BusMutex());
-            app_.link.RegWrite(kPageSelect, 4);
-            app_.link.RegRead(0xA2, 1, false, control);
-        }
-        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", control[0]);
+        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", ReadSdramControl1(app_.link));
         text += Line("0xA5,SDR_MEM_TYPE,0x%2X,\n", static_cast<uint8_t>(code + lanes[0].cas));
         text += Line("0xC0,SDR_CLK_DELAY,0x%2X,\n", static_cast<uint8_t>(lanes[0].clockInvert * 8 + lanes[0].clockDelay));
         for (int lane = 0; lane < 4; ++lane) {
@@ -541,77 +519,40 @@ void PhaseSearchPage::Button17Click() {
 }
 
 void PhaseSearchPage::Button34Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PhaseInputs inputs = RadioInputs();
     Preamble();
-    BoardLink& link = app_.link;
-    std::array<uint8_t, 16> read{};
-    std::array<int, 4> delays{};
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 4);
-        link.RegRead(0xC1, 4, true, read);
-        applied = SdramApplyTiming(link);
-    }
-    if (!applied) {
+    const PhaseVerifyResult result = engine_->VerifyPhase(inputs);
+    if (!result.checked) {
         ShowMessage(kTimingNotApplied);
         return;
     }
-    for (int lane = 0; lane < 4; ++lane) delays[lane] = read[lane];
-    const CrcCheck check = engine_->CheckCrcStability(inputs);
     const auto zeroFields = [this] {
         V_Phase_L->SetText("0");
         V_Phase_R->SetText("0");
         V_Phase_Width->SetText("0");
     };
-    if (!check.stable) {
+    if (!result.check.stable) {
         ShowMessage("Phase verification failed");
         zeroFields();
     }
-    if (check.AccessFailed()) {
+    if (result.check.AccessFailed()) {
         ShowMessage(kAccessFailed);
         zeroFields();
     }
-    if (!check.stable || check.AccessFailed()) return;
-    // One scan: the delays moved by step × j, while the CRC holds and every
-    // delay stays within 0..31; the last good j.
-    const auto scan = [&](int step, int room) -> std::optional<int> {
-        int good = 0;
-        for (int j = 1; j <= std::min(room, 32); ++j) {
-            bool ok = false;
-            {
-                std::lock_guard lock(link.BusMutex());
-                link.RegWrite(kPageSelect, 4);
-                for (int lane = 0; lane < 4; ++lane) {
-                    link.RegWrite(static_cast<uint8_t>(0xC1 + lane), static_cast<uint8_t>(delays[lane] + step * j));
-                }
-                ok = SdramApplyTiming(link);
-            }
-            if (!ok) return std::nullopt;
-            if (engine_->CaptureCrc(inputs, 40) != check.first) break;
-            good = j;
-        }
-        return good;
-    };
-    const int lowest = *std::min_element(delays.begin(), delays.end());
-    const int highest = *std::max_element(delays.begin(), delays.end());
-    const std::optional<int> left = scan(-1, lowest);
-    const std::optional<int> right = left ? scan(+1, std::max(0, 31 - highest)) : std::nullopt;
-    if (!right) {
+    if (!result.check.stable || result.check.AccessFailed()) return;
+    if (!result.scanned) {
         ShowMessage(kTimingNotApplied);
         return;
     }
-    V_Phase_L->SetText(Hex(*left));
-    V_Phase_R->SetText(Hex(*right));
-    V_Phase_Width->SetText(Hex(2 * std::min(*left, *right) + 1));
+    V_Phase_L->SetText(Hex(result.left));
+    V_Phase_R->SetText(Hex(result.right));
+    V_Phase_Width->SetText(Hex(result.Width()));
     ShowMessage("Verification complete!!");
 }
 
 void PhaseSearchPage::Button32Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PhaseInputs inputs = RadioInputs();
     Preamble();
     const CrcCheck check = engine_->CheckCrcStability(inputs);
@@ -622,94 +563,50 @@ void PhaseSearchPage::Button32Click() {
     }
 }
 
-void PhaseSearchPage::Freeze(uint8_t value) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+void PhaseSearchPage::Freeze(FreezeCommand command) {
+    if (!app_.StartBusAction()) return;
     Preamble();
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, 3);
-    link.RegWrite(0xA1, 0x42);
-    app_.services.clock.Sleep(20);
-    link.RegWrite(0xC9, value);
+    SendFreezeCommand(app_.link, app_.services.clock, command);
 }
 
-void PhaseSearchPage::Button21Click() { Freeze(0x10); }
-void PhaseSearchPage::Button22Click() { Freeze(0x08); }
-void PhaseSearchPage::Button23Click() { Freeze(0x00); }
+void PhaseSearchPage::Button21Click() { Freeze(FreezeCommand::FreezeOn); }
+void PhaseSearchPage::Button22Click() { Freeze(FreezeCommand::TestOn); }
+void PhaseSearchPage::Button23Click() { Freeze(FreezeCommand::FreezeOff); }
 
 void PhaseSearchPage::Button19Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
-    int64_t width = 0;
-    int64_t height = 0;
-    int64_t length = 0;
+    if (!app_.StartBusAction()) return;
+    VivaflowSetting setting;
     try {
-        width = ui::StrToInt(Image_W->Text());
-        height = ui::StrToInt(Image_H->Text());
-        length = ui::StrToInt(Length->Text());
+        setting.width = ui::StrToInt(Image_W->Text());
+        setting.height = ui::StrToInt(Image_H->Text());
+        setting.length = ui::StrToInt(Length->Text());
     } catch (const ui::ConversionError& error) {
         ShowMessage(error.what());
         return;
     }
-    if (length == 0) {
+    if (setting.length == 0) {
         ShowMessage("Vivaflow Length may not be 0.");
         return;
     }
-    const int bits = Bits4->Checked() ? 12 : Bits5->Checked() ? 15 : Bits6->Checked() ? 18 : 0;
-    const int fifoMode = Bits4->Checked() ? 0x42 : Bits5->Checked() ? 0x41 : Bits6->Checked() ? 0x40 : -1;
+    setting.bufferBits = RadioInputs().bufferBits;
     Preamble();
-    const auto words = static_cast<int64_t>(std::ceil(static_cast<float>(width * height * bits) * 0.015625f));
-    int64_t num = words / length;
-    int64_t rem = 4;
-    if (words % length != 0) {
-        rem = words - num * length;
-        if (rem % 4 != 0) rem = (rem / 4 + 1) * 4;
-    }
-    Number->SetText(std::to_string(num));
-    Remain->SetText(std::to_string(rem));
-    if (rem > 123) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
-    BoardLink& link = app_.link;
-    std::array<uint8_t, 16> s1{};
-    std::array<uint8_t, 16> s2{};
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 3);
-        link.RegWrite(0xA1, 0x00);
-        link.RegWrite(0xA2, 0xC0);
-        link.RegWrite(0xC0, static_cast<uint8_t>(length / 2));
-        link.RegWrite(0xC1, static_cast<uint8_t>(length / 2));
-        link.RegWrite(0xC2, static_cast<uint8_t>(num >> 8));
-        link.RegWrite(0xC3, static_cast<uint8_t>(num & 0xFF));
-        link.RegWrite(0xC4, static_cast<uint8_t>(length));
-        link.RegWrite(0xC5, static_cast<uint8_t>(rem));
-        link.RegWrite(kPageSelect, 4);
-        link.RegWrite(0xB1, 0x88);
-        link.RegWrite(0xB0, 0x44);
-        applied = SdramApplyTiming(link);
-        if (applied) {
-            link.RegWrite(kPageSelect, 3);
-            if (fifoMode >= 0) link.RegWrite(0xA1, static_cast<uint8_t>(fifoMode));
-            link.RegWrite(0xB6, 0x01);
-            app_.services.clock.Sleep(1000);
-            link.RegRead(0xB6, 1, false, s1);
-            link.RegRead(0xB7, 1, false, s2);
-        }
-    }
-    if (!applied) {
+    const VivaflowPlan plan = PlanVivaflow(setting);
+    Number->SetText(std::to_string(plan.number));
+    Remain->SetText(std::to_string(plan.remain));
+    if (plan.RemainTooLarge()) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
+    const VivaflowStatus status = RunVivaflow(app_.link, app_.services.clock, setting, plan);
+    if (!status.applied) {
         ShowMessage(kTimingNotApplied);
         return;
     }
-    if (s1[0] & 0x04) ShowMessage("BUF_W is overflow,\n try another Vivaflow Setting!");
-    if (s1[0] & 0x20) ShowMessage("BUF_R is underflow,\n try another Vivaflow Setting!");
-    if (s2[0] & 0x22) ShowMessage("FIFO is overflow,\n try another Vivaflow Setting!");
-    if (s2[0] & 0x11) ShowMessage("FIFO is underflow,\n try another Vivaflow Setting!");
+    if (status.bufferWriteOverflow) ShowMessage("BUF_W is overflow,\n try another Vivaflow Setting!");
+    if (status.bufferReadUnderflow) ShowMessage("BUF_R is underflow,\n try another Vivaflow Setting!");
+    if (status.fifoOverflow) ShowMessage("FIFO is overflow,\n try another Vivaflow Setting!");
+    if (status.fifoUnderflow) ShowMessage("FIFO is underflow,\n try another Vivaflow Setting!");
 }
 
 void PhaseSearchPage::Button26Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     int32_t bank = 0;
     int32_t row = 0;
     int32_t column = 0;
@@ -722,22 +619,11 @@ void PhaseSearchPage::Button26Click() {
         return;
     }
     Preamble();
-    BoardLink& link = app_.link;
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 3);
-        link.RegWrite(0xC6, static_cast<uint8_t>(row >> 5));
-        link.RegWrite(0xC7, static_cast<uint8_t>(static_cast<uint32_t>(row) * 8 + static_cast<uint32_t>(bank) * 2 + 1));
-        link.RegWrite(0xC8, static_cast<uint8_t>(column));
-        applied = SdramApplyTiming(link);
-    }
-    if (!applied) ShowMessage(kTimingNotApplied);
+    if (!SetOdStartAddress(app_.link, bank, row, column)) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::Button31Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     double mclk = 0;
     try {
         mclk = ui::StrToFloat(MCLK_Set->Text());
@@ -746,32 +632,14 @@ void PhaseSearchPage::Button31Click() {
         return;
     }
     Preamble();
-    constexpr int kN = 13;
-    const double m = std::floor(mclk * 2 * kN / 24.576 + 0.5);
-    const float shown = static_cast<float>(m) * 12.288f / static_cast<float>(kN);
-    MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(shown), '.'));
-    BoardLink& link = app_.link;
-    bool inRange = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 1);
-        link.RegWrite(0xCD, 0x00);
-        link.RegWrite(0xCE, 0x00);
-        link.RegWrite(0xCF, 0x04);
-        inRange = m >= 2 && m <= 257;
-        if (inRange) {
-            link.RegWrite(0xC8, static_cast<uint8_t>(static_cast<int>(m) - 2));
-            link.RegWrite(0xC9, kN - 2);
-        }
-    }
-    if (!inRange) ShowMessage("MCLK is out of range, try another setting!");
-    app_.services.clock.Sleep(1000);
-    if (!SdramApplyTiming(link)) ShowMessage(kTimingNotApplied);
+    const MemoryClockPlan plan = PlanMemoryClock(mclk);
+    MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(plan.megahertz), '.'));
+    if (!plan.InRange()) ShowMessage("MCLK is out of range, try another setting!");
+    if (!SetMemoryClock(app_.link, app_.services.clock, plan)) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::Button28Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     Preamble(false);
     if (manualWindow == nullptr) return;
     manualWindow->Show();

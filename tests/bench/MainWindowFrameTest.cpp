@@ -249,11 +249,11 @@ TEST(MainWindowKeys, F5AndF8ActOverTheLiveLinkEvenWhileLockedAndReachTheControlA
         ASSERT_EQ(f.app.link.McuStopAndCheck(vex::kCommIic), 1);
         f.ClearLogs();
         gridSaw.clear();
-        f.app.link.usb.DisarmNotice();
+        f.app.link.DisarmNotice();
         f.Press(c.qtKey);
         EXPECT_EQ(f.Transactions(), std::vector<std::string>{c.transaction});
         EXPECT_EQ(f.board.mcu.Halted(), c.halted);
-        EXPECT_FALSE(f.app.link.usb.NoticeArmed()) << "keys arm no USB notice";
+        EXPECT_FALSE(f.app.link.NoticeArmed()) << "keys arm no USB notice";
         EXPECT_EQ(f.app.link.LinkChecked(), c.halted) << "run ends the link check";
         ASSERT_EQ(gridSaw.size(), 1u) << "the key is not consumed";
         EXPECT_EQ(gridSaw[0].second, 1u) << "the window saw the key first";
@@ -315,9 +315,9 @@ TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     f.ClearLogs();
     const size_t before = f.board.mcu.HaltRequests().size();
 
-    f.app.link.usb.DisarmNotice();
+    f.app.link.DisarmNotice();
     f.Main().controlRegister->bbStop->Click();
-    EXPECT_TRUE(f.app.link.usb.NoticeArmed());
+    EXPECT_TRUE(f.app.link.NoticeArmed());
     f.Main().controlRegister->bbRun->Click();
     if (GetParam() == vex::kCommRs232) {
         ASSERT_TRUE(f.board.serialPeer.WaitForFrames(2, std::chrono::seconds(2)));

@@ -1,4 +1,4 @@
-#include "tools/HdcpKeyArea.h"
+#include "device/HdcpKeyArea.h"
 
 #include <array>
 #include <mutex>
@@ -6,7 +6,7 @@
 
 #include "link/BoardLink.h"
 #include "platform/Clock.h"
-#include "tools/HdcpKeys.h"
+#include "device/HdcpKeyData.h"
 
 namespace vex {
 
@@ -21,16 +21,12 @@ constexpr int kClearBlocks = 47;                         // 0x00-0xFF, then 0x00
 constexpr uint8_t kDirectLow = 0xA0;
 constexpr uint8_t kDirectRest = 0xA2;
 constexpr uint8_t kValueOffset = 0x50;
-constexpr uint8_t kUsbRawWriteFlag = 0x81;
-constexpr uint8_t kUsbMcuWriteFlag = 0x80;
-constexpr uint8_t kDeviceSub = 0x02;
-constexpr uint8_t kValueSub = 0x03;
-constexpr uint8_t kOffsetSub = 0x04;
 constexpr uint8_t kChecksumOffset = 0x48;
 constexpr uint8_t kMcuChecksumHigh = 0x4E;
 constexpr uint8_t kMcuChecksumLow = 0x4F;
 constexpr uint32_t kChecksumPause = 100;  // ms between the two bytes over USB
-constexpr int kUsbReadLength = 16;
+// A block read through the bridge moves 16 bytes.
+constexpr int kBlockReadRoom = 16;
 
 uint32_t SumOf(const uint8_t* bytes) {
     uint32_t sum = 0;
@@ -51,7 +47,7 @@ void Take(uint8_t* to, const std::array<uint8_t, kBlock>& block) {
 HdcpKeyArea::HdcpKeyArea(BoardLink& link, platform::Clock& clock, Setup setup, Progress progress)
     : link_(link), clock_(clock), setup_(setup), progress_(std::move(progress)) {}
 
-bool HdcpKeyArea::CarriesKey() const { return setup_.link == kCommIic || setup_.link == kCommUsb; }
+bool HdcpKeyArea::CarriesKey() const { return link_.CarriesPlainI2c(); }
 
 void HdcpKeyArea::Report(int position) {
     if (progress_) progress_(position);
@@ -78,29 +74,18 @@ uint8_t HdcpKeyArea::RestDevice(bool direct) const {
 // Direct Connect.
 
 void HdcpKeyArea::WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes) {
-    if (setup_.link == kCommIic) {
-        std::array<uint8_t, 2 + kBlock> message{device, offset};
-        for (int i = 0; i < kBlock; ++i) message[static_cast<size_t>(2 + i)] = bytes[i];
-        link_.lpt.LptWriteBytes(static_cast<int32_t>(message.size()), kIicStart | kIicStop, message.data());
-        message.fill(0);
-    } else if (setup_.link == kCommUsb) {
-        link_.usb.UsbI2cWrite(device, offset, kBlock, kUsbRawWriteFlag, bytes);
-    } else {
-        return;
-    }
+    if (!CarriesKey()) return;
+    std::array<uint8_t, 2 + kBlock> message{device, offset};
+    for (int i = 0; i < kBlock; ++i) message[static_cast<size_t>(2 + i)] = bytes[i];
+    link_.BusWrite(message);
+    message.fill(0);
     EepromWait();
 }
 
 bool HdcpKeyArea::ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes) {
-    std::array<uint8_t, kUsbReadLength> buffer{};
-    bool ok = false;
-    if (setup_.link == kCommIic) {
-        ok = link_.lpt.LptReadBytes(device, offset, kBlock, buffer.data()) == 0;
-    } else if (setup_.link == kCommUsb) {
-        ok = link_.usb.UsbI2cRead(device, offset, kUsbReadLength, true, buffer.data()) == UsbStatus::Done;
-    } else {
-        return false;
-    }
+    if (!CarriesKey()) return false;
+    std::array<uint8_t, kBlockReadRoom> buffer{};
+    const bool ok = link_.BusRead(device, offset, kBlock, buffer);
     EepromWait();
     if (ok) {
         for (int i = 0; i < kBlock; ++i) bytes[i] = buffer[static_cast<size_t>(i)];
@@ -182,18 +167,9 @@ void HdcpKeyArea::HdcpClearEeprom() {
 // Through MCU.
 
 void HdcpKeyArea::WriteBlockViaMcu(uint8_t device, uint8_t offset, const uint8_t* bytes, bool sendDevice) {
-    if (setup_.link == kCommUsb) {
-        const auto slave = static_cast<uint8_t>(link_.SlaveAddress() & 0xFF);
-        for (int i = 0; i < kBlock; ++i) {
-            const auto at = static_cast<uint8_t>(offset + i);
-            if (sendDevice) link_.usb.UsbI2cWrite(slave, kDeviceSub, 1, kUsbMcuWriteFlag, &device);
-            link_.usb.UsbI2cWrite(slave, kValueSub, 1, kUsbMcuWriteFlag, bytes + i);
-            link_.usb.UsbI2cWrite(slave, kOffsetSub, 1, kUsbMcuWriteFlag, &at);
-        }
-    } else if (setup_.link == kCommIic) {
-        link_.SetDeviceAddress(device);
-        for (int i = 0; i < kBlock; ++i) link_.DevWriteViaMcu(static_cast<uint8_t>(offset + i), bytes[i]);
-    }
+    if (!CarriesKey()) return;
+    link_.SetDeviceAddress(device);
+    for (int i = 0; i < kBlock; ++i) link_.DevWriteViaMcu(static_cast<uint8_t>(offset + i), bytes[i], sendDevice);
 }
 
 bool HdcpKeyArea::ReadBlockViaMcu(uint8_t device, uint8_t offset, uint8_t* bytes) {
@@ -203,7 +179,7 @@ bool HdcpKeyArea::ReadBlockViaMcu(uint8_t device, uint8_t offset, uint8_t* bytes
     const bool ok = link_.DevReadViaMcu(offset, kBlock - 1, true, buffer);
     // Over the printer port each byte lands at its offset, over USB the
     // block comes first.
-    const size_t first = setup_.link == kCommUsb ? 0 : offset;
+    const size_t first = link_.DevReadViaMcuOffsetFirst() ? 0 : offset;
     if (ok) {
         for (int i = 0; i < kBlock; ++i) bytes[i] = buffer[first + static_cast<size_t>(i)];
     }
@@ -213,7 +189,7 @@ bool HdcpKeyArea::ReadBlockViaMcu(uint8_t device, uint8_t offset, uint8_t* bytes
 
 bool HdcpKeyArea::HdcpWriteViaMcu(const HdcpKeyData& data) {
     std::lock_guard bus(link_.BusMutex());
-    link_.McuStop(setup_.link);
+    link_.McuStop();
     for (int b = 0; b < kKeyBlocks; ++b) {
         WriteBlockViaMcu(KeyDevice(false, b), KeyOffset(b), KeyBlock(data, b), b == 0 || b == kLowKeyBlocks);
         Report(b + 1);
@@ -230,7 +206,7 @@ bool HdcpKeyArea::HdcpWriteViaMcu(const HdcpKeyData& data) {
 
 bool HdcpKeyArea::HdcpVerifyViaMcu(const HdcpKeyData& data) {
     std::lock_guard bus(link_.BusMutex());
-    link_.McuStop(setup_.link);
+    link_.McuStop();
     Report(50);
     bool ok = CarriesKey();
     uint32_t sum = 0;
@@ -252,7 +228,7 @@ bool HdcpKeyArea::HdcpVerifyViaMcu(const HdcpKeyData& data) {
 
 void HdcpKeyArea::HdcpReadViaMcu(HdcpKeyData& data) {
     std::lock_guard bus(link_.BusMutex());
-    link_.McuStop(setup_.link);
+    link_.McuStop();
     std::array<uint8_t, kBlock> block{};
     for (int b = 0; b < kKeyBlocks; ++b) {
         if (ReadBlockViaMcu(KeyDevice(false, b), KeyOffset(b), block.data())) {
@@ -273,7 +249,7 @@ void HdcpKeyArea::HdcpReadViaMcu(HdcpKeyData& data) {
 
 void HdcpKeyArea::HdcpClearViaMcu() {
     std::lock_guard bus(link_.BusMutex());
-    link_.McuStop(setup_.link);
+    link_.McuStop();
     const std::array<uint8_t, kBlock> zeros{};
     constexpr int kFirstValueBlock = kKeyBlocks;  // 0x50 of the second device
     for (int b = 0; b < kClearBlocks; ++b) {
@@ -288,33 +264,18 @@ void HdcpKeyArea::WriteChecksumPlace(bool direct, uint32_t sum) {
     std::lock_guard bus(link_.BusMutex());
     const auto high = static_cast<uint8_t>(sum >> 8);
     const auto low = static_cast<uint8_t>(sum);
+    if (!CarriesKey()) return;
     if (direct) {
-        const std::array<uint8_t, 8> place{0, 0, 0, 0, 0, 0, high, low};
-        if (setup_.link == kCommIic) {
-            std::array<uint8_t, 10> message{kDirectRest, kChecksumOffset};
-            for (size_t i = 0; i < place.size(); ++i) message[2 + i] = place[i];
-            link_.lpt.LptWriteBytes(static_cast<int32_t>(message.size()), kIicStart | kIicStop, message.data());
-        } else if (setup_.link == kCommUsb) {
-            link_.usb.UsbI2cWrite(kDirectRest, kChecksumOffset, static_cast<int>(place.size()), kUsbRawWriteFlag,
-                                  place.data());
-        }
+        const std::array<uint8_t, 10> message{kDirectRest, kChecksumOffset, 0, 0, 0, 0, 0, 0, high, low};
+        link_.BusWrite(message);
         return;
     }
-    const uint8_t device = RestDevice(false);
-    if (setup_.link == kCommIic) {
-        link_.SetDeviceAddress(device);
-        link_.DevWriteViaMcu(kMcuChecksumHigh, high);
-        link_.DevWriteViaMcu(kMcuChecksumLow, low);
-    } else if (setup_.link == kCommUsb) {
-        const auto slave = static_cast<uint8_t>(link_.SlaveAddress() & 0xFF);
-        const std::array<std::pair<uint8_t, uint8_t>, 2> bytes{{{kMcuChecksumHigh, high}, {kMcuChecksumLow, low}}};
-        for (size_t k = 0; k < bytes.size(); ++k) {
-            if (k > 0) clock_.Sleep(kChecksumPause);
-            link_.usb.UsbI2cWrite(slave, kDeviceSub, 1, kUsbMcuWriteFlag, &device);
-            link_.usb.UsbI2cWrite(slave, kValueSub, 1, kUsbMcuWriteFlag, &bytes[k].second);
-            link_.usb.UsbI2cWrite(slave, kOffsetSub, 1, kUsbMcuWriteFlag, &bytes[k].first);
-        }
-    }
+    link_.SetDeviceAddress(RestDevice(false));
+    link_.DevWriteViaMcu(kMcuChecksumHigh, high);
+    // The bridge does not wait for the part's acknowledge: the second byte
+    // waits out the first one's write.
+    if (!link_.ReportsAcknowledge()) clock_.Sleep(kChecksumPause);
+    link_.DevWriteViaMcu(kMcuChecksumLow, low);
 }
 
 }  // namespace vex

@@ -6,6 +6,7 @@
 // register access is one board-link transaction; every wait goes through the
 // program's clock. Its inputs are handed in by the caller at call time.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,17 @@ struct CrcCheck {
     bool AccessFailed() const { return first[0] == 0 && first[1] == 0 && first[2] == 0; }
 };
 
+// Phase verify: the CRC check on the timing in place, then how far the
+// lane delays can move left and right (together) while the CRC holds.
+struct PhaseVerifyResult {
+    bool checked = false;  // the timing in place was applied and checked
+    CrcCheck check;
+    bool scanned = false;  // both scans ran with every timing applied
+    int left = 0;
+    int right = 0;
+    int Width() const { return 2 * std::min(left, right) + 1; }
+};
+
 // How a sweep ended; message is empty when nothing is to be shown.
 struct PhaseSweepResult {
     bool completed = false;      // every point was done
@@ -132,6 +144,11 @@ public:
 
     std::array<uint8_t, 3> CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs);
     CrcCheck CheckCrcStability(const PhaseInputs& inputs);
+    // Page 4's lane delays read and applied, the stability check, and, when
+    // it holds with a CRC that is not all zero, the scans: the delays moved
+    // by -j and then +j while the CRC holds and every delay stays within 0
+    // to 31. The delay registers keep the last values tried.
+    PhaseVerifyResult VerifyPhase(const PhaseInputs& inputs);
 
 private:
     void Write(uint8_t reg, uint8_t value);

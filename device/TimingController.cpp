@@ -1,4 +1,4 @@
-#include "bench/TimingController.h"
+#include "device/TimingController.h"
 
 #include <mutex>
 
@@ -8,10 +8,13 @@
 namespace vex {
 
 namespace {
-constexpr uint8_t kFetchCommand = 0x41;
 constexpr int kStepWait = 20;
 constexpr int kFrameWait = 10;
-constexpr int kFetchWait = 2;
+constexpr uint8_t kNoModelDataPort = 0x96;
+// The write frames' flag byte: 0x00 for the window writes, 0x01 for the
+// control bytes.
+constexpr uint8_t kWindowFrame = 0x00;
+constexpr uint8_t kControlFrame = 0x01;
 }  // namespace
 
 TconWindowBytes PackTconWindow(const TconWindow& w) {
@@ -36,28 +39,9 @@ uint8_t TimingController::IndexPort() const { return TconIndexPortFor(link_.Scal
 
 uint8_t TimingController::DataPort() const { return TconDataPortFor(link_.ScalerType()); }
 
-void TimingController::IndexWrite(uint8_t index) { link_.RegWrite(IndexPort(), index); }
+// ---- What the tab calls
 
-uint8_t TimingController::ReadDataPort() {
-    std::array<uint8_t, 256> bytes{};
-    if (link_.ScalerType() == kNoScalerType) {
-        link_.RegReadAt(0x96, 1, false, bytes);
-        return bytes[0x96];
-    }
-    if (link_.CommType() == kCommUsb) {
-        link_.RegRead(0x8C, 1, false, bytes);
-        return bytes[0];
-    }
-    // The window read fetches at sub-address 0x00.
-    const auto slave = static_cast<uint8_t>(link_.SlaveAddress() & 0xFF);
-    const uint8_t command[3] = {slave, kFetchCommand, 0x8C};
-    link_.lpt.LptWriteBytes(3, kIicStart | kIicStop, command);
-    link_.pacer().BusyWait(kFetchWait);
-    link_.lpt.LptReadBytes(slave, 0x00, 1, bytes.data());
-    return bytes[0];
-}
-
-TconWindow TimingController::ReadTconWindow(int w) {
+TconWindow TimingController::ReadWindow(int w) {
     std::lock_guard lock(link_.BusMutex());
     link_.McuStopBus();
     link_.pacer().BusyWait(kStepWait);
@@ -71,8 +55,67 @@ TconWindow TimingController::ReadTconWindow(int w) {
     return UnpackTconWindow(bytes);
 }
 
-void TimingController::WriteTconWindow(int w, const TconWindow& window) {
+void TimingController::WriteWindow(int w, const TconWindow& window) {
     std::lock_guard lock(link_.BusMutex());
+    if (link_.SpeaksFrames()) {
+        FrameWriteWindow(w, window);
+        return;
+    }
+    link_.McuStopBus();
+    link_.pacer().BusyWait(kStepWait);
+    CommandWriteWindow(w, window);
+    link_.pacer().BusyWait(kStepWait);
+}
+
+std::array<std::optional<uint8_t>, 6> TimingController::ReadControlBytes() {
+    std::lock_guard lock(link_.BusMutex());
+    if (link_.SpeaksFrames()) return FrameReadControlBytes();
+    link_.McuStopBus();
+    link_.pacer().BusyWait(kStepWait);
+    const TconControlBytes read = CommandReadControlBytes();
+    std::array<std::optional<uint8_t>, 6> bytes{};
+    for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = read[k];
+    return bytes;
+}
+
+void TimingController::WriteControlBytes(const TconControlBytes& bytes) {
+    if (link_.SpeaksFrames()) {
+        FrameWriteControlBytes(bytes);
+    } else {
+        CommandWriteControlBytes(bytes);
+    }
+}
+
+void TimingController::WriteControlByte(int k, uint8_t value) {
+    if (link_.SpeaksFrames()) {
+        FrameWriteControlByte(k, value);
+    } else {
+        CommandWriteControlByte(k, value);
+    }
+}
+
+void TimingController::SetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
+    if (link_.SpeaksFrames()) {
+        FrameSetBits(reg, mask, value);
+    } else {
+        CommandSetBits(reg, mask, value, pageImage);
+    }
+}
+
+// ---- The debug slave's forms
+
+void TimingController::IndexWrite(uint8_t index) { link_.RegWrite(IndexPort(), index); }
+
+uint8_t TimingController::ReadDataPort() {
+    if (link_.ScalerType() == kNoScalerType) {
+        std::array<uint8_t, 256> bytes{};
+        link_.RegReadAt(kNoModelDataPort, 1, false, bytes);
+        return bytes[kNoModelDataPort];
+    }
+    return link_.RegReadAtFetchPort(DataPort());
+}
+
+void TimingController::CommandWriteWindow(int w, const TconWindow& window) {
     const TconWindowBytes bytes = PackTconWindow(window);
     for (int i = 0; i < 7; ++i) {
         IndexWrite(static_cast<uint8_t>(TconWindowIndex(w) + i));
@@ -81,8 +124,7 @@ void TimingController::WriteTconWindow(int w, const TconWindow& window) {
     }
 }
 
-TconControlBytes TimingController::ReadTconCtrlAll() {
-    std::lock_guard lock(link_.BusMutex());
+TconControlBytes TimingController::CommandReadControlBytes() {
     TconControlBytes bytes{};
     for (int k = 0; k < 6; ++k) {
         IndexWrite(static_cast<uint8_t>(k));
@@ -94,7 +136,7 @@ TconControlBytes TimingController::ReadTconCtrlAll() {
     return bytes;
 }
 
-void TimingController::WriteTconCtrlAll(const TconControlBytes& bytes) {
+void TimingController::CommandWriteControlBytes(const TconControlBytes& bytes) {
     std::lock_guard lock(link_.BusMutex());
     for (int k = 0; k < 6; ++k) {
         IndexWrite(static_cast<uint8_t>(k));
@@ -103,7 +145,7 @@ void TimingController::WriteTconCtrlAll(const TconControlBytes& bytes) {
     }
 }
 
-void TimingController::WriteTconCtrl(int k, uint8_t value) {
+void TimingController::CommandWriteControlByte(int k, uint8_t value) {
     std::lock_guard lock(link_.BusMutex());
     link_.McuStopBus();
     IndexWrite(static_cast<uint8_t>(k));
@@ -112,7 +154,7 @@ void TimingController::WriteTconCtrl(int k, uint8_t value) {
     link_.pacer().BusyWait(kStepWait);
 }
 
-void TimingController::SetTconBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
+void TimingController::CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
     std::lock_guard lock(link_.BusMutex());
     link_.McuStopBus();
     link_.pacer().BusyWait(kStepWait);
@@ -136,101 +178,92 @@ void TimingController::SetTconBits(uint8_t reg, uint8_t mask, uint8_t value, std
     link_.pacer().BusyWait(kStepWait);
 }
 
+// ---- The frame forms
+
 void TimingController::SendWrite(uint8_t reg, uint8_t value, uint8_t flag) {
-    link_.com.ComSendWrite(Rs232Link::kScalerAddress, reg, value, flag);
+    link_.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value, flag);
 }
 
 void TimingController::SendRead(uint8_t reg) {
-    link_.com.ComSendRead(Rs232Link::kScalerAddress, reg, 0x01, 0x01);
+    link_.SendReadFrame(BoardLink::kScalerFrameAddress, reg, 0x01, kControlFrame);
 }
 
 std::optional<uint8_t> TimingController::TakeReply() {
     // A reply that did not come whole carries an earlier reply's byte.
-    const auto reply = link_.com.ComReadReply(1);
+    const auto reply = link_.ReadFrameReply(1);
     if (!reply || !reply->complete) return std::nullopt;
     return reply->payload[0];
 }
 
-void TimingController::ComWriteTconWindow(int w, const TconWindow& window) {
-    std::lock_guard lock(link_.BusMutex());
+void TimingController::FrameWriteWindow(int w, const TconWindow& window) {
     const TconWindowBytes bytes = PackTconWindow(window);
-    link_.com.ComMcuStop();
-    link_.com.ComOpen();
+    link_.McuStop();
+    BoardLink::FrameSession frames(link_);
     for (int i = 0; i < 7; ++i) {
-        SendWrite(IndexPort(), static_cast<uint8_t>(TconWindowIndex(w) + i), 0x00);
+        SendWrite(IndexPort(), static_cast<uint8_t>(TconWindowIndex(w) + i), kWindowFrame);
         link_.pacer().BusyWait(kFrameWait);
-        SendWrite(DataPort(), bytes[static_cast<size_t>(i)], 0x00);
+        SendWrite(DataPort(), bytes[static_cast<size_t>(i)], kWindowFrame);
         link_.pacer().BusyWait(kFrameWait);
     }
-    link_.com.ComClose();
 }
 
-std::array<std::optional<uint8_t>, 6> TimingController::ComReadTconCtrlAll() {
-    std::lock_guard lock(link_.BusMutex());
+std::array<std::optional<uint8_t>, 6> TimingController::FrameReadControlBytes() {
     std::array<std::optional<uint8_t>, 6> bytes{};
-    link_.com.ComMcuStop();
-    link_.com.ComOpen();
+    link_.McuStop();
+    BoardLink::FrameSession frames(link_);
     for (int k = 0; k < 6; ++k) {
-        SendWrite(IndexPort(), static_cast<uint8_t>(k), 0x01);
+        SendWrite(IndexPort(), static_cast<uint8_t>(k), kControlFrame);
         link_.pacer().BusyWait(kStepWait);
         SendRead(DataPort());
         link_.pacer().BusyWait(kStepWait);
         bytes[static_cast<size_t>(k)] = TakeReply();
     }
-    link_.com.ComClose();
     return bytes;
 }
 
-void TimingController::ComWriteTconCtrlAll(const TconControlBytes& bytes) {
-    std::lock_guard lock(link_.BusMutex());
-    link_.com.ComOpen();
+void TimingController::FrameWriteControlBytes(const TconControlBytes& bytes) {
+    BoardLink::FrameSession frames(link_);
     for (int k = 0; k < 6; ++k) {
-        SendWrite(IndexPort(), static_cast<uint8_t>(k), 0x01);
+        SendWrite(IndexPort(), static_cast<uint8_t>(k), kControlFrame);
         link_.pacer().BusyWait(kStepWait);
-        SendWrite(DataPort(), bytes[static_cast<size_t>(k)], 0x01);
+        SendWrite(DataPort(), bytes[static_cast<size_t>(k)], kControlFrame);
         link_.pacer().BusyWait(kStepWait);
     }
-    link_.com.ComClose();
 }
 
-void TimingController::ComWriteTconCtrl(int k, uint8_t value) {
+void TimingController::FrameWriteControlByte(int k, uint8_t value) {
     std::lock_guard lock(link_.BusMutex());
-    link_.com.ComMcuStop();
-    link_.com.ComOpen();
-    SendWrite(IndexPort(), static_cast<uint8_t>(k), 0x01);
+    link_.McuStop();
+    BoardLink::FrameSession frames(link_);
+    SendWrite(IndexPort(), static_cast<uint8_t>(k), kControlFrame);
     link_.pacer().BusyWait(kStepWait);
-    SendWrite(DataPort(), value, 0x01);
+    SendWrite(DataPort(), value, kControlFrame);
     link_.pacer().BusyWait(kStepWait);
-    link_.com.ComClose();
 }
 
-void TimingController::ComSetTconBits(uint8_t reg, uint8_t mask, uint8_t value) {
+void TimingController::FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value) {
     std::lock_guard lock(link_.BusMutex());
-    link_.com.ComMcuStop();
-    link_.com.ComOpen();
+    link_.McuStop();
+    BoardLink::FrameSession frames(link_);
     const auto selectControlByte = [&] {
-        if (reg == 0x96) SendWrite(0x95, 0x03, 0x01);
-        if (reg == 0x8C) SendWrite(0x8B, 0x02, 0x01);
+        if (reg == 0x96) SendWrite(0x95, 0x03, kControlFrame);
+        if (reg == 0x8C) SendWrite(0x8B, 0x02, kControlFrame);
     };
     selectControlByte();
     link_.pacer().BusyWait(kStepWait);
     SendRead(reg);
     link_.pacer().BusyWait(kStepWait);
     const auto reply = TakeReply();
-    if (!reply) {
-        // Without the register's value a write would set the other bits from
-        // a stale byte.
-        link_.com.ComClose();
-        return;
-    }
+    // Without the register's value a write would set the other bits from a
+    // stale byte.
+    if (!reply) return;
     replyByte_ = *reply;
     const uint8_t updated = TconBitsValue(replyByte_, mask, value);
     if (reg == 0x96 || reg == 0x8C) {
         selectControlByte();
         link_.pacer().BusyWait(kStepWait);
     }
-    SendWrite(reg, updated, 0x01);
-    link_.com.ComClose();
+    SendWrite(reg, updated, kControlFrame);
 }
 
 }  // namespace vex

@@ -1,9 +1,7 @@
-#include "tools/OdWrites.h"
+#include "device/OdWrites.h"
 
 #include <array>
 #include <mutex>
-#include <optional>
-#include <string>
 
 #include "link/BoardLink.h"
 #include "platform/Clock.h"
@@ -16,12 +14,6 @@ constexpr uint32_t kRegisterWaitMs = 5;
 constexpr uint32_t kPointerWaitMs = 10;
 constexpr uint8_t kOdOnBits = 0xC0;
 constexpr uint8_t kWriteModeBit = 0x80;
-// Bridge flag bytes of the whole-table write: the value port's pointer, then
-// the data blocks.
-constexpr uint8_t kPointerFlag = 1;
-constexpr uint8_t kDataFlag = 0;
-constexpr uint8_t kRegisterSub = 0x01;
-constexpr uint8_t kDataSub = 0x00;
 
 uint8_t ReadRegister(BoardLink& link, uint8_t reg) {
     std::array<uint8_t, 16> value{};
@@ -36,18 +28,6 @@ void EndWriteMode(BoardLink& link) {
 }  // namespace
 
 uint8_t ODPageRegister(uint8_t scalerType) { return scalerType == 6 ? 0xA0 : 0x9F; }
-
-std::optional<std::string> OdOutOfRange(const OdValues& values, const std::vector<int>& indices) {
-    for (int at : indices) {
-        const int32_t v = values[static_cast<size_t>(at)];
-        if (v >= -128 && v <= 127) continue;
-        const int row = at / kOdSize + 1;
-        const int column = at % kOdSize + 1;
-        return "The value " + std::to_string(v) + " at Previous " + std::to_string(OdLevel(row)) + ", Current " +
-               std::to_string(OdLevel(column)) + " is not between -128 and 127; nothing was written";
-    }
-    return std::nullopt;
-}
 
 void OdSwitchOffForWrite(BoardLink& link, platform::Clock& clock, uint8_t pageRegister) {
     std::lock_guard bus(link.BusMutex());
@@ -70,8 +50,8 @@ void OdWriteCells(BoardLink& link, const std::vector<OdCellWrite>& cells, const 
     if (written > 0) EndWriteMode(link);
 }
 
-bool OdWriteTableUsb(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
-                     std::span<const uint8_t, kOdTableBytes> bytes, const std::function<void(int)>& progress) {
+bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
+                  std::span<const uint8_t, kOdTableBytes> bytes, const std::function<void(int)>& progress) {
     std::lock_guard bus(link.BusMutex());
     link.RegWrite(pageRegister, kOdPage);
     clock.Sleep(kRegisterWaitMs);
@@ -85,15 +65,9 @@ bool OdWriteTableUsb(BoardLink& link, platform::Clock& clock, uint8_t pageRegist
     link.RegWrite(kOdColumnRegister, 0xC0);
     clock.Sleep(kRegisterWaitMs);
 
-    const auto slave = static_cast<uint8_t>(link.SlaveAddress() & 0xFF);
-    bool sent = link.usb.UsbI2cWrite(slave, kRegisterSub, 1, kPointerFlag, &kOdValuePort) == UsbStatus::Done;
-    if (sent) clock.Sleep(kPointerWaitMs);
-    for (int i = 0; sent && i < kOdSize; ++i) {
-        const int length = i + 1 < kOdSize ? kOdBlockBytes : kOdTableBytes - kOdBlockBytes * i;
-        sent = link.usb.UsbI2cWrite(slave, kDataSub, length, kDataFlag, bytes.data() + kOdBlockBytes * i) ==
-               UsbStatus::Done;
-        if (sent && progress) progress(i * 3300 / kOdTableBytes);
-    }
+    const bool sent = link.StreamToRegister(kOdValuePort, bytes, kOdBlockBytes, kPointerWaitMs, [&](int blocks) {
+        if (progress) progress((blocks - 1) * 3300 / kOdTableBytes);
+    });
     // The scaler leaves write mode even after a failed block.
     EndWriteMode(link);
     return sent;

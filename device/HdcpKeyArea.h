@@ -6,9 +6,9 @@
 //   after every written block and before taking every block read;
 // - Through MCU: the halted board MCU's device access reaches the same
 //   layout at the key address and the key address + 2, one access per byte.
-// Only the parallel-port I2C link and the USB bridge carry the key; on the
-// other links nothing is sent and a verify fails. Progress goes to the
-// callback as it runs.
+// Only a link that carries plain I2C (the printer port in IIC mode and the
+// USB bridge) carries the key; on the other links nothing is sent and a
+// verify fails. Progress goes to the callback as it runs.
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +27,6 @@ public:
     using Progress = std::function<void(int position)>;
 
     struct Setup {
-        int link = 0;             // CommType
         uint8_t keyAddress = 0xAC;  // the device behind the MCU
         int speedPosition = 0;    // "IIC Speed": the EEPROM wait's factor
     };
@@ -62,7 +61,7 @@ private:
     void WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes);
     bool ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes);
     // Through MCU: one block at device offset; sendDevice: over USB, the
-    // device goes before every byte.
+    // device select goes before every byte of the block.
     void WriteBlockViaMcu(uint8_t device, uint8_t offset, const uint8_t* bytes, bool sendDevice);
     bool ReadBlockViaMcu(uint8_t device, uint8_t offset, uint8_t* bytes);
 

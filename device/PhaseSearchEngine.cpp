@@ -1,12 +1,14 @@
-#include "tools/PhaseSearchEngine.h"
+#include "device/PhaseSearchEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "device/SdramInterface.h"
 #include "link/BoardLink.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -15,7 +17,8 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kPageSelect = 0xA0;
+using namespace sdram;
+
 constexpr uint8_t kPatterns[4] = {0x33, 0x55, 0xAA, 0xCC};
 constexpr int kMaxDelay = 31;
 
@@ -164,16 +167,16 @@ std::array<uint8_t, 3> PackSearchAddress(const SdramAddress& address) {
 
 bool SdramApplyTiming(BoardLink& link) {
     std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, 4);
-    link.RegWrite(0xA4, 0x93);
+    link.RegWrite(kPageSelect, kTimingPage);
+    link.RegWrite(kApply, kApplyStart);
     std::array<uint8_t, 16> status{};
     bool ready = false;
     for (int reads = 0; reads < kApplyPollBound && !ready; ++reads) {
-        link.RegRead(0xB5, 1, false, status);
+        link.RegRead(kStatus, 1, false, status);
         ready = (status[0] & 0x01) == 0;
     }
     if (!ready) return false;
-    link.RegWrite(0xA4, 0x83);
+    link.RegWrite(kApply, kApplyEnd);
     return true;
 }
 
@@ -188,42 +191,42 @@ uint8_t PhaseSearchEngine::Read(uint8_t reg) {
 }
 
 void PhaseSearchEngine::WriteAddress(const std::array<uint8_t, 3>& address) {
-    Write(0xB8, address[0]);
-    Write(0xB9, address[1]);
-    Write(0xBA, address[2]);
+    Write(kAddressHigh, address[0]);
+    Write(kAddressLow, address[1]);
+    Write(kAddressColumn, address[2]);
 }
 
 void PhaseSearchEngine::WriteLane(int lane, const std::array<uint8_t, 3>& address) {
     std::lock_guard lock(link_.BusMutex());
-    Write(kPageSelect, 4);
+    Write(kPageSelect, kTimingPage);
     WriteAddress(address);
     for (int group = 0; group < 4; ++group) {
         for (int half = 0; half < 2; ++half) {
-            Write(0xBB, static_cast<uint8_t>(8 * group + 2 * lane + half));
-            Write(0xBC, kPatterns[group]);
-            Write(0xBB, 0x00);
+            Write(kPortIndex, static_cast<uint8_t>(8 * group + 2 * lane + half));
+            Write(kPortData, kPatterns[group]);
+            Write(kPortIndex, 0x00);
         }
     }
-    Write(0xBB, 0x00);
-    Write(0xBB, 0x80);
-    Write(0xBB, 0x00);
+    Write(kPortIndex, 0x00);
+    Write(kPortIndex, kPortWrite);
+    Write(kPortIndex, 0x00);
 }
 
 void PhaseSearchEngine::CheckLane(int lane, const std::array<uint8_t, 3>& address) {
     std::lock_guard lock(link_.BusMutex());
-    Write(kPageSelect, 4);
+    Write(kPageSelect, kTimingPage);
     WriteAddress(address);
     for (int b = 0; b < 32; ++b) {
-        Write(0xBB, static_cast<uint8_t>(b));
-        Write(0xBC, 0xFF);
+        Write(kPortIndex, static_cast<uint8_t>(b));
+        Write(kPortData, 0xFF);
     }
-    Write(0xBB, 0x00);
-    Write(0xBB, 0xA0);
-    Write(0xBB, 0x00);
+    Write(kPortIndex, 0x00);
+    Write(kPortIndex, kPortRead);
+    Write(kPortIndex, 0x00);
     for (int group = 0; group < 4; ++group) {
         for (int half = 0; half < 2; ++half) {
-            Write(0xBB, static_cast<uint8_t>(8 * group + 2 * lane + half));
-            if (Read(0xBC) != kPatterns[group]) {
+            Write(kPortIndex, static_cast<uint8_t>(8 * group + 2 * lane + half));
+            if (Read(kPortData) != kPatterns[group]) {
                 ++laneErrors[lane];
                 break;
             }
@@ -257,18 +260,18 @@ void PhaseSearchEngine::MemoryTest(const PhaseInputs& inputs) {
 }
 
 bool PhaseSearchEngine::StartSweep(std::string& message) {
-    Write(kPageSelect, 4);
-    Write(0xA2, 0x64);
+    Write(kPageSelect, kTimingPage);
+    Write(kControl1, 0x64);
     if (SdramApplyTiming(link_)) return true;
     message = kTimingNotApplied;
     return false;
 }
 
 void PhaseSearchEngine::WriteTiming(uint8_t code, uint8_t cas, int method, uint8_t delay) {
-    Write(kPageSelect, 4);
-    Write(0xA5, static_cast<uint8_t>(code + cas));
-    Write(0xC0, static_cast<uint8_t>(method));  // clock invert 0, clock delay = method
-    for (uint8_t reg = 0xC1; reg <= 0xC4; ++reg) Write(reg, delay);
+    Write(kPageSelect, kTimingPage);
+    Write(kMemType, static_cast<uint8_t>(code + cas));
+    Write(kClockDelay, static_cast<uint8_t>(method));  // clock invert 0, clock delay = method
+    for (int lane = 0; lane < 4; ++lane) Write(static_cast<uint8_t>(kDataDelay0 + lane), delay);
 }
 
 PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd,
@@ -297,21 +300,21 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
         for (int cas = casStart; cas <= casEnd; cas += 2) {
             for (int d = 0; d <= steps; ++d) {
                 WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
-                Write(0x6C, 0x20);
-                Write(0x6D, 0x00);
-                Write(0x6D, 0x00);
-                Write(0x6D, 0xFF);
-                Write(0x28, 0x2F);
-                Write(kPageSelect, 3);
-                Write(0xA1, 0x00);
-                Write(kPageSelect, 4);
+                Write(kMemoryTestIndex, 0x20);
+                Write(kMemoryTestData, 0x00);
+                Write(kMemoryTestData, 0x00);
+                Write(kMemoryTestData, 0xFF);
+                Write(kDisplayControl, 0x2F);
+                Write(kPageSelect, kBufferPage);
+                Write(kBufferMode, 0x00);
+                Write(kPageSelect, kTimingPage);
                 if (!SdramApplyTiming(link_)) {
                     closeMethod();
                     result.message = kTimingNotApplied;
                     return result;
                 }
                 MemoryTest(inputs);
-                Write(0x28, 0x0F);
+                Write(kDisplayControl, 0x0F);
                 for (int lane = 0; lane < 4; ++lane) {
                     PhaseRecord& record = records.sets[lane][m][count];
                     record = {static_cast<uint32_t>(count), laneErrors[lane], static_cast<uint8_t>(cas),
@@ -330,24 +333,26 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
 
 std::array<uint8_t, 3> PhaseSearchEngine::CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs) {
     std::lock_guard lock(link_.BusMutex());
-    if (inputs.randomPattern) Write(0x10, static_cast<uint8_t>(Read(0x10) | 0x80));
-    Write(0x6B, 0x00);
-    Write(kPageSelect, 3);
-    if (inputs.bufferBits >= 4 && inputs.bufferBits <= 6) Write(0xA1, static_cast<uint8_t>(0x46 - inputs.bufferBits));
+    if (inputs.randomPattern) Write(kTestPattern, static_cast<uint8_t>(Read(kTestPattern) | 0x80));
+    Write(kCaptureReset, 0x00);
+    Write(kPageSelect, kBufferPage);
+    if (inputs.bufferBits >= 4 && inputs.bufferBits <= 6) {
+        Write(kBufferMode, static_cast<uint8_t>(0x46 - inputs.bufferBits));
+    }
     clock_.Sleep(20);
-    Write(0xC9, 0x10);
+    Write(kCrcTest, 0x10);
     clock_.Sleep(20);
-    Write(0xF2, 0x81);
+    Write(kCrcCapture, 0x81);
     clock_.Sleep(20);
     clock_.Sleep(20);
     clock_.Sleep(extraWaitMs);
     std::array<uint8_t, 16> bytes{};
-    link_.RegRead(0xF3, 3, false, bytes);
-    Write(kPageSelect, 3);
-    Write(0xC9, 0x00);
-    Write(0xA1, 0x00);
-    Write(0xF2, 0x80);
-    if (inputs.randomPattern) Write(0x10, static_cast<uint8_t>(Read(0x10) & 0x7F));
+    link_.RegRead(kCrcRead, 3, false, bytes);
+    Write(kPageSelect, kBufferPage);
+    Write(kCrcTest, 0x00);
+    Write(kBufferMode, 0x00);
+    Write(kCrcCapture, 0x80);
+    if (inputs.randomPattern) Write(kTestPattern, static_cast<uint8_t>(Read(kTestPattern) & 0x7F));
     clock_.Sleep(40);
     return {bytes[0], bytes[1], bytes[2]};
 }
@@ -358,6 +363,51 @@ CrcCheck PhaseSearchEngine::CheckCrcStability(const PhaseInputs& inputs) {
     check.stable = true;
     for (uint32_t i = 1; i <= 5 && check.stable; ++i) check.stable = CaptureCrc(inputs, i * 40) == check.first;
     return check;
+}
+
+PhaseVerifyResult PhaseSearchEngine::VerifyPhase(const PhaseInputs& inputs) {
+    PhaseVerifyResult result;
+    std::array<int, 4> delays{};
+    {
+        std::lock_guard lock(link_.BusMutex());
+        std::array<uint8_t, 16> read{};
+        Write(kPageSelect, kTimingPage);
+        link_.RegRead(kDataDelay0, 4, true, read);
+        if (!SdramApplyTiming(link_)) return result;
+        for (int lane = 0; lane < 4; ++lane) delays[static_cast<size_t>(lane)] = read[static_cast<size_t>(lane)];
+    }
+    result.checked = true;
+    result.check = CheckCrcStability(inputs);
+    if (!result.check.stable || result.check.AccessFailed()) return result;
+    // One scan: the delays moved by step x j, while the CRC holds and every
+    // delay stays within 0..31; the last good j, nothing when a timing was
+    // not applied.
+    const auto scan = [&](int step, int room) -> std::optional<int> {
+        int good = 0;
+        for (int j = 1; j <= std::min(room, 32); ++j) {
+            {
+                std::lock_guard lock(link_.BusMutex());
+                Write(kPageSelect, kTimingPage);
+                for (int lane = 0; lane < 4; ++lane) {
+                    Write(static_cast<uint8_t>(kDataDelay0 + lane),
+                          static_cast<uint8_t>(delays[static_cast<size_t>(lane)] + step * j));
+                }
+                if (!SdramApplyTiming(link_)) return std::nullopt;
+            }
+            if (CaptureCrc(inputs, 40) != result.check.first) break;
+            good = j;
+        }
+        return good;
+    };
+    const int lowest = *std::min_element(delays.begin(), delays.end());
+    const int highest = *std::max_element(delays.begin(), delays.end());
+    const std::optional<int> left = scan(-1, lowest);
+    const std::optional<int> right = left ? scan(+1, std::max(0, kMaxDelay - highest)) : std::nullopt;
+    if (!right) return result;
+    result.scanned = true;
+    result.left = *left;
+    result.right = *right;
+    return result;
 }
 
 PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
@@ -388,7 +438,7 @@ PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t 
         for (int cas = casStart; cas <= casEnd; cas += 2) {
             for (int d = 0; d <= steps; ++d) {
                 WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
-                Write(kPageSelect, 4);
+                Write(kPageSelect, kTimingPage);
                 if (!SdramApplyTiming(link_)) {
                     closeMethod();
                     result.message = kTimingNotApplied;
