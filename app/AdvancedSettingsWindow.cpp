@@ -284,11 +284,7 @@ void TAdvancedSetting::TrackBar2Change() {
     Label10->SetCaption(std::to_string(position));
     app_.settings.Store(app_.bench.TabIndex == kIicDeviceTab ? setting::kUsbIicPageRate : setting::kUsbRate,
                         static_cast<uint32_t>(position));
-    if (app_.fConfigForm->rgCom->ItemIndex() != kCommUsb) return;
-    if (!app_.fConfigForm->BridgeProbe()) return;
-    const uint8_t rate = static_cast<uint8_t>(position * 10);
-    app_.link.SendBridgeRate(rate);
-    app_.link.pacer().BusyWait(2);
+    app_.fConfigForm->SendUsbRate(static_cast<uint8_t>(position * 10));
 }
 
 void TAdvancedSetting::Button1Click() {

@@ -174,7 +174,7 @@ void TfConfigForm::FormShow() {
     advanced.TrackBar2->SetPosition(static_cast<int>(inRangeOrDefault(usbRate, 10, 2, setting::kUsbRate)));
     advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
 
-    if (rgCom->ItemIndex() == 3 && BridgeProbe()) {
+    if (BoardLink::OverBridge(rgCom->ItemIndex()) && BridgeProbe()) {
         uint8_t rateByte = usbRateValid ? static_cast<uint8_t>(usbRate * 10) : 20;
         advanced.TrackBar2->SetPosition(rateByte / 10);
         advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
@@ -349,8 +349,7 @@ void TfConfigForm::OnDeviceChange(uint32_t eventCode) {
 }
 
 void TfConfigForm::SendUsbRate(uint8_t rate) {
-    if (rgCom->ItemIndex() != kCommUsb) return;
-    if (!BridgeProbe()) return;
+    if (!BoardLink::OverBridge(rgCom->ItemIndex()) || !BridgeProbe()) return;
     app_.link.SendBridgeRate(rate);
     app_.link.pacer().BusyWait(2);
 }

@@ -65,6 +65,41 @@ foreach(source IN LISTS probe_port_files)
   endforeach()
 endforeach()
 
+# The board link is one interface: its transports (the printer-port master,
+# the serial frames, the bridge requests), their operations and the debug
+# slave's command map are private to link/. Nothing outside it includes them
+# or reaches a transport member; only its own tests and the benchmarks, which
+# measure the transports, include them. And nothing in a window layer
+# branches on the link kind: what differs per link is the link's (or the
+# device layer's), and a window asks the link a named question. app/, where
+# the user chooses the link, names the kinds.
+set(link_private_headers "LptI2cMaster|Rs232Link|UsbLink|LinkOps|PortOps|SerialOps|BridgeOps|LinkTransports|LinkState|DebugSlave")
+set(link_kind_free_layers context tools edid isp bench ui)
+file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.h ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+set(outside_link_files ${test_files})
+list(FILTER outside_link_files EXCLUDE REGEX "/tests/link/")
+foreach(layer IN LISTS BENCHDESK_LAYERS)
+  if(NOT layer STREQUAL "link")
+    file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/*.h ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
+    list(APPEND outside_link_files ${layer_files})
+  endif()
+endforeach()
+foreach(source IN LISTS outside_link_files)
+  file(STRINGS ${source} hits REGEX "^#include [<\"]link/(${link_private_headers})[.]h|[.](lpt|com|usb)[.]")
+  foreach(line IN LISTS hits)
+    string(APPEND layer_errors "\n  ${source}: ${line} (the link's transports are private to link/)")
+  endforeach()
+endforeach()
+foreach(layer IN LISTS link_kind_free_layers)
+  file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/*.h ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
+  foreach(source IN LISTS layer_files)
+    file(STRINGS ${source} hits REGEX "kComm(Iic|Rs232|Ddcci|Usb)|CommType\\(\\) *[!=]=")
+    foreach(line IN LISTS hits)
+      string(APPEND layer_errors "\n  ${source}: ${line} (${layer}/ asks the link a named question, never its kind)")
+    endforeach()
+  endforeach()
+endforeach()
+
 if(layer_errors)
-  message(FATAL_ERROR "Includes across the layers:${layer_errors}")
+  message(FATAL_ERROR "The layer rules are broken:${layer_errors}")
 endif()
