@@ -13,7 +13,7 @@ public:
         ++accesses;
         port_.WritePort(port, value);
     }
-    uint8_t ReadPort(uint16_t port) override {
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
         ++accesses;
         return port_.ReadPort(port);
     }

@@ -123,7 +123,7 @@ long BusBytes(const board::I2cBus& bus) {
 class NowherePort : public platform::PortIo {
 public:
     void WritePort(uint16_t, uint8_t) override {}
-    uint8_t ReadPort(uint16_t) override { return 0x80; }
+    std::optional<uint8_t> ReadPort(uint16_t) override { return 0x80; }
 };
 
 // The bytes on the wire, one stretch per START or repeated START up to the

@@ -31,7 +31,7 @@ using bench_support::CountingPortIo;
 class BarePortIo : public platform::PortIo {
 public:
     void WritePort(uint16_t, uint8_t value) override { last = value; }
-    uint8_t ReadPort(uint16_t) override { return last; }
+    std::optional<uint8_t> ReadPort(uint16_t) override { return last; }
     volatile uint8_t last = 0;
 };
 

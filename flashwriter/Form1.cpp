@@ -66,7 +66,10 @@ ui::Edit* NewBox(QWidget* parent, int left, int top, int width, const std::strin
 Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(program) {
     SetCaption("flashpen PLQ830M And PLQ840M");
     SetClientSize(640, 520);
+    // The loader's "error!!!" lines: on the free surface right of the Run
+    // button, below the menu bar and the title.
     Surface = new ui::PrintArea(this);
+    Surface->SetBounds(430, 60, 198, 172);
 
     MainMenu = new ui::MenuBar(this);
     ui::Menu* file = MainMenu->AddMenu("File");

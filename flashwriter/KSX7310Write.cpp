@@ -57,7 +57,10 @@ void CopyBank(const firmware::BankImage& from, firmware::BankImage& to) {
 KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(program) {
     SetCaption("KSX7310Write");
     SetClientSize(560, 400);
+    // The loader's "error!!!" lines: on the free surface right of the Run
+    // button, between the bank rows and the status box.
     Surface = new ui::PrintArea(this);
+    Surface->SetBounds(410, 114, 138, 110);
     MainMenu = new ui::MenuBar(this);
     ui::Menu* help = MainMenu->AddMenu("Help");
     About = help->AddItem("&About");

@@ -18,6 +18,7 @@ namespace flashwriter {
 namespace {
 
 constexpr uint32_t kImageSize = firmware::kBankSize;
+constexpr const char* kBlanks = " \t";
 
 struct LoadedImage {
     std::unique_ptr<firmware::BankImage> image;
@@ -63,17 +64,28 @@ std::optional<LoadedImage> ReadHex(const std::filesystem::path& path, const firm
     std::string line;
     for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line.front() != ':') {
+        const size_t mark = line.find_first_not_of(kBlanks);
+        // A blank line holds no record and loses nothing.
+        if (mark == std::string::npos) continue;
+        if (line[mark] != ':') {
             notices.PrintLine(Loadfile::kLineError);
-            continue;
+            return refuse(lineNumber, "the line does not start with ':'");
         }
-        std::istringstream text(line);
+        std::istringstream text(line.substr(mark));
         firmware::HexRecordReader reader(text, true);
         reader.NextRecord();
         const auto record = firmware::ReadHexRecord(reader);
         if (!record) return refuse(lineNumber, reader.Fault());
         if (record->type == 0x01) break;
-        if (!record->sumOk) notices.PrintLine(Loadfile::kLineError);
+        if (!record->sumOk) {
+            notices.PrintLine(Loadfile::kLineError);
+            return refuse(lineNumber, "bad checksum");
+        }
+        std::string rest;
+        std::getline(text, rest);
+        if (rest.find_first_not_of(kBlanks) != std::string::npos) {
+            return refuse(lineNumber, "characters after the checksum");
+        }
         const bool zero = std::all_of(record->data.begin(), record->data.end(), [](uint8_t b) { return b == 0; });
         switch (record->type) {
             case 0x00: {

@@ -63,6 +63,7 @@ uint16_t Tongxun7310::IicWritePage(int count, int flags) {
     if (count < 0 || static_cast<size_t>(count) > record.size()) return 1;
     probe::IicPort& port = master_.Port();
     probe::Iic& timing = master_.Timing();
+    const uint32_t failedBefore = port.FailedReads();
     if (flags & 1) {
         timing.Delay();
         port.SDA_L();
@@ -88,7 +89,7 @@ uint16_t Tongxun7310::IicWritePage(int count, int flags) {
             port.SDA_H();
         }
     }
-    return result;
+    return port.FailedReads() == failedBefore ? result : 1;
 }
 
 void Tongxun7310::Write(uint8_t reg, uint8_t value) {

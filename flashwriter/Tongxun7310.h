@@ -55,6 +55,7 @@ public:
     }
     // Sends entries 0 to count - 1 of page record KsxPage: no lines raised
     // before the START, three half-bit delays before each acknowledge sample.
+    // 1 when the last byte was not acknowledged or a port read failed.
     uint16_t IicWritePage(int count, int flags);
 
     // Every record [0x94, 0x94, 0xFF...], then KsxImageBuf 0 to highest.

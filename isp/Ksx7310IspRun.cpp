@@ -1,6 +1,5 @@
 // "KSX 7310 ISP": the run, the "Verify Checksum" read-back and Space.
 #include <algorithm>
-#include <fstream>
 
 #include "context/VexContext.h"
 #include "isp/FileDate.h"
@@ -26,6 +25,8 @@ constexpr uint8_t kControlSlave = 0x94;
 constexpr uint8_t kAddressSlave = 0x96;
 constexpr uint32_t kMonitorSettleMs = 100;
 constexpr uint32_t kWriterBankSpan = 65535;
+constexpr uint32_t kBankBytes = 65536;
+constexpr uint32_t kExtendBytes = 32768;
 
 std::string Hex4(uint32_t value) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -73,6 +74,7 @@ void TSflash::bbTCONClick() {
     unit_->LogLine = 0;
     unit_->IspClearMemo7310();
     log_->SetTextColor(IspRunLog::kRunColor);
+    McuIspUnit::RunFiles files(*unit_);
     if (TargetBankSelect->ItemIndex() == kWriter) RunWriter();
     else RunBanks();
 }
@@ -89,27 +91,47 @@ std::string TSflash::MissingBankText(int bank) const {
     return "Please load code in Buffer " + std::to_string(bank + edition_.firstBufferNumber);
 }
 
-bool TSflash::ReloadUnchanged(int bank) {
-    unit_->BankLength[bank] = 0;
-    const bool loaded = LoadBank(bank) != 0;
-    const bool same = loaded && kept_[bank] && kept_[bank]->length == unit_->BankLength[bank] &&
-                      kept_[bank]->data == unit_->BankImage().Data;
-    if (!same) {
-        // Programmed only as the window loaded it: load it again first.
-        unit_->BankLoaded[bank] = 0;
-        UpdateRunButton();
+bool TSflash::ReadRunBank(int bank) {
+    const uint8_t loaded = unit_->BankLoaded[bank];
+    if (!unit_->ReadRunFile(bankFilePath_[bank], bank == 0 ? kBankBytes : kExtendBytes,
+                            [this, bank] { return LoadBank(bank); }, unit_->BankLength[bank])) {
+        // The loader's failure unloads the bank; it stays loaded for the next run.
+        unit_->BankLoaded[bank] = loaded;
+        return false;
     }
-    return same;
+    ShowFileLength(bank, std::to_string(unit_->BankLength[bank]));
+    return true;
+}
+
+bool TSflash::ReadRunBanks() {
+    const int type = TargetBankSelect->ItemIndex();
+    for (int bank = 0; bank < 2; ++bank) {
+        if ((bank == 0 && type == kBank1) || (bank == 1 && type == kBank0)) continue;
+        if (unit_->BankLoaded[bank] == 0) break;
+        if (!ReadRunBank(bank)) return false;
+    }
+    return true;
+}
+
+void TSflash::RefuseRun() {
+    PassNg->SetCaption("NG");
+    PassNg->SetFontColor(ui::color::Red);
+    if (edition_.standard) IspRunEnd(app_);
 }
 
 void TSflash::RunBanks() {
+    const bool program = RadioGroup1->ItemIndex() != 1;
+    if (program && !ReadRunBanks()) {
+        RefuseRun();
+        return;
+    }
     if (!unit_->IspCheckLink7310() && !unit_->IspCheckLink7310()) {
         app_.ShowHint(McuIspUnit::kLinkError);
         return;
     }
     const int type = TargetBankSelect->ItemIndex();
     bool failed = !unit_->IspEraseMcu7310();
-    if (RadioGroup1->ItemIndex() == 1) {
+    if (!program) {
         // "Erase ": erases once more and programs nothing.
         if (!failed) failed = !unit_->IspEraseMcu7310();
         EndBankRun(failed);
@@ -122,17 +144,14 @@ void TSflash::RunBanks() {
     for (int bank = 0; bank < 2; ++bank) {
         if (bank == 0 && type == kBank1) continue;
         if (bank == 1 && type == kBank0) break;
-        const std::string missing = MissingBankText(bank);
         if (unit_->BankLoaded[bank] == 0) {
-            app_.ShowHint(missing);
+            app_.ShowHint(MissingBankText(bank));
             return;
         }
         if (bank == 0) ShowFileTime();
-        if (!ReloadUnchanged(bank)) {
-            app_.ShowHint(missing);
-            EndBankRun(true);
-            return;
-        }
+        // As the run read it before the erase.
+        unit_->BankLength[bank] = 0;
+        LoadBank(bank);
         unit_->IspBuildPages7310(unit_->TrueSize);
         const bool programmed = unit_->IspProgramBank7310(bank);
         if (!VerifyBank(bank, programmed)) {
@@ -182,39 +201,25 @@ void TSflash::EndBankRun(bool failed) {
 
 // ---- The 1-to-4 writer run ----
 
-bool TSflash::WriterFilesReady() {
-    if (writerFiles_ == nullptr) return false;
-    for (int row = 0; row < 2; ++row) {
-        if (writerFiles_->WriterFileLoaded[row] == 0) return false;
-        std::ifstream in(writerFiles_->WriterFileOpenedPath[row], std::ios::binary);
-        if (!in.is_open()) return false;
+bool TSflash::WriterRunReady() {
+    if (writerFiles_ == nullptr || writerFiles_->WriterFileLoaded[0] == 0 || writerFiles_->WriterFileLoaded[1] == 0) {
+        app_.ShowHint("Can not open file");
+        return false;
     }
-    return true;
+    // A writer file the images cannot take is refused before the writer is erased.
+    for (int file = 2; file <= 3; ++file) {
+        if (!unit_->ReadRunWriterFile(WriterPath(file - 2), [this, file] { return LoadBank(file); })) return false;
+    }
+    if (unit_->BankLoaded[0] == 0) {
+        app_.ShowHint(MissingBankText(0));
+        return false;
+    }
+    return ReadRunBank(0) && (unit_->BankLoaded[1] == 0 || ReadRunBank(1));
 }
 
 void TSflash::RunWriter() {
     // Everything the writer gets is checked before the bus is touched.
-    if (!WriterFilesReady()) {
-        app_.ShowHint("Can not open file");
-        return;
-    }
-    // A writer file the images cannot take is refused before the writer is erased.
-    for (int file = 2; file <= 3; ++file) {
-        const uint32_t length = LoadBank(file);
-        if (length == 0) return;  // the loader said why
-        if (length > firmware::kWriterFileLimit) {
-            ShowMessage(McuIspUnit::kWriterFileTooLong);
-            return;
-        }
-    }
-    if (unit_->BankLoaded[0] == 0 || !ReloadUnchanged(0)) {
-        app_.ShowHint(MissingBankText(0));
-        return;
-    }
-    if (unit_->BankLoaded[1] != 0 && !ReloadUnchanged(1)) {
-        app_.ShowHint(MissingBankText(1));
-        return;
-    }
+    if (!WriterRunReady()) return;
     Ksx7310Unit& unit = *unit_;
     if (!BoardLink::OverBridge(app_.LinkChoice())) {
         if (!app_.link.DirectLineFree()) {

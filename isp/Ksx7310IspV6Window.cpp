@@ -77,7 +77,6 @@ void TSflashVEK::AcceptBank(int bank, uint32_t length) {
     ShowFileLength(bank, std::to_string(length));
     unit.IspCalcCrcOrSumVek(bank);
     unit.BankLoaded[bank] = 1;
-    KeepLoaded(bank);
 }
 
 void TSflashVEK::FitSizeCombo() {

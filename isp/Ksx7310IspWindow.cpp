@@ -304,7 +304,6 @@ void TSflash::CheckBox1Click() {
             unit_->BankLoaded[1] = 1;
             unit_->IspBuildPages7310(unit_->TrueSize);
             unit_->IspCalcCrc7310(1);
-            KeepLoaded(1);
         }
     }
     UpdateRunButton();
@@ -318,7 +317,6 @@ void TSflash::Page2CodeSizeChange() {
         unit_->BankLoaded[1] = 1;
         unit_->IspBuildPages7310(unit_->PromLength);
         unit_->IspCalcCrc7310(1);
-        KeepLoaded(1);
         index = static_cast<int>((unit_->PromLength + 1023) / 1024) - 1;
     }
     // A failed load keeps the combo's index; the index never leaves the items.
@@ -331,19 +329,12 @@ void TSflash::Page2CodeSizeChange() {
 
 // ---- Files ----
 
-void TSflash::KeepLoaded(int bank) {
-    if (!kept_[bank]) kept_[bank] = std::make_unique<KeptBank>();
-    kept_[bank]->data = unit_->BankImage().Data;
-    kept_[bank]->length = unit_->BankLength[bank];
-}
-
 void TSflash::AcceptLoad(int bank, uint32_t length) {
     (void)length;
     unit_->IspBuildPages7310(unit_->TrueSize);
     ShowFileLength(bank, std::to_string(unit_->BankLength[bank]));
     unit_->IspCalcCrc7310(bank);
     unit_->BankLoaded[bank] = 1;
-    KeepLoaded(bank);
 }
 
 bool TSflash::OpenBankFile(std::string& path) {

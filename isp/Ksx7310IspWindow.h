@@ -119,8 +119,6 @@ protected:
 
     void ShowFileTime();
     void ClearRow(int bank);
-    // Keeps the bank's image and length as the run must find them again.
-    void KeepLoaded(int bank);
     // The open dialog: false (path untouched) when it was cancelled.
     bool OpenBankFile(std::string& path);
     // The bank's verify line; false on a mismatch or when it was not fully
@@ -141,8 +139,7 @@ private:
     void Store(const char* name, uint32_t value);
     void WriteIni();
     void EnableTrueSizeControls();
-    // After a successful bank load: pages, "File Len", PC CRC, loaded; the
-    // image is kept as the run must find it again.
+    // After a successful bank load: pages, "File Len", PC CRC, loaded.
     void AcceptLoad(int bank, uint32_t length);
     // The bank-1 messages: over 32 KB, or length 0 (bank dropped).
     void CheckExtendLength(bool zeroMessage);
@@ -153,28 +150,33 @@ private:
     // The run's parts (Ksx7310IspRun.cpp).
     void RunBanks();
     void RunWriter();
-    // Reloads a bank for the run: false when the file no longer gives the
-    // image the window loaded.
-    bool ReloadUnchanged(int bank);
+    // The run's first read of a loaded bank's file, before the chip is
+    // touched: the bank's boxes show what it now holds. False, after a
+    // message naming the file and why, when it cannot be read, is refused,
+    // or its length is 0 or over the bank; the bank stays loaded, so the
+    // next run reads the file again.
+    bool ReadRunBank(int bank);
+    // The banks a bank run will program, up to the first one not loaded
+    // (the run stops there after its erase).
+    bool ReadRunBanks();
+    // A run that a file ended before the chip was touched: "NG", and the
+    // rate and the monitor as after a completed run.
+    void RefuseRun();
     // The edition's loader and the writer's PC CRC of the bank just loaded.
     uint32_t LoadBank(int index);
     uint8_t WriterBankCrc(int bank);
     // "Please load code in Buffer n" with the edition's number of the bank.
     std::string MissingBankText(int bank) const;
     void EndBankRun(bool failed);
-    bool WriterFilesReady();
+    // The writer rows chosen, their files readable and within the writer's
+    // images, the target banks read: all before the bus is touched.
+    bool WriterRunReady();
     // "Verify Checksum" of one bank: false on a mismatch.
     bool ReadBackSum(int bank);
 
     std::unique_ptr<Ksx7310Unit> unit_;
     std::unique_ptr<IspSpaceKey> space_;
     TForm_LD* writerFiles_ = nullptr;
-    // The image and length of each bank as the window last loaded it.
-    struct KeptBank {
-        std::array<uint8_t, 65536> data{};
-        uint32_t length = 0;
-    };
-    std::array<std::unique_ptr<KeptBank>, 2> kept_;
     int openFilter_ = 1;
     bool runFailed_ = false;
 };

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"
@@ -230,13 +229,7 @@ bool TfISP2_Form::LoadBank(int bank) {
     if (bank == 2 && RadioGroup2->ItemIndex() == kWriter) unit_->TrueSize = unit_->BankLength[2];
     unit_->IspBuildPages7320(unit_->TrueSize);
     unit_->IspCalcCrc7320();
-    RememberLoad(bank);
     return true;
-}
-
-void TfISP2_Form::RememberLoad(int bank) {
-    const auto& data = unit_->BankImage().Data;
-    loaded_[bank] = {unit_->BankLength[bank], std::vector<uint8_t>(data.begin(), data.end())};
 }
 
 void TfISP2_Form::ClearRow(int bank) {
@@ -647,21 +640,47 @@ void TfISP2_Form::RunToEnd() {
     log_->Begin();
     unit_->IspClearMemo7320();
     failed_ = false;
+    McuIspUnit::RunFiles files(*unit_);
     if (RadioGroup2->ItemIndex() == kWriter) WriterRun();
     else BankRun();
 }
 
+bool TfISP2_Form::BankTaken(int bank) const {
+    return RadioGroup2->ItemIndex() == kAll || bankBox_[bank]->Checked();
+}
+
+bool TfISP2_Form::ReadRunBank(int bank) {
+    return unit_->ReadRunFile(BankFilePath[bank], bank == 2 ? kHalfBank : kFullBank,
+                              [this, bank] { return unit_->IspLoadFile7320(bank); }, unit_->BankLength[bank]);
+}
+
+void TfISP2_Form::RefuseRun() {
+    PassNg->SetCaption("NG");
+    PassNg->SetFontColor(ui::color::Red);
+    IspRunEnd(app_);
+}
+
 void TfISP2_Form::BankRun() {
+    const bool program = RadioGroup1->ItemIndex() != 1;
+    // Every bank the run will program is read before the chip is touched,
+    // up to the first one not loaded (the run stops there after its erase).
+    for (int bank = kBanks - 1; program && bank >= 0; --bank) {
+        if (!BankTaken(bank)) continue;
+        if (!unit_->BankLoaded[bank]) break;
+        if (!ReadRunBank(bank)) {
+            RefuseRun();
+            return;
+        }
+    }
     if (!unit_->IspCheckLink7320() && !unit_->IspCheckLink7320()) {
         app_.ShowHint(McuIspUnit::kLinkError);
         return;
     }
     // An erase that never finished leaves nothing to program.
     if (!unit_->IspEraseMcu7320()) Fail();
-    if (!failed_ && RadioGroup1->ItemIndex() != 1) {
-        const bool all = RadioGroup2->ItemIndex() == kAll;
+    if (!failed_ && program) {
         for (int bank = kBanks - 1; bank >= 0; --bank) {
-            if (!all && !bankBox_[bank]->Checked()) continue;
+            if (!BankTaken(bank)) continue;
             if (!unit_->BankLoaded[bank]) {
                 app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
                 return;
@@ -672,31 +691,12 @@ void TfISP2_Form::BankRun() {
     EndSteps(!failed_);
 }
 
-bool TfISP2_Form::ReloadUnchanged(int bank) {
-    const LoadedBank& before = loaded_[bank];
-    unit_->BankLength[bank] = 0;
-    bool same = unit_->IspLoadFile7320(bank) != 0;
-    if (same) {
-        const auto& data = unit_->BankImage().Data;
-        same = unit_->BankLength[bank] == before.length && std::equal(data.begin(), data.end(), before.data.begin(),
-                                                                     before.data.end());
-    }
-    if (!same) {
-        app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
-        unit_->BankLoaded[bank] = 0;
-        UpdateRunButton();
-    }
-    return same;
-}
-
 bool TfISP2_Form::BankSequence(int bank) {
     const std::string name = "Bank" + std::to_string(bank);
     if (bank == 0) ShowFileTime(BankFilePath[0]);
-    // A file changed or gone since it was loaded is not programmed.
-    if (!ReloadUnchanged(bank)) {
-        Fail();
-        return false;
-    }
+    // As the run read it before the erase.
+    unit_->BankLength[bank] = 0;
+    unit_->IspLoadFile7320(bank);
     unit_->IspBuildPages7320(unit_->TrueSize);
     unit_->IspProgramBank7320(bank);
     const uint16_t pc = unit_->IspCalcCrc7320();
@@ -734,30 +734,25 @@ void TfISP2_Form::EndSteps(bool passed) {
 }
 
 bool TfISP2_Form::WriterRunReady() {
-    // Every writer file chosen and readable, every bank the writer takes
-    // loaded and unchanged, before anything goes on the bus.
+    // Every writer file chosen, readable and within the writer's images,
+    // every bank the writer takes read, before anything goes on the bus.
     for (int row = 0; row < kWriterRows; ++row) {
-        const bool chosen = writerFiles_.loaded && writerFiles_.loaded(row);
-        if (!chosen || !std::ifstream(WriterPath(row), std::ios::binary).is_open()) {
+        if (!writerFiles_.loaded || !writerFiles_.loaded(row)) {
             app_.ShowHint(std::string("Please load the ") + kWriterRowNames[row] + " file");
             return false;
         }
     }
-    // A writer file the images cannot take is refused before the chips are erased.
     for (int row = 0; row < kWriterRows; ++row) {
-        const uint32_t length = unit_->IspLoadFile7320(kWriterLoads[row]);
-        if (length == 0) return false;  // the loader said why
-        if (length > firmware::kWriterFileLimit) {
-            ShowMessage(McuIspUnit::kWriterFileTooLong);
+        const int load = kWriterLoads[row];
+        if (!unit_->ReadRunWriterFile(WriterPath(row), [this, load] { return unit_->IspLoadFile7320(load); }))
             return false;
-        }
     }
     if (!unit_->BankLoaded[0]) {
         app_.ShowHint("Please load code in Buffer 0");
         return false;
     }
     for (int bank = 0; bank < kBanks; ++bank)
-        if (unit_->BankLoaded[bank] && !ReloadUnchanged(bank)) return false;
+        if (unit_->BankLoaded[bank] && !ReadRunBank(bank)) return false;
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "isp/McuIspControls.h"
 #include "ui/Form.h"
@@ -125,11 +124,6 @@ public:
     void SetParam(const std::string& name, uint32_t value) override;
 
 private:
-    // What a bank's load left: compared by the run's reload.
-    struct LoadedBank {
-        uint32_t length = 0;
-        std::vector<uint8_t> data;
-    };
     enum class LengthCheck { Show, Chosen, Found };
 
     void BuildControls();
@@ -151,15 +145,22 @@ private:
     // Auto search after a new bank-0 file: false when it ended the handler.
     bool LoadFoundBanks();
     void WriteIni();
-    void RememberLoad(int bank);
-    // The reload of a bank the run is about to use: false when it no longer
-    // loads or differs from what was loaded (after "Please load code in
-    // Buffer n", the bank unloaded).
-    bool ReloadUnchanged(int bank);
     bool ExtendSearchApplies() const;
 
     // The run.
     void RunToEnd();
+    // Whether a bank run takes the bank: every bank under "All", the
+    // checked ones under "Select".
+    bool BankTaken(int bank) const;
+    // The run's first read of a loaded bank's file, before the chip is
+    // touched: the bank's boxes show what it now holds. False, after a
+    // message naming the file and why, when it cannot be read, is refused,
+    // or its length is 0 or over the bank; the bank stays loaded, so the
+    // next run reads the file again.
+    bool ReadRunBank(int bank);
+    // A run that a file ended before the chip was touched: "NG", and the
+    // rate and the monitor as after a completed run.
+    void RefuseRun();
     void BankRun();
     bool BankSequence(int bank);
     void EndSteps(bool passed);
@@ -180,7 +181,6 @@ private:
     std::array<ui::Edit*, kBanks> promBox_{};
     std::array<ui::Button*, kBanks> fileButton_{};
     std::array<ui::CheckBox*, kBanks> bankBox_{};
-    std::array<LoadedBank, kBanks> loaded_{};
     int openFilter_ = 1;
     bool running_ = false;
     bool failed_ = false;

@@ -1,6 +1,7 @@
 #include "isp/McuIspUnit.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -18,6 +19,7 @@ constexpr uint8_t kPageAddress = 0x92;
 constexpr uint8_t kRangeEnd = 0xA0;
 constexpr uint8_t kEngine = 0xA2;
 constexpr uint8_t kResult = 0xA3;
+constexpr const char* kCannotOpen = "Can not open file";
 }  // namespace
 
 McuIspUnit::McuIspUnit(VexContext& app, McuIspControls& controls)
@@ -214,16 +216,81 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromIndex() {
     return index + 1;
 }
 
+McuIspUnit::RunFiles::RunFiles(McuIspUnit& unit) : unit_(unit) {
+    unit_.runReads_ = std::make_unique<std::map<std::string, KeptRead>>();
+}
+
+McuIspUnit::RunFiles::~RunFiles() { unit_.runReads_.reset(); }
+
+bool McuIspUnit::TakeRunRead(const std::string& key, uint32_t& length) {
+    if (!runReads_) return false;
+    const auto kept = runReads_->find(key);
+    if (kept == runReads_->end()) return false;
+    BankImage() = *kept->second.image;
+    length = kept->second.length;
+    lastRead_ = FileRead::Loaded;
+    return true;
+}
+
+void McuIspUnit::KeepRunRead(const std::string& key, uint32_t length) {
+    if (runReads_) (*runReads_)[key] = {std::make_unique<firmware::BankImage>(BankImage()), length};
+}
+
+void McuIspUnit::ShowRunFileFault(const std::string& reason, const std::string& path) {
+    controls_.ShowMessage(reason + "\n" + path);
+}
+
+bool McuIspUnit::ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
+                             uint32_t& found) {
+    if (!std::ifstream(path, std::ios::binary).is_open()) {
+        ShowRunFileFault(kCannotOpen, path);
+        return false;
+    }
+    found = 0;
+    if (load() != 0 && found <= limit) return true;
+    switch (lastRead_) {
+        case FileRead::Refused: return false;  // the HEX reader's message names it
+        case FileRead::CannotOpen: ShowRunFileFault(kCannotOpen, path); return false;
+        case FileRead::Loaded: break;
+    }
+    ShowRunFileFault(found == 0 ? std::string("File Length = 0, please check it!")
+                                : "File Length > " + std::to_string(limit / 1024) + "K, please check it!",
+                     path);
+    return false;
+}
+
+bool McuIspUnit::ReadRunWriterFile(const std::string& path, const std::function<uint32_t()>& load) {
+    uint32_t length = 0;
+    if (!ReadRunFile(path, UINT32_MAX, [&] { return length = load(); }, length)) return false;
+    if (length <= firmware::kWriterFileLimit) return true;
+    ShowRunFileFault(kWriterFileTooLong, path);
+    return false;
+}
+
 McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast,
                                               uint32_t& length, bool byDialogOnly) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return FileRead::CannotOpen;
+    // The path's kind letter becomes the dialog's choice once the file opens.
+    int filter = controls_.OpenFilterIndex();
     if (!byDialogOnly && path.size() >= 3) {
         const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(path[path.size() - 3])));
-        if (kind == 'h') controls_.SetOpenFilterIndex(1);
-        if (kind == 'b') controls_.SetOpenFilterIndex(2);
+        if (kind == 'h') filter = 1;
+        if (kind == 'b') filter = 2;
     }
-    if (controls_.OpenFilterIndex() != 2) {
+    const bool hex = filter != 2;
+    const std::string key = (hex ? "hex " : "raw " + std::to_string(rawLimit) + (countPast ? "+ " : " ")) + path;
+    const bool kept = TakeRunRead(key, length);
+    if (!kept) lastRead_ = ReadBankFileFromDisk(path, hex, rawLimit, countPast, length);
+    if (lastRead_ == FileRead::CannotOpen) return lastRead_;
+    controls_.SetOpenFilterIndex(filter);
+    if (!kept && lastRead_ == FileRead::Loaded) KeepRunRead(key, length);
+    return lastRead_;
+}
+
+McuIspUnit::FileRead McuIspUnit::ReadBankFileFromDisk(const std::string& path, bool hex, uint32_t rawLimit,
+                                                      bool countPast, uint32_t& length) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return FileRead::CannotOpen;
+    if (hex) {
         const auto result = firmware::LoadIntelHex(in, BankImage(), length);
         if (result.code != 0) {
             controls_.ShowMessage(firmware::HexErrorMessage(result, path));
@@ -236,23 +303,21 @@ McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t 
     char byte = 0;
     while (stored < rawLimit && in.get(byte)) image.Data[stored++] = static_cast<uint8_t>(byte);
     if (countPast && stored == rawLimit && in.get(byte)) ++stored;
+    // A read that broke off is not the file's end.
+    if (in.bad()) return FileRead::CannotOpen;
     image.Length = stored;
     length = stored;
     return FileRead::Loaded;
 }
 
 McuIspUnit::FileRead McuIspUnit::ReadWriterFile(const std::string& path, uint32_t& length) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        controls_.ShowMessage("Can not open file");
-        return FileRead::CannotOpen;
-    }
-    const auto result = firmware::LoadIntelHex(in, BankImage(), length);
-    if (result.code != 0) {
-        controls_.ShowMessage(firmware::HexErrorMessage(result, path));
-        return FileRead::Refused;
-    }
-    return FileRead::Loaded;
+    // Writer files are always Intel HEX.
+    const std::string key = "hex " + path;
+    if (TakeRunRead(key, length)) return lastRead_;
+    lastRead_ = ReadBankFileFromDisk(path, true, 0, false, length);
+    if (lastRead_ == FileRead::CannotOpen) controls_.ShowMessage(kCannotOpen);
+    if (lastRead_ == FileRead::Loaded) KeepRunRead(key, length);
+    return lastRead_;
 }
 
 uint32_t McuIspUnit::ExtendTrueSize(uint32_t bankLength, const std::string& sizeError,

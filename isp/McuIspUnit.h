@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +75,31 @@ public:
     // its last index kept in one byte; none for 0.
     int ProgramPageCount() const;
 
+    // A run reads every file it needs before it touches the chip. While a
+    // run holds its RunFiles, a file is read from disk once and every later
+    // read of it in that run gives what that first read gave, so the run
+    // programs what its checks read even when the file changes meanwhile.
+    class RunFiles {
+    public:
+        explicit RunFiles(McuIspUnit& unit);
+        ~RunFiles();
+        RunFiles(const RunFiles&) = delete;
+        RunFiles& operator=(const RunFiles&) = delete;
+
+    private:
+        McuIspUnit& unit_;
+    };
+    // A run's read of a bank file with load, the unit's loader for it, which
+    // gives 0 when it took nothing and leaves the file's length in found.
+    // False, after a message naming the file and why, when it cannot be
+    // opened, is refused (the HEX reader's message), is empty or is longer
+    // than limit.
+    bool ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
+                     uint32_t& found);
+    // The same for a writer file, whose loader gives its length; one over the
+    // writer's 16 KB is refused too.
+    bool ReadRunWriterFile(const std::string& path, const std::function<uint32_t()>& load);
+
 protected:
     bool OverUsb() const { return transfer_.OverUsb(); }
     void Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag = kIspUsbFlag);
@@ -130,6 +157,8 @@ protected:
     // A writer file, always Intel HEX; "Can not open file" or the HEX
     // message when it fails.
     FileRead ReadWriterFile(const std::string& path, uint32_t& length);
+    FileRead ReadBankFileFromDisk(const std::string& path, bool hex, uint32_t rawLimit, bool countPast,
+                                  uint32_t& length);
     // The extend bank's true size from the erase radio, "Extend true size"
     // and the size combo (raised to hold the file, with sizeError and the
     // index stored as sizeSetting); pageErase and kilobytes as the load sets
@@ -150,8 +179,21 @@ protected:
     IspTransfer transfer_;
 
 private:
+    struct KeptRead {
+        std::unique_ptr<firmware::BankImage> image;
+        uint32_t length = 0;
+    };
+    // What the run read first; the key tells the file and how it was read.
+    bool TakeRunRead(const std::string& key, uint32_t& length);
+    void KeepRunRead(const std::string& key, uint32_t length);
+    // "<reason>" and the file's path on the next line, in a message box.
+    void ShowRunFileFault(const std::string& reason, const std::string& path);
+
     std::unique_ptr<firmware::BankImage> image_;
     std::unique_ptr<firmware::PageRecordTable> records_;
+    FileRead lastRead_ = FileRead::Loaded;
+    // Held by a run (RunFiles); none outside runs.
+    std::unique_ptr<std::map<std::string, KeptRead>> runReads_;
 };
 
 }  // namespace vex

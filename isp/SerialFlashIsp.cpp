@@ -56,7 +56,11 @@ std::string SerialFlashIsp::ProgressText(int bank, int percent) {
 
 std::optional<uint8_t> SerialFlashIsp::Read(uint8_t reg) { return transfer_.ReadRegister(kControlSlave, reg); }
 
-void SerialFlashIsp::Write(uint8_t reg, uint8_t value) { transfer_.WriteRegister(kControlSlave, reg, value); }
+void SerialFlashIsp::Write(uint8_t reg, uint8_t value) {
+    transfer_.WriteRegister(kControlSlave, reg, value);
+    if (reg == kMode) ispMode_ = (value & kIspModeBit) != 0;
+    if (reg == kRestart) ispMode_ = false;
+}
 
 void SerialFlashIsp::WriteAddress(uint8_t reg, int bank, uint16_t offset) {
     const std::array<uint8_t, 3> address{static_cast<uint8_t>(bank), static_cast<uint8_t>(offset >> 8),
@@ -220,7 +224,13 @@ int SerialFlashIsp::IspReadCrc6690(int bank) {
     return *crc;
 }
 
+void SerialFlashIsp::IspStartAuto6690() { Write(kRestart, 0x06); }
+
 void SerialFlashIsp::IspLeave6690() {
+    // After a restart with no operation since, the programmer is out of ISP
+    // mode and would ignore the status write: the flash would stay
+    // unprotected.
+    if (!ispMode_) SetIspMode();
     if (brand == 0) {
         StatusWrite(0x68, 0x1E);
         WaitFlashIdleAfterSettle();

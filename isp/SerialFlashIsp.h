@@ -50,6 +50,10 @@ public:
 
     // True when 0x6F reads back with ISP mode (bit 7) after the entry.
     bool IspEnter6690();
+    // The start of an "Auto" run: 0xEE <- 0x06 restarts the scaler's
+    // firmware, which takes the programmer out of ISP mode until the next
+    // operation sets it again.
+    void IspStartAuto6690();
     // True when the chip erase finished (0x60 bit 0 cleared in time); logs
     // "Chip Erase OK." or "Chip Erase FAIL.".
     bool IspEraseChip6690();
@@ -58,6 +62,9 @@ public:
     // The chip's CRC-8 over the covered length of L, or -1 when the engine
     // did not finish or a read got no answer.
     int IspReadCrc6690(int bank);
+    // Protects the flash again and leaves ISP mode; first sets ISP mode
+    // again when nothing has since the restart, so the protection is taken
+    // on every path.
     void IspLeave6690();
     // A register of the control slave until all mask bits read 1 (Set) or 0
     // (Clear); false when they never did (or nothing answered).
@@ -88,6 +95,8 @@ private:
     platform::Clock& clock_;
     IspRunLog& log_;
     ShowError showError_;
+    // Whether the last write of 0x6F set ISP mode, with no restart since.
+    bool ispMode_ = false;
 };
 
 }  // namespace vex

@@ -513,7 +513,7 @@ void TfISP_Form::RunToEnd() {
     }
     bool passed = true;
     if (autoMode) {
-        transfer_->WriteRegister(kControlSlave, 0xEE, 0x06);
+        isp_->IspStartAuto6690();
         passed = RunBanks();
     } else {
         passed = isp_->IspEraseChip6690();

@@ -1,6 +1,8 @@
 #include "link/LptI2cMaster.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace vex {
 
@@ -29,10 +31,18 @@ void LptI2cMaster::SdaLow() { port_.WritePort(kDataPort, kSdaLow); }
 void LptI2cMaster::SdaRelease() { port_.WritePort(kDataPort, kSdaRelease); }
 void LptI2cMaster::SclLow() { port_.WritePort(kControlPort, kSclLow); }
 void LptI2cMaster::SclHigh() { port_.WritePort(kControlPort, kSclHigh); }
-bool LptI2cMaster::SdaReadsLow() { return port_.ReadPort(kStatusPort) & 0x80; }
+bool LptI2cMaster::SdaReadsLow() {
+    const auto status = port_.ReadPort(kStatusPort);
+    if (!status) {
+        readFailed_ = true;
+        return false;
+    }
+    return (*status & 0x80) != 0;
+}
 
 int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
                                     uint64_t settlePasses, bool& lastAcked) {
+    readFailed_ = false;
     if (flags & kIicStart) {
         LptWaitEdge();
         SdaLow();
@@ -87,14 +97,14 @@ bool LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes)
     std::lock_guard lock(lock_);
     bool lastAcked;
     WriteTransfer(n, flags, bytes, 3, 40000, lastAcked);
-    return lastAcked;
+    return lastAcked && !readFailed_;
 }
 
 bool LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
     bool lastAcked;
     int32_t acked = WriteTransfer(n, flags, bytes, 2, 80000, lastAcked);
-    return acked == (n > 0 ? n : 0);
+    return acked == (n > 0 ? n : 0) && !readFailed_;
 }
 
 bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
@@ -120,6 +130,7 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
 
 bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
     std::lock_guard lock(lock_);
+    readFailed_ = false;
     // START, from the idle bus or from the end of an acknowledge clock.
     SclLow();
     SclHigh();
@@ -140,6 +151,7 @@ bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, ui
     SclLow();
     if (!SendReadAddressByte(slave | 0x01)) return false;
 
+    std::vector<uint8_t> received(static_cast<size_t>(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
         uint8_t value = 0;
         for (int bit = 0; bit < 8; ++bit) {
@@ -152,7 +164,7 @@ bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, ui
             LptWaitEdge();
             value = static_cast<uint8_t>((value << 1) | (one ? 1 : 0));
         }
-        buffer[i] = value;
+        received[static_cast<size_t>(i)] = value;
         LptWaitEdge();
         SclLow();
         if (i + 1 < n) SdaLow();  // the master's acknowledge
@@ -167,16 +179,20 @@ bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, ui
     SclHigh();
     LptWaitEdge();
     SdaRelease();
+    if (readFailed_) return false;
+    std::copy(received.begin(), received.end(), buffer);
     return true;
 }
 
 bool LptI2cMaster::LptTestSda() {
     std::lock_guard lock(lock_);
+    readFailed_ = false;
     SdaLow();
     LptWaitEdge();
     SdaRelease();
     LptWaitEdge();
-    return !SdaReadsLow();
+    const bool low = SdaReadsLow();
+    return !low && !readFailed_;
 }
 
 }  // namespace vex

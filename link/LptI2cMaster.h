@@ -1,8 +1,10 @@
 #pragma once
-// Private to link/. Bit-level I2C master on the printer port: SDA and SCL are port pins and
-// every edge is one port write. Only four bytes are ever written: 0x8F/0x0F
-// to the data register (SDA low/released), 0x00/0x08 to the control register
-// (SCL low/high). The status register's bit 7 is set while SDA is low.
+// Private to link/. Bit-level I2C master on the printer port: SDA and SCL
+// are port pins and every edge is one port write. Only four bytes are ever
+// written: 0x8F/0x0F to the data register (SDA low/released), 0x00/0x08 to
+// the control register (SCL low/high). The status register's bit 7 is set while SDA is low.
+// A status read that failed is never an acknowledge or a data bit: the
+// transfer it belongs to fails.
 
 #include <cstdint>
 
@@ -30,15 +32,18 @@ public:
 
     void LptWaitEdge();
     // Sends n bytes (the first is the slave address byte). True when the
-    // last byte was acknowledged; earlier acknowledges are not looked at.
+    // last byte was acknowledged and no port read failed; earlier
+    // acknowledges are not looked at.
     bool LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes);
     // Same transfer, with its own pacing; true when every byte was
-    // acknowledged (also for n = 0).
+    // acknowledged (also for n = 0) and no port read failed.
     bool LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes);
     // Random read of n bytes at sub-address. False when an address byte was
-    // not acknowledged: the buffer is untouched and no STOP is sent.
+    // not acknowledged (no STOP is sent) or a port read failed: the buffer is
+    // untouched.
     bool LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer);
-    // True when SDA reads high after being pulled low and released.
+    // True when SDA reads high after being pulled low and released; false
+    // when it reads low or the read failed.
     bool LptTestSda();
 
 private:
@@ -46,6 +51,7 @@ private:
     void SdaRelease();
     void SclLow();
     void SclHigh();
+    // False when the read failed; readFailed_ then tells it from a high line.
     bool SdaReadsLow();
     // Shared body of the two write operations; returns the acknowledged count
     // and stores the last byte's acknowledge.
@@ -57,6 +63,7 @@ private:
     Pacer& pacer_;
     BusLock& lock_;
     uint32_t delayFactor_ = 0;  // guarded by lock_
+    bool readFailed_ = false;   // in the current transfer; guarded by lock_
 };
 
 }  // namespace vex

@@ -39,7 +39,10 @@ public:
     void WritePort(uint16_t port, uint8_t value) override {
         if (Granted(port)) ::outb(value, port);
     }
-    uint8_t ReadPort(uint16_t port) override { return Granted(port) ? ::inb(port) : 0xFF; }
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
+        if (!Granted(port)) return std::nullopt;
+        return ::inb(port);
+    }
 
 private:
     bool Granted(uint16_t port) const { return port >= base_ && port - base_ < kRegisterCount; }

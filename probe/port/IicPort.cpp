@@ -84,8 +84,12 @@ bool IicPort::SDA_IsLow() {
         }
         return false;
     }
-    const uint8_t status = port->ReadPort(static_cast<uint16_t>(PortAddress + kStatusOffset));
-    return s.polarity ? (status & mask) != 0 : (status & mask) == 0;
+    const auto status = port->ReadPort(static_cast<uint16_t>(PortAddress + kStatusOffset));
+    if (!status) {
+        ++failedReads_;
+        return false;
+    }
+    return s.polarity ? (*status & mask) != 0 : (*status & mask) == 0;
 }
 
 void IicPort::InitPortImage() {

@@ -52,7 +52,11 @@ public:
     void SDA_L();
     void SCL_H();
     void SCL_L();
+    // True when SDA reads low. A port read that failed reads as high (no
+    // acknowledge) and is counted, so that a transfer can tell it from a
+    // high line: the masters fail a transfer in which the count moved.
     bool SDA_IsLow();
+    uint32_t FailedReads() const { return failedReads_; }
 
     void InitPortImage();
     void ReadPortAddress();
@@ -74,6 +78,7 @@ private:
     std::ostream& warnings_;
     int32_t warnedSenseAddress_ = -1;
     int warnedSenseBoard_ = -1;
+    uint32_t failedReads_ = 0;
 };
 
 // A number as the probe's one-value files hold it: a blank before a

@@ -142,11 +142,11 @@ TEST(Ksx7310IspV6Window, AFailingMainBankStillProgramsTheSecond) {
 
 TEST(Ksx7310IspV6Window, MissingBanksAreCountedFromOne) {
     V6Rig rig;
-    rig.LoadBoth();
-    std::filesystem::remove(rig.f.systemFolder.path() / "Mon_Extend_V2.hex");
+    rig.Pick0(rig.File("Mon_Series_V2.hex", Pattern(40000, 3), true));
+    ASSERT_EQ(rig.w.Unit().BankLoaded[1], 0);
     rig.ExpectHint("Please load code in Buffer 2");
     rig.w.bbTCONClick();
-    EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
+    EXPECT_EQ(rig.w.PassNg->Caption(), "");
 }
 
 TEST(Ksx7310IspV6Window, WriterRunWritesTheSameShortBlockEveryRun) {

@@ -258,17 +258,46 @@ TEST(SerialFlashWindow, TheRunSetsRateZeroAndRestoresTheUsersRateAndRestartsTheM
     }
 }
 
-TEST(SerialFlashWindow, ABankThatCannotBeReloadedInTheRunFailsWithoutBeingErased) {
-    Rig rig;
-    rig.LoadAllBanks();
-    std::filesystem::remove(rig.w.BankPath(6));
-    rig.chip().Flash().Fill(6 * kBank, {0x5A});
-    rig.Run();
-    EXPECT_EQ(rig.f.dialogs.Messages().back(), "Can not open file Bank6");
-    EXPECT_EQ(rig.Log()[8], "BANK6 CRC FAIL.");
-    EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
-    EXPECT_EQ(rig.chip().Flash().Read(6 * kBank), 0x5A);
-    EXPECT_FALSE(rig.chip().InIspMode());
+TEST(SerialFlashWindow, ABankThatCannotBeReloadedInTheRunFailsUnerasedAndTheFlashEndsProtected) {
+    // The bank the run takes first (7), or one after it (6), deleted or
+    // rewritten as a broken HEX file after it was loaded.
+    struct Case {
+        const char* name;
+        int bank;
+        bool deleted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"first bank deleted", 7, true, "Can not open file Bank7"},
+        {"first bank broken", 7, false, nullptr},
+        {"later bank deleted", 6, true, "Can not open file Bank6"},
+    };
+    for (const int brand : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", brand " + std::to_string(brand));
+            Rig rig(brand);
+            rig.LoadAllBanks();
+            std::string path = rig.w.BankPath(c.bank);
+            if (c.deleted) {
+                std::filesystem::remove(path);
+            } else {
+                path = (rig.files / "bank.hex").string();
+                const Bytes data = BankData(c.bank, 0x250);
+                testing_support::WriteBytes(path, testing_support::IntelHexOf(data));
+                rig.Pick(c.bank, path, vex::TfISP_Form::kHexFile);
+                // A checksum that does not add up.
+                testing_support::WriteBytes(path, ":0400000001020304F1\r\n:00000001FF\r\n");
+            }
+            rig.chip().Flash().Fill(c.bank * kBank, {0x5A});
+            rig.Run();
+            if (c.message != nullptr) EXPECT_EQ(rig.f.dialogs.Messages().back(), c.message);
+            EXPECT_EQ(rig.Log()[static_cast<size_t>(7 - c.bank) * 8], "BANK" + std::to_string(c.bank) + " CRC FAIL.");
+            EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
+            EXPECT_EQ(rig.chip().Flash().Read(c.bank * kBank), 0x5A);
+            EXPECT_FALSE(rig.chip().InIspMode());
+            EXPECT_EQ(rig.chip().Status(), brand == 0 ? 0x1E : 0x1C);
+        }
+    }
 }
 
 TEST(SerialFlashWindow, FirstShowWithoutSettingsTicksBanksZeroAndOneAndCannotRun) {

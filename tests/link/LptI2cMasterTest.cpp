@@ -154,4 +154,23 @@ TEST_P(LptMasterTest, StopIsLeftHalfWayWhenSdaDoesNotReadLow) {
     EXPECT_EQ(eeprom.Data()[0x05], 0xFF) << "without a STOP the part stores nothing";
 }
 
+TEST_P(LptMasterTest, AStatusReadThatFailedIsNeverAnAcknowledgeOrADataBit) {
+    // The port's reads fail from the given access on (the device unplugged).
+    const uint8_t write[] = {0xA0, 0x10, 0x11};
+    wiring.SetReadsFailAfter(60);  // the third byte's acknowledge
+    EXPECT_FALSE(master.LptWriteBytes(3, 3, write));
+    wiring.SetReadsFailAfter(60);
+    EXPECT_FALSE(master.LptWriteBytesAcked(3, 3, write));
+
+    eeprom.Data()[0x20] = 0x00;
+    uint8_t buffer[2] = {0x5A, 0x5A};
+    wiring.SetReadsFailAfter(100);  // in the first data byte
+    EXPECT_FALSE(master.LptReadBytes(0xA0, 0x20, 2, buffer));
+    EXPECT_EQ((std::vector<uint8_t>(buffer, buffer + 2)), (std::vector<uint8_t>{0x5A, 0x5A}));
+
+    wiring.SetReadsFailAfter(0);
+    EXPECT_FALSE(master.LptTestSda());
+    bus.ClearLog();  // transfers cut short by the port are not the master's doing
+}
+
 }  // namespace
