@@ -85,8 +85,8 @@ VivaflowStatus RunVivaflow(BoardLink& link, platform::Clock& clock, const Vivafl
     link.RegWrite(kVivaflowLength, static_cast<uint8_t>(length));
     link.RegWrite(kVivaflowRemain, static_cast<uint8_t>(plan.remain));
     link.RegWrite(kPageSelect, kTimingPage);
-    link.RegWrite(kRefreshHigh, 0x88);
-    link.RegWrite(kRefreshLow, 0x44);
+    link.RegWrite(kRtcWrite, 0x88);
+    link.RegWrite(kRegisterB0, 0x44);
     status.applied = SdramApplyTiming(link);
     if (!status.applied) return status;
     link.RegWrite(kPageSelect, kBufferPage);

@@ -64,8 +64,8 @@ struct VivaflowStatus {
     bool fifoOverflow = false;
     bool fifoUnderflow = false;
 };
-// Page 3's Vivaflow registers from the plan, page 4's refresh and the
-// timing applied, then the buffer mode, the start, a second, and the two
+// Page 3's Vivaflow registers from the plan, page 4's RTC_WR enabled and
+// the timing applied, then the buffer mode, the start, a second, and the two
 // status registers.
 VivaflowStatus RunVivaflow(BoardLink& link, platform::Clock& clock, const VivaflowSetting& setting,
                            const VivaflowPlan& plan);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "context/VexContext.h"
+#include "device/McuIspRegisters.h"
 #include "isp/McuIspControls.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/image/Checksums.h"
@@ -12,13 +13,12 @@
 namespace vex {
 
 namespace {
-constexpr uint8_t kWriterKeyRegister = 0xAC;
-constexpr uint8_t kWriterDataPort = 0x00;
+using namespace mcu_isp;
 constexpr int kEntryKeyTries = 10;
 constexpr int kWriterDownloadType = 3;
 constexpr uint32_t kBank0Size = 65536;
 constexpr uint32_t kExtendSize = 32768;
-uint8_t BankSelect(int bank) { return bank == 0 ? 0x40 : 0x60; }
+uint8_t BankSelect(int bank) { return bank == 0 ? kSelectBank0 : kSelectExtend; }
 }  // namespace
 
 Ksx7310Unit::Ksx7310Unit(VexContext& app, McuIspControls& controls, const Ksx7310Edition& edition)
@@ -30,7 +30,7 @@ bool Ksx7310Unit::IspEraseMcu7310() {
     if (controls_.EraseTypeIndex() != 1) return MassErase(edition_.massEraseEnd);
     const auto kilobytes = ExtendKilobytesFromText();
     if (!kilobytes) return false;
-    return ErasePass(0x40, 0, 64 + *kilobytes - 1, edition_.pageEraseStart, edition_.pageEraseEnd);
+    return ErasePass(kSelectBank0, 0, 64 + *kilobytes - 1, edition_.pageEraseStart, edition_.pageEraseEnd);
 }
 
 bool Ksx7310Unit::IspProgramBank7310(int bank) {
@@ -44,7 +44,7 @@ bool Ksx7310Unit::IspProgramBank7310(int bank) {
 }
 
 int32_t Ksx7310Unit::ReadChipCrc(int bank) {
-    return RunEngine(BankSelect(bank), kIspUsbFlagAlternate, 0x80, false, false);
+    return RunEngine(BankSelect(bank), kIspUsbFlagAlternate, kCrc7310, false, false);
 }
 
 int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
@@ -54,8 +54,8 @@ int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
     for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(500);
     IspLeave7310();
     IspSleepSeconds(2);
-    Write(Slaves.control, 0x90, 0x40, kIspUsbFlagAlternate);
-    const uint8_t high = bank == 0 ? 0xA0 : 0x92;
+    Write(Slaves.control, kControl, kSelectBank0, kIspUsbFlagAlternate);
+    const uint8_t high = bank == 0 ? kBank0SumHigh : kBank1SumHigh;
     return ReadWord(high, static_cast<uint8_t>(high + 1));
 }
 
@@ -75,7 +75,7 @@ int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
     return sum;
 }
 
-void Ksx7310Unit::IspLeave7310() { Write(Slaves.control, 0x90, 0x00, kIspUsbFlagAlternate); }
+void Ksx7310Unit::IspLeave7310() { Write(Slaves.control, kControl, kLeaveIsp, kIspUsbFlagAlternate); }
 
 void Ksx7310Unit::IspClearMemo7310() { ClearLog(kLogLines); }
 
@@ -148,7 +148,7 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int index) {
         BankSum[0] = firmware::ByteSum16(BankImage(), kBank0Size);
         if (pageErase) {
             // Clears the chip's latched bank-0 sum registers.
-            for (const uint8_t reg : {uint8_t{0xA0}, uint8_t{0xA1}}) {
+            for (const uint8_t reg : {kBank0SumHigh, kBank0SumLow}) {
                 const uint8_t message[3] = {Slaves.control, reg, 0x00};
                 transfer_.link().DirectWrite(message);
             }
@@ -163,7 +163,7 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int index) {
 }
 
 void Ksx7310Unit::IspBuildPages7310(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, 0x94, 0x94, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, 0x94, kPageDataPort, PageRecordTable());
 }
 
 uint8_t Ksx7310Unit::IspCalcCrc7310(int bank) {
@@ -211,7 +211,7 @@ bool Ksx7310Unit::IspSendEntryKey() {
     // The handshake is the printer port's; on USB the writer erase sends the key.
     if (OverUsb()) return false;
     const auto key = EntryKey();
-    const uint8_t message[4] = {Slaves.control, kWriterKeyRegister, key[0], key[1]};
+    const uint8_t message[4] = {Slaves.control, kWriterKey, key[0], key[1]};
     for (int attempt = 0; attempt < kEntryKeyTries; ++attempt) {
         if (transfer_.link().DirectWriteAllAcked(message)) return true;
     }
@@ -222,11 +222,11 @@ bool Ksx7310Unit::IspEraseWriter7310() {
     if (OverUsb()) {
         const auto key = EntryKey();
         // Unchecked: the bridge cannot tell an acknowledged key from a refused one.
-        for (int burst = 0; burst < kEntryKeyTries; ++burst) transfer_.WriteBytes(Slaves.control, kWriterKeyRegister, key);
+        for (int burst = 0; burst < kEntryKeyTries; ++burst) transfer_.WriteBytes(Slaves.control, kWriterKey, key);
         IspBusyWait(3000);
     }
-    const bool armed = transfer_.WriteRegister(Slaves.address, 0x68, 0x00);
-    const bool erased = transfer_.WriteRegister(Slaves.control, kWriterDataPort, 0x00);
+    const bool armed = transfer_.WriteRegister(Slaves.address, kWriterArm, 0x00);
+    const bool erased = transfer_.WriteRegister(Slaves.control, kWriterData, 0x00);
     return armed && erased;
 }
 
@@ -262,7 +262,7 @@ bool Ksx7310Unit::IspFillWriterParamsVek() {
 
 bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage& image, uint32_t size) {
     const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + 1, firmware::kPageCount));
-    const uint8_t pageRegister = bank == 0 ? 0xA0 : 0xA1;
+    const uint8_t pageRegister = static_cast<uint8_t>(kWriterBank0Page + (bank == 0 ? 0 : 1));
     const std::string name = edition_.writerBankName[bank & 1];
     const bool usb = OverUsb();
     bool ok = true;
@@ -273,12 +273,12 @@ bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage
         Log(name + " Program " + std::to_string(page * 100 / 255));
         if (usb) {
             if (edition_.writerRepaint) app_.ProcessMessages();
-            ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
+            ok = transfer_.WriteBytes(Slaves.control, kWriterData, data) && ok;
             IspBusyWait(3);
         } else {
             // A page the writer did not take marks the bank failed; the
             // writer pages go on without a poll.
-            ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
+            ok = transfer_.WriteBytes(Slaves.control, kWriterData, data) && ok;
             if (edition_.writerRepaint) app_.ProcessMessages();
         }
     }
@@ -288,7 +288,7 @@ bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage
     return ok;
 }
 
-bool Ksx7310Unit::IspFinishWriter7310() { return transfer_.WriteRegister(Slaves.address, 0x48, 0x00); }
+bool Ksx7310Unit::IspFinishWriter7310() { return transfer_.WriteRegister(Slaves.address, kWriterFinish, 0x00); }
 
 std::array<uint8_t, 2> Ksx7310Unit::EntryKey() const {
     const uint16_t key = ReadWriterEntryKey(platform::IniFile(app_.settings.DefaultIniFilePath()));

@@ -4,13 +4,16 @@
 #include <span>
 
 #include "context/VexContext.h"
+#include "device/McuIspRegisters.h"
 #include "isp/McuIspControls.h"
 #include "isp/image/Checksums.h"
 
 namespace vex {
 
 namespace {
-constexpr uint8_t kBankSelects[3] = {0x40, 0x44, 0x60};
+using namespace mcu_isp;
+
+constexpr uint8_t kBankSelects[3] = {kSelectBank0, kSelectBank1, kSelectExtend};
 uint8_t BankSelect(int bank) { return kBankSelects[bank == 1 || bank == 2 ? bank : 0]; }
 constexpr IspSlavePair kWriterM1{0x94, 0x96};
 constexpr IspSlavePair kWriterM2{0x90, 0x92};
@@ -26,9 +29,9 @@ bool Ksx7320Unit::IspEraseMcu7320() {
     if (controls_.EraseTypeIndex() != 1) return MassErase();
     const auto kilobytes = ExtendKilobytesFromIndex();
     if (!kilobytes) return false;
-    return ErasePass(0x40, 0, 63, "Page Erase Bank0...", "Page Erase Bank0 OK.") &&
-           ErasePass(0x40, 64, 127, "Page Erase Bank1...", "Page Erase Bank1 OK.") &&
-           ErasePass(0x42, 0, *kilobytes - 1, "Page Erase Bank2...", "Page Erase Bank2 OK.");
+    return ErasePass(kSelectBank0, 0, 63, "Page Erase Bank0...", "Page Erase Bank0 OK.") &&
+           ErasePass(kSelectBank0, 64, 127, "Page Erase Bank1...", "Page Erase Bank1 OK.") &&
+           ErasePass(kSelectExtendErase, 0, *kilobytes - 1, "Page Erase Bank2...", "Page Erase Bank2 OK.");
 }
 
 bool Ksx7320Unit::IspProgramBank7320(int bank) {
@@ -36,7 +39,7 @@ bool Ksx7320Unit::IspProgramBank7320(int bank) {
 }
 
 int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
-    const uint8_t command = bank == 1 ? 0xB0 : 0xA0;
+    const uint8_t command = bank == 1 ? kCrc7320Bank1 : kCrc7320;
     const int32_t crc = RunEngine(BankSelect(bank), kIspUsbFlagAlternate, command, true, true);
     if (crc < 0) return crc;
     Log("Read CRC         0x" + Hex(static_cast<uint32_t>(crc), 4));
@@ -45,7 +48,7 @@ int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
 }
 
 int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
-    const uint8_t command = bank == 1 ? 0x90 : 0x80;
+    const uint8_t command = bank == 1 ? kSum7320Bank1 : kSum7320;
     const int32_t sum = RunEngine(BankSelect(bank), kIspUsbFlag, command, true, true);
     if (sum < 0) return sum;
     Log("Read CkSum         0x" + Hex(static_cast<uint32_t>(sum), 4));
@@ -54,8 +57,8 @@ int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
 }
 
 void Ksx7320Unit::IspLeave7320() {
-    if (OverUsb()) Write(Slaves.control, 0x90, 0x00);
-    else Write(Slaves.control, 0x39, 0x02);
+    if (OverUsb()) Write(Slaves.control, kControl, kLeaveIsp);
+    else Write(Slaves.control, kFinish, kFinishCommand);
 }
 
 void Ksx7320Unit::IspClearMemo7320() { ClearLog(kLogLines); }
@@ -102,16 +105,16 @@ void Ksx7320Unit::ClearWriterRange() {
     if (controls_.DownloadTypeIndex() != 0 || controls_.EraseTypeIndex() != 1) return;
     // Over the printer port whatever the link.
     IspTransfer port = IspTransfer::OverPrinterPort(app_.link);
-    port.WriteRegister(Slaves.control, 0xA0, 0x00);
-    port.WriteRegister(Slaves.control, 0xA1, 0x00);
+    port.WriteRegister(Slaves.control, kBank0SumHigh, 0x00);
+    port.WriteRegister(Slaves.control, kBank0SumLow, 0x00);
 }
 
 void Ksx7320Unit::IspBuildPages7320(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, Slaves.control, 0x94, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, Slaves.control, kPageDataPort, PageRecordTable());
 }
 
 void Ksx7320Unit::IspBuildPages7320M2(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, 0x90, 0x94, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, 0x90, kPageDataPort, PageRecordTable());
 }
 
 uint16_t Ksx7320Unit::IspCalcCrc7320() {
@@ -132,8 +135,8 @@ bool Ksx7320Unit::IspWriterLink7320() {
 
 bool Ksx7320Unit::EraseWriterChip(IspSlavePair chip) {
     if (OverUsb()) return false;
-    Write(chip.control, 0x90, 0xC0);
-    return PollClearOn(chip.control, 0x90, 0x80, kPollRereads);
+    Write(chip.control, kControl, kMassErase);
+    return PollClearOn(chip.control, kControl, kMassEraseBusy, kPollRereads);
 }
 
 bool Ksx7320Unit::IspEraseWriter7320M1() { return EraseWriterChip(kWriterM1); }
@@ -159,14 +162,14 @@ bool Ksx7320Unit::IspProgramWriterBank7320(int kind, const firmware::WriterImage
     const std::string name = std::string(kind < 2 ? "M1" : "M2") + (kind % 2 == 0 ? "Bank 1" : "Bank 2");
     const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + (size % 256 != 0 ? 1 : 0), firmware::kPageCount));
     bool ok = true;
-    Write(chip.control, 0x90, kind % 2 == 0 ? 0x40 : 0x44);
+    Write(chip.control, kControl, kind % 2 == 0 ? kSelectBank0 : kSelectBank1);
     for (int page = 0; page < pages; ++page) {
-        Write(chip.address, 0x92, {static_cast<uint8_t>(page), 0x00});
-        transfer_.WriteBytes(chip.control, 0x94,
+        Write(chip.address, kPageAddress, {static_cast<uint8_t>(page), 0x00});
+        transfer_.WriteBytes(chip.control, kPageDataPort,
                              std::span<const uint8_t>(image.Data.data() + page * firmware::kPageSize,
                                                       firmware::kPageSize));
         Log(name + " Program " + std::to_string(page * 100 / 255));
-        if (!PollClearOn(chip.control, 0x90, 0x10, kPageBusyRereads)) {
+        if (!PollClearOn(chip.control, kControl, kPageProgramBusy, kPageBusyRereads)) {
             LinkError();
             ok = false;
             break;
@@ -193,19 +196,19 @@ bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA
     const auto block = firmware::WriterParameterBlock7320(params);
     std::copy(block.begin(), block.end(), page.begin() + (firmware::kWriterParamOffset - base));
 
-    Write(kWriterM1.control, 0x90, 0x40);
-    Write(kWriterM1.address, 0x92, {static_cast<uint8_t>(firmware::kWriterParamPage), 0x00});
-    transfer_.WriteBytes(kWriterM1.control, 0x94, page);
+    Write(kWriterM1.control, kControl, kSelectBank0);
+    Write(kWriterM1.address, kPageAddress, {static_cast<uint8_t>(firmware::kWriterParamPage), 0x00});
+    transfer_.WriteBytes(kWriterM1.control, kPageDataPort, page);
     // The bound ends the wait silently; the pauses follow in any case.
-    const bool done = PollClearOn(kWriterM1.control, 0x90, 0x10, kPageBusyRereads);
+    const bool done = PollClearOn(kWriterM1.control, kControl, kPageProgramBusy, kPageBusyRereads);
     for (int pause = 0; pause < 8; ++pause) IspBusyWait(6000);
     return done;
 }
 
 bool Ksx7320Unit::IspFinishWriter7320() {
     if (OverUsb()) return false;
-    const bool m1 = transfer_.WriteRegister(kWriterM1.control, 0x39, 0x02);
-    const bool m2 = transfer_.WriteRegister(kWriterM2.control, 0x39, 0x02);
+    const bool m1 = transfer_.WriteRegister(kWriterM1.control, kFinish, kFinishCommand);
+    const bool m2 = transfer_.WriteRegister(kWriterM2.control, kFinish, kFinishCommand);
     return m1 && m2;
 }
 

@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "context/VexContext.h"
+#include "device/McuIspRegisters.h"
 #include "isp/McuIspControls.h"
 #include "isp/image/IntelHex.h"
 
 namespace vex {
 
 namespace {
-constexpr uint8_t kSelect = 0x90;
-constexpr uint8_t kPageErase = 0x91;
-constexpr uint8_t kPageAddress = 0x92;
-constexpr uint8_t kRangeEnd = 0xA0;
-constexpr uint8_t kEngine = 0xA2;
-constexpr uint8_t kResult = 0xA3;
+using namespace mcu_isp;
 constexpr const char* kCannotOpen = "Can not open file";
 }  // namespace
 
@@ -59,18 +55,18 @@ std::optional<uint8_t> McuIspUnit::ReadControl(uint8_t reg) { return transfer_.R
 
 bool McuIspUnit::CheckLink(uint8_t control, bool anyBit6) {
     if (OverUsb()) {
-        Write(control, kSelect, 0x60);
+        Write(control, kControl, kSelectExtend);
         app_.services.pacer.BusyWait(20);
-        Write(control, 0x36, 0x00);
+        Write(control, kLinkCheckClear, 0x00);
         app_.services.pacer.BusyWait(20);
-        const auto mode = transfer_.ReadRegister(control, kSelect);
-        return mode && *mode == 0x60;
+        const auto mode = transfer_.ReadRegister(control, kControl);
+        return mode && *mode == kSelectExtend;
     }
-    Write(control, kSelect, 0x40);
-    Write(control, 0x36, 0x00);
-    const auto mode = transfer_.ReadRegister(control, kSelect);
+    Write(control, kControl, kSelectBank0);
+    Write(control, kLinkCheckClear, 0x00);
+    const auto mode = transfer_.ReadRegister(control, kControl);
     if (!mode) return false;
-    return anyBit6 ? (*mode & 0x40) != 0 : *mode == 0x40;
+    return anyBit6 ? (*mode & kInIspMode) != 0 : *mode == kSelectBank0;
 }
 
 bool McuIspUnit::PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
@@ -90,10 +86,10 @@ bool McuIspUnit::PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bou
 bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::string& startLine,
                            const std::string& endLine) {
     Log(startLine);
-    Write(Slaves.control, kSelect, select);
+    Write(Slaves.control, kControl, select);
     for (int page = first; page <= last; ++page) {
-        Write(Slaves.control, kPageErase, static_cast<uint8_t>(page | 0x80));
-        if (!PollClear(kPageErase, 0x80, kPollRereads)) {
+        Write(Slaves.control, kPageErase, static_cast<uint8_t>(page | kStartErase));
+        if (!PollClear(kPageErase, kStartErase, kPollRereads)) {
             // The start line stays where the pass stopped.
             NextLine();
             LinkError();
@@ -106,8 +102,8 @@ bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::strin
 }
 
 bool McuIspUnit::MassErase(const std::string& endLine) {
-    Write(Slaves.control, kSelect, 0xC0);
-    if (!PollClear(kSelect, 0x80, kPollRereads)) {
+    Write(Slaves.control, kControl, kMassErase);
+    if (!PollClear(kControl, kMassEraseBusy, kPollRereads)) {
         LinkError();
         return false;
     }
@@ -120,7 +116,7 @@ bool McuIspUnit::ProgramPages(uint8_t select, int portPageCap, const std::string
     int pages = ProgramPageCount();
     const bool usb = OverUsb();
     bool ok = true;
-    Write(Slaves.control, kSelect, select);
+    Write(Slaves.control, kControl, select);
     if (usb) Write(Slaves.address, kPageAddress + 1, 0x00);
     else if (portPageCap < pages) pages = portPageCap;
     for (int page = 0; page < pages; ++page) {
@@ -130,7 +126,7 @@ bool McuIspUnit::ProgramPages(uint8_t select, int portPageCap, const std::string
         Log(prefix + std::to_string(page * 100 / pages + 1) + " %");
         if (usb) {
             if (pauseAfterUsbPage) app_.services.pacer.BusyWait(1);
-        } else if (!IspWaitBitsClear(kSelect, 0x10)) {
+        } else if (!IspWaitBitsClear(kControl, kPageProgramBusy)) {
             LinkError();
             ok = false;
             break;
@@ -144,29 +140,29 @@ bool McuIspUnit::ProgramPages(uint8_t select, int portPageCap, const std::string
 int32_t McuIspUnit::RunEngine(uint8_t select, uint8_t selectFlag, uint8_t command, bool earlyEndOnUsb,
                               bool twoBytes) {
     const uint32_t end = TrueSize - 1;
-    Write(Slaves.control, kSelect, select, selectFlag);
+    Write(Slaves.control, kControl, select, selectFlag);
     Write(Slaves.address, kPageAddress, {0x00, 0x00});
     Write(Slaves.address, kRangeEnd, {static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end)});
-    if (!PollClear(kSelect, 0x08, kPollRereads)) {
+    if (!PollClear(kControl, kRangeBusy, kPollRereads)) {
         LinkError();
         return -1;
     }
     Write(Slaves.control, kEngine, command);
-    const uint8_t earlyEnd = !OverUsb() || earlyEndOnUsb ? 0x40 : 0x00;
-    if (!PollClear(kEngine, 0x80, kPollRereads, earlyEnd)) {
+    const uint8_t earlyEnd = !OverUsb() || earlyEndOnUsb ? kEngineDone : 0x00;
+    if (!PollClear(kEngine, kEngineBusy, kPollRereads, earlyEnd)) {
         LinkError();
         return -1;
     }
     if (!twoBytes) {
-        const auto result = ReadControl(kResult);
+        const auto result = ReadControl(kResultLow);
         if (!result) {
             LinkError();
             return -1;
         }
         return *result;
     }
-    const auto low = ReadControl(kResult);
-    const auto high = low ? ReadControl(kResult + 1) : std::nullopt;
+    const auto low = ReadControl(kResultLow);
+    const auto high = low ? ReadControl(kResultHigh) : std::nullopt;
     if (!high) {
         LinkError();
         return -1;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "context/VexContext.h"
+#include "device/OdWrites.h"
 #include "device/PhaseSearchEngine.h"
+#include "device/SdramInterface.h"
 #include "ui/Button.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
@@ -17,7 +19,7 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kPageSelect = 0xA0;
+using namespace sdram;
 
 std::string Hex2(uint8_t value) {
     char text[4];
@@ -110,17 +112,17 @@ void TTestForm::ApplyTiming() {
 void TTestForm::LoadTiming() {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 4);
-    M_SDR_CAS_LATN->SetText(Hex2(Read(0xA5)));
-    M_SDR_CLK_DLY->SetText(Hex2(Read(0xC0)));
-    for (int lane = 0; lane < 4; ++lane) M_SDR_DLY[lane]->SetText(Hex2(Read(static_cast<uint8_t>(0xC1 + lane))));
+    Write(kPageSelect, kTimingPage);
+    M_SDR_CAS_LATN->SetText(Hex2(Read(kMemType)));
+    M_SDR_CLK_DLY->SetText(Hex2(Read(kClockDelay)));
+    for (int lane = 0; lane < 4; ++lane) M_SDR_DLY[lane]->SetText(Hex2(Read(static_cast<uint8_t>(kDataDelay0 + lane))));
 }
 
 void TTestForm::Step(std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta) {
     if (app_.Yielding()) return;
     {
         std::lock_guard lock(app_.link.BusMutex());
-        Write(kPageSelect, 4);
+        Write(kPageSelect, kTimingPage);
         for (const auto& [reg, field] : registers) {
             const auto value = static_cast<uint8_t>(Read(reg) + delta);
             Write(reg, value);
@@ -130,23 +132,27 @@ void TTestForm::Step(std::initializer_list<std::pair<uint8_t, ui::Edit*>> regist
     ApplyTiming();
 }
 
-void TTestForm::Button1Click() { Step({{0xA5, M_SDR_CAS_LATN}}, +1); }
-void TTestForm::Button2Click() { Step({{0xA5, M_SDR_CAS_LATN}}, -1); }
-void TTestForm::Button5Click() { Step({{0xC0, M_SDR_CLK_DLY}}, +1); }
-void TTestForm::Button7Click() { Step({{0xC0, M_SDR_CLK_DLY}}, -1); }
+void TTestForm::Button1Click() { Step({{kMemType, M_SDR_CAS_LATN}}, +1); }
+void TTestForm::Button2Click() { Step({{kMemType, M_SDR_CAS_LATN}}, -1); }
+void TTestForm::Button5Click() { Step({{kClockDelay, M_SDR_CLK_DLY}}, +1); }
+void TTestForm::Button7Click() { Step({{kClockDelay, M_SDR_CLK_DLY}}, -1); }
 void TTestForm::Button4Click() {
-    Step({{0xC1, M_SDR_DLY[0]}, {0xC2, M_SDR_DLY[1]}, {0xC3, M_SDR_DLY[2]}, {0xC4, M_SDR_DLY[3]}}, +1);
+    Step({{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
+          {kDataDelay0 + 3, M_SDR_DLY[3]}},
+         +1);
 }
 void TTestForm::Button6Click() {
-    Step({{0xC1, M_SDR_DLY[0]}, {0xC2, M_SDR_DLY[1]}, {0xC3, M_SDR_DLY[2]}, {0xC4, M_SDR_DLY[3]}}, -1);
+    Step({{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
+          {kDataDelay0 + 3, M_SDR_DLY[3]}},
+         -1);
 }
 
 void TTestForm::WriteRtc(uint8_t value) {
     if (app_.Yielding()) return;
     {
         std::lock_guard lock(app_.link.BusMutex());
-        Write(kPageSelect, 4);
-        Write(0xB1, value);
+        Write(kPageSelect, kTimingPage);
+        Write(kRtcWrite, value);
     }
     ApplyTiming();
 }
@@ -172,21 +178,21 @@ void TTestForm::Button9Click() {
         return;
     }
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 4);
+    Write(kPageSelect, kTimingPage);
     for (int b = 0; b < 32; ++b) {
-        Write(0xBB, static_cast<uint8_t>(b));
-        Write(0xBC, static_cast<uint8_t>(value));
-        Write(0xBB, 0x00);
+        Write(kPortIndex, static_cast<uint8_t>(b));
+        Write(kPortData, static_cast<uint8_t>(value));
+        Write(kPortIndex, 0x00);
     }
     // Columns step by 4; a bank's end carries the column's place within a
     // group of four into the next bank, bank 1's end into the next row.
     for (int written = 0; written < count && row < 2048; ++written) {
-        Write(0xB8, static_cast<uint8_t>(row >> 6));
-        Write(0xB9, static_cast<uint8_t>(row * 4 + bank));
-        Write(0xBA, static_cast<uint8_t>(column));
-        Write(0xBB, 0x00);
-        Write(0xBB, 0x80);
-        Write(0xBB, 0x00);
+        Write(kAddressHigh, static_cast<uint8_t>(row >> 6));
+        Write(kAddressLow, static_cast<uint8_t>(row * 4 + bank));
+        Write(kAddressColumn, static_cast<uint8_t>(column));
+        Write(kPortIndex, 0x00);
+        Write(kPortIndex, kPortWrite);
+        Write(kPortIndex, 0x00);
         column += 4;
         if (column >= 256) {
             column -= 256;
@@ -201,8 +207,8 @@ void TTestForm::Button9Click() {
 void TTestForm::SetPage3Mode(uint8_t value) {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 3);
-    Write(0xA1, value);
+    Write(kPageSelect, kBufferPage);
+    Write(kBufferMode, value);
 }
 
 void TTestForm::Button10Click() { SetPage3Mode(0xD8); }
@@ -213,7 +219,7 @@ void TTestForm::Button15Click() { SetPage3Mode(0x00); }
 void TTestForm::Button13Click() {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 3);
+    Write(kPageSelect, kBufferPage);
     Write(0xA4, 0x80);
     Write(0xA7, 0x03);
     Write(0xA8, 0x48);
@@ -228,10 +234,10 @@ void TTestForm::Button14Click() {
     for (int i = 0; i <= 32; ++i) {
         for (int j = 0; j <= 32; ++j) {
             if (i == 32 && j == 32) break;
-            Write(kPageSelect, 3);
-            Write(0xAE, static_cast<uint8_t>(i + 0x80));
-            Write(0xAF, static_cast<uint8_t>(j + 0xC0));
-            Write(0xB0, 0x3F);
+            Write(kPageSelect, kOdPage);
+            Write(kOdRowRegister, static_cast<uint8_t>(i + 0x80));
+            Write(kOdColumnRegister, static_cast<uint8_t>(j + 0xC0));
+            Write(kOdValuePort, 0x3F);
         }
     }
 }
@@ -239,11 +245,11 @@ void TTestForm::Button14Click() {
 void TTestForm::Button16Click() {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 3);
-    const uint8_t mode = Read(0xA1);
-    const uint8_t control = Read(0xA2);
-    Write(0xA1, static_cast<uint8_t>(mode | 0x20));
-    Write(0xA2, static_cast<uint8_t>(control | 0x10));
+    Write(kPageSelect, kBufferPage);
+    const uint8_t mode = Read(kBufferMode);
+    const uint8_t control = Read(kVivaflowControl);
+    Write(kBufferMode, static_cast<uint8_t>(mode | 0x20));
+    Write(kVivaflowControl, static_cast<uint8_t>(control | 0x10));
 }
 
 }  // namespace vex
