@@ -53,11 +53,7 @@ void OdWriteCells(BoardLink& link, const std::vector<OdCellWrite>& cells, const 
 bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
                   std::span<const uint8_t, kOdTableBytes> bytes, const std::function<void(int)>& progress) {
     std::lock_guard bus(link.BusMutex());
-    link.RegWrite(pageRegister, kOdPage);
-    clock.Sleep(kRegisterWaitMs);
-    const uint8_t control = ReadRegister(link, kOdControl);
-    clock.Sleep(kRegisterWaitMs);
-    link.RegWrite(kOdControl, static_cast<uint8_t>(control & ~kOdOnBits));
+    OdSwitchOffForWrite(link, clock, pageRegister);
     clock.Sleep(kRegisterWaitMs);
     const uint8_t row = ReadRegister(link, kOdRowRegister);
     clock.Sleep(kRegisterWaitMs);

@@ -18,6 +18,14 @@ constexpr uint8_t kReadControlBit = timing_registers::kReadControlBit;
 constexpr int kHaltSettle = 5;
 constexpr int kPageRowWait = 120;
 
+// Over frames: the index port's write frame, when there is one, and the
+// MCU's time for it.
+void SendIndexFrame(BoardLink& link, std::optional<IndexSelect> index, int waitUnits) {
+    if (!index) return;
+    link.SendWriteFrame(BoardLink::kScalerFrameAddress, index->indexPort, index->index);
+    link.pacer().BusyWait(waitUnits);
+}
+
 void WritePageSelect(BoardLink& link, uint8_t page) {
     const uint8_t reg = PageSelectRegisterFor(link.ScalerType());
     if (reg != 0) link.RegWrite(reg, page);
@@ -29,10 +37,7 @@ void WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optiona
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        if (index) {
-            link.SendWriteFrame(BoardLink::kScalerFrameAddress, index->indexPort, index->index);
-            link.pacer().BusyWait(kIndexPortWait);
-        }
+        SendIndexFrame(link, index, kIndexPortWait);
         link.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value);
         return;
     }
@@ -46,10 +51,7 @@ std::optional<uint8_t> ReadGridRegister(BoardLink& link, uint8_t reg, std::optio
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        if (index) {
-            link.SendWriteFrame(BoardLink::kScalerFrameAddress, index->indexPort, index->index);
-            link.pacer().BusyWait(kReadBackWait);
-        }
+        SendIndexFrame(link, index, kReadBackWait);
         link.SendReadFrame(BoardLink::kScalerFrameAddress, reg, 0x01);
         link.pacer().BusyWait(kReadBackWait);
         // The frame went out; a reply not taken is left to the next frame's purge.
