@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -333,7 +335,9 @@ void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
 // --- names ---
 
 bool NeedsName(const QWidget& control) {
-    return qobject_cast<const QLineEdit*>(&control) != nullptr || qobject_cast<const QComboBox*>(&control) != nullptr ||
+    return qobject_cast<const QLineEdit*>(&control) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(&control) != nullptr ||
+           qobject_cast<const QTextEdit*>(&control) != nullptr || qobject_cast<const QComboBox*>(&control) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(&control) != nullptr ||
            qobject_cast<const QAbstractButton*>(&control) != nullptr;
 }

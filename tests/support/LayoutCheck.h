@@ -12,10 +12,10 @@
 // disabled control is drawn unlike an enabled one; a label with a buddy sits
 // beside or above it.
 //
-// NameFaults: every shown edit, combo box, check box, spin box and button has
-// an accessible name of its own (a caption, a buddy label or an explicit
-// name, never its group's title alone), and no two controls shown together
-// share one (radio items: none twice in one group).
+// NameFaults: every shown edit (one line or several), combo box, check box,
+// spin box and button has an accessible name of its own (a caption, a buddy
+// label or an explicit name, never its group's title alone), and no two
+// controls shown together share one (radio items: none twice in one group).
 //
 // Each fault is one line that names the control.
 
