@@ -54,12 +54,17 @@ int WidthToShow(const QWidget& control, const QString& text) {
     return textWidth;
 }
 
-void SetLongestTexts(QWidget& control, const std::vector<std::string>& texts) {
-    const QStringList list = ToQStringList(texts);
-    control.setProperty(kProperty, list);
-    control.ensurePolished();  // the style may still change the font
+int WidthToShowAll(const QWidget& control, const std::vector<std::string>& texts) {
+    const_cast<QWidget&>(control).ensurePolished();  // the style may still change the font
     int needed = 0;
-    for (const QString& text : list) needed = std::max(needed, WidthToShow(control, text));
+    for (const std::string& text : texts) needed = std::max(needed, WidthToShow(control, ToQString(text)));
+    return needed;
+}
+
+void SetLongestTexts(QWidget& control, const std::vector<std::string>& texts) {
+    control.setProperty(kProperty, ToQStringList(texts));
+    if (qobject_cast<QAbstractItemView*>(&control) != nullptr) return;  // a grid sizes its own columns
+    const int needed = WidthToShowAll(control, texts);
     if (control.width() < needed) control.resize(needed, control.height());
 }
 

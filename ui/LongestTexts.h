@@ -20,6 +20,9 @@ QStringList LongestTexts(const QWidget& control);
 // an edit, the cursor after the last character).
 int WidthToShow(const QWidget& control, const QString& text);
 
+// The width the widest of the texts needs (WidthToShow).
+int WidthToShowAll(const QWidget& control, const std::vector<std::string>& texts);
+
 // Every byte as two upper-case hex digits, "00" to "FF".
 const std::vector<std::string>& HexByteTexts();
 

@@ -66,6 +66,15 @@ bool IsLeaf(const QWidget& widget) {
            dynamic_cast<const ui::Lamp*>(&widget) != nullptr;
 }
 
+// A widget inside a control (a part of it), not a control of the window.
+bool IsLeafPart(const QWidget& widget, const QWidget& window) {
+    for (const QWidget* parent = widget.parentWidget(); parent != nullptr && parent != &window;
+         parent = parent->parentWidget()) {
+        if (IsLeaf(*parent)) return true;
+    }
+    return false;
+}
+
 // The controls a container shows: its child widgets that are not windows of
 // their own, not hidden and not the surface a form prints on (behind them).
 std::vector<QWidget*> ShownChildren(const QWidget& container) {
@@ -241,19 +250,32 @@ void CheckDisabledLook(const QWidget& control, Faults& faults) {
     }
 }
 
+// A label names the control on its right in the same row, or the one right
+// under it, with no other control between them.
 void CheckBuddy(const QLabel& label, const QWidget& window, Faults& faults) {
     const QWidget* buddy = label.buddy();
     if (buddy == nullptr || !buddy->isVisibleTo(&window)) return;
     const QRect text(label.mapTo(&window, QPoint(0, 0)), label.size());
     const QRect named(buddy->mapTo(&window, QPoint(0, 0)), buddy->size());
-    const bool sameRow =
-        std::abs(text.center().y() - named.center().y()) * 2 <= std::max(text.height(), named.height());
-    const bool besideLeft = sameRow && text.right() < named.left() + 2 && named.left() - text.right() <= 48;
-    const bool besideRight = sameRow && named.right() < text.left() + 2 && text.left() - named.right() <= 16;
+    const bool sameRow = std::abs(text.center().y() - named.center().y()) * 2 <= std::max(text.height(), named.height());
     const bool horizontallyOver = text.left() < named.right() && named.left() < text.right();
-    const bool above = horizontallyOver && text.bottom() < named.top() + 2 && named.top() - text.bottom() <= 12;
-    if (!besideLeft && !besideRight && !above) {
+    QRect between;
+    if (sameRow && text.right() < named.left() + 2) {
+        between = QRect(QPoint(text.right() + 1, named.top()), QPoint(named.left() - 1, named.bottom()));
+    } else if (horizontallyOver && text.bottom() < named.top() + 2 && named.top() - text.bottom() <= 12) {
+        between = QRect(QPoint(named.left(), text.bottom() + 1), QPoint(named.right(), named.top() - 1));
+    } else {
         faults.push_back(Describe(label) + ": not beside the control it names, " + Describe(*buddy));
+        return;
+    }
+    for (const QWidget* other : window.findChildren<QWidget*>()) {
+        if (other == &label || other == buddy || !other->isVisibleTo(&window) || IsLeafPart(*other, window)) continue;
+        if (other->isAncestorOf(&label) || other->isAncestorOf(buddy)) continue;
+        const QRect at(other->mapTo(&window, QPoint(0, 0)), other->size());
+        if (at.intersects(between)) {
+            faults.push_back(Describe(label) + ": " + Describe(*other) + " stands between it and " + Describe(*buddy));
+            return;
+        }
     }
 }
 
@@ -339,6 +361,7 @@ bool NeedsName(const QWidget& control) {
            qobject_cast<const QPlainTextEdit*>(&control) != nullptr ||
            qobject_cast<const QTextEdit*>(&control) != nullptr || qobject_cast<const QComboBox*>(&control) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(&control) != nullptr ||
+           qobject_cast<const QAbstractSlider*>(&control) != nullptr ||
            qobject_cast<const QAbstractButton*>(&control) != nullptr;
 }
 

@@ -13,7 +13,8 @@
 // beside or above it.
 //
 // NameFaults: every shown edit (one line or several), combo box, check box,
-// spin box and button has an accessible name of its own (a caption, a buddy
+// spin box, slider (a scroll bar used as a spin control) and button has an
+// accessible name of its own (a caption, a buddy
 // label or an explicit name, never its group's title alone), and no two
 // controls shown together share one (radio items: none twice in one group).
 //

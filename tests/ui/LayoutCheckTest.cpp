@@ -124,6 +124,8 @@ TEST(LayoutCheck, EachFaultIsNamed) {
          "\"Read\"", "disabled but drawn as if enabled"},
         {"label away from its control", [](SoundWindow& w) { w.edit->move(300, 40); }, "\"Address\"",
          "not beside the control it names"},
+        {"a control between label and control", [](SoundWindow& w) { ui::NewLabel(&w.form, "=", 68, 12); },
+         "\"Address\"", "stands between it and"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
