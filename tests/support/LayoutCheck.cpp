@@ -66,6 +66,9 @@ bool IsLeaf(const QWidget& widget) {
            dynamic_cast<const ui::Lamp*>(&widget) != nullptr;
 }
 
+// The surface a form prints lines on, behind its controls.
+bool IsSurface(const QWidget& widget) { return dynamic_cast<const ui::PrintArea*>(&widget) != nullptr; }
+
 // A widget inside a control (a part of it), not a control of the window.
 bool IsLeafPart(const QWidget& widget, const QWidget& window) {
     for (const QWidget* parent = widget.parentWidget(); parent != nullptr && parent != &window;
@@ -82,7 +85,7 @@ std::vector<QWidget*> ShownChildren(const QWidget& container) {
     for (QObject* child : container.children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget == nullptr || widget->isWindow() || widget->isHidden()) continue;
-        if (dynamic_cast<ui::PrintArea*>(widget) != nullptr) continue;
+        if (IsSurface(*widget)) continue;
         shown.push_back(widget);
     }
     return shown;
@@ -269,7 +272,9 @@ void CheckBuddy(const QLabel& label, const QWidget& window, Faults& faults) {
         return;
     }
     for (const QWidget* other : window.findChildren<QWidget*>()) {
-        if (other == &label || other == buddy || !other->isVisibleTo(&window) || IsLeafPart(*other, window)) continue;
+        if (other == &label || other == buddy || !other->isVisibleTo(&window) || IsLeafPart(*other, window) ||
+            IsSurface(*other))
+            continue;
         if (other->isAncestorOf(&label) || other->isAncestorOf(buddy)) continue;
         const QRect at(other->mapTo(&window, QPoint(0, 0)), other->size());
         if (at.intersects(between)) {
