@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -59,7 +58,7 @@ bool IsLeaf(const QWidget& widget) {
            qobject_cast<const QLineEdit*>(&widget) != nullptr ||
            qobject_cast<const QAbstractButton*>(&widget) != nullptr ||
            qobject_cast<const QTabBar*>(&widget) != nullptr || qobject_cast<const QToolBar*>(&widget) != nullptr ||
-           qobject_cast<const QStatusBar*>(&widget) != nullptr || qobject_cast<const QMenuBar*>(&widget) != nullptr ||
+           qobject_cast<const QMenuBar*>(&widget) != nullptr ||
            qobject_cast<const QProgressBar*>(&widget) != nullptr ||
            qobject_cast<const QAbstractSlider*>(&widget) != nullptr ||
            qobject_cast<const QLabel*>(&widget) != nullptr || dynamic_cast<const ui::UpDown*>(&widget) != nullptr ||
