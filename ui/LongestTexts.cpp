@@ -47,8 +47,13 @@ int CellWidthFor(const QAbstractItemView& grid, int textWidth) {
 }  // namespace
 
 int WidthToShow(const QWidget& control, const QString& text) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        // Blanks at the end of a label's text show nothing.
+        QString shown = text;
+        while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+        return LabelWidthFor(*label, control.fontMetrics().horizontalAdvance(shown));
+    }
     const int textWidth = control.fontMetrics().horizontalAdvance(text);
-    if (const auto* label = qobject_cast<const QLabel*>(&control)) return LabelWidthFor(*label, textWidth);
     if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) return LineEditWidthFor(*edit, textWidth);
     if (const auto* grid = qobject_cast<const QAbstractItemView*>(&control)) return CellWidthFor(*grid, textWidth);
     return textWidth;

@@ -17,7 +17,8 @@ QStringList LongestTexts(const QWidget& control);
 
 // The width a label, a line edit or a grid's cell needs to show one line of
 // text whole in its font: the text, the frame and the inner margins (and for
-// an edit, the cursor after the last character).
+// an edit, the cursor after the last character); a label's closing blanks
+// need no room.
 int WidthToShow(const QWidget& control, const QString& text);
 
 // The width the widest of the texts needs (WidthToShow).

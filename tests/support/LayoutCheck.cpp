@@ -94,7 +94,9 @@ int CaptionWidth(const QWidget& widget) {
     if (const auto* button = qobject_cast<const QRadioButton*>(&widget)) return button->sizeHint().width();
     if (const auto* box = qobject_cast<const QCheckBox*>(&widget)) return box->sizeHint().width();
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        return label->text().isEmpty() || label->wordWrap() ? 0 : label->sizeHint().width();
+        if (label->text().isEmpty() || label->wordWrap()) return 0;
+        if (label->textFormat() == Qt::RichText || label->text().contains('\n')) return label->sizeHint().width();
+        return ui::WidthToShow(*label, label->text());
     }
     if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
         if (button->text().isEmpty()) return 0;
@@ -320,6 +322,19 @@ QRect Occupied(const QWidget& control) {
     return bounds;
 }
 
+// A control laid over a group box (a sibling, not a child), wholly inside it
+// and clear of its caption and of every control in it, reads as part of it.
+bool LiesInGroupsFreeSpace(const QWidget& group, const QWidget& control) {
+    const auto* box = qobject_cast<const QGroupBox*>(&group);
+    if (box == nullptr || !group.geometry().contains(control.geometry())) return false;
+    const QRect inGroup = control.geometry().translated(-group.pos());
+    if (inGroup.intersects(GroupCaptionRect(*box))) return false;
+    for (const QWidget* child : ShownChildren(group)) {
+        if (Occupied(*child).intersects(inGroup)) return false;
+    }
+    return true;
+}
+
 bool IsPageControlPart(const QWidget& container) { return qobject_cast<const QTabWidget*>(&container) != nullptr; }
 
 void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
@@ -351,9 +366,9 @@ void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
     if (IsPageControlPart(container)) return;
     for (size_t i = 0; i < shown.size(); ++i) {
         for (size_t j = i + 1; j < shown.size(); ++j) {
-            if (Occupied(*shown[i]).intersects(Occupied(*shown[j]))) {
-                faults.push_back(Describe(*shown[i]) + ": overlaps " + Describe(*shown[j]));
-            }
+            if (!Occupied(*shown[i]).intersects(Occupied(*shown[j]))) continue;
+            if (LiesInGroupsFreeSpace(*shown[i], *shown[j]) || LiesInGroupsFreeSpace(*shown[j], *shown[i])) continue;
+            faults.push_back(Describe(*shown[i]) + ": overlaps " + Describe(*shown[j]));
         }
     }
 }
