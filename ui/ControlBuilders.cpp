@@ -51,6 +51,13 @@ GroupBox* NewGroupBox(QWidget* parent, const std::string& caption, int left, int
     return group;
 }
 
+void PutAfterLabel(Label& label, QWidget& control, int gap) {
+    label.setBuddy(&control);
+    label.ensurePolished();
+    const int clear = label.x() + WidthToShow(label, label.text()) + gap;
+    if (control.x() < clear) control.move(clear, control.y());
+}
+
 Edit* NewHexEdit(QWidget* parent, int left, int top) {
     auto* edit = new Edit(parent);
     edit->SetMaxLength(2);

@@ -315,8 +315,9 @@ QRect Occupied(const QWidget& control) {
         return text & bounds;
     }
     if (qobject_cast<const QCheckBox*>(&control) != nullptr || qobject_cast<const QRadioButton*>(&control) != nullptr) {
-        const QRect box = QStyle::alignedRect(control.layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
-                                              control.sizeHint(), bounds);
+        // The box or circle and the text, as high as the taller of them.
+        const QSize drawn(control.sizeHint().width(), CaptionHeight(control));
+        const QRect box = QStyle::alignedRect(control.layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, drawn, bounds);
         return box & bounds;
     }
     return bounds;
@@ -349,7 +350,7 @@ void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
             faults.push_back(Describe(*control) + ": lies outside " +
                              (&container == &window ? std::string("the window") : Describe(container)));
         }
-        if (!groupCaption.isEmpty() && control->geometry().intersects(groupCaption)) {
+        if (!groupCaption.isEmpty() && Occupied(*control).intersects(groupCaption)) {
             faults.push_back(Describe(*control) + ": covers the caption of " + Describe(container));
         }
         CheckCaption(*control, faults);
