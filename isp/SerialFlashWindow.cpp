@@ -125,10 +125,10 @@ void TfISP_Form::BuildControls() {
     for (int bank = kFirstExtraBank; bank < kBankCount; ++bank) banks.push_back(std::to_string(bank));
     ComboBox9 = ui::NewComboBox(this, banks, 130, extraTop, 60);
     ComboBox9->SetItemIndex(-1);
-    Label7->setBuddy(ComboBox9);
+    ui::PutAfterLabel(*Label7, *ComboBox9);
     Label8 = ui::NewLabel(this, "File Name", 200, extraTop + 3);
     ComboBox10 = ui::NewComboBox(this, {}, 260, extraTop, 170);
-    Label8->setBuddy(ComboBox10);
+    ui::PutAfterLabel(*Label8, *ComboBox10);
     Code_9_256_CheckSum = new ui::Edit(this);
     Code_9_256_CheckSum->SetBounds(440, extraTop, 50, 21);
     Code_9_256_CheckSum->setAccessibleName("Bank8-255 CK Sum");

@@ -360,6 +360,15 @@ void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
         if (const auto* bar = qobject_cast<const QTabBar*>(control)) CheckTabs(*bar, faults);
         if (const auto* bar = qobject_cast<const QToolBar*>(control)) CheckToolBar(*bar, faults);
         if (const auto* area = qobject_cast<const QScrollArea*>(control); area != nullptr && area->widget()) {
+            // Without a scroll bar for a direction the contents must fit it.
+            const QSize contents = area->widget()->size();
+            const QSize view = area->maximumViewportSize();
+            const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+            if ((area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                 contents.width() > view.width() - (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : bar)) ||
+                (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && contents.height() > view.height())) {
+                faults.push_back(Describe(*control) + ": cuts its contents, which cannot scroll into view");
+            }
             CheckContainer(*area->viewport(), window, faults);
         }
         if (!IsLeaf(*control)) CheckContainer(*control, window, faults);
@@ -404,9 +413,17 @@ QString AccessibleName(QWidget& control) {
 void CollectNamed(QWidget& container, QWidget& window, std::vector<QWidget*>& controls) {
     for (QWidget* control : ShownChildren(container)) {
         if (NeedsName(*control)) controls.push_back(control);
-        if (qobject_cast<QToolBar*>(control) != nullptr || dynamic_cast<ui::UpDown*>(control) != nullptr) {
+        if (dynamic_cast<ui::UpDown*>(control) != nullptr) {
             for (QWidget* part : ShownChildren(*control)) {
                 if (NeedsName(*part)) controls.push_back(part);
+            }
+        }
+        // A tool bar's buttons, and the button that opens the ones it has no
+        // room for even while there is no such button to show.
+        if (auto* bar = qobject_cast<QToolBar*>(control)) {
+            for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const bool extension = part->objectName() == QLatin1String("qt_toolbar_ext_button");
+                if (NeedsName(*part) && (extension || !part->isHidden())) controls.push_back(part);
             }
         }
         if (auto* area = qobject_cast<QScrollArea*>(control); area != nullptr && area->widget()) {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScrollArea>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
 #include "ui/PageControl.h"
+#include "ui/PrintArea.h"
 #include "ui/StringGrid.h"
 
 namespace {
@@ -113,7 +115,7 @@ TEST(LayoutCheck, EachFaultIsNamed) {
          "column 2 cannot hold"},
         {"row lower than a line", [](SoundWindow& w) { w.grid->SetRowHeight(3, 8); }, "QTableView",
          "lower than a line"},
-        {"group caption covered", [](SoundWindow& w) { w.value->move(8, 2); }, "QLabel", "covers the caption"},
+        {"group caption covered", [](SoundWindow& w) { w.grid->move(8, 4); }, "QTableView", "covers the caption"},
         {"disabled drawn as enabled",
          [](SoundWindow& w) {
              QPalette colors = w.button->palette();
@@ -126,6 +128,18 @@ TEST(LayoutCheck, EachFaultIsNamed) {
          "not beside the control it names"},
         {"a control between label and control", [](SoundWindow& w) { ui::NewLabel(&w.form, "=", 68, 12); },
          "\"Address\"", "stands between it and"},
+        {"a control laid over a group's controls",
+         [](SoundWindow& w) { ui::NewButton(&w.form, "Over", 20, 130, 60)->raise(); }, "\"Over\"", "overlaps"},
+        {"contents a scroll area cannot scroll to",
+         [](SoundWindow& w) {
+             auto* area = new QScrollArea(&w.form);
+             area->setGeometry(320, 8, 70, 60);
+             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto* contents = new QWidget;
+             contents->resize(120, 40);
+             area->setWidget(contents);
+         },
+         "QScrollArea", "cuts its contents"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,10 +150,18 @@ TEST(LayoutCheck, EachFaultIsNamed) {
     }
 }
 
-TEST(LayoutCheck, DisabledControlsInTheStylesColoursPass) {
+TEST(LayoutCheck, WhatLooksRightPasses) {
     SoundWindow w;
+    // Disabled controls in the style's colours.
     w.button->SetEnabled(false);
     w.edit->SetEnabled(false);
+    // A control laid over a group's free space, clear of its caption and its
+    // controls, reads as part of the group.
+    ui::NewHexEdit(&w.form, 260, 100)->raise();
+    // A label's closing blanks need no room.
+    ui::NewLabel(&w.form, "Time", 100, 44)->setText("Time    ");
+    // The surface a form prints on lies behind every control.
+    new ui::PrintArea(&w.form);
     EXPECT_EQ(Joined(LayoutFaults(w.form)), "");
 }
 
