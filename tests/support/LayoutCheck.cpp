@@ -58,8 +58,7 @@ bool IsLeaf(const QWidget& widget) {
            qobject_cast<const QLineEdit*>(&widget) != nullptr ||
            qobject_cast<const QAbstractButton*>(&widget) != nullptr ||
            qobject_cast<const QTabBar*>(&widget) != nullptr || qobject_cast<const QToolBar*>(&widget) != nullptr ||
-           qobject_cast<const QMenuBar*>(&widget) != nullptr ||
-           qobject_cast<const QProgressBar*>(&widget) != nullptr ||
+           qobject_cast<const QMenuBar*>(&widget) != nullptr || qobject_cast<const QProgressBar*>(&widget) != nullptr ||
            qobject_cast<const QAbstractSlider*>(&widget) != nullptr ||
            qobject_cast<const QLabel*>(&widget) != nullptr || dynamic_cast<const ui::UpDown*>(&widget) != nullptr ||
            dynamic_cast<const ui::Lamp*>(&widget) != nullptr;
@@ -261,7 +260,8 @@ void CheckBuddy(const QLabel& label, const QWidget& window, Faults& faults) {
     if (buddy == nullptr || !buddy->isVisibleTo(&window)) return;
     const QRect text(label.mapTo(&window, QPoint(0, 0)), label.size());
     const QRect named(buddy->mapTo(&window, QPoint(0, 0)), buddy->size());
-    const bool sameRow = std::abs(text.center().y() - named.center().y()) * 2 <= std::max(text.height(), named.height());
+    const bool sameRow =
+        std::abs(text.center().y() - named.center().y()) * 2 <= std::max(text.height(), named.height());
     const bool horizontallyOver = text.left() < named.right() && named.left() < text.right();
     QRect between;
     if (sameRow && text.right() < named.left() + 2) {
@@ -317,7 +317,8 @@ QRect Occupied(const QWidget& control) {
     if (qobject_cast<const QCheckBox*>(&control) != nullptr || qobject_cast<const QRadioButton*>(&control) != nullptr) {
         // The box or circle and the text, as high as the taller of them.
         const QSize drawn(control.sizeHint().width(), CaptionHeight(control));
-        const QRect box = QStyle::alignedRect(control.layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, drawn, bounds);
+        const QRect box =
+            QStyle::alignedRect(control.layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, drawn, bounds);
         return box & bounds;
     }
     return bounds;
@@ -365,7 +366,8 @@ void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
             const QSize view = area->maximumViewportSize();
             const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
             if ((area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-                 contents.width() > view.width() - (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : bar)) ||
+                 contents.width() >
+                     view.width() - (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : bar)) ||
                 (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && contents.height() > view.height())) {
                 faults.push_back(Describe(*control) + ": cuts its contents, which cannot scroll into view");
             }

@@ -2,6 +2,7 @@
 // meet on a window is reported once, naming the control, and a sound window
 // passes. The text measure agrees with what a line edit shows.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
@@ -18,6 +19,7 @@
 
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/WindowCheck.h"
 #include "ui/Button.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Edit.h"
@@ -239,6 +241,38 @@ TEST(LayoutCheck, AnEditAsWideAsTheMeasureShowsItsWholeText) {
         EXPECT_EQ(shownAt(ui::WidthToShow(*edit, text)), advance);
         EXPECT_LT(shownAt(ui::WidthToShow(*edit, text) - 1), advance);
     }
+}
+
+// The failures a run of the checks reports, by their messages.
+std::vector<std::string> FailuresOf(const std::function<void()>& run) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        run();
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i) messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+// The window check holds a program to its list: a window the program made
+// but the list lacks fails, and so does a listed window never checked.
+TEST(WindowCheck, AWindowMissingFromTheListOrNeverCheckedFails) {
+    testing_support::TestDialogs dialogs;
+    ui::Form form(dialogs);
+    form.SetClientSize(200, 100);
+    form.SetCaption("Stray");
+    const auto checkBlockmule = [] {
+        testing_support::WindowCheck check("blockmule");
+        check.CheckOpenWindows();
+    };
+    const std::vector<std::string> failures = FailuresOf(checkBlockmule);
+    EXPECT_TRUE(Has(failures, "", "a window not in the list of blockmule's windows")) << Joined(failures);
+    EXPECT_TRUE(Has(failures, "", "blockmule window \"blockmule\" was never checked")) << Joined(failures);
+
+    form.SetCaption("blockmule");
+    EXPECT_EQ(Joined(FailuresOf(checkBlockmule)), "");
 }
 
 }  // namespace
