@@ -353,6 +353,10 @@ void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
         }
         if (!groupCaption.isEmpty() && Occupied(*control).intersects(groupCaption)) {
             faults.push_back(Describe(*control) + ": covers the caption of " + Describe(container));
+        } else if (!groupCaption.isEmpty() && !Occupied(*control).isEmpty() &&
+                   Occupied(*control).top() <= groupCaption.bottom()) {
+            // The frame's top line runs at the foot of the caption.
+            faults.push_back(Describe(*control) + ": stands on the frame of " + Describe(container));
         }
         CheckCaption(*control, faults);
         CheckData(*control, faults);

@@ -5,7 +5,7 @@
 // LayoutFaults looks at the view a window shows now (its current tabs):
 // every shown control lies inside its parent, and so inside the window's
 // client area; no two shown sibling controls overlap, and none covers its
-// group's caption; every caption fits its control; every control that shows
+// group's caption or frame; every caption fits its control; every control that shows
 // data holds the texts it shows now and the longest texts listed for it
 // (ui::SetLongestTexts): a label or an edit its texts, a grid's cells theirs
 // and its data cells the listed ones; a combo box shows its items whole; a

@@ -118,6 +118,8 @@ TEST(LayoutCheck, EachFaultIsNamed) {
         {"row lower than a line", [](SoundWindow& w) { w.grid->SetRowHeight(3, 8); }, "QTableView",
          "lower than a line"},
         {"group caption covered", [](SoundWindow& w) { w.grid->move(8, 4); }, "QTableView", "covers the caption"},
+        {"on a group's frame", [](SoundWindow& w) { ui::NewButton(w.group, "Top", 200, 4, 60); }, "\"Top\"",
+         "stands on the frame"},
         {"disabled drawn as enabled",
          [](SoundWindow& w) {
              QPalette colors = w.button->palette();
