@@ -18,9 +18,9 @@ constexpr uint8_t kReadControlRegister = 0x52;
 constexpr uint8_t kReadControlBit = 0x40;
 constexpr int kHaltSettle = 5;
 constexpr int kRowReplyWait = 120;
-constexpr const char* kReading = "Reading";
-constexpr const char* kDone = "  O.K.";
-constexpr const char* kFailed = "  Read failed";
+constexpr const char* kReading = ControlRegisterPage::kStatusReading;
+constexpr const char* kDone = ControlRegisterPage::kStatusDone;
+constexpr const char* kFailed = ControlRegisterPage::kStatusFailed;
 
 void WritePageSelect(BoardLink& link, uint8_t page) {
     const uint8_t reg = PageSelectRegisterFor(link.ScalerType());

@@ -15,8 +15,8 @@ namespace vex {
 
 namespace {
 
-constexpr const char* kReading = "Reading";
-constexpr const char* kDone = "  O.K.";
+constexpr const char* kReading = IicDevicePage::kStatusReading;
+constexpr const char* kDone = IicDevicePage::kStatusDone;
 constexpr uint8_t kModeOneRegister = 0x90;
 constexpr uint8_t kModeOneValue = 0x40;
 constexpr uint8_t kModeTwoRegister = 0x6F;
