@@ -284,9 +284,9 @@ void TfConfigForm::ButtonConfigurationClick() {
     app_.bench.PageIndex = 0;
 
     if (page.ApplyReadAllSwitch()) {
-        main.SetClientSize(844, 592);
+        main.SetClientSizeHoldingPage(844, 592);
     } else {
-        main.SetClientSize(844, 565);
+        main.SetClientSizeHoldingPage(844, 565);
         app_.bench.DebugPageActive = 1;
         uint32_t autoStart = kMissingSetting;
         LoadParam(&autoStart, setting::kAutoStartAfterIsp);

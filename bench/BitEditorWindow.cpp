@@ -9,8 +9,10 @@
 #include "device/RegisterBench.h"
 #include "link/HexText.h"
 #include "ui/ControlBuilders.h"
+#include "ui/LongestTexts.h"
 #include "ui/Panel.h"
 #include "ui/ScopedFlag.h"
+#include "ui/Text.h"
 
 namespace vex {
 
@@ -64,22 +66,28 @@ void TAdjustWindow::BuildControls() {
     ui::Label* label = ui::NewLabel(this, "Address:", 8, kValueTop);
     label = ui::NewLabel(this, "0x", After(*label, 4), kValueTop);
     edCR = NewValueLabel(this, After(*label, 0), kValueTop, 18);
+    ui::SetLongestTexts(*edCR, ui::HexByteTexts());
     label = ui::NewLabel(this, "Value:", kRightColumn, kValueTop);
     AdjustValue = NewValueLabel(this, After(*label, 4), kValueTop, 24);
+    ui::SetLongestTexts(*AdjustValue, {"255"});
 
     QuickAdjust = ui::NewCheckBox(this, "Quick Adjust", 8, 22, 120);
     QuickAdjust->FitToCaption();
     label = ui::NewLabel(this, "Hex Value:", kRightColumn, 24);
     label = ui::NewLabel(this, "0x", After(*label, 4), 24);
     AWhexdata = NewValueLabel(this, After(*label, 0), 24, 18);
+    ui::SetLongestTexts(*AWhexdata, ui::HexByteTexts());
 
     constexpr int kRangeTop = 46;
     label = ui::NewLabel(this, "Quick Adjust Bit Range", 8, kRangeTop + 2);
     Edit1 = new ui::Edit(this);
     Edit1->SetBounds(After(*label, 6), kRangeTop, 22, 20);
+    label->setBuddy(Edit1);
+    Edit1->setAccessibleName("Quick Adjust Bit Range from");
     label = ui::NewLabel(this, "~", After(*Edit1, 4), kRangeTop + 2);
     Edit2 = new ui::Edit(this);
     Edit2->SetBounds(After(*label, 4), kRangeTop, 22, 20);
+    Edit2->setAccessibleName("Quick Adjust Bit Range to");
     for (ui::Edit* edit : {Edit1, Edit2}) edit->SetMaxLength(1);
     Edit1->SetText("7");
     Edit2->SetText("0");
@@ -90,6 +98,7 @@ void TAdjustWindow::BuildControls() {
     slCR->SetMax(255);
     slCR->SetSmallChange(1);
     slCR->SetLargeChange(1);
+    slCR->setAccessibleName("Quick Adjust value");
 
     auto* bitTitle = new ui::Label(this);
     bitTitle->SetCaption("Bit Edit :");
@@ -107,6 +116,7 @@ void TAdjustWindow::BuildControls() {
         auto* box = new ui::CheckBox(bitPanel);
         box->SetBounds(6 + i * kBitBoxWidth, 4, 20, 20);
         boxes[static_cast<size_t>(i)] = box;  // left to right: bit 7 down to bit 0
+        box->setAccessibleName(ui::ToQString("Bit " + std::to_string(kBitCount - 1 - i)));
 
         QStyleOptionButton option;
         option.initFrom(box);

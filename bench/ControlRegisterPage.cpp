@@ -19,6 +19,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/FitText.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -59,12 +60,15 @@ void ControlRegisterPage::BuildModelSelector(QWidget& frame) {
     ComboBox1->FitToCaption();
     ComboBox1->SetItemIndex(kInitialModelItem);
     ComboBox1->SetEnabled(false);
+    ComboBox1->setAccessibleName("Scalar Type model");
     gettype = ui::NewButton(&frame, "Get Type", after(*ComboBox1, 216, 6), top - 1, 75);
     BoxScalerCrystal =
         ui::NewComboBox(&frame, {"24.000MHz", "24.576MHz", "27.000MHz"}, after(*gettype, 300, 9), top, 95);
     BoxScalerCrystal->FitToCaption();
+    BoxScalerCrystal->setAccessibleName("Scaler Crystal");
     Label102 = ui::NewLabel(&frame, "Page Select :", after(*BoxScalerCrystal, 404, 9), top + 4);
     PageSelect = new ui::ComboBox(&frame);
+    Label102->setBuddy(PageSelect);
     // The list takes the room up to the "ISP" panel. Page names longer than
     // that end in "..." in the closed list; the open list is as wide as the
     // longest name of any model.
@@ -95,6 +99,7 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     LoadCompareFile = ui::NewButton(&sheet, "Load File", 132 + shift, groupTop, 75);
     ReadAll = ui::NewButton(&sheet, "ReadAll", 212 + shift, groupTop, 75);
     CompareAll = ui::NewButton(&sheet, "Compare", 292 + shift, groupTop, 75);
+    CompareAll->setAccessibleName("Compare ReadAll files");
     LoadCompareFile->SetEnabled(false);
     ReadAll->SetEnabled(false);
     CompareAll->SetEnabled(false);
@@ -107,10 +112,12 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     lbStatus = ui::NewLabel(&sheet, "", std::max(380, CompareAll->x() + CompareAll->width() + 13), groupTop + 4);
     lbStatus->resize(140, 18);
     lbStatus->FitToCaption();  // "  Read failed" and the other statuses
+    ui::SetLongestTexts(*lbStatus, {kStatusReading, kStatusDone, kStatusFailed});
     Timinginfo = ui::NewCheckBox(&sheet, "Timing Information", Panel16->x(), Panel16->y() + Panel16->height() + 8, 160);
     Timinginfo->FitToCaption();
     ComboBox4 = ui::NewComboBox(&sheet, {"TMDS", "VIDEO8", "VGA"}, Timinginfo->x(), Timinginfo->y() + 26, 100);
     ComboBox4->FitToCaption();
+    ComboBox4->setAccessibleName("Measure Source");
     ColorMark = ui::NewCheckBox(&sheet, "Enable Color Mark", Timinginfo->x(), ComboBox4->y() + 34, 170);
     ColorMark->FitToCaption();
     PortWindow = ui::NewCheckBox(&sheet, "Access Port Window", Timinginfo->x(), ColorMark->y() + 24, 170);

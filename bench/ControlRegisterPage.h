@@ -41,6 +41,11 @@ public:
     ControlRegisterPage(VexContext& app, TfMainForm& frame, ui::TabSheet& sheet);
     ~ControlRegisterPage();
 
+    // What the page read shows in lbStatus.
+    static constexpr const char* kStatusReading = "Reading";
+    static constexpr const char* kStatusDone = "  O.K.";
+    static constexpr const char* kStatusFailed = "  Read failed";
+
     // Model selector.
     ui::CheckBox* ScalarTypeLock;
     ui::ComboBox* ComboBox1;

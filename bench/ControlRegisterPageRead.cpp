@@ -12,9 +12,9 @@ namespace vex {
 
 namespace {
 
-constexpr const char* kReading = "Reading";
-constexpr const char* kDone = "  O.K.";
-constexpr const char* kFailed = "  Read failed";
+constexpr const char* kReading = ControlRegisterPage::kStatusReading;
+constexpr const char* kDone = ControlRegisterPage::kStatusDone;
+constexpr const char* kFailed = ControlRegisterPage::kStatusFailed;
 
 }  // namespace
 

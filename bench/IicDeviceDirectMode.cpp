@@ -13,8 +13,8 @@ namespace vex {
 
 namespace {
 
-constexpr const char* kReading = "Reading";
-constexpr const char* kDone = "  O.K.";
+constexpr const char* kReading = IicDevicePage::kStatusReading;
+constexpr const char* kDone = IicDevicePage::kStatusDone;
 constexpr uint32_t kHaltGapMs = 2;
 constexpr int kResetWaitMs = 1000;
 

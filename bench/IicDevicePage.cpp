@@ -16,6 +16,7 @@
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/LongestTexts.h"
 #include "ui/Panel.h"
 
 namespace vex {
@@ -63,6 +64,8 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     ui::NewLabel(&sheet, "0x", prefixLeft, 154);
     edAdress = ui::NewHexEdit(&sheet, addressPrefix->x() + addressPrefix->width() + 2, 120);
     edLength = ui::NewHexEdit(&sheet, edAdress->x(), 150);
+    edAdress->setAccessibleName("Device Address");
+    edLength->setAccessibleName("R/W End Address");
 
     bbIICStop = ui::NewButton(&sheet, "Stop", right, 188, 75);
     bbIICRun = ui::NewButton(&sheet, "Run", right + 84, 188, 75);
@@ -70,17 +73,19 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     bbIICWrite = ui::NewButton(&sheet, "Write", right + 84, 220, 75);
 
     ui::Panel* status = new ui::Panel(&sheet);
-    status->SetBounds(right, 256, 170, 24);
     ui::NewLabel(status, "Status:", 6, 4);
     lbEE = ui::NewLabel(status, "  O.K.", 60, 4);
     lbEE->resize(100, 16);
+    ui::SetLongestTexts(*lbEE, {kStatusReading, kStatusWriting, kStatusDone, kStatusReadFailed, kStatusWriteFailed,
+                                kStatusNotSent});
+    status->SetBounds(right, 256, std::max(170, lbEE->geometry().right() + 6), 24);
 
     // Bytes to send in red on the first row, bytes read back in green below.
     DDCCI = ui::NewGroupBox(&sheet, "DDCCI", 8, sgIIC->y() + sgIIC->height() + 12, sgIIC->width(), 96);
     for (int k = 0; k < 16; ++k) {
         ui::Edit* edit = ui::NewHexEdit(DDCCI, 12 + (k % 8) * 44, k < 8 ? 22 : 56);
         SetTextColor(*edit, k < 8 ? ui::color::Red : ui::color::Green);
-        edit->setAccessibleName(("Edit" + std::to_string(k + 1)).c_str());
+        edit->setAccessibleName(QString("DDCCI %1 byte %2").arg(k < 8 ? "send" : "read").arg(k % 8 + 1));
         Edits[static_cast<size_t>(k)] = edit;
     }
     SendData = ui::NewButton(DDCCI, "SendData", 12 + 8 * 44 + 8, 20, 90);

@@ -31,6 +31,14 @@ public:
     static constexpr int kDirectModeOne = 1;  // "7310/7320 Direct Connect"
     static constexpr int kDirectModeTwo = 2;  // "Embedded MCU Direct Connect"
 
+    // What the tab's "Status:" shows.
+    static constexpr const char* kStatusReading = "Reading";
+    static constexpr const char* kStatusWriting = "Writing";
+    static constexpr const char* kStatusDone = "  O.K.";
+    static constexpr const char* kStatusReadFailed = "  Read failed";
+    static constexpr const char* kStatusWriteFailed = "  Write failed";
+    static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
+
     IicDevicePage(VexContext& app, ui::TabSheet& sheet);
 
     ui::StringGrid* sgIIC;

@@ -17,12 +17,12 @@ namespace {
 
 constexpr const char* kEmptyEdits = "Address and length can not be empty.";
 constexpr const char* kEmptyEditsCaption = "Error Operation";
-constexpr const char* kReading = "Reading";
-constexpr const char* kWriting = "Writing";
-constexpr const char* kDone = "  O.K.";
-constexpr const char* kReadFailed = "  Read failed";
-constexpr const char* kWriteFailed = "  Write failed";
-constexpr const char* kNotSent = "  Not sent: end over 7F";
+constexpr const char* kReading = IicDevicePage::kStatusReading;
+constexpr const char* kWriting = IicDevicePage::kStatusWriting;
+constexpr const char* kDone = IicDevicePage::kStatusDone;
+constexpr const char* kReadFailed = IicDevicePage::kStatusReadFailed;
+constexpr const char* kWriteFailed = IicDevicePage::kStatusWriteFailed;
+constexpr const char* kNotSent = IicDevicePage::kStatusNotSent;
 
 }  // namespace
 

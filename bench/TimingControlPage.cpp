@@ -14,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -82,15 +83,22 @@ void TimingControlPage::BuildWindowPanel(ui::TabSheet& sheet, int p) {
     panel.cbTCON->SetEditable(true);
     panel.cbTCON->SetItemIndex(p);
     panel.cbTCON->setObjectName(QString("cbTCON%1").arg(p));
+    // Seven panels alike: each control carries its panel's number.
+    const QString window = QString("Window %1").arg(p + 1);
+    panel.cbTCON->setAccessibleName(window);
     const char* const captions[] = {"VS", "VE", "HS", "HE", "CR"};
     ui::Edit** const edits[] = {&panel.edTCVS, &panel.edTCVE, &panel.edTCHS, &panel.edTCHE, &panel.edTCCR};
     for (int row = 0; row < 5; ++row) {
         const int top = 50 + row * 28;
-        ui::NewLabel(box, captions[row], 10, top + 3);
         *edits[row] = NewEdit(box, 40, top, kPanelWidth - 50, row == 4 ? 2 : 3);
+        ui::PutAfterLabel(*ui::NewLabel(box, captions[row], 10, top + 3), **edits[row]);
+        (*edits[row])->setAccessibleName(window + " " + captions[row]);
+        ui::SetLongestTexts(**edits[row], {row == 4 ? "FF" : "FFF"});
     }
     panel.bTCONRead = ui::NewButton(box, "Read", 8, 194, 46);
     panel.bTCONWirte = ui::NewButton(box, "Write", 58, 194, 46);
+    panel.bTCONRead->setAccessibleName("Read " + window);
+    panel.bTCONWirte->setAccessibleName("Write " + window);
     panel.bTCONRead->OnClick = [this, p] { bTCONReadClick(p); };
     panel.bTCONWirte->OnClick = [this, p] { bTCONWirteClick(p); };
 }
@@ -100,8 +108,9 @@ void TimingControlPage::BuildControlBytes(ui::TabSheet& sheet) {
     std::array<ui::Edit*, kTconEditCount> edits{};
     for (int k = 0; k < kTconEditCount; ++k) {
         const int left = 8 + k * 104;
-        ui::NewLabel(box, "TC_CTRL" + std::to_string(k) + "[0x0" + std::to_string(k) + "]", left, 22);
+        ui::Label* caption = ui::NewLabel(box, "TC_CTRL" + std::to_string(k) + "[0x0" + std::to_string(k) + "]", left, 22);
         edits[static_cast<size_t>(k)] = ui::NewHexEdit(box, left, 42);
+        caption->setBuddy(edits[static_cast<size_t>(k)]);
         edits[static_cast<size_t>(k)]->OnKeyPress = [this, k](char& key) { edCRKeyPress(k, key); };
     }
     edCR00 = edits[0];
@@ -112,6 +121,8 @@ void TimingControlPage::BuildControlBytes(ui::TabSheet& sheet) {
     edCR05 = edits[5];
     bbTCON = ui::NewButton(box, "Read", 640, 18, 70);
     BitBtn1 = ui::NewButton(box, "Write", 640, 46, 70);
+    bbTCON->setAccessibleName("Read TCON Control");
+    BitBtn1->setAccessibleName("Write TCON Control");
     bbTCON->OnClick = [this] { bbTCONClick(); };
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
 }

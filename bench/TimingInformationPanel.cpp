@@ -2,8 +2,12 @@
 
 #include <QPalette>
 #include <QScrollArea>
+#include <QStyle>
 #include <algorithm>
+#include <array>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "bench/ControlRegisterPage.h"
 #include "context/VexContext.h"
@@ -13,6 +17,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/GeneralNumber.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -38,8 +43,14 @@ constexpr const char* kMeasuring = "Measure";
 constexpr const char* kDone = "  O.K.";
 constexpr const char* kError = "Error";
 
+// The longest texts the decoding writes into any field: its words and the
+// widest numbers of its counts and periods, and a frequency of fifteen
+// significant digits.
+const std::vector<std::string> kLongestFieldTexts = {"Input Clock", "Not Support", "Underflow", "Hsync only",
+                                                     "Video8/16",   "Non-lock",    "Positive",  "From SOG",
+                                                     "65535",       "31.4547837483617"};
+
 constexpr int kRowHeight = 24;
-constexpr int kLabelWidth = 140;
 constexpr int kEditWidth = 100;
 
 }  // namespace
@@ -49,6 +60,7 @@ TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterP
     // "Measure Source:" goes before the input list, which moves right of it.
     auto* sourceLabel = ui::NewLabel(&sheet, "Measure Source:", page.Timinginfo->x(), page.ComboBox4->y() + 3);
     page.ComboBox4->move(sourceLabel->x() + sourceLabel->width() + 6, page.ComboBox4->y());
+    sourceLabel->setBuddy(page.ComboBox4);
     page.ComboBox4->SetItemIndex(2);  // "VGA"
 
     // The panel takes the room below the check boxes on the right; its
@@ -61,12 +73,20 @@ TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterP
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
+    // The fields in a column right of the longest label.
+    std::array<ui::Label*, kTimingFieldCount> labels{};
+    int column = 0;
+    for (int field = 0; field < kTimingFieldCount; ++field) {
+        labels[static_cast<size_t>(field)] = ui::NewLabel(content, kFieldLabels[field], 4, 4 + field * kRowHeight + 3);
+        column = std::max(column, labels[static_cast<size_t>(field)]->geometry().right() + 6);
+    }
     for (int field = 0; field < kTimingFieldCount; ++field) {
         const int rowTop = 4 + field * kRowHeight;
-        ui::NewLabel(content, kFieldLabels[field], 4, rowTop + 3);
         auto* edit = new ui::Edit(content);
         edit->SetReadOnly(true);
-        edit->SetBounds(kLabelWidth, rowTop, kEditWidth, 22);
+        edit->SetBounds(column, rowTop, kEditWidth, 22);
+        ui::SetLongestTexts(*edit, kLongestFieldTexts);
+        labels[static_cast<size_t>(field)]->setBuddy(edit);
         fields_[static_cast<size_t>(field)] = edit;
     }
     const int buttonsTop = 4 + kTimingFieldCount * kRowHeight + 4;
@@ -80,7 +100,13 @@ TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterP
     slPhase->SetBounds(4, buttonsTop + 30, 230, 16);
     slPhase->SetVisible(false);
     slPhase->SetEnabled(false);
-    content->resize(kLabelWidth + kEditWidth + 8, buttonsTop + 34);
+    int contentWidth = 0;
+    for (const ui::Edit* edit : fields_) contentWidth = std::max(contentWidth, edit->geometry().right() + 8);
+    content->resize(contentWidth, buttonsTop + 34);
+    // The panel is as wide as the fields and the scroll bar beside them.
+    const int scrollBar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    GroupBox7->resize(std::max(GroupBox7->width(), contentWidth + scrollBar + 8), GroupBox7->height());
+    scroll->resize(GroupBox7->width() - 8, scroll->height());
     scroll->setWidget(content);
 
     edIHCS = Field(kFieldIHCS);

@@ -24,11 +24,14 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
+#include "ui/FitText.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
+#include "ui/Text.h"
 
 namespace vex {
 
@@ -37,6 +40,8 @@ namespace {
 constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 470;
 constexpr int kToolBarHeight = 30;
+constexpr int kTabPadding = 12;
+constexpr int kTabRowFrame = 8;
 constexpr const char* kFileErrorCaption = "Error";
 
 const char* const kPageCaptions[9] = {
@@ -107,16 +112,21 @@ bool EndsWithKsx(const std::string& name) {
 
 TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("EDID");
-    SetClientSize(kDesignWidth, kDesignHeight);
     BuildToolBar();
 
     PageControl1 = new ui::PageControl(this);
-    PageControl1->SetBounds(0, kToolBarHeight, kDesignWidth, kDesignHeight - kToolBarHeight);
     for (size_t i = 0; i < Pages.size(); ++i) {
         Pages[i] = new ui::TabSheet;
         Pages[i]->SetCaption(kPageCaptions[i]);
         PageControl1->AddPage(Pages[i]);
     }
+    // The designed width cannot show the nine tabs side by side in the fonts
+    // in use: the window grows to hold them.
+    const int width = std::max(kDesignWidth, ui::TabRowWidth(*PageControl1, kTabPadding) + kTabRowFrame);
+    SetClientSize(width, kDesignHeight);
+    ToolBar1->setGeometry(0, 0, width, kToolBarHeight);
+    PageControl1->SetBounds(0, kToolBarHeight, width, kDesignHeight - kToolBarHeight);
+    ui::FitTabsTo(*PageControl1, width - kTabRowFrame);
     PageControl1->SetActivePageIndex(kTabBinConfig);
     BuildConfigPage(*Pages[kTabBinConfig]);
     BuildCheckSumPage(*Pages[kTabGetCheckSum]);
@@ -171,8 +181,8 @@ void TfEDID::BuildConfigPage(ui::TabSheet& page) {
     };
 
     constexpr int kLeft = 556;
-    ui::NewLabel(&page, "Slave Address", kLeft, 12);
     slv_addr = NewEdit(&page, kLeft + 110, 8, 40);
+    ui::PutAfterLabel(*ui::NewLabel(&page, "Slave Address", kLeft, 12), *slv_addr);
     slv_addr->SetText("A0");
 
     cbEDID_length = new ui::RadioGroup(&page);
@@ -181,21 +191,24 @@ void TfEDID::BuildConfigPage(ui::TabSheet& page) {
     cbEDID_length->SetBounds(kLeft, 40, 180, 64);
     cbEDID_length->SetItemIndex(0);
 
-    ui::NewLabel(&page, "nBytes for Page Write", kLeft, 116);
     cbByte_Num = ui::NewComboBox(&page, {"8", "16"}, kLeft + 130, 112, 50);
+    ui::PutAfterLabel(*ui::NewLabel(&page, "nBytes for Page Write", kLeft, 116), *cbByte_Num);
     cbByte_Num->SetEditable(true);
     cbByte_Num->SetText("8");
 
     UpdateCheckSum = ui::NewButton(&page, "UpdateCheckSum", 8, 344, 130);
     UpdateCheckSum->OnClick = [this] { UpdateCheckSumClick(); };
-    ui::NewLabel(&page, "Old CheckSum(0x7F) :", 150, 342);
-    eOldCheckSum1 = NewEdit(&page, 280, 338, 40);
-    ui::NewLabel(&page, " New CheckSum(0x7F) :", 330, 342);
-    eNewCheckSum1 = NewEdit(&page, 468, 338, 40);
-    ui::NewLabel(&page, "Old CheckSum(0xFF) :", 150, 372);
-    eOldCheckSum2 = NewEdit(&page, 280, 368, 40);
-    ui::NewLabel(&page, " New CheckSum(0xFF) :", 330, 372);
-    eNewCheckSum2 = NewEdit(&page, 468, 368, 40);
+    // Two rows of old and new sums, each edit right of its label.
+    const auto row = [&page](const char* oldLabel, const char* newLabel, int top, ui::Edit*& oldSum, ui::Edit*& newSum) {
+        oldSum = NewEdit(&page, 280, top, 40);
+        ui::PutAfterLabel(*ui::NewLabel(&page, oldLabel, 150, top + 4), *oldSum);
+        ui::Label* caption = ui::NewLabel(&page, newLabel, oldSum->geometry().right() + 10, top + 4);
+        newSum = NewEdit(&page, 468, top, 40);
+        ui::PutAfterLabel(*caption, *newSum);
+        for (ui::Edit* sum : {oldSum, newSum}) ui::SetLongestTexts(*sum, ui::HexByteTexts());
+    };
+    row("Old CheckSum(0x7F) :", " New CheckSum(0x7F) :", 338, eOldCheckSum1, eNewCheckSum1);
+    row("Old CheckSum(0xFF) :", " New CheckSum(0xFF) :", 368, eOldCheckSum2, eNewCheckSum2);
 
     ColorMark = ui::NewCheckBox(&page, "Enable Color Mark", kLeft, 150, 160);
     QPalette red = ColorMark->palette();
@@ -214,24 +227,28 @@ void TfEDID::BuildCheckSumPage(ui::TabSheet& page) {
         const char* caption;
         const char* label;
         std::vector<std::string> sample;
+        const char* bytes;  // what the memo holds, for screen readers
     };
     Column columns[2] = {
         {mEDID_Data1, bGet_EDID_Data1, eGet_EDID_Data1, Button3, "Calculate 0~126 CheckSum", "CheckSum (0x7F) :",
-         LinesOf(kSampleBaseBlock)},
+         LinesOf(kSampleBaseBlock), "Bytes 0~126"},
         {mEDID_Data2, bGet_EDID_Data2, eGet_EDID_Data2, Button4, "Calculate 128~255 CheckSum", "CheckSum (0xFF) :",
-         LinesOf(kSampleExtensionBlock)},
+         LinesOf(kSampleExtensionBlock), "Bytes 128~255"},
     };
     for (int i = 0; i < 2; ++i) {
         Column& c = columns[i];
         const int left = 8 + i * 374;
         c.memo = new ui::Memo(&page);
         c.memo->SetBounds(left, 8, 366, 300);
+        c.memo->setAccessibleName(c.bytes);
         c.memo->SetWordWrap(false);
         c.memo->SetLines(c.sample);
         c.calculate = ui::NewButton(&page, c.caption, left, 316, 200);
         c.clear = ui::NewButton(&page, "Clear ", left + 208, 316, 70);
-        ui::NewLabel(&page, c.label, left, 354);
+        c.clear->setAccessibleName(QString("Clear ") + c.bytes);
         c.result = NewEdit(&page, left + 120, 350, 40);
+        ui::PutAfterLabel(*ui::NewLabel(&page, c.label, left, 354), *c.result);
+        ui::SetLongestTexts(*c.result, ui::HexByteTexts());
     }
     bGet_EDID_Data1->OnClick = [this] { bGet_EDID_Data1Click(); };
     bGet_EDID_Data2->OnClick = [this] { bGet_EDID_Data2Click(); };

@@ -14,6 +14,9 @@
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
+#include "ui/Label.h"
+#include "ui/LongestTexts.h"
+#include "ui/Text.h"
 
 namespace vex {
 
@@ -40,35 +43,52 @@ ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& 
 TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("TestForm");
     SetClientSize(500, 330);
-    ui::NewLabel(this, "0xA5:SDR_CAS_LATN", 8, 12);
-    M_SDR_CAS_LATN = NewField(this, "M_SDR_CAS_LATN", "", 130, 10, 30);
-    Button1 = ui::NewButton(this, "+", 166, 8, 25);
-    Button2 = ui::NewButton(this, "-", 194, 8, 25);
-    ui::NewLabel(this, "0xC0:SDR_CLK_DLY", 8, 42);
-    M_SDR_CLK_DLY = NewField(this, "M_SDR_CLK_DLY", "", 130, 40, 30);
-    Button5 = ui::NewButton(this, "+", 166, 38, 25);
-    Button7 = ui::NewButton(this, "-", 194, 38, 25);
+    // The register fields in a column right of their longest label.
+    constexpr int kFields = 146;
+    ui::Label* casLabel = ui::NewLabel(this, "0xA5:SDR_CAS_LATN", 8, 12);
+    M_SDR_CAS_LATN = NewField(this, "M_SDR_CAS_LATN", "", kFields, 10, 30);
+    casLabel->setBuddy(M_SDR_CAS_LATN);
+    Button1 = ui::NewButton(this, "+", kFields + 36, 8, 25);
+    Button2 = ui::NewButton(this, "-", kFields + 64, 8, 25);
+    ui::Label* clockLabel = ui::NewLabel(this, "0xC0:SDR_CLK_DLY", 8, 42);
+    M_SDR_CLK_DLY = NewField(this, "M_SDR_CLK_DLY", "", kFields, 40, 30);
+    clockLabel->setBuddy(M_SDR_CLK_DLY);
+    Button5 = ui::NewButton(this, "+", kFields + 36, 38, 25);
+    Button7 = ui::NewButton(this, "-", kFields + 64, 38, 25);
     ui::NewLabel(this, "0xC1~C4:SDR_D_DLY", 8, 72);
     for (int lane = 0; lane < 4; ++lane) {
-        ui::NewLabel(this, "D" + std::to_string(lane), 130 + 36 * lane, 72);
-        M_SDR_DLY[lane] = NewField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", 130 + 36 * lane, 90, 30);
+        ui::Label* laneLabel = ui::NewLabel(this, "D" + std::to_string(lane), kFields + 36 * lane, 72);
+        M_SDR_DLY[lane] = NewField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", kFields + 36 * lane, 90, 30);
+        M_SDR_DLY[lane]->setAccessibleName(ui::ToQString("SDR_D_DLY " + laneLabel->Caption()));
     }
-    Button4 = ui::NewButton(this, "+", 276, 88, 25);
-    Button6 = ui::NewButton(this, "-", 304, 88, 25);
+    Button4 = ui::NewButton(this, "+", kFields + 146, 88, 25);
+    Button6 = ui::NewButton(this, "-", kFields + 174, 88, 25);
+    // The steppers are named by the registers they step.
+    for (auto [button, name] : {std::pair{Button1, "SDR_CAS_LATN +"}, std::pair{Button2, "SDR_CAS_LATN -"},
+                                std::pair{Button5, "SDR_CLK_DLY +"}, std::pair{Button7, "SDR_CLK_DLY -"},
+                                std::pair{Button4, "SDR_D_DLY +"}, std::pair{Button6, "SDR_D_DLY -"}})
+        button->setAccessibleName(name);
+    for (ui::Edit* field : {M_SDR_CAS_LATN, M_SDR_CLK_DLY, M_SDR_DLY[0], M_SDR_DLY[1], M_SDR_DLY[2], M_SDR_DLY[3]})
+        ui::SetLongestTexts(*field, ui::HexByteTexts());
     Button8 = ui::NewButton(this, "RTC_WR enable", 8, 124, 110);
     Button3 = ui::NewButton(this, "RTC_WR disable", 124, 124, 110);
 
     Button9 = ui::NewButton(this, "MCU access", 8, 160, 110);
-    ui::NewLabel(this, "Value", 124, 164);
+    ui::Label* valueLabel = ui::NewLabel(this, "Value", 124, 164);
     R_FIFO_Value = NewField(this, "R_FIFO_Value", "255", 170, 160, 40);
-    ui::NewLabel(this, "FIFO count", 216, 164);
+    valueLabel->setBuddy(R_FIFO_Value);
+    ui::Label* countLabel = ui::NewLabel(this, "FIFO count", 216, 164);
     R_FIFO_count = NewField(this, "R_FIFO_count", "64", 290, 160, 40);
-    ui::NewLabel(this, "bank", 8, 194);
+    countLabel->setBuddy(R_FIFO_count);
+    ui::Label* bankLabel = ui::NewLabel(this, "bank", 8, 194);
     R_SDRAM_bank = NewField(this, "R_SDRAM_bank", "0", 40, 190, 40);
-    ui::NewLabel(this, "row", 90, 194);
+    bankLabel->setBuddy(R_SDRAM_bank);
+    ui::Label* rowLabel = ui::NewLabel(this, "row", 90, 194);
     R_SDRAM_row = NewField(this, "R_SDRAM_row", "0", 120, 190, 40);
-    ui::NewLabel(this, "col", 170, 194);
+    rowLabel->setBuddy(R_SDRAM_row);
+    ui::Label* colLabel = ui::NewLabel(this, "col", 170, 194);
     R_SDRAM_col = NewField(this, "R_SDRAM_col", "0", 196, 190, 40);
+    colLabel->setBuddy(R_SDRAM_col);
 
     auto* od = ui::NewGroupBox(this, "OD test", 8, 222, 484, 100);
     Button10 = ui::NewButton(od, "OD + compression", 8, 20, 150);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "context/SettingNames.h"
 #include "context/VexContext.h"
@@ -20,6 +21,8 @@
 #include "ui/Edit.h"
 #include "ui/GeneralNumber.h"
 #include "ui/GroupBox.h"
+#include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/RadioButton.h"
 
 namespace vex {
@@ -83,16 +86,22 @@ void PhaseSearchPage::slPhaseScroll() {}
 
 void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
     auto* errors = ui::NewGroupBox(&sheet, "Phase search by latching error times", 8, 8, 520, 330);
-    ui::NewLabel(errors, "Range of controller CAS latency setting", 8, 22);
+    // The range's two fields clear their label; the row moves with them.
+    ui::Label* casLabel = ui::NewLabel(errors, "Range of controller CAS latency setting", 8, 22);
     R_SDR_CAS_LATN_S = NewField(errors, "R_SDR_CAS_LATN_S", "3", 230, 20, 30);
-    R_SDR_CAS_LATN_E = NewField(errors, "R_SDR_CAS_LATN_E", "4", 266, 20, 30);
-    ui::NewLabel(errors, "MEMORY CLOCK(MHz)", 8, 48);
+    ui::PutAfterLabel(*casLabel, *R_SDR_CAS_LATN_S);
+    const int shift = R_SDR_CAS_LATN_S->x() - 230;
+    R_SDR_CAS_LATN_E = NewField(errors, "R_SDR_CAS_LATN_E", "4", 266 + shift, 20, 30);
+    R_SDR_CAS_LATN_S->setAccessibleName("Range of controller CAS latency setting from");
+    R_SDR_CAS_LATN_E->setAccessibleName("Range of controller CAS latency setting to");
     R_MCLK = NewField(errors, "R_MCLK", "100", 230, 46, 66);
-    Check_Fastmode = ui::NewCheckBox(errors, "Fast mode", 310, 20, 90);
+    ui::PutAfterLabel(*ui::NewLabel(errors, "MEMORY CLOCK(MHz)", 8, 48), *R_MCLK);
+    Check_Fastmode = ui::NewCheckBox(errors, "Fast mode", 310 + shift, 20, 90);
     Check_Fastmode->SetChecked(true);
-    fast_mode_times = NewField(errors, "fast_mode_times", "10", 404, 20, 40);
-    ui::NewLabel(errors, "Log name", 310, 48);
+    fast_mode_times = NewField(errors, "fast_mode_times", "10", 404 + shift, 20, 40);
+    fast_mode_times->setAccessibleName("Fast mode times");
     R_Logname = NewField(errors, "R_Logname", "", 370, 46, 140);
+    ui::PutAfterLabel(*ui::NewLabel(errors, "Log name", 310, 48), *R_Logname);
     Button14 = ui::NewButton(errors, "Set", 8, 74, 75);
     Button15 = ui::NewButton(errors, "Cancel", 90, 74, 75);
     Button15->SetEnabled(false);
@@ -108,6 +117,8 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
             NewField(errors, "T_D" + std::to_string(lane) + "_Phase_Width", "", 266 + 36 * lane, 134, 30);
     }
     Button36 = ui::NewButton(errors, "Apply", 430, 108, 80);
+    Phase_search_1st->setAccessibleName("Preliminary search by latching error times");
+    Button36->setAccessibleName("Apply Good Phase");
 
     Search = ui::NewButton(errors, "Fine tune", 8, 170, 130);
     Search->SetEnabled(false);
@@ -116,6 +127,7 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
                                     8, 200, 130);
     Select_Method->setPlaceholderText("Select_Method");
     Select_Method->SetItemIndex(-1);
+    Select_Method->setAccessibleName("Select_Method");
     ui::NewLabel(errors, "Best Phase", 150, 174);
     B_SDR_CAS_LATN = NewField(errors, "B_SDR_CAS_LATN", "", 230, 170, 30);
     B_SDR_CLK_DLY = NewField(errors, "B_SDR_CLK_DLY", "", 230, 196, 30);
@@ -126,6 +138,8 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
             NewField(errors, "B_D" + std::to_string(lane) + "_Phase_Width", "", 266 + 36 * lane, 196, 30);
     }
     Button33 = ui::NewButton(errors, "Apply", 430, 170, 80);
+    Search->setAccessibleName("Fine tune by latching error times");
+    Button33->setAccessibleName("Apply Best Phase");
 
     auto* crc = ui::NewGroupBox(&sheet, "Phase search by checking CRC", 8, 344, 520, 120);
     Button12 = ui::NewButton(crc, "Preliminary search", 8, 22, 130);
@@ -142,6 +156,31 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
     CB_SDR_CLK_INV = NewField(crc, "CB_SDR_CLK_INV", "", 258, 60, 30);
     CB_CRC_Phase_Width = NewField(crc, "CB_CRC_Phase_Width", "", 294, 60, 30);
     Button35 = ui::NewButton(crc, "Apply", 430, 60, 80);
+    Button12->setAccessibleName("Preliminary search by checking CRC");
+    Button37->setAccessibleName("Apply CRC Good Phase");
+    Button13->setAccessibleName("Fine tune by checking CRC");
+    Button35->setAccessibleName("Apply CRC Best Phase");
+    // The result fields show two hex digits; each is named by its result.
+    const std::pair<ui::Edit*, const char*> results[] = {
+        {T_SDR_CAS_LATN, "Good Phase CAS latency"},     {B_SDR_CAS_LATN, "Best Phase CAS latency"},
+        {B_SDR_CLK_DLY, "Best Phase clock delay"},      {B_SDR_CLK_INV, "Best Phase clock invert"},
+        {C_SDR_CAS_LATN, "CRC Good Phase CAS latency"}, {C_SDR_D_DLY, "CRC Good Phase delay"},
+        {C_CRC_Phase_Width, "CRC Good Phase width"},    {CB_SDR_CAS_LATN, "CRC Best Phase CAS latency"},
+        {CB_SDR_D_DLY, "CRC Best Phase delay"},         {CB_SDR_CLK_DLY, "CRC Best Phase clock delay"},
+        {CB_SDR_CLK_INV, "CRC Best Phase clock invert"}, {CB_CRC_Phase_Width, "CRC Best Phase width"},
+    };
+    for (const auto& [field, name] : results) field->setAccessibleName(name);
+    for (int lane = 0; lane < 4; ++lane) {
+        const QString d = QString(" D%1").arg(lane);
+        T_SDR_DLY[lane]->setAccessibleName("Good Phase" + d + " delay");
+        T_Phase_Width[lane]->setAccessibleName("Good Phase" + d + " width");
+        B_SDR_DLY[lane]->setAccessibleName("Best Phase" + d + " delay");
+        B_Phase_Width[lane]->setAccessibleName("Best Phase" + d + " width");
+    }
+    for (ui::Edit* field : errors->findChildren<ui::Edit*>() + crc->findChildren<ui::Edit*>()) {
+        if (field->objectName().startsWith("R_") || field == fast_mode_times) continue;
+        ui::SetLongestTexts(*field, ui::HexByteTexts());
+    }
 
     auto* type = ui::NewGroupBox(&sheet, "SDRAM Type", 536, 8, 170, 150);
     Type1pcs1Mx16 = NewRadio(type, "1pcs. 1Mx16bits", 8, 20, 150);
@@ -179,31 +218,38 @@ void PhaseSearchPage::BuildToolGroups(ui::TabSheet& sheet) {
     Button19 = ui::NewButton(viva, "Vivaflow para", 8, 20, 150);
     Image_W = NewField(viva, "Image_W", "1280", 8, 50, 60);
     Image_H = NewField(viva, "Image_H", "1024", 90, 50, 60);
+    Image_W->setAccessibleName("Image width");
+    Image_H->setAccessibleName("Image height");
     auto* buffer = ui::NewGroupBox(viva, "Image buffer", 8, 76, 216, 50);
     Bits4 = NewRadio(buffer, "4bits", 4, 22, 66);
     Bits5 = NewRadio(buffer, "5bits", 74, 22, 66);
     Bits6 = NewRadio(buffer, "6bits", 144, 22, 66);
     Bits4->SetChecked(true);
-    ui::NewLabel(viva, "Length", 8, 136);
     Length = NewField(viva, "Length", "64", 90, 134, 60);
-    ui::NewLabel(viva, "Number", 8, 162);
+    ui::PutAfterLabel(*ui::NewLabel(viva, "Length", 8, 136), *Length);
     Number = NewField(viva, "Number", "64", 90, 160, 60);
-    ui::NewLabel(viva, "Remain", 8, 188);
+    ui::PutAfterLabel(*ui::NewLabel(viva, "Number", 8, 162), *Number);
     Remain = NewField(viva, "Remain", "64", 90, 186, 60);
+    ui::PutAfterLabel(*ui::NewLabel(viva, "Remain", 8, 188), *Remain);
 
     Button34 = ui::NewButton(&sheet, "Phase verify", 8, 474, 100);
-    ui::NewLabel(&sheet, "Left", 116, 478);
     V_Phase_L = NewField(&sheet, "V_Phase_L", "0", 146, 474, 30);
-    ui::NewLabel(&sheet, "Right", 184, 478);
+    ui::PutAfterLabel(*ui::NewLabel(&sheet, "Left", 116, 478), *V_Phase_L);
     V_Phase_R = NewField(&sheet, "V_Phase_R", "0", 218, 474, 30);
-    ui::NewLabel(&sheet, "Width", 256, 478);
+    ui::PutAfterLabel(*ui::NewLabel(&sheet, "Right", 184, 478), *V_Phase_R);
     V_Phase_Width = NewField(&sheet, "V_Phase_Width", "0", 294, 474, 30);
+    ui::PutAfterLabel(*ui::NewLabel(&sheet, "Width", 256, 478), *V_Phase_Width);
+    for (ui::Edit* field : {V_Phase_L, V_Phase_R, V_Phase_Width}) ui::SetLongestTexts(*field, ui::HexByteTexts());
     MCLK_Set = NewField(&sheet, "MCLK_Set", "166", 8, 506, 120);
+    MCLK_Set->setAccessibleName("MCLK");
     Button31 = ui::NewButton(&sheet, "MCLK Set", 136, 504, 80);
     Button28 = ui::NewButton(&sheet, "Manual Phase", 230, 504, 100);
     OD_bank_s = NewField(&sheet, "OD_bank_s", "0", 8, 540, 40);
     OD_row_s = NewField(&sheet, "OD_row_s", "0", 54, 540, 40);
     OD_col_s = NewField(&sheet, "OD_col_s", "0", 100, 540, 40);
+    OD_bank_s->setAccessibleName("OD start bank");
+    OD_row_s->setAccessibleName("OD start row");
+    OD_col_s->setAccessibleName("OD start col");
     Button26 = ui::NewButton(&sheet, "OD start addr", 150, 538, 100);
 
     Button32->OnClick = [this] { Button32Click(); };
