@@ -67,9 +67,9 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
         app_.services.dialogs.ShowMessage("Page " + std::to_string(page) + " is past the last page of every scaler; nothing was written.");
         return;
     }
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     app_.link.McuStopAndCheck(app_.LinkChoice());
-    const uint8_t scalerType = app_.DetectScalerType();
+    const uint8_t scalerType = app_.models.Detect();
     app_.SelectModelSlot();
     if (app_.ModelSlot != DumpSlot) {
         app_.services.dialogs.ShowMessage("The board's scaler is a " + ShowDumpModel(app_.ModelSlot) +
@@ -146,7 +146,7 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
 
     BoardLink& link = app_.link;
     platform::Clock& clock = app_.services.clock;
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     std::optional<uint8_t> readBack;
     {
         std::lock_guard lock(link.BusMutex());

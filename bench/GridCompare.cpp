@@ -38,6 +38,7 @@ GridCompare::GridCompare(VexContext& app, ControlRegisterPage& page, ui::TabShee
     // Beside Read, on the row of Stop, Run and Read.
     const QWidget& read = *page_.bbRead;
     Button3 = ui::NewButton(&sheet, "Compare", read.x() + read.width() + 16, read.y(), 75);
+    Button3->setAccessibleName("Compare page with file");
     Button4 = ui::NewButton(&sheet, "Clear", Button3->x() + Button3->width() + 6, read.y(), 75);
     Button4->SetEnabled(false);
     Button3->OnClick = [this] { Button3Click(); };

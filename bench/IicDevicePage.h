@@ -20,26 +20,24 @@
 class QPainter;
 class QRect;
 
-namespace platform {
-class Clock;
-}
-
 namespace vex {
 
-class BoardLink;
 class VexContext;
 class TForm3;
-
-// Polls a device with its address over the printer port until it
-// acknowledges again, its write cycle (a page-write EEPROM's) over; false
-// when it does not within the bound.
-bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device);
 
 class IicDevicePage {
 public:
     static constexpr int kThroughMcu = 0;
     static constexpr int kDirectModeOne = 1;  // "7310/7320 Direct Connect"
     static constexpr int kDirectModeTwo = 2;  // "Embedded MCU Direct Connect"
+
+    // What the tab's "Status:" shows.
+    static constexpr const char* kStatusReading = "Reading";
+    static constexpr const char* kStatusWriting = "Writing";
+    static constexpr const char* kStatusDone = "  O.K.";
+    static constexpr const char* kStatusReadFailed = "  Read failed";
+    static constexpr const char* kStatusWriteFailed = "  Write failed";
+    static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
 
     IicDevicePage(VexContext& app, ui::TabSheet& sheet);
 
@@ -87,19 +85,18 @@ private:
     // Halts the MCU; false, with the message, when the address or the end
     // edit is empty.
     bool HaltAndCheckEdits();
-    // Grid cells of offsets 0 .. DeviceEnd from the page image.
+    // Grid cells of offsets 0 .. DeviceEnd from the page image, and of one
+    // whole row.
     void ShowDeviceImage();
+    void ShowDeviceImageRow(int row);
     void ShowStatus(const char* status);
     void HaltTwice();
     // The item's remembered address and end into the edits.
     void ShowRememberedDevice(int item);
     void EnableReading(bool enabled);
-    // The bus work of "Read" and "Write"; false when a transfer failed.
+    // The direct read, with the direct modes' mirrors of what it read;
+    // false when a transfer failed.
     bool ReadDirect(int item);
-    bool ReadThroughMcuOverSerial();
-    // failure: a message for the user when a page write went wrong.
-    bool WriteDirect(std::string& failure);
-    bool WriteThroughMcu();
 
     VexContext& app_;
 };

@@ -15,6 +15,7 @@
 #include "bench/TimingControlPage.h"
 #include "link/ScalerModels.h"
 #include "context/VexContext.h"
+#include "device/IicDevice.h"
 #include "tools/DccPage.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/DitherPage.h"
@@ -66,7 +67,8 @@ TfMainForm::TfMainForm(VexContext& app)
     SetClientSize(kDesignWidth, kDesignHeight);
     ConnectHandlers();
 
-    app_.link.lpt.LptLoadInpout();
+    // No port library to load: every port access goes through the link's
+    // PortIo.
     app_.PageMask = 1;
     app_.ColorMarkEnabled = 0;
     // The register metadata tables are constants of the program and need no
@@ -76,7 +78,7 @@ TfMainForm::TfMainForm(VexContext& app)
     for (const ScalerModelRow& model : ScalerModelTable()) {
         app_.CrystalIndexByType[static_cast<size_t>(&model - ScalerModelTable().data())] = model.crystal;
     }
-    app_.DirectDeviceAddress = 0x94;
+    app_.DirectDeviceAddress = control_slave::kAddress;
 
     // Key preview: the window sees each of its keys before its controls.
     if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);

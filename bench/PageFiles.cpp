@@ -51,8 +51,7 @@ void PageFiles::tlSaveClick() {
 
 void PageFiles::tlOpenClick() {
     // A script run is bus work.
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     ui::FileDialogOptions options;
     options.filter = kOpenFilter;
     options.filterIndex = OpenDialog1FilterIndex;

@@ -184,13 +184,10 @@ CheckedScript CheckRegisterScript(std::string_view fileBytes) {
 std::optional<uint8_t> RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count,
                                    const uint8_t* data) {
     std::lock_guard lock(link.BusMutex());
-    // RegWrite's result has its transport's sense: 0 is done on the printer
-    // port, 1 over the bridge.
-    const int32_t done = link.CommType() == kCommUsb ? 1 : 0;
     int i = 0;
     do {
         const uint8_t target = autoIncrement ? static_cast<uint8_t>(reg + i) : reg;
-        const bool wrote = link.RegWrite(target, data[i]) == done;
+        const bool wrote = link.RegWrite(target, data[i]);
         link.pacer().BusyWait(kWriteWait);
         if (!wrote) return target;
         ++i;

@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
     }
 
     // The MCU unit works on a program context of its own, on the same board.
-    link.usb.UsbClose();
+    link.CloseBridge();
     board.SetIspTarget(board::SimBoard::IspTarget::Ksx7310);
     char folderName[] = "/tmp/isp_run_bench-XXXXXX";
     if (!::mkdtemp(folderName)) return 1;

@@ -25,7 +25,7 @@
 #include "link/LptI2cMaster.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
-#include "tools/PhaseSearchEngine.h"
+#include "device/PhaseSearchEngine.h"
 
 namespace {
 

@@ -1,26 +1,28 @@
 # The layers of the tree, what each may include, and the check that finds an
 # include reaching where it may not: a header of a layer above, a Qt header
-# below ui/, anything outside a standard-library module. The check reads
-# every include directive whatever its spelling (blanks around '#', none
-# before the name, <...> or "...", a path relative to the including file)
-# and judges the file the compiler would take: the one beside the including
-# file, else the one under the project root that every target includes from.
-set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app setup probe flashwriter burner)
+# below ui/, anything outside a standard-library module, a transport of the
+# board link outside link/. The check reads every include directive whatever
+# its spelling (blanks around '#', none before the name, <...> or "...", a
+# path relative to the including file) and judges the file the compiler
+# would take: the one beside the including file, else the one under the
+# project root that every target includes from.
+set(BENCHDESK_LAYERS platform board link device ui context tools edid isp bench app setup probe flashwriter burner)
 set(BENCHDESK_ALLOWED_platform platform)
 set(BENCHDESK_ALLOWED_board board platform)
 set(BENCHDESK_ALLOWED_link link platform)
+set(BENCHDESK_ALLOWED_device device link platform)
 set(BENCHDESK_ALLOWED_ui ui platform)
-set(BENCHDESK_ALLOWED_context context link ui platform)
-set(BENCHDESK_ALLOWED_tools tools context link ui platform)
-set(BENCHDESK_ALLOWED_edid edid context link ui platform)
-set(BENCHDESK_ALLOWED_isp isp context link ui platform)
-set(BENCHDESK_ALLOWED_bench bench tools context link ui platform)
-set(BENCHDESK_ALLOWED_app app bench isp edid tools context link ui board platform)
+set(BENCHDESK_ALLOWED_context context device link ui platform)
+set(BENCHDESK_ALLOWED_tools tools context device link ui platform)
+set(BENCHDESK_ALLOWED_edid edid context device link ui platform)
+set(BENCHDESK_ALLOWED_isp isp context device link ui platform)
+set(BENCHDESK_ALLOWED_bench bench tools context device link ui platform)
+set(BENCHDESK_ALLOWED_app app bench isp edid tools context device link ui board platform)
 set(BENCHDESK_ALLOWED_setup setup ui platform)
 set(BENCHDESK_ALLOWED_probe probe edid ui board platform)
 set(BENCHDESK_ALLOWED_flashwriter flashwriter probe isp ui board platform)
 set(BENCHDESK_ALLOWED_burner burner edid ui board platform)
-set(BENCHDESK_NO_QT platform board link)
+set(BENCHDESK_NO_QT platform board link device)
 # Modules that other programs link without the layers or Qt: the firmware
 # image module and the ISP chip table (the flash writer), the EDID codec
 # (the EDID tools) and drvprep's root helper. Each includes only itself.
@@ -28,6 +30,17 @@ set(BENCHDESK_STD_ONLY_MODULES isp/image isp/chips edid/codec setup/helper)
 # The probe's pin module, shared with the flash writer: itself and platform/.
 set(BENCHDESK_PIN_MODULE probe/port)
 set(BENCHDESK_PIN_MODULE_ALLOWED probe/port platform)
+# The board link is one interface: its transports (the printer-port master,
+# the serial frames, the bridge requests), their operations and the debug
+# slave's command map are private to link/. Nothing outside it includes them
+# or reaches a transport member; only its own tests and the benchmarks, which
+# measure the transports, include them. And nothing in a window layer
+# branches on the link kind: what differs per link is the link's (or the
+# device layer's), and a window asks the link a named question. app/, where
+# the user chooses the link, names the kinds.
+set(BENCHDESK_LINK_PRIVATE_HEADERS LptI2cMaster Rs232Link UsbLink LinkOps PortOps SerialOps BridgeOps LinkTransports
+    LinkState DebugSlave)
+set(BENCHDESK_LINK_KIND_FREE_LAYERS context tools edid isp bench ui)
 
 # The include directives of a file: each line that starts (after blanks) with
 # '#', blanks and "include".
@@ -124,6 +137,46 @@ function(benchdesk_layer_errors root out_var)
         endforeach()
         benchdesk_check_module(${BENCHDESK_PIN_MODULE} "${BENCHDESK_PIN_MODULE_ALLOWED}" "uses platform/ only" ${source}
                                ${source_path} "${line}" "${header}" ${is_qt} errors)
+      endforeach()
+    endforeach()
+  endforeach()
+  benchdesk_link_errors(${root} link_errors)
+  string(APPEND errors "${link_errors}")
+  set(${out_var} "${errors}" PARENT_SCOPE)
+endfunction()
+
+# The board link's rules over root: every layer but link/ and every test but
+# link/'s own stay off the transports; the window layers name no link kind.
+function(benchdesk_link_errors root out_var)
+  set(errors "")
+  list(JOIN BENCHDESK_LINK_PRIVATE_HEADERS "|" private)
+  file(GLOB_RECURSE sources ${root}/tests/*.h ${root}/tests/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/tests/link/")
+  foreach(layer IN LISTS BENCHDESK_LAYERS)
+    if(NOT layer STREQUAL "link")
+      file(GLOB_RECURSE layer_files ${root}/${layer}/*.h ${root}/${layer}/*.cpp)
+      list(APPEND sources ${layer_files})
+    endif()
+  endforeach()
+  foreach(source IN LISTS sources)
+    benchdesk_include_lines(${source} includes)
+    foreach(line IN LISTS includes)
+      benchdesk_included_header(${root} ${source} "${line}" header is_qt)
+      if(header MATCHES "^link/(${private})[.]h$")
+        string(APPEND errors "\n  ${source}: ${line} (the link's transports are private to link/)")
+      endif()
+    endforeach()
+    file(STRINGS ${source} hits REGEX "[.](lpt|com|usb)[.]")
+    foreach(line IN LISTS hits)
+      string(APPEND errors "\n  ${source}: ${line} (the link's transports are private to link/)")
+    endforeach()
+  endforeach()
+  foreach(layer IN LISTS BENCHDESK_LINK_KIND_FREE_LAYERS)
+    file(GLOB_RECURSE layer_files ${root}/${layer}/*.h ${root}/${layer}/*.cpp)
+    foreach(source IN LISTS layer_files)
+      file(STRINGS ${source} hits REGEX "kComm(Iic|Rs232|Ddcci|Usb)|CommType\\(\\) *[!=]=")
+      foreach(line IN LISTS hits)
+        string(APPEND errors "\n  ${source}: ${line} (${layer}/ asks the link a named question, never its kind)")
       endforeach()
     endforeach()
   endforeach()

@@ -17,6 +17,7 @@
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/MenuBar.h"
 #include "ui/PrintArea.h"
 #include "ui/RadioButton.h"
@@ -108,23 +109,26 @@ Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     Command1 = ui::NewButton(this, "Load File", 320, 68, 100, 30);
     Command4 = ui::NewButton(this, "Run", 320, 108, 100, 30);
 
-    ui::NewLabel(this, "MCU File", 12, 244);
-    Text2 = NewBox(this, 90, 240, 530, " ");
-    ui::NewLabel(this, "MaxAddress", 12, 272);
-    Text4 = NewBox(this, 90, 268, 120);
-    ui::NewLabel(this, "S/W CRC", 220, 272);
-    Text5 = NewBox(this, 280, 268, 80);
-    ui::NewLabel(this, "H/W CRC", 370, 272);
-    Text6 = NewBox(this, 430, 268, 80);
-    ui::NewLabel(this, "CheckSum", 12, 300);
-    Text3 = NewBox(this, 90, 296, 120, " ");
+    ui::NewLabel(this, "MCU File", 12, 244)->setBuddy(Text2 = NewBox(this, 90, 240, 530, " "));
+    ui::NewLabel(this, "MaxAddress", 12, 272)->setBuddy(Text4 = NewBox(this, 90, 268, 120));
+    ui::NewLabel(this, "S/W CRC", 220, 272)->setBuddy(Text5 = NewBox(this, 280, 268, 80));
+    ui::NewLabel(this, "H/W CRC", 370, 272)->setBuddy(Text6 = NewBox(this, 430, 268, 80));
+    ui::NewLabel(this, "CheckSum", 12, 300)->setBuddy(Text3 = NewBox(this, 90, 296, 120, " "));
+    // Both banks' ends of a PLQ840M pair; sums and CRCs of 16 bits; the chip's
+    // CRC as its 32 bits when the read failed.
+    ui::SetLongestTexts(*Text4, {"FFFF  FFFF"});
+    for (ui::Edit* box : {Text3, Text5}) ui::SetLongestTexts(*box, {"FFFF"});
+    ui::SetLongestTexts(*Text6, {"FFFFFFFF"});
     Text1 = new PageBox(this);
     Text1->SetBounds(12, 326, 616, 140);
     Text1->SetPageText(" ");
+    Text1->setAccessibleName("Page");
     ui::NewLabel(this, "Isp Mode Status", 12, 476);
     Label2 = ui::NewLabel(this, "", 130, 476);
+    ui::SetLongestTexts(*Label2, {"program:isp mode is not exist", "isp mode is already exist"});
     ui::NewLabel(this, "Isp Operate Status", 12, 498);
     Label3 = ui::NewLabel(this, "", 130, 498);
+    ui::SetLongestTexts(*Label3, {"programcode fail", "finish  100%", "Page Read fail", "page erase fail"});
 
     // Design time: PLQ830M and Program selected, neither ISP-mode option.
     Option1->SetChecked(true);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
@@ -14,6 +15,7 @@
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/MenuBar.h"
 #include "ui/PrintArea.h"
@@ -76,6 +78,15 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
     Bank2MaxAddr = NewBox(this, 280, 84, 80);
     Bank2CheckSum = NewBox(this, 370, 84, 80);
     Com64_96K = ui::NewButton(this, "64~96K", 460, 82, 80);
+    // A row a bank, named by its column's heading and its load button.
+    for (auto [file, max, sum, bank] : {std::tuple{Bank1File, Bank1MaxAddr, Bank1CheckSum, "64K"},
+                                        std::tuple{Bank2File, Bank2MaxAddr, Bank2CheckSum, "64~96K"}}) {
+        file->setAccessibleName(QString("File Name ") + bank);
+        max->setAccessibleName(QString("Max Address ") + bank);
+        sum->setAccessibleName(QString("CheckSum ") + bank);
+        ui::SetLongestTexts(*max, {"98303"});  // the last address of 96 KB, in decimal
+        ui::SetLongestTexts(*sum, {"FFFF"});
+    }
     Frame2 = ui::NewGroupBox(this, "", 12, 120, 120, 80);
     AutoOp = NewOption(Frame2, "Auto", 12, 20);
     EraseOp = NewOption(Frame2, "Erase", 12, 46);
@@ -86,6 +97,7 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
     WriteStatus = new ui::Memo(this);
     WriteStatus->SetBounds(12, 230, 536, 160);
     WriteStatus->SetReadOnly(true);
+    WriteStatus->setAccessibleName("Write Status");
     Run = ui::NewButton(this, "Run", 300, 130, 100, 60);
     Run->SetPicture(ui::Picture::Run);
 

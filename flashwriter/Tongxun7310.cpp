@@ -12,7 +12,7 @@ namespace flashwriter {
 
 namespace {
 
-using namespace firmware::mcu;
+using namespace vex::mcu_isp;
 constexpr int kPageSize = 256;
 constexpr int kHalfBitsBeforePageAck = 3;
 
@@ -131,24 +131,24 @@ void Tongxun7310::BuildPageTable(int32_t highest) {
         for (auto& record : pen_.KsxPageTable.Records) {
             record.fill(0xFF);
             record[0] = chip_.slaves.control;
-            record[1] = kPageData;
+            record[1] = kPageDataPort;
         }
         return;
     }
-    firmware::BuildPages(pen_.KsxImageBuf, static_cast<uint32_t>(highest), chip_.slaves.control, kPageData,
+    firmware::BuildPages(pen_.KsxImageBuf, static_cast<uint32_t>(highest), chip_.slaves.control, kPageDataPort,
                          pen_.KsxPageTable);
 }
 
 bool Tongxun7310::LinkCheck() {
-    Write(kSelect, kEnter);
-    Write(kLinkScratch, 0x00);
-    const auto value = Read(kSelect);
-    return value && *value == kEnter;
+    Write(kControl, kSelectBank0);
+    Write(kLinkCheckClear, 0x00);
+    const auto value = Read(kControl);
+    return value && *value == kSelectBank0;
 }
 
 bool Tongxun7310::EraseFlash() {
-    Write(kSelect, kMassErase);
-    if (!PollClear(kSelect, kMassEraseBusy, chip_.pollRereads)) {
+    Write(kControl, kMassErase);
+    if (!PollClear(kControl, kMassEraseBusy, chip_.pollRereads)) {
         LinkError();
         return false;
     }
@@ -161,7 +161,7 @@ bool Tongxun7310::WaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(re
 bool Tongxun7310::ProgramBank(int bank) {
     const std::string base = status_.Text();
     const std::string prefix = bank == 0 ? "Program BANK 1  " : "Program BANK 2  ";
-    Write(kSelect, chip_.banks[bank == 0 ? 0 : 1].select);
+    Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
     const int pages = LastAddress() / kPageSize + 1;
     for (int page = 0; page < pages; ++page) {
         pen_.KsxPage = page;
@@ -170,7 +170,7 @@ bool Tongxun7310::ProgramBank(int bank) {
         const int percent = std::min(100, RoundHalfEven(page * 100, pages) + 1);
         status_.SetText(base + prefix + BasicStr(percent) + " %");
         status_.Repaint();
-        if (!WaitBitsClear(kSelect, kPageBusy)) {
+        if (!WaitBitsClear(kControl, kPageProgramBusy)) {
             LinkError();
             return false;
         }
@@ -188,10 +188,10 @@ int Tongxun7310::CalcCrc() {
 
 int Tongxun7310::ReadCrc(int bank) {
     const int32_t last = LastAddress();
-    Write(kSelect, chip_.banks[bank == 0 ? 0 : 1].select);
+    Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
     AddressWrite(kPageAddress, 0, 0);
     AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kPageSize), static_cast<uint8_t>(last % kPageSize));
-    if (!PollClear(kSelect, kRangeBusy, chip_.pollRereads)) {
+    if (!PollClear(kControl, kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
@@ -200,7 +200,7 @@ int Tongxun7310::ReadCrc(int bank) {
         LinkError();
         return -1;
     }
-    const auto crc = Read(kResult);
+    const auto crc = Read(kResultLow);
     if (!crc) {
         LinkError();
         return -1;
@@ -209,7 +209,7 @@ int Tongxun7310::ReadCrc(int bank) {
     return *crc;
 }
 
-void Tongxun7310::LeaveIsp() { Write(kSelect, kOut); }
+void Tongxun7310::LeaveIsp() { Write(kControl, kLeaveIsp); }
 
 void Tongxun7310::SumBank(int bank) {
     pen_.KsxBankSum = firmware::ByteSum16(bank == 1 ? pen_.KsxBank1Buf : pen_.KsxBank2Buf, firmware::kBankSize);

@@ -2,6 +2,7 @@
 #include "isp/Ksx7310IspWindow.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "context/SettingNames.h"
 #include "context/VexContext.h"
@@ -21,6 +22,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
@@ -72,6 +74,7 @@ void TSflash::BuildControls() {
     // Wide enough for the file's date and time.
     LabelTime = ui::NewLabel(this, "File time", 200, 8);
     LabelTime->resize(205, LabelTime->height());
+    ui::SetLongestTexts(*LabelTime, LongestFileDateTexts());
     Label3 = ui::NewLabel(this, "CK Sum", 415, 8);
     Label6 = ui::NewLabel(this, edition_.lengthHead, 468, 8);
     Label2 = ui::NewLabel(this, "Prom Len", 525, 8);
@@ -87,6 +90,16 @@ void TSflash::BuildControls() {
     Edit4 = NewEdit(this, 525, 56, 52);
     Button1 = ui::NewButton(this, "64K", 584, 32, 64, 22);
     Button2 = ui::NewButton(this, "64~96", 584, 56, 64, 22);
+    // A row a bank, named by its column's heading and its load button.
+    for (auto [file, sum, length, prom, bank] :
+         {std::tuple{ComboBox1, Code_1_CheckSum, Edit1, Edit3, "64K"}, std::tuple{ComboBox2, Code_2_CheckSum, Edit2, Edit4, "64~96"}}) {
+        file->setAccessibleName(QString("File Name ") + bank);
+        sum->setAccessibleName(QString("CK Sum ") + bank);
+        length->setAccessibleName(QString(edition_.lengthHead) + " " + bank);
+        prom->setAccessibleName(QString("Prom Len ") + bank);
+        ui::SetLongestTexts(*sum, {"FFFF"});
+        for (ui::Edit* edit : {length, prom}) ui::SetLongestTexts(*edit, {"65536"});
+    }
     Button3 = new ui::Panel(this);
     Button3->SetCaption("Refresh");
     Button3->SetColor(kRefreshColor);
@@ -99,6 +112,7 @@ void TSflash::BuildControls() {
     bold.setBold(true);
     Memo1->setFont(bold);
     Memo1->SetBounds(8, 84, 305, 217);
+    Memo1->setAccessibleName("Log");
     TargetBankSelect = NewRadioGroup(this, {edition_.downloadTypes.begin(), edition_.downloadTypes.end()}, kBoth,
                                      320, 84, 150, 104);
     RadioGroup2 = NewRadioGroup(this, {"CRC", "Checksum"}, 0, 320, 192, 150, 60);
@@ -110,6 +124,8 @@ void TSflash::BuildControls() {
     for (int kilobytes = 1; kilobytes <= 32; ++kilobytes) sizes.push_back(std::to_string(kilobytes));
     Page2CodeSize = ui::NewComboBox(this, sizes, standard ? 478 : 580, 228, 60);
     Page2CodeSize->SetEditable(true);
+    Page2CodeSize->setAccessibleName(Label4->text());
+    Label4->setBuddy(Page2CodeSize);
     Page2CodeSize->SetItemIndex(0);
 
     PassNg = new ui::Label(this);
@@ -120,6 +136,7 @@ void TSflash::BuildControls() {
     PassNg->setFont(verdict);
     PassNg->SetFontColor(ui::color::Green);
     PassNg->SetCaption("Pass");
+    ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     BitBtn1 = ui::NewButton(this, "", 440, 320, 75, 40);
     BitBtn1->SetHint("Verify Checksum");
     BitBtn1->SetPicture(ui::Picture::Verify);

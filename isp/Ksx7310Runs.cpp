@@ -166,8 +166,8 @@ IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
     unit_.SetWriterPath(WriterFile::M1File2, plan.writerPaths[1]);
     // Everything the writer gets is checked before the bus is touched.
     if (!Ready(plan)) return {};
-    if (app_.LinkChoice() != kCommUsb) {
-        if (app_.link.lpt.LptTestSda() == 0) {
+    if (!BoardLink::OverBridge(app_.LinkChoice())) {
+        if (!app_.link.DirectLineFree()) {
             app_.ShowHint("MCU link error 1");
             return {};
         }

@@ -13,7 +13,7 @@
 namespace vex {
 
 namespace {
-namespace reg = firmware::mcu;
+namespace reg = mcu_isp;
 constexpr int kBank0 = 0;
 constexpr int kExtend = 1;
 }  // namespace
@@ -53,7 +53,7 @@ int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
     for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(chip_.sumPortPause);
     IspLeave7310();
     IspSleepSeconds(chip_.sumLeaveSeconds);
-    Write(Slaves.control, reg::kSelect, reg::kEnter, kIspUsbFlagAlternate);
+    Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlagAlternate);
     const uint8_t high = Bank(bank == 0 ? kBank0 : kExtend).sumRegister;
     return ReadWord(high, static_cast<uint8_t>(high + 1));
 }
@@ -75,7 +75,7 @@ int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
 }
 
 std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
-    Write(Slaves.control, reg::kSelect, reg::kEnter, kIspUsbFlag);
+    Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlag);
     if (OverUsb()) app_.services.pacer.BusyWait(chip_.usbCheckPause);
     const uint8_t highReg = Bank(bank == 0 ? kBank0 : kExtend).sumRegister;
     // Both halves are asked for, whatever the first answered.
@@ -85,7 +85,7 @@ std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
     return static_cast<uint16_t>(*high << 8 | *low);
 }
 
-void Ksx7310Unit::IspLeave7310() { Write(Slaves.control, reg::kSelect, reg::kOut, kIspUsbFlagAlternate); }
+void Ksx7310Unit::IspLeave7310() { Write(Slaves.control, reg::kControl, reg::kLeaveIsp, kIspUsbFlagAlternate); }
 
 void Ksx7310Unit::IspClearMemo7310() { RunLog().Clear(); }
 
@@ -157,7 +157,7 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int bank) {
             const uint8_t high = Bank(kBank0).sumRegister;
             for (const uint8_t sumRegister : {high, static_cast<uint8_t>(high + 1)}) {
                 const uint8_t message[3] = {Slaves.control, sumRegister, 0x00};
-                transfer_.link().lpt.LptWriteBytes(3, kIicStart | kIicStop, message);
+                transfer_.link().DirectWrite(message);
             }
         }
         return length;
@@ -195,7 +195,7 @@ uint32_t Ksx7310Unit::LoadBank(int bank) { return edition_.standard ? IspLoadFil
 uint32_t Ksx7310Unit::LoadWriter(WriterFile file) { return IspLoadFile7310(file); }
 
 void Ksx7310Unit::IspBuildPages7310(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, chip_.slaves.control, reg::kPageData, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, chip_.slaves.control, reg::kPageDataPort, PageRecordTable());
 }
 
 uint8_t Ksx7310Unit::IspCalcCrc7310(int bank) {
@@ -248,7 +248,7 @@ bool Ksx7310Unit::IspSendEntryKey() {
     const auto key = EntryKey();
     const uint8_t message[4] = {Slaves.control, writer_.keyRegister, key[0], key[1]};
     for (int attempt = 0; attempt < writer_.keyTries; ++attempt) {
-        if (transfer_.link().lpt.LptWriteBytesAcked(4, kIicStart | kIicStop, message) == 1) return true;
+        if (transfer_.link().DirectWriteAllAcked(message)) return true;
     }
     return false;
 }

@@ -24,6 +24,7 @@
 #include "ui/GroupBox.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
@@ -64,7 +65,9 @@ TfISP2_Form::~TfISP2_Form() = default;
 
 void TfISP2_Form::BuildControls() {
     Label1 = ui::NewLabel(this, "File Name", 8, 8);
-    LabelTime = ui::NewLabel(this, "File Time", 200, 8);
+    // Wide enough for the file's date and time.
+    LabelTime = ui::NewLabel(this, "File Time", 120, 8);
+    ui::SetLongestTexts(*LabelTime, LongestFileDateTexts());
     Label3 = ui::NewLabel(this, "CkSum", 380, 8);
     Label6 = ui::NewLabel(this, "File Len", 440, 8);
     Label2 = ui::NewLabel(this, "Prom Len", 510, 8);
@@ -80,6 +83,14 @@ void TfISP2_Form::BuildControls() {
         promBox_[bank] = new ui::Edit(this);
         promBox_[bank]->SetBounds(510, top, 62, 21);
         fileButton_[bank] = ui::NewButton(this, captions[bank], 580, top, 72, 22);
+        // A row a bank, named by its column's heading and its load button.
+        const QString bankName = captions[bank];
+        fileBox_[bank]->setAccessibleName("File Name " + bankName);
+        sumBox_[bank]->setAccessibleName("CkSum " + bankName);
+        lengthBox_[bank]->setAccessibleName("File Len " + bankName);
+        promBox_[bank]->setAccessibleName("Prom Len " + bankName);
+        ui::SetLongestTexts(*sumBox_[bank], {"FFFF"});
+        for (ui::Edit* edit : {lengthBox_[bank], promBox_[bank]}) ui::SetLongestTexts(*edit, {"65536"});
     }
     ComboBox1 = fileBox_[0], ComboBox2 = fileBox_[1], ComboBox3 = fileBox_[2];
     Code_1_CheckSum = sumBox_[0], Code_2_CheckSum = sumBox_[1], Code_3_CheckSum = sumBox_[2];
@@ -114,6 +125,7 @@ void TfISP2_Form::BuildControls() {
     for (int kb = 1; kb <= kSizeItems; ++kb) sizes.push_back(std::to_string(kb));
     ComboBox4 = ui::NewComboBox(this, sizes, 8, lowerTop + 340, 80);
     ComboBox4->SetEditable(true);
+    ComboBox4->setAccessibleName("Extend true size (KB)");
     ComboBox4->SetItemIndex(kSizeItems - 1);
     rgISPAddress = new ui::RadioGroup(this);
     rgISPAddress->SetCaption("ISP Address");
@@ -125,6 +137,7 @@ void TfISP2_Form::BuildControls() {
     Memo1->SetReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->SetBounds(150, lowerTop, 330, 560 - lowerTop - 8);
+    Memo1->setAccessibleName("Log");
     bbTCON = new ui::Button(this);
     bbTCON->SetBounds(500, lowerTop, 75, 40);
     bbTCON->SetHint("Run");
@@ -137,6 +150,7 @@ void TfISP2_Form::BuildControls() {
     PassNg->setFont(verdictFont);
     PassNg->SetFontColor(ui::color::Green);
     PassNg->SetCaption("Pass");
+    ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     Button4 = new ui::Panel(this);
     Button4->SetCaption("Refresh");
     Button4->SetColor(kRefreshColor);

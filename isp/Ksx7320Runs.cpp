@@ -139,7 +139,7 @@ IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
         unit_.SetWriterPath(kWriterRowFiles[row], plan.writerPaths[static_cast<size_t>(row)]);
     if (!unit_.IspWriterLink7320()) return {};
     if (!Ready(plan)) return {};
-    if (!app_.link.lpt.LptTestSda()) {
+    if (!app_.link.DirectLineFree()) {
         app_.ShowHint("MCU link error 1");
         return {};
     }

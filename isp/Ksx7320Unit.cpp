@@ -11,10 +11,8 @@
 namespace vex {
 
 namespace {
-namespace reg = firmware::mcu;
+namespace reg = mcu_isp;
 constexpr int kExtend = 2;
-// The control slave's registers a writer page-erase load clears.
-constexpr uint8_t kWriterRange = 0xA0;
 }  // namespace
 
 Ksx7320Unit::Ksx7320Unit(VexContext& app)
@@ -64,8 +62,8 @@ int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
 }
 
 void Ksx7320Unit::IspLeave7320() {
-    if (OverUsb()) Write(Slaves.control, reg::kSelect, reg::kOut);
-    else Write(Slaves.control, reg::kLeave, reg::kLeaveValue);
+    if (OverUsb()) Write(Slaves.control, reg::kControl, reg::kLeaveIsp);
+    else Write(Slaves.control, reg::kFinish, reg::kFinishCommand);
 }
 
 void Ksx7320Unit::IspClearMemo7320() { RunLog().Clear(); }
@@ -119,17 +117,17 @@ uint32_t Ksx7320Unit::LoadBankFile(int bank) {
 void Ksx7320Unit::ClearWriterRange() {
     if (!Choices().writerDownload || !Choices().pageErase) return;
     // Over the printer port whatever the link.
-    IspTransfer port(app_.link, [] { return static_cast<int>(kCommIic); });
-    port.WriteRegister(Slaves.control, kWriterRange, 0x00);
-    port.WriteRegister(Slaves.control, kWriterRange + 1, 0x00);
+    IspTransfer port = IspTransfer::OverPrinterPort(app_.link);
+    port.WriteRegister(Slaves.control, reg::kBank0SumHigh, 0x00);
+    port.WriteRegister(Slaves.control, reg::kBank0SumLow, 0x00);
 }
 
 void Ksx7320Unit::IspBuildPages7320(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, Slaves.control, reg::kPageData, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, Slaves.control, reg::kPageDataPort, PageRecordTable());
 }
 
 void Ksx7320Unit::IspBuildPages7320M2(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, writer_.m2.control, reg::kPageData, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, writer_.m2.control, reg::kPageDataPort, PageRecordTable());
 }
 
 uint16_t Ksx7320Unit::IspCalcCrc7320() {
@@ -150,8 +148,8 @@ bool Ksx7320Unit::IspWriterLink7320() {
 
 bool Ksx7320Unit::EraseWriterChip(IspSlavePair chip) {
     if (OverUsb()) return false;
-    Write(chip.control, reg::kSelect, reg::kMassErase);
-    return PollClearOn(chip.control, reg::kSelect, reg::kMassEraseBusy, chip_.pollRereads);
+    Write(chip.control, reg::kControl, reg::kMassErase);
+    return PollClearOn(chip.control, reg::kControl, reg::kMassEraseBusy, chip_.pollRereads);
 }
 
 bool Ksx7320Unit::IspEraseWriter7320M1() { return EraseWriterChip(writer_.m1); }
@@ -168,14 +166,14 @@ bool Ksx7320Unit::IspProgramWriterBank7320(WriterChip which, WriterBank bank, co
     const std::string name = std::string(which == WriterChip::M1 ? "M1" : "M2") + (slot == 0 ? "Bank 1" : "Bank 2");
     const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + (size % 256 != 0 ? 1 : 0), firmware::kPageCount));
     bool ok = true;
-    Write(chip.control, reg::kSelect, writer_.imageSelect[slot]);
+    Write(chip.control, reg::kControl, writer_.imageSelect[slot]);
     for (int page = 0; page < pages; ++page) {
         Write(chip.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
-        transfer_.WriteBytes(chip.control, reg::kPageData,
+        transfer_.WriteBytes(chip.control, reg::kPageDataPort,
                              std::span<const uint8_t>(image.Data.data() + page * firmware::kPageSize,
                                                       firmware::kPageSize));
         Log(name + " Program " + std::to_string(page * 100 / 255));
-        if (!PollClearOn(chip.control, reg::kSelect, reg::kPageBusy, chip_.pageBusyRereads)) {
+        if (!PollClearOn(chip.control, reg::kControl, reg::kPageProgramBusy, chip_.pageBusyRereads)) {
             LinkError();
             ok = false;
             break;
@@ -204,19 +202,19 @@ bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA
     const auto block = firmware::WriterParameterBlock7320(params);
     std::copy(block.begin(), block.end(), page.begin() + (firmware::kWriterParamOffset - base));
 
-    Write(writer_.m1.control, reg::kSelect, writer_.imageSelect[0]);
+    Write(writer_.m1.control, reg::kControl, writer_.imageSelect[0]);
     Write(writer_.m1.address, reg::kPageAddress, {static_cast<uint8_t>(firmware::kWriterParamPage), 0x00});
-    transfer_.WriteBytes(writer_.m1.control, reg::kPageData, page);
+    transfer_.WriteBytes(writer_.m1.control, reg::kPageDataPort, page);
     // The bound ends the wait silently; the pauses follow in any case.
-    const bool done = PollClearOn(writer_.m1.control, reg::kSelect, reg::kPageBusy, chip_.pageBusyRereads);
+    const bool done = PollClearOn(writer_.m1.control, reg::kControl, reg::kPageProgramBusy, chip_.pageBusyRereads);
     for (int pause = 0; pause < writer_.paramPauses; ++pause) IspBusyWait(writer_.paramPause);
     return done;
 }
 
 bool Ksx7320Unit::IspFinishWriter7320() {
     if (OverUsb()) return false;
-    const bool m1 = transfer_.WriteRegister(writer_.m1.control, reg::kLeave, reg::kLeaveValue);
-    const bool m2 = transfer_.WriteRegister(writer_.m2.control, reg::kLeave, reg::kLeaveValue);
+    const bool m1 = transfer_.WriteRegister(writer_.m1.control, reg::kFinish, reg::kFinishCommand);
+    const bool m2 = transfer_.WriteRegister(writer_.m2.control, reg::kFinish, reg::kFinishCommand);
     return m1 && m2;
 }
 

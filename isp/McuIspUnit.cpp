@@ -13,7 +13,7 @@
 namespace vex {
 
 namespace {
-namespace reg = firmware::mcu;
+namespace reg = mcu_isp;
 constexpr const char* kCannotOpen = "Can not open file";
 constexpr int kSizeItems = 32;
 
@@ -108,18 +108,18 @@ std::optional<uint8_t> McuIspUnit::ReadControl(uint8_t reg) { return transfer_.R
 
 bool McuIspUnit::CheckLink(uint8_t control) {
     if (OverUsb()) {
-        Write(control, reg::kSelect, reg::kEnterUsb);
+        Write(control, reg::kControl, reg::kSelectExtend);
         app_.services.pacer.BusyWait(chip_.usbCheckPause);
-        Write(control, reg::kLinkScratch, 0x00);
+        Write(control, reg::kLinkCheckClear, 0x00);
         app_.services.pacer.BusyWait(chip_.usbCheckPause);
-        const auto mode = transfer_.ReadRegister(control, reg::kSelect);
-        return mode && *mode == reg::kEnterUsb;
+        const auto mode = transfer_.ReadRegister(control, reg::kControl);
+        return mode && *mode == reg::kSelectExtend;
     }
-    Write(control, reg::kSelect, reg::kEnter);
-    Write(control, reg::kLinkScratch, 0x00);
-    const auto mode = transfer_.ReadRegister(control, reg::kSelect);
+    Write(control, reg::kControl, reg::kSelectBank0);
+    Write(control, reg::kLinkCheckClear, 0x00);
+    const auto mode = transfer_.ReadRegister(control, reg::kControl);
     if (!mode) return false;
-    return chip_.linkAnyModeBit ? (*mode & reg::kIspModeBit) != 0 : *mode == reg::kEnter;
+    return chip_.linkAnyModeBit ? (*mode & reg::kInIspMode) != 0 : *mode == reg::kSelectBank0;
 }
 
 bool McuIspUnit::PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
@@ -139,10 +139,10 @@ bool McuIspUnit::PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bou
 bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::string& startLine,
                            const std::string& endLine) {
     Log(startLine);
-    Write(Slaves.control, reg::kSelect, select);
+    Write(Slaves.control, reg::kControl, select);
     for (int page = first; page <= last; ++page) {
-        Write(Slaves.control, reg::kPageErase, static_cast<uint8_t>(page | 0x80));
-        if (!PollClear(reg::kPageErase, reg::kPageEraseBusy, chip_.pollRereads)) {
+        Write(Slaves.control, reg::kPageErase, static_cast<uint8_t>(page | reg::kStartErase));
+        if (!PollClear(reg::kPageErase, reg::kStartErase, chip_.pollRereads)) {
             // The start line stays where the pass stopped.
             NextLine();
             LinkError();
@@ -155,8 +155,8 @@ bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::strin
 }
 
 bool McuIspUnit::MassErase(const std::string& endLine) {
-    Write(Slaves.control, reg::kSelect, reg::kMassErase);
-    if (!PollClear(reg::kSelect, reg::kMassEraseBusy, chip_.pollRereads)) {
+    Write(Slaves.control, reg::kControl, reg::kMassErase);
+    if (!PollClear(reg::kControl, reg::kMassEraseBusy, chip_.pollRereads)) {
         LinkError();
         return false;
     }
@@ -169,7 +169,7 @@ bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& pref
     int pages = ProgramPageCount();
     const bool usb = OverUsb();
     bool ok = true;
-    Write(Slaves.control, reg::kSelect, Bank(bank).select);
+    Write(Slaves.control, reg::kControl, Bank(bank).select);
     if (usb) Write(Slaves.address, reg::kPageAddress + 1, 0x00);
     else if (portPageCap < pages) pages = portPageCap;
     for (int page = 0; page < pages; ++page) {
@@ -179,7 +179,7 @@ bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& pref
         Log(prefix + std::to_string(page * 100 / pages + 1) + " %");
         if (usb) {
             if (pauseAfterUsbPage) app_.services.pacer.BusyWait(1);
-        } else if (!IspWaitBitsClear(reg::kSelect, reg::kPageBusy)) {
+        } else if (!IspWaitBitsClear(reg::kControl, reg::kPageProgramBusy)) {
             LinkError();
             ok = false;
             break;
@@ -192,10 +192,10 @@ bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& pref
 
 int32_t McuIspUnit::RunEngine(int bank, uint8_t selectFlag, uint8_t command) {
     const uint32_t end = trueSize_ - 1;
-    Write(Slaves.control, reg::kSelect, Bank(bank).select, selectFlag);
+    Write(Slaves.control, reg::kControl, Bank(bank).select, selectFlag);
     Write(Slaves.address, reg::kPageAddress, {0x00, 0x00});
     Write(Slaves.address, reg::kRangeEnd, {static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end)});
-    if (!PollClear(reg::kSelect, reg::kRangeBusy, chip_.pollRereads)) {
+    if (!PollClear(reg::kControl, reg::kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
@@ -206,15 +206,15 @@ int32_t McuIspUnit::RunEngine(int bank, uint8_t selectFlag, uint8_t command) {
         return -1;
     }
     if (!chip_.twoByteChecks) {
-        const auto result = ReadControl(reg::kResult);
+        const auto result = ReadControl(reg::kResultLow);
         if (!result) {
             LinkError();
             return -1;
         }
         return *result;
     }
-    const auto low = ReadControl(reg::kResult);
-    const auto high = low ? ReadControl(reg::kResult + 1) : std::nullopt;
+    const auto low = ReadControl(reg::kResultLow);
+    const auto high = low ? ReadControl(reg::kResultHigh) : std::nullopt;
     if (!high) {
         LinkError();
         return -1;

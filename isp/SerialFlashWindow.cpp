@@ -23,9 +23,11 @@
 #include "ui/Edit.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/Text.h"
 
 namespace vex {
 
@@ -66,18 +68,27 @@ TfISP_Form::~TfISP_Form() = default;
 void TfISP_Form::BuildControls() {
     Label9 = ui::NewLabel(this, "Bank", 8, 8);
     Label1 = ui::NewLabel(this, "File Name", 60, 8);
-    LabelTime = ui::NewLabel(this, "File Time", 250, 8);
+    // Wide enough for the file's date and time.
+    LabelTime = ui::NewLabel(this, "File Time", 150, 8);
+    ui::SetLongestTexts(*LabelTime, LongestFileDateTexts());
     Label3 = ui::NewLabel(this, "CK Sum", 440, 8);
     Label6 = ui::NewLabel(this, "LEN", 500, 8);
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const int top = 28 + bank * 26;
+        const std::string name = "Bank " + std::to_string(bank);
         chkBk[bank] = ui::NewCheckBox(this, std::to_string(bank), 8, top, 40);
+        chkBk[bank]->setAccessibleName(ui::ToQString(name));
         ComboBox[bank] = ui::NewComboBox(this, {}, 60, top, 370);
         ComboBox[bank]->SetEditable(true);
+        ComboBox[bank]->setAccessibleName(ui::ToQString(name + " File Name"));
         Code_CheckSum[bank] = new ui::Edit(this);
         Code_CheckSum[bank]->SetBounds(440, top, 50, 21);
+        Code_CheckSum[bank]->setAccessibleName(ui::ToQString(name + " CK Sum"));
+        ui::SetLongestTexts(*Code_CheckSum[bank], {"FFFF"});
         Edit[bank] = new ui::Edit(this);
         Edit[bank]->SetBounds(500, top, 60, 21);
+        Edit[bank]->setAccessibleName(ui::ToQString(name + " LEN"));
+        ui::SetLongestTexts(*Edit[bank], {"65536"});
         Button[bank] = ui::NewButton(this, kBankButtonCaptions[bank], 570, top, 100, 22);
         Button[bank]->SetEnabled(false);
         chkBk[bank]->OnClick = [this, bank] { chkBkClick(bank); };
@@ -85,17 +96,24 @@ void TfISP_Form::BuildControls() {
     }
     const int extraTop = 28 + kFixedBanks * 26 + 4;
     chkBk9 = ui::NewCheckBox(this, ">7", 8, extraTop, 50);
+    chkBk9->setAccessibleName("Bank >7");
     Label7 = ui::NewLabel(this, "Bank8-255", 60, extraTop + 3);
     std::vector<std::string> banks;
     for (int bank = kFirstExtraBank; bank < kBankCount; ++bank) banks.push_back(std::to_string(bank));
     ComboBox9 = ui::NewComboBox(this, banks, 130, extraTop, 60);
     ComboBox9->SetItemIndex(-1);
+    ui::PutAfterLabel(*Label7, *ComboBox9);
     Label8 = ui::NewLabel(this, "File Name", 200, extraTop + 3);
     ComboBox10 = ui::NewComboBox(this, {}, 260, extraTop, 170);
+    ui::PutAfterLabel(*Label8, *ComboBox10);
     Code_9_256_CheckSum = new ui::Edit(this);
     Code_9_256_CheckSum->SetBounds(440, extraTop, 50, 21);
+    Code_9_256_CheckSum->setAccessibleName("Bank8-255 CK Sum");
+    ui::SetLongestTexts(*Code_9_256_CheckSum, {"FFFF"});
     Edit9_256 = new ui::Edit(this);
     Edit9_256->SetBounds(500, extraTop, 60, 21);
+    Edit9_256->setAccessibleName("Bank8-255 LEN");
+    ui::SetLongestTexts(*Edit9_256, {"65536"});
     cmdLdFile = ui::NewButton(this, "LD File", 570, extraTop, 100, 22);
     cmdLdFile->SetEnabled(false);
     chkBk9->OnClick = [this] { chkBk9Click(); };
@@ -116,6 +134,7 @@ void TfISP_Form::BuildControls() {
     Memo1->SetReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->SetBounds(140, lowerTop, 330, 500 - lowerTop - 8);
+    Memo1->setAccessibleName("Log");
     bbTCON = new ui::Button(this);
     bbTCON->SetBounds(490, lowerTop, 75, 40);
     bbTCON->SetHint("Run");
@@ -130,6 +149,7 @@ void TfISP_Form::BuildControls() {
     PassNg->setFont(verdictFont);
     PassNg->SetFontColor(ui::color::Green);
     PassNg->SetCaption("Pass");
+    ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     Button9 = new ui::Panel(this);
     Button9->SetCaption("Refresh");
     Button9->SetColor(kRefreshColor);

@@ -93,18 +93,18 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
     return acked;
 }
 
-int32_t LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
+bool LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
     bool lastAcked;
     WriteTransfer(n, flags, bytes, 3, 40000, lastAcked);
-    return lastAcked && !readFailed_ ? 0 : 1;
+    return lastAcked && !readFailed_;
 }
 
-int32_t LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
+bool LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
     bool lastAcked;
     int32_t acked = WriteTransfer(n, flags, bytes, 2, 80000, lastAcked);
-    return acked == (n > 0 ? n : 0) && !readFailed_ ? 1 : 0;
+    return acked == (n > 0 ? n : 0) && !readFailed_;
 }
 
 bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
@@ -128,7 +128,7 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
     return SdaReadsLow();
 }
 
-int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
+bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
     std::lock_guard lock(lock_);
     readFailed_ = false;
     // START, from the idle bus or from the end of an acknowledge clock.
@@ -138,8 +138,8 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SdaLow();
     LptWaitEdge();
     SclLow();
-    if (!SendReadAddressByte(slave & 0xFE)) return 1;
-    if (!SendReadAddressByte(subAddress)) return 1;
+    if (!SendReadAddressByte(slave & 0xFE)) return false;
+    if (!SendReadAddressByte(subAddress)) return false;
     // Repeated START.
     LptWaitEdge();
     SclLow();
@@ -149,7 +149,7 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SdaLow();
     LptWaitEdge();
     SclLow();
-    if (!SendReadAddressByte(slave | 0x01)) return 1;
+    if (!SendReadAddressByte(slave | 0x01)) return false;
 
     std::vector<uint8_t> received(static_cast<size_t>(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
@@ -179,12 +179,12 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SclHigh();
     LptWaitEdge();
     SdaRelease();
-    if (readFailed_) return 1;
+    if (readFailed_) return false;
     std::copy(received.begin(), received.end(), buffer);
-    return 0;
+    return true;
 }
 
-int32_t LptI2cMaster::LptTestSda() {
+bool LptI2cMaster::LptTestSda() {
     std::lock_guard lock(lock_);
     readFailed_ = false;
     SdaLow();
@@ -192,7 +192,7 @@ int32_t LptI2cMaster::LptTestSda() {
     SdaRelease();
     LptWaitEdge();
     const bool low = SdaReadsLow();
-    return low || readFailed_ ? 0 : 1;
+    return !low && !readFailed_;
 }
 
 }  // namespace vex

@@ -33,11 +33,6 @@ void WipeText(std::string& text) {
     text.clear();
 }
 
-void WipeBytes(uint8_t* bytes, size_t n) {
-    volatile uint8_t* p = bytes;
-    for (size_t i = 0; i < n; ++i) p[i] = 0;
-}
-
 // The low byte of a hex number with an optional 0x prefix; nothing for a
 // text that is not such a number.
 std::optional<uint8_t> LowByteOfHex(const std::string& text) {
@@ -64,18 +59,6 @@ bool IsKeyFilePattern(const std::string& name) {
 std::string HdcpLowerName(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
-}
-
-void HdcpKeyData::Wipe() {
-    WipeBytes(HdcpKeyBytes.data(), HdcpKeyBytes.size());
-    WipeBytes(HdcpKeyValues.data(), HdcpKeyValues.size());
-}
-
-uint32_t HdcpKeyData::Sum() const {
-    uint32_t sum = 0;
-    for (uint8_t b : HdcpKeyBytes) sum += b;
-    for (uint8_t b : HdcpKeyValues) sum += b;
-    return sum;
 }
 
 std::string HdcpChecksumText(uint32_t sum) { return platform::HexText(sum & 0xFFFF, 4); }

@@ -8,7 +8,7 @@
 
 #include "context/VexContext.h"
 #include "link/HexText.h"
-#include "tools/HdcpKeyArea.h"
+#include "device/HdcpKeyArea.h"
 #include "tools/HdcpPage.h"
 #include "ui/Dialogs.h"
 
@@ -24,7 +24,6 @@ constexpr const char* kNoNextFile = "No HDCP KEY File Available!";
 
 HdcpKeyArea HdcpPage::KeyArea() {
     HdcpKeyArea::Setup setup;
-    setup.link = app_.link.CommType();
     setup.keyAddress = static_cast<uint8_t>(ParseHex(edtHDCPKeyAddress->Text().c_str(), 2));
     setup.speedPosition = app_.IicSpeedPosition();
     return HdcpKeyArea(app_.link, app_.services.clock, setup,

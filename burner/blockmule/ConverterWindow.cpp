@@ -4,6 +4,7 @@
 #include <QCursor>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 #include "platform/AsciiText.h"
@@ -101,12 +102,19 @@ Form1::Form1(ui::Dialogs& dialogs, std::string loadFolder) : ui::Form(dialogs), 
     Text4 = NewPathBox(this, 222);
     Command4 = ui::NewButton(this, "Load File", 476, 220, 100);
     for (ui::Label* label : {Label1, Label2, Label3}) label->SetFontColor(kRed);
+    // Each path box is named by its label, each "Load File" by the file it loads.
+    for (auto [label, box, button] : {std::tuple{Label1, Text1, Command1}, std::tuple{Label2, Text2, Command2},
+                                      std::tuple{Label3, Text4, Command4}}) {
+        label->setBuddy(box);
+        button->setAccessibleName("Load File: " + label->text());
+    }
 
     Text3 = new ui::Memo(this);
     Text3->SetBounds(16, 258, 568, 250);
     Text3->SetWordWrap(false);
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text3->setAccessibleName("Converted data");
     Command3 = ui::NewButton(this, "Transfer", 250, 520, 100);
 
     Command1->OnClick = [this] { Command1_Click(); };

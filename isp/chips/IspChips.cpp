@@ -4,18 +4,20 @@ namespace firmware {
 
 namespace {
 
+using namespace vex::mcu_isp;
+
 // slaves, page sub-address, data port, re-reads (busy, bit, chip erase), pause, settle
 constexpr SerialFlashChipRow kSerialFlash{{0x94, 0x96}, 0x92, 0x70, 102, 202, 30000, 2, 100};
 
 // size, extend, select, erase select, first erase page, erase pages, CRC command, sum command, sum register
 constexpr McuBankRow kKsx7310Banks[] = {
-    {65536, false, 0x40, 0x40, 0, 64, 0x80, 0x00, 0xA0},
-    {32768, true, 0x60, 0x40, 64, 0, 0x80, 0x00, 0x92},
+    {65536, false, kSelectBank0, kSelectBank0, 0, 64, kCrc7310, 0x00, kBank0SumHigh},
+    {32768, true, kSelectExtend, kSelectBank0, 64, 0, kCrc7310, 0x00, kBank1SumHigh},
 };
 constexpr McuBankRow kKsx7320Banks[] = {
-    {65536, false, 0x40, 0x40, 0, 64, 0xA0, 0x80, 0x00},
-    {65536, false, 0x44, 0x40, 64, 64, 0xB0, 0x90, 0x00},
-    {32768, true, 0x60, 0x42, 0, 0, 0xA0, 0x80, 0x00},
+    {65536, false, kSelectBank0, kSelectBank0, 0, 64, kCrc7320, kSum7320, 0x00},
+    {65536, false, kSelectBank1, kSelectBank0, 64, 64, kCrc7320Bank1, kSum7320Bank1, 0x00},
+    {32768, true, kSelectExtend, kSelectExtendErase, 0, 0, kCrc7320, kSum7320, 0x00},
 };
 
 constexpr IspSlavePair kKsx7310Pairs[] = {{0x94, 0x96}};
@@ -23,9 +25,10 @@ constexpr IspSlavePair kKsx7310Pairs[] = {{0x94, 0x96}};
 constexpr IspSlavePair kKsx7320Pairs[] = {{0x90, 0x92}, {0x94, 0x96}};
 
 // key register, tries, burst pause, erase arm, data port, page registers, bridge page pause, finish
-constexpr Ksx7310WriterRow kKsx7310Writer{0xAC, 10, 3000, 0x68, 0x00, {0xA0, 0xA1}, 3, 0x48};
+constexpr Ksx7310WriterRow kKsx7310Writer{kWriterKey, 10, 3000, kWriterArm, kWriterData,
+                                         {kWriterBank0Page, kWriterBank0Page + 1}, 3, kWriterFinish};
 // M1, M2, image selects, parameter pauses
-constexpr Ksx7320WriterRow kKsx7320Writer{{0x94, 0x96}, {0x90, 0x92}, {0x40, 0x44}, 8, 6000};
+constexpr Ksx7320WriterRow kKsx7320Writer{{0x94, 0x96}, {0x90, 0x92}, {kSelectBank0, kSelectBank1}, 8, 6000};
 
 // after entry, after erase, after a bank fill, between images
 constexpr WriterRunWaits kWriterWaits{3000, 6000, 600, 300};

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "isp/chips/McuIspRegisters.h"
+
 namespace firmware {
 
 // The two slaves of a chip in ISP mode, 8-bit addresses with the read bit
@@ -42,41 +44,12 @@ const SerialFlashChipRow& SerialFlashChip();
 
 // ---- The board MCUs ----
 
-// The register model both MCUs (and flashpen's KSX7310 engine) speak.
-namespace mcu {
-// Control slave.
-inline constexpr uint8_t kSelect = 0x90;       // ISP control: mode, bank select, busy bits
-inline constexpr uint8_t kPageErase = 0x91;    // erase page | 0x80 starts it; bit 7 busy
-inline constexpr uint8_t kPageData = 0x94;     // the page records' data port
-inline constexpr uint8_t kLinkScratch = 0x36;  // written 0x00 right after entering
-inline constexpr uint8_t kLeave = 0x39;        // 0x02: the KSX7320 leaves on the port
-inline constexpr uint8_t kEngine = 0xA2;       // check engine: a command starts it
-inline constexpr uint8_t kResult = 0xA3;       // its result (low byte; 0xA4 high)
-// Address slave.
-inline constexpr uint8_t kPageAddress = 0x92;  // [page, 0x00]; also the check range's start
-inline constexpr uint8_t kRangeEnd = 0xA0;     // [end high, end low] of the check range
-// Values of kSelect.
-inline constexpr uint8_t kEnter = 0x40;        // ISP mode with bank 0 selected
-inline constexpr uint8_t kEnterUsb = 0x60;     // the bridge's link check: the extend bank selected
-inline constexpr uint8_t kMassErase = 0xC0;
-inline constexpr uint8_t kOut = 0x00;          // leaves ISP mode
-inline constexpr uint8_t kLeaveValue = 0x02;   // to kLeave
-// Bits of kSelect, kPageErase and kEngine.
-inline constexpr uint8_t kMassEraseBusy = 0x80;
-inline constexpr uint8_t kPageBusy = 0x10;
-inline constexpr uint8_t kRangeBusy = 0x08;
-inline constexpr uint8_t kPageEraseBusy = 0x80;
-inline constexpr uint8_t kEngineBusy = 0x80;
-inline constexpr uint8_t kEngineDone = 0x40;
-inline constexpr uint8_t kIspModeBit = 0x40;  // set after entering (the KSX7320 port check)
-}  // namespace mcu
-
 // One bank of an MCU's flash as the protocol addresses it.
 struct McuBankRow {
     uint32_t size;        // bytes; the extend bank's most
     bool extend;          // 1 to 32 KB, its size chosen in the window
-    uint8_t select;       // to kSelect before programming or checking it
-    uint8_t eraseSelect;  // to kSelect before its page erase
+    uint8_t select;       // to kControl before programming or checking it
+    uint8_t eraseSelect;  // to kControl before its page erase
     int firstErasePage;   // its first 1 KB erase page
     int erasePages;       // its erase pages; the extend bank's are its KB
     uint8_t crcCommand;   // to kEngine for the CRC
@@ -102,7 +75,7 @@ struct Ksx7310WriterRow {
 struct Ksx7320WriterRow {
     IspSlavePair m1;
     IspSlavePair m2;
-    uint8_t imageSelect[2];  // kSelect for image A, image B
+    uint8_t imageSelect[2];  // kControl for image A, image B
     int paramPauses;         // after the parameter page: this many IspBusyWait of paramPause
     int paramPause;
 };
@@ -123,7 +96,7 @@ struct McuIspChipRow {
     std::span<const McuBankRow> banks;
     int extendBank;
     int logLines;  // lines of the window's run log
-    // The port's link check takes any byte with kIspModeBit, else exactly kEnter.
+    // The port's link check takes any byte with kInIspMode, else exactly kSelectBank0.
     bool linkAnyModeBit;
     // Checks come as two bytes (CRC-16, word sums), else one (CRC-8).
     bool twoByteChecks;

@@ -101,7 +101,7 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
         main.controlRegister->BoxScalerCrystal->SetEnabled(false);
         f.board.scaler.SetIdReadings({c.first, c.second});
 
-        EXPECT_EQ(f.app.DetectScalerType(), c.type);
+        EXPECT_EQ(f.app.models.Detect(), c.type);
         EXPECT_EQ(f.app.link.ScalerType(), c.type);
         EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), c.type);
         EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
@@ -113,7 +113,7 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
 
 TEST(ModelDetect, HaltsTheMcuAndReadsTheIdTwiceOverThePort) {
     Bench f(7);
-    EXPECT_EQ(f.app.DetectScalerType(), 7);
+    EXPECT_EQ(f.app.models.Detect(), 7);
     const std::string idRead = "S @6A+ 41+ 00+ Sr @6A+ 00+ Sr @6B+ rE1- P";
     EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 80+ 01+ P", idRead, idRead}));
 }
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Links, ModelDetectPerLink, ::testing::Values(kCommIic, 
 
 TEST_P(ModelDetectPerLink, HaltsOverTheLiveLinkAndFindsTheModel) {
     Bench f(6, GetParam());
-    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_EQ(f.app.models.Detect(), 6);
     if (GetParam() == kCommRs232) {
         ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
         EXPECT_EQ(f.board.serialPeer.ReceivedFrames()[0], (board::McuSerialPeer::Frame{0x5A, 0x01, 0x02, 0x03, 0x04}));
@@ -152,7 +152,7 @@ private:
 TEST(ModelDetect, SilentBusFallsBackAndAFailedSecondReadingKeepsTheFirst) {
     Bench f;
     f.board.pcBus.SetAbsent(0x6A, true);
-    EXPECT_EQ(f.app.DetectScalerType(), 9);
+    EXPECT_EQ(f.app.models.Detect(), 9);
     f.board.pcBus.SetAbsent(0x6A, false);
 
     // Halt (1 addressing) and the first reading (3) get answers; the second
@@ -161,7 +161,7 @@ TEST(ModelDetect, SilentBusFallsBackAndAFailedSecondReadingKeepsTheFirst) {
     FallsSilent slave(f.board.debugSlave, 4);
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &slave);
-    EXPECT_EQ(f.app.DetectScalerType(), 1);
+    EXPECT_EQ(f.app.models.Detect(), 1);
     EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{1, 1}));
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &f.board.debugSlave);
@@ -177,7 +177,7 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
     f.board.pcBus.ClearLog();
 
     main.controlRegister->ComboBox1->SetItemIndex(-1);
-    EXPECT_EQ(f.app.DetectScalerType(), 255);
+    EXPECT_EQ(f.app.models.Detect(), 255);
     EXPECT_EQ(f.app.link.ScalerType(), 255);
     EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), 1);
     EXPECT_FALSE(main.controlRegister->BoxScalerCrystal->Enabled());
@@ -185,7 +185,7 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
     EXPECT_EQ(f.app.ModelSlot, 10);
 
     main.controlRegister->ComboBox1->SetItemIndex(8);
-    EXPECT_EQ(f.app.DetectScalerType(), 8);
+    EXPECT_EQ(f.app.models.Detect(), 8);
     EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.CrystalIndexByType[8]);
     EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
 
@@ -196,16 +196,16 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
 TEST(ModelDetect, AutoLockAtTheFirstLaterAgreeingDetection) {
     Bench f(6);
     auto& main = f.Main();
-    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_EQ(f.app.models.Detect(), 6);
     EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1}));
 
     f.board.scaler.Page(0)[0] = 0x45;
-    EXPECT_EQ(f.app.DetectScalerType(), 4);
+    EXPECT_EQ(f.app.models.Detect(), 4);
     EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1})) << "a different type is ignored";
     EXPECT_FALSE(main.controlRegister->ScalarTypeLock->Checked());
 
     f.board.scaler.Page(0)[0] = 0xD2;
-    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_EQ(f.app.models.Detect(), 6);
     EXPECT_TRUE(main.controlRegister->ScalarTypeLock->Checked());
     EXPECT_TRUE(main.controlRegister->ComboBox1->Enabled());
     EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), 6);
@@ -216,7 +216,7 @@ TEST(ModelDetect, AutoLockAtTheFirstLaterAgreeingDetection) {
 TEST(ModelDetect, CountOfThreeOrMoreLocksWhateverTheType) {
     Bench f;
     f.app.bench.TypeLock = {4, 3};
-    EXPECT_EQ(f.app.DetectScalerType(), 1);
+    EXPECT_EQ(f.app.models.Detect(), 1);
     EXPECT_TRUE(f.Main().controlRegister->ScalarTypeLock->Checked());
     EXPECT_TRUE(f.Main().controlRegister->ComboBox1->Enabled());
     EXPECT_EQ(f.app.bench.TypeLock[1], 0);
@@ -228,7 +228,7 @@ TEST(ModelDetect, EveryModelsScalerIsFoundAsItsModel) {
         f.app.bench.TypeLock = {5, 1};
         // 6660F and 6650KR are known only from the model list.
         const int expected = model == 5 || model == 10 ? 9 : model;
-        EXPECT_EQ(f.app.DetectScalerType(), expected) << model;
+        EXPECT_EQ(f.app.models.Detect(), expected) << model;
     }
 }
 
@@ -336,7 +336,7 @@ TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
 TEST(PageRead, AShortSerialReplySaysTheReadFailed) {
     Bench f(9, kCommRs232);
     f.app.link.SetScalerType(9);
-    f.app.link.com.replyTimeoutMs = 20;
+    f.app.link.SetFrameReplyTimeout(20);
     f.board.serialPeer.SetShortReply(9);
     EXPECT_FALSE(f.Main().controlRegister->RegReadPage(0));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
@@ -372,7 +372,7 @@ TEST(PageRead, EachLinkReadsThePageOnItsOwnAndFailsWhenItIsSilent) {
         for (const bool alone : {true, false}) {
             Bench f(9, c.comm);
             f.app.link.SetScalerType(9);
-            f.app.link.com.replyTimeoutMs = 20;
+            f.app.link.SetFrameReplyTimeout(20);
             for (const Link other : all) f.board.SetLinkConnected(other, alone ? other == c.link : other != c.link);
             f.app.bench.PageImage.fill(0xEE);
             const bool read = f.Main().controlRegister->RegReadPage(0);

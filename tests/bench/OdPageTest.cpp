@@ -22,7 +22,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/OdPage.h"
 #include "tools/OdTable.h"
-#include "tools/OdWrites.h"
+#include "device/OdWrites.h"
 #include "ui/Colors.h"
 
 namespace {

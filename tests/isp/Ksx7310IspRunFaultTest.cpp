@@ -139,7 +139,7 @@ TEST(Ksx7310IspRunFault, BridgeRunSendsExactBlocksAtRateZeroAndRestoresTheRate) 
     rig.chip().SetPageHook([&](int pages) {
         if (pages == 1) rateWhileProgramming = bridge.RateBytes();
     });
-    const uint8_t sequence = rig.f.app.link.usb.Sequence();
+    const uint8_t sequence = rig.f.app.link.BridgeSequence();
 
     rig.w.bbTCONClick();
     ASSERT_EQ(rig.w.PassNg->Caption(), "PASS");

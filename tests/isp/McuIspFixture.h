@@ -37,7 +37,6 @@ public:
     void RunIspWindow(int) override {}
     void ShowAboutWindow() override {}
     void SetUsbRatePosition(int) override {}
-    uint8_t DetectScalerType() override { return 0; }
     std::string HelpFilePathSetting() override { return {}; }
     void ShowHint(const std::string& message) override { hints.push_back(message); }
     void StopDebugMonitor() override {}

@@ -190,7 +190,7 @@ TEST(SerialFlashIsp, ANonAnsweringProgrammerNeverCountsAsEnteredAndItsCrcIsMinus
         IspRig rig(c.link, 0);
         rig.f.board.SetIspAbsent(!c.noBridge);
         rig.f.usbBridge.SetNoBridge(c.noBridge);
-        rig.f.link.usb.DisarmNotice();
+        rig.f.link.DisarmNotice();
         EXPECT_FALSE(rig.isp.IspEnter6690());
         rig.isp.length = 0x100;
         rig.isp.IspEraseBlock6690(3);

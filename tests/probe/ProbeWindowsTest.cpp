@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board/EdidMcuMemory.h"
+#include "board/SampleEdid.h"
+#include "probe/DDcToolWindow.h"
 #include "probe/HelpWindow.h"
 #include "probe/KeyUpEdit.h"
 #include "probe/MainWindow.h"
@@ -19,7 +22,7 @@
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/support/WindowCheck.h"
 
 namespace probe {
 namespace {
@@ -252,15 +255,30 @@ TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {
 }
 
 }  // namespace
-TEST(ProbeWindowsTest, EveryCaptionFitsItsControl) {
+// Every window of the program in the font a user sees: the start window and
+// its settings window, then each working window in a run of its own (the
+// DDC tool after reading a monitor's 256-byte EDID, which opens the HDMI
+// window too).
+TEST(ProbeWindowsTest, EveryWindowFitsAndNamesItsControls) {
+    testing_support::WindowCheck check("ddcprobe");
     for (ui::RadioButton* Main::*option : {static_cast<ui::RadioButton* Main::*>(nullptr), &Main::Option1, &Main::Option2}) {
         ProbeFixture f(true);
+        board::EdidMcuMemory monitor;
+        const auto& sample = board::SampleEdid();
+        std::copy(sample.begin(), sample.end(), monitor.Data().begin());
+        f.bench.bus.Detach(0xA0);
+        f.bench.bus.Attach(0xA0, &monitor);
         Main& main = *f.Start().StartWindow();
-        testing_support::ExpectCaptionsFit(main, "start window");
+        if (option == nullptr) {
+            f.program.ShowAbout();
+            check.CheckOpenWindows();
+            f.program.About()->Hide();
+        }
         if (option != nullptr) (main.*option)->SetChecked(true);
         main.Command1->Click();
         ASSERT_NE(f.program.WorkingWindow(), nullptr);
-        testing_support::ExpectCaptionsFit(*f.program.WorkingWindow(), f.program.WorkingWindow()->Caption());
+        if (auto* tool = dynamic_cast<DDcTool*>(f.program.WorkingWindow())) tool->smReadHDMIDdc_Click();
+        check.CheckOpenWindows();
     }
 }
 

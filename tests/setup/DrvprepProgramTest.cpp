@@ -24,6 +24,7 @@
 #include "tests/setup/FakeSystem.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowCheck.h"
 #include "ui/ProgressBar.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -305,3 +306,15 @@ TEST(DrvprepExports, ReInstallRunsTheUsbStepsWithoutFirmwareAndIsUsbStableCounts
 }
 
 }  // namespace
+
+// The progress window in the font a user sees, at the end of a run.
+TEST(DrvprepWindow, EveryWindowFitsAndNamesItsControls) {
+    Machine m;
+    m.Marker();
+    Machine::Stamp(m.paths.installedFirmwareStamp, 100);
+    setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
+    setup::CProgDialog dialog(app);
+    ASSERT_EQ(dialog.DoModal(), 0);
+    testing_support::WindowCheck check("drvprep");
+    check.CheckOpenWindows();
+}

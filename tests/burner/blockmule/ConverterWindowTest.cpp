@@ -20,7 +20,7 @@
 #include "ui/Edit.h"
 #include "ui/Memo.h"
 #include "ui/RadioButton.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/support/WindowCheck.h"
 
 namespace blockmule {
 namespace {
@@ -244,9 +244,13 @@ TEST(ConverterWindow, AFileFarLargerThanAnyBlockFileIsRefusedUnreadAndBytesAreSh
 }
 
 }  // namespace
-TEST(ConverterWindow, EveryCaptionFitsItsControl) {
+// The window in the font a user sees, after a transfer.
+TEST(ConverterWindow, EveryWindowFitsAndNamesItsControls) {
     ConverterFixture f;
-    testing_support::ExpectCaptionsFit(f.window, f.window.Caption());
+    f.Load(f.window.Command1, f.Write("mon.cod", CodeFileText(Items(Fixture(), CodeItem))));
+    f.window.Command3->Click();
+    testing_support::WindowCheck check("blockmule");
+    check.CheckOpenWindows();
 }
 
 }  // namespace blockmule

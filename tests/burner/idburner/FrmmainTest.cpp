@@ -34,7 +34,7 @@
 #include "ui/StringGrid.h"
 #include "ui/ToolBar.h"
 #include "ui/VerticalScrollBar.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/support/WindowCheck.h"
 
 namespace idburner {
 namespace {
@@ -502,6 +502,11 @@ TEST_F(BurnerWindow, LeavingABadBoxWarnsEachTimeTheFocusMovesInsideTheWindow) {
 }
 
 }  // namespace
-TEST_F(BurnerWindow, EveryCaptionFitsItsControl) { testing_support::ExpectEveryFormsCaptionsFit(); }
+// The window and its tabs in the font a user sees, with an EDID open.
+TEST_F(BurnerWindow, EveryWindowFitsAndNamesItsControls) {
+    Open(Write("good.bin", Edid256()));
+    testing_support::WindowCheck check("idburner");
+    check.CheckOpenWindows();
+}
 
 }  // namespace idburner
