@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ConnectionWindow.h"
+#include "bench/MainWindow.h"
 #include "link/Pacer.h"
 #include "context/SettingNames.h"
 #include "link/HexText.h"
@@ -27,7 +28,6 @@ namespace vex {
 
 namespace {
 
-constexpr int kIicDeviceTab = 1;
 constexpr int kPasswordTriesAllowed = 3;
 constexpr int kShrinkFromHeight = 660;
 
@@ -291,8 +291,9 @@ void TAdvancedSetting::TrackBar1Change() {
 void TAdvancedSetting::TrackBar2Change() {
     const int position = TrackBar2->Position();
     Label10->SetCaption(std::to_string(position));
-    app_.settings.Store(app_.bench.TabIndex == kIicDeviceTab ? setting::kUsbIicPageRate : setting::kUsbRate,
-                        static_cast<uint32_t>(position));
+    // The IIC Device tab keeps its own rate.
+    const bool deviceTab = app_.fMainForm && app_.fMainForm->TabIndex == TfMainForm::kTabIicDevice;
+    app_.settings.Store(deviceTab ? setting::kUsbIicPageRate : setting::kUsbRate, static_cast<uint32_t>(position));
     app_.fConfigForm->SendUsbRate(static_cast<uint8_t>(position * 10));
 }
 

@@ -74,14 +74,6 @@ TfConfigForm::TfConfigForm(VexBench& app) : ui::Form(app.services.dialogs), app_
 
     FirstIspClick = 1;
 
-    app_.iicDeviceDefaults.address = {0xA0, 0x94, 0x94};
-    app_.iicDeviceDefaults.end = {0xFF, 0xFF, 0xFF};
-    app_.DirectModeMirror = {0x40, 0x80};
-
-    app_.bench.TabIndex = 0;
-    app_.bench.PrevTabIndex = 0;
-    app_.bench.NoResetPrompt = 0;
-
     LoadParam(&app_.SlaveSelectionLoaded, setting::kSlaveSelection);
     LoadParam(&app_.SlaveCustomLoaded, setting::kSlaveCustom);
     if (app_.SlaveCustomLoaded == kMissingSetting) {
@@ -280,14 +272,14 @@ void TfConfigForm::ButtonConfigurationClick() {
     SetVisible(true);
 
     app_.link.SetCommType(rgCom->ItemIndex());
-    app_.bench.TypeLock = {0, 0};
-    app_.bench.PageIndex = 0;
+    app_.models.TypeLock = {0, 0};
+    page.PageIndex = 0;
 
     if (page.ApplyReadAllSwitch()) {
         main.SetClientSizeHoldingPage(844, 592);
     } else {
         main.SetClientSizeHoldingPage(844, 565);
-        app_.bench.DebugPageActive = 1;
+        main.DebugPageActive = 1;
         uint32_t autoStart = kMissingSetting;
         LoadParam(&autoStart, setting::kAutoStartAfterIsp);
         main.debugMessage->chkbAutoStart->SetChecked(autoStart != 0);
@@ -305,8 +297,8 @@ void TfConfigForm::ButtonConfigurationClick() {
     page.BoxScalerCrystal->SetItemIndex(ScalerModelRowOf(kStartModel)->crystal);
     page.BoxScalerCrystal->SetEnabled(true);
 
-    app_.bench.TypeLock[1] = 0;
-    app_.SelectModelSlot();
+    app_.models.TypeLock[1] = 0;
+    page.SelectModelSlot();
 
     page.PageSelect->SetEnabled(true);
     page.PageSelect->Clear();
@@ -319,7 +311,7 @@ void TfConfigForm::ButtonConfigurationClick() {
     const bool quick = bits.QuickAdjust->Checked();
     bits.slCR->SetEnabled(quick);
     if (quick) {
-        bits.slCR->SetPosition(app_.bench.AdjustValue);
+        bits.slCR->SetPosition(bits.state.AdjustValue);
         for (int bit = 0; bit < 8; ++bit) bits.CBit(bit)->SetEnabled(true);
     } else {
         for (int bit = 0; bit < 8; ++bit) {
@@ -360,17 +352,17 @@ void TfConfigForm::ShowVersion() {
     const ui::Form* keepCaption[] = {app_.SflashVEK.get(), app_.Form3.get(), app_.WaittingMessageBox.get()};
     for (ui::Form* window : app_.Windows()) {
         if (std::find(std::begin(keepCaption), std::end(keepCaption), window) != std::end(keepCaption)) continue;
-        window->SetCaption(window->Caption() + VexContext::kVersionSuffix);
+        window->SetCaption(window->Caption() + VexBench::kVersionSuffix);
     }
 }
 
 void TfConfigForm::FormClose() {
     IicDevicePage& device = *app_.fMainForm->iicDevice;
     StopDebugMonitor();
-    if (app_.bench.TabIndex == TfMainForm::kTabIicDevice && device.InDirectModeAt94()) {
-        app_.bench.NoResetPrompt = 1;
+    if (app_.fMainForm->TabIndex == TfMainForm::kTabIicDevice && device.InDirectModeAt94()) {
+        device.NoResetPrompt = 1;
         device.LeaveDirectMode();
-        app_.bench.NoResetPrompt = 0;
+        device.NoResetPrompt = 0;
     }
     if (app_.fISP_Form->Visible()) app_.fISP_Form->FormHide();
     SendUsbRate(20);

@@ -65,7 +65,12 @@ void VexBench::OnUserInterfaceThread(std::function<void(VexBench&)> call) {
 }
 
 VexBench::VexBench(VexServices s)
-    : VexContext(std::move(s), *this), ispHotKey(services.systemFolder, "vexbench-isp-hotkey-2000") {
+    : BoardAccess(*this, s),
+      Notices(s.dialogs),
+      services(std::move(s)),
+      registry(services.systemFolder / "registry.txt"),
+      settings(registry, services.systemFolder, services.programFolder),
+      ispHotKey(services.systemFolder, "vexbench-isp-hotkey-2000") {
     // Bridge arrivals and departures come from the USB layer's own thread;
     // the connection window handles them on the user-interface thread. The
     // queued call may outlive this object, so it reaches it only through
@@ -91,30 +96,38 @@ VexBench::~VexBench() {
     if (AdjustWindow) AdjustWindow->SetParentWidget(nullptr);
 }
 
+IspServices VexBench::ForIsp() { return {*this, *this, settings, *this, *this, *this, *this}; }
+
 void VexBench::CreateWindows() {
+    // Each window is built with the services it uses.
+    BoardAccess& board = *this;
+    Notices& notices = *this;
+    AdvancedSettings& advanced = *this;
+    IspCoordinator& isp = *this;
+    ProgramWindows& windows = *this;
     fConfigForm = ui::CreateForm<TfConfigForm>(*this);
-    fISP_Form = ui::CreateForm<TfISP_Form>(*this);
-    fISP2_Form = ui::CreateForm<TfISP2_Form>(*this);
-    fMainForm = ui::CreateForm<TfMainForm>(*this);
+    fISP_Form = ui::CreateForm<TfISP_Form>(ForIsp());
+    fISP2_Form = ui::CreateForm<TfISP2_Form>(ForIsp());
+    fMainForm = ui::CreateForm<TfMainForm>(board, notices, settings, advanced, isp, windows, cellRecord);
     fInfoForm = ui::CreateForm<TfInfoForm>(*this);
     HintForm1 = ui::CreateForm<THintForm1>(*this);
-    Form_LD = ui::CreateForm<TForm_LD>(*this);
-    Form_AccressPort = ui::CreateForm<TForm_AccressPort>(*this);
-    fEDID = ui::CreateForm<TfEDID>(*this);
-    Form1 = ui::CreateForm<TForm1>(*this);
-    Form2 = ui::CreateForm<TForm2>(*this);
-    Sflash = ui::CreateForm<TSflash>(*this);
-    TFormSearch = ui::CreateForm<TTFormSearch>(*this);
-    SflashVEK = ui::CreateForm<TSflashVEK>(*this);
-    TestForm = ui::CreateForm<TTestForm>(*this);
-    CompResult = ui::CreateForm<TCompResult>(*this);
+    Form_LD = ui::CreateForm<TForm_LD>(services.dialogs);
+    Form_AccressPort = ui::CreateForm<TForm_AccressPort>(board, notices);
+    fEDID = ui::CreateForm<TfEDID>(board, notices, cellRecord);
+    Form1 = ui::CreateForm<TForm1>(services.dialogs);
+    Form2 = ui::CreateForm<TForm2>(services.dialogs);
+    Sflash = ui::CreateForm<TSflash>(ForIsp());
+    TFormSearch = ui::CreateForm<TTFormSearch>(services.dialogs);
+    SflashVEK = ui::CreateForm<TSflashVEK>(ForIsp());
+    TestForm = ui::CreateForm<TTestForm>(board, notices);
+    CompResult = ui::CreateForm<TCompResult>(services.dialogs);
     fAdvancedSettingForm = ui::CreateForm<TAdvancedSetting>(*this);
     MeasureResult = ui::CreateForm<TMeasureResult>(*this);
-    AdjustWindow = ui::CreateForm<TAdjustWindow>(*this);
-    CompareAllForm = ui::CreateForm<TCompareAllForm>(*this);
-    LoadCompareFiles = ui::CreateForm<TLoadCompareFiles>(*this);
-    Form3 = ui::CreateForm<TForm3>(*this);
-    WaittingMessageBox = ui::CreateForm<TWaittingMessageBox>(*this);
+    AdjustWindow = ui::CreateForm<TAdjustWindow>(board, services.dialogs, fMainForm->bench);
+    CompareAllForm = ui::CreateForm<TCompareAllForm>(board, notices);
+    LoadCompareFiles = ui::CreateForm<TLoadCompareFiles>(notices, settings);
+    Form3 = ui::CreateForm<TForm3>(services.dialogs, board.clock);
+    WaittingMessageBox = ui::CreateForm<TWaittingMessageBox>(services.dialogs, board.clock);
 
     // The Control Register page works the bit editor and the access-port
     // window, the IIC Device page the "MCU Reset" window, all made after the
@@ -179,6 +192,8 @@ std::string VexBench::HelpLockPassword() const {
 }
 
 int VexBench::LinkChoice() { return fConfigForm ? fConfigForm->rgCom->ItemIndex() : link.CommType(); }
+
+bool VexBench::DebugPageActive() { return fMainForm && fMainForm->DebugPageActive != 0; }
 
 int VexBench::IspChoice() { return fConfigForm ? fConfigForm->rgISP->ItemIndex() : -1; }
 

@@ -1,19 +1,34 @@
 #pragma once
 // The vexbench program object: it owns every window, created once in a fixed
-// order and alive until the program ends, answers the windows' calls into
-// windows of other folders, and stands above the board link as its host.
-// main() builds one on the real or the simulated board; each test builds its
-// own.
+// order and alive until the program ends, and the services the windows are
+// built with (context/): it is their board access, notices, advanced
+// settings, monitor control, ISP coordinator and program windows, answering
+// each call from the window that holds the answer, and it holds the settings
+// store and the grids' cell record. It stands above the board link as its
+// host. main() builds one on the real or the simulated board; each test
+// builds its own, so no state is shared between runs.
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "context/VexContext.h"
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/CellRecord.h"
+#include "context/IspCoordinator.h"
+#include "context/MonitorControl.h"
+#include "context/Notices.h"
+#include "context/ProgramWindows.h"
+#include "context/SettingsStore.h"
+#include "context/VexServices.h"
+#include "isp/IspServices.h"
 #include "link/LinkHost.h"
 #include "platform/HotKey.h"
+#include "platform/Registry.h"
 
 namespace vex {
 
@@ -41,12 +56,37 @@ class TLoadCompareFiles;
 class TForm3;
 class TWaittingMessageBox;
 
-class VexBench : public LinkHost, public VexContext {
+class VexBench : public LinkHost,
+                 public BoardAccess,
+                 public Notices,
+                 public AdvancedSettings,
+                 public MonitorControl,
+                 public IspCoordinator,
+                 public ProgramWindows {
 public:
     static constexpr const char* kDriverSetupProgram = "drvprep";
+    static constexpr const char* kVersionSuffix = " v6.4";
 
     explicit VexBench(VexServices services);
     ~VexBench() override;
+    VexBench(const VexBench&) = delete;
+    VexBench& operator=(const VexBench&) = delete;
+
+    VexServices services;
+    platform::Registry registry;
+    SettingsStore settings;
+    CellRecord cellRecord;
+
+    // The program-wide values of the start-up windows: the "Err message"
+    // window's text, and the debug slave's address choice as loaded (the
+    // connection window loads it, the advanced window shows and changes it).
+    std::string HintMessage;
+    uint32_t SlaveSelectionLoaded = kMissingSetting;
+    uint32_t SlaveCustomLoaded = kMissingSetting;
+    std::string SlaveCustomText;
+
+    // The services an ISP window, its unit and its runs are built with.
+    IspServices ForIsp();
 
     // Creates the 23 windows in start-up order.
     void CreateWindows();
@@ -89,26 +129,32 @@ public:
     // Every window, in creation order (for captions and tests).
     std::vector<ui::Form*> Windows() const;
 
-    // VexContext: calls into the windows.
+    // BoardAccess: the connection window's link choice.
     int LinkChoice() override;
-    int IspChoice() override;
-    void ShowConnectionWindow() override;
-    void ShowIspWindowOfChoice() override;
-    void RunIspWindow(int choice) override;
-    void ShowAboutWindow() override;
-    void SetUsbRatePosition(int position) override;
+    // Notices: the "Err message" window.
+    void ShowHint(const std::string& message) override;
+    // AdvancedSettings: the advanced settings window.
     std::string HelpFilePathSetting() override;
     int IicSpeedPosition() override;
-    void ShowHint(const std::string& message) override;
+    void SetUsbRatePosition(int position) override;
+    bool AutoSearchExtendFiles() override;
+    bool IspHotKeyEnabled() override;
+    // MonitorControl: the main window's Debug Message tab.
     void StopDebugMonitor() override;
     void StartDebugMonitor() override;
     bool DebugMonitorRunning() override;
+    bool AutoStartAfterIsp() override;
+    bool DebugPageActive() override;
+    // IspCoordinator: the connection window and the ISP windows.
+    int IspChoice() override;
+    void ShowIspWindowOfChoice() override;
+    void RunIspWindow(int choice) override;
     void SendUsbRate(uint8_t rate) override;
     void RestoreUsbRate() override;
-    bool AutoStartAfterIsp() override;
+    // ProgramWindows.
+    void ShowConnectionWindow() override;
+    void ShowAboutWindow() override;
     void ShowMainWindow() override;
-    bool AutoSearchExtendFiles() override;
-    bool IspHotKeyEnabled() override;
 
     // LinkHost: the advanced window's serial choices, message boxes, stderr.
     int ComPortIndex() override;

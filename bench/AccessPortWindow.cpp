@@ -9,13 +9,14 @@
 #include "bench/MainWindow.h"
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterTables.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "link/HexText.h"
+#include "platform/AsciiText.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
-#include "platform/AsciiText.h"
 #include "ui/LongestTexts.h"
 
 namespace vex {
@@ -50,7 +51,7 @@ std::optional<long> DecimalOf(const std::string& text) {
 
 }  // namespace
 
-TForm_AccressPort::TForm_AccressPort(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TForm_AccressPort::TForm_AccressPort(BoardAccess& board, Notices& notices) : ui::Form(notices.dialogs), board_(board), notices_(notices) {
     SetCaption("Form_AccressPort");
     BuildControls();
     ConnectHandlers();
@@ -151,7 +152,7 @@ std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
     const std::string lengthText = AccressPortLength->Text();
     const std::optional<long> length = DecimalOf(lengthText);
     if (!length) {
-        app_.services.dialogs.ShowMessage("'" + lengthText + "' is not a valid integer value");
+        notices_.dialogs.ShowMessage("'" + lengthText + "' is not a valid integer value");
         return std::nullopt;
     }
     return PortFields{HexField(*AccressPortReg), HexField(*AccressPortVal), HexField(*AccressPortPort),
@@ -159,21 +160,21 @@ std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
 }
 
 void TForm_AccressPort::SelectPort(const PortFields& fields) {
-    app_.link.RegWrite(fields.indexRegister, fields.indexValue);
-    app_.link.pacer().BusyWait(kWriteWait);
+    board_.link.RegWrite(fields.indexRegister, fields.indexValue);
+    board_.link.pacer().BusyWait(kWriteWait);
 }
 
 void TForm_AccressPort::Button1Click() {
-    if (app_.Yielding() || LengthIsZero()) return;
+    if (board_.Yielding() || LengthIsZero()) return;
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     std::array<uint8_t, 256> values{};
     {
         // The index and the reads after it are one bus operation: no other
         // transfer may move the port's index in between.
-        std::lock_guard lock(app_.link.BusMutex());
+        std::lock_guard lock(board_.link.BusMutex());
         SelectPort(*fields);
-        if (fields->count > 0) app_.link.RegRead(fields->dataRegister, fields->count, false, values);
+        if (fields->count > 0) board_.link.RegRead(fields->dataRegister, fields->count, false, values);
     }
 
     const std::array<uint8_t, 4> params{fields->indexRegister, fields->indexValue, fields->dataRegister,
@@ -206,16 +207,16 @@ void TForm_AccressPort::ShowRead(const PortFields& fields, const std::array<uint
 }
 
 void TForm_AccressPort::Button2Click() {
-    if (app_.Yielding() || LengthIsZero()) return;
+    if (board_.Yielding() || LengthIsZero()) return;
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     const int count = std::min<int>(fields->count, kShownValues);
-    std::lock_guard lock(app_.link.BusMutex());
+    std::lock_guard lock(board_.link.BusMutex());
     SelectPort(*fields);
     for (int k = 0; k < count; ++k) {
         const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
-        app_.link.RegWrite(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
-        app_.link.pacer().BusyWait(kWriteWait);
+        board_.link.RegWrite(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
+        board_.link.pacer().BusyWait(kWriteWait);
     }
 }
 
@@ -226,11 +227,14 @@ void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSel
     const uint8_t indexValue = HexField(*AccressPortVal);
     const uint8_t dataRegister = HexField(*AccressPortPort);
 
-    const PortPairRow& ports = PortPairRowOf(app_.ModelSlot);
+    // The model and page are the Control Register page's.
+    if (mainWindow_ == nullptr) return;
+    const ControlRegisterPage& page = *mainWindow_->controlRegister;
+    const PortPairRow& ports = PortPairRowOf(page.ModelSlot);
     const PortPair* pair = nullptr;
     for (int i = 0; i < ports.Count && i < kMaxPortPairs; ++i) {
         const PortPair& candidate = ports.Pairs[static_cast<size_t>(i)];
-        if (candidate.DataReg == dataRegister && (static_cast<uint32_t>(candidate.PageMask) & app_.PageMask) != 0) {
+        if (candidate.DataReg == dataRegister && (static_cast<uint32_t>(candidate.PageMask) & page.PageMask) != 0) {
             pair = &candidate;
             break;
         }
@@ -239,22 +243,22 @@ void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSel
     const int address = PortCellOffset + (indexValue & pair->IndexMask);
     AdjustAdd->SetText(platform::HexText(static_cast<uint32_t>(address), 2));
 
-    if (mainWindow_ == nullptr) return;
-    const ControlRegisterPage& page = *mainWindow_->controlRegister;
     const std::optional<PortTopics> topics =
-        PortHelpTopic(dataRegister, indexValue, app_.ModelSlot, static_cast<int32_t>(app_.PageMask),
-                      page.PageSelect->ItemIndex(), app_.bench.PageImage[kHelpBankRegister]);
+        PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
+                      page.PageSelect->ItemIndex(), mainWindow_->bench.PageImage[kHelpBankRegister]);
     if (!topics || PortCellOffset >= topics->Count) return;
     RegisterHelp& help = *mainWindow_->registerHelp;
     if (!help.IsHelpWindowOpen()) return;
     // Locked models show their one fixed topic for every sub-register.
-    help.ShowTopic(help.TopicFor(topics->First + PortCellOffset, app_.ModelSlot));
+    help.ShowTopic(help.TopicFor(topics->First + PortCellOffset, page.ModelSlot));
     activateWindow();
 }
 
 void TForm_AccressPort::AccressPortGridDrawCell(int col, int row, const QRect& rect, ui::DrawState state,
                                                  QPainter& painter) {
-    if (app_.ColorMarkEnabled == 0 || !PortMarkValid || state.fixed || col < 1 || row < 1) return;
+    if (mainWindow_ == nullptr || mainWindow_->controlRegister->ColorMarkEnabled == 0 || !PortMarkValid ||
+        state.fixed || col < 1 || row < 1)
+        return;
     const auto k = static_cast<size_t>(OffsetOf(col, row));
     if (PortValues[k] == PortPrevValues[k]) return;
     painter.fillRect(rect, ui::ToQColor(ui::color::Red));
@@ -269,9 +273,10 @@ void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) 
     const int offset = OffsetOf(AccressPortGrid->Col(), AccressPortGrid->Row());
     RegisterHelp& help = *mainWindow_->registerHelp;
     help.TakeHelpFilePath();
+    const ControlRegisterPage& page = *mainWindow_->controlRegister;
     const std::optional<PortTopics> topics =
-        PortHelpTopic(dataRegister, indexValue, app_.ModelSlot, static_cast<int32_t>(app_.PageMask),
-                      mainWindow_->controlRegister->PageSelect->ItemIndex(), app_.bench.PageImage[kHelpBankRegister]);
+        PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
+                      page.PageSelect->ItemIndex(), mainWindow_->bench.PageImage[kHelpBankRegister]);
     if (!topics) {
         // A port without topics opens the help file at its start, once.
         if (!help.IsHelpWindowOpen()) {
@@ -281,7 +286,7 @@ void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) 
         return;
     }
     if (offset >= topics->Count) return;
-    help.ShowTopic(help.TopicFor(topics->First + offset, app_.ModelSlot));
+    help.ShowTopic(help.TopicFor(topics->First + offset, page.ModelSlot));
     activateWindow();
 }
 
@@ -291,18 +296,18 @@ int TForm_AccressPort::GetAdjustAddress() const {
 }
 
 void TForm_AccressPort::ScrollBar1Scroll(int position) {
-    if (app_.Yielding() || GetAdjustAddress() == -1) return;
+    if (board_.Yielding() || GetAdjustAddress() == -1) return;
     const auto value = static_cast<uint8_t>(position);
     if (!LengthIsZero()) {
         const uint8_t indexRegister = HexField(*AccressPortReg);
         const uint8_t indexValue = HexField(*AccressPortVal);
         const uint8_t dataRegister = HexField(*AccressPortPort);
-        std::lock_guard lock(app_.link.BusMutex());
+        std::lock_guard lock(board_.link.BusMutex());
         // The whole index value, bits outside the port's index mask included.
-        app_.link.RegWrite(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
-        app_.link.pacer().BusyWait(kWriteWait);
-        app_.link.RegWrite(dataRegister, value);
-        app_.link.pacer().BusyWait(kWriteWait);
+        board_.link.RegWrite(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
+        board_.link.pacer().BusyWait(kWriteWait);
+        board_.link.RegWrite(dataRegister, value);
+        board_.link.pacer().BusyWait(kWriteWait);
     }
     AdjustValue->SetText(std::to_string(position));
     AWhexdata->SetCaption(HexByte(value));

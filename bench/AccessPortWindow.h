@@ -25,14 +25,15 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
 class TfMainForm;
 
 class TForm_AccressPort : public ui::Form {
 public:
     static constexpr int kShownValues = 80;
 
-    explicit TForm_AccressPort(VexContext& app);
+    explicit TForm_AccressPort(BoardAccess& board, Notices& notices);
 
     // Gives the window the main window: its "Access Port Window" box and the
     // register help. Called once every window exists.
@@ -96,7 +97,8 @@ private:
     void SelectPort(const PortFields& fields);
     void ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
     TfMainForm* mainWindow_ = nullptr;
 };
 

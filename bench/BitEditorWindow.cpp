@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "bench/ControlRegisterPage.h"
-#include "context/VexContext.h"
+#include "bench/BenchState.h"
+#include "context/BoardAccess.h"
 #include "device/RegisterBench.h"
 #include "link/HexText.h"
 #include "ui/ControlBuilders.h"
@@ -45,7 +46,8 @@ std::optional<int> RangeBitOf(const ui::Edit& edit) {
 
 }  // namespace
 
-TAdjustWindow::TAdjustWindow(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TAdjustWindow::TAdjustWindow(BoardAccess& board, ui::Dialogs& dialogs, BenchState& bench)
+    : ui::Form(dialogs), board_(board), bench_(bench) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     SetCaption("Adjust Window");
     SetClientSize(276, 156);
@@ -165,7 +167,7 @@ void TAdjustWindow::ShowValue(uint8_t value) {
 }
 
 void TAdjustWindow::StoreValue(uint8_t reg, uint8_t value) {
-    app_.bench.PageImage[reg] = value;
+    bench_.PageImage[reg] = value;
     if (page_ != nullptr) page_->sgCR->SetCells(reg % 16 + 1, reg / 16 + 1, HexByte(value));
 }
 
@@ -178,22 +180,21 @@ void TAdjustWindow::MoveBar(int position) {
     slCR->SetPosition(position);
 }
 
-void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) { WriteAdjustedRegister(app_.link, reg, value, kWriteWait); }
+void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) { WriteAdjustedRegister(board_.link, reg, value, kWriteWait); }
 
 void TAdjustWindow::FillFromSelection(uint8_t reg) {
-    BenchState& bench = app_.bench;
     edCR->SetCaption(HexByte(reg));
-    bench.AdjustValue = bench.PageImage[reg];
-    const uint8_t value = bench.AdjustValue;
+    state.AdjustValue = bench_.PageImage[reg];
+    const uint8_t value = state.AdjustValue;
     ShowValue(value);
     const bool quick = QuickAdjust->Checked();
     if (quick) {
         ui::ScopedFlag sync(BarSync);
         slCR->SetPosition(value);
-        bench.BitEditorFill = 1;
+        state.BitEditorFill = 1;
         SetBoxes(value);
         for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetVisible(true);
-        bench.BitEditorFill = 0;
+        state.BitEditorFill = 0;
     }
     Edit1->SetText("7");
     Edit2->SetText("0");
@@ -209,7 +210,7 @@ void TAdjustWindow::QuickAdjustClick() {
         // The bar shows the value; it already is the register's, so nothing
         // is written. The boxes keep their states until the next fill or
         // scroll.
-        MoveBar(app_.bench.AdjustValue);
+        MoveBar(state.AdjustValue);
         for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetEnabled(true);
         return;
     }
@@ -218,26 +219,25 @@ void TAdjustWindow::QuickAdjustClick() {
 }
 
 void TAdjustWindow::CBitClick(int bit) {
-    if (!BitBoxSync) app_.link.ArmNotice();
+    if (!BitBoxSync) board_.link.ArmNotice();
     if (!QuickAdjust->Checked()) return;
     // The boxes follow a value a fill or a scroll has stored already: nothing
     // changes, and the register's change mark stays as it was.
-    if (BitBoxSync || app_.bench.BitEditorFill != 0) return;
+    if (BitBoxSync || state.BitEditorFill != 0) return;
     ui::CheckBox& box = *CBit(bit);
-    if (app_.Yielding()) {
+    if (board_.Yielding()) {
         // Another handler is in the middle of a bus operation: the click is
         // dropped and the box shows the value again.
         ui::ScopedFlag follow(BitBoxSync);
         box.SetChecked(!box.Checked());
         return;
     }
-    BenchState& bench = app_.bench;
     const uint8_t reg = Register();
     const auto mask = static_cast<uint8_t>(1u << bit);
-    bench.PrevImage[reg] = bench.AdjustValue;
-    bench.AdjustValue = box.Checked() ? static_cast<uint8_t>(bench.AdjustValue | mask)
-                                      : static_cast<uint8_t>(bench.AdjustValue & ~mask);
-    const uint8_t value = bench.AdjustValue;
+    bench_.PrevImage[reg] = state.AdjustValue;
+    state.AdjustValue = box.Checked() ? static_cast<uint8_t>(state.AdjustValue | mask)
+                                      : static_cast<uint8_t>(state.AdjustValue & ~mask);
+    const uint8_t value = state.AdjustValue;
     ShowValue(value);
     AdjustAddressText = edCR->Caption();
     StoreValue(reg, value);
@@ -253,16 +253,15 @@ void TAdjustWindow::slCRScroll(int position) {
     scrolledTo_ = position;
     // Another handler is in the middle of a bus operation: slCRChange puts
     // the bar back.
-    if (app_.Yielding()) return;
-    BenchState& bench = app_.bench;
+    if (board_.Yielding()) return;
     AdjustAddressText = edCR->Caption();
     const uint8_t reg = static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2));
     const auto value = static_cast<uint8_t>(position & 0xFF);
     // Differs from the new value in any case, so the grid marks the register.
-    bench.PrevImage[reg] = static_cast<uint8_t>(value - 1);
+    bench_.PrevImage[reg] = static_cast<uint8_t>(value - 1);
     ShowValue(value);
     StoreValue(reg, value);
-    bench.AdjustValue = value;
+    state.AdjustValue = value;
     ui::ScopedFlag follow(BitBoxSync);
     SetBoxes(value);
 }
@@ -272,11 +271,11 @@ void TAdjustWindow::slCRChange() {
     // by the program writes nothing.
     const std::optional<int> scrolled = std::exchange(scrolledTo_, std::nullopt);
     if (BarSync || !scrolled || *scrolled != slCR->Position()) return;
-    if (app_.Yielding()) {
-        MoveBar(app_.bench.AdjustValue);
+    if (board_.Yielding()) {
+        MoveBar(state.AdjustValue);
         return;
     }
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     AdjustAddressText = edCR->Caption();
     WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)),
                   static_cast<uint8_t>(slCR->Position() & 0xFF));
@@ -307,7 +306,7 @@ void TAdjustWindow::ApplyBitRange() {
     // and bits lo to hi run from all zero to all one.
     const int high = (1 << (*hi + 1)) - 1;
     const int low = step - 1;
-    const int value = app_.bench.AdjustValue;
+    const int value = state.AdjustValue;
     const int base = (value & ~high) + (value & low);
     ui::ScopedFlag sync(BarSync);
     slCR->SetMin(base);

@@ -24,14 +24,15 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+struct BenchState;
 class ControlRegisterPage;
 
 class TAdjustWindow : public ui::Form {
 public:
     static constexpr int kBitCount = 8;
 
-    explicit TAdjustWindow(VexContext& app);
+    TAdjustWindow(BoardAccess& board, ui::Dialogs& dialogs, BenchState& bench);
 
     // Gives the editor the Control Register page whose grid sgCR shows its
     // changes. Called once every window exists; a second call just repeats it.
@@ -65,6 +66,14 @@ public:
     // CBit0 .. CBit7 by bit number; nullptr outside 0..7.
     ui::CheckBox* CBit(int bit) const;
 
+    // The value being edited, and set while a selection fills the boxes
+    // (whose handlers then write nothing).
+    struct BitEditorState {
+        uint8_t AdjustValue = 0;
+        uint8_t BitEditorFill = 0;
+    };
+    BitEditorState state;
+
     // Handlers.
     void QuickAdjustClick();
     // CBit7Click .. CBit0Click: box `bit` changed its state.
@@ -97,7 +106,8 @@ private:
     // A key typed into a range edit; `high` for Edit1.
     void RangeKeyPress(ui::Edit& edit, bool high, char& key);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    BenchState& bench_;
     ControlRegisterPage* page_ = nullptr;
     // edCR's caption as the last change took it; its register is the one
     // written.

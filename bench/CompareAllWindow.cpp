@@ -10,7 +10,8 @@
 #include "bench/MainWindow.h"
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterTables.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "platform/AtomicFile.h"
 #include "tools/GammaPage.h"
 #include "ui/Colors.h"
@@ -58,7 +59,7 @@ bool HelpAsPlainRegister(int reg, int page, int32_t slot) {
 
 }  // namespace
 
-TCompareAllForm::TCompareAllForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TCompareAllForm::TCompareAllForm(BoardAccess& board, Notices& notices) : ui::Form(notices.dialogs), board_(board), notices_(notices) {
     SetCaption("Compare");
     move(738, 201);
     BuildControls();
@@ -133,7 +134,7 @@ bool TCompareAllForm::CompareReadAllDumps(std::istream& backup, std::istream& cu
     const DumpCompareOptions options{CheckBoxNotEqual->Checked(), FilterCompCheck->Checked()};
     const DumpCompareResult result = vex::CompareReadAllDumps(backup, current, options);
     if (result.outcome != DumpCompareOutcome::Compared) {
-        app_.services.dialogs.ShowMessage(DumpCompareMessage(result.outcome));
+        notices_.dialogs.ShowMessage(DumpCompareMessage(result.outcome));
         return false;
     }
     DumpSlot = result.modelSlot;
@@ -143,7 +144,7 @@ bool TCompareAllForm::CompareReadAllDumps(std::istream& backup, std::istream& cu
         CheckListBoxAllRegister->SetChecked(static_cast<int>(i), result.lines[i].differs);
     }
     NumCount->SetText(std::to_string(result.differences));
-    if (result.layoutDiffers) app_.services.dialogs.ShowMessage(kLayoutWarning);
+    if (result.layoutDiffers) notices_.dialogs.ShowMessage(kLayoutWarning);
     return true;
 }
 
@@ -152,12 +153,12 @@ bool TCompareAllForm::CompareKeptDumps() {
     const ControlRegisterPage& page = *mainWindow_->controlRegister;
     std::ifstream backup(page.BackupDumpPath, std::ios::binary);
     if (!backup) {
-        app_.services.dialogs.ShowMessage(kOpenBackupFail);
+        notices_.dialogs.ShowMessage(kOpenBackupFail);
         return false;
     }
     std::ifstream current(page.CurrentDumpPath, std::ios::binary);
     if (!current) {
-        app_.services.dialogs.ShowMessage(kOpenCurrentFail);
+        notices_.dialogs.ShowMessage(kOpenCurrentFail);
         return false;
     }
     return CompareReadAllDumps(backup, current);
@@ -282,11 +283,11 @@ void TCompareAllForm::ShowCompareLineHelp() {
     RegisterHelp& help = *mainWindow_->registerHelp;
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
-        app_.services.dialogs.ShowMessage(kNoHelpFile);
+        notices_.dialogs.ShowMessage(kNoHelpFile);
         return;
     }
     if (const std::optional<std::string> problem = help.HelpFileProblem()) {
-        app_.services.dialogs.ShowMessage(*problem);
+        notices_.dialogs.ShowMessage(*problem);
         return;
     }
     if (offset == kPlainRegisterIndex) {
@@ -312,7 +313,7 @@ void TCompareAllForm::SaveFileClick() {
     if (mainWindow_ == nullptr) return;
     ui::FileDialogOptions& dialog = mainWindow_->gamma->GT_SaveDlg;
     dialog.filter = kResultFilter;
-    const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(dialog);
+    const std::optional<std::string> chosen = notices_.dialogs.SaveFile(dialog);
     if (!chosen) return;
     dialog.fileName = *chosen;
     std::string name = *chosen;
@@ -323,10 +324,10 @@ void TCompareAllForm::SaveFileClick() {
     // An existing file is replaced in one step, so a failed write keeps it.
     std::string error;
     if (!platform::WriteFileAtomically(name, text, &error)) {
-        app_.services.dialogs.ShowMessage(kCreateFailed);
+        notices_.dialogs.ShowMessage(kCreateFailed);
         return;
     }
-    app_.services.dialogs.ShowMessage(kSavedOk);
+    notices_.dialogs.ShowMessage(kSavedOk);
 }
 
 }  // namespace vex

@@ -23,7 +23,8 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
 class TfMainForm;
 
 class TCompareAllForm : public ui::Form {
@@ -32,7 +33,7 @@ public:
     static constexpr int kMaxClientWidth = 205;
     static constexpr int kDesignClientHeight = 596;
 
-    explicit TCompareAllForm(VexContext& app);
+    explicit TCompareAllForm(BoardAccess& board, Notices& notices);
 
     // Gives the window the main window: the two dump paths of the Control
     // Register page, the shared save dialog and the register help. Called
@@ -109,7 +110,8 @@ private:
     // The value read back replaces the line's current value.
     void ShowReadBack(int position, uint8_t value);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
     TfMainForm* mainWindow_ = nullptr;
     bool resizing_ = false;
 };

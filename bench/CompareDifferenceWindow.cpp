@@ -3,7 +3,6 @@
 #include "bench/ControlRegisterPage.h"
 #include "bench/GridCompare.h"
 #include "bench/MainWindow.h"
-#include "context/VexContext.h"
 #include "ui/Text.h"
 
 namespace vex {
@@ -14,7 +13,7 @@ constexpr int kItemHeight = 13;
 
 }  // namespace
 
-TCompResult::TCompResult(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TCompResult::TCompResult(ui::Dialogs& dialogs) : ui::Form(dialogs) {
     SetCaption("Compare Difference");
     SetClientSize(363, 359);
     clbCompare = new ui::ListBox(this);

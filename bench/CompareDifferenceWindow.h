@@ -11,13 +11,12 @@
 
 namespace vex {
 
-class VexContext;
 class GridCompare;
 class TfMainForm;
 
 class TCompResult : public ui::Form {
 public:
-    explicit TCompResult(VexContext& app);
+    explicit TCompResult(ui::Dialogs& dialogs);
 
     // The difference lines; their ticks are the user's own.
     ui::ListBox* clbCompare;
@@ -34,9 +33,6 @@ public:
     std::vector<std::string> Lines() const { return clbCompare->Items(); }
 
     void FormClose(ui::CloseAction& action);
-
-private:
-    VexContext& app_;
 };
 
 }  // namespace vex

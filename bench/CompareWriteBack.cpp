@@ -8,10 +8,13 @@
 #include <string>
 
 #include "bench/CompareAllWindow.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/MainWindow.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "link/AccessPortTable.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
-#include "context/VexContext.h"
 #include "ui/Dialogs.h"
 
 namespace vex {
@@ -47,7 +50,7 @@ std::string ReadBackFailed(int reg) {
 
 void TCompareAllForm::CheckListBoxAllRegisterDblClick() {
     // A click queued while another bus operation yields starts nothing.
-    if (app_.Yielding() || !WriteBackArmed) return;
+    if (board_.Yielding() || !WriteBackArmed) return;
     const int selected = CheckListBoxAllRegister->ItemIndex();
     if (selected < 0) return;
     const std::vector<std::string> lines = Lines();
@@ -64,15 +67,18 @@ void TCompareAllForm::CheckListBoxAllRegisterDblClick() {
 
 void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int page, bool global) {
     if (page > kLastDumpPage) {
-        app_.services.dialogs.ShowMessage("Page " + std::to_string(page) + " is past the last page of every scaler; nothing was written.");
+        notices_.dialogs.ShowMessage("Page " + std::to_string(page) + " is past the last page of every scaler; nothing was written.");
         return;
     }
-    app_.link.ArmNotice();
-    app_.link.McuStopAndCheck(app_.LinkChoice());
-    const uint8_t scalerType = app_.models.Detect();
-    app_.SelectModelSlot();
-    if (app_.ModelSlot != DumpSlot) {
-        app_.services.dialogs.ShowMessage("The board's scaler is a " + ShowDumpModel(app_.ModelSlot) +
+    if (mainWindow_ == nullptr) return;
+    // The model found here becomes the register bench's.
+    ControlRegisterPage& registers = *mainWindow_->controlRegister;
+    board_.link.ArmNotice();
+    board_.link.McuStopAndCheck(board_.LinkChoice());
+    const uint8_t scalerType = board_.models.Detect();
+    registers.SelectModelSlot();
+    if (registers.ModelSlot != DumpSlot) {
+        notices_.dialogs.ShowMessage("The board's scaler is a " + ShowDumpModel(registers.ModelSlot) +
                                           ", but the dumps are of a " + ShowDumpModel(DumpSlot) +
                                           "; nothing was written.");
         return;
@@ -91,8 +97,8 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
 
 void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int page, uint8_t pageRegister) {
     const int position = CheckListBoxAllRegister->ItemIndex();
-    BoardLink& link = app_.link;
-    platform::Clock& clock = app_.services.clock;
+    BoardLink& link = board_.link;
+    platform::Clock& clock = board_.clock;
     const auto target = static_cast<uint8_t>(reg);
     std::optional<uint8_t> readBack;
     {
@@ -110,7 +116,7 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
             readBack = ReadRegister(link, target);
         } else {
             const auto indexRegister = static_cast<uint8_t>(reg - 1);
-            const AccessPortFound port = FindAccessPort(app_.ModelSlot, 1u << page, indexRegister);
+            const AccessPortFound port = FindAccessPort(mainWindow_->controlRegister->ModelSlot, 1u << page, indexRegister);
             const auto selectIndex = static_cast<uint8_t>(index | port.startValue);
             link.RegWrite(indexRegister, selectIndex);
             clock.Sleep(kPortStepWaitMs);
@@ -126,7 +132,7 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
         }
     }
     if (!readBack) {
-        app_.services.dialogs.ShowMessage(ReadBackFailed(reg));
+        notices_.dialogs.ShowMessage(ReadBackFailed(reg));
         return;
     }
     ShowReadBack(position, *readBack);
@@ -144,9 +150,9 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
     const auto indexRegister = static_cast<uint8_t>(dataRegister - 1);
     const auto index = static_cast<uint8_t>(parsed->index);
 
-    BoardLink& link = app_.link;
-    platform::Clock& clock = app_.services.clock;
-    app_.link.ArmNotice();
+    BoardLink& link = board_.link;
+    platform::Clock& clock = board_.clock;
+    board_.link.ArmNotice();
     std::optional<uint8_t> readBack;
     {
         std::lock_guard lock(link.BusMutex());
@@ -156,7 +162,7 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
         if (paged) {
             savedPage = ReadRegister(link, pageRegister);
             if (!savedPage) {
-                app_.services.dialogs.ShowMessage(SavedReadFailed(pageRegister));
+                notices_.dialogs.ShowMessage(SavedReadFailed(pageRegister));
                 return;
             }
             clock.Sleep(kBankStepWaitMs);
@@ -169,7 +175,7 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
         clock.Sleep(kBankStepWaitMs);
         if (!savedBank || !savedIndex) {
             if (paged) link.RegWrite(pageRegister, *savedPage);
-            app_.services.dialogs.ShowMessage(SavedReadFailed(savedBank ? indexRegister : bankRegister));
+            notices_.dialogs.ShowMessage(SavedReadFailed(savedBank ? indexRegister : bankRegister));
             return;
         }
         link.RegWrite(bankRegister, static_cast<uint8_t>((*savedBank & 0xFC) | parsed->bank));
@@ -193,7 +199,7 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
         }
     }
     if (!readBack) {
-        app_.services.dialogs.ShowMessage(ReadBackFailed(dataRegister));
+        notices_.dialogs.ShowMessage(ReadBackFailed(dataRegister));
         return;
     }
     ShowReadBack(position, *readBack);

@@ -10,7 +10,8 @@
 #include "bench/LoadCompareFilesWindow.h"
 #include "bench/MainWindow.h"
 #include "bench/ReadAllDump.h"
-#include "context/VexContext.h"
+#include "context/Notices.h"
+#include "context/SettingsStore.h"
 #include "tools/GammaPage.h"
 #include "ui/Dialogs.h"
 
@@ -33,15 +34,15 @@ void ControlRegisterPage::CompareAllClick() {
     if (compareWindow == nullptr) return;
     TCompareAllForm& compare = *compareWindow;
     compare.Reset();
-    CurrentDumpPath = (app_.services.systemFolder / kReadAllDumpName).string();
+    CurrentDumpPath = (settings_.SystemFolder() / kReadAllDumpName).string();
     std::ifstream current(CurrentDumpPath, std::ios::binary);
     if (!current) {
-        app_.services.dialogs.ShowMessage(kNoDump);
+        notices_.dialogs.ShowMessage(kNoDump);
         return;
     }
     ui::FileDialogOptions& dialog = frame_.gamma->GT_OpenDlg;
     dialog.filter = kBackupFilter;
-    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(dialog);
+    const std::optional<std::string> chosen = notices_.dialogs.OpenFile(dialog);
     if (!chosen) return;
     dialog.fileName = *chosen;
     std::string name = *chosen;
@@ -51,7 +52,7 @@ void ControlRegisterPage::CompareAllClick() {
     BackupDumpPath = std::filesystem::is_regular_file(name, missing) ? name : std::string();
     std::ifstream backup(BackupDumpPath, std::ios::binary);
     if (BackupDumpPath.empty() || !backup) {
-        app_.services.dialogs.ShowMessage(kOpenBackupFail);
+        notices_.dialogs.ShowMessage(kOpenBackupFail);
         return;
     }
     if (compare.CompareReadAllDumps(backup, current)) compare.Show();

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "bench/AccessPortWindow.h"
+#include "bench/BenchState.h"
 #include "bench/BitEditorWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterMarks.h"
 #include "bench/RegisterTables.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/CellRecord.h"
+#include "context/Notices.h"
 #include "device/RegisterBench.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -29,13 +32,13 @@ constexpr const char* kNoHelpFile = "Can not find the help file!";
 
 }  // namespace
 
-uint8_t ControlRegisterPage::TconIndexPort() const { return TconIndexPortFor(app_.link.ScalerType()); }
+uint8_t ControlRegisterPage::TconIndexPort() const { return TconIndexPortFor(board_.link.ScalerType()); }
 
-uint8_t ControlRegisterPage::TconDataPort() const { return TconDataPortFor(app_.link.ScalerType()); }
+uint8_t ControlRegisterPage::TconDataPort() const { return TconDataPortFor(board_.link.ScalerType()); }
 
 std::optional<IndexSelect> ControlRegisterPage::IndexBefore(uint8_t reg) const {
     if (reg != TconDataPort()) return std::nullopt;
-    return IndexSelect{TconIndexPort(), app_.bench.LastWrittenValue};
+    return IndexSelect{TconIndexPort(), cells_.LastWrittenValue};
 }
 
 void ControlRegisterPage::ShowRegisterCell(uint8_t reg, uint8_t value) {
@@ -43,29 +46,27 @@ void ControlRegisterPage::ShowRegisterCell(uint8_t reg, uint8_t value) {
 }
 
 void ControlRegisterPage::sgCRSetEditText(const ui::StringGrid& grid, int col, int row, const std::string& text) {
-    app_.bench.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
-    app_.bench.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
-    app_.bench.EditGrid = &grid;
+    cells_.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    cells_.EditGrid = &grid;
 }
 
 void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
-    if (key != ui::kEnterChar || app_.Yielding()) return;
-    BenchState& bench = app_.bench;
+    if (key != ui::kEnterChar || board_.Yielding()) return;
     // Nothing typed yet, or typed in another grid: there is nothing of this
     // grid's to write.
-    if (bench.EditGrid != &grid || bench.EditCell.row == 0 || bench.EditCell.column == 0) return;
-    const uint8_t reg = RegisterAt(bench.EditCell.row, bench.EditCell.column);
-    const uint8_t value = bench.EditValue;
-    bench.PageImage[reg] = value;
-    WriteGridRegister(app_.link, reg, value, IndexBefore(reg));
-    bench.LastWrittenValue = value;
+    if (cells_.EditGrid != &grid || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
+    const uint8_t reg = RegisterAt(cells_.EditCell.row, cells_.EditCell.column);
+    const uint8_t value = cells_.EditValue;
+    bench_.PageImage[reg] = value;
+    WriteGridRegister(board_.link, reg, value, IndexBefore(reg));
+    cells_.LastWrittenValue = value;
     if (CompareActive == 1) ReComp();
 }
 
 void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, int row, bool& /*canSelect*/) {
-    if (app_.Yielding()) return;
-    BenchState& bench = app_.bench;
-    const GridCell left = bench.SelectedCell;
+    if (board_.Yielding()) return;
+    const GridCell left = cells_.SelectedCell;
     // The IIC Device tab keeps its device's bytes in the page image: the
     // scaler's register read back goes to sgCR's cell only.
     const bool intoImage = &grid != frame_.iicDeviceGrid();
@@ -74,18 +75,18 @@ void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, in
         // The same cell again: over frames the read goes out, its reply is
         // not taken.
         const bool otherCell = row != left.row || col != left.column;
-        if (const auto value = ReadGridRegister(app_.link, reg, IndexBefore(reg), otherCell, bench.PageImage)) {
+        if (const auto value = ReadGridRegister(board_.link, reg, IndexBefore(reg), otherCell, bench_.PageImage)) {
             ShowRegisterCell(reg, *value);
-            if (intoImage) bench.PageImage[reg] = *value;
+            if (intoImage) bench_.PageImage[reg] = *value;
         }
     }
-    bench.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    cells_.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
 
     const uint8_t reg = RegisterAt(row, col);
     if (frame_.sgTC->ActivePageIndex() == TfMainForm::kTabControlRegister) {
         RegisterHelp& help = *frame_.registerHelp;
         if (help.IsHelpWindowOpen()) {
-            help.ShowTopic(help.TopicFor(RegHelpTopic(reg, PageSelect->ItemIndex(), app_.ModelSlot), app_.ModelSlot));
+            help.ShowTopic(help.TopicFor(RegHelpTopic(reg, PageSelect->ItemIndex(), ModelSlot), ModelSlot));
         }
         frame_.activateWindow();
         frame_.sgTC->setFocus();
@@ -98,8 +99,8 @@ void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, in
 
 int32_t ControlRegisterPage::CurrentCellTopic() const {
     const uint8_t reg = RegisterAt(sgCR->Row(), sgCR->Col());
-    const int32_t topic = RegHelpTopic(reg, PageSelect->ItemIndex(), app_.ModelSlot);
-    return frame_.registerHelp->TopicFor(topic, app_.ModelSlot);
+    const int32_t topic = RegHelpTopic(reg, PageSelect->ItemIndex(), ModelSlot);
+    return frame_.registerHelp->TopicFor(topic, ModelSlot);
 }
 
 void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
@@ -107,15 +108,15 @@ void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/)
     RegisterHelp& help = *frame_.registerHelp;
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
-        app_.services.dialogs.MessageBox(kNoHelpFile, "", ui::MB_OK);
+        notices_.dialogs.MessageBox(kNoHelpFile, "", ui::MB_OK);
         return;
     }
     if (const std::optional<std::string> problem = help.HelpFileProblem()) {
-        app_.services.dialogs.MessageBox(*problem, "", ui::MB_OK);
+        notices_.dialogs.MessageBox(*problem, "", ui::MB_OK);
         return;
     }
     help.ShowTopic(CurrentCellTopic());
-    if (app_.HelpOwnerWindow != nullptr) app_.HelpOwnerWindow->activateWindow();
+    if (notices_.HelpOwnerWindow != nullptr) notices_.HelpOwnerWindow->activateWindow();
 }
 
 void ControlRegisterPage::ShowHelpOfCurrentCell() {
@@ -125,22 +126,22 @@ void ControlRegisterPage::ShowHelpOfCurrentCell() {
     frame_.activateWindow();
     help.ShowTopic(CurrentCellTopic());
     frame_.raise();
-    if (app_.HelpOwnerWindow != nullptr) app_.HelpOwnerWindow->activateWindow();
+    if (notices_.HelpOwnerWindow != nullptr) notices_.HelpOwnerWindow->activateWindow();
 }
 
 void ControlRegisterPage::sgCRDrawCell(int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
     if (state.fixed || col < 1 || row < 1) return;
     const uint8_t reg = RegisterAt(row, col);
-    const MarkSettings settings{CompareMarking == 1, app_.ColorMarkEnabled != 0, FirstReadPending == 1,
-                                app_.PageMask, app_.ModelSlot};
-    const RegisterMark mark = MarkOf(reg, app_.bench, settings);
+    const MarkSettings settings{CompareMarking == 1, ColorMarkEnabled != 0, FirstReadPending == 1,
+                                PageMask, ModelSlot};
+    const RegisterMark mark = MarkOf(reg, bench_, settings);
     if (mark == RegisterMark::None) return;
     painter.fillRect(rect, ui::ToQColor(MarkColor(mark)));
     painter.setPen(Qt::black);
-    ui::TextOut(painter, rect.left() + 3, rect.top(), HexByte(app_.bench.PageImage[reg]));
+    ui::TextOut(painter, rect.left() + 3, rect.top(), HexByte(bench_.PageImage[reg]));
 }
 
-void ControlRegisterPage::ColorMarkClick() { app_.ColorMarkEnabled = ColorMark->Checked() ? 1 : 0; }
+void ControlRegisterPage::ColorMarkClick() { ColorMarkEnabled = ColorMark->Checked() ? 1 : 0; }
 
 void ControlRegisterPage::PortWindowClick() {
     if (accessPortWindow == nullptr) return;

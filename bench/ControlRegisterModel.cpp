@@ -4,7 +4,7 @@
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
 #include "device/ModelDetection.h"
 #include "link/ScalerModels.h"
 
@@ -23,13 +23,21 @@ void ControlRegisterPage::ConnectModelDetection() {
         ScalarTypeLock->SetChecked(true);
         ComboBox1->SetEnabled(true);
     };
-    app_.models.SetHooks(std::move(hooks));
+    board_.models.SetHooks(std::move(hooks));
 }
 
+std::array<uint8_t, kScalerModelCount> ControlRegisterPage::ModelCrystals() {
+    std::array<uint8_t, kScalerModelCount> crystals{};
+    for (size_t type = 0; type < crystals.size(); ++type) crystals[type] = ScalerModelTable()[type].crystal;
+    return crystals;
+}
+
+void ControlRegisterPage::SelectModelSlot() { ModelSlot = ModelSlotFor(board_.link.ScalerType()); }
+
 void ControlRegisterPage::ShowCrystalOf(uint8_t scalerType) {
-    if (scalerType >= app_.CrystalIndexByType.size()) return;
+    if (scalerType >= CrystalIndexByType.size()) return;
     BoxScalerCrystal->SetEnabled(true);
-    BoxScalerCrystal->SetItemIndex(app_.CrystalIndexByType[scalerType]);
+    BoxScalerCrystal->SetItemIndex(CrystalIndexByType[scalerType]);
 }
 
 void ControlRegisterPage::BuildPageSelectList(uint8_t scalerType) {

@@ -2,6 +2,7 @@
 // the choice of the page with the MCU-page guard, and the model and crystal
 // lists above the tabs.
 
+#include "bench/BenchState.h"
 #include "bench/ControlRegisterPage.h"
 
 #include <algorithm>
@@ -10,11 +11,14 @@
 
 #include "bench/GridCompare.h"
 #include "bench/MainWindow.h"
-#include "bench/TimingInformationPanel.h"
 #include "bench/RegisterGrid.h"
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterTables.h"
-#include "context/VexContext.h"
+#include "bench/TimingInformationPanel.h"
+#include "context/BoardAccess.h"
+#include "context/CellRecord.h"
+#include "context/Notices.h"
+#include "context/SettingsStore.h"
 #include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
@@ -31,12 +35,12 @@ constexpr int kInitialModelItem = 7;
 
 }  // namespace
 
-ControlRegisterPage::ControlRegisterPage(VexContext& app, TfMainForm& frame, ui::TabSheet& sheet)
-    : app_(app), frame_(frame) {
+ControlRegisterPage::ControlRegisterPage(BoardAccess& board, Notices& notices, SettingsStore& settings, CellRecord& cells, BenchState& bench, TfMainForm& frame, ui::TabSheet& sheet)
+    : board_(board), notices_(notices), settings_(settings), cells_(cells), bench_(bench), frame_(frame) {
     BuildModelSelector(frame);
     BuildTab(sheet);
-    timingPanel = std::make_unique<TimingInformationPanel>(app_, *this, sheet);
-    compare = std::make_unique<GridCompare>(app_, *this, sheet);
+    timingPanel = std::make_unique<TimingInformationPanel>(board_, bench_, *this, sheet);
+    compare = std::make_unique<GridCompare>(board_, notices_, bench_, *this, sheet);
     ConnectHandlers();
     ConnectModelDetection();
     WriteRegisterGridHeaders(*sgCR);
@@ -152,126 +156,126 @@ void ControlRegisterPage::ConnectHandlers() {
 void ControlRegisterPage::bbReadClick() {
     // A Read reached from the repaint of another one (a queued F6 or click)
     // would start a page read inside the page read.
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     frame_.ReArmTimer3();
     ClearTimingPanel();
     bbRead->SetEnabled(false);
-    app_.ProcessMessages();
-    app_.link.ArmNotice();
-    app_.link.McuStop(app_.LinkChoice());
+    board_.ProcessMessages();
+    board_.link.ArmNotice();
+    board_.link.McuStop(board_.LinkChoice());
 
     if (FirstReadPending == 1) {
         FirstReadPending = 0;
     } else {
-        app_.bench.PrevImage = app_.bench.PageImage;
+        bench_.PrevImage = bench_.PageImage;
     }
 
-    const uint8_t modelBefore = app_.link.ScalerType();
-    app_.models.Detect();
-    app_.SelectModelSlot();
-    if (app_.link.ScalerType() != modelBefore) {
-        BuildPageSelectList(app_.link.ScalerType());
-        app_.PageMask = 1;
+    const uint8_t modelBefore = board_.link.ScalerType();
+    board_.models.Detect();
+    SelectModelSlot();
+    if (board_.link.ScalerType() != modelBefore) {
+        BuildPageSelectList(board_.link.ScalerType());
+        PageMask = 1;
     }
-    app_.bench.PageIndex = 0;
+    PageIndex = 0;
 
     RegReadPage(PageToRead());
     if (CompareActive == 1) ReComp();
     // A Read started by F6 while the buttons are locked leaves them locked.
-    bbRead->SetEnabled(app_.bench.ButtonsLocked == 0);
+    bbRead->SetEnabled(ButtonsLocked == 0);
 }
 
 uint8_t ControlRegisterPage::PageToRead() const {
     const auto page = static_cast<uint8_t>(PageSelect->ItemIndex());  // no selection: 255
-    const ScalerModelRow* model = ScalerModelRowOf(app_.link.ScalerType());
+    const ScalerModelRow* model = ScalerModelRowOf(board_.link.ScalerType());
     if (model == nullptr || !model->Paged()) return 0;
     return page <= model->pageCount ? page : 0;
 }
 
 void ControlRegisterPage::bbStopClick() {
-    if (!app_.StartBusAction()) return;
-    app_.link.McuStop(app_.LinkChoice());
+    if (!board_.StartBusAction()) return;
+    board_.link.McuStop(board_.LinkChoice());
 }
 
 void ControlRegisterPage::bbRunClick() {
-    if (!app_.StartBusAction()) return;
-    app_.link.McuRun(app_.LinkChoice());
+    if (!board_.StartBusAction()) return;
+    board_.link.McuRun(board_.LinkChoice());
 }
 
 void ControlRegisterPage::PageSelectChange() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     if (RefuseMcuPage()) return;
     const int index = PageSelect->ItemIndex();
-    const int32_t mask = PageMaskOf(index, app_.ModelSlot);
+    const int32_t mask = PageMaskOf(index, ModelSlot);
     if (mask < 0) {
-        app_.PageMask = 1;
+        PageMask = 1;
         return;
     }
-    app_.PageMask = static_cast<uint32_t>(mask);
-    app_.bench.PrevImage = app_.bench.PageImage;
+    PageMask = static_cast<uint32_t>(mask);
+    bench_.PrevImage = bench_.PageImage;
     // The open help window follows to the current cell's topic on the new page.
     if (frame_.registerHelp->IsHelpWindowOpen()) {
         frame_.registerHelp->ShowTopic(CurrentCellTopic());
         frame_.activateWindow();
     }
-    app_.bench.PageIndex = static_cast<uint8_t>(index);
+    PageIndex = static_cast<uint8_t>(index);
 
     // The halt goes by the stored link, not by the connection window's choice.
-    app_.link.McuStopOnLink();
-    app_.link.pacer().BusyWait(kPageChangeHaltWait);
+    board_.link.McuStopOnLink();
+    board_.link.pacer().BusyWait(kPageChangeHaltWait);
     RegReadPage(static_cast<uint8_t>(index));
 }
 
 bool ControlRegisterPage::RefuseMcuPage() {
     const ScalerModelRow* model = ScalerModelRowOf(ComboBox1->ItemIndex());
     if (model == nullptr || !model->IsMcuPage(PageSelect->ItemIndex())) return false;
-    if (app_.bench.PageIndex >= PageSelect->ItemCount()) app_.bench.PageIndex = 0;
-    PageSelect->SetItemIndex(app_.bench.PageIndex);
-    app_.services.dialogs.ShowMessage(kMcuPageRefused);
+    if (PageIndex >= PageSelect->ItemCount()) PageIndex = 0;
+    PageSelect->SetItemIndex(PageIndex);
+    notices_.dialogs.ShowMessage(kMcuPageRefused);
     return true;
 }
 
 void ControlRegisterPage::ComboBox1Change() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     bbReadClick();
     if (!ScalarTypeLock->Checked()) return;
-    app_.models.Detect();
-    app_.SelectModelSlot();
-    app_.PageMask = 1;
-    app_.bench.PageIndex = 0;
+    board_.models.Detect();
+    SelectModelSlot();
+    PageMask = 1;
+    PageIndex = 0;
 }
 
 void ControlRegisterPage::ScalarTypeLockClick() {
     if (ScalarTypeLock->Checked()) {
         frame_.ReArmTimer3();
-        app_.models.Detect();  // takes the model from the list now
-        app_.SelectModelSlot();
-        app_.PageMask = 1;
+        board_.models.Detect();  // takes the model from the list now
+        SelectModelSlot();
+        PageMask = 1;
         ComboBox1->SetEnabled(true);
     } else {
         ComboBox1->SetEnabled(false);
-        app_.bench.TypeLock[1] = 0;
-        app_.PageMask = 1;
+        board_.models.TypeLock[1] = 0;
+        PageMask = 1;
     }
 }
 
 void ControlRegisterPage::gettypeClick() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     frame_.ReArmTimer3();
-    app_.link.ArmNotice();
-    app_.models.Detect();
-    app_.SelectModelSlot();
+    board_.link.ArmNotice();
+    board_.models.Detect();
+    SelectModelSlot();
     // Rebuilt even for the same model; no page is read, and PageMask and the
     // remembered page stay as they are.
-    BuildPageSelectList(app_.link.ScalerType());
+    BuildPageSelectList(board_.link.ScalerType());
 }
 
 void ControlRegisterPage::BoxScalerCrystalChange() {
-    const uint8_t type = app_.link.ScalerType();
+    const uint8_t type = board_.link.ScalerType();
     // No model selected (255): nothing to remember the crystal for.
     const int crystal = BoxScalerCrystal->ItemIndex();
-    if (type >= app_.CrystalIndexByType.size() || crystal < 0) return;
-    app_.CrystalIndexByType[type] = static_cast<uint8_t>(crystal);
+    if (type >= CrystalIndexByType.size() || crystal < 0) return;
+    CrystalIndexByType[type] = static_cast<uint8_t>(crystal);
 }
 
 bool ControlRegisterPage::ApplyReadAllSwitch() {
@@ -283,11 +287,11 @@ bool ControlRegisterPage::ApplyReadAllSwitch() {
 }
 
 void ControlRegisterPage::ToggleButtonLock() {
-    const bool lock = app_.bench.ButtonsLocked == 0;
+    const bool lock = ButtonsLocked == 0;
     bbStop->SetEnabled(!lock);
     bbRun->SetEnabled(!lock);
     bbRead->SetEnabled(!lock);
-    app_.bench.ButtonsLocked = lock ? 1 : 0;
+    ButtonsLocked = lock ? 1 : 0;
 }
 
 void ControlRegisterPage::ShowTimingInfo() { timingPanel->ShowTimingInfo(); }

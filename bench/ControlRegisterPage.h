@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/RegisterBench.h"
+#include "link/ScalerModels.h"
 
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -24,7 +25,11 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+class SettingsStore;
+struct CellRecord;
+struct BenchState;
 class TfMainForm;
 class TAdjustWindow;
 class GridCompare;
@@ -38,7 +43,7 @@ class ControlRegisterPage {
 public:
     // The tab's controls go on sheet, the model selector on the frame above
     // the tabs.
-    ControlRegisterPage(VexContext& app, TfMainForm& frame, ui::TabSheet& sheet);
+    ControlRegisterPage(BoardAccess& board, Notices& notices, SettingsStore& settings, CellRecord& cells, BenchState& bench, TfMainForm& frame, ui::TabSheet& sheet);
     ~ControlRegisterPage();
 
     // What the page read shows in lbStatus.
@@ -80,10 +85,22 @@ public:
     std::unique_ptr<TimingInformationPanel> timingPanel;
     std::unique_ptr<GridCompare> compare;
 
+    // The model slot of the model found last (SelectModelSlot takes it from
+    // the link's ScalerType), the page mask of the Page Select choice, "Enable
+    // Color Mark", the crystal list's choice per model, the Page Select index,
+    // and the tool bar's lock of Stop, Run and Read.
+    int32_t ModelSlot = 0;
+    uint32_t PageMask = 1;
+    uint8_t ColorMarkEnabled = 0;
+    std::array<uint8_t, kScalerModelCount> CrystalIndexByType = ModelCrystals();
+    uint8_t PageIndex = 0;
+    int32_t ButtonsLocked = 0;
+    void SelectModelSlot();
+
     // 1 from construction until the first Read: no colour marks, and that
     // Read keeps no previous image.
     uint8_t FirstReadPending = 1;
-    // The grid paints the registers of BenchState.DiffList.
+    // The grid paints the registers of the compare's DiffList.
     uint8_t CompareMarking = 0;
     // A grid compare is shown; Read re-runs it.
     uint8_t CompareActive = 0;
@@ -109,7 +126,7 @@ public:
     void bbRunClick();
     void PageSelectChange();
     // True when the Page Select choice is one of the MCU pages, which this
-    // tab cannot read: Page Select returns to BenchState.PageIndex and a
+    // tab cannot read: Page Select returns to PageIndex and a
     // message says so.
     bool RefuseMcuPage();
     void ComboBox1Change();
@@ -185,6 +202,8 @@ private:
     uint8_t PageToRead() const;
     // The model detection's hooks: the lock box and list, the crystal.
     void ConnectModelDetection();
+    // Each model's crystal item, as the crystal list starts.
+    static std::array<uint8_t, kScalerModelCount> ModelCrystals();
     void ShowCrystalOf(uint8_t scalerType);
     // The register of a grid cell (row and column from 1), in 8 bits.
     static uint8_t RegisterAt(int row, int col) { return static_cast<uint8_t>(16 * (row - 1) + col - 1); }
@@ -200,7 +219,11 @@ private:
     void ShowPageImage();
     void ShowPageImageRow(int row);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    SettingsStore& settings_;
+    CellRecord& cells_;
+    BenchState& bench_;
     TfMainForm& frame_;
 };
 

@@ -3,8 +3,9 @@
 
 #include <array>
 
+#include "bench/BenchState.h"
 #include "bench/ControlRegisterPage.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
 #include "device/RegisterBench.h"
 #include "link/HexText.h"
 
@@ -19,7 +20,7 @@ constexpr const char* kFailed = ControlRegisterPage::kStatusFailed;
 }  // namespace
 
 void ControlRegisterPage::ShowPageImageRow(int row) {
-    const auto& image = app_.bench.PageImage;
+    const auto& image = bench_.PageImage;
     for (int c = 0; c < 16; ++c) sgCR->SetCells(c + 1, row + 1, HexByte(image[static_cast<size_t>(row * 16 + c)]));
 }
 
@@ -28,24 +29,24 @@ void ControlRegisterPage::ShowPageImage() {
 }
 
 bool ControlRegisterPage::RegReadPage(uint8_t page) {
-    std::array<uint8_t, 256>& image = app_.bench.PageImage;
+    std::array<uint8_t, 256>& image = bench_.PageImage;
 
     // The status repaints before the bus is taken: no window event may be
     // handled while the page read holds the bus.
     lbStatus->SetCaption(kReading);
-    app_.ProcessMessages();
+    board_.ProcessMessages();
 
     const PageReadResult read = ReadRegisterPage(
-        app_.link, page, image, [this](int row) { ShowPageImageRow(row); },
+        board_.link, page, image, [this](int row) { ShowPageImageRow(row); },
         [this, &image] {
-            app_.bench.PageShadow = image;
+            bench_.PageShadow = image;
             if (Timinginfo->Checked()) {
                 const int input = image[0x49] & 0x03;
                 if (input != 3) ComboBox4->SetItemIndex(input);
             }
             ShowPageImage();
             if (LooksLikeDeadBus(image)) {
-                app_.bench.TypeLock[1] = 0;
+                board_.models.TypeLock[1] = 0;
             } else if (Timinginfo->Checked()) {
                 ShowTimingInfo();
             }

@@ -12,12 +12,14 @@
 #include "bench/MainWindow.h"
 #include "bench/ReadAllDump.h"
 #include "bench/ReadingMessageWindow.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
+#include "context/SettingsStore.h"
 #include "platform/AtomicFile.h"
 #include "tools/GammaPage.h"
 #include "ui/ControlBuilders.h"
-#include "ui/LongestTexts.h"
 #include "ui/Dialogs.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -77,16 +79,16 @@ void ControlRegisterPage::CheckBoxDisableReadAllClick() {
 
 void ControlRegisterPage::ReadAllClick() {
     // A click queued while another bus operation yields starts nothing.
-    if (app_.Yielding() || readingBox == nullptr) return;
+    if (board_.Yielding() || readingBox == nullptr) return;
     ReadAll->SetEnabled(false);
-    app_.link.ArmNotice();
-    app_.link.McuStopAndCheck(app_.LinkChoice());
-    app_.services.clock.Sleep(kHaltWaitMs);
+    board_.link.ArmNotice();
+    board_.link.McuStopAndCheck(board_.LinkChoice());
+    board_.clock.Sleep(kHaltWaitMs);
     // A compare shown from the dump before is out of date now.
     if (compareWindow != nullptr) compareWindow->Reset();
 
     TWaittingMessageBox& box = *readingBox;
-    box.DumpPath = app_.services.systemFolder / kReadAllDumpName;
+    box.DumpPath = settings_.SystemFolder() / kReadAllDumpName;
     box.DumpResult = false;
     box.RunDump = [this](TWaittingMessageBox& shown) { return RunReadAllDump(shown); };
     box.TimerWaittingMessage.SetEnabled(true);
@@ -125,47 +127,47 @@ bool ControlRegisterPage::RunReadAllDump(TWaittingMessageBox& box) {
 bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
     ProgressBarReadAll->SetPosition(0);
     LabelReadStaus->SetCaption("0%");
-    app_.ProcessMessages();
+    board_.ProcessMessages();
 
-    const int live = app_.LinkChoice();
-    app_.link.McuStopAndCheck(live);
-    ReadAllDump dump(app_.link, app_.services.clock);
+    const int live = board_.LinkChoice();
+    board_.link.McuStopAndCheck(live);
+    ReadAllDump dump(board_.link, board_.clock);
     if (!dump.CheckLink(live)) {
-        app_.link.McuStop(live);
+        board_.link.McuStop(live);
         if (!dump.CheckLink(live)) {
-            app_.services.dialogs.ShowMessage(kNoAnswer);
+            notices_.dialogs.ShowMessage(kNoAnswer);
             return false;
         }
     }
-    app_.models.Detect();
-    app_.SelectModelSlot();
-    app_.ProcessMessages();
+    board_.models.Detect();
+    SelectModelSlot();
+    board_.ProcessMessages();
 
-    const std::string text = dump.Run(app_.link.ScalerType(), app_.ModelSlot, [this](int percent) {
+    const std::string text = dump.Run(board_.link.ScalerType(), ModelSlot, [this](int percent) {
         ProgressBarReadAll->SetPosition(percent);
         LabelReadStaus->SetCaption(std::to_string(percent) + "%");
-        app_.ProcessMessages();
+        board_.ProcessMessages();
     });
     // The file is replaced whole: a failed write leaves the earlier dump.
     std::string error;
     if (!platform::WriteFileAtomically(path, text, &error)) {
-        app_.services.dialogs.ShowMessage("The register dump could not be written.\n" + error);
+        notices_.dialogs.ShowMessage("The register dump could not be written.\n" + error);
         return false;
     }
     return true;
 }
 
 void ControlRegisterPage::SaveReadAllCopy() {
-    const std::filesystem::path dumpPath = app_.services.systemFolder / kReadAllDumpName;
+    const std::filesystem::path dumpPath = settings_.SystemFolder() / kReadAllDumpName;
     std::error_code missing;
     if (!std::filesystem::is_regular_file(dumpPath, missing)) {
-        app_.services.dialogs.ShowMessage(kNoDumpYet);
+        notices_.dialogs.ShowMessage(kNoDumpYet);
         return;
     }
     GammaPage& gamma = *frame_.gamma;
     gamma.Btn_GTSave->SetEnabled(false);
     gamma.GT_SaveDlg.filter = kTextFilter;
-    const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(gamma.GT_SaveDlg);
+    const std::optional<std::string> chosen = notices_.dialogs.SaveFile(gamma.GT_SaveDlg);
     if (chosen) {
         gamma.GT_SaveDlg.fileName = *chosen;
         std::string name = *chosen;
@@ -180,14 +182,14 @@ void ControlRegisterPage::SaveReadAllCopy() {
         };
         std::error_code absent;
         if (SameFile(target, dumpPath)) {
-            app_.services.dialogs.ShowMessage("This is the register dump itself; nothing was copied.");
+            notices_.dialogs.ShowMessage("This is the register dump itself; nothing was copied.");
         } else if (std::filesystem::exists(target, absent)) {
-            const int answer = app_.services.dialogs.MessageBox(kOverwriteQuestion, kOverwriteCaption,
+            const int answer = notices_.dialogs.MessageBox(kOverwriteQuestion, kOverwriteCaption,
                                                                 ui::MB_YESNO | ui::MB_ICONWARNING);
             // The copy replaces the file in one step, so a failed copy keeps it.
-            if (answer == ui::IDYES && !copy()) app_.services.dialogs.ShowMessage(kSaveFail);
+            if (answer == ui::IDYES && !copy()) notices_.dialogs.ShowMessage(kSaveFail);
         } else {
-            app_.services.dialogs.ShowMessage(copy() ? kSaveOk : kSaveFail);
+            notices_.dialogs.ShowMessage(copy() ? kSaveOk : kSaveFail);
         }
     }
     gamma.Btn_GTSave->SetEnabled(true);

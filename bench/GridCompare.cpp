@@ -2,14 +2,16 @@
 
 #include <vector>
 
+#include "bench/BenchState.h"
 #include "bench/CompareDifferenceWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/PageFiles.h"
 #include "bench/RegisterTables.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
+#include "platform/AsciiText.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
-#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -34,7 +36,7 @@ constexpr PageCheck kPageChecks[] = {
 
 }  // namespace
 
-GridCompare::GridCompare(VexContext& app, ControlRegisterPage& page, ui::TabSheet& sheet) : app_(app), page_(page) {
+GridCompare::GridCompare(BoardAccess& board, Notices& notices, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet) : board_(board), notices_(notices), bench_(bench), page_(page) {
     // Beside Read, on the row of Stop, Run and Read.
     const QWidget& read = *page_.bbRead;
     Button3 = ui::NewButton(&sheet, "Compare", read.x() + read.width() + 16, read.y(), 75);
@@ -57,18 +59,17 @@ std::string GridCompare::DifferenceLine(uint8_t reg, uint8_t pageValue, uint8_t 
 }
 
 bool GridCompare::SamePage() {
-    const BenchState& bench = app_.bench;
     const auto say = [this](const char* message) {
-        app_.services.dialogs.MessageBox(message, kErrorCaption, ui::MB_OK);
+        notices_.dialogs.MessageBox(message, kErrorCaption, ui::MB_OK);
         return false;
     };
-    if ((bench.PageImage[kIdRegister] >> 4) != (bench.CompareImage[kIdRegister] >> 4)) {
+    if ((bench_.PageImage[kIdRegister] >> 4) != (bench_.CompareImage[kIdRegister] >> 4)) {
         return say("ID Code is different!!");
     }
-    const uint8_t type = app_.link.ScalerType();
+    const uint8_t type = board_.link.ScalerType();
     for (const PageCheck& check : kPageChecks) {
         if (type < check.firstType || type > check.lastType) continue;
-        if ((bench.PageImage[check.reg] & check.mask) != (bench.CompareImage[check.reg] & check.mask)) {
+        if ((bench_.PageImage[check.reg] & check.mask) != (bench_.CompareImage[check.reg] & check.mask)) {
             return say(check.message);
         }
     }
@@ -76,18 +77,17 @@ bool GridCompare::SamePage() {
 }
 
 void GridCompare::ScanAndShow() {
-    BenchState& bench = app_.bench;
-    const auto mask = static_cast<int32_t>(app_.PageMask);
+    const auto mask = static_cast<int32_t>(page_.PageMask);
     std::vector<std::string> lines;
     int32_t count = 0;
     for (int r = 0; r < 256; ++r) {
-        if (IsPortPairReg(r, mask, app_.ModelSlot) || IsVolatileReg(r, mask, app_.ModelSlot)) continue;
+        if (IsPortPairReg(r, mask, page_.ModelSlot) || IsVolatileReg(r, mask, page_.ModelSlot)) continue;
         const auto reg = static_cast<size_t>(r);
-        if (bench.PageImage[reg] == bench.CompareImage[reg]) continue;
-        lines.push_back(DifferenceLine(static_cast<uint8_t>(r), bench.PageImage[reg], bench.CompareImage[reg]));
-        bench.DiffList[static_cast<size_t>(count++)] = static_cast<uint8_t>(r);
+        if (bench_.PageImage[reg] == bench_.CompareImage[reg]) continue;
+        lines.push_back(DifferenceLine(static_cast<uint8_t>(r), bench_.PageImage[reg], bench_.CompareImage[reg]));
+        bench_.DiffList[static_cast<size_t>(count++)] = static_cast<uint8_t>(r);
     }
-    bench.DiffCount = count;
+    bench_.DiffCount = count;
     page_.CompareMarking = 1;
     page_.sgCR->viewport()->update();
     if (result_ != nullptr) {
@@ -110,7 +110,7 @@ void GridCompare::ReComp() {
 }
 
 void GridCompare::Button4Click() {
-    app_.bench.DiffCount = 0;
+    bench_.DiffCount = 0;
     page_.CompareMarking = 0;
     page_.sgCR->viewport()->update();
     Button4->SetEnabled(false);

@@ -12,14 +12,16 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+struct BenchState;
 class ControlRegisterPage;
 class PageFiles;
 class TCompResult;
 
 class GridCompare {
 public:
-    GridCompare(VexContext& app, ControlRegisterPage& page, ui::TabSheet& sheet);
+    GridCompare(BoardAccess& board, Notices& notices, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet);
 
     // "Compare" and "Clear".
     ui::Button* Button3;
@@ -45,7 +47,9 @@ private:
     // shows them.
     void ScanAndShow();
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    BenchState& bench_;
     ControlRegisterPage& page_;
     TCompResult* result_ = nullptr;
     PageFiles* pageFiles_ = nullptr;

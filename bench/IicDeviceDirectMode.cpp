@@ -5,7 +5,7 @@
 
 #include "bench/IicDevicePage.h"
 #include "bench/McuResetWindow.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
 #include "device/IicDevice.h"
 #include "link/HexText.h"
 
@@ -21,21 +21,21 @@ constexpr int kResetWaitMs = 1000;
 }  // namespace
 
 void IicDevicePage::rgDeviceClick() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     ApplyDeviceSelect();
     bbIICReadClick();
 }
 
 void IicDevicePage::HaltTwice() {
-    app_.link.McuStop(app_.LinkChoice());
-    app_.services.clock.Sleep(kHaltGapMs);
-    app_.link.McuStop(app_.LinkChoice());
+    board_.link.McuStop(board_.LinkChoice());
+    board_.clock.Sleep(kHaltGapMs);
+    board_.link.McuStop(board_.LinkChoice());
 }
 
 void IicDevicePage::ShowRememberedDevice(int item) {
     // The edits' change handlers store the same values back.
-    edAdress->SetText(HexByte(app_.iicDeviceDefaults.address[static_cast<size_t>(item)]));
-    edLength->SetText(HexByte(app_.iicDeviceDefaults.end[static_cast<size_t>(item)]));
+    edAdress->SetText(HexByte(iicDeviceDefaults.address[static_cast<size_t>(item)]));
+    edLength->SetText(HexByte(iicDeviceDefaults.end[static_cast<size_t>(item)]));
 }
 
 void IicDevicePage::EnableReading(bool enabled) {
@@ -47,18 +47,17 @@ void IicDevicePage::EnableReading(bool enabled) {
 
 void IicDevicePage::ApplyDeviceSelect() {
     ShowStatus(kReading);
-    app_.ProcessMessages();
-    BenchState& bench = app_.bench;
-    BoardLink& link = app_.link;
+    board_.ProcessMessages();
+    BoardLink& link = board_.link;
     const int item = rgDevice->ItemIndex();
     // Leaving one mode for another item: the mode in force ends first, except
     // when the tab is entered, where the selected mode is simply entered again.
-    const bool leave = bench.DirectMode != 0 && edAdress->Text() == "94" && bench.EnteringDeviceTab == 0;
+    const bool leave = DirectMode != 0 && edAdress->Text() == "94" && EnteringDeviceTab == 0;
     if (item == kThroughMcu || item < 0) {
         EnableReading(true);
         if (leave) LeaveDirectMode();
         ShowRememberedDevice(kThroughMcu);
-        bench.DirectMode = 0;
+        DirectMode = 0;
         ShowStatus(kDone);
         return;
     }
@@ -69,21 +68,20 @@ void IicDevicePage::ApplyDeviceSelect() {
     if (leave) LeaveDirectMode();
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
-        bench.DirectMode = static_cast<uint8_t>(item);
-        SetDirectMode(link, app_.DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
+        DirectMode = static_cast<uint8_t>(item);
+        SetDirectMode(link, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
     }
     ShowStatus(kDone);
 }
 
 void IicDevicePage::LeaveDirectMode() {
-    BenchState& bench = app_.bench;
-    BoardLink& link = app_.link;
+    BoardLink& link = board_.link;
     // No mode was entered: there is nothing to leave, and the write below
     // would reset the MCU for nothing.
-    if (bench.DirectMode == 0) return;
+    if (DirectMode == 0) return;
     HaltTwice();
-    ClearDirectMode(link, app_.DirectDeviceAddress, bench.DirectMode == kDirectModeOne ? 1 : 2);
-    if (bench.NoResetPrompt == 0 && mcuResetWindow != nullptr) {
+    ClearDirectMode(link, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2);
+    if (NoResetPrompt == 0 && mcuResetWindow != nullptr) {
         mcuResetWindow->Timer_MCURESET.SetInterval(kResetWaitMs);
         mcuResetWindow->Timer_MCURESET.SetEnabled(true);
         mcuResetWindow->ShowModal();

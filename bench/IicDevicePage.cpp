@@ -2,6 +2,7 @@
 // the address and end edits, the grid's edit, Enter and painting, and the
 // raw messages of "SendData".
 
+#include "bench/BenchState.h"
 #include "bench/IicDevicePage.h"
 
 #include <QLayout>
@@ -9,7 +10,9 @@
 #include <algorithm>
 
 #include "bench/RegisterGrid.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/CellRecord.h"
+#include "context/Notices.h"
 #include "device/IicDevice.h"
 #include "link/HexText.h"
 #include "ui/Canvas.h"
@@ -34,7 +37,7 @@ void SetTextColor(ui::Edit& edit, ui::BgrColor color) {
 
 }  // namespace
 
-IicDevicePage::IicDevicePage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+IicDevicePage::IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& cells, BenchState& bench, ui::TabSheet& sheet) : board_(board), notices_(notices), cells_(cells), bench_(bench) {
     BuildControls(sheet);
     ConnectHandlers();
 }
@@ -113,81 +116,80 @@ bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != k
 void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
 
 void IicDevicePage::ShowDeviceImageRow(int row) {
-    const auto& image = app_.bench.PageImage;
+    const auto& image = bench_.PageImage;
     for (int c = 0; c < 16; ++c) sgIIC->SetCells(c + 1, row + 1, HexByte(image[static_cast<size_t>(row * 16 + c)]));
 }
 
 void IicDevicePage::ShowDeviceImage() {
-    const auto& image = app_.bench.PageImage;
-    const int end = app_.link.DeviceEnd();
+    const auto& image = bench_.PageImage;
+    const int end = board_.link.DeviceEnd();
     for (int offset = 0; offset <= end && offset < 256; ++offset) {
         sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(image[static_cast<size_t>(offset)]));
     }
 }
 
 void IicDevicePage::bbIICStopClick() {
-    if (!app_.StartBusAction()) return;
-    app_.link.McuStop(app_.LinkChoice());
+    if (!board_.StartBusAction()) return;
+    board_.link.McuStop(board_.LinkChoice());
 }
 
 void IicDevicePage::bbIICRunClick() {
-    if (!app_.StartBusAction()) return;
-    app_.link.McuRun(app_.LinkChoice());
+    if (!board_.StartBusAction()) return;
+    board_.link.McuRun(board_.LinkChoice());
 }
 
 void IicDevicePage::edAdressChange() {
-    app_.link.ParseDeviceAddress(edAdress->Text());
+    board_.link.ParseDeviceAddress(edAdress->Text());
     const int item = rgDevice->ItemIndex();
-    if (item >= 0) app_.iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(app_.link.DeviceAddress());
+    if (item >= 0) iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.link.DeviceAddress());
 }
 
 void IicDevicePage::edLengthChange() {
-    app_.link.ParseDeviceEnd(edLength->Text());
+    board_.link.ParseDeviceEnd(edLength->Text());
     const int item = rgDevice->ItemIndex();
-    if (item >= 0) app_.iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(app_.link.DeviceEnd());
+    if (item >= 0) iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.link.DeviceEnd());
 }
 
 void IicDevicePage::sgIICSetEditText(int col, int row, const std::string& text) {
-    app_.link.ParseDeviceAddress(edAdress->Text());
-    app_.bench.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
-    app_.bench.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
-    app_.bench.EditGrid = sgIIC;
+    board_.link.ParseDeviceAddress(edAdress->Text());
+    cells_.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    cells_.EditGrid = sgIIC;
 }
 
 void IicDevicePage::sgIICKeyPress(char& key) {
-    if (key != ui::kEnterChar || app_.Yielding()) return;
-    BenchState& bench = app_.bench;
+    if (key != ui::kEnterChar || board_.Yielding()) return;
     // Nothing typed in this grid yet: there is nothing to write.
-    if (bench.EditGrid != sgIIC || bench.EditCell.row == 0 || bench.EditCell.column == 0) return;
-    app_.link.ArmNotice();
-    const auto offset = static_cast<uint8_t>(16 * (bench.EditCell.row - 1) + bench.EditCell.column - 1);
-    const uint8_t value = bench.EditValue;
-    const auto device = static_cast<uint8_t>(app_.link.DeviceAddress());
+    if (cells_.EditGrid != sgIIC || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
+    board_.link.ArmNotice();
+    const auto offset = static_cast<uint8_t>(16 * (cells_.EditCell.row - 1) + cells_.EditCell.column - 1);
+    const uint8_t value = cells_.EditValue;
+    const auto device = static_cast<uint8_t>(board_.link.DeviceAddress());
     // Offset 0x94 of the control slave is never written from the grid.
-    if (offset == app_.DirectDeviceAddress && device == app_.DirectDeviceAddress) {
-        sgIIC->SetCells(bench.EditCell.column, bench.EditCell.row, HexByte(bench.PageImage[offset]));
+    if (offset == DirectDeviceAddress && device == DirectDeviceAddress) {
+        sgIIC->SetCells(cells_.EditCell.column, cells_.EditCell.row, HexByte(bench_.PageImage[offset]));
         return;
     }
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
-    if (direct && !app_.link.SpeaksFrames()) {
-        if (offset == control_slave::kModeOneRegister) app_.DirectModeMirror[0] = value;
-        if (offset == control_slave::kModeTwoRegister) app_.DirectModeMirror[1] = value;
+    if (direct && !board_.link.SpeaksFrames()) {
+        if (offset == control_slave::kModeOneRegister) DirectModeMirror[0] = value;
+        if (offset == control_slave::kModeTwoRegister) DirectModeMirror[1] = value;
     }
-    WriteDeviceByte(app_.link, app_.services.clock, direct, app_.DirectDeviceAddress, offset, value);
+    WriteDeviceByte(board_.link, board_.clock, direct, DirectDeviceAddress, offset, value);
     // The image follows the device on every link, so "Save" saves what the
     // grid shows.
-    bench.PageImage[offset] = value;
-    bench.LastWrittenValue = value;
+    bench_.PageImage[offset] = value;
+    cells_.LastWrittenValue = value;
 }
 
 void IicDevicePage::sgIICDrawCell(int col, int row, const QRect& rect, QPainter& painter) {
     if (!InDirectModeAt94()) return;
     const int item = rgDevice->ItemIndex();
     uint8_t value = 0;
-    if (item == kDirectModeOne && col == 1 && row == 10 && (app_.DirectModeMirror[0] & 0x40)) {
-        value = app_.DirectModeMirror[0];
-    } else if (item == kDirectModeTwo && col == 16 && row == 7 && (app_.DirectModeMirror[1] & 0x80)) {
-        value = app_.DirectModeMirror[1];
+    if (item == kDirectModeOne && col == 1 && row == 10 && (DirectModeMirror[0] & 0x40)) {
+        value = DirectModeMirror[0];
+    } else if (item == kDirectModeTwo && col == 16 && row == 7 && (DirectModeMirror[1] & 0x80)) {
+        value = DirectModeMirror[1];
     } else {
         return;
     }
@@ -197,7 +199,7 @@ void IicDevicePage::sgIICDrawCell(int col, int row, const QRect& rect, QPainter&
 }
 
 void IicDevicePage::SendDataClick() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     std::array<uint8_t, 8> message{};
     int n = 0;
     while (n < 8 && !Edits[static_cast<size_t>(n)]->Text().empty()) {
@@ -205,12 +207,12 @@ void IicDevicePage::SendDataClick() {
         ++n;
     }
     if (n < 3) {
-        app_.services.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
+        notices_.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
         return;
     }
     // A device that does not answer shows zeros, never an earlier reply.
     std::array<uint8_t, kSendDataReadBack + 1> reply{};
-    app_.link.WriteThenRead(std::span<const uint8_t>(message.data(), static_cast<size_t>(n)), kSendDataWaitMs,
+    board_.link.WriteThenRead(std::span<const uint8_t>(message.data(), static_cast<size_t>(n)), kSendDataWaitMs,
                             kSendDataReadBack, reply);
     for (int k = 0; k < kSendDataReadBack; ++k) Edits[static_cast<size_t>(8 + k)]->SetText(HexByte(reply[static_cast<size_t>(k)]));
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "device/IicDevice.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
@@ -22,7 +23,10 @@ class QRect;
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+struct CellRecord;
+struct BenchState;
 class TForm3;
 
 class IicDevicePage {
@@ -39,7 +43,7 @@ public:
     static constexpr const char* kStatusWriteFailed = "  Write failed";
     static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
 
-    IicDevicePage(VexContext& app, ui::TabSheet& sheet);
+    IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& cells, BenchState& bench, ui::TabSheet& sheet);
 
     ui::StringGrid* sgIIC;
     ui::RadioGroup* rgDevice;
@@ -57,6 +61,25 @@ public:
     // The "MCU Reset" window shown after a direct mode is left; set by the
     // program when it creates its windows.
     TForm3* mcuResetWindow = nullptr;
+
+    // The remembered addresses and end offsets of the three "Device Select"
+    // items.
+    struct IicDeviceDefaults {
+        std::array<uint8_t, 3> address{0xA0, 0x94, 0x94};
+        std::array<uint8_t, 3> end{0xFF, 0xFF, 0xFF};
+    };
+    IicDeviceDefaults iicDeviceDefaults;
+    // The control slave's address, and the direct-mode commands last written
+    // to its two mode registers.
+    uint8_t DirectDeviceAddress = control_slave::kAddress;
+    std::array<uint8_t, 2> DirectModeMirror{0x40, 0x80};
+    // The direct mode the bench put the control slave in (0: none); set while
+    // the main window enters this tab, so that re-applying the selection does
+    // not leave it; set while the program ends, so that leaving it shows no
+    // "MCU Reset" window.
+    uint8_t DirectMode = 0;
+    uint8_t EnteringDeviceTab = 0;
+    uint8_t NoResetPrompt = 0;
 
     void bbIICStopClick();
     void bbIICRunClick();
@@ -98,7 +121,10 @@ private:
     // false when a transfer failed.
     bool ReadDirect(int item);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    CellRecord& cells_;
+    BenchState& bench_;
 };
 
 }  // namespace vex

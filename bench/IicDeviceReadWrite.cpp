@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "bench/BenchState.h"
 #include "bench/IicDevicePage.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "device/IicDevice.h"
 #include "link/HexText.h"
 #include "ui/Dialogs.h"
@@ -27,22 +29,22 @@ constexpr const char* kNotSent = IicDevicePage::kStatusNotSent;
 }  // namespace
 
 bool IicDevicePage::HaltAndCheckEdits() {
-    app_.link.ArmNotice();
-    app_.link.McuStop(app_.LinkChoice());
+    board_.link.ArmNotice();
+    board_.link.McuStop(board_.LinkChoice());
     if (!edAdress->Text().empty() && !edLength->Text().empty()) return true;
-    app_.services.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
+    notices_.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
     return false;
 }
 
 void IicDevicePage::bbIICReadClick() {
-    if (app_.Yielding()) return;
-    BoardLink& link = app_.link;
+    if (board_.Yielding()) return;
+    BoardLink& link = board_.link;
     if (!HaltAndCheckEdits()) return;
     HaltBeforeDeviceRead(link);
     link.ParseDeviceAddress(edAdress->Text());
     link.ParseDeviceEnd(edLength->Text());
     ShowStatus(kReading);
-    app_.ProcessMessages();
+    board_.ProcessMessages();
 
     const int item = rgDevice->ItemIndex();
     bool ok = true;
@@ -52,27 +54,27 @@ void IicDevicePage::bbIICReadClick() {
     } else {
         // Over frames the rows show as they arrive, whole rows also past
         // the end.
-        ok = ReadDeviceThroughMcu(link, app_.bench.PageImage, [this](int row) { ShowDeviceImageRow(row); });
+        ok = ReadDeviceThroughMcu(link, bench_.PageImage, [this](int row) { ShowDeviceImageRow(row); });
         if (!link.SpeaksFrames()) ShowDeviceImage();
     }
     ShowStatus(ok ? kDone : kReadFailed);
 }
 
 bool IicDevicePage::ReadDirect(int item) {
-    BoardLink& link = app_.link;
-    auto& image = app_.bench.PageImage;
+    BoardLink& link = board_.link;
+    auto& image = bench_.PageImage;
     const bool ok = ReadDeviceDirect(link, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(),
-                                     app_.DirectDeviceAddress, image);
-    if (item == kDirectModeOne) app_.DirectModeMirror[0] = image[control_slave::kModeOneRegister];
-    if (item == kDirectModeTwo) app_.DirectModeMirror[1] = image[control_slave::kModeTwoRegister];
+                                     DirectDeviceAddress, image);
+    if (item == kDirectModeOne) DirectModeMirror[0] = image[control_slave::kModeOneRegister];
+    if (item == kDirectModeTwo) DirectModeMirror[1] = image[control_slave::kModeTwoRegister];
     return ok;
 }
 
 void IicDevicePage::bbIICWriteClick() {
-    if (app_.Yielding()) return;
-    BoardLink& link = app_.link;
+    if (board_.Yielding()) return;
+    BoardLink& link = board_.link;
     if (!HaltAndCheckEdits()) return;
-    auto& image = app_.bench.PageImage;
+    auto& image = bench_.PageImage;
     for (int r = 1; r <= 16; ++r) {
         for (int c = 1; c <= 16; ++c) {
             image[static_cast<size_t>(16 * (r - 1) + c - 1)] =
@@ -80,7 +82,7 @@ void IicDevicePage::bbIICWriteClick() {
         }
     }
     ShowStatus(kWriting);
-    app_.ProcessMessages();
+    board_.ProcessMessages();
     link.ParseDeviceAddress(edAdress->Text());
     link.ParseDeviceEnd(edLength->Text());
 
@@ -95,10 +97,10 @@ void IicDevicePage::bbIICWriteClick() {
         return;
     }
     const std::optional<std::string> failure =
-        WriteDeviceDirect(link, app_.services.clock, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(),
-                          app_.DirectDeviceAddress, image);
+        WriteDeviceDirect(link, board_.clock, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(),
+                          DirectDeviceAddress, image);
     ShowStatus(failure ? kWriteFailed : kDone);
-    if (failure && !failure->empty()) app_.services.dialogs.ShowMessage(*failure);
+    if (failure && !failure->empty()) notices_.dialogs.ShowMessage(*failure);
 }
 
 }  // namespace vex

@@ -7,8 +7,9 @@
 #include "bench/CompareAllWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "tools/GammaPage.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
@@ -30,7 +31,7 @@ bool Readable(const std::string& path) {
 
 }  // namespace
 
-TLoadCompareFiles::TLoadCompareFiles(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TLoadCompareFiles::TLoadCompareFiles(Notices& notices, SettingsStore& settings) : ui::Form(notices.dialogs), notices_(notices), settings_(settings) {
     SetCaption("load Compare Files");
     move(269, 577);
     SetClientSize(557, 120);
@@ -63,7 +64,7 @@ void TLoadCompareFiles::BuildControls() {
 }
 
 std::optional<std::string> TLoadCompareFiles::RememberedPath(const char* section) const {
-    const std::string path = app_.settings.Ini().ReadString(section, setting::kCompareFileKey, "");
+    const std::string path = settings_.Ini().ReadString(section, setting::kCompareFileKey, "");
     if (!Readable(path)) return std::nullopt;
     return path;
 }
@@ -83,7 +84,7 @@ std::optional<std::string> TLoadCompareFiles::ChooseDump() {
     if (mainWindow_ == nullptr) return std::nullopt;
     ui::FileDialogOptions& dialog = mainWindow_->gamma->GT_OpenDlg;
     dialog.filter = kDumpFilter;
-    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(dialog);
+    const std::optional<std::string> chosen = notices_.dialogs.OpenFile(dialog);
     if (!chosen) return std::nullopt;
     dialog.fileName = *chosen;
     std::string name = *chosen;
@@ -112,16 +113,16 @@ void TLoadCompareFiles::LoadCurrentfileClick() {
 
 void TLoadCompareFiles::SaveBackupDumpPath() {
     // A Linux file has no hidden attribute: the INI file keeps its name.
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = settings_.Ini();
     if (!ini.WriteString(setting::kCompareBackupSection, setting::kCompareFileKey, BackupFileEdit->Text())) {
-        app_.services.dialogs.ShowMessage("The backup file could not be remembered.\n" + ini.LastError());
+        notices_.dialogs.ShowMessage("The backup file could not be remembered.\n" + ini.LastError());
     }
 }
 
 void TLoadCompareFiles::SaveCurrentDumpPath() {
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = settings_.Ini();
     if (!ini.WriteString(setting::kCompareCurrentSection, setting::kCompareFileKey, CurrentFileEdit->Text())) {
-        app_.services.dialogs.ShowMessage("The current file could not be remembered.\n" + ini.LastError());
+        notices_.dialogs.ShowMessage("The current file could not be remembered.\n" + ini.LastError());
     }
 }
 
@@ -145,12 +146,12 @@ void TLoadCompareFiles::CompareClick() {
     if (compareWindow_ == nullptr) return;
     std::ifstream backup(BackupPathBuffer, std::ios::binary);
     if (BackupPathBuffer.empty() || !backup) {
-        app_.services.dialogs.ShowMessage(kOpenBackupFail);
+        notices_.dialogs.ShowMessage(kOpenBackupFail);
         return;
     }
     std::ifstream current(CurrentPathBuffer, std::ios::binary);
     if (CurrentPathBuffer.empty() || !current) {
-        app_.services.dialogs.ShowMessage(kOpenCurrentFail);
+        notices_.dialogs.ShowMessage(kOpenCurrentFail);
         return;
     }
     if (compareWindow_->CompareReadAllDumps(backup, current)) {

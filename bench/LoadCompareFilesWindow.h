@@ -14,13 +14,14 @@
 
 namespace vex {
 
-class VexContext;
+class Notices;
+class SettingsStore;
 class TfMainForm;
 class TCompareAllForm;
 
 class TLoadCompareFiles : public ui::Form {
 public:
-    explicit TLoadCompareFiles(VexContext& app);
+    explicit TLoadCompareFiles(Notices& notices, SettingsStore& settings);
 
     // Gives the window the main window (the shared open dialog and the dump
     // paths of the Control Register page) and the compare window. Called
@@ -62,7 +63,8 @@ private:
     // The remembered path of a section when that file can be read.
     std::optional<std::string> RememberedPath(const char* section) const;
 
-    VexContext& app_;
+    Notices& notices_;
+    SettingsStore& settings_;
     TfMainForm* mainWindow_ = nullptr;
     TCompareAllForm* compareWindow_ = nullptr;
 };

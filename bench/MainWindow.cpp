@@ -1,5 +1,5 @@
-// The main window's construction: the frame's controls and the pages, and
-// the values of the register bench that start with it.
+// The main window's construction: the frame's controls and the pages, each
+// page built with the services it uses.
 
 #include "bench/MainWindow.h"
 
@@ -13,9 +13,11 @@
 #include "bench/PageFiles.h"
 #include "bench/RegisterHelp.h"
 #include "bench/TimingControlPage.h"
-#include "link/ScalerModels.h"
-#include "context/VexContext.h"
-#include "device/IicDevice.h"
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
+#include "context/ProgramWindows.h"
+#include "context/SettingsStore.h"
 #include "tools/DccPage.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/DitherPage.h"
@@ -24,8 +26,8 @@
 #include "tools/OdPage.h"
 #include "tools/OsdPage.h"
 #include "tools/PhaseSearchPage.h"
-#include "ui/ToolBarButton.h"
 #include "ui/FitText.h"
+#include "ui/ToolBarButton.h"
 
 namespace vex {
 
@@ -44,41 +46,38 @@ ui::TabSheet* NewPage(ui::PageControl& pages, const std::string& caption) {
 
 }  // namespace
 
-TfMainForm::TfMainForm(VexContext& app)
-    : ui::Form(app.services.dialogs), Timer3(kTimer3Interval, true, &app.services.clock), app_(app) {
+TfMainForm::TfMainForm(BoardAccess& board, Notices& notices, SettingsStore& settings, AdvancedSettings& advanced,
+                       IspCoordinator& ispCoordinator, ProgramWindows& windows, CellRecord& cells)
+    : ui::Form(notices.dialogs),
+      Timer3(kTimer3Interval, true, &board.clock),
+      board_(board),
+      settings_(settings),
+      advanced_(advanced),
+      ispCoordinator_(ispCoordinator),
+      windows_(windows) {
     SetCaption("Quorvex Bench Desk");
 
     BuildToolBar();
     BuildIspPanel();
     BuildPages();
-    registerHelp = std::make_unique<RegisterHelp>(app_);
-    controlRegister = std::make_unique<ControlRegisterPage>(app_, *this, *tbCR);
-    iicDevice = std::make_unique<IicDevicePage>(app_, *tbIIC);
-    timingControl = std::make_unique<TimingControlPage>(app_, *tbTC);
-    osd = std::make_unique<OsdPage>(app_, *sgOSD);
-    dcc = std::make_unique<DccPage>(app_, *TabSheet1);
-    dither = std::make_unique<DitherPage>(app_, *TabSheet2);
-    gamma = std::make_unique<GammaPage>(app_, *GamConvertPage);
-    debugMessage = std::make_unique<DebugMessagePage>(app_, *DebugMessage);
-    phaseSearch = std::make_unique<PhaseSearchPage>(app_, *PhaseSearch);
-    od = std::make_unique<OdPage>(app_, *TabSheetOD);
-    hdcp = std::make_unique<HdcpPage>(app_, *tbsHDCP);
-    pageFiles = std::make_unique<PageFiles>(app_, *this);
+    // No port library to load: every port access goes through the link's
+    // PortIo. The register metadata tables are constants of the program and
+    // need no building; the register help opens its file on first use.
+    registerHelp = std::make_unique<RegisterHelp>(settings, advanced);
+    controlRegister = std::make_unique<ControlRegisterPage>(board, notices, settings, cells, bench, *this, *tbCR);
+    iicDevice = std::make_unique<IicDevicePage>(board, notices, cells, bench, *tbIIC);
+    timingControl = std::make_unique<TimingControlPage>(board, notices, bench, *tbTC);
+    osd = std::make_unique<OsdPage>(board, notices, *sgOSD);
+    dcc = std::make_unique<DccPage>(board, *TabSheet1);
+    dither = std::make_unique<DitherPage>(board, notices, *TabSheet2);
+    gamma = std::make_unique<GammaPage>(board, notices, settings, *GamConvertPage);
+    debugMessage = std::make_unique<DebugMessagePage>(board, notices, settings, *DebugMessage);
+    phaseSearch = std::make_unique<PhaseSearchPage>(board, notices, settings, *PhaseSearch);
+    od = std::make_unique<OdPage>(board, notices, settings, *TabSheetOD);
+    hdcp = std::make_unique<HdcpPage>(board, notices, advanced, *tbsHDCP);
+    pageFiles = std::make_unique<PageFiles>(board, notices, bench, *this);
     SetClientSize(kDesignWidth, kDesignHeight);
     ConnectHandlers();
-
-    // No port library to load: every port access goes through the link's
-    // PortIo.
-    app_.PageMask = 1;
-    app_.ColorMarkEnabled = 0;
-    // The register metadata tables are constants of the program and need no
-    // building; the register help opens its file on first use.
-    app_.IspRunReady = 0;
-    app_.bench.BitEditorFill = 0;
-    for (const ScalerModelRow& model : ScalerModelTable()) {
-        app_.CrystalIndexByType[static_cast<size_t>(&model - ScalerModelTable().data())] = model.crystal;
-    }
-    app_.DirectDeviceAddress = control_slave::kAddress;
 
     // Key preview: the window sees each of its keys before its controls.
     if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/BenchState.h"
 #include "ui/Button.h"
 #include "ui/Form.h"
 #include "ui/PageControl.h"
@@ -20,7 +21,13 @@ class QToolBar;
 
 namespace vex {
 
-class VexContext;
+class AdvancedSettings;
+class BoardAccess;
+class IspCoordinator;
+class Notices;
+class ProgramWindows;
+class SettingsStore;
+struct CellRecord;
 class ControlRegisterPage;
 class IicDevicePage;
 class TimingControlPage;
@@ -44,7 +51,7 @@ public:
     static constexpr int kSelectorTop = 34;
     static constexpr int kPagesTop = 64;
 
-    // Page indexes of sgTC (hidden pages count); BenchState.TabIndex holds one.
+    // Page indexes of sgTC (hidden pages count); TabIndex holds one.
     enum Tab : int {
         kTabControlRegister = 0,
         kTabIicDevice = 1,
@@ -60,8 +67,18 @@ public:
         kTabHdcp = 11,
     };
 
-    explicit TfMainForm(VexContext& app);
+    TfMainForm(BoardAccess& board, Notices& notices, SettingsStore& settings, AdvancedSettings& advanced,
+               IspCoordinator& ispCoordinator, ProgramWindows& windows, CellRecord& cells);
     ~TfMainForm() override;
+
+    // The register page images the tabs share.
+    BenchState bench;
+    // The tab entered last and the one before it; the Debug Message tab in
+    // use (see MonitorControl::DebugPageActive), set by the tab switch and by
+    // the connection window's "Configuration".
+    uint8_t TabIndex = 0;
+    int32_t PrevTabIndex = 0;
+    uint8_t DebugPageActive = 0;
 
     // Tool bar, in button order.
     QToolBar* ToolBar1;
@@ -169,7 +186,11 @@ private:
     // USB rate of the advanced window's track bar for the tab just entered.
     void LoadUsbRateForTab(int tab);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    SettingsStore& settings_;
+    AdvancedSettings& advanced_;
+    IspCoordinator& ispCoordinator_;
+    ProgramWindows& windows_;
     // The key is being delivered to the controls after the preview.
     bool deliveringKey_ = false;
 };

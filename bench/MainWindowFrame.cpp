@@ -9,7 +9,11 @@
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
+#include "context/ProgramWindows.h"
+#include "context/SettingsStore.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/OdPage.h"
 #include "ui/Keys.h"
@@ -68,14 +72,14 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
     if (sgTC->ActivePageIndex() == kTabDebugMessage) return;
     // A key that waited while a handler let the window repaint would start a
     // bus operation inside the one in progress.
-    if (app_.Yielding()) return;
-    const int link = app_.LinkChoice();
+    if (board_.Yielding()) return;
+    const int link = board_.LinkChoice();
     // Unlike the buttons, the keys arm no USB notice and work while the
     // buttons are locked.
     if (key == kKeyStop) {
-        app_.link.McuStop(link);
+        board_.link.McuStop(link);
     } else if (key == kKeyRun) {
-        app_.link.McuRun(link);
+        board_.link.McuRun(link);
     } else if (key == kKeyRead) {
         controlRegister->bbReadClick();
     }
@@ -84,15 +88,15 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
 void TfMainForm::FormClose(ui::CloseAction& /*action*/) {
     debugMessage->StopMonitorIfRunning();
     if (sgTC->ActivePageIndex() == kTabIicDevice && iicDevice->InDirectModeAt94()) iicDevice->LeaveDirectMode();
-    app_.bench.DebugPageActive = 0;
+    DebugPageActive = 0;
     // The action stays Hide: the window is only hidden.
 }
 
-void TfMainForm::sgTCChanging(bool& /*allowChange*/) { app_.bench.PrevTabIndex = sgTC->ActivePageIndex(); }
+void TfMainForm::sgTCChanging(bool& /*allowChange*/) { PrevTabIndex = sgTC->ActivePageIndex(); }
 
 void TfMainForm::sgTCChange() {
     const int tab = sgTC->ActivePageIndex();
-    app_.bench.TabIndex = static_cast<uint8_t>(tab);
+    TabIndex = static_cast<uint8_t>(tab);
 
     const bool fileTab = tab == kTabControlRegister || tab == kTabIicDevice;
     tlOpen->SetEnabled(fileTab);
@@ -101,26 +105,26 @@ void TfMainForm::sgTCChange() {
     if (tab != kTabDebugMessage) debugMessage->StopMonitorIfRunning();
 
     if (tab == kTabIicDevice) {
-        app_.bench.EnteringDeviceTab = 1;
+        iicDevice->EnteringDeviceTab = 1;
         iicDevice->ApplyDeviceSelect();
-        app_.bench.EnteringDeviceTab = 0;
-    } else if (iicDevice->InDirectModeAt94() && app_.bench.PrevTabIndex == kTabIicDevice) {
+        iicDevice->EnteringDeviceTab = 0;
+    } else if (iicDevice->InDirectModeAt94() && PrevTabIndex == kTabIicDevice) {
         iicDevice->LeaveDirectMode();
     }
     LoadUsbRateForTab(tab);
 
-    app_.bench.DebugPageActive = 0;
+    DebugPageActive = 0;
     SizeForTab(tab);
 }
 
 void TfMainForm::LoadUsbRateForTab(int tab) {
     const bool deviceTab = tab == kTabIicDevice;
     uint32_t rate = kMissingSetting;
-    app_.settings.LoadParam(&rate, deviceTab ? setting::kUsbIicPageRate : setting::kUsbRate);
+    settings_.LoadParam(&rate, deviceTab ? setting::kUsbIicPageRate : setting::kUsbRate);
     // A value that cannot be read gives the tab's default, which is not
     // stored here (the track bar's own handler stores what it shows).
     if (rate == kMissingSetting) rate = deviceTab ? 6 : 2;
-    app_.SetUsbRatePosition(static_cast<int>(rate));
+    advanced_.SetUsbRatePosition(static_cast<int>(rate));
 }
 
 void TfMainForm::SizeForTab(int tab) {
@@ -130,7 +134,7 @@ void TfMainForm::SizeForTab(int tab) {
         case kTabIicDevice: size = {848, 704}; break;
         case kTabDebugMessage:
             size = {812, 626};
-            app_.bench.DebugPageActive = 1;
+            DebugPageActive = 1;
             SetClientSizeHoldingPage(size.width, size.height);
             debugMessage->LoadOptions();
             return;
@@ -167,9 +171,9 @@ void TfMainForm::SetClientSizeHoldingPage(int width, int height) {
     SetClientSize(width, height);
 }
 
-void TfMainForm::ToolButton3Click() { app_.ShowConnectionWindow(); }
+void TfMainForm::ToolButton3Click() { windows_.ShowConnectionWindow(); }
 
-void TfMainForm::ToolButton4Click() { app_.ShowAboutWindow(); }
+void TfMainForm::ToolButton4Click() { windows_.ShowAboutWindow(); }
 
 void TfMainForm::ToolButton5Click() { controlRegister->ToggleButtonLock(); }
 
@@ -188,14 +192,14 @@ void TfMainForm::bISPMouseUp() {
 }
 
 void TfMainForm::bISPClick() {
-    if (app_.Yielding()) return;
-    app_.IspRunReady = 0;
+    if (board_.Yielding()) return;
+    ispCoordinator_.IspRunReady = 0;
     // Shows the chosen ISP window, whose show handler tells whether it can run.
-    app_.ShowIspWindowOfChoice();
-    if (app_.IspRunReady == 0) return;
+    ispCoordinator_.ShowIspWindowOfChoice();
+    if (ispCoordinator_.IspRunReady == 0) return;
     bISP->SetBevelInner(ui::Bevel::None);
-    app_.ProcessMessages();
-    app_.RunIspWindow(app_.IspChoice());
+    board_.ProcessMessages();
+    ispCoordinator_.RunIspWindow(ispCoordinator_.IspChoice());
 }
 
 void TfMainForm::Timer3Timer() {}

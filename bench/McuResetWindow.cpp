@@ -1,13 +1,12 @@
 #include "bench/McuResetWindow.h"
 
-#include "context/VexContext.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 
 namespace vex {
 
-TForm3::TForm3(VexContext& app)
-    : ui::Form(app.services.dialogs), Timer_MCURESET(1000, true, &app.services.clock), app_(app) {
+TForm3::TForm3(ui::Dialogs& dialogs, platform::Clock& clock)
+    : ui::Form(dialogs), Timer_MCURESET(1000, true, &clock) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     SetCaption("MCU Reset");
     SetClientSize(291, 151);

@@ -8,11 +8,9 @@
 
 namespace vex {
 
-class VexContext;
-
 class TForm3 : public ui::Form {
 public:
-    explicit TForm3(VexContext& app);
+    TForm3(ui::Dialogs& dialogs, platform::Clock& clock);
 
     ui::Label* mcureset;
     // Runs from creation, so its first tick closes the still hidden window
@@ -21,9 +19,6 @@ public:
 
     void FormClose(ui::CloseAction& action);
     void Timer_MCURESETTimer();
-
-private:
-    VexContext& app_;
 };
 
 }  // namespace vex

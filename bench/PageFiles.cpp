@@ -3,11 +3,13 @@
 #include <fstream>
 #include <optional>
 
+#include "bench/BenchState.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
 #include "bench/RegisterScript.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "link/HexText.h"
 #include "platform/AtomicFile.h"
 #include "ui/Dialogs.h"
@@ -33,30 +35,29 @@ std::optional<std::string> ReadPageBytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-PageFiles::PageFiles(VexContext& app, TfMainForm& frame) : app_(app), frame_(frame) {}
+PageFiles::PageFiles(BoardAccess& board, Notices& notices, BenchState& bench, TfMainForm& frame) : board_(board), notices_(notices), bench_(bench), frame_(frame) {}
 
 void PageFiles::tlSaveClick() {
     ui::FileDialogOptions options;
     options.filter = kSaveFilter;
     options.filterIndex = SaveDialog1FilterIndex;
     options.chosenFilterIndex = &SaveDialog1FilterIndex;
-    const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(options);
+    const std::optional<std::string> chosen = notices_.dialogs.SaveFile(options);
     if (!chosen) return;
     std::string name = *chosen;
     // The search is case-sensitive: "a.KSX" becomes "a.KSX.ksx".
     if (name.find(".ksx") == std::string::npos) name += ".ksx";
-    const BenchState& bench = app_.bench;
-    WriteOrSay(name, std::string(bench.PageImage.begin(), bench.PageImage.end()));
+    WriteOrSay(name, std::string(bench_.PageImage.begin(), bench_.PageImage.end()));
 }
 
 void PageFiles::tlOpenClick() {
     // A script run is bus work.
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     ui::FileDialogOptions options;
     options.filter = kOpenFilter;
     options.filterIndex = OpenDialog1FilterIndex;
     options.chosenFilterIndex = &OpenDialog1FilterIndex;
-    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(options);
+    const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen) return;
     if (OpenDialog1FilterIndex == kScriptFilter) {
         RunScript(*chosen);
@@ -69,7 +70,7 @@ void PageFiles::LoadPageFile(const std::filesystem::path& path) {
     const std::optional<std::string> bytes = ReadPageBytes(path);
     if (!bytes) return;
     // A short file fills only its own length.
-    for (size_t i = 0; i < bytes->size(); ++i) app_.bench.PageImage[i] = static_cast<uint8_t>((*bytes)[i]);
+    for (size_t i = 0; i < bytes->size(); ++i) bench_.PageImage[i] = static_cast<uint8_t>((*bytes)[i]);
     ShowPageImageIn(frame_.sgTC->ActivePageIndex());
 }
 
@@ -79,7 +80,7 @@ void PageFiles::ShowPageImageIn(int tab) {
     if (tab == TfMainForm::kTabControlRegister) grid = frame_.controlRegister->sgCR;
     if (grid == nullptr) return;
     for (int r = 0; r < 16; ++r) {
-        for (int c = 0; c < 16; ++c) grid->SetCells(c + 1, r + 1, HexByte(app_.bench.PageImage[16 * r + c]));
+        for (int c = 0; c < 16; ++c) grid->SetCells(c + 1, r + 1, HexByte(bench_.PageImage[16 * r + c]));
     }
 }
 
@@ -94,9 +95,9 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         options.filter = kOutputFilter;
         options.filterIndex = SaveDialog3FilterIndex;
         options.chosenFilterIndex = &SaveDialog3FilterIndex;
-        const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(options);
+        const std::optional<std::string> chosen = notices_.dialogs.SaveFile(options);
         if (!chosen) {
-            app_.services.dialogs.MessageBox("No output file was chosen: the script runs without saving what it reads.",
+            notices_.dialogs.MessageBox("No output file was chosen: the script runs without saving what it reads.",
                                              kErrorCaption, ui::MB_OK);
             return ScriptOutput::None;
         }
@@ -106,17 +107,17 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         return pattern ? ScriptOutput::Pattern : ScriptOutput::Script;
     };
     std::string output;
-    const std::string problem = RunRegisterScript(script, app_.link, chooseOutput, output);
+    const std::string problem = RunRegisterScript(script, board_.link, chooseOutput, output);
     // A run that stopped still saves what it read before.
     if (!outputPath.empty()) WriteOrSay(outputPath, output);
-    if (!problem.empty()) app_.services.dialogs.MessageBox(problem, kErrorCaption, ui::MB_OK);
+    if (!problem.empty()) notices_.dialogs.MessageBox(problem, kErrorCaption, ui::MB_OK);
 }
 
 bool PageFiles::WriteOrSay(const std::filesystem::path& path, const std::string& bytes) {
     std::string error;
     if (platform::WriteFileAtomically(path, bytes, &error)) return true;
     // The message names the file and what failed; the old file is untouched.
-    app_.services.dialogs.MessageBox(error, kErrorCaption, ui::MB_OK);
+    notices_.dialogs.MessageBox(error, kErrorCaption, ui::MB_OK);
     return false;
 }
 
@@ -125,17 +126,17 @@ int32_t PageFiles::LoadCompareImage() {
     options.filter = kOpenFilter;
     options.filterIndex = OpenDialog1FilterIndex;
     options.chosenFilterIndex = &OpenDialog1FilterIndex;
-    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(options);
+    const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen) return -1;
     if (OpenDialog1FilterIndex == kScriptFilter) return 1;
     const std::optional<std::string> bytes = ReadPageBytes(*chosen);
     if (!bytes) {
-        app_.services.dialogs.MessageBox("can't not open file!", kErrorCaption, ui::MB_OK);
+        notices_.dialogs.MessageBox("can't not open file!", kErrorCaption, ui::MB_OK);
         return 1;
     }
-    for (size_t i = 0; i < bytes->size(); ++i) app_.bench.CompareImage[i] = static_cast<uint8_t>((*bytes)[i]);
+    for (size_t i = 0; i < bytes->size(); ++i) bench_.CompareImage[i] = static_cast<uint8_t>((*bytes)[i]);
     if (bytes->size() < kPageBytes) {
-        app_.services.dialogs.MessageBox("the file is incomplete", kErrorCaption, ui::MB_OK);
+        notices_.dialogs.MessageBox("the file is incomplete", kErrorCaption, ui::MB_OK);
         return 1;
     }
     return 0;

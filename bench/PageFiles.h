@@ -10,7 +10,9 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+struct BenchState;
 class TfMainForm;
 
 class PageFiles {
@@ -22,7 +24,7 @@ public:
     static constexpr int kPageFileFilter = 1;
     static constexpr int kScriptFilter = 2;
 
-    PageFiles(VexContext& app, TfMainForm& frame);
+    PageFiles(BoardAccess& board, Notices& notices, BenchState& bench, TfMainForm& frame);
 
     void tlOpenClick();
     void tlSaveClick();
@@ -46,7 +48,9 @@ private:
     bool WriteOrSay(const std::filesystem::path& path, const std::string& bytes);
     void ShowPageImageIn(int tab);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    BenchState& bench_;
     TfMainForm& frame_;
 };
 

@@ -1,12 +1,11 @@
 #include "bench/ReadingMessageWindow.h"
 
-#include "context/VexContext.h"
 #include "ui/ControlBuilders.h"
 
 namespace vex {
 
-TWaittingMessageBox::TWaittingMessageBox(VexContext& app)
-    : ui::Form(app.services.dialogs), TimerWaittingMessage(kTimerInterval, false, &app.services.clock), app_(app) {
+TWaittingMessageBox::TWaittingMessageBox(ui::Dialogs& dialogs, platform::Clock& clock)
+    : ui::Form(dialogs), TimerWaittingMessage(kTimerInterval, false, &clock) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     SetCaption("WaittingMessage");
     move(294, 660);

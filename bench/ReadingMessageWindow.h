@@ -12,13 +12,11 @@
 
 namespace vex {
 
-class VexContext;
-
 class TWaittingMessageBox : public ui::Form {
 public:
     static constexpr int kTimerInterval = 100;
 
-    explicit TWaittingMessageBox(VexContext& app);
+    TWaittingMessageBox(ui::Dialogs& dialogs, platform::Clock& clock);
 
     ui::Label* Label1;
     // Off until a dump hands the box its path; its first tick runs the dump.
@@ -31,9 +29,6 @@ public:
     std::function<bool(TWaittingMessageBox&)> RunDump;
 
     void TimerWaittingMessageTimer();
-
-private:
-    VexContext& app_;
 };
 
 }  // namespace vex

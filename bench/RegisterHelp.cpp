@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "context/VexContext.h"
+#include "context/AdvancedSettings.h"
+#include "context/SettingsStore.h"
 #include "platform/HelpViewer.h"
 
 namespace vex {
@@ -109,11 +110,11 @@ public:
     HelpBrowser* browser = nullptr;
 };
 
-RegisterHelp::RegisterHelp(VexContext& app) : app_(app) {}
+RegisterHelp::RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced) : settings_(settings), advanced_(advanced) {}
 
 RegisterHelp::~RegisterHelp() = default;
 
-void RegisterHelp::TakeHelpFilePath() { helpFilePath_ = app_.HelpFilePathSetting(); }
+void RegisterHelp::TakeHelpFilePath() { helpFilePath_ = advanced_.HelpFilePathSetting(); }
 
 bool RegisterHelp::HelpFileExists() const {
     std::error_code ec;
@@ -128,7 +129,7 @@ std::optional<std::string> RegisterHelp::HelpFileProblem() const {
 }
 
 int32_t RegisterHelp::TopicFor(int32_t topic, int32_t modelSlot) const {
-    if (modelSlot <= 9 || app_.settings.FullSpecHelp == 1) return topic;
+    if (modelSlot <= 9 || settings_.FullSpecHelp == 1) return topic;
     return modelSlot == 10 ? kSlot10Topic : kSlot11Topic;
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 
 namespace vex {
 
-class VexContext;
+class SettingsStore;
+class AdvancedSettings;
 
 class RegisterHelp {
 public:
@@ -22,7 +23,7 @@ public:
     static constexpr int32_t kSlot10Topic = 0xA21A0;
     static constexpr int32_t kSlot11Topic = 0xB14CA;
 
-    explicit RegisterHelp(VexContext& app);
+    explicit RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced);
     // Closes every help window.
     ~RegisterHelp();
     RegisterHelp(const RegisterHelp&) = delete;
@@ -60,7 +61,8 @@ private:
     // Shows the page of a context number, or the start page for none.
     bool Show(std::optional<int32_t> topic);
 
-    VexContext& app_;
+    SettingsStore& settings_;
+    AdvancedSettings& advanced_;
     std::string helpFilePath_;
     std::unique_ptr<Window> window_;
 };

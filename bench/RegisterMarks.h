@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "context/BenchState.h"
+#include "bench/BenchState.h"
 #include "ui/Colors.h"
 
 namespace vex {

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "context/VexContext.h"
+#include "bench/BenchState.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "device/TimingController.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
+#include "platform/AsciiText.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
-#include "platform/AsciiText.h"
 #include "ui/LongestTexts.h"
 
 namespace vex {
@@ -61,8 +63,8 @@ ui::Edit* NewEdit(QWidget* parent, int left, int top, int width, int maxLength) 
 
 }  // namespace
 
-TimingControlPage::TimingControlPage(VexContext& app, ui::TabSheet& sheet)
-    : app_(app), tcon_(std::make_unique<TimingController>(app.link)) {
+TimingControlPage::TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, ui::TabSheet& sheet)
+    : board_(board), notices_(notices), bench_(bench), tcon_(std::make_unique<TimingController>(board.link)) {
     for (int p = 0; p < kPanelCount; ++p) BuildWindowPanel(sheet, p);
     BuildControlBytes(sheet);
     BuildSwaps(sheet);
@@ -150,8 +152,8 @@ void TimingControlPage::bTCONReadClick(int panel) {
 void TimingControlPage::bTCONWirteClick(int panel) { WriteTconPanel(panel); }
 
 void TimingControlPage::ReadTconPanel(int w, int panel) {
-    if (panel < 0 || panel >= kPanelCount || !app_.StartBusAction()) return;
-    app_.link.McuStopAndCheck(app_.LinkChoice());
+    if (panel < 0 || panel >= kPanelCount || !board_.StartBusAction()) return;
+    board_.link.McuStopAndCheck(board_.LinkChoice());
     const TconWindow window = tcon_->ReadWindow(w);
     WindowPanel& p = panels[static_cast<size_t>(panel)];
     p.edTCVS->SetText(HexAtLeastTwo(window.vStart));
@@ -162,15 +164,15 @@ void TimingControlPage::ReadTconPanel(int w, int panel) {
 }
 
 void TimingControlPage::WriteTconPanel(int panel) {
-    if (app_.Yielding() || panel < 0 || panel >= kPanelCount) return;
+    if (board_.Yielding() || panel < 0 || panel >= kPanelCount) return;
     WindowPanel& p = panels[static_cast<size_t>(panel)];
     // The index is one byte: a window past 13 would land on other registers.
     const std::optional<int> w = WindowNumber(p.cbTCON->Text());
     if (!w) {
-        app_.services.dialogs.ShowMessage(kBadWindow);
+        notices_.dialogs.ShowMessage(kBadWindow);
         return;
     }
-    app_.link.McuStopAndCheck(app_.LinkChoice());
+    board_.link.McuStopAndCheck(board_.LinkChoice());
     const TconWindow window{static_cast<uint16_t>(ParseHex(p.edTCVS->Text().c_str(), 3)),
                             static_cast<uint16_t>(ParseHex(p.edTCVE->Text().c_str(), 3)),
                             static_cast<uint16_t>(ParseHex(p.edTCHS->Text().c_str(), 3)),
@@ -180,8 +182,8 @@ void TimingControlPage::WriteTconPanel(int panel) {
 }
 
 void TimingControlPage::bbTCONClick() {
-    if (!app_.StartBusAction()) return;
-    app_.link.McuStopAndCheck(app_.LinkChoice());
+    if (!board_.StartBusAction()) return;
+    board_.link.McuStopAndCheck(board_.LinkChoice());
     const auto bytes = tcon_->ReadControlBytes();
     for (int k = 0; k < kTconEditCount; ++k) {
         if (const auto value = bytes[static_cast<size_t>(k)]) edCR(k)->SetText(HexByte(*value));
@@ -189,8 +191,8 @@ void TimingControlPage::bbTCONClick() {
 }
 
 void TimingControlPage::BitBtn1Click() {
-    if (app_.Yielding()) return;
-    app_.link.McuStopAndCheck(app_.LinkChoice());
+    if (board_.Yielding()) return;
+    board_.link.McuStopAndCheck(board_.LinkChoice());
     TconControlBytes bytes{};
     for (int k = 0; k < kTconEditCount; ++k) {
         bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
@@ -204,22 +206,22 @@ void TimingControlPage::edCRKeyPress(int k, char& key) {
 }
 
 void TimingControlPage::WriteTconCtrl(int k) {
-    if (edCR(k) == nullptr || !app_.StartBusAction()) return;
+    if (edCR(k) == nullptr || !board_.StartBusAction()) return;
     tcon_->WriteControlByte(k, static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2)));
 }
 
 void TimingControlPage::RadioGroupClick(int swap) {
-    if (app_.Yielding() || swap < 0 || swap >= kSwapCount) return;
+    if (board_.Yielding() || swap < 0 || swap >= kSwapCount) return;
     const int index = swaps[static_cast<size_t>(swap)]->ItemIndex();
     if (index < 0) return;
     const SwapBit& bit = kSwaps[swap];
-    const bool noModel = app_.link.ScalerType() == kNoScalerType;
+    const bool noModel = board_.link.ScalerType() == kNoScalerType;
     const uint8_t reg = noModel ? bit.registerNoModel : bit.registerOther;
     const int shift = noModel ? bit.bitNoModel : bit.bitOther;
     const auto mask = static_cast<uint8_t>(1 << shift);
     const auto value = static_cast<uint8_t>(index << shift);
-    app_.link.ArmNotice();
-    tcon_->SetBits(reg, mask, value, app_.bench.PageImage);
+    board_.link.ArmNotice();
+    tcon_->SetBits(reg, mask, value, bench_.PageImage);
 }
 
 }  // namespace vex

@@ -15,7 +15,9 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+struct BenchState;
 class TimingController;
 
 class TimingControlPage {
@@ -24,7 +26,7 @@ public:
     static constexpr int kPanelCount = 7;
     static constexpr int kSwapCount = 6;
 
-    TimingControlPage(VexContext& app, ui::TabSheet& sheet);
+    TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, ui::TabSheet& sheet);
     ~TimingControlPage();
 
     // One window panel (cbTCON<p>, edTCVS<p> ... edTCCR<p>, its Read and Write).
@@ -75,7 +77,9 @@ private:
     void BuildControlBytes(ui::TabSheet& sheet);
     void BuildSwaps(ui::TabSheet& sheet);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    BenchState& bench_;
     std::unique_ptr<TimingController> tcon_;
 };
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchState.h"
 #include "bench/ControlRegisterPage.h"
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
 #include "device/TimingRegisters.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -55,8 +56,8 @@ constexpr int kEditWidth = 100;
 
 }  // namespace
 
-TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterPage& page, ui::TabSheet& sheet)
-    : app_(app), page_(page) {
+TimingInformationPanel::TimingInformationPanel(BoardAccess& board, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet)
+    : board_(board), bench_(bench), page_(page) {
     // "Measure Source:" goes before the input list, which moves right of it.
     auto* sourceLabel = ui::NewLabel(&sheet, "Measure Source:", page.Timinginfo->x(), page.ComboBox4->y() + 3);
     page.ComboBox4->move(sourceLabel->x() + sourceLabel->width() + 6, page.ComboBox4->y());
@@ -187,21 +188,21 @@ float TimingInformationPanel::Crystal() const { return CrystalMHz(page_.BoxScale
 
 void TimingInformationPanel::ShowTimingInfo() {
     TimingInputs in;
-    in.page = app_.bench.PageShadow;
-    in.scalerType = app_.link.ScalerType();
+    in.page = bench_.PageShadow;
+    in.scalerType = board_.link.ScalerType();
     in.crystalMHz = Crystal();
     in.decimalSeparator = ui::UserDecimalSeparator();
     for (int field = 0; field < kTimingFieldCount; ++field) in.shown[static_cast<size_t>(field)] = Field(field)->Text();
     const TimingGroup group = TimingGroupOf(in.scalerType);
     {
-        std::lock_guard lock(app_.link.BusMutex());
+        std::lock_guard lock(board_.link.BusMutex());
         if (group == TimingGroup::C || group == TimingGroup::D) {
-            in.port = ReadDisplayPort(app_.link);
-            const HighPeriods periods = ReadHighPeriods(app_.link, in.page[kHighSelect]);
+            in.port = ReadDisplayPort(board_.link);
+            const HighPeriods periods = ReadHighPeriods(board_.link, in.page[kHighSelect]);
             in.horizontalHigh = periods.horizontal;
             in.verticalHigh = periods.vertical;
         }
-        if (in.scalerType >= 5 && in.scalerType <= 10) in.clockRegisters = ReadClockRegisters(app_.link, in.scalerType);
+        if (in.scalerType >= 5 && in.scalerType <= 10) in.clockRegisters = ReadClockRegisters(board_.link, in.scalerType);
     }
     Show(DecodeTiming(in));
 }
@@ -226,11 +227,11 @@ void TimingInformationPanel::EmptyMeasureFields(bool withResult) {
 }
 
 void TimingInformationPanel::MeasureClick() {
-    if (!app_.StartBusAction()) return;
-    BoardLink& link = app_.link;
+    if (!board_.StartBusAction()) return;
+    BoardLink& link = board_.link;
     if (!page_.Timinginfo->Checked()) return;
     page_.lbStatus->SetCaption(kMeasuring);
-    app_.ProcessMessages();
+    board_.ProcessMessages();
     EmptyMeasureFields(true);
 
     const auto showError = [this] {
@@ -238,7 +239,7 @@ void TimingInformationPanel::MeasureClick() {
         SetFieldRed(kFieldMeasureResult, true);
         EmptyMeasureFields(false);
     };
-    platform::Clock& clock = app_.services.clock;
+    platform::Clock& clock = board_.clock;
     std::lock_guard lock(link.BusMutex());
     std::array<uint8_t, 1> saved{};
     link.RegRead(kMeasureControl, 1, true, saved);
@@ -308,8 +309,8 @@ void TimingInformationPanel::MeasureClick() {
 }
 
 void TimingInformationPanel::sourceClick() {
-    if (!app_.StartBusAction()) return;
-    BoardLink& link = app_.link;
+    if (!board_.StartBusAction()) return;
+    BoardLink& link = board_.link;
     if (!page_.Timinginfo->Checked()) return;
     std::array<uint8_t, 1> value{};
     {
@@ -325,8 +326,8 @@ void TimingInformationPanel::sourceClick() {
 }
 
 void TimingInformationPanel::ComboBox4Select() {
-    if (!app_.StartBusAction()) return;
-    BoardLink& link = app_.link;
+    if (!board_.StartBusAction()) return;
+    BoardLink& link = board_.link;
     const int index = page_.ComboBox4->ItemIndex();
     if (index < 0 || index > 2) return;
     std::array<uint8_t, 1> value{};

@@ -19,7 +19,8 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+struct BenchState;
 class ControlRegisterPage;
 
 class TimingInformationPanel {
@@ -27,7 +28,7 @@ public:
     // Polls of register 0x52 before a measurement counts as timed out.
     static constexpr int kMeasurePolls = 41;
 
-    TimingInformationPanel(VexContext& app, ControlRegisterPage& page, ui::TabSheet& sheet);
+    TimingInformationPanel(BoardAccess& board, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet);
 
     ui::GroupBox* GroupBox7;
     ui::Edit* edIHCS;
@@ -96,7 +97,8 @@ private:
     void EmptyMeasureFields(bool withResult);
     float Crystal() const;
 
-    VexContext& app_;
+    BoardAccess& board_;
+    BenchState& bench_;
     ControlRegisterPage& page_;
     std::array<ui::Edit*, kTimingFieldCount> fields_{};
 };

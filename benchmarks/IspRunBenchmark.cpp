@@ -397,7 +397,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The MCU unit works on a program context of its own, on the same board.
+    // The MCU unit works on a program of its own, on the same board.
     link.CloseBridge();
     board.SetIspTarget(board::SimBoard::IspTarget::Ksx7310);
     char folderName[] = "/tmp/isp_run_bench-XXXXXX";
@@ -408,7 +408,7 @@ int main(int argc, char** argv) {
         clock, pacer, dialogs, folder, folder, port, board.usbBridge, [](int) { return std::string("/nonexistent"); },
         [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
     // A run on "Mass Erase": the unit's default choices.
-    vex::Ksx7310Unit unit(program);
+    vex::Ksx7310Unit unit(program.ForIsp());
     unit.BankImage().Data = image.Data;
     unit.SetTrueSize(firmware::kBankSize);
     unit.IspBuildPages7310(unit.TrueSize());

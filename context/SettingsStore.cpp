@@ -4,8 +4,9 @@
 
 namespace vex {
 
-SettingsStore::SettingsStore(platform::Registry& registry, std::filesystem::path systemFolder)
-    : registry_(registry), systemFolder_(std::move(systemFolder)) {}
+SettingsStore::SettingsStore(platform::Registry& registry, std::filesystem::path systemFolder,
+                             std::filesystem::path programFolder)
+    : registry_(registry), systemFolder_(std::move(systemFolder)), programFolder_(std::move(programFolder)) {}
 
 void SettingsStore::SetParam(const int32_t* value, const std::string& name) {
     if (!value) return;

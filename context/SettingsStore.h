@@ -1,8 +1,9 @@
 #pragma once
 // The persistent settings of vexbench: one DWORD per setting under a
 // registry key, and the INI file "vexbench.ini" in the system folder
-// for texts (file paths, the full-document help flag, colours). Every call opens
-// the store afresh; nothing is cached between calls.
+// for texts (file paths, the full-document help flag, colours), and the two
+// folders the program keeps its files in. Every call opens the store afresh;
+// nothing is cached between calls.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +22,8 @@ public:
     static constexpr const char* kKey = "Quorvex BenchDesk Configuration Parameters";
     static constexpr const char* kIniName = "vexbench.ini";
 
-    SettingsStore(platform::Registry& registry, std::filesystem::path systemFolder);
+    SettingsStore(platform::Registry& registry, std::filesystem::path systemFolder,
+                  std::filesystem::path programFolder = {});
 
     // Stores *value under name; a null pointer stores nothing.
     void SetParam(const int32_t* value, const std::string& name);
@@ -39,6 +41,10 @@ public:
     // Set by the connection window when it is first shown.
     std::filesystem::path IniFilePath;
     std::filesystem::path DefaultIniFilePath() const { return systemFolder_ / kIniName; }
+    // The folder of the settings and the program's own files (dumps, logs),
+    // and the folder the program was installed in (help file, helpers).
+    const std::filesystem::path& SystemFolder() const { return systemFolder_; }
+    const std::filesystem::path& ProgramFolder() const { return programFolder_; }
     platform::IniFile Ini() const { return platform::IniFile(IniFilePath); }
 
     // 1 when the full register document is unlocked.
@@ -47,6 +53,7 @@ public:
 private:
     platform::Registry& registry_;
     std::filesystem::path systemFolder_;
+    std::filesystem::path programFolder_;
 };
 
 }  // namespace vex

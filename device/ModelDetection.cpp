@@ -41,8 +41,8 @@ uint8_t ModelDetection::Detect() {
 }
 
 void ModelDetection::AutoLock(uint8_t scalerType) {
-    int32_t& remembered = lock_[0];
-    int32_t& count = lock_[1];
+    int32_t& remembered = TypeLock[0];
+    int32_t& count = TypeLock[1];
     auto lock = [&] {
         // The window's lock may detect again, from the list.
         if (hooks_.lockModel) hooks_.lockModel();

@@ -38,9 +38,13 @@ public:
         std::function<void()> lockModel;
     };
 
-    ModelDetection(BoardLink& link, ModelLockState& lockState) : link_(link), lock_(lockState) {}
+    explicit ModelDetection(BoardLink& link) : link_(link) {}
 
     void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+    // The auto-lock's memory, cleared by the connection window, the "Scalar
+    // Type" box and a dead-bus page read.
+    ModelLockState TypeLock{};
 
     // The locked model, or the detected one (a failed detection gives the
     // fallback model without counting towards the lock); sets the link's
@@ -54,7 +58,6 @@ private:
     void AutoLock(uint8_t scalerType);
 
     BoardLink& link_;
-    ModelLockState& lock_;
     Hooks hooks_;
 };
 

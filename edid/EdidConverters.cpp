@@ -3,11 +3,12 @@
 
 #include <span>
 
-#include "context/VexContext.h"
+#include "context/Notices.h"
 #include "edid/DescriptorEditor.h"
 #include "edid/EdidWindow.h"
 #include "edid/FieldText.h"
 #include "edid/codec/EdidChecksum.h"
+#include "platform/AsciiText.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Conversions.h"
@@ -16,7 +17,6 @@
 #include "ui/RadioButton.h"
 #include "ui/RadioGroup.h"
 #include "ui/UpDown.h"
-#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -32,13 +32,13 @@ void TfEDID::Guarded(const std::function<void()>& work) {
     try {
         work();
     } catch (const ui::ConversionError& e) {
-        app_.services.dialogs.ShowMessage(e.what());
+        notices_.dialogs.ShowMessage(e.what());
     }
 }
 
 bool TfEDID::FieldsCurrent() {
     if (!EdidImage.FieldsBehind) return true;
-    app_.services.dialogs.ShowMessage(kFieldsBehindMessage);
+    notices_.dialogs.ShowMessage(kFieldsBehindMessage);
     return false;
 }
 

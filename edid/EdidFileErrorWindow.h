@@ -11,11 +11,10 @@ class Label;
 
 namespace vex {
 
-class VexContext;
 
 class TForm2 : public ui::Form {
 public:
-    explicit TForm2(VexContext& app);
+    explicit TForm2(ui::Dialogs& dialogs);
 
     ui::Label* Label1;
     ui::Button* Button1;

@@ -12,11 +12,10 @@ class Label;
 
 namespace vex {
 
-class VexContext;
 
 class TForm1 : public ui::Form {
 public:
-    explicit TForm1(VexContext& app);
+    explicit TForm1(ui::Dialogs& dialogs);
 
     ui::Label* Label1;
     ui::Button* Button1;

@@ -7,15 +7,17 @@
 #include <span>
 #include <vector>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/CellRecord.h"
+#include "context/Notices.h"
 #include "device/EdidEeprom.h"
 #include "edid/DescriptorEditor.h"
 #include "edid/EdidResultWindow.h"
 #include "edid/codec/EdidChecksum.h"
 #include "edid/codec/EdidTextFile.h"
 #include "link/HexText.h"
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
-#include "ui/ToolBarButton.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CheckBox.h"
@@ -31,8 +33,8 @@
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
-#include "platform/AsciiText.h"
 #include "ui/Text.h"
+#include "ui/ToolBarButton.h"
 
 namespace vex {
 
@@ -111,7 +113,7 @@ bool EndsWithKsx(const std::string& name) {
 
 }  // namespace
 
-TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TfEDID::TfEDID(BoardAccess& board, Notices& notices, CellRecord& cells) : ui::Form(notices.dialogs), board_(board), notices_(notices), cells_(cells) {
     SetCaption("EDID");
     BuildToolBar();
 
@@ -274,36 +276,34 @@ void TfEDID::ShowResult(const std::string& text) {
 }
 
 void TfEDID::FileError(const std::string& error) {
-    app_.services.dialogs.MessageBox(error, kFileErrorCaption, ui::MB_OK | ui::MB_ICONERROR);
+    notices_.dialogs.MessageBox(error, kFileErrorCaption, ui::MB_OK | ui::MB_ICONERROR);
 }
 
 // ---- The grid ----
 
 void TfEDID::sgCRSelectCell(int col, int row, bool& /*canSelect*/) {
-    app_.bench.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    cells_.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
 }
 
 void TfEDID::sgCRSetEditText(int col, int row, const std::string& text) {
-    BenchState& bench = app_.bench;
-    bench.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
-    bench.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
-    bench.EditGrid = sgCR;
+    cells_.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
+    cells_.EditGrid = sgCR;
 }
 
 void TfEDID::sgCRKeyPress(char& key) {
-    if (key != ui::kEnterChar || app_.Yielding()) return;
-    BenchState& bench = app_.bench;
-    const GridCell cell = bench.EditCell;
+    if (key != ui::kEnterChar || board_.Yielding()) return;
+    const GridCell cell = cells_.EditCell;
     // Nothing typed in this grid (or typed in another window's grid): there
     // is no byte of the image to write.
-    if (bench.EditGrid != sgCR || cell.row < 1 || cell.row > 16 || cell.column < 1 || cell.column > 16) return;
+    if (cells_.EditGrid != sgCR || cell.row < 1 || cell.row > 16 || cell.column < 1 || cell.column > 16) return;
     const uint8_t offset = static_cast<uint8_t>((cell.row - 1) * 16 + (cell.column - 1));
-    const uint8_t value = bench.EditValue;
+    const uint8_t value = cells_.EditValue;
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
-    WriteEdidByte(app_.link, slave, offset, value);
-    bench.LastWrittenValue = value;
+    WriteEdidByte(board_.link, slave, offset, value);
+    cells_.LastWrittenValue = value;
 }
 
 bool TfEDID::CellMarked(int col, int row) const {
@@ -328,7 +328,7 @@ void TfEDID::ColorMarkClick() { EdidImage.ColorMark = ColorMark->Checked(); }
 void TfEDID::tlOpenClick() {
     ui::FileDialogOptions options;
     options.filter = "KSX bench desk(*.ksx)|*.ksx|KSX bench desk(*.pro)|*.pro|text file|*.txt";
-    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(options);
+    const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen) return;
     std::string text, error;
     if (!platform::ReadWholeFile(*chosen, text, &error)) {
@@ -347,7 +347,7 @@ void TfEDID::tlOpenClick() {
 void TfEDID::tlSaveClick() {
     ui::FileDialogOptions options;
     options.filter = "KSX bench desk(*.ksx)|*.ksx";
-    const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(options);
+    const std::optional<std::string> chosen = notices_.dialogs.SaveFile(options);
     if (!chosen) return;
     // The chosen file itself when it already is a .ksx file, so saving over
     // edid.ksx replaces it.
@@ -386,27 +386,27 @@ void TfEDID::Button4Click() { mEDID_Data2->Clear(); }
 
 void TfEDID::ReadEEClick() {
     // A click that arrives while a read refreshes the grid is dropped.
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     const uint8_t slave = SlaveAddress();
     TakeLength();
     EdidImage.Backup = EdidImage.Data;
     const int length = EdidImage.Length;
     std::array<uint8_t, 256> bytes{};
-    if (!ReadEdid(app_.link, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
+    if (!ReadEdid(board_.link, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
         ShowResult("Read EDID Fail!");
         return;
     }
     std::copy_n(bytes.begin(), length, EdidImage.Data.begin());
     for (int i = 0; i < length; ++i) {
         ShowByte(i);
-        app_.ProcessMessages();
+        board_.ProcessMessages();
     }
     EdidImage.FirstDisplay = false;
     EdidImage.FieldsBehind = true;
 }
 
 void TfEDID::WriteEEClick() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     const uint8_t slave = SlaveAddress();
     const int pageSize = PageSize();
     TakeLength();
@@ -415,7 +415,7 @@ void TfEDID::WriteEEClick() {
 
 std::string TfEDID::WriteAndVerify(uint8_t slave, int pageSize) {
     const std::span<const uint8_t> image(EdidImage.Data.data(), static_cast<size_t>(EdidImage.Length));
-    switch (WriteAndVerifyEdid(app_.link, app_.services.clock, slave, image, pageSize)) {
+    switch (WriteAndVerifyEdid(board_.link, board_.clock, slave, image, pageSize)) {
         case EdidWrite::Written: return "Write EDID OK!";
         case EdidWrite::NotSent: return "Write EDID Fail!";
         case EdidWrite::ReadBackDiffers: break;

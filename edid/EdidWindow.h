@@ -33,7 +33,9 @@ struct DrawState;
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+struct CellRecord;
 class TForm1;
 class DescriptorEditor;
 
@@ -60,7 +62,7 @@ public:
     // The calculator's buffer; only the first 127 bytes are summed.
     static constexpr int kCalculatorBytes = 300;
 
-    explicit TfEDID(VexContext& app);
+    explicit TfEDID(BoardAccess& board, Notices& notices, CellRecord& cells);
     ~TfEDID() override;
 
     EdidImageState EdidImage;
@@ -281,7 +283,9 @@ private:
     // The write's page loop and read-back; the result text.
     std::string WriteAndVerify(uint8_t slave, int pageSize);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    CellRecord& cells_;
     // The code sets controls: the check boxes' handlers store nothing.
     bool showing_ = false;
     // The code the VIC and audio format combos stand for while they show no

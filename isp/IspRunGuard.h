@@ -4,17 +4,18 @@
 // key or the main window's "ISP" panel reached while the run waits in a
 // message box) finds it taken and does nothing.
 
-#include "context/VexContext.h"
+#include "context/IspCoordinator.h"
 
 namespace vex {
 
 class IspRunGuard {
 public:
-    explicit IspRunGuard(VexContext& app) : app_(app), acquired_(!app.IspRunActive) {
-        if (acquired_) app_.IspRunActive = true;
+    explicit IspRunGuard(IspCoordinator& coordinator)
+        : coordinator_(coordinator), acquired_(!coordinator.IspRunActive) {
+        if (acquired_) coordinator_.IspRunActive = true;
     }
     ~IspRunGuard() {
-        if (acquired_) app_.IspRunActive = false;
+        if (acquired_) coordinator_.IspRunActive = false;
     }
     IspRunGuard(const IspRunGuard&) = delete;
     IspRunGuard& operator=(const IspRunGuard&) = delete;
@@ -23,7 +24,7 @@ public:
     bool Acquired() const { return acquired_; }
 
 private:
-    VexContext& app_;
+    IspCoordinator& coordinator_;
     const bool acquired_;
 };
 

@@ -1,6 +1,10 @@
 #include "isp/IspRunSteps.h"
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
+#include "context/MonitorControl.h"
+#include "context/ProgramWindows.h"
+#include "isp/IspServices.h"
 
 namespace vex {
 
@@ -8,23 +12,23 @@ namespace {
 constexpr uint32_t kMonitorSettleMs = 100;
 }  // namespace
 
-void StopMonitorForIsp(VexContext& app) {
-    if (!app.DebugMonitorRunning()) return;
-    app.StopDebugMonitor();
-    app.services.clock.Sleep(kMonitorSettleMs);
+void StopMonitorForIsp(const IspServices& services) {
+    if (!services.monitor.DebugMonitorRunning()) return;
+    services.monitor.StopDebugMonitor();
+    services.board.clock.Sleep(kMonitorSettleMs);
 }
 
-void IspRunStart(VexContext& app) {
-    app.link.ClearLinkCheck();
-    StopMonitorForIsp(app);
-    app.SendUsbRate(0);
+void IspRunStart(const IspServices& services) {
+    services.board.link.ClearLinkCheck();
+    StopMonitorForIsp(services);
+    services.coordinator.SendUsbRate(0);
 }
 
-void IspRunEnd(VexContext& app) {
-    app.RestoreUsbRate();
-    if (app.AutoStartAfterIsp() && app.bench.DebugPageActive != 0) {
-        app.ShowMainWindow();
-        app.StartDebugMonitor();
+void IspRunEnd(const IspServices& services) {
+    services.coordinator.RestoreUsbRate();
+    if (services.monitor.AutoStartAfterIsp() && services.monitor.DebugPageActive()) {
+        services.windows.ShowMainWindow();
+        services.monitor.StartDebugMonitor();
     }
 }
 

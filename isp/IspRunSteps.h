@@ -8,11 +8,11 @@
 
 namespace vex {
 
-class VexContext;
+struct IspServices;
 
-void IspRunStart(VexContext& app);
-void IspRunEnd(VexContext& app);
+void IspRunStart(const IspServices& services);
+void IspRunEnd(const IspServices& services);
 // The monitor stopped, and the board given time to settle when it was running.
-void StopMonitorForIsp(VexContext& app);
+void StopMonitorForIsp(const IspServices& services);
 
 }  // namespace vex

@@ -1,8 +1,11 @@
 // "KSX 7310 ISP": starting the run and the "Verify Checksum" read-back, and Space.
-#include "context/VexContext.h"
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspRunShown.h"
+#include "isp/IspServices.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7310Runs.h"
 #include "isp/Ksx7310Unit.h"
@@ -23,7 +26,7 @@ void TSflash::FormKeyDown(int& key) {
 }
 
 void TSflash::SpacePressed() {
-    if (!app_.IspHotKeyEnabled()) return;
+    if (!services_.advanced.IspHotKeyEnabled()) return;
     // The v6.0 edition runs whatever its run button shows.
     if (edition_.standard && !bbTCON->Enabled()) return;
     bbTCONClick();
@@ -51,20 +54,20 @@ void TSflash::ShowRunResult(const IspRunResult& result) {
 }
 
 void TSflash::bbTCONClick() {
-    if (app_.Yielding()) return;
-    IspRunGuard guard(app_);
+    if (services_.board.Yielding()) return;
+    IspRunGuard guard(services_.coordinator);
     if (!guard.Acquired()) return;
     PassNg->SetCaption("");
     const Ksx7310Plan plan = Plan();
-    ShowRunResult(plan.target == Ksx7310Target::Writer ? Ksx7310WriterRun(app_, *unit_).Run(plan)
-                                                        : Ksx7310BankRun(app_, *unit_).Run(plan));
+    ShowRunResult(plan.target == Ksx7310Target::Writer ? Ksx7310WriterRun(services_, *unit_).Run(plan)
+                                                        : Ksx7310BankRun(services_, *unit_).Run(plan));
 }
 
 void TSflash::BitBtn1Click() {
-    if (app_.Yielding()) return;
-    IspRunGuard guard(app_);
+    if (services_.board.Yielding()) return;
+    IspRunGuard guard(services_.coordinator);
     if (!guard.Acquired()) return;
-    Ksx7310ReadBack(app_, *unit_)
+    Ksx7310ReadBack(services_, *unit_)
         .Run(static_cast<Ksx7310Target>(TargetBankSelect->ItemIndex()),
              {Code_1_CheckSum->Text(), Code_2_CheckSum->Text()});
 }

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <string>
 
-#include "context/VexContext.h"
+#include "context/AdvancedSettings.h"
 #include "isp/BankFileDiscovery.h"
+#include "isp/IspServices.h"
 #include "isp/Ksx7310Unit.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
@@ -13,7 +14,7 @@
 
 namespace vex {
 
-TSflashVEK::TSflashVEK(VexContext& app) : TSflash(app, kKsx7310V60) {}
+TSflashVEK::TSflashVEK(const IspServices& services) : TSflash(services, kKsx7310V60) {}
 
 void TSflashVEK::Button1Click() {
     std::string path = unit_->BankPath(0);
@@ -31,7 +32,7 @@ void TSflashVEK::Button1Click() {
     unit_->SetBankPath(1, std::string());
     ClearRow(1);
     unit_->SetBankLoaded(1, false);
-    if (app_.AutoSearchExtendFiles()) {
+    if (services_.advanced.AutoSearchExtendFiles()) {
         std::string extend;
         const bool found = IspFindExtendFile7310(unit_->BankPath(0), extend);
         unit_->SetBankPath(1, extend);

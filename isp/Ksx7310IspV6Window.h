@@ -14,7 +14,7 @@ namespace vex {
 
 class TSflashVEK : public TSflash {
 public:
-    explicit TSflashVEK(VexContext& app);
+    explicit TSflashVEK(const IspServices& services);
 
     // "64K" and "64~96": a cancelled dialog loads the bank's current file again.
     void Button1Click() override;

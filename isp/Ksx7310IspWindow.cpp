@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <tuple>
 
+#include "context/AdvancedSettings.h"
+#include "context/IspCoordinator.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
 #include "isp/IspRunLog.h"
+#include "isp/IspServices.h"
 #include "isp/IspSpaceKey.h"
 #include "isp/Ksx7310Runs.h"
 #include "isp/Ksx7310Unit.h"
@@ -52,15 +56,15 @@ ui::RadioGroup* NewRadioGroup(QWidget* parent, const std::vector<std::string>& i
 }
 }  // namespace
 
-TSflash::TSflash(VexContext& app) : TSflash(app, kKsx7310Standard) {}
+TSflash::TSflash(const IspServices& services) : TSflash(services, kKsx7310Standard) {}
 
-TSflash::TSflash(VexContext& app, const Ksx7310Edition& edition)
-    : ui::Form(app.services.dialogs), edition_(edition), app_(app) {
+TSflash::TSflash(const IspServices& services, const Ksx7310Edition& edition)
+    : ui::Form(services.notices.dialogs), edition_(edition), services_(services) {
     SetCaption(edition_.caption);
     SetClientSize(680, 400);
     move(0, 450);
     BuildControls();
-    unit_ = std::make_unique<Ksx7310Unit>(app_, edition_);
+    unit_ = std::make_unique<Ksx7310Unit>(services_, edition_);
     log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog());
     space_ = std::make_unique<IspSpaceKey>(*this, [this] { SpacePressed(); });
     if (edition_.standard) OnShow = [this] { FormShow(); };
@@ -207,7 +211,7 @@ bool TSflash::BankLoaded(int bank) const { return unit_->BankLoaded(bank); }
 // ---- Settings and enabling ----
 
 uint32_t TSflash::Restored(const char* name, uint32_t items, uint32_t fallback) {
-    uint32_t value = app_.settings.Load(name);
+    uint32_t value = services_.settings.Load(name);
     if (value == kMissingSetting || (items != kAnyValue && value >= items)) {
         value = fallback;
         Store(name, value);
@@ -216,11 +220,11 @@ uint32_t TSflash::Restored(const char* name, uint32_t items, uint32_t fallback) 
 }
 
 void TSflash::Store(const char* name, uint32_t value) {
-    if (edition_.standard) app_.settings.Store(name, value);
+    if (edition_.standard) services_.settings.Store(name, value);
 }
 
 void TSflash::WriteIni() {
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = services_.settings.Ini();
     ini.WriteString(setting::kKsx7310FileSection, setting::BankFileKey(0), ComboBox1->Text());
     ini.WriteString(setting::kKsx7310FileSection, setting::BankFileKey(1), ComboBox2->Text());
 }
@@ -393,7 +397,7 @@ void TSflash::Button1Click() {
     ClearRow(1);
     unit_->SetBankLoaded(1, false);
     const int type = TargetBankSelect->ItemIndex();
-    if (app_.AutoSearchExtendFiles() && (type == kBoth || type == kWriter)) {
+    if (services_.advanced.AutoSearchExtendFiles() && (type == kBoth || type == kWriter)) {
         std::string extend;
         const bool found = IspFindExtendFile7310(unit_->BankPath(0), extend);
         unit_->SetBankPath(1, extend);
@@ -459,7 +463,7 @@ void TSflash::Button3Click() {
         return;
     }
     const int type = TargetBankSelect->ItemIndex();
-    const bool search = (type == kBoth || type == kWriter) && app_.AutoSearchExtendFiles();
+    const bool search = (type == kBoth || type == kWriter) && services_.advanced.AutoSearchExtendFiles();
     if (type == kBank0 || search) {
         const std::string newest = NewestFirmwareFile(ComboBox1->Text(), ".hex");
         std::string extend;
@@ -501,8 +505,8 @@ void TSflash::Button3MouseUp() {
 void TSflash::FormShow() {
     // Shown in the middle of a run (it waits in a message box): the run's
     // banks and controls stay as they are.
-    if (app_.IspRunActive) {
-        app_.IspRunReady = 0;
+    if (services_.coordinator.IspRunActive) {
+        services_.coordinator.IspRunReady = 0;
         return;
     }
     for (int bank = 0; bank < 2; ++bank) unit_->SetBankLoaded(bank, false);
@@ -513,7 +517,7 @@ void TSflash::FormShow() {
     TargetBankSelect->SetItemIndex(static_cast<int>(Restored(setting::kKsx7310Download, 4, 2)));
     CheckBox1->SetChecked(Restored(setting::kKsx7310ExtendTrueSize, kAnyValue, 1) != 0);
 
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = services_.settings.Ini();
     ComboBox1->SetText(ini.ReadString(setting::kKsx7310FileSection, setting::BankFileKey(0), ""));
     ComboBox2->SetText(ini.ReadString(setting::kKsx7310FileSection, setting::BankFileKey(1), ""));
     unit_->SetBankPath(0, ComboBox1->Text());
@@ -549,7 +553,7 @@ void TSflash::FormShow() {
     RadioGroup2->SetItemIndex(EraseTypeSelect->ItemIndex());
     EnableTrueSizeControls();
     UpdateRunButton();
-    app_.IspRunReady = bbTCON->Enabled() ? 1 : 0;
+    services_.coordinator.IspRunReady = bbTCON->Enabled() ? 1 : 0;
 }
 
 }  // namespace vex

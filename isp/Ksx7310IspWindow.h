@@ -16,6 +16,7 @@
 
 #include "isp/Ksx7310Edition.h"
 #include "ui/Form.h"
+#include "isp/IspServices.h"
 
 namespace ui {
 class Button;
@@ -37,7 +38,6 @@ class TForm_LD;
 struct IspRunResult;
 struct Ksx7310Plan;
 struct McuIspChoices;
-class VexContext;
 
 class TSflash : public ui::Form {
 public:
@@ -45,7 +45,7 @@ public:
     // Download types.
     enum { kBank0 = 0, kBank1 = 1, kBoth = 2, kWriter = 3 };
 
-    explicit TSflash(VexContext& app);
+    explicit TSflash(const IspServices& services);
     ~TSflash() override;
 
     // The writer file chooser, shared with the other MCU window; set at start-up.
@@ -93,7 +93,7 @@ public:
     bool BankLoaded(int bank) const;
 
 protected:
-    TSflash(VexContext& app, const Ksx7310Edition& edition);
+    TSflash(const IspServices& services, const Ksx7310Edition& edition);
 
     void ShowFileTime();
     void ClearRow(int bank);
@@ -106,7 +106,7 @@ protected:
     void ShowUnitResults();
 
     const Ksx7310Edition& edition_;
-    VexContext& app_;
+    IspServices services_;
     std::unique_ptr<Ksx7310Unit> unit_;
     std::unique_ptr<IspRunLog> log_;
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
+#include "context/Notices.h"
 #include "isp/FileDate.h"
 #include "isp/IspRunSteps.h"
+#include "isp/IspServices.h"
 #include "isp/Ksx7310Unit.h"
 #include "link/BoardLink.h"
 #include "platform/AsciiText.h"
@@ -19,17 +22,17 @@ constexpr uint32_t kWriterBankSpan = 65535;
 
 // The start both runs share: the edition's start steps, a repaint (the
 // standard edition), the chip's pair and the run's choices, the log cleared.
-void BeginRun(VexContext& app, Ksx7310Unit& unit, const Ksx7310Plan& plan) {
+void BeginRun(const IspServices& services, Ksx7310Unit& unit, const Ksx7310Plan& plan) {
     const bool standard = unit.Edition().standard;
     if (standard) {
-        IspRunStart(app);
+        IspRunStart(services);
     } else {
         // The v6.0 edition leaves the USB rate alone; a reflashed MCU is
         // still checked anew.
-        app.link.ClearLinkCheck();
-        StopMonitorForIsp(app);
+        services.board.link.ClearLinkCheck();
+        StopMonitorForIsp(services);
     }
-    if (standard) app.ProcessMessages();
+    if (standard) services.board.ProcessMessages();
     unit.Slaves = unit.Chip().slaves;
     unit.SetChoices(plan.choices);
     unit.RunLog().Begin();
@@ -48,7 +51,7 @@ IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
     plan_ = &plan;
     result_ = {};
     fileTime_ = plan.fileTime;
-    BeginRun(app_, unit_, plan);
+    BeginRun(services_, unit_, plan);
     McuIspUnit::RunFiles files(unit_);
     const bool standard = unit_.Edition().standard;
     const bool program = !plan.eraseOnly;
@@ -56,11 +59,11 @@ IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
         // A file ended the run before the chip was touched: "NG", and the
         // rate and the monitor as after a completed run.
         result_.verdict = RunVerdict::Ng;
-        if (standard) IspRunEnd(app_);
+        if (standard) IspRunEnd(services_);
         return result_;
     }
     if (!unit_.IspCheckLink7310() && !unit_.IspCheckLink7310()) {
-        app_.ShowHint(McuIspUnit::kLinkError);
+        services_.notices.ShowHint(McuIspUnit::kLinkError);
         return result_;
     }
     bool failed = !unit_.IspEraseMcu7310();
@@ -73,7 +76,7 @@ IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
     for (int bank = 0; bank < 2; ++bank) {
         if (!Takes(bank)) continue;
         if (!unit_.BankLoaded(bank)) {
-            app_.ShowHint(MissingBankText(unit_, bank));
+            services_.notices.ShowHint(MissingBankText(unit_, bank));
             return result_;
         }
         if (bank == 0) {
@@ -136,11 +139,11 @@ bool Ksx7310BankRun::VerifyBankV6(int bank, bool programmed) {
     IspLog& log = unit_.RunLog();
     const int32_t pc = unit_.IspCalcCrcOrSumVek(bank);
     const int32_t chip = unit_.IspReadCrcOrSumVek(bank);
-    app_.services.clock.Sleep(kCompareSettleMs);
+    services_.board.clock.Sleep(kCompareSettleMs);
     // A page that never finished programming is never a pass.
     const bool equal = programmed && chip >= 0 && chip == pc;
     if (!equal) log.SetTone(IspLog::Tone::Failed);
-    const bool sumText = app_.IspChoice() == 1 && plan_->choices.pageErase;
+    const bool sumText = services_.coordinator.IspChoice() == 1 && plan_->choices.pageErase;
     log.Put(std::string(sumText ? "CheckSum " : "CRC ") + (equal ? "OK." : "FAIL."));
     return equal;
 }
@@ -153,26 +156,26 @@ IspRunResult Ksx7310BankRun::End(bool failed) {
     log.Advance();
     log.Rewrite("File Time is " + fileTime_);
     log.Advance();
-    IspRunEnd(app_);
+    IspRunEnd(services_);
     return result_;
 }
 
 // ---- The 1-to-4 writer run ----
 
 IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
-    BeginRun(app_, unit_, plan);
+    BeginRun(services_, unit_, plan);
     McuIspUnit::RunFiles files(unit_);
     unit_.SetWriterPath(WriterFile::M1File1, plan.writerPaths[0]);
     unit_.SetWriterPath(WriterFile::M1File2, plan.writerPaths[1]);
     // Everything the writer gets is checked before the bus is touched.
     if (!Ready(plan)) return {};
-    if (!BoardLink::OverBridge(app_.LinkChoice())) {
-        if (!app_.link.DirectLineFree()) {
-            app_.ShowHint("MCU link error 1");
+    if (!BoardLink::OverBridge(services_.board.LinkChoice())) {
+        if (!services_.board.link.DirectLineFree()) {
+            services_.notices.ShowHint("MCU link error 1");
             return {};
         }
         if (!unit_.IspSendEntryKey()) {
-            app_.ShowHint("MCU link error 2");
+            services_.notices.ShowHint("MCU link error 2");
             return {};
         }
     }
@@ -182,14 +185,14 @@ IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
 
 bool Ksx7310WriterRun::Ready(const Ksx7310Plan& plan) {
     if (!plan.writerChosen[0] || !plan.writerChosen[1]) {
-        app_.ShowHint("Can not open file");
+        services_.notices.ShowHint("Can not open file");
         return false;
     }
     // A writer file the images cannot take is refused before the writer is erased.
     for (const WriterFile file : {WriterFile::M1File1, WriterFile::M1File2})
         if (!unit_.ReadRunWriterFile(file)) return false;
     if (!unit_.BankLoaded(0)) {
-        app_.ShowHint(MissingBankText(unit_, 0));
+        services_.notices.ShowHint(MissingBankText(unit_, 0));
         return false;
     }
     return unit_.ReadRunBank(0) && (!unit_.BankLoaded(1) || unit_.ReadRunBank(1));
@@ -247,10 +250,10 @@ void Ksx7310WriterRun::Program() {
 // ---- "Verify Checksum" ----
 
 bool Ksx7310ReadBack::Run(Ksx7310Target target, const std::array<std::string, 2>& shownSums) {
-    StopMonitorForIsp(app_);
+    StopMonitorForIsp(services_);
     unit_.Slaves = unit_.Chip().slaves;
     if (!unit_.IspCheckLink7310() && !unit_.IspCheckLink7310()) {
-        app_.ShowHint(McuIspUnit::kLinkError);
+        services_.notices.ShowHint(McuIspUnit::kLinkError);
         return false;
     }
     IspLog& log = unit_.RunLog();
@@ -279,7 +282,7 @@ bool Ksx7310ReadBack::ReadBackSum(int bank, const std::string& shown) {
         log.Rewrite("Verify CheckSum OK");
     } else {
         if (shown.empty())
-            app_.services.dialogs.ShowMessage(bank == 0 ? "File: 64K was not loaded" : "File: 64K~96K was not loaded");
+            services_.notices.dialogs.ShowMessage(bank == 0 ? "File: 64K was not loaded" : "File: 64K~96K was not loaded");
         log.Rewrite("Verify CheckSum Fail");
     }
     log.Advance();

@@ -11,11 +11,11 @@
 
 #include "isp/IspRunResult.h"
 #include "isp/McuIspPlan.h"
+#include "isp/IspServices.h"
 
 namespace vex {
 
 class Ksx7310Unit;
-class VexContext;
 
 // The download types, as TargetBankSelect lists them.
 enum class Ksx7310Target { Bank0 = 0, Bank1 = 1, Both = 2, Writer = 3 };
@@ -37,7 +37,7 @@ struct Ksx7310Plan {
 
 class Ksx7310BankRun {
 public:
-    Ksx7310BankRun(VexContext& app, Ksx7310Unit& unit) : app_(app), unit_(unit) {}
+    Ksx7310BankRun(const IspServices& services, Ksx7310Unit& unit) : services_(services), unit_(unit) {}
     IspRunResult Run(const Ksx7310Plan& plan);
 
 private:
@@ -51,7 +51,7 @@ private:
     bool VerifyBankV6(int bank, bool programmed);
     IspRunResult End(bool failed);
 
-    VexContext& app_;
+    IspServices services_;
     Ksx7310Unit& unit_;
     const Ksx7310Plan* plan_ = nullptr;
     IspRunResult result_;
@@ -60,7 +60,7 @@ private:
 
 class Ksx7310WriterRun {
 public:
-    Ksx7310WriterRun(VexContext& app, Ksx7310Unit& unit) : app_(app), unit_(unit) {}
+    Ksx7310WriterRun(const IspServices& services, Ksx7310Unit& unit) : services_(services), unit_(unit) {}
     // A writer run has no verdict.
     IspRunResult Run(const Ksx7310Plan& plan);
 
@@ -72,7 +72,7 @@ private:
     uint8_t WriterBankCrc(int bank);
     void Program();
 
-    VexContext& app_;
+    IspServices services_;
     Ksx7310Unit& unit_;
 };
 
@@ -80,7 +80,7 @@ private:
 // and compared with the sum boxes' texts as the user reads them.
 class Ksx7310ReadBack {
 public:
-    Ksx7310ReadBack(VexContext& app, Ksx7310Unit& unit) : app_(app), unit_(unit) {}
+    Ksx7310ReadBack(const IspServices& services, Ksx7310Unit& unit) : services_(services), unit_(unit) {}
     // shownSums: the texts of the two sum boxes. False on a mismatch (the
     // log then red, else blue); nothing is logged when the link check failed.
     bool Run(Ksx7310Target target, const std::array<std::string, 2>& shownSums);
@@ -88,7 +88,7 @@ public:
 private:
     bool ReadBackSum(int bank, const std::string& shown);
 
-    VexContext& app_;
+    IspServices services_;
     Ksx7310Unit& unit_;
 };
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <span>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
+#include "context/SettingsStore.h"
+#include "isp/IspServices.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/image/Checksums.h"
 #include "link/BoardLink.h"
@@ -18,8 +21,8 @@ constexpr int kBank0 = 0;
 constexpr int kExtend = 1;
 }  // namespace
 
-Ksx7310Unit::Ksx7310Unit(VexContext& app, const Ksx7310Edition& edition)
-    : McuIspUnit(app, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7310)),
+Ksx7310Unit::Ksx7310Unit(const IspServices& services, const Ksx7310Edition& edition)
+    : McuIspUnit(services, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7310)),
       edition_(edition),
       writer_(*chip_.writer7310) {}
 
@@ -49,7 +52,7 @@ int32_t Ksx7310Unit::ReadChipCrc(int bank) { return RunEngine(bank & 1, kIspUsbF
 int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
     // The chip latches its sums on entering ISP mode: leave, settle, enter.
     if (!OverUsb()) IspBusyWait(chip_.sumPortPause);
-    else if (usbPauses == 0) app_.services.clock.Sleep(chip_.sumUsbSleepMs);
+    else if (usbPauses == 0) services_.board.clock.Sleep(chip_.sumUsbSleepMs);
     for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(chip_.sumPortPause);
     IspLeave7310();
     IspSleepSeconds(chip_.sumLeaveSeconds);
@@ -76,7 +79,7 @@ int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
 
 std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
     Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlag);
-    if (OverUsb()) app_.services.pacer.BusyWait(chip_.usbCheckPause);
+    if (OverUsb()) services_.board.pacer.BusyWait(chip_.usbCheckPause);
     const uint8_t highReg = Bank(bank == 0 ? kBank0 : kExtend).sumRegister;
     // Both halves are asked for, whatever the first answered.
     const auto high = transfer_.ReadRegister(Slaves.control, highReg);
@@ -163,7 +166,7 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int bank) {
         return length;
     }
     uint32_t span = bankSize;
-    if (app_.IspChoice() != 1 && Choices().extendSizeIndex >= 0)
+    if (services_.coordinator.IspChoice() != 1 && Choices().extendSizeIndex >= 0)
         span = static_cast<uint32_t>(Choices().extendSizeIndex + 1) * 1024;
     SetBankSum(kExtend, firmware::ByteSum16(BankImage(), span));
     return length;
@@ -210,7 +213,7 @@ bool Ksx7310Unit::ChecksBySumVek() const { return Choices().pageErase && !Choice
 int32_t Ksx7310Unit::IspCalcCrcOrSumVek(int bank) {
     if (ChecksBySumVek()) {
         const uint16_t sum = BankSum(bank & 1);
-        Log((app_.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") + platform::HexText(sum, 4));
+        Log((services_.coordinator.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") + platform::HexText(sum, 4));
         NextLine();
         return sum;
     }
@@ -231,7 +234,7 @@ int32_t Ksx7310Unit::IspReadCrcOrSumVek(int bank) {
     const int32_t sum = ReadChipSum(bank, 3);
     if (bank == kExtend && OverUsb()) IspBusyWait(chip_.sumPortPause);
     if (sum < 0) return sum;
-    Log((app_.IspChoice() == 1 ? "Read CheckSum         0x" : "Read CRC         0x") +
+    Log((services_.coordinator.IspChoice() == 1 ? "Read CheckSum         0x" : "Read CRC         0x") +
         platform::HexText(static_cast<uint32_t>(sum), 4));
     NextLine();
     return sum;
@@ -301,14 +304,14 @@ bool Ksx7310Unit::IspProgramWriterBank7310(WriterBank bank, const firmware::Writ
         const std::span<const uint8_t> data(image.Data.data() + page * firmware::kPageSize, firmware::kPageSize);
         Log(name + " Program " + std::to_string(page * 100 / 255));
         if (usb) {
-            if (edition_.writerRepaint) app_.ProcessMessages();
+            if (edition_.writerRepaint) services_.board.ProcessMessages();
             ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data) && ok;
             IspBusyWait(writer_.usbPagePause);
         } else {
             // A page the writer did not take marks the bank failed; the
             // writer pages go on without a poll.
             ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data) && ok;
-            if (edition_.writerRepaint) app_.ProcessMessages();
+            if (edition_.writerRepaint) services_.board.ProcessMessages();
         }
     }
     NextLine();
@@ -320,7 +323,7 @@ bool Ksx7310Unit::IspProgramWriterBank7310(WriterBank bank, const firmware::Writ
 bool Ksx7310Unit::IspFinishWriter7310() { return transfer_.WriteRegister(Slaves.address, writer_.finish, 0x00); }
 
 std::array<uint8_t, 2> Ksx7310Unit::EntryKey() const {
-    const uint16_t key = ReadWriterEntryKey(platform::IniFile(app_.settings.DefaultIniFilePath()));
+    const uint16_t key = ReadWriterEntryKey(platform::IniFile(services_.settings.DefaultIniFilePath()));
     return {static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
 }
 

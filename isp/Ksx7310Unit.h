@@ -16,7 +16,7 @@ namespace vex {
 class Ksx7310Unit : public McuIspUnit {
 public:
     // The edition sets the log texts and the pacing of the operations.
-    explicit Ksx7310Unit(VexContext& app, const Ksx7310Edition& edition = kKsx7310Standard);
+    explicit Ksx7310Unit(const IspServices& services, const Ksx7310Edition& edition = kKsx7310Standard);
 
     const Ksx7310Edition& Edition() const { return edition_; }
 

@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspRunShown.h"
+#include "isp/IspServices.h"
 #include "isp/IspSpaceKey.h"
 #include "isp/Ksx7320Runs.h"
 #include "isp/Ksx7320Unit.h"
@@ -44,12 +49,12 @@ bool FileExists(const std::string& path) {
 }
 }  // namespace
 
-TfISP2_Form::TfISP2_Form(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TfISP2_Form::TfISP2_Form(const IspServices& services) : ui::Form(services.notices.dialogs), services_(services) {
     SetCaption("KSX 7320 ISP");
     SetClientSize(660, 580);
     SetKeyPreview(true);
     BuildControls();
-    unit_ = std::make_unique<Ksx7320Unit>(app_);
+    unit_ = std::make_unique<Ksx7320Unit>(services_);
     log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog());
     // The design state matches "All": every bank box checked and locked.
     ApplyDownloadLayout(kAll);
@@ -194,7 +199,7 @@ void TfISP2_Form::ShowUnitResults() {
     if (shown.extendSizeIndex) {
         ComboBox4->SetItemIndex(*shown.extendSizeIndex);
         if (shown.storeExtendSize)
-            app_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(*shown.extendSizeIndex));
+            services_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(*shown.extendSizeIndex));
     }
 }
 
@@ -319,7 +324,7 @@ bool TfISP2_Form::LoadFoundBanks() {
 }
 
 void TfISP2_Form::WriteIni() {
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = services_.settings.Ini();
     ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(0), ComboBox1->Text());
     ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(1), ComboBox2->Text());
     if (unit_->BankLength(2) != 0) ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(2), ComboBox3->Text());
@@ -341,7 +346,7 @@ void TfISP2_Form::Button1Click() {
     unit_->SetBankPath(1, std::string());
     unit_->SetBankPath(2, std::string());
     ForgetBanks12();
-    if (app_.AutoSearchExtendFiles() && ExtendSearchApplies() && !LoadFoundBanks()) return;
+    if (services_.advanced.AutoSearchExtendFiles() && ExtendSearchApplies() && !LoadFoundBanks()) return;
     WriteIni();
     UpdateRunButton();
 }
@@ -358,7 +363,7 @@ void TfISP2_Form::Button2Click() {
         UpdateRunButton();
         return;
     }
-    app_.settings.Ini().WriteString(setting::kKsx7320FileSection, setting::BankFileKey(1), ComboBox2->Text());
+    services_.settings.Ini().WriteString(setting::kKsx7320FileSection, setting::BankFileKey(1), ComboBox2->Text());
     UpdateRunButton();
 }
 
@@ -371,17 +376,17 @@ void TfISP2_Form::Button3Click() {
     unit_->SetBankPath(2, file);
     if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength(2)));
     if (CheckExtendBank(LengthCheck::Chosen))
-        app_.settings.Ini().WriteString(setting::kKsx7320FileSection, setting::BankFileKey(2), unit_->BankPath(2));
+        services_.settings.Ini().WriteString(setting::kKsx7320FileSection, setting::BankFileKey(2), unit_->BankPath(2));
     UpdateRunButton();
 }
 
 // ---- Settings ----
 
 uint32_t TfISP2_Form::LoadSetting(const std::string& name, uint32_t highest, uint32_t fallback) {
-    uint32_t value = app_.settings.Load(name);
+    uint32_t value = services_.settings.Load(name);
     if (value > highest) {
         value = fallback;
-        app_.settings.Store(name, value);
+        services_.settings.Store(name, value);
     }
     return value;
 }
@@ -390,7 +395,7 @@ void TfISP2_Form::FormShow() {
     // Shown again in the middle of its own run (the "ISP" panel while the
     // run waits in a message): the run's banks stay as they are.
     if (running_) {
-        app_.IspRunReady = 0;
+        services_.coordinator.IspRunReady = 0;
         return;
     }
     for (int bank = 0; bank < kBanks; ++bank) unit_->SetBankLoaded(bank, false);
@@ -401,7 +406,7 @@ void TfISP2_Form::FormShow() {
     CheckBox1->SetChecked(LoadSetting(setting::kKsx7320ExtendTrueSize, 1, 1) == 1);
     PassNg->SetCaption("");
 
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = services_.settings.Ini();
     for (int bank = 0; bank < kBanks; ++bank) {
         unit_->SetBankPath(bank, ini.ReadString(setting::kKsx7320FileSection, setting::BankFileKey(bank), ""));
         fileBox_[bank]->SetText(unit_->BankPath(bank));
@@ -428,7 +433,7 @@ void TfISP2_Form::FormShow() {
         ClearRow(2);
     }
     UpdateRunButton();
-    app_.IspRunReady = bbTCON->Enabled() ? 1 : 0;
+    services_.coordinator.IspRunReady = bbTCON->Enabled() ? 1 : 0;
     UpdateTrueSizeControls();
 }
 
@@ -451,16 +456,16 @@ void TfISP2_Form::RadioGroup2Click() {
     const int type = RadioGroup2->ItemIndex();
     ApplyDownloadLayout(type);
     if (type == kWriter && writerFiles_.choose) writerFiles_.choose();
-    app_.settings.Store(setting::kKsx7320Download, static_cast<uint32_t>(type));
+    services_.settings.Store(setting::kKsx7320Download, static_cast<uint32_t>(type));
     UpdateRunButton();
 }
 
 void TfISP2_Form::rgISPAddressClick() {
-    app_.settings.Store(setting::kKsx7320Address, static_cast<uint32_t>(rgISPAddress->ItemIndex()));
+    services_.settings.Store(setting::kKsx7320Address, static_cast<uint32_t>(rgISPAddress->ItemIndex()));
 }
 
 void TfISP2_Form::RadioGroup3Click() {
-    app_.settings.Store(setting::kKsx7320Erase, static_cast<uint32_t>(RadioGroup3->ItemIndex()));
+    services_.settings.Store(setting::kKsx7320Erase, static_cast<uint32_t>(RadioGroup3->ItemIndex()));
     if (!ComboBox3->Text().empty()) {
         BeforeUnit();
         unit_->IspLoadFile7320(2);
@@ -473,7 +478,7 @@ void TfISP2_Form::RadioGroup3Click() {
 void TfISP2_Form::CheckBox1Click() {
     ComboBox4->SetEnabled(CheckBox1->Checked());
     ComboBox4->SetItemIndex(static_cast<int>(LoadSetting(setting::kKsx7320TrueSize, kSizeItems - 1, 29)));
-    app_.settings.Store(setting::kKsx7320ExtendTrueSize, CheckBox1->Checked() ? 1 : 0);
+    services_.settings.Store(setting::kKsx7320ExtendTrueSize, CheckBox1->Checked() ? 1 : 0);
     if (!unit_->BankPath(2).empty() && LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength(2)));
 }
 
@@ -482,7 +487,7 @@ void TfISP2_Form::ComboBox4Change() {
     if (!LoadBank(2)) {
         // Nothing settled: the combo keeps its own choice.
         if (ComboBox4->ItemIndex() >= 0)
-            app_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(ComboBox4->ItemIndex()));
+            services_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(ComboBox4->ItemIndex()));
         UpdateRunButton();
         return;
     }
@@ -490,7 +495,7 @@ void TfISP2_Form::ComboBox4Change() {
     unit_->IspBuildPages7320(unit_->PromLength());
     Edit3->SetText(std::to_string(unit_->BankLength(2)));
     const int index = static_cast<int>((unit_->PromLength() + 1023) / 1024) - 1;
-    app_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(index));
+    services_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(index));
     ComboBox4->SetItemIndex(index);
     UpdateRunButton();
 }
@@ -541,7 +546,7 @@ void TfISP2_Form::Button4MouseDown() {
 
 void TfISP2_Form::Button4MouseUp() {
     Button4->ShowPressed(false);
-    app_.ProcessMessages();
+    services_.board.ProcessMessages();
 }
 
 // ---- Refresh ----
@@ -617,11 +622,11 @@ void TfISP2_Form::Button4Click() {
 void TfISP2_Form::FormKeyDown(int& key) {
     if (key != ui::vk::Space) return;
     key = 0;
-    if (app_.IspHotKeyEnabled() && bbTCON->Enabled()) bbTCONClick();
+    if (services_.advanced.IspHotKeyEnabled() && bbTCON->Enabled()) bbTCONClick();
 }
 
 void TfISP2_Form::bbTCONClick() {
-    IspRunGuard guard(app_);
+    IspRunGuard guard(services_.coordinator);
     if (!guard.Acquired()) return;
     running_ = true;
     RunToEnd();
@@ -648,8 +653,8 @@ Ksx7320Plan TfISP2_Form::Plan() const {
 void TfISP2_Form::RunToEnd() {
     PassNg->SetCaption("");
     const Ksx7320Plan plan = Plan();
-    const IspRunResult result = plan.download == Ksx7320Download::Writer ? Ksx7320WriterRun(app_, *unit_).Run(plan)
-                                                                          : Ksx7320BankRun(app_, *unit_).Run(plan);
+    const IspRunResult result = plan.download == Ksx7320Download::Writer ? Ksx7320WriterRun(services_, *unit_).Run(plan)
+                                                                          : Ksx7320BankRun(services_, *unit_).Run(plan);
     ShowUnitResults();
     ShowRunResult(result, *PassNg, *LabelTime);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ui/Form.h"
+#include "isp/IspServices.h"
 
 namespace ui {
 class Button;
@@ -28,7 +29,6 @@ class RadioGroup;
 
 namespace vex {
 
-class VexContext;
 class IspRunLog;
 class IspSpaceKey;
 class Ksx7320Unit;
@@ -42,7 +42,7 @@ public:
     // RadioGroup2's items.
     enum DownloadType { kWriter = 0, kAll = 1, kSelect = 2 };
 
-    explicit TfISP2_Form(VexContext& app);
+    explicit TfISP2_Form(const IspServices& services);
     ~TfISP2_Form() override;
 
     // The writer file chooser's rows LD_0, LD_1, LD_M2_0, LD_M2_1: a row's
@@ -139,7 +139,7 @@ private:
     // The run; ignored while any ISP run is in progress.
     void RunToEnd();
 
-    VexContext& app_;
+    IspServices services_;
     std::unique_ptr<IspRunLog> log_;
     std::unique_ptr<Ksx7320Unit> unit_;
     std::unique_ptr<IspSpaceKey> space_;

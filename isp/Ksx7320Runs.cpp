@@ -1,8 +1,10 @@
 #include "isp/Ksx7320Runs.h"
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "isp/FileDate.h"
 #include "isp/IspRunSteps.h"
+#include "isp/IspServices.h"
 #include "isp/Ksx7320Unit.h"
 #include "link/BoardLink.h"
 #include "platform/AsciiText.h"
@@ -18,9 +20,9 @@ constexpr WriterFile kWriterRowFiles[Ksx7320Plan::kWriterRows] = {WriterFile::M1
 
 // The start both runs share: the program's start steps, a repaint, the
 // run's pair and choices, the log cleared.
-void BeginRun(VexContext& app, Ksx7320Unit& unit, const Ksx7320Plan& plan) {
-    IspRunStart(app);
-    app.ProcessMessages();
+void BeginRun(const IspServices& services, Ksx7320Unit& unit, const Ksx7320Plan& plan) {
+    IspRunStart(services);
+    services.board.ProcessMessages();
     unit.Slaves = plan.slaves;
     unit.SetChoices(plan.choices);
     unit.RunLog().Begin();
@@ -36,18 +38,18 @@ IspRunResult Ksx7320BankRun::Run(const Ksx7320Plan& plan) {
     result_ = {};
     fileTime_ = plan.fileTime;
     failed_ = false;
-    BeginRun(app_, unit_, plan);
+    BeginRun(services_, unit_, plan);
     McuIspUnit::RunFiles files(unit_);
     const bool program = !plan.eraseOnly;
     if (program && !ReadRunBanks()) {
         // A file ended the run before the chip was touched: "NG", and the
         // rate and the monitor as after a completed run.
         result_.verdict = RunVerdict::Ng;
-        IspRunEnd(app_);
+        IspRunEnd(services_);
         return result_;
     }
     if (!unit_.IspCheckLink7320() && !unit_.IspCheckLink7320()) {
-        app_.ShowHint(McuIspUnit::kLinkError);
+        services_.notices.ShowHint(McuIspUnit::kLinkError);
         return result_;
     }
     // An erase that never finished leaves nothing to program.
@@ -56,7 +58,7 @@ IspRunResult Ksx7320BankRun::Run(const Ksx7320Plan& plan) {
         for (int bank = kBanks - 1; bank >= 0; --bank) {
             if (!BankTaken(bank)) continue;
             if (!unit_.BankLoaded(bank)) {
-                app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
+                services_.notices.ShowHint("Please load code in Buffer " + std::to_string(bank));
                 return result_;
             }
             if (!BankSequence(bank)) break;
@@ -127,24 +129,24 @@ void Ksx7320BankRun::EndSteps(bool passed) {
     log.Advance();
     log.Rewrite("File Time is " + fileTime_);
     log.Advance();
-    IspRunEnd(app_);
+    IspRunEnd(services_);
 }
 
 // ---- The 1-to-4 writer run ----
 
 IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
-    BeginRun(app_, unit_, plan);
+    BeginRun(services_, unit_, plan);
     McuIspUnit::RunFiles files(unit_);
     for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row)
         unit_.SetWriterPath(kWriterRowFiles[row], plan.writerPaths[static_cast<size_t>(row)]);
     if (!unit_.IspWriterLink7320()) return {};
     if (!Ready(plan)) return {};
-    if (!app_.link.DirectLineFree()) {
-        app_.ShowHint("MCU link error 1");
+    if (!services_.board.link.DirectLineFree()) {
+        services_.notices.ShowHint("MCU link error 1");
         return {};
     }
     if (!unit_.IspCheckLink7320()) {
-        app_.ShowHint("MCU link error 2");
+        services_.notices.ShowHint("MCU link error 2");
         return {};
     }
     Program();
@@ -154,14 +156,14 @@ IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
 bool Ksx7320WriterRun::Ready(const Ksx7320Plan& plan) {
     for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row) {
         if (!plan.writerChosen[static_cast<size_t>(row)]) {
-            app_.ShowHint(std::string("Please load the ") + kWriterRowNames[row] + " file");
+            services_.notices.ShowHint(std::string("Please load the ") + kWriterRowNames[row] + " file");
             return false;
         }
     }
     for (const WriterFile file : kWriterRowFiles)
         if (!unit_.ReadRunWriterFile(file)) return false;
     if (!unit_.BankLoaded(0)) {
-        app_.ShowHint("Please load code in Buffer 0");
+        services_.notices.ShowHint("Please load code in Buffer 0");
         return false;
     }
     for (int bank = 0; bank < kBanks; ++bank)
@@ -181,7 +183,7 @@ void Ksx7320WriterRun::Program() {
     log.Put("Erase KSX7320_M1 ");
     unit.IspBusyWait(waits.afterErase);
     if (!unit.IspCheckLink7320M2()) {
-        app_.ShowHint("MCU_M2 link error 2");
+        services_.notices.ShowHint("MCU_M2 link error 2");
         return;
     }
     log.Put("Into K7320_M2 ISP Mode");

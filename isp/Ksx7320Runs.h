@@ -11,11 +11,11 @@
 #include "isp/IspRunResult.h"
 #include "isp/McuIspPlan.h"
 #include "isp/chips/IspChips.h"
+#include "isp/IspServices.h"
 
 namespace vex {
 
 class Ksx7320Unit;
-class VexContext;
 
 // The download types, as RadioGroup2 lists them.
 enum class Ksx7320Download { Writer = 0, All = 1, Select = 2 };
@@ -40,7 +40,7 @@ struct Ksx7320Plan {
 
 class Ksx7320BankRun {
 public:
-    Ksx7320BankRun(VexContext& app, Ksx7320Unit& unit) : app_(app), unit_(unit) {}
+    Ksx7320BankRun(const IspServices& services, Ksx7320Unit& unit) : services_(services), unit_(unit) {}
     IspRunResult Run(const Ksx7320Plan& plan);
 
 private:
@@ -54,7 +54,7 @@ private:
     void Fail();
     void EndSteps(bool passed);
 
-    VexContext& app_;
+    IspServices services_;
     Ksx7320Unit& unit_;
     const Ksx7320Plan* plan_ = nullptr;
     IspRunResult result_;
@@ -64,7 +64,7 @@ private:
 
 class Ksx7320WriterRun {
 public:
-    Ksx7320WriterRun(VexContext& app, Ksx7320Unit& unit) : app_(app), unit_(unit) {}
+    Ksx7320WriterRun(const IspServices& services, Ksx7320Unit& unit) : services_(services), unit_(unit) {}
     // A writer run has no verdict.
     IspRunResult Run(const Ksx7320Plan& plan);
 
@@ -78,7 +78,7 @@ private:
     // with the chip's header, "BankN: " and the PC CRC line, the fill.
     void FillBank(int bank, WriterChip chip, WriterFill fill);
 
-    VexContext& app_;
+    IspServices services_;
     Ksx7320Unit& unit_;
 };
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "isp/IspServices.h"
 #include "isp/image/Checksums.h"
 #include "link/BoardLink.h"
 #include "platform/AsciiText.h"
@@ -15,8 +16,8 @@ namespace reg = mcu_isp;
 constexpr int kExtend = 2;
 }  // namespace
 
-Ksx7320Unit::Ksx7320Unit(VexContext& app)
-    : McuIspUnit(app, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7320)), writer_(*chip_.writer7320) {}
+Ksx7320Unit::Ksx7320Unit(const IspServices& services)
+    : McuIspUnit(services, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7320)), writer_(*chip_.writer7320) {}
 
 bool Ksx7320Unit::IspCheckLink7320() { return CheckLink(Slaves.control); }
 
@@ -117,7 +118,7 @@ uint32_t Ksx7320Unit::LoadBankFile(int bank) {
 void Ksx7320Unit::ClearWriterRange() {
     if (!Choices().writerDownload || !Choices().pageErase) return;
     // Over the printer port whatever the link.
-    IspTransfer port = IspTransfer::OverPrinterPort(app_.link);
+    IspTransfer port = IspTransfer::OverPrinterPort(services_.board.link);
     port.WriteRegister(Slaves.control, reg::kBank0SumHigh, 0x00);
     port.WriteRegister(Slaves.control, reg::kBank0SumLow, 0x00);
 }

@@ -15,7 +15,7 @@ namespace vex {
 
 class Ksx7320Unit : public McuIspUnit {
 public:
-    explicit Ksx7320Unit(VexContext& app);
+    explicit Ksx7320Unit(const IspServices& services);
 
     // Set by the writer run before IspWriteWriterParams7320: the sizes of
     // banks 0, 1 and 2 (not yet minus 1).

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
+#include "isp/IspServices.h"
 #include "isp/image/IntelHex.h"
 #include "platform/AsciiText.h"
 #include "ui/Dialogs.h"
@@ -45,11 +47,11 @@ ExtendSize DecideExtendSize(uint32_t bankLength, const McuIspChoices& choices) {
     return decided;
 }
 
-McuIspUnit::McuIspUnit(VexContext& app, const firmware::McuIspChipRow& chip)
+McuIspUnit::McuIspUnit(const IspServices& services, const firmware::McuIspChipRow& chip)
     : Slaves(chip.slaves),
-      app_(app),
+      services_(services),
       chip_(chip),
-      transfer_(app.link, [&app] { return app.LinkChoice(); }),
+      transfer_(services.board.link, [&board = services.board] { return board.LinkChoice(); }),
       log_(chip.logLines),
       image_(std::make_unique<firmware::BankImage>()),
       records_(std::make_unique<firmware::PageRecordTable>()) {}
@@ -83,11 +85,11 @@ const firmware::McuBankRow& McuIspUnit::Bank(int bank) const {
 bool McuIspUnit::IspWaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, chip_.pageBusyRereads); }
 
 void McuIspUnit::IspBusyWait(int32_t n) {
-    if (n > 0) app_.services.pacer.SpinTurns(static_cast<uint64_t>(n) * 10000);
+    if (n > 0) services_.board.pacer.SpinTurns(static_cast<uint64_t>(n) * 10000);
 }
 
 void McuIspUnit::IspSleepSeconds(int32_t n) {
-    if (n > 0) app_.services.clock.Sleep(static_cast<uint32_t>(n) * 1000);
+    if (n > 0) services_.board.clock.Sleep(static_cast<uint32_t>(n) * 1000);
 }
 
 int McuIspUnit::ProgramPageCount() const {
@@ -109,9 +111,9 @@ std::optional<uint8_t> McuIspUnit::ReadControl(uint8_t reg) { return transfer_.R
 bool McuIspUnit::CheckLink(uint8_t control) {
     if (OverUsb()) {
         Write(control, reg::kControl, reg::kSelectExtend);
-        app_.services.pacer.BusyWait(chip_.usbCheckPause);
+        services_.board.pacer.BusyWait(chip_.usbCheckPause);
         Write(control, reg::kLinkCheckClear, 0x00);
-        app_.services.pacer.BusyWait(chip_.usbCheckPause);
+        services_.board.pacer.BusyWait(chip_.usbCheckPause);
         const auto mode = transfer_.ReadRegister(control, reg::kControl);
         return mode && *mode == reg::kSelectExtend;
     }
@@ -178,7 +180,7 @@ bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& pref
         transfer_.WritePage(Slaves.address, reg::kPageAddress, static_cast<uint16_t>(page * 256), record);
         Log(prefix + std::to_string(page * 100 / pages + 1) + " %");
         if (usb) {
-            if (pauseAfterUsbPage) app_.services.pacer.BusyWait(1);
+            if (pauseAfterUsbPage) services_.board.pacer.BusyWait(1);
         } else if (!IspWaitBitsClear(reg::kControl, reg::kPageProgramBusy)) {
             LinkError();
             ok = false;
@@ -232,9 +234,9 @@ int32_t McuIspUnit::ReadWord(uint8_t highReg, uint8_t lowReg) {
     return *high << 8 | *low;
 }
 
-void McuIspUnit::LinkError() { app_.ShowHint(kLinkError); }
+void McuIspUnit::LinkError() { services_.notices.ShowHint(kLinkError); }
 
-void McuIspUnit::ShowMessage(const std::string& text) { app_.services.dialogs.ShowMessage(text); }
+void McuIspUnit::ShowMessage(const std::string& text) { services_.notices.dialogs.ShowMessage(text); }
 
 std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
     const std::string& text = choices_.extendSizeText;
@@ -245,7 +247,7 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
         else kilobytes = kilobytes * 10 + (c - '0');
     }
     if (!whole || kilobytes < 1 || kilobytes > kSizeItems) {
-        app_.ShowHint(kExtendSizeError);
+        services_.notices.ShowHint(kExtendSizeError);
         return std::nullopt;
     }
     return kilobytes;
@@ -254,7 +256,7 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
 std::optional<int> McuIspUnit::ExtendKilobytesFromIndex() {
     const int index = choices_.extendSizeIndex;
     if (index < 0 || index >= kSizeItems) {
-        app_.ShowHint(kExtendSizeError);
+        services_.notices.ShowHint(kExtendSizeError);
         return std::nullopt;
     }
     return index + 1;

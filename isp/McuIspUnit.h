@@ -31,10 +31,10 @@
 #include "isp/chips/IspChips.h"
 #include "isp/image/BankImage.h"
 #include "isp/image/WriterImage.h"
+#include "isp/IspServices.h"
 
 namespace vex {
 
-class VexContext;
 
 using firmware::IspSlavePair;
 
@@ -58,7 +58,7 @@ public:
     static constexpr const char* kExtendSizeError = "Extend bank size must be 1 to 32 KB.";
     static constexpr const char* kWriterFileTooLong = "Writer file length > 16K, please check it!";
 
-    McuIspUnit(VexContext& app, const firmware::McuIspChipRow& chip);
+    McuIspUnit(const IspServices& services, const firmware::McuIspChipRow& chip);
     virtual ~McuIspUnit();
     McuIspUnit(const McuIspUnit&) = delete;
     McuIspUnit& operator=(const McuIspUnit&) = delete;
@@ -231,7 +231,7 @@ protected:
     // or a bank's halves into both.
     bool FillWriterImage(WriterFill fill, uint32_t length);
 
-    VexContext& app_;
+    IspServices services_;
     const firmware::McuIspChipRow& chip_;
     IspTransfer transfer_;
     uint32_t trueSize_ = 0;

@@ -1,9 +1,11 @@
 #include "isp/SerialFlashRun.h"
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "isp/FileDate.h"
 #include "isp/IspLog.h"
 #include "isp/IspRunSteps.h"
+#include "isp/IspServices.h"
 #include "isp/IspTransfer.h"
 #include "isp/SerialFlashIsp.h"
 #include "platform/AsciiText.h"
@@ -18,20 +20,20 @@ using Banks = SerialFlashBanks;
 // link, and what it gives back.
 class Sequence {
 public:
-    Sequence(VexContext& app, SerialFlashBanks& banks, IspLog& log, const SerialFlashPlan& plan)
-        : app_(app),
+    Sequence(const IspServices& services, SerialFlashBanks& banks, IspLog& log, const SerialFlashPlan& plan)
+        : services_(services),
           banks_(banks),
           log_(log),
           plan_(plan),
-          transfer_(app.link),
-          isp_(transfer_, app.services.clock, log, [&app](const std::string& message) { app.ShowHint(message); }),
+          transfer_(services.board.link),
+          isp_(transfer_, services.board.clock, log, [&notices = services.notices](const std::string& message) { notices.ShowHint(message); }),
           fileTime_(plan.fileTime) {
         isp_.pages = &banks.Pages();
     }
 
     IspRunResult Run() {
-        IspRunStart(app_);
-        app_.ProcessMessages();
+        IspRunStart(services_);
+        services_.board.ProcessMessages();
         log_.Begin();
         isp_.brand = plan_.brand == 1 ? 1 : 0;
         const bool autoMode = !plan_.eraseOnly;
@@ -39,18 +41,18 @@ public:
             // Every ticked bank must hold its file before anything is sent: a
             // run that stopped half-way would leave the flash unprotected.
             if (plan_.extraTicked && !banks_.ExtraLoaded()) {
-                app_.ShowHint("Please load code in Buffer 8_255");
+                services_.notices.ShowHint("Please load code in Buffer 8_255");
                 return result_;
             }
             for (int bank = Banks::kFixedBanks - 1; bank >= 0; --bank) {
                 if (plan_.ticked[static_cast<size_t>(bank)] && !banks_.Loaded(bank)) {
-                    app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
+                    services_.notices.ShowHint("Please load code in Buffer " + std::to_string(bank));
                     return result_;
                 }
             }
         }
         if (!isp_.IspEnter6690() && !isp_.IspEnter6690()) {
-            app_.ShowHint("MCU link error ...");
+            services_.notices.ShowHint("MCU link error ...");
             return result_;
         }
         bool passed = true;
@@ -65,7 +67,7 @@ public:
         isp_.IspLeave6690();
         log_.Advance(1);
         log_.Put("File Time is " + fileTime_);
-        IspRunEnd(app_);
+        IspRunEnd(services_);
         return result_;
     }
 
@@ -113,7 +115,7 @@ private:
         return false;
     }
 
-    VexContext& app_;
+    IspServices services_;
     SerialFlashBanks& banks_;
     IspLog& log_;
     const SerialFlashPlan& plan_;
@@ -125,6 +127,6 @@ private:
 
 }  // namespace
 
-IspRunResult SerialFlashRun::Run(const SerialFlashPlan& plan) { return Sequence(app_, banks_, log_, plan).Run(); }
+IspRunResult SerialFlashRun::Run(const SerialFlashPlan& plan) { return Sequence(services_, banks_, log_, plan).Run(); }
 
 }  // namespace vex

@@ -10,11 +10,11 @@
 
 #include "isp/IspRunResult.h"
 #include "isp/SerialFlashBanks.h"
+#include "isp/IspServices.h"
 
 namespace vex {
 
 class IspLog;
-class VexContext;
 
 struct SerialFlashPlan {
     // "Erase " instead of "Auto".
@@ -30,11 +30,11 @@ struct SerialFlashPlan {
 
 class SerialFlashRun {
 public:
-    SerialFlashRun(VexContext& app, SerialFlashBanks& banks, IspLog& log) : app_(app), banks_(banks), log_(log) {}
+    SerialFlashRun(const IspServices& services, SerialFlashBanks& banks, IspLog& log) : services_(services), banks_(banks), log_(log) {}
     IspRunResult Run(const SerialFlashPlan& plan);
 
 private:
-    VexContext& app_;
+    IspServices services_;
     SerialFlashBanks& banks_;
     IspLog& log_;
 };

@@ -4,14 +4,19 @@
 #include <cctype>
 #include <filesystem>
 
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
 #include "isp/IspLog.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspRunShown.h"
+#include "isp/IspServices.h"
 #include "isp/NewestFirmwareFile.h"
 #include "isp/SerialFlashBanks.h"
 #include "isp/SerialFlashRun.h"
@@ -48,8 +53,8 @@ int KindOfPath(const std::string& path) {
 int KindOfFilter(int filterIndex) { return filterIndex == TfISP_Form::kRawFile ? TfISP_Form::kRawFile : TfISP_Form::kHexFile; }
 }  // namespace
 
-TfISP_Form::TfISP_Form(VexContext& app)
-    : ui::Form(app.services.dialogs), app_(app), runLog_(std::make_unique<IspLog>(kLogLines)) {
+TfISP_Form::TfISP_Form(const IspServices& services)
+    : ui::Form(services.notices.dialogs), services_(services), runLog_(std::make_unique<IspLog>(kLogLines)) {
     SetCaption("Serial Flash");
     SetClientSize(680, 500);
     SetKeyPreview(true);
@@ -187,7 +192,7 @@ std::optional<uint32_t> TfISP_Form::LoadBank(int bank) {
 }
 
 void TfISP_Form::WriteIni(int bank) {
-    app_.settings.Ini().WriteString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), ComboBox[bank]->Text());
+    services_.settings.Ini().WriteString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), ComboBox[bank]->Text());
 }
 
 void TfISP_Form::ShowFileTime(const std::string& path) {
@@ -235,7 +240,7 @@ void TfISP_Form::ReplaceBankZero(const std::string& path, int kind) {
         WriteIni(other);
     }
     std::array<std::string, kFixedBanks> found;
-    if (app_.AutoSearchExtendFiles() && IspFindBankFiles6690(banks_->Path(0), found, FormDialogs())) {
+    if (services_.advanced.AutoSearchExtendFiles() && IspFindBankFiles6690(banks_->Path(0), found, FormDialogs())) {
         for (int other = 1; other < kFixedBanks; ++other) {
             banks_->SetFile(other, found[static_cast<size_t>(other)], banks_->Kind(other));
             chkBk[other]->SetChecked(!found[static_cast<size_t>(other)].empty());
@@ -254,7 +259,7 @@ void TfISP_Form::Button9Click() {
     // The discovery is asked first on a scratch copy: a failure keeps every
     // path as it was.
     std::array<std::string, kFixedBanks> found;
-    if (newest.empty() || (app_.AutoSearchExtendFiles() && !IspFindBankFiles6690(newest, found, FormDialogs()))) {
+    if (newest.empty() || (services_.advanced.AutoSearchExtendFiles() && !IspFindBankFiles6690(newest, found, FormDialogs()))) {
         FormDialogs().ShowMessage("refresh failed,please select manually!!");
         UpdateRunButton();
         return;
@@ -276,7 +281,7 @@ void TfISP_Form::LoadBankChain() {
 
 void TfISP_Form::cmdLdFileClick() {
     if (ComboBox9->ItemIndex() < 0) {
-        app_.ShowHint("Please select a bank in Bank8-255 first!");
+        services_.notices.ShowHint("Please select a bank in Bank8-255 first!");
         return;
     }
     const int bank = ComboBox9->ItemIndex() + kFirstExtraBank;
@@ -373,7 +378,7 @@ void TfISP_Form::Button9MouseDown() {
 
 void TfISP_Form::Button9MouseUp() {
     Button9->ShowPressed(false);
-    app_.ProcessMessages();
+    services_.board.ProcessMessages();
 }
 
 // ---- Settings ----
@@ -382,12 +387,12 @@ void TfISP_Form::FormShow() {
     // Shown again in the middle of its own run (the "ISP" panel while the
     // run waits in a message): the run's banks stay as they are.
     if (running_) {
-        app_.IspRunReady = 0;
+        services_.coordinator.IspRunReady = 0;
         return;
     }
     banks_->SetLoaded(0, false);
     banks_->SetLoaded(1, false);
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = services_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const std::string path = ini.ReadString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), "");
         banks_->SetFile(bank, path, KindOfPath(path));
@@ -417,11 +422,11 @@ void TfISP_Form::FormShow() {
     PassNg->SetCaption("");
     bbTCON->SetEnabled(banks_->Loaded(0) && banks_->Loaded(1));
     UpdateRunButton();
-    app_.IspRunReady = bbTCON->Enabled() ? 1 : 0;
+    services_.coordinator.IspRunReady = bbTCON->Enabled() ? 1 : 0;
 }
 
 void TfISP_Form::FormHide() {
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = services_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const bool ticked = !banks_->Path(bank).empty() && chkBk[bank]->Checked();
         ini.WriteString(setting::kSerialFlashFileSection, setting::BankCheckKey(bank), ticked ? "1" : "0");
@@ -431,13 +436,13 @@ void TfISP_Form::FormHide() {
 void TfISP_Form::FormKeyDown(int& key) {
     if (key != ui::vk::Space) return;
     key = 0;
-    if (app_.IspHotKeyEnabled() && bbTCON->Enabled()) bbTCONClick();
+    if (services_.advanced.IspHotKeyEnabled() && bbTCON->Enabled()) bbTCONClick();
 }
 
 // ---- The run ----
 
 void TfISP_Form::bbTCONClick() {
-    IspRunGuard guard(app_);
+    IspRunGuard guard(services_.coordinator);
     if (!guard.Acquired()) return;
     running_ = true;
     RunToEnd();
@@ -456,7 +461,7 @@ SerialFlashPlan TfISP_Form::Plan() const {
 
 void TfISP_Form::RunToEnd() {
     PassNg->SetCaption("");
-    const IspRunResult result = SerialFlashRun(app_, *banks_, *runLog_).Run(Plan());
+    const IspRunResult result = SerialFlashRun(services_, *banks_, *runLog_).Run(Plan());
     ShowLoaded();
     ShowRunResult(result, *PassNg, *LabelTime);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/Form.h"
+#include "isp/IspServices.h"
 
 namespace ui {
 class Button;
@@ -26,7 +27,6 @@ class RadioGroup;
 
 namespace vex {
 
-class VexContext;
 class IspLog;
 class IspRunLog;
 class SerialFlashBanks;
@@ -42,7 +42,7 @@ public:
     // How a bank file is read: the open dialog's filter index.
     enum FileKind { kHexFile = 1, kRawFile = 2 };
 
-    explicit TfISP_Form(VexContext& app);
+    explicit TfISP_Form(const IspServices& services);
     ~TfISP_Form() override;
 
     // Column heads; LabelTime shows the bank-0 file's date.
@@ -114,7 +114,7 @@ private:
     // The run from the window's choices; its verdict, "File Time" and sums shown.
     void RunToEnd();
 
-    VexContext& app_;
+    IspServices services_;
     std::unique_ptr<IspLog> runLog_;
     std::unique_ptr<IspRunLog> log_;
     std::unique_ptr<SerialFlashBanks> banks_;

@@ -3,7 +3,6 @@
 
 #include <fstream>
 
-#include "context/VexContext.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -24,7 +23,7 @@ constexpr const char* kBank0Filter = "H00|*.h00;*.H00";
 constexpr const char* kBank1Filter = "H01|*.h01;*.H01";
 }  // namespace
 
-TForm_LD::TForm_LD(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TForm_LD::TForm_LD(ui::Dialogs& dialogs) : ui::Form(dialogs) {
     SetCaption("Form_LD");
     SetClientSize(584, 213);
     Label1 = ui::NewLabel(this, "KSX7320_M1", 8, 8);

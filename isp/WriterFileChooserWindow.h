@@ -14,13 +14,12 @@
 
 namespace ui {
 class Button;
+class Dialogs;
 class ComboBox;
 class Label;
 }  // namespace ui
 
 namespace vex {
-
-class VexContext;
 
 class TForm_LD : public ui::Form {
 public:
@@ -29,7 +28,7 @@ public:
     static constexpr int kTwoWriterLayout = 0;  // "KSX 7320 ISP"
     static constexpr int kOneWriterLayout = 1;  // "KSX 7310 ISP"
 
-    explicit TForm_LD(VexContext& app);
+    explicit TForm_LD(ui::Dialogs& dialogs);
 
     ui::Label* Label1;
     ui::Label* Label2;
@@ -56,8 +55,6 @@ public:
 
 private:
     void PickFile(int row);
-
-    VexContext& app_;
 };
 
 }  // namespace vex

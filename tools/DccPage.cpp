@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
 #include "link/HexText.h"
 #include "ui/ControlBuilders.h"
 
@@ -39,7 +39,7 @@ bool HasDccPages(uint8_t scalerType) {
 
 }  // namespace
 
-DccPage::DccPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+DccPage::DccPage(BoardAccess& board, ui::TabSheet& sheet) : board_(board) {
     Grid_6605H_Page0 = ui::NewRegisterGrid(&sheet, 8, 8);
     // Under the grid, the page list as wide as its longest page name (beside
     // the grid it reached past the window), READ and WRITE after it.
@@ -80,7 +80,7 @@ DccPage::PageChoice DccPage::ChosenPage() const {
 }
 
 void DccPage::SelectPage(uint8_t bits) {
-    BoardLink& link = app_.link;
+    BoardLink& link = board_.link;
     std::array<uint8_t, 1> page{};
     link.RegRead(kPageRegister, 1, false, page);
     const uint8_t value = static_cast<uint8_t>((page[0] & ~kPageBits) | bits);
@@ -92,12 +92,12 @@ void DccPage::SelectPage(uint8_t bits) {
 }
 
 void DccPage::Button1Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
     // Room for whole 16-byte bridge reads.
     std::array<uint8_t, kGridBytes> bytes{};
     {
-        BoardLink& link = app_.link;
+        BoardLink& link = board_.link;
         std::lock_guard lock(link.BusMutex());
         SelectPage(chosen.bits);
         // The data port moves its own index on: the register stays 0xE7.
@@ -109,9 +109,9 @@ void DccPage::Button1Click() {
 }
 
 void DccPage::Button2Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
-    BoardLink& link = app_.link;
+    BoardLink& link = board_.link;
     std::lock_guard lock(link.BusMutex());
     SelectPage(chosen.bits);
     link.pacer().BusyWait(kWait);

@@ -12,11 +12,11 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
 
 class DccPage {
 public:
-    DccPage(VexContext& app, ui::TabSheet& sheet);
+    DccPage(BoardAccess& board, ui::TabSheet& sheet);
 
     ui::StringGrid* Grid_6605H_Page0;
     ui::ComboBox* DCC_PAGE_SELECT;
@@ -47,7 +47,7 @@ private:
     // goes to 0.
     void SelectPage(uint8_t bits);
 
-    VexContext& app_;
+    BoardAccess& board_;
 };
 
 }  // namespace vex

@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QPalette>
 
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "tools/SearchItemWindow.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
@@ -31,8 +33,11 @@ void Dress(Widget& widget, int pointSize, ui::BgrColor color) {
 
 }  // namespace
 
-DebugMessagePage::DebugMessagePage(VexContext& app, ui::TabSheet& sheet)
-    : app_(app), monitor_(std::make_unique<DebugMonitor>(app, [this](const DebugMonitor::Event& e) { Apply(e); })) {
+DebugMessagePage::DebugMessagePage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet)
+    : board_(board),
+      notices_(notices),
+      settings_(settings),
+      monitor_(std::make_unique<DebugMonitor>(board, [this](const DebugMonitor::Event& e) { Apply(e); })) {
     MonitorStart = ui::NewButton(&sheet, "Start", 8, 8, 75);
     pause = ui::NewButton(&sheet, "Pause", 88, 8, 75);
     pause->SetEnabled(false);
@@ -107,7 +112,7 @@ void DebugMessagePage::PublishOptions() {
     options.autoStop = CheckBox2->Checked() && minutes.has_value();
     options.autoStopSeconds = minutes ? static_cast<int64_t>(*minutes * 60) : 0;
     options.unsignedValue = unsignedcheck->Checked();
-    options.link = app_.LinkChoice();
+    options.link = board_.LinkChoice();
     monitor_->PublishOptions(options);
 }
 
@@ -139,7 +144,7 @@ void DebugMessagePage::Apply(const DebugMonitor::Event& event) {
 }
 
 void DebugMessagePage::MonitorStartClick() {
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     // Never two workers: a monitor that still runs is left to run.
     if (!monitor_->ReadyToStart()) return;
     SetRunningButtons();
@@ -155,12 +160,12 @@ void DebugMessagePage::MonitorStopClick() {
 }
 
 void DebugMessagePage::pauseClick() {
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     monitor_->Pause();
 }
 
 void DebugMessagePage::RunFWClick() {
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     PublishOptions();
     monitor_->RunFirmware();
     Find->SetEnabled(false);
@@ -194,34 +199,34 @@ void StoreSelection(SettingsStore& settings, const char* name, const ui::ComboBo
 }  // namespace
 
 void DebugMessagePage::CheckBox1Click() {
-    app_.settings.Store(setting::kAutoClearEnable, CheckBox1->Checked() ? 1 : 0);
-    StoreSelection(app_.settings, setting::kAutoClearSelection, *ComboBox2);
+    settings_.Store(setting::kAutoClearEnable, CheckBox1->Checked() ? 1 : 0);
+    StoreSelection(settings_, setting::kAutoClearSelection, *ComboBox2);
 }
 
 void DebugMessagePage::ComboBox2Change() { CheckBox1Click(); }
 
 void DebugMessagePage::CheckBox2Click() {
-    app_.settings.Store(setting::kAutoStopEnable, CheckBox2->Checked() ? 1 : 0);
-    StoreSelection(app_.settings, setting::kAutoStopSelection, *ComboBox3);
+    settings_.Store(setting::kAutoStopEnable, CheckBox2->Checked() ? 1 : 0);
+    StoreSelection(settings_, setting::kAutoStopSelection, *ComboBox3);
     PublishOptions();
 }
 
 void DebugMessagePage::ComboBox3Change() { CheckBox2Click(); }
 
 void DebugMessagePage::chkbAutoStartClick() {
-    app_.settings.Store(setting::kAutoStartAfterIsp, chkbAutoStart->Checked() ? 1 : 0);
+    settings_.Store(setting::kAutoStartAfterIsp, chkbAutoStart->Checked() ? 1 : 0);
 }
 
 void DebugMessagePage::LoadOptions() {
     // All four values are read before any control changes: a box's click
     // stores its combo's index too, which must already be the loaded one.
     // A value that cannot be read (-2) is not 0, so it checks the box.
-    const bool clearOn = app_.settings.Load(setting::kAutoClearEnable) != 0;
-    const bool stopOn = app_.settings.Load(setting::kAutoStopEnable) != 0;
+    const bool clearOn = settings_.Load(setting::kAutoClearEnable) != 0;
+    const bool stopOn = settings_.Load(setting::kAutoStopEnable) != 0;
     uint32_t rows = kMissingSetting;
-    app_.settings.LoadParam(&rows, setting::kAutoClearSelection);
+    settings_.LoadParam(&rows, setting::kAutoClearSelection);
     uint32_t minutes = kMissingSetting;
-    app_.settings.LoadParam(&minutes, setting::kAutoStopSelection);
+    settings_.LoadParam(&minutes, setting::kAutoStopSelection);
     ComboBox2->SetItemIndex(rows == kMissingSetting ? 1 : static_cast<int32_t>(rows));
     ComboBox3->SetItemIndex(minutes == kMissingSetting ? 0 : static_cast<int32_t>(minutes));
     CheckBox1->SetChecked(clearOn);

@@ -17,7 +17,9 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+class SettingsStore;
 class TTFormSearch;
 
 class DebugMessagePage {
@@ -25,7 +27,7 @@ public:
     // Below the last message row the grid keeps this many empty rows.
     static constexpr int kSpareRows = 4;
 
-    DebugMessagePage(VexContext& app, ui::TabSheet& sheet);
+    DebugMessagePage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet);
     ~DebugMessagePage();
 
     ui::Button* MonitorStart;
@@ -89,7 +91,9 @@ private:
     void SetStoppedButtons();
     void PaintCell(int col, int row, const QRect& rect, QPainter& painter);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    SettingsStore& settings_;
     std::unique_ptr<DebugMonitor> monitor_;
 };
 

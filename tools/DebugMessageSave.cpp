@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "platform/AtomicFile.h"
 #include "tools/DebugMessagePage.h"
 #include "ui/Dialogs.h"
@@ -82,7 +83,7 @@ std::string DebugMessagePage::LogText(int filter) const {
 }
 
 void DebugMessagePage::SaveClick() {
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     if (DebugGrid->RowCount() < 2 + kSpareRows) return;
     int filter = 1;
     ui::FileDialogOptions options;
@@ -90,12 +91,12 @@ void DebugMessagePage::SaveClick() {
     options.filterIndex = 1;
     options.fileName = "Log";
     options.chosenFilterIndex = &filter;
-    const auto chosen = app_.services.dialogs.SaveFile(options);
+    const auto chosen = notices_.dialogs.SaveFile(options);
     if (!chosen) return;
     const std::string path = LogFileName(*chosen, filter);
     std::string error;
     if (!platform::WriteFileAtomically(path, LogText(filter), &error))
-        app_.services.dialogs.ShowMessage("The log could not be saved to " + path + ".\n" + error);
+        notices_.dialogs.ShowMessage("The log could not be saved to " + path + ".\n" + error);
 }
 
 }  // namespace vex

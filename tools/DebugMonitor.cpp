@@ -7,7 +7,7 @@
 #include <cassert>
 #include <charconv>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
 #include "platform/AsciiText.h"
 
 namespace vex {
@@ -68,12 +68,12 @@ std::optional<int64_t> ParseRowLimit(const std::string& text) {
     return value;
 }
 
-DebugMonitor::DebugMonitor(VexContext& app, Sink sink)
-    : app_(app), sink_(std::move(sink)), selfHandle_(std::make_shared<DebugMonitor* const>(this)) {}
+DebugMonitor::DebugMonitor(BoardAccess& board, Sink sink)
+    : board_(board), sink_(std::move(sink)), selfHandle_(std::make_shared<DebugMonitor* const>(this)) {}
 
 DebugMonitor::~DebugMonitor() {
-    app_.bench.MonitorRun = 0;
-    app_.bench.PauseRequest = 0;
+    MonitorRun = 0;
+    PauseRequest = 0;
     WakeHold();
     JoinWorker();
     JoinFinishedWaiters(true);
@@ -90,7 +90,7 @@ DebugMonitor::Options DebugMonitor::OptionsNow() {
     return options_;
 }
 
-uint32_t DebugMonitor::NowSeconds() { return app_.services.clock.TickCount() / 1000; }
+uint32_t DebugMonitor::NowSeconds() { return board_.clock.TickCount() / 1000; }
 
 void DebugMonitor::WakeHold() {
     { std::lock_guard lock(holdMutex_); }
@@ -100,7 +100,7 @@ void DebugMonitor::WakeHold() {
 void DebugMonitor::JoinWorker() {
     // The worker never waits for this thread, so joining cannot deadlock
     // unless the bus is held here.
-    assert(!app_.link.BusMutex().HeldByThisThread());
+    assert(!board_.link.BusMutex().HeldByThisThread());
     if (worker_.joinable()) worker_.join();
 }
 
@@ -144,29 +144,29 @@ void DebugMonitor::DeliverEvents() {
 }
 
 uint8_t DebugMonitor::Exchange(uint8_t command, bool read, uint32_t pauseMs) {
-    std::lock_guard bus(app_.link.BusMutex());
-    const auto slave = static_cast<uint8_t>(app_.link.SlaveAddress() & 0xFF);
+    std::lock_guard bus(board_.link.BusMutex());
+    const auto slave = static_cast<uint8_t>(board_.link.SlaveAddress() & 0xFF);
     const std::array<uint8_t, 3> message{slave, command, 0x00};
-    app_.link.BusWrite(message, kIicStart);
+    board_.link.BusWrite(message, kIicStart);
     if (!read) return 0;
-    if (pauseMs > 0) app_.services.clock.Sleep(pauseMs);
+    if (pauseMs > 0) board_.clock.Sleep(pauseMs);
     std::array<uint8_t, 16> answer{};
-    app_.link.BusRead(slave, 0x00, 1, answer);
+    board_.link.BusRead(slave, 0x00, 1, answer);
     return answer[0];
 }
 
 uint8_t DebugMonitor::ReadAnswer() {
-    std::lock_guard bus(app_.link.BusMutex());
-    const auto slave = static_cast<uint8_t>(app_.link.SlaveAddress() & 0xFF);
+    std::lock_guard bus(board_.link.BusMutex());
+    const auto slave = static_cast<uint8_t>(board_.link.SlaveAddress() & 0xFF);
     std::array<uint8_t, 16> answer{};
-    app_.link.BusRead(slave, 0x00, 1, answer);
+    board_.link.BusRead(slave, 0x00, 1, answer);
     return answer[0];
 }
 
-void DebugMonitor::McuRun() { app_.link.McuRun(OptionsNow().link); }
+void DebugMonitor::McuRun() { board_.link.McuRun(OptionsNow().link); }
 
 bool DebugMonitor::ReadyToStart() {
-    if (workerAlive_.load() && app_.bench.MonitorRun.load() != 0) return false;
+    if (workerAlive_.load() && MonitorRun.load() != 0) return false;
     // A worker that ends (its auto stop) and the pause waiters (their
     // request is gone) are joined, and what they handed over lands before
     // anything of the next run.
@@ -178,7 +178,7 @@ bool DebugMonitor::ReadyToStart() {
 
 bool DebugMonitor::Start() {
     if (!ReadyToStart()) return false;
-    app_.bench.MonitorRun = 1;
+    MonitorRun = 1;
     workerStopped_ = false;
     McuRun();
     McuRun();
@@ -196,10 +196,10 @@ void DebugMonitor::RunWorker() {
     mismatches_ = 0;
     ResetParser();
     Post({Event::Row, kStartRow, "", ""});
-    while (app_.bench.MonitorRun.load() != 0) {
-        if (app_.bench.ResumeRequest.load() != 0) {
+    while (MonitorRun.load() != 0) {
+        if (ResumeRequest.load() != 0) {
             McuRun();
-            app_.bench.ResumeRequest = 0;
+            ResumeRequest = 0;
             Exchange(kGoOn, false, 0);
         }
         if (phase_ == Phase::Poll) {
@@ -212,14 +212,13 @@ void DebugMonitor::RunWorker() {
 }
 
 void DebugMonitor::PollPhase() {
-    BenchState& bench = app_.bench;
     idleSince_ = NowSeconds();
-    bench.FirmwareState = 0;
-    bench.StatePolling = 1;
+    FirmwareState = 0;
+    StatePolling = 1;
     answerCount_ = 0;
     uint8_t answer = 0;
-    while (answer != kPending && bench.ResumeRequest.load() == 0 && bench.MonitorRun.load() != 0 &&
-           bench.StatePolling.load() != 0) {
+    while (answer != kPending && ResumeRequest.load() == 0 && MonitorRun.load() != 0 &&
+           StatePolling.load() != 0) {
         answer = fastPoll_ ? ReadAnswer() : Exchange(kPoll, true, kCommandPauseMs);
         if (answer == kWaiting || answer == kPending || answer == kBusy) {
             fastPoll_ = true;
@@ -227,25 +226,25 @@ void DebugMonitor::PollPhase() {
         } else if (++answerCount_ > kFastPollLimit) {
             fastPoll_ = false;
         }
-        if (bench.PauseRequest.load() != 0) {
-            if (answer == kWaiting) bench.FirmwareState = 1;
-            if (answer == kPending) bench.FirmwareState = 2;
-            if (answer == kPausePoint3) bench.FirmwareState = 3;
+        if (PauseRequest.load() != 0) {
+            if (answer == kWaiting) FirmwareState = 1;
+            if (answer == kPending) FirmwareState = 2;
+            if (answer == kPausePoint3) FirmwareState = 3;
             std::unique_lock lock(holdMutex_);
-            while (bench.PauseRequest.load() != 0 && bench.FirmwareState.load() != 0) {
-                bench.PauseReached = 1;
+            while (PauseRequest.load() != 0 && FirmwareState.load() != 0) {
+                PauseReached = 1;
                 holdChanged_.wait(lock);
             }
         }
         const Options options = OptionsNow();
-        if (options.autoStop && bench.MonitorRun.load() != 0 &&
+        if (options.autoStop && MonitorRun.load() != 0 &&
             static_cast<int64_t>(NowSeconds() - idleSince_.load()) > options.autoStopSeconds) {
             workerStopped_ = true;
-            bench.MonitorRun = 0;
-            bench.PauseRequest = 0;
-            bench.PauseReached = 0;
-            app_.link.ArmNotice();
-            app_.services.clock.Sleep(kStopSettleMs);
+            MonitorRun = 0;
+            PauseRequest = 0;
+            PauseReached = 0;
+            board_.link.ArmNotice();
+            board_.clock.Sleep(kStopSettleMs);
             StopSequence();
         }
     }
@@ -345,13 +344,12 @@ void DebugMonitor::StopSequence() {
 }
 
 void DebugMonitor::Stop() {
-    BenchState& bench = app_.bench;
-    bench.MonitorRun = 0;
-    bench.PauseRequest = 0;
-    bench.PauseReached = 0;
+    MonitorRun = 0;
+    PauseRequest = 0;
+    PauseReached = 0;
     WakeHold();
-    app_.link.ArmNotice();
-    app_.services.clock.Sleep(kStopSettleMs);
+    board_.link.ArmNotice();
+    board_.clock.Sleep(kStopSettleMs);
     JoinWorker();
     DeliverEvents();
     // The auto stop ran the sequence on the worker: one sequence at a time.
@@ -362,7 +360,7 @@ void DebugMonitor::Stop() {
 
 void DebugMonitor::Pause() {
     JoinFinishedWaiters(false);
-    app_.bench.PauseRequest = 1;
+    PauseRequest = 1;
     auto done = std::make_shared<std::atomic<bool>>(false);
     waiters_.push_back({std::thread([this, done] {
                             RunPauseWaiter();
@@ -372,40 +370,38 @@ void DebugMonitor::Pause() {
 }
 
 void DebugMonitor::RunPauseWaiter() {
-    BenchState& bench = app_.bench;
     for (int waits = 0;;) {
-        if (bench.PauseReached.load() != 0 || bench.MonitorRun.load() == 0) {
+        if (PauseReached.load() != 0 || MonitorRun.load() == 0) {
             Post({Event::PauseHeld, "", "", ""});
             return;
         }
-        app_.services.clock.Sleep(kWaiterPauseMs);
+        board_.clock.Sleep(kWaiterPauseMs);
         ++waits;
-        if (bench.PauseRequest.load() == 0 || waits >= kWaiterWaits) return;
+        if (PauseRequest.load() == 0 || waits >= kWaiterWaits) return;
     }
 }
 
 void DebugMonitor::RunFirmware() {
-    BenchState& bench = app_.bench;
     // The bus is this thread's only while the worker holds or is gone.
-    const bool mayQuery = bench.PauseReached.load() != 0 || !workerAlive_.load();
-    if (bench.FirmwareState.load() == 1 && mayQuery) {
+    const bool mayQuery = PauseReached.load() != 0 || !workerAlive_.load();
+    if (FirmwareState.load() == 1 && mayQuery) {
         for (int query = 0; query < kQueryLimit; ++query) {
             const uint8_t answer = Exchange(kQuery, true, 0);
-            if (answer == kPending) bench.FirmwareState = 2;
+            if (answer == kPending) FirmwareState = 2;
             if (answer == kPending || answer == kWaiting) break;
         }
     }
     idleSince_ = NowSeconds();
     {
         std::lock_guard lock(holdMutex_);
-        bench.PauseRequest = 0;
-        bench.PauseReached = 0;
+        PauseRequest = 0;
+        PauseReached = 0;
     }
     holdChanged_.notify_all();
-    if (bench.FirmwareState.load() == 2) {
-        bench.StatePolling = 0;
-    } else if (bench.MonitorRun.load() != 0) {
-        bench.ResumeRequest = 1;
+    if (FirmwareState.load() == 2) {
+        StatePolling = 0;
+    } else if (MonitorRun.load() != 0) {
+        ResumeRequest = 1;
     } else {
         McuRun();
         Exchange(kGoOn, false, 0);

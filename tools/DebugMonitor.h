@@ -26,7 +26,7 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
 
 // A text of a limit combo: a number, or nothing when it is none.
 std::optional<double> ParseMinutes(const std::string& text);
@@ -58,7 +58,7 @@ public:
         int link = 0;
     };
 
-    DebugMonitor(VexContext& app, Sink sink);
+    DebugMonitor(BoardAccess& board, Sink sink);
     ~DebugMonitor();
     DebugMonitor(const DebugMonitor&) = delete;
     DebugMonitor& operator=(const DebugMonitor&) = delete;
@@ -84,6 +84,16 @@ public:
 
     bool WorkerAlive() const { return workerAlive_.load(); }
 
+    // The flags the worker, its pause waiter and the controls share: the
+    // monitor runs, "Pause" was asked, the firmware is to run on; held at a
+    // pause point, the pause point's kind, the poll phase may go on.
+    std::atomic<int32_t> MonitorRun{0};
+    std::atomic<int32_t> PauseRequest{0};
+    std::atomic<int32_t> ResumeRequest{0};
+    std::atomic<uint8_t> PauseReached{0};
+    std::atomic<uint8_t> FirmwareState{0};
+    std::atomic<uint8_t> StatePolling{0};
+
     // The worker's run and the waiter's loop, on the calling thread (the
     // threads run exactly these).
     void RunWorker();
@@ -107,7 +117,7 @@ private:
     void JoinWorker();
     void JoinFinishedWaiters(bool all);
 
-    VexContext& app_;
+    BoardAccess& board_;
     Sink sink_;
 
     std::mutex optionsMutex_;

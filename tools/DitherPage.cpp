@@ -5,9 +5,10 @@
 #include <span>
 #include <stdexcept>
 
-#include "context/VexContext.h"
-#include "ui/Conversions.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "ui/ControlBuilders.h"
+#include "ui/Conversions.h"
 #include "ui/Dialogs.h"
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
@@ -64,7 +65,7 @@ uint8_t ReadEntry(const ui::Edit& edit, int highest) {
 
 }  // namespace
 
-DitherPage::DitherPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+DitherPage::DitherPage(BoardAccess& board, Notices& notices, ui::TabSheet& sheet) : board_(board), notices_(notices) {
     secondsNow = [] { return static_cast<uint32_t>(std::time(nullptr)); };
     BuildControls(sheet);
     Check_Dither_Table->OnClick = [this] { Check_Dither_TableClick(); };
@@ -154,9 +155,9 @@ bool DitherPage::ReadFields(DitherTable& table, DitherSequence& sequence) {
         for (int i = 0; i < kDitherSequenceEntries; ++i) sequence[i] = ReadEntry(*ed_Dither_Sequence[i], 3);
         return true;
     } catch (const ui::ConversionError& error) {
-        app_.services.dialogs.ShowMessage(error.what());
+        notices_.dialogs.ShowMessage(error.what());
     } catch (const std::out_of_range& error) {
-        app_.services.dialogs.ShowMessage(error.what());
+        notices_.dialogs.ShowMessage(error.what());
     }
     return false;
 }
@@ -203,19 +204,19 @@ void DitherPage::BtnRandomClick() {
 void DitherPage::RadioGroupBitsClick() { BtnRandomClick(); }
 
 void DitherPage::WriteRegister(uint8_t reg, uint8_t value) {
-    app_.link.RegWrite(reg, value);
-    app_.link.pacer().BusyWait(kWait);
+    board_.link.RegWrite(reg, value);
+    board_.link.pacer().BusyWait(kWait);
 }
 
 uint8_t DitherPage::ReadRegister(uint8_t reg) {
     std::array<uint8_t, 16> value{};
-    app_.link.RegRead(reg, 1, true, value);
-    app_.link.pacer().BusyWait(kWait);
+    board_.link.RegRead(reg, 1, true, value);
+    board_.link.pacer().BusyWait(kWait);
     return value[0];
 }
 
 void DitherPage::Btn_ToICClick() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     Btn_ToIC->SetEnabled(false);
     DitherTable table{};
     DitherSequence sequence{};
@@ -232,8 +233,8 @@ void DitherPage::Btn_ToICClick() {
     ProgBar_Dither->SetPosition(0);
     ProgBar_Dither->SetVisible(true);
 
-    app_.link.McuStop();
-    app_.models.Detect();
+    board_.link.McuStop();
+    board_.models.Detect();
     WriteTables(sequenceBytes, tableBytes);
 
     ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
@@ -242,12 +243,12 @@ void DitherPage::Btn_ToICClick() {
 }
 
 void DitherPage::WriteTables(const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {
-    const uint8_t scalerType = app_.link.ScalerType();
+    const uint8_t scalerType = board_.link.ScalerType();
     if (scalerType > 10) {
-        app_.services.dialogs.MessageBox("Unknown scaler", "warning", ui::MB_OK);
+        notices_.dialogs.MessageBox("Unknown scaler", "warning", ui::MB_OK);
         return;
     }
-    std::lock_guard lock(app_.link.BusMutex());
+    std::lock_guard lock(board_.link.BusMutex());
     const bool early = scalerType <= 7;
     // Models 0-7 select the table through 0x6B and take the dither table at
     // 0x6A; models 8-10 select through 0x6A and take both tables at 0x69.

@@ -20,11 +20,12 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
 
 class DitherPage {
 public:
-    DitherPage(VexContext& app, ui::TabSheet& sheet);
+    DitherPage(BoardAccess& board, Notices& notices, ui::TabSheet& sheet);
 
     // Entry (c, r, k) at c * 16 + r * 4 + k; the fields are named
     // ed_Dither_Table_c_r_k.
@@ -76,7 +77,8 @@ private:
     void WriteRegister(uint8_t reg, uint8_t value);
     uint8_t ReadRegister(uint8_t reg);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
     DitherTable table_{};
     DitherSequence sequence_{};
 };

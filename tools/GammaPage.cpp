@@ -4,11 +4,13 @@
 #include <mutex>
 #include <string>
 
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "platform/AtomicFile.h"
-#include "ui/Conversions.h"
 #include "ui/ControlBuilders.h"
+#include "ui/Conversions.h"
 #include "ui/LongestTexts.h"
 
 namespace vex {
@@ -32,7 +34,7 @@ ui::Button* NewArrowButton(QWidget* parent, ui::Picture arrow, const std::string
 
 }  // namespace
 
-GammaPage::GammaPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+GammaPage::GammaPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet) : board_(board), notices_(notices), settings_(settings) {
     BuildControls(sheet);
     LoadGammaType();
     GTTypeCombox->OnChange = [this] { GTTypeComboxChange(); };
@@ -102,20 +104,20 @@ void GammaPage::BuildControls(ui::TabSheet& sheet) {
 
 void GammaPage::LoadGammaType() {
     uint32_t gammaType = 0;
-    app_.settings.LoadParam(&gammaType, setting::kGammaType);
+    settings_.LoadParam(&gammaType, setting::kGammaType);
     GTTypeCombox->SetItemIndex(static_cast<int32_t>(gammaType));
 }
 
 void GammaPage::GTTypeComboxChange() {
     const int32_t index = GTTypeCombox->ItemIndex();
-    app_.settings.SetParam(&index, setting::kGammaType);
+    settings_.SetParam(&index, setting::kGammaType);
 }
 
 void GammaPage::GT_GridKeyPress(char& key) {
     if ((key < '0' || key > '9') && key != '\b') key = 0;
 }
 
-void GammaPage::ErrorMessage(const char* text) { app_.services.dialogs.MessageBox(text, kErrorCaption, ui::MB_OK); }
+void GammaPage::ErrorMessage(const char* text) { notices_.dialogs.MessageBox(text, kErrorCaption, ui::MB_OK); }
 
 void GammaPage::GammaGridExchange(Exchange direction) {
     for (int c = 0; c < kGammaChannels; ++c) {
@@ -157,7 +159,7 @@ void GammaPage::BtnFW2GTClick() {
         case GammaTextRead::Converted: converted = true; break;
         case GammaTextRead::TooShort: ErrorMessage("too short code"); break;
         case GammaTextRead::TooLong:
-            converted = app_.services.dialogs.MessageBox("too long code, still convert?", "Warning Message",
+            converted = notices_.dialogs.MessageBox("too long code, still convert?", "Warning Message",
                                                          ui::MB_OKCANCEL) == ui::IDOK;
             break;
     }
@@ -171,13 +173,13 @@ void GammaPage::BtnFW2GTClick() {
 
 void GammaPage::Btn_GTLoadClick() {
     GT_OpenDlg.filter = "Text files (*.txt)|*.txt";
-    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(GT_OpenDlg);
+    const std::optional<std::string> chosen = notices_.dialogs.OpenFile(GT_OpenDlg);
     if (!chosen) return;
     GT_OpenDlg.fileName = *chosen;
     std::string text;
     std::string error;
     if (!platform::ReadWholeFile(*chosen, text, &error)) {
-        app_.services.dialogs.ShowMessage(error);
+        notices_.dialogs.ShowMessage(error);
         return;
     }
     GammaValues loaded = values_;
@@ -201,13 +203,13 @@ void GammaPage::Btn_GTSaveClick() {
     Btn_GTSave->SetEnabled(false);
     GammaGridExchange(Exchange::GridToTable);
     GT_SaveDlg.filter = "Text files (*.txt)";
-    if (const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(GT_SaveDlg)) {
+    if (const std::optional<std::string> chosen = notices_.dialogs.SaveFile(GT_SaveDlg)) {
         GT_SaveDlg.fileName = *chosen;
         std::string name = *chosen;
         if (name.find(".txt") == std::string::npos) name += ".txt";
         std::string error;
         if (!platform::WriteFileAtomically(name, GammaFileText(values_), &error)) {
-            app_.services.dialogs.ShowMessage(error);
+            notices_.dialogs.ShowMessage(error);
         }
     }
     Btn_GTSave->SetEnabled(true);
@@ -221,8 +223,8 @@ void GammaPage::Btn_MemoClearClick() {
 }
 
 void GammaPage::Btn_WriteICClick() {
-    if (!app_.StartBusAction()) return;
-    BoardLink& link = app_.link;
+    if (!board_.StartBusAction()) return;
+    BoardLink& link = board_.link;
     ProBar_WriteGT->SetPosition(0);
     ProBar_WriteGT->SetVisible(true);
     Btn_WriteIC->SetEnabled(false);
@@ -251,8 +253,8 @@ void GammaPage::Btn_WriteICClick() {
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
-    if (!app_.StartBusAction()) return;
-    BoardLink& link = app_.link;
+    if (!board_.StartBusAction()) return;
+    BoardLink& link = board_.link;
     std::lock_guard lock(link.BusMutex());
     link.McuStop();
     link.pacer().BusyWait(kSwitchWait);

@@ -17,7 +17,9 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+class SettingsStore;
 
 class GammaPage {
 public:
@@ -25,7 +27,7 @@ public:
     // RGBRadioGroup's items: R, G, B, All.
     static constexpr int kAll = kGammaAllChannels;
 
-    GammaPage(VexContext& app, ui::TabSheet& sheet);
+    GammaPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet);
 
     ui::ComboBox* GTTypeCombox;
     // 4 columns x 257 rows: the level in column 0, R, G and B in 1 to 3.
@@ -87,7 +89,9 @@ private:
     // it differs.
     void SetGammaBit(bool enabled);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    SettingsStore& settings_;
     GammaValues values_{};
     GammaBytes bytes_{};
 };

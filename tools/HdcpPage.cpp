@@ -14,9 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "context/VexContext.h"
-#include "link/HexText.h"
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "device/HdcpKeyArea.h"
+#include "link/HexText.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/LongestTexts.h"
@@ -81,7 +83,7 @@ ui::Label* NewResultLabel(QWidget* parent, int left, int top) {
 
 }  // namespace
 
-HdcpPage::HdcpPage(VexContext& app, ui::TabSheet& sheet) : app_(app), keys_(std::make_unique<HdcpKeyData>()) {
+HdcpPage::HdcpPage(BoardAccess& board, Notices& notices, AdvancedSettings& advanced, ui::TabSheet& sheet) : board_(board), notices_(notices), advanced_(advanced), keys_(std::make_unique<HdcpKeyData>()) {
     std::error_code ec;
     keyFolder = std::filesystem::current_path(ec);
     BuildControls(sheet);

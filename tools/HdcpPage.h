@@ -27,7 +27,9 @@ class QObject;
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+class AdvancedSettings;
 class HdcpKeyArea;
 
 class HdcpPage {
@@ -41,7 +43,7 @@ public:
     // The colour of an empty result label: an active window's border.
     static constexpr ui::BgrColor kActiveBorderColor = ui::Bgr(180, 180, 180);
 
-    HdcpPage(VexContext& app, ui::TabSheet& sheet);
+    HdcpPage(BoardAccess& board, Notices& notices, AdvancedSettings& advanced, ui::TabSheet& sheet);
     ~HdcpPage();
 
     // The HDCP key EEPROM's address behind the MCU.
@@ -121,7 +123,9 @@ private:
     void ShowResult(ui::Label& label, bool ok);
     void EmptyResult(ui::Label& label);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    AdvancedSettings& advanced_;
     std::unique_ptr<HdcpKeyData> keys_;
     // The loaded key file as found on disk.
     std::filesystem::path keyFile_;

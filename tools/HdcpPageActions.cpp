@@ -6,9 +6,11 @@
 #include <QTime>
 #include <system_error>
 
-#include "context/VexContext.h"
-#include "link/HexText.h"
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "device/HdcpKeyArea.h"
+#include "link/HexText.h"
 #include "tools/HdcpPage.h"
 #include "ui/Dialogs.h"
 
@@ -25,8 +27,8 @@ constexpr const char* kNoNextFile = "No HDCP KEY File Available!";
 HdcpKeyArea HdcpPage::KeyArea() {
     HdcpKeyArea::Setup setup;
     setup.keyAddress = static_cast<uint8_t>(ParseHex(edtHDCPKeyAddress->Text().c_str(), 2));
-    setup.speedPosition = app_.IicSpeedPosition();
-    return HdcpKeyArea(app_.link, app_.services.clock, setup,
+    setup.speedPosition = advanced_.IicSpeedPosition();
+    return HdcpKeyArea(board_.link, board_.clock, setup,
                        [this](int position) { prbHDCPProgress->SetPosition(position); });
 }
 
@@ -55,7 +57,7 @@ bool HdcpPage::AppendRecord(bool ok) {
     const char* record = append.result == HdcpRecordAppend::Unchanged
                              ? "the record is as it was"
                              : "the record now ends in part of this line";
-    app_.services.dialogs.ShowMessage("Cannot append to the key record " + (keyFolder / kHdcpRecordFile).string() +
+    notices_.dialogs.ShowMessage("Cannot append to the key record " + (keyFolder / kHdcpRecordFile).string() +
                                       ": " + append.reason + "; " + record + ". The key file " + keys_->name +
                                       " is kept.");
     return false;
@@ -63,7 +65,7 @@ bool HdcpPage::AppendRecord(bool ok) {
 
 void HdcpPage::btnSubHDCPWriteLoadFileClick() {
     OpenDialogHDCP.initialDir = keyFolder.string();
-    if (const auto chosen = app_.services.dialogs.OpenFile(OpenDialogHDCP)) {
+    if (const auto chosen = notices_.dialogs.OpenFile(OpenDialogHDCP)) {
         const std::filesystem::path path(*chosen);
         keyFolder = path.parent_path();
         keys_->HdcpKeySum = 0;
@@ -71,12 +73,12 @@ void HdcpPage::btnSubHDCPWriteLoadFileClick() {
             case HdcpLoad::Loaded: btnSubHDCPWriteWrite->SetEnabled(true); break;
             case HdcpLoad::BadData:
                 btnSubHDCPWriteWrite->SetEnabled(false);
-                app_.services.dialogs.ShowMessage(kBadData);
+                notices_.dialogs.ShowMessage(kBadData);
                 break;
             case HdcpLoad::Missing:
             case HdcpLoad::Illegal:
                 btnSubHDCPWriteWrite->SetEnabled(false);
-                app_.services.dialogs.ShowMessage(kIllegalFile);
+                notices_.dialogs.ShowMessage(kIllegalFile);
                 break;
         }
     }
@@ -84,7 +86,7 @@ void HdcpPage::btnSubHDCPWriteLoadFileClick() {
 }
 
 void HdcpPage::btnSubHDCPWriteWriteClick() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     btnSubHDCPWriteWrite->SetEnabled(false);
     lblsubHDCPWriteResult->SetVisible(false);
     if (!WriteAndVerify()) {
@@ -105,26 +107,26 @@ void HdcpPage::FinishGoodWrite() {
     std::filesystem::remove(keyFile_, ec);
     if (ec) {
         // "Write" stays disabled, so the key cannot go into a second board.
-        app_.services.dialogs.ShowMessage("Cannot delete the written key file " + keyFile_.string() + ": " +
+        notices_.dialogs.ShowMessage("Cannot delete the written key file " + keyFile_.string() + ": " +
                                           ec.message());
         return;
     }
     const auto next = HdcpNextKeyName(keys_->name);
     keys_->HdcpKeySum = 0;
     if (!next) {
-        app_.services.dialogs.ShowMessage(kNoNextFile);
+        notices_.dialogs.ShowMessage(kNoNextFile);
         return;
     }
     switch (LoadKeyFile(*next)) {
         case HdcpLoad::Loaded: btnSubHDCPWriteWrite->SetEnabled(true); break;
-        case HdcpLoad::Missing: app_.services.dialogs.ShowMessage(kNoNextFile); break;
-        case HdcpLoad::Illegal: app_.services.dialogs.ShowMessage(kIllegalFile); break;
-        case HdcpLoad::BadData: app_.services.dialogs.ShowMessage(kBadData); break;
+        case HdcpLoad::Missing: notices_.dialogs.ShowMessage(kNoNextFile); break;
+        case HdcpLoad::Illegal: notices_.dialogs.ShowMessage(kIllegalFile); break;
+        case HdcpLoad::BadData: notices_.dialogs.ShowMessage(kBadData); break;
     }
 }
 
 void HdcpPage::btnSubHDCPTestTestWriteClick() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     btnSubHDCPTestTestWrite->SetEnabled(false);
     lblsubHDCPTestResult->SetVisible(false);
     ShowResult(*lblsubHDCPTestResult, WriteAndVerify());
@@ -132,7 +134,7 @@ void HdcpPage::btnSubHDCPTestTestWriteClick() {
 }
 
 void HdcpPage::btnSubHDCPReadReadClick() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     HdcpKeyArea area = KeyArea();
     if (DirectConnect()) {
         area.HdcpReadEeprom(*keys_);
@@ -143,7 +145,7 @@ void HdcpPage::btnSubHDCPReadReadClick() {
 }
 
 void HdcpPage::btnSubHDCPWriteClearClick() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     EmptyResult(*lblsubHDCPWriteResult);
     btnSubHDCPWriteClear->SetEnabled(false);
     keys_->Wipe();

@@ -3,17 +3,18 @@
 #include <mutex>
 #include <string>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "device/OdWrites.h"
 #include "device/PhaseSearchEngine.h"
 #include "device/SdramInterface.h"
+#include "platform/AsciiText.h"
 #include "ui/Button.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
-#include "platform/AsciiText.h"
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
 #include "ui/Text.h"
@@ -36,7 +37,7 @@ ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& 
 
 }  // namespace
 
-TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TTestForm::TTestForm(BoardAccess& board, Notices& notices) : ui::Form(notices.dialogs), board_(board), notices_(notices) {
     SetCaption("TestForm");
     SetClientSize(500, 330);
     // The register fields in a column right of their longest label.
@@ -113,21 +114,21 @@ TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app
     Button16->OnClick = [this] { Button16Click(); };
 }
 
-void TTestForm::Write(uint8_t reg, uint8_t value) { app_.link.RegWrite(reg, value); }
+void TTestForm::Write(uint8_t reg, uint8_t value) { board_.link.RegWrite(reg, value); }
 
 uint8_t TTestForm::Read(uint8_t reg) {
     std::array<uint8_t, 16> value{};
-    app_.link.RegRead(reg, 1, false, value);
+    board_.link.RegRead(reg, 1, false, value);
     return value[0];
 }
 
 void TTestForm::ApplyTiming() {
-    if (!SdramApplyTiming(app_.link)) app_.services.dialogs.ShowMessage(kTimingNotApplied);
+    if (!SdramApplyTiming(board_.link)) notices_.dialogs.ShowMessage(kTimingNotApplied);
 }
 
 void TTestForm::LoadTiming() {
-    if (app_.Yielding()) return;
-    std::lock_guard lock(app_.link.BusMutex());
+    if (board_.Yielding()) return;
+    std::lock_guard lock(board_.link.BusMutex());
     Write(kPageSelect, kTimingPage);
     M_SDR_CAS_LATN->SetText(Hex2(Read(kMemType)));
     M_SDR_CLK_DLY->SetText(Hex2(Read(kClockDelay)));
@@ -135,9 +136,9 @@ void TTestForm::LoadTiming() {
 }
 
 void TTestForm::Step(std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta) {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     {
-        std::lock_guard lock(app_.link.BusMutex());
+        std::lock_guard lock(board_.link.BusMutex());
         Write(kPageSelect, kTimingPage);
         for (const auto& [reg, field] : registers) {
             const auto value = static_cast<uint8_t>(Read(reg) + delta);
@@ -164,9 +165,9 @@ void TTestForm::Button6Click() {
 }
 
 void TTestForm::WriteRtc(uint8_t value) {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     {
-        std::lock_guard lock(app_.link.BusMutex());
+        std::lock_guard lock(board_.link.BusMutex());
         Write(kPageSelect, kTimingPage);
         Write(kRtcWrite, value);
     }
@@ -177,7 +178,7 @@ void TTestForm::Button8Click() { WriteRtc(0x88); }
 void TTestForm::Button3Click() { WriteRtc(0x00); }
 
 void TTestForm::Button9Click() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     int32_t count = 0;
     int32_t value = 0;
     int32_t row = 0;
@@ -190,10 +191,10 @@ void TTestForm::Button9Click() {
         bank = ui::StrToInt(R_SDRAM_bank->Text());
         column = ui::StrToInt(R_SDRAM_col->Text());
     } catch (const ui::ConversionError& error) {
-        app_.services.dialogs.ShowMessage(error.what());
+        notices_.dialogs.ShowMessage(error.what());
         return;
     }
-    std::lock_guard lock(app_.link.BusMutex());
+    std::lock_guard lock(board_.link.BusMutex());
     Write(kPageSelect, kTimingPage);
     for (int b = 0; b < 32; ++b) {
         Write(kPortIndex, static_cast<uint8_t>(b));
@@ -221,8 +222,8 @@ void TTestForm::Button9Click() {
 }
 
 void TTestForm::SetPage3Mode(uint8_t value) {
-    if (app_.Yielding()) return;
-    std::lock_guard lock(app_.link.BusMutex());
+    if (board_.Yielding()) return;
+    std::lock_guard lock(board_.link.BusMutex());
     Write(kPageSelect, kBufferPage);
     Write(kBufferMode, value);
 }
@@ -233,8 +234,8 @@ void TTestForm::Button12Click() { SetPage3Mode(0xCA); }
 void TTestForm::Button15Click() { SetPage3Mode(0x00); }
 
 void TTestForm::Button13Click() {
-    if (app_.Yielding()) return;
-    std::lock_guard lock(app_.link.BusMutex());
+    if (board_.Yielding()) return;
+    std::lock_guard lock(board_.link.BusMutex());
     Write(kPageSelect, kBufferPage);
     Write(0xA4, 0x80);
     Write(0xA7, 0x03);
@@ -245,8 +246,8 @@ void TTestForm::Button13Click() {
 }
 
 void TTestForm::Button14Click() {
-    if (app_.Yielding()) return;
-    std::lock_guard lock(app_.link.BusMutex());
+    if (board_.Yielding()) return;
+    std::lock_guard lock(board_.link.BusMutex());
     for (int i = 0; i <= 32; ++i) {
         for (int j = 0; j <= 32; ++j) {
             if (i == 32 && j == 32) break;
@@ -259,8 +260,8 @@ void TTestForm::Button14Click() {
 }
 
 void TTestForm::Button16Click() {
-    if (app_.Yielding()) return;
-    std::lock_guard lock(app_.link.BusMutex());
+    if (board_.Yielding()) return;
+    std::lock_guard lock(board_.link.BusMutex());
     Write(kPageSelect, kBufferPage);
     const uint8_t mode = Read(kBufferMode);
     const uint8_t control = Read(kVivaflowControl);

@@ -15,11 +15,12 @@ class Edit;
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
 
 class TTestForm : public ui::Form {
 public:
-    explicit TTestForm(VexContext& app);
+    explicit TTestForm(BoardAccess& board, Notices& notices);
 
     ui::Edit* M_SDR_CAS_LATN;
     ui::Edit* M_SDR_CLK_DLY;
@@ -75,7 +76,8 @@ private:
     void WriteRtc(uint8_t value);
     void SetPage3Mode(uint8_t value);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
 };
 
 }  // namespace vex

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <string>
 
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "platform/AtomicFile.h"
 #include "tools/DefaultPaths.h"
 #include "tools/OdPageEvents.h"
@@ -33,7 +35,7 @@ constexpr int kRightWidth = 160;
 constexpr const char* kOpenFilter = "Text files (*.txt)|*.TXT|dec files (*.dec)|*.dec";
 }  // namespace
 
-OdPage::OdPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+OdPage::OdPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet) : board_(board), notices_(notices), settings_(settings) {
     BuildControls(sheet);
     events_ = std::make_unique<OdPageEvents>(*this);
     for (int k = 0; k < kOdBandCount; ++k) bands_.colors[size_t(k)] = kOdDefaultColors[size_t(k)];
@@ -243,14 +245,14 @@ void OdPage::ShowValues(const OdValues& values) {
 
 int32_t OdPage::FieldValue(const ui::Edit& edit) const { return OdLeadingNumber(edit.Text()); }
 
-void OdPage::Message(const std::string& text) { app_.services.dialogs.ShowMessage(text); }
+void OdPage::Message(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
 // Files.
 
 void OdPage::LoadInFileClick() {
     ui::FileDialogOptions options;
     options.filter = kOpenFilter;
-    const std::optional<std::string> chosen = app_.services.dialogs.OpenFile(options);
+    const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen || chosen->empty()) return;
     OdValues loaded{};
     bool opened = true;
@@ -282,7 +284,7 @@ void OdPage::ShowBandLimits() {
 }
 
 void OdPage::ExportTo(const std::string& kind, const std::string& text) {
-    const std::string path = GetDefaultFilePath(kind, app_.services.programFolder);
+    const std::string path = GetDefaultFilePath(kind, settings_.ProgramFolder());
     std::string error;
     if (!platform::WriteFileAtomically(path, text, &error)) {
         Message("OD Table could not be saved to " + path + ": " + error);
@@ -306,7 +308,7 @@ void OdPage::ColorUpLimitChange(int band, bool upper) {
 static_assert(setting::kOdColorKeys.size() == kOdBandCount, "one colour key per band");
 
 void OdPage::LoadODColors() {
-    const platform::IniFile ini = app_.settings.Ini();
+    const platform::IniFile ini = settings_.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
         bands_.colors[size_t(k)] = static_cast<uint32_t>(
             ini.ReadInt(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], static_cast<int>(kOdDefaultColors[size_t(k)])));
@@ -328,7 +330,7 @@ void OdPage::GridColorSetDblClick() {
     const bool inRange = selectedBand_ >= 0 && selectedBand_ < kOdBandCount;
     // The dialog opens on the band's colour; a cancelled one keeps it.
     const uint32_t initial = inRange ? bands_.colors[size_t(selectedBand_)] : 0;
-    const std::optional<ui::BgrColor> chosen = app_.services.dialogs.ChooseColor(initial);
+    const std::optional<ui::BgrColor> chosen = notices_.dialogs.ChooseColor(initial);
     if (inRange && chosen) bands_.colors[size_t(selectedBand_)] = *chosen & 0xFFFFFF;
     WriteColors();
     GridColorSet->viewport()->update();
@@ -336,7 +338,7 @@ void OdPage::GridColorSetDblClick() {
 }
 
 void OdPage::WriteColors() {
-    platform::IniFile ini = app_.settings.Ini();
+    platform::IniFile ini = settings_.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
         if (!ini.WriteString(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], std::to_string(bands_.colors[size_t(k)]))) {
             Message("The colours could not be saved: " + ini.LastError());

@@ -27,7 +27,9 @@ class QRect;
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+class SettingsStore;
 class OdPageEvents;
 
 class OdPage {
@@ -36,7 +38,7 @@ public:
     enum Mark : int32_t { kUnmarked = 0, kSelected = 1, kAdjusted = 2 };
     enum class SelectionMode { Rectangle, Trail };
 
-    OdPage(VexContext& app, ui::TabSheet& sheet);
+    OdPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet);
     ~OdPage();
 
     ui::StringGrid* ODGrid;
@@ -166,7 +168,9 @@ private:
     int32_t FieldValue(const ui::Edit& edit) const;
     void StepField(ui::Edit& edit, std::optional<int32_t> value);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    SettingsStore& settings_;
     std::unique_ptr<OdPageEvents> events_;
     OdBands bands_;
     int selectedBand_ = -1;

@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "context/VexContext.h"
-#include "tools/OdPage.h"
+#include "context/BoardAccess.h"
 #include "device/OdWrites.h"
+#include "tools/OdPage.h"
 
 namespace vex {
 
@@ -16,7 +16,7 @@ constexpr const char* kFinished = "Finished";
 constexpr const char* kFailed = "Write failed";
 }  // namespace
 
-bool OdPage::RefusesWrite() const { return writing_ || app_.Yielding(); }
+bool OdPage::RefusesWrite() const { return writing_ || board_.Yielding(); }
 
 void OdPage::SetWriting(bool writing) {
     writing_ = writing;
@@ -29,7 +29,7 @@ void OdPage::F3KeyDown(int key) {
 }
 
 void OdPage::SingleWriteClick() {
-    if (RefusesWrite() || !app_.StartBusAction()) return;
+    if (RefusesWrite() || !board_.StartBusAction()) return;
     WriteMarked(true);
 }
 
@@ -44,13 +44,13 @@ void OdPage::WriteMarked(bool checkLink) {
         Message(*refusal);
         return;
     }
-    BoardLink& link = app_.link;
+    BoardLink& link = board_.link;
     if (checkLink) {
         link.McuStopAndCheck();  // a failed check does not stop the write
     } else {
         link.McuStop();
     }
-    app_.models.Detect();
+    board_.models.Detect();
     OdWriteMarkedCells();
 }
 
@@ -62,12 +62,12 @@ void OdPage::OdWriteMarkedCells() {
             cells.push_back({row, column, static_cast<uint8_t>(CellValue(column, row) & 0xFF)});
         }
     }
-    BoardLink& link = app_.link;
-    OdSwitchOffForWrite(link, app_.services.clock, ODPageRegister(link.ScalerType()));
+    BoardLink& link = board_.link;
+    OdSwitchOffForWrite(link, board_.clock, ODPageRegister(link.ScalerType()));
     ProgressBar_ToIC->SetPosition(0);
     if (!cells.empty()) LabelWriteProcess->SetCaption(kStarted);
     SetWriting(true);
-    app_.ProcessMessages();
+    board_.ProcessMessages();
     const int count = static_cast<int>(cells.size());
     OdWriteCells(link, cells, [this, count](int written) { ProgressBar_ToIC->SetPosition(written * 100 / count); });
     if (count > 0) {
@@ -78,7 +78,7 @@ void OdPage::OdWriteMarkedCells() {
 }
 
 void OdPage::WriteToICClick() {
-    if (RefusesWrite() || !app_.StartBusAction()) return;
+    if (RefusesWrite() || !board_.StartBusAction()) return;
     const OdValues values = GridValues();
     std::vector<int> written(kOdTableBytes);
     for (int at = 0; at < kOdTableBytes; ++at) written[size_t(at)] = at;
@@ -91,11 +91,11 @@ void OdPage::WriteToICClick() {
     std::array<uint8_t, kOdTableBytes> bytes{};
     for (int at = 0; at < kOdTableBytes; ++at) bytes[size_t(at)] = static_cast<uint8_t>(values[size_t(at)] & 0xFF);
     SetWriting(true);
-    app_.ProcessMessages();
-    BoardLink& link = app_.link;
+    board_.ProcessMessages();
+    BoardLink& link = board_.link;
     link.McuStopAndCheck();  // a failed check does not stop the write
-    app_.models.Detect();
-    const bool sent = OdWriteTable(link, app_.services.clock, ODPageRegister(link.ScalerType()), bytes,
+    board_.models.Detect();
+    const bool sent = OdWriteTable(link, board_.clock, ODPageRegister(link.ScalerType()), bytes,
                                       [this](int percent) { ProgressBar_ToIC->SetPosition(percent); });
     if (sent) {
         ProgressBar_ToIC->SetPosition(100);
@@ -107,10 +107,10 @@ void OdPage::WriteToICClick() {
 }
 
 void OdPage::SwitchOd(bool on) {
-    if (RefusesWrite() || !app_.StartBusAction()) return;
-    app_.link.McuStop();
-    app_.models.Detect();
-    OdSwitch(app_.link, app_.services.clock, on);
+    if (RefusesWrite() || !board_.StartBusAction()) return;
+    board_.link.McuStop();
+    board_.models.Detect();
+    OdSwitch(board_.link, board_.clock, on);
 }
 
 void OdPage::ODonClick() { SwitchOd(true); }

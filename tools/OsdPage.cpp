@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "device/OsdWrites.h"
 #include "link/HexText.h"
 #include "tools/OsdWindowRecord.h"
@@ -56,7 +57,7 @@ int Position(const ui::Edit& edit) { return ClampOsdPosition(ui::StrToInt(edit.T
 
 }  // namespace
 
-OsdPage::OsdPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
+OsdPage::OsdPage(BoardAccess& board, Notices& notices, ui::TabSheet& sheet) : board_(board), notices_(notices) {
     Build(sheet);
     ConnectHandlers();
 }
@@ -181,35 +182,35 @@ OsdWindowFields OsdPage::ReadFields() const {
 }
 
 void OsdPage::bbDrawClick() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     OsdWindowFields fields;
     try {
         fields = ReadFields();
     } catch (const ui::ConversionError& e) {
-        app_.services.dialogs.ShowMessage(e.what());
+        notices_.dialogs.ShowMessage(e.what());
         return;
     }
     const OsdRecord record = BuildOsdRecord(fields);
-    WriteOsd(app_.link, OsdRecordWrites(fields.window, record), true);
+    WriteOsd(board_.link, OsdRecordWrites(fields.window, record), true);
     lbCR->SetCaption(OsdRecordText(record));
 }
 
 void OsdPage::RawWrite() {
-    if (app_.Yielding()) return;
+    if (board_.Yielding()) return;
     const auto hexField = [](const ui::Edit& edit) {
         const std::string text = edit.Text();
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     };
-    WriteOsd(app_.link, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
+    WriteOsd(board_.link, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
 }
 
 void OsdPage::bbWriteClick() {
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     RawWrite();
 }
 
 void OsdPage::RawKey(char& key) {
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     if (key == ui::kEnterChar) RawWrite();
 }
 

@@ -15,12 +15,13 @@
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
 struct OsdWindowFields;
 
 class OsdPage {
 public:
-    OsdPage(VexContext& app, ui::TabSheet& sheet);
+    OsdPage(BoardAccess& board, Notices& notices, ui::TabSheet& sheet);
 
     ui::ComboBox* cbWindows;
     ui::Edit* edRowStart;
@@ -76,7 +77,8 @@ private:
     void RawKey(char& key);
     std::vector<QWidget*> GradientControls() const;
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
 };
 
 }  // namespace vex

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "context/SettingNames.h"
-#include "context/VexContext.h"
+#include "context/SettingsStore.h"
 #include "device/PhaseSearchEngine.h"
 #include "device/SdramCommands.h"
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "tools/ManualPhaseWindow.h"
@@ -24,7 +27,6 @@
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
 #include "ui/RadioButton.h"
-#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -61,8 +63,8 @@ std::string Line(const char* format, uint32_t value) {
 
 }  // namespace
 
-PhaseSearchPage::PhaseSearchPage(VexContext& app, ui::TabSheet& sheet)
-    : app_(app), engine_(std::make_unique<PhaseSearchEngine>(app.link, app.services.clock)) {
+PhaseSearchPage::PhaseSearchPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet)
+    : board_(board), notices_(notices), settings_(settings), engine_(std::make_unique<PhaseSearchEngine>(board.link, board.clock)) {
     slPhase = new ui::ScrollBar(&sheet);
     slPhase->SetMax(63);
     slPhase->SetBounds(8, 8, 300, 17);
@@ -257,13 +259,13 @@ void PhaseSearchPage::BuildToolGroups(ui::TabSheet& sheet) {
 }
 
 std::filesystem::path PhaseSearchPage::LogFolder() const {
-    const platform::IniFile ini(app_.settings.DefaultIniFilePath());
+    const platform::IniFile ini(settings_.DefaultIniFilePath());
     const std::string folder =
-        ini.ReadString(setting::kPhaseSearchSection, setting::kPhaseLogFolderKey, app_.services.systemFolder.string());
-    return folder.empty() ? app_.services.systemFolder : std::filesystem::path(folder);
+        ini.ReadString(setting::kPhaseSearchSection, setting::kPhaseLogFolderKey, settings_.SystemFolder().string());
+    return folder.empty() ? settings_.SystemFolder() : std::filesystem::path(folder);
 }
 
-void PhaseSearchPage::ShowMessage(const std::string& text) { app_.services.dialogs.ShowMessage(text); }
+void PhaseSearchPage::ShowMessage(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
 bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
     const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
@@ -274,7 +276,7 @@ bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
 }
 
 bool PhaseSearchPage::Preamble(bool wait) {
-    PhasePreamble(app_.link, app_.services.clock, wait);
+    PhasePreamble(board_.link, board_.clock, wait);
     return true;
 }
 
@@ -289,7 +291,7 @@ void PhaseSearchPage::SetSettingsLocked(bool locked) {
 }
 
 void PhaseSearchPage::Button14Click() {
-    app_.link.ArmNotice();
+    board_.link.ArmNotice();
     if (R_SDR_CAS_LATN_S->Text().empty() || R_SDR_CAS_LATN_E->Text().empty()) {
         ShowMessage("Input controller Cas latency setting");
         return;
@@ -388,7 +390,7 @@ void PhaseSearchPage::WarnCas(int method) {
 }
 
 void PhaseSearchPage::RunErrorSearch(int kind) {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     const std::optional<PhaseInputs> inputs = ReadInputs();
     if (!inputs) return;
     Preamble();
@@ -426,7 +428,7 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
 }
 
 void PhaseSearchPage::RunCrcSearch(int kind) {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     const std::optional<PhaseInputs> inputs = ReadInputs();
     if (!inputs) return;
     Preamble();
@@ -477,13 +479,13 @@ void PhaseSearchPage::Select_MethodChange() {
 
 void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay,
                                   const std::array<uint8_t, 4>& delays) {
-    if (!ApplySdramTiming(app_.link, RadioInputs().type, {cas, invert, clockDelay, delays})) {
+    if (!ApplySdramTiming(board_.link, RadioInputs().type, {cas, invert, clockDelay, delays})) {
         ShowMessage(kTimingNotApplied);
     }
 }
 
 void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     if (method < 0 || method >= kPhaseMethods) return;
     Preamble();
     const auto& lanes = errorResults[method];
@@ -494,7 +496,7 @@ void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
 }
 
 void PhaseSearchPage::ApplyCrc(int method) {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     Preamble();
     const Result& result = crcResults[method];
     WriteTiming(result.cas, result.clockInvert, result.clockDelay,
@@ -507,7 +509,7 @@ void PhaseSearchPage::Button37Click() { ApplyCrc(0); }
 void PhaseSearchPage::Button35Click() { ApplyCrc(std::clamp(bestCrcMethod, 0, kPhaseMethods - 1)); }
 
 void PhaseSearchPage::Button17Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     const std::string logName = R_Logname->Text();
     if (!LogNameAccepted(logName)) return;
     const std::filesystem::path path = LogFolder() / ("Phase Result-MCU-" + logName + ".csv");
@@ -536,7 +538,7 @@ void PhaseSearchPage::Button17Click() {
             text += Line(("D" + n + "_Phase_Width,0x%2X,\n").c_str(), static_cast<uint32_t>(lanes[lane].width));
         }
         text += "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n";
-        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", ReadSdramControl1(app_.link));
+        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", ReadSdramControl1(board_.link));
         text += Line("0xA5,SDR_MEM_TYPE,0x%2X,\n", static_cast<uint8_t>(code + lanes[0].cas));
         text += Line("0xC0,SDR_CLK_DELAY,0x%2X,\n", static_cast<uint8_t>(lanes[0].clockInvert * 8 + lanes[0].clockDelay));
         for (int lane = 0; lane < 4; ++lane) {
@@ -558,7 +560,7 @@ void PhaseSearchPage::Button17Click() {
 }
 
 void PhaseSearchPage::Button34Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     const PhaseInputs inputs = RadioInputs();
     Preamble();
     const PhaseVerifyResult result = engine_->VerifyPhase(inputs);
@@ -591,7 +593,7 @@ void PhaseSearchPage::Button34Click() {
 }
 
 void PhaseSearchPage::Button32Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     const PhaseInputs inputs = RadioInputs();
     Preamble();
     const CrcCheck check = engine_->CheckCrcStability(inputs);
@@ -603,9 +605,9 @@ void PhaseSearchPage::Button32Click() {
 }
 
 void PhaseSearchPage::Freeze(FreezeCommand command) {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     Preamble();
-    SendFreezeCommand(app_.link, app_.services.clock, command);
+    SendFreezeCommand(board_.link, board_.clock, command);
 }
 
 void PhaseSearchPage::Button21Click() { Freeze(FreezeCommand::FreezeOn); }
@@ -613,7 +615,7 @@ void PhaseSearchPage::Button22Click() { Freeze(FreezeCommand::TestOn); }
 void PhaseSearchPage::Button23Click() { Freeze(FreezeCommand::FreezeOff); }
 
 void PhaseSearchPage::Button19Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     VivaflowSetting setting;
     try {
         setting.width = ui::StrToInt(Image_W->Text());
@@ -633,7 +635,7 @@ void PhaseSearchPage::Button19Click() {
     Number->SetText(std::to_string(plan.number));
     Remain->SetText(std::to_string(plan.remain));
     if (plan.RemainTooLarge()) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
-    const VivaflowStatus status = RunVivaflow(app_.link, app_.services.clock, setting, plan);
+    const VivaflowStatus status = RunVivaflow(board_.link, board_.clock, setting, plan);
     if (!status.applied) {
         ShowMessage(kTimingNotApplied);
         return;
@@ -645,7 +647,7 @@ void PhaseSearchPage::Button19Click() {
 }
 
 void PhaseSearchPage::Button26Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     int32_t bank = 0;
     int32_t row = 0;
     int32_t column = 0;
@@ -658,11 +660,11 @@ void PhaseSearchPage::Button26Click() {
         return;
     }
     Preamble();
-    if (!SetOdStartAddress(app_.link, bank, row, column)) ShowMessage(kTimingNotApplied);
+    if (!SetOdStartAddress(board_.link, bank, row, column)) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::Button31Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     double mclk = 0;
     try {
         mclk = ui::StrToFloat(MCLK_Set->Text());
@@ -674,11 +676,11 @@ void PhaseSearchPage::Button31Click() {
     const MemoryClockPlan plan = PlanMemoryClock(mclk);
     MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(plan.megahertz), '.'));
     if (!plan.InRange()) ShowMessage("MCLK is out of range, try another setting!");
-    if (!SetMemoryClock(app_.link, app_.services.clock, plan)) ShowMessage(kTimingNotApplied);
+    if (!SetMemoryClock(board_.link, board_.clock, plan)) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::Button28Click() {
-    if (!app_.StartBusAction()) return;
+    if (!board_.StartBusAction()) return;
     Preamble(false);
     if (manualWindow == nullptr) return;
     manualWindow->Show();

@@ -25,7 +25,9 @@ class RadioButton;
 
 namespace vex {
 
-class VexContext;
+class BoardAccess;
+class Notices;
+class SettingsStore;
 class TTestForm;
 class PhaseSearchEngine;
 struct PhaseInputs;
@@ -34,7 +36,7 @@ struct PhaseWindow;
 
 class PhaseSearchPage {
 public:
-    PhaseSearchPage(VexContext& app, ui::TabSheet& sheet);
+    PhaseSearchPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet);
     ~PhaseSearchPage();
 
     // A scroll bar that stays hidden and disabled; its scroll does nothing.
@@ -183,7 +185,9 @@ private:
     void WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay, const std::array<uint8_t, 4>& delays);
     void Freeze(FreezeCommand command);
 
-    VexContext& app_;
+    BoardAccess& board_;
+    Notices& notices_;
+    SettingsStore& settings_;
     std::unique_ptr<PhaseSearchEngine> engine_;
 };
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "context/VexContext.h"
 #include "tools/DebugMessagePage.h"
 #include "ui/Dialogs.h"
 
 namespace vex {
 
-TTFormSearch::TTFormSearch(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
+TTFormSearch::TTFormSearch(ui::Dialogs& dialogs) : ui::Form(dialogs) {
     SetCaption("Search Item");
     SetClientSize(408, 156);
     ItemString = new ui::Edit(this);
@@ -44,7 +43,7 @@ void TTFormSearch::SearchClick() {
         }
         row += down ? 1 : -1;
     }
-    app_.services.dialogs.ShowMessage(kNotFound);
+    FormDialogs().ShowMessage(kNotFound);
 }
 
 }  // namespace vex

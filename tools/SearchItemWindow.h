@@ -9,14 +9,13 @@
 
 namespace vex {
 
-class VexContext;
 class DebugMessagePage;
 
 class TTFormSearch : public ui::Form {
 public:
     static constexpr const char* kNotFound = "Can't find the string in the current box.";
 
-    explicit TTFormSearch(VexContext& app);
+    explicit TTFormSearch(ui::Dialogs& dialogs);
 
     // The page whose grid it searches.
     void Attach(DebugMessagePage& page) { page_ = &page; }
@@ -28,7 +27,6 @@ public:
     void SearchClick();
 
 private:
-    VexContext& app_;
     DebugMessagePage* page_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/ConnectionWindow.h"
+#include "bench/MainWindow.h"
 #include "platform/DriverMarker.h"
 #include "tests/support/VexFixture.h"
 #include "ui/UserInput.h"
@@ -172,7 +173,7 @@ TEST(AdvancedWindowTest, UsbSpeedIsStoredPerPageAndSentOnlyOverUsb) {
         fresh.Start();
         TAdvancedSetting& adv = *fresh.app.fAdvancedSettingForm;
         fresh.app.fConfigForm->rgCom->SetItemIndex(c.link);
-        fresh.app.bench.TabIndex = c.tab;
+        fresh.app.fMainForm->TabIndex = c.tab;
         const uint32_t before = fresh.Stored(c.untouched);
         const size_t ratesBefore = fresh.board.usbBridge.RateBytes().size();
 

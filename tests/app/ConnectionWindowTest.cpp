@@ -170,7 +170,7 @@ TEST(ConnectionWindow, ChangingTheLinkClosesTheBenchAndConfigurationReopensItInI
     EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), 2);
     EXPECT_EQ(main.controlRegister->PageSelect->ItemCount(), 17);
     EXPECT_EQ(main.controlRegister->PageSelect->ItemIndex(), 0);
-    EXPECT_EQ(f.app.ModelSlot, 10);
+    EXPECT_EQ(f.app.fMainForm->controlRegister->ModelSlot, 10);
     EXPECT_EQ(main.dcc->Grid_6605H_Page0->Cells(16, 0), "F");
     EXPECT_EQ(main.dcc->Grid_6605H_Page0->Cells(0, 11), "A");
     EXPECT_FALSE(f.app.AdjustWindow->CBit(7)->Enabled());

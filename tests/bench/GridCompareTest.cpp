@@ -41,9 +41,9 @@ struct CompareBench : MainWindowBench {
         Compare().Button3->Click();
     }
     vex::RegisterMark MarkOf(int reg) {
-        const vex::MarkSettings settings{Page().CompareMarking == 1, app.ColorMarkEnabled != 0,
-                                         Page().FirstReadPending == 1, app.PageMask, app.ModelSlot};
-        return vex::MarkOf(reg, app.bench, settings);
+        const vex::MarkSettings settings{Page().CompareMarking == 1, Page().ColorMarkEnabled != 0,
+                                         Page().FirstReadPending == 1, Page().PageMask, Page().ModelSlot};
+        return vex::MarkOf(reg, Main().bench, settings);
     }
     bool Shown() { return Page().CompareActive == 1 && Page().CompareMarking == 1 && Window().Visible() &&
                           Compare().Button4->isEnabled(); }
@@ -78,21 +78,21 @@ TEST(GridCompare, ItsButtonsHaveARoomOfTheirOwnOnTheTab) {
 TEST(GridCompare, AnEqualPageGivesAnEmptyListAndTheUsualMarks) {
     CompareBench f;
     EXPECT_TRUE(f.Off());
-    f.app.ColorMarkEnabled = 1;
-    f.app.bench.PrevImage[0x31] = static_cast<uint8_t>(f.app.bench.PageImage[0x31] + 1);  // changed by the last Read
-    f.CompareWith(f.app.bench.PageImage);
+    f.app.fMainForm->controlRegister->ColorMarkEnabled = 1;
+    f.app.fMainForm->bench.PrevImage[0x31] = static_cast<uint8_t>(f.app.fMainForm->bench.PageImage[0x31] + 1);  // changed by the last Read
+    f.CompareWith(f.app.fMainForm->bench.PageImage);
     EXPECT_TRUE(f.Shown());
     EXPECT_EQ(f.Window().Lines(), Lines{});
-    EXPECT_EQ(f.app.bench.DiffCount, 0);
+    EXPECT_EQ(f.app.fMainForm->bench.DiffCount, 0);
     EXPECT_EQ(f.MarkOf(0x31), vex::RegisterMark::Changed);
     EXPECT_EQ(f.dialogs.Calls().at(0).file.filter, "KSX bench desk(*.ksx)|*.ksx|KSX bench desk(*.pro)|*.pro");
 }
 
 TEST(GridCompare, DifferencesOutsideTheVolatileRegistersAreListedAndMarked) {
     CompareBench f;
-    const int volatileReg = VolatileRegister(f.app.ModelSlot);
+    const int volatileReg = VolatileRegister(f.app.fMainForm->controlRegister->ModelSlot);
     ASSERT_GE(volatileReg, 0);
-    std::array<uint8_t, 256> file = f.app.bench.PageImage;
+    std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
     file[0x31] = static_cast<uint8_t>(file[0x31] ^ 0x0F);
     file[0x05] = static_cast<uint8_t>(file[0x05] ^ 0x80);
     file[static_cast<size_t>(volatileReg)] ^= 0x01;
@@ -101,11 +101,11 @@ TEST(GridCompare, DifferencesOutsideTheVolatileRegistersAreListedAndMarked) {
     const auto line = [&](uint8_t reg) {
         char text[64];
         std::snprintf(text, sizeof text, "Control Register  0x%02X     0x%02X      0x%02X", reg,
-                      f.app.bench.PageImage[reg], file[reg]);
+                      f.app.fMainForm->bench.PageImage[reg], file[reg]);
         return std::string(text);
     };
     EXPECT_EQ(f.Window().Lines(), (Lines{line(0x05), line(0x31)}));
-    EXPECT_EQ(f.app.bench.DiffCount, 2);
+    EXPECT_EQ(f.app.fMainForm->bench.DiffCount, 2);
     EXPECT_EQ(f.MarkOf(0x05), vex::RegisterMark::CompareDifference);
     EXPECT_EQ(f.MarkOf(0x31), vex::RegisterMark::CompareDifference);
     EXPECT_EQ(f.MarkOf(volatileReg), vex::RegisterMark::None);
@@ -120,7 +120,7 @@ TEST(GridCompare, DifferencesOutsideTheVolatileRegistersAreListedAndMarked) {
     // Closing the window ends the compare as "Clear" does.
     f.Window().close();
     EXPECT_TRUE(f.Off());
-    EXPECT_EQ(f.app.bench.DiffCount, 0);
+    EXPECT_EQ(f.app.fMainForm->bench.DiffCount, 0);
     EXPECT_NE(f.MarkOf(0x05), vex::RegisterMark::CompareDifference);
 }
 
@@ -144,7 +144,7 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
     for (const Case& c : cases) {
         CompareBench f;
         f.app.link.SetScalerType(c.scalerType);
-        std::array<uint8_t, 256> file = f.app.bench.PageImage;
+        std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
         file[c.reg] ^= c.flip;
         f.CompareWith(file);
         if (c.message == nullptr) {
@@ -155,13 +155,13 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
         EXPECT_EQ(f.dialogs.Messages(), Lines{c.message}) << c.name;
         EXPECT_EQ(f.dialogs.Calls().back().caption, "error") << c.name;
         EXPECT_TRUE(f.Off()) << c.name;
-        EXPECT_EQ(f.app.bench.CompareImage, file) << c.name << ": the file stays loaded";
+        EXPECT_EQ(f.app.fMainForm->bench.CompareImage, file) << c.name << ": the file stays loaded";
     }
 }
 
 TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
     CompareBench f;
-    std::array<uint8_t, 256> file = f.app.bench.PageImage;
+    std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
     file[0x40] ^= 0xFF;
     f.CompareWith(file);
     const Lines shown = f.Window().Lines();
@@ -177,7 +177,7 @@ TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
     f.dialogs.AnswerOpenFile((f.systemFolder / "short.ksx").string(), vex::PageFiles::kPageFileFilter);
     f.Compare().Button3->Click();
     EXPECT_EQ(f.dialogs.Messages(), (Lines{"can't not open file!", "the file is incomplete"}));
-    EXPECT_EQ(f.app.bench.CompareImage[0], '0') << "the bytes of a short file stay loaded";
+    EXPECT_EQ(f.app.fMainForm->bench.CompareImage[0], '0') << "the bytes of a short file stay loaded";
     EXPECT_TRUE(f.Shown());
     EXPECT_EQ(f.Window().Lines(), shown);
 
@@ -192,13 +192,13 @@ TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
 
 TEST(GridCompare, AReadRunsTheCompareAgainAgainstTheSameFile) {
     CompareBench f;
-    std::array<uint8_t, 256> file = f.app.bench.PageImage;
+    std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
     f.CompareWith(file);
     ASSERT_TRUE(f.Window().Lines().empty());
     f.board.scaler.Set(0x44, static_cast<uint8_t>(file[0x44] + 1));
     f.Page().bbRead->Click();
     EXPECT_EQ(f.Window().Lines().size(), 1u);
-    EXPECT_EQ(f.app.bench.DiffList[0], 0x44);
+    EXPECT_EQ(f.app.fMainForm->bench.DiffList[0], 0x44);
     EXPECT_TRUE(f.Shown());
 }
 

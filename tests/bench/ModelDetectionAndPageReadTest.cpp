@@ -47,7 +47,7 @@ struct Bench : VexFixture {
         // The timing panel's port reads change registers after the page read.
         app.fMainForm->controlRegister->Timinginfo->SetChecked(false);
         app.link.SetCommType(link);
-        app.CrystalIndexByType = {0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 0};
+        app.fMainForm->controlRegister->CrystalIndexByType = {0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 0};
         board.pcBus.ClearLog();
         board.usbBridge.ClearLog();
         board.serialPeer.ClearReceivedFrames();
@@ -95,7 +95,7 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Hex(c.first) + "/" + Hex(c.second));
         // Model 5 is never detected, so this remembered type never counts.
-        f.app.bench.TypeLock = {5, 1};
+        f.app.models.TypeLock = {5, 1};
         main.controlRegister->ComboBox1->SetItemIndex(-1);
         main.controlRegister->BoxScalerCrystal->SetItemIndex(-1);
         main.controlRegister->BoxScalerCrystal->SetEnabled(false);
@@ -105,8 +105,8 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
         EXPECT_EQ(f.app.link.ScalerType(), c.type);
         EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), c.type);
         EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
-        EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.CrystalIndexByType[c.type]);
-        EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{5, 1}));
+        EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.fMainForm->controlRegister->CrystalIndexByType[c.type]);
+        EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{5, 1}));
         EXPECT_FALSE(main.controlRegister->ScalarTypeLock->Checked());
     }
 }
@@ -157,12 +157,12 @@ TEST(ModelDetect, SilentBusFallsBackAndAFailedSecondReadingKeepsTheFirst) {
 
     // Halt (1 addressing) and the first reading (3) get answers; the second
     // reading fails and leaves the first in the scratch.
-    f.app.bench.TypeLock = {0, 0};
+    f.app.models.TypeLock = {0, 0};
     FallsSilent slave(f.board.debugSlave, 4);
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &slave);
     EXPECT_EQ(f.app.models.Detect(), 1);
-    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{1, 1}));
+    EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{1, 1}));
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &f.board.debugSlave);
 }
@@ -173,7 +173,7 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
     main.controlRegister->ScalarTypeLock->SetChecked(true);
     main.controlRegister->BoxScalerCrystal->SetItemIndex(1);
     main.controlRegister->BoxScalerCrystal->SetEnabled(false);
-    f.app.bench.TypeLock = {0, 0};
+    f.app.models.TypeLock = {0, 0};
     f.board.pcBus.ClearLog();
 
     main.controlRegister->ComboBox1->SetItemIndex(-1);
@@ -181,12 +181,12 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
     EXPECT_EQ(f.app.link.ScalerType(), 255);
     EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), 1);
     EXPECT_FALSE(main.controlRegister->BoxScalerCrystal->Enabled());
-    f.app.SelectModelSlot();
-    EXPECT_EQ(f.app.ModelSlot, 10);
+    f.app.fMainForm->controlRegister->SelectModelSlot();
+    EXPECT_EQ(f.app.fMainForm->controlRegister->ModelSlot, 10);
 
     main.controlRegister->ComboBox1->SetItemIndex(8);
     EXPECT_EQ(f.app.models.Detect(), 8);
-    EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.CrystalIndexByType[8]);
+    EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.fMainForm->controlRegister->CrystalIndexByType[8]);
     EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
 
     EXPECT_TRUE(f.board.pcBus.Log().empty());
@@ -197,11 +197,11 @@ TEST(ModelDetect, AutoLockAtTheFirstLaterAgreeingDetection) {
     Bench f(6);
     auto& main = f.Main();
     EXPECT_EQ(f.app.models.Detect(), 6);
-    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1}));
+    EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{6, 1}));
 
     f.board.scaler.Page(0)[0] = 0x45;
     EXPECT_EQ(f.app.models.Detect(), 4);
-    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1})) << "a different type is ignored";
+    EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{6, 1})) << "a different type is ignored";
     EXPECT_FALSE(main.controlRegister->ScalarTypeLock->Checked());
 
     f.board.scaler.Page(0)[0] = 0xD2;
@@ -210,22 +210,22 @@ TEST(ModelDetect, AutoLockAtTheFirstLaterAgreeingDetection) {
     EXPECT_TRUE(main.controlRegister->ComboBox1->Enabled());
     EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), 6);
     EXPECT_EQ(f.app.link.ScalerType(), 6);
-    EXPECT_EQ(f.app.bench.TypeLock[1], 0);
+    EXPECT_EQ(f.app.models.TypeLock[1], 0);
 }
 
 TEST(ModelDetect, CountOfThreeOrMoreLocksWhateverTheType) {
     Bench f;
-    f.app.bench.TypeLock = {4, 3};
+    f.app.models.TypeLock = {4, 3};
     EXPECT_EQ(f.app.models.Detect(), 1);
     EXPECT_TRUE(f.Main().controlRegister->ScalarTypeLock->Checked());
     EXPECT_TRUE(f.Main().controlRegister->ComboBox1->Enabled());
-    EXPECT_EQ(f.app.bench.TypeLock[1], 0);
+    EXPECT_EQ(f.app.models.TypeLock[1], 0);
 }
 
 TEST(ModelDetect, EveryModelsScalerIsFoundAsItsModel) {
     for (int model = 0; model < vex::kScalerModelCount; ++model) {
         Bench f(model);
-        f.app.bench.TypeLock = {5, 1};
+        f.app.models.TypeLock = {5, 1};
         // 6660F and 6650KR are known only from the model list.
         const int expected = model == 5 || model == 10 ? 9 : model;
         EXPECT_EQ(f.app.models.Detect(), expected) << model;
@@ -298,13 +298,13 @@ TEST_P(PageReadPerLink, ReadsThePageIntoImageShadowAndGrid) {
         EXPECT_EQ(t[1], "S @6A+ 41+ 52+ P");
     }
 
-    const auto& image = f.app.bench.PageImage;
+    const auto& image = f.app.fMainForm->bench.PageImage;
     EXPECT_EQ(image, f.ScalerView());
     for (int r = 0xA1; r <= 0xDF; ++r) {
         ASSERT_EQ(image[r], f.board.scaler.Page(c.page)[r]) << "paged register " << r;
         ASSERT_NE(image[r], f.board.scaler.Page(0)[r]) << "page 0 would give the same " << r;
     }
-    EXPECT_EQ(f.app.bench.PageShadow, image);
+    EXPECT_EQ(f.app.fMainForm->bench.PageShadow, image);
     EXPECT_EQ(main.controlRegister->sgCR->Cells(0xB + 1, 0xA + 1), "AB");
     EXPECT_EQ(main.controlRegister->sgCR->Cells(0x2 + 1, 0x5 + 1), "52");
     f.ExpectGridShows(image);
@@ -316,7 +316,7 @@ TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
     f.app.link.SetScalerType(9);
     f.board.scaler.Page(0)[0x52] = 0x12;
     f.board.scaler.Page(2)[0xAB] = 0xAB;
-    f.app.bench.PageShadow.fill(0xEE);
+    f.app.fMainForm->bench.PageShadow.fill(0xEE);
     const size_t mark = f.board.scaler.Writes().size();
 
     f.Main().controlRegister->RegReadPage(2);
@@ -326,10 +326,10 @@ TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
     for (int row = 0; row < 16; ++row) frames.push_back({0x5C, 0x74, static_cast<uint8_t>(row * 16), 0x10, 0x00});
     EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), frames);
     EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, 0x52}, {0x9F, 2}}));
-    EXPECT_EQ(f.app.bench.PageImage, f.ScalerView());
-    EXPECT_EQ(f.app.bench.PageImage[0xAB], 0xAB);
-    f.ExpectGridShows(f.app.bench.PageImage);
-    EXPECT_EQ(f.app.bench.PageShadow[0], 0xEE) << "no shadow copy over RS-232";
+    EXPECT_EQ(f.app.fMainForm->bench.PageImage, f.ScalerView());
+    EXPECT_EQ(f.app.fMainForm->bench.PageImage[0xAB], 0xAB);
+    f.ExpectGridShows(f.app.fMainForm->bench.PageImage);
+    EXPECT_EQ(f.app.fMainForm->bench.PageShadow[0], 0xEE) << "no shadow copy over RS-232";
     EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
 }
 
@@ -374,12 +374,12 @@ TEST(PageRead, EachLinkReadsThePageOnItsOwnAndFailsWhenItIsSilent) {
             f.app.link.SetScalerType(9);
             f.app.link.SetFrameReplyTimeout(20);
             for (const Link other : all) f.board.SetLinkConnected(other, alone ? other == c.link : other != c.link);
-            f.app.bench.PageImage.fill(0xEE);
+            f.app.fMainForm->bench.PageImage.fill(0xEE);
             const bool read = f.Main().controlRegister->RegReadPage(0);
             EXPECT_EQ(read, alone);
             EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), alone ? "  O.K." : "  Read failed");
             if (alone) {
-                EXPECT_EQ(f.app.bench.PageImage, f.ScalerView());
+                EXPECT_EQ(f.app.fMainForm->bench.PageImage, f.ScalerView());
                 f.ExpectGridShows(f.ScalerView());
             }
         }
@@ -396,7 +396,7 @@ TEST(PageRead, OnePageModelWritesNoPageRegister) {
     EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, control}, {0x52, control}}));
     auto expected = before;
     expected[0x52] = control;
-    EXPECT_EQ(f.app.bench.PageImage, expected);
+    EXPECT_EQ(f.app.fMainForm->bench.PageImage, expected);
 }
 
 TEST(PageRead, WithoutAModelNoPageRegisterIsWritten) {
@@ -427,9 +427,9 @@ TEST(PageRead, DeadBusPatternResetsTheAutoLockCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int r = 0; r < 5; ++r) f.board.scaler.Page(0)[r] = c.first[r];
-        f.app.bench.TypeLock = {1, 1};
+        f.app.models.TypeLock = {1, 1};
         f.Main().controlRegister->RegReadPage(0);
-        EXPECT_EQ(f.app.bench.TypeLock[1], c.dead ? 0 : 1);
+        EXPECT_EQ(f.app.models.TypeLock[1], c.dead ? 0 : 1);
         EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  O.K.");
     }
 }
@@ -437,14 +437,14 @@ TEST(PageRead, DeadBusPatternResetsTheAutoLockCount) {
 TEST(PageRead, SilentDebugSlaveReadsAsItsAddressResetsTheCountAndSaysTheReadFailed) {
     Bench f(9);
     f.app.link.SetScalerType(9);
-    f.app.bench.TypeLock = {9, 1};
+    f.app.models.TypeLock = {9, 1};
     f.board.pcBus.SetAbsent(0x6A, true);
     EXPECT_FALSE(f.Main().controlRegister->RegReadPage(3));
     std::array<uint8_t, 256> silent;
     silent.fill(0x6A);
-    EXPECT_EQ(f.app.bench.PageImage, silent);
+    EXPECT_EQ(f.app.fMainForm->bench.PageImage, silent);
     f.ExpectGridShows(silent);
-    EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{9, 0}));
+    EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{9, 0}));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
 }
 

@@ -40,7 +40,7 @@ struct HelpBench : VexFixture {
     QTextBrowser& Browser() { return *help.HelpWindow()->findChild<QTextBrowser*>(); }
     std::string PageText() { return Browser().toPlainText().toStdString(); }
 
-    RegisterHelp help{app};
+    RegisterHelp help{app.settings, app};
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -182,7 +182,7 @@ TEST(RegisterHelp, LinksOpenPagesOfTheHelpFileAndNothingElse) {
 
 TEST(RegisterHelp, TheHelpGoesAndClosesItsWindowWithIt) {
     HelpBench f;
-    auto help = std::make_unique<RegisterHelp>(f.app);
+    auto help = std::make_unique<RegisterHelp>(f.app.settings, f.app);
     help->TakeHelpFilePath();
     ASSERT_TRUE(help->ShowTopic(0x6001A));
     QPointer<QWidget> window = help->HelpWindow();

@@ -38,8 +38,8 @@ struct ShownModel {
 
 TEST(ModelDetection, LocksAtTheFirstLaterAgreeingDetectionAndThenTakesTheList) {
     DeviceBench f(vex::kCommIic, 6);
-    vex::ModelLockState lock{};
-    vex::ModelDetection detection(f.link, lock);
+    vex::ModelDetection detection(f.link);
+    const vex::ModelLockState& lock = detection.TypeLock;
     ShownModel shown(detection);
     EXPECT_EQ(detection.Detect(), 6);
     EXPECT_EQ(lock, (vex::ModelLockState{6, 1}));
@@ -63,8 +63,9 @@ TEST(ModelDetection, LocksAtTheFirstLaterAgreeingDetectionAndThenTakesTheList) {
 TEST(ModelDetection, ASilentBoardGivesTheFallbackWithoutCountingTowardsTheLock) {
     DeviceBench f(vex::kCommIic, 6);
     f.board.pcBus.SetAbsent(0x6A, true);
-    vex::ModelLockState lock{6, 1};
-    vex::ModelDetection detection(f.link, lock);
+    vex::ModelDetection detection(f.link);
+    detection.TypeLock = {6, 1};
+    const vex::ModelLockState& lock = detection.TypeLock;
     ShownModel shown(detection);
     EXPECT_EQ(detection.Detect(), vex::kFallbackScalerType);
     EXPECT_EQ(lock, (vex::ModelLockState{6, 1}));

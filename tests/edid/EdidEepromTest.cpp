@@ -259,7 +259,7 @@ TEST_P(EnterWithoutAnEdit, PutsNothingOnTheLink) {
     // A value typed into the Control Register grid (at its current cell) is
     // not this grid's.
     f.Main().controlRegister->sgCR->TypeText("12");
-    ASSERT_EQ(f.app.bench.EditValue, 0x12);
+    ASSERT_EQ(f.app.cellRecord.EditValue, 0x12);
     enter();
 
     // Only now an edit of the EDID grid: the one frame or transfer seen is its.

@@ -226,7 +226,7 @@ TEST(EdidChecksums, TheCalculatorSumsTheFirst127TokensOfItsMemo) {
 
 TEST(EdidGrid, TheCellsOfABytesAndTheTypedValueMakeThePendingEdit) {
     EdidBench f;
-    vex::BenchState& bench = f.app.bench;
+    const vex::CellRecord& cells = f.app.cellRecord;
     struct Case {
         int col, row;
         const char* typed;
@@ -236,16 +236,16 @@ TEST(EdidGrid, TheCellsOfABytesAndTheTypedValueMakeThePendingEdit) {
     for (const Case c : {Case{16, 8, "7", 0x07, 127}, Case{1, 9, "x5", 0x05, 128}, Case{3, 1, "g1", 0x01, 2}}) {
         f.Edid().sgCR->ClickCell(c.col, c.row);
         f.Edid().sgCR->TypeText(c.typed);
-        EXPECT_EQ(bench.EditValue, c.value) << c.typed;
-        EXPECT_EQ(bench.EditCell.row, c.row);
-        EXPECT_EQ(bench.EditCell.column, c.col);
-        EXPECT_EQ(bench.SelectedCell.row, c.row);
+        EXPECT_EQ(cells.EditValue, c.value) << c.typed;
+        EXPECT_EQ(cells.EditCell.row, c.row);
+        EXPECT_EQ(cells.EditCell.column, c.col);
+        EXPECT_EQ(cells.SelectedCell.row, c.row);
         f.ClearLogs();
         f.Edid().sgCR->TypeText("\r");
         EXPECT_EQ(f.Transactions(), std::vector<std::string>{"S @A0+ " + vex::HexByte(c.offset) + "+ " +
                                                              vex::HexByte(c.value) + "+ P"});
         EXPECT_EQ(f.Image()[c.offset], c.value);
-        EXPECT_EQ(bench.LastWrittenValue, c.value);
+        EXPECT_EQ(cells.LastWrittenValue, c.value);
     }
 }
 

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(IspRunsTest, Ksx7320AllRunProgramsVerifiesAndPasses) {
     board.SetIspTarget(Target::Ksx7320);
-    vex::Ksx7320Unit unit(app);
+    vex::Ksx7320Unit unit(app.Services());
     const Bytes banks[] = {SeededBytes(0, 0x10000), SeededBytes(1, 0x10000), SeededBytes(2, 0x2000)};
     for (int bank = 0; bank < 3; ++bank) {
         unit.SetBankPath(bank, files.Hex("Fw" + std::to_string(bank) + ".hex", banks[bank]));
@@ -57,7 +57,7 @@ TEST_F(IspRunsTest, Ksx7320AllRunProgramsVerifiesAndPasses) {
     plan.download = vex::Ksx7320Download::All;
     plan.fileTime = "then";
 
-    const vex::IspRunResult result = vex::Ksx7320BankRun(app, unit).Run(plan);
+    const vex::IspRunResult result = vex::Ksx7320BankRun(app.Services(), unit).Run(plan);
     EXPECT_EQ(result.verdict, RunVerdict::Pass);
     ASSERT_TRUE(result.fileTime);
     board::McuIspEngine& chip = *board.McuIsp();
@@ -95,7 +95,7 @@ TEST_F(IspRunsTest, Ksx7320AllRunProgramsVerifiesAndPasses) {
 // CRC of the data it took matches.
 TEST_F(IspRunsTest, Ksx7320PageThatNeverFinishesIsNeverAPass) {
     board.SetIspTarget(Target::Ksx7320);
-    vex::Ksx7320Unit unit(app);
+    vex::Ksx7320Unit unit(app.Services());
     vex::Ksx7320Plan plan;
     plan.download = vex::Ksx7320Download::Select;
     plan.bankTicked = {false, false, true};
@@ -107,7 +107,7 @@ TEST_F(IspRunsTest, Ksx7320PageThatNeverFinishesIsNeverAPass) {
     ASSERT_EQ(unit.TrueSize(), 256u);  // one page
     board.McuIsp()->pageBusy.SetStuckOnceStarted(true);
 
-    const vex::IspRunResult result = vex::Ksx7320BankRun(app, unit).Run(plan);
+    const vex::IspRunResult result = vex::Ksx7320BankRun(app.Services(), unit).Run(plan);
     EXPECT_EQ(result.verdict, RunVerdict::Ng);
     EXPECT_EQ(Flash(*board.McuIsp(), 2, 256), SeededBytes(2, 256));
     const Lines log = LinesOf(unit);
@@ -123,12 +123,12 @@ TEST_F(IspRunsTest, Ksx7320PageThatNeverFinishesIsNeverAPass) {
 TEST_F(IspRunsTest, Ksx7320WriterRunOverUsbIsRefusedWithoutTraffic) {
     board.SetIspTarget(Target::Ksx7320);
     app.linkChoice = vex::kCommUsb;
-    vex::Ksx7320Unit unit(app);
+    vex::Ksx7320Unit unit(app.Services());
     vex::Ksx7320Plan plan;
     plan.download = vex::Ksx7320Download::Writer;
     board.pcBus.ClearLog();
     board.usbBridge.ClearLog();
-    const vex::IspRunResult result = vex::Ksx7320WriterRun(app, unit).Run(plan);
+    const vex::IspRunResult result = vex::Ksx7320WriterRun(app.Services(), unit).Run(plan);
     EXPECT_EQ(result.verdict, RunVerdict::None);
     EXPECT_EQ(dialogs.Messages(), Lines{vex::Ksx7320Unit::kWriterNeedsIic});
     EXPECT_TRUE(board.usbBridge.Log().empty());
@@ -137,7 +137,7 @@ TEST_F(IspRunsTest, Ksx7320WriterRunOverUsbIsRefusedWithoutTraffic) {
 
 TEST_F(IspRunsTest, Ksx7310BothBanksByChecksumPassAndAFileGoneEndsTheRunBeforeTraffic) {
     board.SetIspTarget(Target::Ksx7310);
-    vex::Ksx7310Unit unit(app);
+    vex::Ksx7310Unit unit(app.Services());
     vex::Ksx7310Plan plan;
     plan.target = vex::Ksx7310Target::Both;
     plan.verifyBySum = true;
@@ -152,7 +152,7 @@ TEST_F(IspRunsTest, Ksx7310BothBanksByChecksumPassAndAFileGoneEndsTheRunBeforeTr
     ASSERT_TRUE(unit.AcceptLoad(1));
     board.McuIsp()->SetExtendSumLength(5000);
 
-    vex::IspRunResult result = vex::Ksx7310BankRun(app, unit).Run(plan);
+    vex::IspRunResult result = vex::Ksx7310BankRun(app.Services(), unit).Run(plan);
     EXPECT_EQ(result.verdict, RunVerdict::Pass);
     EXPECT_EQ(Flash(*board.McuIsp(), 0, 0x10000), Padded(bank0, 0x10000));
     EXPECT_EQ(Flash(*board.McuIsp(), 1, 5 * 1024), Padded(bank1, 5 * 1024));
@@ -163,7 +163,7 @@ TEST_F(IspRunsTest, Ksx7310BothBanksByChecksumPassAndAFileGoneEndsTheRunBeforeTr
 
     std::filesystem::remove(unit.BankPath(1));
     board.pcBus.ClearLog();
-    result = vex::Ksx7310BankRun(app, unit).Run(plan);
+    result = vex::Ksx7310BankRun(app.Services(), unit).Run(plan);
     EXPECT_EQ(result.verdict, RunVerdict::Ng);
     EXPECT_EQ(dialogs.Messages().back(), "Can not open file\n" + unit.BankPath(1));
     EXPECT_TRUE(board.pcBus.Transactions().empty());
@@ -174,7 +174,7 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
     board.SetIspTarget(Target::Ksx7310);
     board.McuIsp()->SetWriterKey(static_cast<uint8_t>(vex::kDefaultWriterEntryKey >> 8),
                                  static_cast<uint8_t>(vex::kDefaultWriterEntryKey));
-    vex::Ksx7310Unit unit(app);
+    vex::Ksx7310Unit unit(app.Services());
     const Bytes writer0 = SeededBytes(21, 3000), writer1 = SeededBytes(22, 2000);
     vex::Ksx7310Plan plan;
     plan.target = vex::Ksx7310Target::Writer;
@@ -185,7 +185,7 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
     unit.SetBankPath(0, files.Hex("Mon_Series.hex", SeededBytes(3, 40000)));
     ASSERT_TRUE(unit.AcceptLoad(0));
 
-    EXPECT_EQ(vex::Ksx7310WriterRun(app, unit).Run(plan).verdict, RunVerdict::None);
+    EXPECT_EQ(vex::Ksx7310WriterRun(app.Services(), unit).Run(plan).verdict, RunVerdict::None);
     const Bytes a = board.McuIsp()->WriterBank(0), b = board.McuIsp()->WriterBank(1);
     EXPECT_EQ(Bytes(a.begin(), a.begin() + 3000), writer0);
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 2000), writer1);
@@ -199,10 +199,10 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
     const Bytes flash = SeededBytes(9, 0x10000);
     board.McuIsp()->Flash().Fill(0, flash);
     const std::string sum = Hex(board::FlashByteSum(flash.data(), flash.size()), 4);
-    EXPECT_TRUE(vex::Ksx7310ReadBack(app, unit).Run(vex::Ksx7310Target::Bank0, {sum, ""}));
+    EXPECT_TRUE(vex::Ksx7310ReadBack(app.Services(), unit).Run(vex::Ksx7310Target::Bank0, {sum, ""}));
     EXPECT_EQ(LinesOf(unit), (Lines{"Read 64K CheckSum = 0x" + sum, "Verify CheckSum OK"}));
     EXPECT_EQ(unit.RunLog().CurrentTone(), vex::IspLog::Tone::Confirmed);
-    EXPECT_FALSE(vex::Ksx7310ReadBack(app, unit).Run(vex::Ksx7310Target::Bank0, {"XXXX", ""}));
+    EXPECT_FALSE(vex::Ksx7310ReadBack(app.Services(), unit).Run(vex::Ksx7310Target::Bank0, {"XXXX", ""}));
     EXPECT_EQ(unit.RunLog().CurrentTone(), vex::IspLog::Tone::Failed);
 }
 
@@ -219,7 +219,7 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
     vex::SerialFlashPlan plan;
     plan.ticked[0] = plan.ticked[1] = true;
 
-    const vex::IspRunResult result = vex::SerialFlashRun(app, banks, log).Run(plan);
+    const vex::IspRunResult result = vex::SerialFlashRun(app.Services(), banks, log).Run(plan);
     EXPECT_EQ(result.verdict, RunVerdict::Pass);
     board::SerialFlashProgrammer& chip = *board.SerialFlashIsp();
     EXPECT_EQ(chip.Flash().Read(0, 0x250), bank0);
@@ -231,7 +231,7 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
     // Banks that were not loaded stop the run before anything is sent.
     banks.SetLoaded(1, false);
     board.pcBus.ClearLog();
-    EXPECT_EQ(vex::SerialFlashRun(app, banks, log).Run(plan).verdict, RunVerdict::None);
+    EXPECT_EQ(vex::SerialFlashRun(app.Services(), banks, log).Run(plan).verdict, RunVerdict::None);
     EXPECT_EQ(app.hints.back(), "Please load code in Buffer 1");
     EXPECT_TRUE(board.pcBus.Transactions().empty());
 }

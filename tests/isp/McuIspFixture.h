@@ -1,9 +1,9 @@
 #pragma once
-// An MCU ISP unit's surroundings for tests: a program context on the
+// An MCU ISP unit's surroundings for tests: the program's services on the
 // simulated board (a manual clock, a pacer that does not spin, the
 // connection window's link choice as a plain field, "Err message" texts
 // recorded, message boxes in the scripted dialogs), and what a unit shows
-// and logs as the tests read it. The context answers every call into other
+// and logs as the tests read it. The services answer every call into other
 // windows with nothing.
 
 #include <filesystem>
@@ -13,42 +13,66 @@
 #include <vector>
 
 #include "board/SimBoard.h"
-#include "context/VexContext.h"
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "context/IspCoordinator.h"
+#include "context/MonitorControl.h"
+#include "context/Notices.h"
+#include "context/ProgramWindows.h"
+#include "context/SettingsStore.h"
+#include "context/VexServices.h"
+#include "isp/IspServices.h"
 #include "isp/McuIspUnit.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 #include "tests/support/RecordingLinkHost.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 
 namespace testing_support {
 
-class McuIspContext : public vex::VexContext {
+class McuIspContext : public vex::BoardAccess,
+                      public vex::Notices,
+                      public vex::AdvancedSettings,
+                      public vex::IspCoordinator,
+                      public vex::MonitorControl,
+                      public vex::ProgramWindows {
 public:
-    McuIspContext(vex::VexServices services, vex::LinkHost& host) : VexContext(std::move(services), host) {}
+    McuIspContext(const vex::VexServices& services, vex::LinkHost& host)
+        : BoardAccess(host, services),
+          Notices(services.dialogs),
+          registry(services.systemFolder / "registry.txt"),
+          settings(registry, services.systemFolder, services.programFolder) {}
 
+    platform::Registry registry;
+    vex::SettingsStore settings;
     int linkChoice = vex::kCommIic;
     std::vector<std::string> hints;
 
+    // What a unit and its runs are built with.
+    vex::IspServices Services() { return {*this, *this, settings, *this, *this, *this, *this}; }
+
     int LinkChoice() override { return linkChoice; }
-    int IspChoice() override { return 0; }
-    void ShowConnectionWindow() override {}
-    void ShowIspWindowOfChoice() override {}
-    void RunIspWindow(int) override {}
-    void ShowAboutWindow() override {}
-    void SetUsbRatePosition(int) override {}
-    std::string HelpFilePathSetting() override { return {}; }
     void ShowHint(const std::string& message) override { hints.push_back(message); }
-    void StopDebugMonitor() override {}
-    void StartDebugMonitor() override {}
+    std::string HelpFilePathSetting() override { return {}; }
     int IicSpeedPosition() override { return 0; }
-    bool DebugMonitorRunning() override { return false; }
-    void SendUsbRate(uint8_t) override {}
-    void RestoreUsbRate() override {}
-    bool AutoStartAfterIsp() override { return false; }
-    void ShowMainWindow() override {}
+    void SetUsbRatePosition(int) override {}
     bool AutoSearchExtendFiles() override { return true; }
     bool IspHotKeyEnabled() override { return true; }
+    int IspChoice() override { return 0; }
+    void ShowIspWindowOfChoice() override {}
+    void RunIspWindow(int) override {}
+    void SendUsbRate(uint8_t) override {}
+    void RestoreUsbRate() override {}
+    void StopDebugMonitor() override {}
+    void StartDebugMonitor() override {}
+    bool DebugMonitorRunning() override { return false; }
+    bool AutoStartAfterIsp() override { return false; }
+    bool DebugPageActive() override { return false; }
+    void ShowConnectionWindow() override {}
+    void ShowAboutWindow() override {}
+    void ShowMainWindow() override {}
 };
 
 // The log lines of a unit up to the first empty one.

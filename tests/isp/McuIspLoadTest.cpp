@@ -51,8 +51,8 @@ protected:
         return path.string();
     }
 
-    vex::Ksx7310Unit unit7310{app};
-    vex::Ksx7320Unit unit7320{app};
+    vex::Ksx7310Unit unit7310{app.Services()};
+    vex::Ksx7320Unit unit7320{app.Services()};
 };
 
 TEST_F(McuIspLoadTest, SixtyFourKilobyteBanks) {

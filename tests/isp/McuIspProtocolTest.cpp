@@ -81,8 +81,8 @@ protected:
         unit7320.RunLog().Begin();
     }
 
-    vex::Ksx7310Unit unit7310{app};
-    vex::Ksx7320Unit unit7320{app};
+    vex::Ksx7310Unit unit7310{app.Services()};
+    vex::Ksx7320Unit unit7320{app.Services()};
     vex::McuIspChoices choices;
 };
 

@@ -225,7 +225,7 @@ TEST(SerialFlashWindow, EarlyEndsSendNothingOrStopAtEntryAndSkipTheEndSteps) {
             ASSERT_EQ(rig.f.dialogs.Messages().back(), "Can not open file Bank2");
         }
         rig.f.board.SetIspAbsent(c.chipAbsent);
-        rig.f.app.bench.DebugPageActive = 1;
+        rig.f.app.fMainForm->DebugPageActive = 1;
         rig.f.app.fMainForm->debugMessage->chkbAutoStart->SetChecked(true);
         rig.ExpectHint(c.hint);
         rig.Run();
@@ -247,7 +247,7 @@ TEST(SerialFlashWindow, TheRunSetsRateZeroAndRestoresTheUsersRateAndRestartsTheM
             rig.f.app.fAdvancedSettingForm->TrackBar2->SetPosition(4);
             rig.LoadAllBanks();
             for (int bank = 2; bank < 8; ++bank) rig.w.chkBk[bank]->SetChecked(false);
-            rig.f.app.bench.DebugPageActive = pageActive ? 1 : 0;
+            rig.f.app.fMainForm->DebugPageActive = pageActive ? 1 : 0;
             rig.f.app.fMainForm->debugMessage->chkbAutoStart->SetChecked(autoStart);
             rig.f.board.usbBridge.ClearLog();
             rig.Run();

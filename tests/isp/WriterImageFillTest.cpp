@@ -39,8 +39,8 @@ protected:
         std::copy(bytes.begin(), bytes.end(), unit.BankImage().Data.begin());
     }
 
-    vex::Ksx7310Unit unit7310{app};
-    vex::Ksx7320Unit unit7320{app};
+    vex::Ksx7310Unit unit7310{app.Services()};
+    vex::Ksx7320Unit unit7320{app.Services()};
 };
 
 TEST_F(WriterImageFillTest, FullFillOfTheKsx7310PlacesEveryPieceAndTheParameterBlock) {

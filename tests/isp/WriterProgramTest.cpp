@@ -62,8 +62,8 @@ protected:
         return lines;
     }
 
-    vex::Ksx7310Unit unit7310{app};
-    vex::Ksx7320Unit unit7320{app};
+    vex::Ksx7310Unit unit7310{app.Services()};
+    vex::Ksx7320Unit unit7320{app.Services()};
 };
 
 TEST_F(WriterProgramTest, EntryKeyIsTakenOnlyWhenItMatchesTheWriters) {

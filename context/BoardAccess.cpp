@@ -1,29 +1,25 @@
-#include "context/VexContext.h"
+#include "context/BoardAccess.h"
 
 #include <cassert>
 
-#include "link/ScalerModels.h"
 #include "ui/Application.h"
 
 namespace vex {
 
-VexContext::VexContext(VexServices s, LinkHost& linkHost)
-    : services(std::move(s)),
-      registry(services.systemFolder / "registry.txt"),
-      settings(registry, services.systemFolder),
+BoardAccess::BoardAccess(LinkHost& linkHost, const VexServices& services)
+    : clock(services.clock),
+      pacer(services.pacer),
       link(linkHost, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom),
-      models(link, bench.TypeLock) {}
+      models(link) {}
 
-VexContext::~VexContext() = default;
+BoardAccess::~BoardAccess() = default;
 
-void VexContext::SelectModelSlot() { ModelSlot = ModelSlotFor(link.ScalerType()); }
-
-bool VexContext::StartBusAction() {
+bool BoardAccess::StartBusAction() {
     link.ArmNotice();
     return !Yielding();
 }
 
-void VexContext::ProcessMessages() {
+void BoardAccess::ProcessMessages() {
     // A repaint or a queued click would otherwise run while another thread
     // waits for the bus, or inside the transfer that holds it.
     assert(!link.BusMutex().HeldByThisThread() && "events processed while the bus is held");

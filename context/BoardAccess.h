@@ -1,0 +1,49 @@
+#pragma once
+// The board as the windows reach it: the board link, the model detection,
+// the clock and pacer every wait goes through, the connection window's link
+// choice, and the guard of the user-interface thread around bus work. The
+// program object implements it (its link choice); each test builds its own.
+
+#include "context/VexServices.h"
+#include "device/ModelDetection.h"
+#include "link/BoardLink.h"
+#include "link/LinkHost.h"
+#include "link/Pacer.h"
+#include "platform/Clock.h"
+
+namespace vex {
+
+class BoardAccess {
+public:
+    BoardAccess(LinkHost& linkHost, const VexServices& services);
+    virtual ~BoardAccess();
+    BoardAccess(const BoardAccess&) = delete;
+    BoardAccess& operator=(const BoardAccess&) = delete;
+
+    platform::Clock& clock;
+    Pacer& pacer;
+    BoardLink link;
+    // The model detection every window calls; the main window shows its
+    // result and holds its lock.
+    ModelDetection models;
+
+    // The connection window's "Communication" item.
+    virtual int LinkChoice() = 0;
+
+    // Lets the user-interface thread repaint and take input in the middle of
+    // a long handler. Never called while the bus is held.
+    void ProcessMessages();
+    // True while ProcessMessages runs: a handler reached from there (a queued
+    // key or click) must not start a bus operation inside the one that
+    // yielded, so it returns at once.
+    bool Yielding() const { return yielding_ > 0; }
+    // The first call of a handler that starts bus work: arms the link's
+    // one-time notice for this user action, and tells whether the work may
+    // start (not while another handler yields).
+    bool StartBusAction();
+
+private:
+    int yielding_ = 0;
+};
+
+}  // namespace vex

@@ -1,0 +1,27 @@
+#pragma once
+// The cell record the register grids share (the Control Register, IIC
+// Device, DCC and access-port grids and the EDID window's grid): an edit or
+// a selection in one grid changes what the next Enter or selection in another
+// works on. The program object holds the one record and hands it to those
+// windows. All fields are zero when the program starts.
+
+#include <cstdint>
+
+namespace vex {
+
+struct GridCell {
+    uint8_t row = 0;
+    uint8_t column = 0;
+};
+
+struct CellRecord {
+    GridCell EditCell;
+    uint8_t EditValue = 0;
+    // The grid whose cell was edited: Enter writes only what was typed in
+    // the grid that receives it.
+    const void* EditGrid = nullptr;
+    GridCell SelectedCell;
+    uint8_t LastWrittenValue = 0;
+};
+
+}  // namespace vex

@@ -1,0 +1,27 @@
+#pragma once
+// The program's services an ISP window uses, which it hands on to its unit
+// and its runs: the board, the notices, the stored and the advanced
+// settings, the ISP coordination, the debug-message monitor and the program's
+// windows (a run brings up the main window when it restarts the monitor).
+
+namespace vex {
+
+class AdvancedSettings;
+class BoardAccess;
+class IspCoordinator;
+class MonitorControl;
+class Notices;
+class ProgramWindows;
+class SettingsStore;
+
+struct IspServices {
+    BoardAccess& board;
+    Notices& notices;
+    SettingsStore& settings;
+    AdvancedSettings& advanced;
+    IspCoordinator& coordinator;
+    MonitorControl& monitor;
+    ProgramWindows& windows;
+};
+
+}  // namespace vex
