@@ -51,7 +51,8 @@ std::optional<long> DecimalOf(const std::string& text) {
 
 }  // namespace
 
-TForm_AccressPort::TForm_AccressPort(BoardAccess& board, Notices& notices) : ui::Form(notices.dialogs), board_(board), notices_(notices) {
+TForm_AccressPort::TForm_AccressPort(BoardAccess& board, Notices& notices)
+    : ui::Form(notices.dialogs), board_(board), notices_(notices) {
     SetCaption("Form_AccressPort");
     BuildControls();
     ConnectHandlers();

@@ -180,7 +180,9 @@ void TAdjustWindow::MoveBar(int position) {
     slCR->SetPosition(position);
 }
 
-void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) { WriteAdjustedRegister(board_.link, reg, value, kWriteWait); }
+void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
+    WriteAdjustedRegister(board_.link, reg, value, kWriteWait);
+}
 
 void TAdjustWindow::FillFromSelection(uint8_t reg) {
     edCR->SetCaption(HexByte(reg));

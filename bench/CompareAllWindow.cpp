@@ -59,7 +59,8 @@ bool HelpAsPlainRegister(int reg, int page, int32_t slot) {
 
 }  // namespace
 
-TCompareAllForm::TCompareAllForm(BoardAccess& board, Notices& notices) : ui::Form(notices.dialogs), board_(board), notices_(notices) {
+TCompareAllForm::TCompareAllForm(BoardAccess& board, Notices& notices)
+    : ui::Form(notices.dialogs), board_(board), notices_(notices) {
     SetCaption("Compare");
     move(738, 201);
     BuildControls();

@@ -67,7 +67,8 @@ void TCompareAllForm::CheckListBoxAllRegisterDblClick() {
 
 void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int page, bool global) {
     if (page > kLastDumpPage) {
-        notices_.dialogs.ShowMessage("Page " + std::to_string(page) + " is past the last page of every scaler; nothing was written.");
+        notices_.dialogs.ShowMessage("Page " + std::to_string(page) +
+                                     " is past the last page of every scaler; nothing was written.");
         return;
     }
     if (mainWindow_ == nullptr) return;
@@ -79,8 +80,7 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
     registers.SelectModelSlot();
     if (registers.ModelSlot != DumpSlot) {
         notices_.dialogs.ShowMessage("The board's scaler is a " + ShowDumpModel(registers.ModelSlot) +
-                                          ", but the dumps are of a " + ShowDumpModel(DumpSlot) +
-                                          "; nothing was written.");
+                                     ", but the dumps are of a " + ShowDumpModel(DumpSlot) + "; nothing was written.");
         return;
     }
     // Pages 13 to 15 of the wide family hold the MCU's own registers.
@@ -116,7 +116,8 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
             readBack = ReadRegister(link, target);
         } else {
             const auto indexRegister = static_cast<uint8_t>(reg - 1);
-            const AccessPortFound port = FindAccessPort(mainWindow_->controlRegister->ModelSlot, 1u << page, indexRegister);
+            const AccessPortFound port =
+                FindAccessPort(mainWindow_->controlRegister->ModelSlot, 1u << page, indexRegister);
             const auto selectIndex = static_cast<uint8_t>(index | port.startValue);
             link.RegWrite(indexRegister, selectIndex);
             clock.Sleep(kPortStepWaitMs);

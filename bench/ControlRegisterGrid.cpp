@@ -132,8 +132,7 @@ void ControlRegisterPage::ShowHelpOfCurrentCell() {
 void ControlRegisterPage::sgCRDrawCell(int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
     if (state.fixed || col < 1 || row < 1) return;
     const uint8_t reg = RegisterAt(row, col);
-    const MarkSettings settings{CompareMarking == 1, ColorMarkEnabled != 0, FirstReadPending == 1,
-                                PageMask, ModelSlot};
+    const MarkSettings settings{CompareMarking == 1, ColorMarkEnabled != 0, FirstReadPending == 1, PageMask, ModelSlot};
     const RegisterMark mark = MarkOf(reg, bench_, settings);
     if (mark == RegisterMark::None) return;
     painter.fillRect(rect, ui::ToQColor(MarkColor(mark)));

@@ -35,7 +35,8 @@ constexpr int kInitialModelItem = 7;
 
 }  // namespace
 
-ControlRegisterPage::ControlRegisterPage(BoardAccess& board, Notices& notices, SettingsStore& settings, CellRecord& cells, BenchState& bench, TfMainForm& frame, ui::TabSheet& sheet)
+ControlRegisterPage::ControlRegisterPage(BoardAccess& board, Notices& notices, SettingsStore& settings,
+                                         CellRecord& cells, BenchState& bench, TfMainForm& frame, ui::TabSheet& sheet)
     : board_(board), notices_(notices), settings_(settings), cells_(cells), bench_(bench), frame_(frame) {
     BuildModelSelector(frame);
     BuildTab(sheet);

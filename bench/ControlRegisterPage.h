@@ -43,7 +43,8 @@ class ControlRegisterPage {
 public:
     // The tab's controls go on sheet, the model selector on the frame above
     // the tabs.
-    ControlRegisterPage(BoardAccess& board, Notices& notices, SettingsStore& settings, CellRecord& cells, BenchState& bench, TfMainForm& frame, ui::TabSheet& sheet);
+    ControlRegisterPage(BoardAccess& board, Notices& notices, SettingsStore& settings, CellRecord& cells,
+                        BenchState& bench, TfMainForm& frame, ui::TabSheet& sheet);
     ~ControlRegisterPage();
 
     // What the page read shows in lbStatus.

@@ -184,8 +184,8 @@ void ControlRegisterPage::SaveReadAllCopy() {
         if (SameFile(target, dumpPath)) {
             notices_.dialogs.ShowMessage("This is the register dump itself; nothing was copied.");
         } else if (std::filesystem::exists(target, absent)) {
-            const int answer = notices_.dialogs.MessageBox(kOverwriteQuestion, kOverwriteCaption,
-                                                                ui::MB_YESNO | ui::MB_ICONWARNING);
+            const int answer =
+                notices_.dialogs.MessageBox(kOverwriteQuestion, kOverwriteCaption, ui::MB_YESNO | ui::MB_ICONWARNING);
             // The copy replaces the file in one step, so a failed copy keeps it.
             if (answer == ui::IDYES && !copy()) notices_.dialogs.ShowMessage(kSaveFail);
         } else {

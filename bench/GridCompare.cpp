@@ -36,7 +36,9 @@ constexpr PageCheck kPageChecks[] = {
 
 }  // namespace
 
-GridCompare::GridCompare(BoardAccess& board, Notices& notices, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet) : board_(board), notices_(notices), bench_(bench), page_(page) {
+GridCompare::GridCompare(BoardAccess& board, Notices& notices, BenchState& bench, ControlRegisterPage& page,
+                         ui::TabSheet& sheet)
+    : board_(board), notices_(notices), bench_(bench), page_(page) {
     // Beside Read, on the row of Stop, Run and Read.
     const QWidget& read = *page_.bbRead;
     Button3 = ui::NewButton(&sheet, "Compare", read.x() + read.width() + 16, read.y(), 75);

@@ -21,7 +21,8 @@ class TCompResult;
 
 class GridCompare {
 public:
-    GridCompare(BoardAccess& board, Notices& notices, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet);
+    GridCompare(BoardAccess& board, Notices& notices, BenchState& bench, ControlRegisterPage& page,
+                ui::TabSheet& sheet);
 
     // "Compare" and "Clear".
     ui::Button* Button3;

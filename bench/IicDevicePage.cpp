@@ -37,7 +37,9 @@ void SetTextColor(ui::Edit& edit, ui::BgrColor color) {
 
 }  // namespace
 
-IicDevicePage::IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& cells, BenchState& bench, ui::TabSheet& sheet) : board_(board), notices_(notices), cells_(cells), bench_(bench) {
+IicDevicePage::IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& cells, BenchState& bench,
+                             ui::TabSheet& sheet)
+    : board_(board), notices_(notices), cells_(cells), bench_(bench) {
     BuildControls(sheet);
     ConnectHandlers();
 }
@@ -141,7 +143,9 @@ void IicDevicePage::bbIICRunClick() {
 void IicDevicePage::edAdressChange() {
     board_.link.ParseDeviceAddress(edAdress->Text());
     const int item = rgDevice->ItemIndex();
-    if (item >= 0) iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.link.DeviceAddress());
+    if (item >= 0) {
+        iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.link.DeviceAddress());
+    }
 }
 
 void IicDevicePage::edLengthChange() {
@@ -213,7 +217,7 @@ void IicDevicePage::SendDataClick() {
     // A device that does not answer shows zeros, never an earlier reply.
     std::array<uint8_t, kSendDataReadBack + 1> reply{};
     board_.link.WriteThenRead(std::span<const uint8_t>(message.data(), static_cast<size_t>(n)), kSendDataWaitMs,
-                            kSendDataReadBack, reply);
+                              kSendDataReadBack, reply);
     for (int k = 0; k < kSendDataReadBack; ++k) Edits[static_cast<size_t>(8 + k)]->SetText(HexByte(reply[static_cast<size_t>(k)]));
 }
 

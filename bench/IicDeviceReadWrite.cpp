@@ -96,9 +96,8 @@ void IicDevicePage::bbIICWriteClick() {
         ShowStatus(WriteDeviceThroughMcu(link, image) ? kDone : kWriteFailed);
         return;
     }
-    const std::optional<std::string> failure =
-        WriteDeviceDirect(link, board_.clock, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(),
-                          DirectDeviceAddress, image);
+    const std::optional<std::string> failure = WriteDeviceDirect(
+        link, board_.clock, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(), DirectDeviceAddress, image);
     ShowStatus(failure ? kWriteFailed : kDone);
     if (failure && !failure->empty()) notices_.dialogs.ShowMessage(*failure);
 }

@@ -31,7 +31,8 @@ bool Readable(const std::string& path) {
 
 }  // namespace
 
-TLoadCompareFiles::TLoadCompareFiles(Notices& notices, SettingsStore& settings) : ui::Form(notices.dialogs), notices_(notices), settings_(settings) {
+TLoadCompareFiles::TLoadCompareFiles(Notices& notices, SettingsStore& settings)
+    : ui::Form(notices.dialogs), notices_(notices), settings_(settings) {
     SetCaption("load Compare Files");
     move(269, 577);
     SetClientSize(557, 120);

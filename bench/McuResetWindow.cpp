@@ -5,8 +5,7 @@
 
 namespace vex {
 
-TForm3::TForm3(ui::Dialogs& dialogs, platform::Clock& clock)
-    : ui::Form(dialogs), Timer_MCURESET(1000, true, &clock) {
+TForm3::TForm3(ui::Dialogs& dialogs, platform::Clock& clock) : ui::Form(dialogs), Timer_MCURESET(1000, true, &clock) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     SetCaption("MCU Reset");
     SetClientSize(291, 151);

@@ -35,7 +35,8 @@ std::optional<std::string> ReadPageBytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-PageFiles::PageFiles(BoardAccess& board, Notices& notices, BenchState& bench, TfMainForm& frame) : board_(board), notices_(notices), bench_(bench), frame_(frame) {}
+PageFiles::PageFiles(BoardAccess& board, Notices& notices, BenchState& bench, TfMainForm& frame)
+    : board_(board), notices_(notices), bench_(bench), frame_(frame) {}
 
 void PageFiles::tlSaveClick() {
     ui::FileDialogOptions options;
@@ -98,7 +99,7 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         const std::optional<std::string> chosen = notices_.dialogs.SaveFile(options);
         if (!chosen) {
             notices_.dialogs.MessageBox("No output file was chosen: the script runs without saving what it reads.",
-                                             kErrorCaption, ui::MB_OK);
+                                        kErrorCaption, ui::MB_OK);
             return ScriptOutput::None;
         }
         // The extension is always added, even to a name that ends in it.

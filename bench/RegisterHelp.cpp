@@ -110,7 +110,8 @@ public:
     HelpBrowser* browser = nullptr;
 };
 
-RegisterHelp::RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced) : settings_(settings), advanced_(advanced) {}
+RegisterHelp::RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced)
+    : settings_(settings), advanced_(advanced) {}
 
 RegisterHelp::~RegisterHelp() = default;
 

@@ -56,7 +56,8 @@ constexpr int kEditWidth = 100;
 
 }  // namespace
 
-TimingInformationPanel::TimingInformationPanel(BoardAccess& board, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet)
+TimingInformationPanel::TimingInformationPanel(BoardAccess& board, BenchState& bench, ControlRegisterPage& page,
+                                               ui::TabSheet& sheet)
     : board_(board), bench_(bench), page_(page) {
     // "Measure Source:" goes before the input list, which moves right of it.
     auto* sourceLabel = ui::NewLabel(&sheet, "Measure Source:", page.Timinginfo->x(), page.ComboBox4->y() + 3);
@@ -202,7 +203,9 @@ void TimingInformationPanel::ShowTimingInfo() {
             in.horizontalHigh = periods.horizontal;
             in.verticalHigh = periods.vertical;
         }
-        if (in.scalerType >= 5 && in.scalerType <= 10) in.clockRegisters = ReadClockRegisters(board_.link, in.scalerType);
+        if (in.scalerType >= 5 && in.scalerType <= 10) {
+            in.clockRegisters = ReadClockRegisters(board_.link, in.scalerType);
+        }
     }
     Show(DecodeTiming(in));
 }

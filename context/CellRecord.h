@@ -1,9 +1,9 @@
 #pragma once
-// The cell record the register grids share (the Control Register, IIC
-// Device, DCC and access-port grids and the EDID window's grid): an edit or
-// a selection in one grid changes what the next Enter or selection in another
-// works on. The program object holds the one record and hands it to those
-// windows. All fields are zero when the program starts.
+// The cell record the register grids share (the Control Register grid, the
+// IIC Device and DCC grids that share its handlers, and the EDID window's
+// grid): an edit or a selection in one grid changes what the next Enter or
+// selection in another works on. The program object holds the one record and
+// hands it to those windows. All fields are zero when the program starts.
 
 #include <cstdint>
 

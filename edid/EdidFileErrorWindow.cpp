@@ -6,8 +6,7 @@
 
 namespace vex {
 
-TForm2::TForm2(ui::Dialogs& dialogs)
-    : ui::Form(dialogs), Label1(new ui::Label(this)), Button1(new ui::Button(this)) {
+TForm2::TForm2(ui::Dialogs& dialogs) : ui::Form(dialogs), Label1(new ui::Label(this)), Button1(new ui::Button(this)) {
     BuildEdidMessageWindow(*this, *Label1, *Button1, "Open File  Fail !");
     Button1->OnClick = [this] { Button1Click(); };
 }

@@ -11,7 +11,6 @@ class Label;
 
 namespace vex {
 
-
 class TForm2 : public ui::Form {
 public:
     explicit TForm2(ui::Dialogs& dialogs);

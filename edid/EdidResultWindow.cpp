@@ -23,8 +23,7 @@ void BuildEdidMessageWindow(ui::Form& form, ui::Label& label, ui::Button& button
     button.SetBounds((kWidth - kButtonWidth) / 2, 90, kButtonWidth, 25);
 }
 
-TForm1::TForm1(ui::Dialogs& dialogs)
-    : ui::Form(dialogs), Label1(new ui::Label(this)), Button1(new ui::Button(this)) {
+TForm1::TForm1(ui::Dialogs& dialogs) : ui::Form(dialogs), Label1(new ui::Label(this)), Button1(new ui::Button(this)) {
     BuildEdidMessageWindow(*this, *Label1, *Button1, "Write  EDID  Fail !");
     Button1->OnClick = [this] { Button1Click(); };
 }

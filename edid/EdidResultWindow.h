@@ -12,7 +12,6 @@ class Label;
 
 namespace vex {
 
-
 class TForm1 : public ui::Form {
 public:
     explicit TForm1(ui::Dialogs& dialogs);

@@ -113,7 +113,8 @@ bool EndsWithKsx(const std::string& name) {
 
 }  // namespace
 
-TfEDID::TfEDID(BoardAccess& board, Notices& notices, CellRecord& cells) : ui::Form(notices.dialogs), board_(board), notices_(notices), cells_(cells) {
+TfEDID::TfEDID(BoardAccess& board, Notices& notices, CellRecord& cells)
+    : ui::Form(notices.dialogs), board_(board), notices_(notices), cells_(cells) {
     SetCaption("EDID");
     BuildToolBar();
 

@@ -60,7 +60,7 @@ void TSflash::bbTCONClick() {
     PassNg->SetCaption("");
     const Ksx7310Plan plan = Plan();
     ShowRunResult(plan.target == Ksx7310Target::Writer ? Ksx7310WriterRun(services_, *unit_).Run(plan)
-                                                        : Ksx7310BankRun(services_, *unit_).Run(plan));
+                                                       : Ksx7310BankRun(services_, *unit_).Run(plan));
 }
 
 void TSflash::BitBtn1Click() {

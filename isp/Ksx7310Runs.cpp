@@ -282,7 +282,8 @@ bool Ksx7310ReadBack::ReadBackSum(int bank, const std::string& shown) {
         log.Rewrite("Verify CheckSum OK");
     } else {
         if (shown.empty())
-            services_.notices.dialogs.ShowMessage(bank == 0 ? "File: 64K was not loaded" : "File: 64K~96K was not loaded");
+            services_.notices.dialogs.ShowMessage(bank == 0 ? "File: 64K was not loaded"
+                                                            : "File: 64K~96K was not loaded");
         log.Rewrite("Verify CheckSum Fail");
     }
     log.Advance();

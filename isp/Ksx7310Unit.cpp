@@ -213,7 +213,8 @@ bool Ksx7310Unit::ChecksBySumVek() const { return Choices().pageErase && !Choice
 int32_t Ksx7310Unit::IspCalcCrcOrSumVek(int bank) {
     if (ChecksBySumVek()) {
         const uint16_t sum = BankSum(bank & 1);
-        Log((services_.coordinator.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") + platform::HexText(sum, 4));
+        Log((services_.coordinator.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") +
+            platform::HexText(sum, 4));
         NextLine();
         return sum;
     }

@@ -654,7 +654,7 @@ void TfISP2_Form::RunToEnd() {
     PassNg->SetCaption("");
     const Ksx7320Plan plan = Plan();
     const IspRunResult result = plan.download == Ksx7320Download::Writer ? Ksx7320WriterRun(services_, *unit_).Run(plan)
-                                                                          : Ksx7320BankRun(services_, *unit_).Run(plan);
+                                                                         : Ksx7320BankRun(services_, *unit_).Run(plan);
     ShowUnitResults();
     ShowRunResult(result, *PassNg, *LabelTime);
 }

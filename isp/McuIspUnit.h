@@ -35,7 +35,6 @@
 
 namespace vex {
 
-
 using firmware::IspSlavePair;
 
 // The extend bank's true size under the window's choices: under "Mass Erase"

@@ -26,7 +26,8 @@ public:
           log_(log),
           plan_(plan),
           transfer_(services.board.link),
-          isp_(transfer_, services.board.clock, log, [&notices = services.notices](const std::string& message) { notices.ShowHint(message); }),
+          isp_(transfer_, services.board.clock, log,
+               [&notices = services.notices](const std::string& message) { notices.ShowHint(message); }),
           fileTime_(plan.fileTime) {
         isp_.pages = &banks.Pages();
     }

@@ -30,7 +30,8 @@ struct SerialFlashPlan {
 
 class SerialFlashRun {
 public:
-    SerialFlashRun(const IspServices& services, SerialFlashBanks& banks, IspLog& log) : services_(services), banks_(banks), log_(log) {}
+    SerialFlashRun(const IspServices& services, SerialFlashBanks& banks, IspLog& log)
+        : services_(services), banks_(banks), log_(log) {}
     IspRunResult Run(const SerialFlashPlan& plan);
 
 private:

@@ -192,7 +192,8 @@ std::optional<uint32_t> TfISP_Form::LoadBank(int bank) {
 }
 
 void TfISP_Form::WriteIni(int bank) {
-    services_.settings.Ini().WriteString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), ComboBox[bank]->Text());
+    services_.settings.Ini().WriteString(setting::kSerialFlashFileSection, setting::BankFileKey(bank),
+                                         ComboBox[bank]->Text());
 }
 
 void TfISP_Form::ShowFileTime(const std::string& path) {
@@ -259,7 +260,8 @@ void TfISP_Form::Button9Click() {
     // The discovery is asked first on a scratch copy: a failure keeps every
     // path as it was.
     std::array<std::string, kFixedBanks> found;
-    if (newest.empty() || (services_.advanced.AutoSearchExtendFiles() && !IspFindBankFiles6690(newest, found, FormDialogs()))) {
+    if (newest.empty() ||
+        (services_.advanced.AutoSearchExtendFiles() && !IspFindBankFiles6690(newest, found, FormDialogs()))) {
         FormDialogs().ShowMessage("refresh failed,please select manually!!");
         UpdateRunButton();
         return;

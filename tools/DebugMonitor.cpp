@@ -217,8 +217,7 @@ void DebugMonitor::PollPhase() {
     StatePolling = 1;
     answerCount_ = 0;
     uint8_t answer = 0;
-    while (answer != kPending && ResumeRequest.load() == 0 && MonitorRun.load() != 0 &&
-           StatePolling.load() != 0) {
+    while (answer != kPending && ResumeRequest.load() == 0 && MonitorRun.load() != 0 && StatePolling.load() != 0) {
         answer = fastPoll_ ? ReadAnswer() : Exchange(kPoll, true, kCommandPauseMs);
         if (answer == kWaiting || answer == kPending || answer == kBusy) {
             fastPoll_ = true;

@@ -34,7 +34,8 @@ ui::Button* NewArrowButton(QWidget* parent, ui::Picture arrow, const std::string
 
 }  // namespace
 
-GammaPage::GammaPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet) : board_(board), notices_(notices), settings_(settings) {
+GammaPage::GammaPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet)
+    : board_(board), notices_(notices), settings_(settings) {
     BuildControls(sheet);
     LoadGammaType();
     GTTypeCombox->OnChange = [this] { GTTypeComboxChange(); };
@@ -160,7 +161,7 @@ void GammaPage::BtnFW2GTClick() {
         case GammaTextRead::TooShort: ErrorMessage("too short code"); break;
         case GammaTextRead::TooLong:
             converted = notices_.dialogs.MessageBox("too long code, still convert?", "Warning Message",
-                                                         ui::MB_OKCANCEL) == ui::IDOK;
+                                                    ui::MB_OKCANCEL) == ui::IDOK;
             break;
     }
     if (!converted) {

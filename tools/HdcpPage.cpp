@@ -83,7 +83,8 @@ ui::Label* NewResultLabel(QWidget* parent, int left, int top) {
 
 }  // namespace
 
-HdcpPage::HdcpPage(BoardAccess& board, Notices& notices, AdvancedSettings& advanced, ui::TabSheet& sheet) : board_(board), notices_(notices), advanced_(advanced), keys_(std::make_unique<HdcpKeyData>()) {
+HdcpPage::HdcpPage(BoardAccess& board, Notices& notices, AdvancedSettings& advanced, ui::TabSheet& sheet)
+    : board_(board), notices_(notices), advanced_(advanced), keys_(std::make_unique<HdcpKeyData>()) {
     std::error_code ec;
     keyFolder = std::filesystem::current_path(ec);
     BuildControls(sheet);

@@ -57,9 +57,8 @@ bool HdcpPage::AppendRecord(bool ok) {
     const char* record = append.result == HdcpRecordAppend::Unchanged
                              ? "the record is as it was"
                              : "the record now ends in part of this line";
-    notices_.dialogs.ShowMessage("Cannot append to the key record " + (keyFolder / kHdcpRecordFile).string() +
-                                      ": " + append.reason + "; " + record + ". The key file " + keys_->name +
-                                      " is kept.");
+    notices_.dialogs.ShowMessage("Cannot append to the key record " + (keyFolder / kHdcpRecordFile).string() + ": " +
+                                 append.reason + "; " + record + ". The key file " + keys_->name + " is kept.");
     return false;
 }
 
@@ -107,8 +106,7 @@ void HdcpPage::FinishGoodWrite() {
     std::filesystem::remove(keyFile_, ec);
     if (ec) {
         // "Write" stays disabled, so the key cannot go into a second board.
-        notices_.dialogs.ShowMessage("Cannot delete the written key file " + keyFile_.string() + ": " +
-                                          ec.message());
+        notices_.dialogs.ShowMessage("Cannot delete the written key file " + keyFile_.string() + ": " + ec.message());
         return;
     }
     const auto next = HdcpNextKeyName(keys_->name);

@@ -37,7 +37,8 @@ ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& 
 
 }  // namespace
 
-TTestForm::TTestForm(BoardAccess& board, Notices& notices) : ui::Form(notices.dialogs), board_(board), notices_(notices) {
+TTestForm::TTestForm(BoardAccess& board, Notices& notices)
+    : ui::Form(notices.dialogs), board_(board), notices_(notices) {
     SetCaption("TestForm");
     SetClientSize(500, 330);
     // The register fields in a column right of their longest label.

@@ -35,7 +35,8 @@ constexpr int kRightWidth = 160;
 constexpr const char* kOpenFilter = "Text files (*.txt)|*.TXT|dec files (*.dec)|*.dec";
 }  // namespace
 
-OdPage::OdPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet) : board_(board), notices_(notices), settings_(settings) {
+OdPage::OdPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet)
+    : board_(board), notices_(notices), settings_(settings) {
     BuildControls(sheet);
     events_ = std::make_unique<OdPageEvents>(*this);
     for (int k = 0; k < kOdBandCount; ++k) bands_.colors[size_t(k)] = kOdDefaultColors[size_t(k)];

@@ -96,7 +96,7 @@ void OdPage::WriteToICClick() {
     link.McuStopAndCheck();  // a failed check does not stop the write
     board_.models.Detect();
     const bool sent = OdWriteTable(link, board_.clock, ODPageRegister(link.ScalerType()), bytes,
-                                      [this](int percent) { ProgressBar_ToIC->SetPosition(percent); });
+                                   [this](int percent) { ProgressBar_ToIC->SetPosition(percent); });
     if (sent) {
         ProgressBar_ToIC->SetPosition(100);
         LabelWriteProcess->SetCaption(kFinished);

@@ -64,7 +64,10 @@ std::string Line(const char* format, uint32_t value) {
 }  // namespace
 
 PhaseSearchPage::PhaseSearchPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet)
-    : board_(board), notices_(notices), settings_(settings), engine_(std::make_unique<PhaseSearchEngine>(board.link, board.clock)) {
+    : board_(board),
+      notices_(notices),
+      settings_(settings),
+      engine_(std::make_unique<PhaseSearchEngine>(board.link, board.clock)) {
     slPhase = new ui::ScrollBar(&sheet);
     slPhase->SetMax(63);
     slPhase->SetBounds(8, 8, 300, 17);

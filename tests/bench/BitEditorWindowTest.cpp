@@ -72,7 +72,7 @@ void ExpectShows(BitEditorBench& f, uint8_t value) {
     EXPECT_EQ(f.app.AdjustWindow->state.AdjustValue, value);
     EXPECT_EQ(f.editor.AdjustValue->Caption(), std::to_string(value));
     EXPECT_EQ(f.editor.AWhexdata->Caption(), vex::HexByte(value));
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage[kReg], value);
+    EXPECT_EQ(f.Main().bench.PageImage[kReg], value);
     EXPECT_EQ(f.Cell(kReg), vex::HexByte(value));
     EXPECT_EQ(f.editor.slCR->Position(), value);
 }
@@ -91,7 +91,7 @@ TEST_P(BitEditorPerLink, ClearingABitWritesTheRegisterOnceAndTheBarFollows) {
 
     f.editor.CBit3->click();
 
-    EXPECT_EQ(f.app.fMainForm->bench.PrevImage[kReg], 0x5A);
+    EXPECT_EQ(f.Main().bench.PrevImage[kReg], 0x5A);
     ExpectShows(f, 0x52);
     EXPECT_EQ(f.editor.AdjustValue->Caption(), "82");
     switch (GetParam()) {
@@ -119,13 +119,13 @@ TEST(BitEditor, AScrollStepWritesOnceAndTheRepeatedPositionKeepsTheMark) {
     EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x53}}));
     ExpectShows(f, 0x53);
     EXPECT_EQ(f.Boxes(), 0x53);
-    EXPECT_EQ(f.app.fMainForm->bench.PrevImage[kReg], 0x52) << "the grid marks the register as changed";
+    EXPECT_EQ(f.Main().bench.PrevImage[kReg], 0x52) << "the grid marks the register as changed";
 
     // Letting go of the thumb repeats the position: nothing is written.
     f.editor.slCR->setSliderDown(true);
     f.editor.slCR->setSliderDown(false);
     EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x53}}));
-    EXPECT_NE(f.app.fMainForm->bench.PrevImage[kReg], f.app.fMainForm->bench.PageImage[kReg]);
+    EXPECT_NE(f.Main().bench.PrevImage[kReg], f.Main().bench.PageImage[kReg]);
 }
 
 TEST(BitEditor, ABitRangeBoundsTheBarAndItsStepsKeepTheOtherBits) {
@@ -163,7 +163,7 @@ TEST(BitEditor, FillsAndQuickAdjustWriteNothing) {
         ui::TypeText(*f.editor.Edit2, "2");
         f.board.scaler.Set(0x42, 0x13);  // outside the bounds 0x81..0xBD
         f.Main().controlRegister->bbRead->Click();
-        const auto marks = f.app.fMainForm->bench.PrevImage;
+        const auto marks = f.Main().bench.PrevImage;
         f.Mark();
 
         f.editor.FillFromSelection(0x42);
@@ -175,7 +175,7 @@ TEST(BitEditor, FillsAndQuickAdjustWriteNothing) {
         EXPECT_EQ(f.editor.slCR->Min(), 0);
         EXPECT_EQ(f.editor.slCR->Max(), 255);
         for (int bit = 0; bit < 8; ++bit) EXPECT_TRUE(f.editor.CBit(bit)->Visible()) << bit;
-        EXPECT_EQ(f.app.fMainForm->bench.PrevImage, marks) << "a fill leaves the change marks alone";
+        EXPECT_EQ(f.Main().bench.PrevImage, marks) << "a fill leaves the change marks alone";
         if (quick) {
             EXPECT_EQ(f.editor.slCR->Position(), 0x13);
             EXPECT_EQ(f.Boxes(), 0x13);

@@ -33,25 +33,25 @@ TEST(ControlRegisterRead, ReadFillsTheGridFromTheBoardAndTheFirstKeepsNoPrevious
 
     main.controlRegister->bbRead->Click();
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage, f.ScalerView());
-    EXPECT_EQ(f.app.fMainForm->bench.PrevImage, (std::array<uint8_t, 256>{})) << "the first Read keeps no previous image";
+    EXPECT_EQ(f.Main().bench.PageImage, f.ScalerView());
+    EXPECT_EQ(f.Main().bench.PrevImage, (std::array<uint8_t, 256>{})) << "the first Read keeps no previous image";
     EXPECT_EQ(main.controlRegister->FirstReadPending, 0);
     EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
     EXPECT_TRUE(main.controlRegister->bbRead->Enabled());
     EXPECT_EQ(f.Transactions().front(), "S @6A+ 80+ 01+ P") << "the live link's halt comes first";
     // The model changed from the one "Configuration" set: its list is rebuilt.
     EXPECT_EQ(f.app.link.ScalerType(), 1);
-    EXPECT_EQ(f.app.fMainForm->controlRegister->ModelSlot, 7);
+    EXPECT_EQ(f.Main().controlRegister->ModelSlot, 7);
     EXPECT_EQ(main.controlRegister->PageSelect->ItemCount(), 0);
     EXPECT_FALSE(main.controlRegister->PageSelect->Enabled());
     EXPECT_FALSE(main.controlRegister->Label102->Enabled());
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageMask, 1u);
+    EXPECT_EQ(f.Main().controlRegister->PageMask, 1u);
     for (const auto& write : WritesSince(f, mark)) EXPECT_EQ(write.first, 0x52) << "no page register on this model";
 
-    const auto first = f.app.fMainForm->bench.PageImage;
+    const auto first = f.Main().bench.PageImage;
     f.board.scaler.Set(0x31, 0x9C);
     main.controlRegister->bbRead->Click();
-    EXPECT_EQ(f.app.fMainForm->bench.PrevImage, first);
+    EXPECT_EQ(f.Main().bench.PrevImage, first);
     EXPECT_EQ(main.controlRegister->sgCR->Cells(2, 4), "9C");
 }
 
@@ -70,7 +70,7 @@ TEST(ControlRegisterPageSelect, PagedModelWritesThePageRegisterAndReadsThatPage)
     main.controlRegister->bbRead->Click();
     ASSERT_EQ(f.app.link.ScalerType(), 8);
     ASSERT_EQ(main.controlRegister->PageSelect->ItemCount(), 16);
-    const auto pageZero = f.app.fMainForm->bench.PageImage;
+    const auto pageZero = f.Main().bench.PageImage;
     const size_t mark = f.board.scaler.Writes().size();
 
     MainWindowBench::Pick(*main.controlRegister->PageSelect, 6);
@@ -78,9 +78,9 @@ TEST(ControlRegisterPageSelect, PagedModelWritesThePageRegisterAndReadsThatPage)
     EXPECT_EQ(f.board.scaler.SelectedPage(), 6);
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
     EXPECT_EQ(main.controlRegister->sgCR->Cells(0xA5 % 16 + 1, 0xA5 / 16 + 1), f.HexCells(f.board.scaler.Page(6))[0xA5]);
-    EXPECT_EQ(f.app.fMainForm->bench.PrevImage, pageZero);
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageIndex, 6);
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageMask, 1u << 6);
+    EXPECT_EQ(f.Main().bench.PrevImage, pageZero);
+    EXPECT_EQ(f.Main().controlRegister->PageIndex, 6);
+    EXPECT_EQ(f.Main().controlRegister->PageMask, 1u << 6);
     EXPECT_TRUE(f.dialogs.Calls().empty());
 }
 
@@ -107,8 +107,8 @@ TEST_P(ControlRegisterMcuPages, RefusedPagesReturnToTheRememberedPageAndReadNoth
         f.ClearLogs();
         MainWindowBench::Pick(*main.controlRegister->PageSelect, page);
         EXPECT_EQ(main.controlRegister->PageSelect->ItemIndex(), 6);
-        EXPECT_EQ(f.app.fMainForm->controlRegister->PageIndex, 6);
-        EXPECT_EQ(f.app.fMainForm->controlRegister->PageMask, 1u << 6);
+        EXPECT_EQ(f.Main().controlRegister->PageIndex, 6);
+        EXPECT_EQ(f.Main().controlRegister->PageMask, 1u << 6);
         EXPECT_TRUE(f.Transactions().empty());
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kMcuPageRefused});
     }
@@ -130,7 +130,7 @@ TEST(ControlRegisterPageSelect, PageTenOfTheLargeModelsIsReadNotRefused) {
     EXPECT_TRUE(f.dialogs.Messages().empty());
     EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0x9F, 16));
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageMask, 1u << 16);
+    EXPECT_EQ(f.Main().controlRegister->PageMask, 1u << 16);
 }
 
 TEST(ControlRegisterModel, GetTypeRebuildsTheListWithoutReadingAPage) {
@@ -145,8 +145,8 @@ TEST(ControlRegisterModel, GetTypeRebuildsTheListWithoutReadingAPage) {
     main.controlRegister->gettype->Click();
     EXPECT_EQ(main.controlRegister->PageSelect->ItemCount(), 16);
     EXPECT_EQ(main.controlRegister->PageSelect->ItemIndex(), 0);
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageMask, 1u << 3) << "the mask of the page shown before stays";
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageIndex, 3);
+    EXPECT_EQ(f.Main().controlRegister->PageMask, 1u << 3) << "the mask of the page shown before stays";
+    EXPECT_EQ(f.Main().controlRegister->PageIndex, 3);
     EXPECT_TRUE(WritesSince(f, mark).empty());
     EXPECT_EQ(f.Transactions().size(), 3u) << "halt and two readings of the identification";
 }
@@ -164,8 +164,8 @@ TEST(ControlRegisterModel, LockedModelListReadsTheChosenModelFromPageZero) {
     EXPECT_EQ(main.controlRegister->PageSelect->ItemCount(), 8);
     EXPECT_TRUE(WritesPage(WritesSince(f, mark), 0xA0, 0));
     EXPECT_EQ(f.GridCells(), f.HexCells(f.ScalerView()));
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageMask, 1u);
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageIndex, 0);
+    EXPECT_EQ(f.Main().controlRegister->PageMask, 1u);
+    EXPECT_EQ(f.Main().controlRegister->PageIndex, 0);
 
     f.app.models.TypeLock = {7, 1};
     main.controlRegister->ScalarTypeLock->SetChecked(false);
@@ -178,12 +178,12 @@ TEST(ControlRegisterModel, CrystalChoiceIsRememberedForTheCurrentModelOnly) {
     TfMainForm& main = f.Main();
     f.app.link.SetScalerType(8);
     MainWindowBench::Pick(*main.controlRegister->BoxScalerCrystal, 1);
-    EXPECT_EQ(f.app.fMainForm->controlRegister->CrystalIndexByType[8], 1);
+    EXPECT_EQ(f.Main().controlRegister->CrystalIndexByType[8], 1);
 
-    const auto before = f.app.fMainForm->controlRegister->CrystalIndexByType;
+    const auto before = f.Main().controlRegister->CrystalIndexByType;
     f.app.link.SetScalerType(255);  // no model selected
     MainWindowBench::Pick(*main.controlRegister->BoxScalerCrystal, 0);
-    EXPECT_EQ(f.app.fMainForm->controlRegister->CrystalIndexByType, before);
+    EXPECT_EQ(f.Main().controlRegister->CrystalIndexByType, before);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ struct DebugMessageBench : MainWindowBench {
     // lets its rows land.
     void RunWorkerUntil(const std::function<bool()>& done) {
         Firmware().SetObserver([this, done](int) {
-            if (done()) app.fMainForm->debugMessage->Monitor().MonitorRun = 0;
+            if (done()) Page().Monitor().MonitorRun = 0;
         });
-        app.fMainForm->debugMessage->Monitor().MonitorRun = 1;
+        Page().Monitor().MonitorRun = 1;
         Page().Monitor().RunWorker();
         Firmware().SetObserver({});
         Page().Monitor().DeliverEvents();

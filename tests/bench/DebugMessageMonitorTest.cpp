@@ -94,9 +94,9 @@ std::vector<int> Record(DebugMessageBench& f, const std::function<bool()>& done)
     std::vector<int> seen;
     f.Firmware().SetObserver([&](int event) {
         seen.push_back(event);
-        if (done()) f.app.fMainForm->debugMessage->Monitor().MonitorRun = 0;
+        if (done()) f.Page().Monitor().MonitorRun = 0;
     });
-    f.app.fMainForm->debugMessage->Monitor().MonitorRun = 1;
+    f.Page().Monitor().MonitorRun = 1;
     f.Page().Monitor().RunWorker();
     f.Firmware().SetObserver({});
     f.Page().Monitor().DeliverEvents();
@@ -157,7 +157,7 @@ TEST(DebugMonitorAutoStop, HalfAMinuteWithoutMessagesStopsAtTheThirtyFirstSecond
             if (event == 0x2A) readsAtLastAck = reads;
             if (event == 0x2F && readsAtStop < 0) readsAtStop = reads;
         });
-        f.app.fMainForm->debugMessage->Monitor().MonitorRun = 1;
+        f.Page().Monitor().MonitorRun = 1;
         f.Page().MonitorStop->SetEnabled(true);
         f.Page().Monitor().RunWorker();  // ends by itself
         f.Firmware().SetObserver({});
@@ -166,7 +166,7 @@ TEST(DebugMonitorAutoStop, HalfAMinuteWithoutMessagesStopsAtTheThirtyFirstSecond
         EXPECT_EQ(f.Rows().back(), (Row{vex::DebugMonitor::kStopRow, "", ""}));
         EXPECT_FALSE(f.Page().MonitorStop->Enabled());
         EXPECT_TRUE(f.Page().MonitorStart->Enabled());
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().MonitorRun.load(), 0);
+        EXPECT_EQ(f.Page().Monitor().MonitorRun.load(), 0);
     }
 }
 
@@ -209,17 +209,17 @@ TEST(DebugMonitorPauseWaiter, EnablesFindAndSaveOnAHoldOrGivesUpAfterTwentyTwoWa
         DebugMessageBench f;
         f.Page().Find->SetEnabled(false);
         f.Page().Save->SetEnabled(false);
-        f.app.fMainForm->debugMessage->Monitor().MonitorRun = c.run;
-        f.app.fMainForm->debugMessage->Monitor().PauseReached = static_cast<uint8_t>(c.reached);
-        f.app.fMainForm->debugMessage->Monitor().PauseRequest = 1;
+        f.Page().Monitor().MonitorRun = c.run;
+        f.Page().Monitor().PauseReached = static_cast<uint8_t>(c.reached);
+        f.Page().Monitor().PauseRequest = 1;
         const uint64_t before = f.clock.SleptMs();
         f.Page().Monitor().RunPauseWaiter();
         f.Page().Monitor().DeliverEvents();
         EXPECT_EQ(f.clock.SleptMs() - before, c.sleptMs) << c.what;
         EXPECT_EQ(f.Page().Find->Enabled(), c.enabled) << c.what;
         EXPECT_EQ(f.Page().Save->Enabled(), c.enabled) << c.what;
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().PauseRequest.load(), 1) << "the request stays until Run F/W or Stop";
-        f.app.fMainForm->debugMessage->Monitor().MonitorRun = 0;
+        EXPECT_EQ(f.Page().Monitor().PauseRequest.load(), 1) << "the request stays until Run F/W or Stop";
+        f.Page().Monitor().MonitorRun = 0;
     }
 }
 
@@ -239,18 +239,18 @@ TEST(DebugMonitorRunFirmware, QueriesTheWaitingFirmwareAtMostThirtyOneTimes) {
         DebugMessageBench f;
         f.Firmware().QueueMessage(DebugFirmware::TextFrame("m", 1));
         f.Firmware().QueueQueryAnswers(std::vector<uint8_t>(c.wrongAnswers, 0x00));
-        f.app.fMainForm->debugMessage->Monitor().FirmwareState = 1;
-        f.app.fMainForm->debugMessage->Monitor().PauseRequest = 1;
-        f.app.fMainForm->debugMessage->Monitor().PauseReached = 1;
-        f.app.fMainForm->debugMessage->Monitor().StatePolling = 1;
+        f.Page().Monitor().FirmwareState = 1;
+        f.Page().Monitor().PauseRequest = 1;
+        f.Page().Monitor().PauseReached = 1;
+        f.Page().Monitor().StatePolling = 1;
         f.Page().Find->SetEnabled(true);
         f.Page().RunFWClick();
         EXPECT_EQ(f.Firmware().Count(0x20), c.queries) << c.what;
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().FirmwareState.load(), c.state) << c.what;
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().StatePolling.load(), c.state == 2 ? 0 : 1) << c.what;
+        EXPECT_EQ(f.Page().Monitor().FirmwareState.load(), c.state) << c.what;
+        EXPECT_EQ(f.Page().Monitor().StatePolling.load(), c.state == 2 ? 0 : 1) << c.what;
         EXPECT_EQ(f.Firmware().Count(0x00), c.goOnSent ? 1 : 0) << c.what;
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().PauseRequest.load(), 0);
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().PauseReached.load(), 0);
+        EXPECT_EQ(f.Page().Monitor().PauseRequest.load(), 0);
+        EXPECT_EQ(f.Page().Monitor().PauseReached.load(), 0);
         EXPECT_FALSE(f.Page().Find->Enabled());
     }
 }

@@ -35,7 +35,7 @@ void StreamMessages(DebugMessageBench& f) {
 void LetTheFirmwareSee(DebugMessageBench& f, int events) {
     const int target = f.Firmware().Events() + events;
     ASSERT_TRUE(DebugMessageBench::WaitFor([&] {
-        return f.Firmware().Events() >= target || f.app.fMainForm->debugMessage->Monitor().PauseReached.load() != 0 ||
+        return f.Firmware().Events() >= target || f.Page().Monitor().PauseReached.load() != 0 ||
                !f.Page().Monitor().WorkerAlive();
     }));
 }
@@ -70,7 +70,7 @@ void ExpectStopped(DebugMessageBench& f) {
     EXPECT_FALSE(f.Page().Monitor().WorkerAlive());
     EXPECT_FALSE(f.Page().MonitorStop->Enabled());
     EXPECT_TRUE(f.Page().MonitorStart->Enabled());
-    EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().MonitorRun.load(), 0);
+    EXPECT_EQ(f.Page().Monitor().MonitorRun.load(), 0);
 }
 
 class DebugMonitorStopContract : public ::testing::TestWithParam<int> {};
@@ -132,8 +132,8 @@ TEST_P(DebugMonitorStopContract, StopWhileHeldEndsTheHoldThenSendsTheStopRequest
         f.Page().MonitorStartClick();
         f.Page().pauseClick();
         if (pausePoint == 0xF1) f.Firmware().QueueMessage(DebugFirmware::TextFrame("held", 1));
-        ASSERT_TRUE(DebugMessageBench::WaitFor([&] { return f.app.fMainForm->debugMessage->Monitor().PauseReached.load() != 0; }));
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().FirmwareState.load(), pausePoint == 0xFC ? 1 : pausePoint == 0xF1 ? 2 : 3);
+        ASSERT_TRUE(DebugMessageBench::WaitFor([&] { return f.Page().Monitor().PauseReached.load() != 0; }));
+        EXPECT_EQ(f.Page().Monitor().FirmwareState.load(), pausePoint == 0xFC ? 1 : pausePoint == 0xF1 ? 2 : 3);
         // A second "Pause" finds the hold at once: "Find" and "Save" come on.
         f.Page().pauseClick();
         ASSERT_TRUE(DebugMessageBench::WaitFor([&] {
@@ -149,8 +149,8 @@ TEST_P(DebugMonitorStopContract, StopWhileHeldEndsTheHoldThenSendsTheStopRequest
         f.Page().MonitorStopClick();
         ExpectStopped(f);
         EXPECT_EQ(f.Firmware().Count(0x2F), 1);
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().PauseRequest.load(), 0);
-        EXPECT_EQ(f.app.fMainForm->debugMessage->Monitor().PauseReached.load(), 0);
+        EXPECT_EQ(f.Page().Monitor().PauseRequest.load(), 0);
+        EXPECT_EQ(f.Page().Monitor().PauseReached.load(), 0);
     }
 }
 
@@ -218,7 +218,7 @@ TEST_P(DebugMonitorStopContract, SerialFlashRunStopsTheStreamingMonitorAndRestar
         f.Page().MonitorStartClick();
         // The page's flag as it stands when another page shows; picking one
         // would stop the monitor before the run.
-        if (!c.pageShowing) f.app.fMainForm->DebugPageActive = 0;
+        if (!c.pageShowing) f.Main().DebugPageActive = 0;
         std::mt19937 random(seed++);
         LetTheFirmwareSee(f, 10 + static_cast<int>(random() % 120));
         const size_t busMark = f.board.pcBus.TaggedLog().size();

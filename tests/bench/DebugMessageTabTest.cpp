@@ -232,7 +232,7 @@ TEST(DebugMessageTab, LeavingThePageAndClosingTheWindowStopTheMonitor) {
         EXPECT_FALSE(f.Page().Monitor().WorkerAlive()) << close;
         EXPECT_FALSE(f.Page().MonitorStop->Enabled()) << close;
         EXPECT_EQ(f.Firmware().Count(0x2F), 1) << close;
-        EXPECT_EQ(f.app.fMainForm->DebugPageActive, 0);
+        EXPECT_EQ(f.Main().DebugPageActive, 0);
     }
 }
 

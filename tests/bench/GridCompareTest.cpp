@@ -78,21 +78,22 @@ TEST(GridCompare, ItsButtonsHaveARoomOfTheirOwnOnTheTab) {
 TEST(GridCompare, AnEqualPageGivesAnEmptyListAndTheUsualMarks) {
     CompareBench f;
     EXPECT_TRUE(f.Off());
-    f.app.fMainForm->controlRegister->ColorMarkEnabled = 1;
-    f.app.fMainForm->bench.PrevImage[0x31] = static_cast<uint8_t>(f.app.fMainForm->bench.PageImage[0x31] + 1);  // changed by the last Read
-    f.CompareWith(f.app.fMainForm->bench.PageImage);
+    f.Main().controlRegister->ColorMarkEnabled = 1;
+    f.Main().bench.PrevImage[0x31] =
+        static_cast<uint8_t>(f.Main().bench.PageImage[0x31] + 1);  // changed by the last Read
+    f.CompareWith(f.Main().bench.PageImage);
     EXPECT_TRUE(f.Shown());
     EXPECT_EQ(f.Window().Lines(), Lines{});
-    EXPECT_EQ(f.app.fMainForm->bench.DiffCount, 0);
+    EXPECT_EQ(f.Main().bench.DiffCount, 0);
     EXPECT_EQ(f.MarkOf(0x31), vex::RegisterMark::Changed);
     EXPECT_EQ(f.dialogs.Calls().at(0).file.filter, "KSX bench desk(*.ksx)|*.ksx|KSX bench desk(*.pro)|*.pro");
 }
 
 TEST(GridCompare, DifferencesOutsideTheVolatileRegistersAreListedAndMarked) {
     CompareBench f;
-    const int volatileReg = VolatileRegister(f.app.fMainForm->controlRegister->ModelSlot);
+    const int volatileReg = VolatileRegister(f.Main().controlRegister->ModelSlot);
     ASSERT_GE(volatileReg, 0);
-    std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
+    std::array<uint8_t, 256> file = f.Main().bench.PageImage;
     file[0x31] = static_cast<uint8_t>(file[0x31] ^ 0x0F);
     file[0x05] = static_cast<uint8_t>(file[0x05] ^ 0x80);
     file[static_cast<size_t>(volatileReg)] ^= 0x01;
@@ -101,11 +102,11 @@ TEST(GridCompare, DifferencesOutsideTheVolatileRegistersAreListedAndMarked) {
     const auto line = [&](uint8_t reg) {
         char text[64];
         std::snprintf(text, sizeof text, "Control Register  0x%02X     0x%02X      0x%02X", reg,
-                      f.app.fMainForm->bench.PageImage[reg], file[reg]);
+                      f.Main().bench.PageImage[reg], file[reg]);
         return std::string(text);
     };
     EXPECT_EQ(f.Window().Lines(), (Lines{line(0x05), line(0x31)}));
-    EXPECT_EQ(f.app.fMainForm->bench.DiffCount, 2);
+    EXPECT_EQ(f.Main().bench.DiffCount, 2);
     EXPECT_EQ(f.MarkOf(0x05), vex::RegisterMark::CompareDifference);
     EXPECT_EQ(f.MarkOf(0x31), vex::RegisterMark::CompareDifference);
     EXPECT_EQ(f.MarkOf(volatileReg), vex::RegisterMark::None);
@@ -120,7 +121,7 @@ TEST(GridCompare, DifferencesOutsideTheVolatileRegistersAreListedAndMarked) {
     // Closing the window ends the compare as "Clear" does.
     f.Window().close();
     EXPECT_TRUE(f.Off());
-    EXPECT_EQ(f.app.fMainForm->bench.DiffCount, 0);
+    EXPECT_EQ(f.Main().bench.DiffCount, 0);
     EXPECT_NE(f.MarkOf(0x05), vex::RegisterMark::CompareDifference);
 }
 
@@ -144,7 +145,7 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
     for (const Case& c : cases) {
         CompareBench f;
         f.app.link.SetScalerType(c.scalerType);
-        std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
+        std::array<uint8_t, 256> file = f.Main().bench.PageImage;
         file[c.reg] ^= c.flip;
         f.CompareWith(file);
         if (c.message == nullptr) {
@@ -155,13 +156,13 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
         EXPECT_EQ(f.dialogs.Messages(), Lines{c.message}) << c.name;
         EXPECT_EQ(f.dialogs.Calls().back().caption, "error") << c.name;
         EXPECT_TRUE(f.Off()) << c.name;
-        EXPECT_EQ(f.app.fMainForm->bench.CompareImage, file) << c.name << ": the file stays loaded";
+        EXPECT_EQ(f.Main().bench.CompareImage, file) << c.name << ": the file stays loaded";
     }
 }
 
 TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
     CompareBench f;
-    std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
+    std::array<uint8_t, 256> file = f.Main().bench.PageImage;
     file[0x40] ^= 0xFF;
     f.CompareWith(file);
     const Lines shown = f.Window().Lines();
@@ -177,7 +178,7 @@ TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
     f.dialogs.AnswerOpenFile((f.systemFolder / "short.ksx").string(), vex::PageFiles::kPageFileFilter);
     f.Compare().Button3->Click();
     EXPECT_EQ(f.dialogs.Messages(), (Lines{"can't not open file!", "the file is incomplete"}));
-    EXPECT_EQ(f.app.fMainForm->bench.CompareImage[0], '0') << "the bytes of a short file stay loaded";
+    EXPECT_EQ(f.Main().bench.CompareImage[0], '0') << "the bytes of a short file stay loaded";
     EXPECT_TRUE(f.Shown());
     EXPECT_EQ(f.Window().Lines(), shown);
 
@@ -192,13 +193,13 @@ TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
 
 TEST(GridCompare, AReadRunsTheCompareAgainAgainstTheSameFile) {
     CompareBench f;
-    std::array<uint8_t, 256> file = f.app.fMainForm->bench.PageImage;
+    std::array<uint8_t, 256> file = f.Main().bench.PageImage;
     f.CompareWith(file);
     ASSERT_TRUE(f.Window().Lines().empty());
     f.board.scaler.Set(0x44, static_cast<uint8_t>(file[0x44] + 1));
     f.Page().bbRead->Click();
     EXPECT_EQ(f.Window().Lines().size(), 1u);
-    EXPECT_EQ(f.app.fMainForm->bench.DiffList[0], 0x44);
+    EXPECT_EQ(f.Main().bench.DiffList[0], 0x44);
     EXPECT_TRUE(f.Shown());
 }
 

@@ -80,7 +80,7 @@ TEST_P(DevicePerLink, ReadThroughTheMcuShowsTheEepromAndEnterAndWriteChangeExact
     const int shownEnd = GetParam() == vex::kCommRs232 ? 0x2F : 0x25;  // whole rows over RS-232
     for (int offset = 0; offset <= shownEnd; ++offset) {
         EXPECT_EQ(f.Cell(offset), vex::HexByte(eeprom[offset])) << offset;
-        EXPECT_EQ(f.app.fMainForm->bench.PageImage[offset], eeprom[offset]) << offset;
+        EXPECT_EQ(f.Main().bench.PageImage[offset], eeprom[offset]) << offset;
     }
     EXPECT_EQ(f.Cell(shownEnd + 1), "") << "cells past the end keep their text";
     EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
@@ -117,7 +117,7 @@ TEST_P(DevicePerLink, ReadThroughTheMcuShowsTheEepromAndEnterAndWriteChangeExact
     std::vector<uint8_t> expected = before;
     expected[0x13] = 0x5A;
     EXPECT_EQ(eeprom, expected);
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage[0x13], 0x5A);
+    EXPECT_EQ(f.Main().bench.PageImage[0x13], 0x5A);
 
     f.Tab().sgIIC->SetCells(5, 2, "3C");  // offset 0x14, typed without Enter
     f.Tab().bbIICWriteClick();
@@ -143,7 +143,7 @@ TEST(IicDevice, DirectModeOneIsEnteredReadWithoutOffset94AndLeftWithAReset) {
     f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
     EXPECT_TRUE(f.AnyTransactionStartsWith("S @94+ 90+ 40+ P"));
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 1);
-    EXPECT_EQ(f.app.fMainForm->iicDevice->DirectMode, 1);
+    EXPECT_EQ(f.Main().iicDevice->DirectMode, 1);
     EXPECT_EQ(f.Tab().edAdress->Text(), "94");
     EXPECT_EQ(f.Tab().edLength->Text(), "FF");
     // The read that follows reaches every offset but 0x94, which shows 00.
@@ -152,7 +152,7 @@ TEST(IicDevice, DirectModeOneIsEnteredReadWithoutOffset94AndLeftWithAReset) {
     EXPECT_EQ(f.Cell(0x93), vex::HexByte(control[0x93]));
     EXPECT_EQ(f.Cell(0x94), "00");
     EXPECT_EQ(f.Cell(0xFF), vex::HexByte(control[0xFF]));
-    EXPECT_EQ(f.app.fMainForm->iicDevice->DirectModeMirror[0], 0x40);
+    EXPECT_EQ(f.Main().iicDevice->DirectModeMirror[0], 0x40);
     // The scaler now answers on the PC's own bus.
     EXPECT_EQ(f.board.pcBus.Bridged(), true);
 
@@ -174,7 +174,7 @@ TEST(IicDevice, DirectModeOneIsEnteredReadWithoutOffset94AndLeftWithAReset) {
     EXPECT_FALSE(f.app.Form3->Visible());
     EXPECT_FALSE(f.app.Form3->Timer_MCURESET.Enabled());
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
-    EXPECT_EQ(f.app.fMainForm->iicDevice->DirectMode, 0);
+    EXPECT_EQ(f.Main().iicDevice->DirectMode, 0);
     EXPECT_EQ(f.Tab().edAdress->Text(), "A0");
     EXPECT_EQ(f.Tab().edLength->Text(), "FF");
     EXPECT_EQ(f.Cell(0xFF), vex::HexByte(f.board.deviceEeprom.Data()[0xFF]));
@@ -198,10 +198,10 @@ TEST(IicDevice, SwitchingBetweenTheDirectItemsLeavesOneModeAndEntersTheOther) {
 
 TEST(IicDevice, ADirectItemWithAnotherAddressEntersNoMode) {
     DeviceBench f;
-    f.app.fMainForm->iicDevice->iicDeviceDefaults.address[1] = 0xA2;
+    f.Main().iicDevice->iicDeviceDefaults.address[1] = 0xA2;
     f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
     EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+"));
-    EXPECT_EQ(f.app.fMainForm->iicDevice->DirectMode, 0);
+    EXPECT_EQ(f.Main().iicDevice->DirectMode, 0);
     // Leaving the tab sends nothing either.
     f.ClearLogs();
     f.PickTab(vex::TfMainForm::kTabControlRegister);
@@ -216,7 +216,7 @@ TEST(IicDevice, LeavingTheTabOrTheProgramLeavesTheModeAndEnteringTheTabEntersItA
     f.PickTab(vex::TfMainForm::kTabControlRegister);
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
     EXPECT_EQ(f.ModalCaptions(), std::vector<std::string>{"MCU Reset"});
-    EXPECT_EQ(f.app.fMainForm->iicDevice->DirectMode, 1) << "the tab keeps its mode";
+    EXPECT_EQ(f.Main().iicDevice->DirectMode, 1) << "the tab keeps its mode";
 
     // Entering the tab again enters the mode without leaving it first, and
     // reads nothing.
@@ -245,7 +245,7 @@ TEST(IicDevice, TheModeBitOfTheMirrorPaintsItsCellRed) {
     };
     EXPECT_EQ(colourOf(0x90), QColor(Qt::red)) << "0x40 has bit 6 set";
     EXPECT_NE(colourOf(0x91), QColor(Qt::red));
-    f.app.fMainForm->iicDevice->DirectModeMirror[0] = 0x05;
+    f.Main().iicDevice->DirectModeMirror[0] = 0x05;
     EXPECT_NE(colourOf(0x90), QColor(Qt::red));
 }
 

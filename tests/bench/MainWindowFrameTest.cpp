@@ -61,12 +61,12 @@ TEST(MainWindowConstruction, GridHeadersToolBarAndBenchValues) {
 
     // The bench starts with each model's own crystal, page 0's mask and no
     // Read done yet.
+    const auto& crystals = f.Main().controlRegister->CrystalIndexByType;
     for (const vex::ScalerModelRow& model : vex::ScalerModelTable()) {
-        EXPECT_EQ(f.app.fMainForm->controlRegister->CrystalIndexByType[static_cast<size_t>(&model - vex::ScalerModelTable().data())],
-                  model.crystal)
+        EXPECT_EQ(crystals[static_cast<size_t>(&model - vex::ScalerModelTable().data())], model.crystal)
             << model.name;
     }
-    EXPECT_EQ(f.app.fMainForm->controlRegister->PageMask, 1u);
+    EXPECT_EQ(f.Main().controlRegister->PageMask, 1u);
     EXPECT_EQ(main.controlRegister->FirstReadPending, 1);
     EXPECT_EQ(main.controlRegister->CompareActive, 0);
     EXPECT_TRUE(main.od->InputCorrect->Checked());
@@ -117,8 +117,8 @@ TEST(MainWindowTabSwitch, EveryTabSetsTheStateTheRateAndTheSize) {
         SCOPED_TRACE(main.sgTC->Page(step.tab)->Caption());
         f.PickTab(step.tab);
         ASSERT_EQ(main.sgTC->ActivePageIndex(), step.tab);
-        EXPECT_EQ(f.app.fMainForm->TabIndex, step.tab);
-        EXPECT_EQ(f.app.fMainForm->PrevTabIndex, previous);
+        EXPECT_EQ(f.Main().TabIndex, step.tab);
+        EXPECT_EQ(f.Main().PrevTabIndex, previous);
         if (step.width == 0) {
             // The tab's right column reaches past 812 pixels: the window
             // grows to hold it, and no further.
@@ -134,7 +134,7 @@ TEST(MainWindowTabSwitch, EveryTabSetsTheStateTheRateAndTheSize) {
         }
         EXPECT_EQ(main.ClientHeight(), step.height);
         EXPECT_EQ(f.app.fAdvancedSettingForm->TrackBar2->Position(), step.usbRate);
-        EXPECT_EQ(f.app.fMainForm->DebugPageActive, step.debugPage ? 1 : 0);
+        EXPECT_EQ(f.Main().DebugPageActive, step.debugPage ? 1 : 0);
         const bool fileTab = step.tab <= TfMainForm::kTabIicDevice;
         EXPECT_EQ(main.tlOpen->Enabled(), fileTab);
         EXPECT_EQ(main.tlSave->Enabled(), fileTab);
@@ -239,7 +239,7 @@ TEST(MainWindowButtonsLock, ToolButton5LocksAndUnlocksStopRunAndRead) {
     const std::vector<ui::Button*> locked{main.controlRegister->bbStop, main.controlRegister->bbRun, main.controlRegister->bbRead};
     for (int locks : {1, 0, 1}) {
         main.ToolButton5->Click();
-        EXPECT_EQ(f.app.fMainForm->controlRegister->ButtonsLocked, locks);
+        EXPECT_EQ(f.Main().controlRegister->ButtonsLocked, locks);
         for (ui::Button* button : locked) EXPECT_EQ(button->Enabled(), locks == 0) << button->Caption();
     }
 }
@@ -349,14 +349,14 @@ TEST(MainWindowClose, ToolButton6AndTheCloseBoxHideTheWindowAndEndTheDebugPage) 
         TfMainForm& main = f.Main();
         ASSERT_TRUE(main.Visible());
         f.PickTab(TfMainForm::kTabDebugMessage);
-        ASSERT_EQ(f.app.fMainForm->DebugPageActive, 1);
+        ASSERT_EQ(f.Main().DebugPageActive, 1);
         if (closeBox) {
             main.close();
         } else {
             main.ToolButton6->Click();
         }
         EXPECT_FALSE(main.Visible()) << closeBox;
-        EXPECT_EQ(f.app.fMainForm->DebugPageActive, 0);
+        EXPECT_EQ(f.Main().DebugPageActive, 0);
         EXPECT_TRUE(f.app.fConfigForm->Visible()) << "only the connection window ends the program";
         EXPECT_TRUE(f.Transactions().empty());
     }

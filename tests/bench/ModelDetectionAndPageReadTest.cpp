@@ -47,7 +47,7 @@ struct Bench : VexFixture {
         // The timing panel's port reads change registers after the page read.
         app.fMainForm->controlRegister->Timinginfo->SetChecked(false);
         app.link.SetCommType(link);
-        app.fMainForm->controlRegister->CrystalIndexByType = {0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 0};
+        Main().controlRegister->CrystalIndexByType = {0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 0};
         board.pcBus.ClearLog();
         board.usbBridge.ClearLog();
         board.serialPeer.ClearReceivedFrames();
@@ -105,7 +105,8 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
         EXPECT_EQ(f.app.link.ScalerType(), c.type);
         EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), c.type);
         EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
-        EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.fMainForm->controlRegister->CrystalIndexByType[c.type]);
+        EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(),
+                  f.Main().controlRegister->CrystalIndexByType[c.type]);
         EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{5, 1}));
         EXPECT_FALSE(main.controlRegister->ScalarTypeLock->Checked());
     }
@@ -181,12 +182,12 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
     EXPECT_EQ(f.app.link.ScalerType(), 255);
     EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), 1);
     EXPECT_FALSE(main.controlRegister->BoxScalerCrystal->Enabled());
-    f.app.fMainForm->controlRegister->SelectModelSlot();
-    EXPECT_EQ(f.app.fMainForm->controlRegister->ModelSlot, 10);
+    f.Main().controlRegister->SelectModelSlot();
+    EXPECT_EQ(f.Main().controlRegister->ModelSlot, 10);
 
     main.controlRegister->ComboBox1->SetItemIndex(8);
     EXPECT_EQ(f.app.models.Detect(), 8);
-    EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.fMainForm->controlRegister->CrystalIndexByType[8]);
+    EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.Main().controlRegister->CrystalIndexByType[8]);
     EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
 
     EXPECT_TRUE(f.board.pcBus.Log().empty());
@@ -298,13 +299,13 @@ TEST_P(PageReadPerLink, ReadsThePageIntoImageShadowAndGrid) {
         EXPECT_EQ(t[1], "S @6A+ 41+ 52+ P");
     }
 
-    const auto& image = f.app.fMainForm->bench.PageImage;
+    const auto& image = f.Main().bench.PageImage;
     EXPECT_EQ(image, f.ScalerView());
     for (int r = 0xA1; r <= 0xDF; ++r) {
         ASSERT_EQ(image[r], f.board.scaler.Page(c.page)[r]) << "paged register " << r;
         ASSERT_NE(image[r], f.board.scaler.Page(0)[r]) << "page 0 would give the same " << r;
     }
-    EXPECT_EQ(f.app.fMainForm->bench.PageShadow, image);
+    EXPECT_EQ(f.Main().bench.PageShadow, image);
     EXPECT_EQ(main.controlRegister->sgCR->Cells(0xB + 1, 0xA + 1), "AB");
     EXPECT_EQ(main.controlRegister->sgCR->Cells(0x2 + 1, 0x5 + 1), "52");
     f.ExpectGridShows(image);
@@ -316,7 +317,7 @@ TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
     f.app.link.SetScalerType(9);
     f.board.scaler.Page(0)[0x52] = 0x12;
     f.board.scaler.Page(2)[0xAB] = 0xAB;
-    f.app.fMainForm->bench.PageShadow.fill(0xEE);
+    f.Main().bench.PageShadow.fill(0xEE);
     const size_t mark = f.board.scaler.Writes().size();
 
     f.Main().controlRegister->RegReadPage(2);
@@ -326,10 +327,10 @@ TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
     for (int row = 0; row < 16; ++row) frames.push_back({0x5C, 0x74, static_cast<uint8_t>(row * 16), 0x10, 0x00});
     EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), frames);
     EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, 0x52}, {0x9F, 2}}));
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage, f.ScalerView());
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage[0xAB], 0xAB);
-    f.ExpectGridShows(f.app.fMainForm->bench.PageImage);
-    EXPECT_EQ(f.app.fMainForm->bench.PageShadow[0], 0xEE) << "no shadow copy over RS-232";
+    EXPECT_EQ(f.Main().bench.PageImage, f.ScalerView());
+    EXPECT_EQ(f.Main().bench.PageImage[0xAB], 0xAB);
+    f.ExpectGridShows(f.Main().bench.PageImage);
+    EXPECT_EQ(f.Main().bench.PageShadow[0], 0xEE) << "no shadow copy over RS-232";
     EXPECT_EQ(main.controlRegister->lbStatus->Caption(), "  O.K.");
 }
 
@@ -374,12 +375,12 @@ TEST(PageRead, EachLinkReadsThePageOnItsOwnAndFailsWhenItIsSilent) {
             f.app.link.SetScalerType(9);
             f.app.link.SetFrameReplyTimeout(20);
             for (const Link other : all) f.board.SetLinkConnected(other, alone ? other == c.link : other != c.link);
-            f.app.fMainForm->bench.PageImage.fill(0xEE);
+            f.Main().bench.PageImage.fill(0xEE);
             const bool read = f.Main().controlRegister->RegReadPage(0);
             EXPECT_EQ(read, alone);
             EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), alone ? "  O.K." : "  Read failed");
             if (alone) {
-                EXPECT_EQ(f.app.fMainForm->bench.PageImage, f.ScalerView());
+                EXPECT_EQ(f.Main().bench.PageImage, f.ScalerView());
                 f.ExpectGridShows(f.ScalerView());
             }
         }
@@ -396,7 +397,7 @@ TEST(PageRead, OnePageModelWritesNoPageRegister) {
     EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, control}, {0x52, control}}));
     auto expected = before;
     expected[0x52] = control;
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage, expected);
+    EXPECT_EQ(f.Main().bench.PageImage, expected);
 }
 
 TEST(PageRead, WithoutAModelNoPageRegisterIsWritten) {
@@ -442,7 +443,7 @@ TEST(PageRead, SilentDebugSlaveReadsAsItsAddressResetsTheCountAndSaysTheReadFail
     EXPECT_FALSE(f.Main().controlRegister->RegReadPage(3));
     std::array<uint8_t, 256> silent;
     silent.fill(0x6A);
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage, silent);
+    EXPECT_EQ(f.Main().bench.PageImage, silent);
     f.ExpectGridShows(silent);
     EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{9, 0}));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");

@@ -69,7 +69,10 @@ struct FilesBench : MainWindowBench {
         const auto& all = board.scaler.Writes();
         return {all.begin() + static_cast<long>(mark), all.end()};
     }
-    std::string PageBytes() const { return {app.fMainForm->bench.PageImage.begin(), app.fMainForm->bench.PageImage.end()}; }
+    std::string PageBytes() const {
+        const auto& image = app.fMainForm->bench.PageImage;
+        return {image.begin(), image.end()};
+    }
     size_t mark = 0;
 };
 
@@ -82,15 +85,15 @@ std::string CountingBytes(size_t n, int start) {
 TEST(PageFiles, SaveThenOpenGivesTheSamePageInTheTabsGrid) {
     FilesBench f;
     const std::string page = CountingBytes(256, 3);
-    std::copy(page.begin(), page.end(), f.app.fMainForm->bench.PageImage.begin());
+    std::copy(page.begin(), page.end(), f.Main().bench.PageImage.begin());
     f.Save("page");
     EXPECT_EQ(Contents(f.Path("page.ksx")), page);
     EXPECT_EQ(f.dialogs.Calls().at(0).file.filter, "KSX bench desk(*.ksx)|*.ksx");
 
-    f.app.fMainForm->bench.PageImage.fill(0);
+    f.Main().bench.PageImage.fill(0);
     f.OpenPage(f.Path("page.ksx"));
     EXPECT_EQ(f.PageBytes(), page);
-    EXPECT_EQ(f.GridCells(), f.HexCells(f.app.fMainForm->bench.PageImage));
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.Main().bench.PageImage));
     EXPECT_TRUE(f.Writes().empty()) << "a page file is not sent to the chip";
 
     // On the IIC Device tab the device grid shows it.
@@ -112,7 +115,7 @@ TEST(PageFiles, ASavedNameGetsTheExtensionUnlessItHoldsItAlready) {
     };
     FilesBench f;
     const std::string page = CountingBytes(256, 9);
-    std::copy(page.begin(), page.end(), f.app.fMainForm->bench.PageImage.begin());
+    std::copy(page.begin(), page.end(), f.Main().bench.PageImage.begin());
     WriteBytes(f.Path("b.ksx"), std::string(1000, 'x'));  // replaced by exactly 256 bytes
     for (const auto& [chosen, written] : names) {
         f.Save(chosen);
@@ -124,21 +127,21 @@ TEST(PageFiles, ASavedNameGetsTheExtensionUnlessItHoldsItAlready) {
 
 TEST(PageFiles, AShortPageFileChangesOnlyItsOwnLengthAndACancelChangesNothing) {
     FilesBench f;
-    const std::array<uint8_t, 256> before = f.app.fMainForm->bench.PageImage;
+    const std::array<uint8_t, 256> before = f.Main().bench.PageImage;
     const std::string tenBytes = CountingBytes(10, 0xF0);
     WriteBytes(f.Path("short.ksx"), tenBytes);
     f.OpenPage(f.Path("short.ksx"));
     for (int reg = 0; reg < 256; ++reg) {
         const uint8_t expected = reg < 10 ? static_cast<uint8_t>(tenBytes[reg]) : before[reg];
-        EXPECT_EQ(f.app.fMainForm->bench.PageImage[reg], expected) << reg;
+        EXPECT_EQ(f.Main().bench.PageImage[reg], expected) << reg;
     }
-    EXPECT_EQ(f.GridCells(), f.HexCells(f.app.fMainForm->bench.PageImage));
+    EXPECT_EQ(f.GridCells(), f.HexCells(f.Main().bench.PageImage));
 
-    const std::array<uint8_t, 256> loaded = f.app.fMainForm->bench.PageImage;
+    const std::array<uint8_t, 256> loaded = f.Main().bench.PageImage;
     f.dialogs.AnswerOpenFile(std::nullopt);
     f.Main().tlOpen->Click();
     f.OpenPage(f.Path("missing.ksx"));
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage, loaded);
+    EXPECT_EQ(f.Main().bench.PageImage, loaded);
     EXPECT_TRUE(f.dialogs.Messages().empty()) << "an unreadable page file ends Open silently";
 }
 
@@ -150,7 +153,7 @@ TEST(PageFiles, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
     WriteBytes(old, "old bytes");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    f.app.fMainForm->bench.PageImage.fill(0x5A);
+    f.Main().bench.PageImage.fill(0x5A);
     // The user cannot write into the folder (root is made another user first).
     // What the child process answers: the messages it was shown.
     const std::string shown = testing_support::RunUnprivileged([&] {
@@ -333,14 +336,14 @@ TEST(PageFilesThroughTheRealDialog, TheFileTypePickedDecidesWhetherAFileRunsOrLo
     const fs::path script = f.Path("run.pro");
     const std::string text = "*/\n_SET, 0x02, _A, 0x10, 0x5A, 0xA5,\n_END,";
     WriteBytes(script, text);
-    const std::array<uint8_t, 256> before = f.app.fMainForm->bench.PageImage;
+    const std::array<uint8_t, 256> before = f.Main().bench.PageImage;
 
     f.user.Answer(vex::PageFiles::kScriptFilter, script.string());
     f.Main().tlOpen->Click();
     EXPECT_EQ(f.Writes(), (RegisterWrites{{0x10, 0x5A}, {0x11, 0xA5}}));
     const auto t = f.Transactions();
     EXPECT_NE(std::find(t.begin(), t.end(), "S @6A+ 00+ A5+ P"), t.end()) << "the script's writes on the bus";
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage, before) << "a script is not loaded";
+    EXPECT_EQ(f.Main().bench.PageImage, before) << "a script is not loaded";
 
     // The same file through the page-file type: its bytes are the page.
     f.mark = f.board.scaler.Writes().size();

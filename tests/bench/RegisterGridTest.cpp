@@ -72,14 +72,14 @@ TEST_P(RegisterGridPerLink, EnterWritesTheRegisterOnceAndMovingOnReadsItBack) {
         EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0x74, 0x31, 0xA5, 0x00}}));
     }
     EXPECT_EQ(f.Writes(), (RegisterWrites{{0x31, 0xA5}}));
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage[0x31], 0xA5);
+    EXPECT_EQ(f.Main().bench.PageImage[0x31], 0xA5);
     EXPECT_EQ(f.app.cellRecord.LastWrittenValue, 0xA5);
 
     // The chip changes the register by itself; leaving the cell shows it.
     f.board.scaler.Set(0x31, 0x3C);
     f.Select(0x42);
     EXPECT_EQ(f.Grid().Cells(2, 4), "3C");
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage[0x31], 0x3C);
+    EXPECT_EQ(f.Main().bench.PageImage[0x31], 0x3C);
 }
 
 TEST(RegisterGrid, TheDataPortOfTheTimingControllerGetsTheLastWrittenIndexFirst) {
@@ -116,10 +116,10 @@ TEST(RegisterGrid, ASelectionInTheDeviceGridReadsTheScalerIntoTheRegisterGridOnl
     GridBench f;
     f.Select(0x31);
     f.board.scaler.Set(0x31, 0x3C);
-    f.app.fMainForm->bench.PageImage[0x31] = 0xEE;  // the device's byte on the IIC Device tab
+    f.Main().bench.PageImage[0x31] = 0xEE;  // the device's byte on the IIC Device tab
     f.Main().iicDevice->sgIIC->ClickCell(5, 5);
     EXPECT_EQ(f.Grid().Cells(2, 4), "3C");
-    EXPECT_EQ(f.app.fMainForm->bench.PageImage[0x31], 0xEE);
+    EXPECT_EQ(f.Main().bench.PageImage[0x31], 0xEE);
 }
 
 TEST(RegisterGrid, F1WithoutAHelpFileSaysSoAndOpensNothing) {
@@ -151,7 +151,7 @@ TEST(RegisterGrid, F1OpensTheRegistersHelpWhichFollowsTheSelectionUntilClosed) {
 TEST(RegisterGrid, TheLargeModelsShowTheirFixedTopicUntilTheFullDocumentIsUnlocked) {
     GridBench f;
     f.app.fAdvancedSettingForm->Edit1->SetText(BENCHDESK_HELP_FIXTURE);
-    f.app.fMainForm->controlRegister->ModelSlot = 10;
+    f.Main().controlRegister->ModelSlot = 10;
     f.Select(0x31);
     f.Grid().PressKey(Qt::Key_F1);
     EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/slot10.htm");
@@ -189,7 +189,7 @@ QColor ShownColour(ui::StringGrid& grid, uint8_t reg) {
 TEST(RegisterMarks, EveryReadRepaintsTheMarksOfCellsWhoseTextStaysTheSame) {
     GridBench f;
     f.Main().controlRegister->ColorMark->click();
-    ASSERT_EQ(f.app.fMainForm->controlRegister->ColorMarkEnabled, 1);
+    ASSERT_EQ(f.Main().controlRegister->ColorMarkEnabled, 1);
     vex::ControlRegisterPage& page = *f.Main().controlRegister;
     const QColor red(255, 0, 0);
     const auto redCells = [&] {
