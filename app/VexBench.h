@@ -8,7 +8,6 @@
 // host. main() builds one on the real or the simulated board; each test
 // builds its own, so no state is shared between runs.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
