@@ -88,40 +88,85 @@ VexBench::~VexBench() {
     selfHandle_.reset();
     // Windows parented into other windows are released by their owners here;
     // destroy them child-first so no window deletes another one twice.
-    if (AdjustWindow) AdjustWindow->SetParentWidget(nullptr);
+    if (TAdjustWindow* bits = AdjustWindow.IfMade()) bits->SetParentWidget(nullptr);
 }
 
+namespace {
+
+// Arms a window that is wired to no other: made alone on first use.
+template <class F>
+void ArmAlone(ui::LazyForm<F>& slot, VexBench& app) {
+    slot.Arm([&slot, &app] {
+        slot.Adopt(ui::CreateForm<F>(app));
+        slot.RunWaitingSteps();
+    });
+}
+
+}  // namespace
+
 void VexBench::CreateWindows() {
-    fConfigForm = ui::CreateForm<TfConfigForm>(*this);
-    fISP_Form = ui::CreateForm<TfISP_Form>(*this);
-    fISP2_Form = ui::CreateForm<TfISP2_Form>(*this);
-    fMainForm = ui::CreateForm<TfMainForm>(*this);
-    fInfoForm = ui::CreateForm<TfInfoForm>(*this);
-    HintForm1 = ui::CreateForm<THintForm1>(*this);
-    Form_LD = ui::CreateForm<TForm_LD>(*this);
-    Form_AccressPort = ui::CreateForm<TForm_AccressPort>(*this);
-    fEDID = ui::CreateForm<TfEDID>(*this);
-    Form1 = ui::CreateForm<TForm1>(*this);
-    Form2 = ui::CreateForm<TForm2>(*this);
-    Sflash = ui::CreateForm<TSflash>(*this);
-    TFormSearch = ui::CreateForm<TTFormSearch>(*this);
-    SflashVEK = ui::CreateForm<TSflashVEK>(*this);
-    TestForm = ui::CreateForm<TTestForm>(*this);
-    CompResult = ui::CreateForm<TCompResult>(*this);
-    fAdvancedSettingForm = ui::CreateForm<TAdvancedSetting>(*this);
-    MeasureResult = ui::CreateForm<TMeasureResult>(*this);
-    AdjustWindow = ui::CreateForm<TAdjustWindow>(*this);
-    CompareAllForm = ui::CreateForm<TCompareAllForm>(*this);
-    LoadCompareFiles = ui::CreateForm<TLoadCompareFiles>(*this);
-    Form3 = ui::CreateForm<TForm3>(*this);
-    WaittingMessageBox = ui::CreateForm<TWaittingMessageBox>(*this);
+    // Start-up shows the connection window and fills the advanced settings
+    // window; every other window is made when first used, in its group.
+    fConfigForm.Adopt(ui::CreateForm<TfConfigForm>(*this));
+    ArmAlone(fISP_Form, *this);
+    ArmAlone(fISP2_Form, *this);
+    // The main window's program-wide values are set at its place in the
+    // start-up order, made or not.
+    TfMainForm::SetProgramStartValues(*this);
+    const auto bench = [this] { MakeBenchWindows(); };
+    fMainForm.Arm(bench);
+    ArmAlone(fInfoForm, *this);
+    ArmAlone(HintForm1, *this);
+    const auto ksx7310 = [this] { MakeKsx7310Windows(); };
+    Form_LD.Arm(ksx7310);
+    Form_AccressPort.Arm(bench);
+    const auto edid = [this] { MakeEdidWindows(); };
+    fEDID.Arm(edid);
+    Form1.Arm(edid);
+    ArmAlone(Form2, *this);
+    Sflash.Arm(ksx7310);
+    TFormSearch.Arm(bench);
+    SflashVEK.Arm(ksx7310);
+    TestForm.Arm(bench);
+    CompResult.Arm(bench);
+    fAdvancedSettingForm.Adopt(ui::CreateForm<TAdvancedSetting>(*this));
+    ArmAlone(MeasureResult, *this);
+    AdjustWindow.Arm(bench);
+    CompareAllForm.Arm(bench);
+    LoadCompareFiles.Arm(bench);
+    Form3.Arm(bench);
+    WaittingMessageBox.Arm(bench);
+
+    // The KSX 7320 window finds the writer files through the chooser, which
+    // is made when the window first asks.
+    fISP2_Form.Apply([this](TfISP2_Form& window) {
+        window.AttachWriterFiles({[this](int row) { return Form_LD->WriterFileOpenedPath[row]; },
+                                  [this](int row) { return Form_LD->WriterFileLoaded[row] != 0; },
+                                  [this] {
+                                      Form_LD->SetLayout(TForm_LD::kTwoWriterLayout);
+                                      Form_LD->ShowModal();
+                                  }});
+    });
+}
+
+void VexBench::MakeBenchWindows() {
+    if (benchWindowsMade_) return;
+    benchWindowsMade_ = true;
+    fMainForm.Adopt(ui::CreateForm<TfMainForm>(*this));
+    Form_AccressPort.Adopt(ui::CreateForm<TForm_AccressPort>(*this));
+    TFormSearch.Adopt(ui::CreateForm<TTFormSearch>(*this));
+    TestForm.Adopt(ui::CreateForm<TTestForm>(*this));
+    CompResult.Adopt(ui::CreateForm<TCompResult>(*this));
+    AdjustWindow.Adopt(ui::CreateForm<TAdjustWindow>(*this));
+    CompareAllForm.Adopt(ui::CreateForm<TCompareAllForm>(*this));
+    LoadCompareFiles.Adopt(ui::CreateForm<TLoadCompareFiles>(*this));
+    Form3.Adopt(ui::CreateForm<TForm3>(*this));
+    WaittingMessageBox.Adopt(ui::CreateForm<TWaittingMessageBox>(*this));
 
     // The Control Register page works the bit editor and the access-port
     // window, the IIC Device page the "MCU Reset" window, all made after the
     // main window.
     fMainForm->iicDevice->mcuResetWindow = Form3.get();
-    // The EDID window reports its EEPROM transfers in Form1.
-    fEDID->Form1 = Form1.get();
     ControlRegisterPage& registers = *fMainForm->controlRegister;
     registers.bitEditor = AdjustWindow.get();
     registers.accessPortWindow = Form_AccressPort.get();
@@ -135,24 +180,50 @@ void VexBench::CreateWindows() {
     AdjustWindow->Attach(registers);
     fMainForm->debugMessage->searchWindow = TFormSearch.get();
     TFormSearch->Attach(*fMainForm->debugMessage);
-    Sflash->AttachWriterFileChooser(*Form_LD);
-    SflashVEK->AttachWriterFileChooser(*Form_LD);
-    fISP2_Form->AttachWriterFiles({[this](int row) { return Form_LD->WriterFileOpenedPath[row]; },
-                                   [this](int row) { return Form_LD->WriterFileLoaded[row] != 0; },
-                                   [this] {
-                                       Form_LD->SetLayout(TForm_LD::kTwoWriterLayout);
-                                       Form_LD->ShowModal();
-                                   }});
     fMainForm->phaseSearch->manualWindow = TestForm.get();
+
+    for (ui::LazyFormBase* slot : std::initializer_list<ui::LazyFormBase*>{
+             &fMainForm, &Form_AccressPort, &TFormSearch, &TestForm, &CompResult, &AdjustWindow, &CompareAllForm,
+             &LoadCompareFiles, &Form3, &WaittingMessageBox})
+        slot->RunWaitingSteps();
 }
 
-std::vector<ui::Form*> VexBench::Windows() const {
-    return {fConfigForm.get(),      fISP_Form.get(),          fISP2_Form.get(),     fMainForm.get(),
-            fInfoForm.get(),        HintForm1.get(),          Form_LD.get(),        Form_AccressPort.get(),
-            fEDID.get(),            Form1.get(),              Form2.get(),          Sflash.get(),
-            TFormSearch.get(),      SflashVEK.get(),          TestForm.get(),       CompResult.get(),
-            fAdvancedSettingForm.get(), MeasureResult.get(),  AdjustWindow.get(),   CompareAllForm.get(),
-            LoadCompareFiles.get(), Form3.get(),              WaittingMessageBox.get()};
+void VexBench::MakeEdidWindows() {
+    if (edidWindowsMade_) return;
+    edidWindowsMade_ = true;
+    fEDID.Adopt(ui::CreateForm<TfEDID>(*this));
+    Form1.Adopt(ui::CreateForm<TForm1>(*this));
+    // The EDID window reports its EEPROM transfers in Form1.
+    fEDID->Form1 = Form1.get();
+    fEDID.RunWaitingSteps();
+    Form1.RunWaitingSteps();
+}
+
+void VexBench::MakeKsx7310Windows() {
+    if (ksx7310WindowsMade_) return;
+    ksx7310WindowsMade_ = true;
+    Form_LD.Adopt(ui::CreateForm<TForm_LD>(*this));
+    Sflash.Adopt(ui::CreateForm<TSflash>(*this));
+    SflashVEK.Adopt(ui::CreateForm<TSflashVEK>(*this));
+    Sflash->AttachWriterFileChooser(*Form_LD);
+    SflashVEK->AttachWriterFileChooser(*Form_LD);
+    Form_LD.RunWaitingSteps();
+    Sflash.RunWaitingSteps();
+    SflashVEK.RunWaitingSteps();
+}
+
+std::vector<ui::LazyFormBase*> VexBench::WindowSlots() {
+    return {&fConfigForm,      &fISP_Form,          &fISP2_Form,     &fMainForm,      &fInfoForm,
+            &HintForm1,        &Form_LD,            &Form_AccressPort, &fEDID,        &Form1,
+            &Form2,            &Sflash,             &TFormSearch,    &SflashVEK,      &TestForm,
+            &CompResult,       &fAdvancedSettingForm, &MeasureResult, &AdjustWindow,  &CompareAllForm,
+            &LoadCompareFiles, &Form3,              &WaittingMessageBox};
+}
+
+std::vector<ui::Form*> VexBench::Windows() {
+    std::vector<ui::Form*> windows;
+    for (ui::LazyFormBase* slot : WindowSlots()) windows.push_back(slot->MakeForm());
+    return windows;
 }
 
 int VexBench::Run() {
@@ -205,11 +276,18 @@ std::string VexBench::HelpFilePathSetting() { return fAdvancedSettingForm ? fAdv
 
 int VexBench::IicSpeedPosition() { return fAdvancedSettingForm ? fAdvancedSettingForm->TrackBar1->Position() : 0; }
 
-void VexBench::StopDebugMonitor() { fMainForm->debugMessage->StopMonitorIfRunning(); }
+// The monitor runs on the main window's Debug Message tab: before the main
+// window is made, nothing runs.
+void VexBench::StopDebugMonitor() {
+    if (TfMainForm* main = fMainForm.IfMade()) main->debugMessage->StopMonitorIfRunning();
+}
 
 void VexBench::StartDebugMonitor() { fMainForm->debugMessage->MonitorStartClick(); }
 
-bool VexBench::DebugMonitorRunning() { return fMainForm->debugMessage->MonitorStop->Enabled(); }
+bool VexBench::DebugMonitorRunning() {
+    const TfMainForm* main = fMainForm.IfMade();
+    return main != nullptr && main->debugMessage->MonitorStop->Enabled();
+}
 
 void VexBench::SendUsbRate(uint8_t rate) { fConfigForm->SendUsbRate(rate); }
 

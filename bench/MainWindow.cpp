@@ -66,20 +66,22 @@ TfMainForm::TfMainForm(VexContext& app)
     SetClientSize(kDesignWidth, kDesignHeight);
     ConnectHandlers();
 
-    app_.link.lpt.LptLoadInpout();
-    app_.PageMask = 1;
-    app_.ColorMarkEnabled = 0;
-    // The register metadata tables are constants of the program and need no
-    // building; the register help opens its file on first use.
-    app_.IspRunReady = 0;
-    app_.bench.BitEditorFill = 0;
-    for (const ScalerModelRow& model : ScalerModelTable()) {
-        app_.CrystalIndexByType[static_cast<size_t>(&model - ScalerModelTable().data())] = model.crystal;
-    }
-    app_.DirectDeviceAddress = 0x94;
-
     // Key preview: the window sees each of its keys before its controls.
     if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+void TfMainForm::SetProgramStartValues(VexContext& app) {
+    app.link.lpt.LptLoadInpout();
+    app.PageMask = 1;
+    app.ColorMarkEnabled = 0;
+    // The register metadata tables are constants of the program and need no
+    // building; the register help opens its file on first use.
+    app.IspRunReady = 0;
+    app.bench.BitEditorFill = 0;
+    for (const ScalerModelRow& model : ScalerModelTable()) {
+        app.CrystalIndexByType[static_cast<size_t>(&model - ScalerModelTable().data())] = model.crystal;
+    }
+    app.DirectDeviceAddress = 0x94;
 }
 
 TfMainForm::~TfMainForm() {

@@ -62,6 +62,10 @@ public:
 
     explicit TfMainForm(VexContext& app);
     ~TfMainForm() override;
+    // The program-wide values the main window's creation sets at start-up;
+    // the program sets them at the window's place in the start-up order,
+    // whether the window is made then or later.
+    static void SetProgramStartValues(VexContext& app);
 
     // Tool bar, in button order.
     QToolBar* ToolBar1;

@@ -69,6 +69,32 @@ TEST(StartupRestore, StoredValuesLandInTheControls) {
     EXPECT_TRUE(f.dialogs.Calls().empty());
 }
 
+// Start-up makes only the windows it shows or fills; every other window is
+// made on first use and must come out as start-up would have left it.
+TEST(StartupRestore, OtherWindowsAreMadeOnFirstUseAsStartUpWouldHaveLeftThem) {
+    VexFixture f;
+    f.Start();
+    std::vector<std::string> made;
+    for (const ui::LazyFormBase* slot : f.app.WindowSlots()) made.push_back(slot->Made() ? "made" : "-");
+    EXPECT_EQ(made, (std::vector<std::string>{"made", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-",
+                                              "-", "-", "made", "-", "-", "-", "-", "-", "-"}));
+
+    vex::TAdjustWindow& bits = *f.app.AdjustWindow;  // made with the main window
+    ASSERT_TRUE(f.app.fMainForm.Made());
+    EXPECT_EQ(bits.parentWidget(), f.app.fMainForm->controlRegister->Panel16);
+    EXPECT_FALSE(bits.isHidden());
+
+    const std::vector<ui::Form*> windows = f.app.Windows();
+    ASSERT_EQ(windows.size(), 23u);
+    int versioned = 0;
+    for (ui::Form* window : windows) {
+        const std::string caption = window->Caption();
+        versioned += caption.size() > 5 && caption.substr(caption.size() - 5) == " v6.4";
+        EXPECT_EQ(caption.find(" v6.4 v6.4"), std::string::npos) << caption;
+    }
+    EXPECT_EQ(versioned, 20) << "all but the v6.0 edition and the two message boxes";
+}
+
 TEST(StartupRestore, OutOfRangeAndMissingValuesGiveDefaultsThatAreStoredBack) {
     struct Case {
         const char* name;
