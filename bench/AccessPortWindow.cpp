@@ -16,6 +16,7 @@
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/Keys.h"
 
 namespace vex {
 
@@ -24,8 +25,7 @@ namespace {
 constexpr int kGridCols = 17;
 constexpr int kGridRows = 6;
 constexpr int kColumns = 16;
-constexpr int kWriteWait = 10;
-constexpr int kKeyF1 = 0x70;
+constexpr int kPortWriteWait = 10;
 // The page-7 bank register of the 0xCA port's help topics.
 constexpr uint8_t kHelpBankRegister = 0xC7;
 
@@ -148,7 +148,7 @@ std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
 
 void TForm_AccressPort::SelectPort(const PortFields& fields) {
     app_.link.RegWrite(fields.indexRegister, fields.indexValue);
-    app_.link.pacer().BusyWait(kWriteWait);
+    app_.link.pacer().BusyWait(kPortWriteWait);
 }
 
 void TForm_AccressPort::Button1Click() {
@@ -204,7 +204,7 @@ void TForm_AccressPort::Button2Click() {
     for (int k = 0; k < count; ++k) {
         const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
         app_.link.RegWrite(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
-        app_.link.pacer().BusyWait(kWriteWait);
+        app_.link.pacer().BusyWait(kPortWriteWait);
     }
 }
 
@@ -254,7 +254,7 @@ void TForm_AccressPort::AccressPortGridDrawCell(int col, int row, const QRect& r
 }
 
 void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) {
-    if (key != kKeyF1 || mainWindow_ == nullptr) return;
+    if (key != ui::vk::F1 || mainWindow_ == nullptr) return;
     const uint8_t indexValue = HexField(*AccressPortVal);
     const uint8_t dataRegister = HexField(*AccressPortPort);
     const int offset = OffsetOf(AccressPortGrid->Col(), AccressPortGrid->Row());
@@ -291,9 +291,9 @@ void TForm_AccressPort::ScrollBar1Scroll(int position) {
         std::lock_guard lock(app_.link.BusMutex());
         // The whole index value, bits outside the port's index mask included.
         app_.link.RegWrite(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
-        app_.link.pacer().BusyWait(kWriteWait);
+        app_.link.pacer().BusyWait(kPortWriteWait);
         app_.link.RegWrite(dataRegister, value);
-        app_.link.pacer().BusyWait(kWriteWait);
+        app_.link.pacer().BusyWait(kPortWriteWait);
     }
     AdjustValue->SetText(std::to_string(position));
     AWhexdata->SetCaption(HexByte(value));

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kBitBoxWidth = 30;
 // Busy-wait units after each register write.
-constexpr int kWriteWait = 10;
+constexpr int kBitWriteWait = 10;
 
 // A label that shows a changing value in blue, wide enough for its longest
 // text.
@@ -180,7 +180,7 @@ void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
     } else {
         link.RegWrite(reg, value);
     }
-    link.pacer().BusyWait(kWriteWait);
+    link.pacer().BusyWait(kBitWriteWait);
 }
 
 void TAdjustWindow::FillFromSelection(uint8_t reg) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kNoDump = "You should ReadAll registers first";
 constexpr const char* kBackupFilter = "Text files (*.txt)|*.TXT";
-constexpr const char* kOpenBackupFail = "Open Back Up file fail";
+constexpr const char* kCompareBackupFail = "Open Back Up file fail";
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void ControlRegisterPage::CompareAllClick() {
     BackupDumpPath = std::filesystem::is_regular_file(name, missing) ? name : std::string();
     std::ifstream backup(BackupDumpPath, std::ios::binary);
     if (BackupDumpPath.empty() || !backup) {
-        app_.services.dialogs.ShowMessage(kOpenBackupFail);
+        app_.services.dialogs.ShowMessage(kCompareBackupFail);
         return;
     }
     if (compare.CompareReadAllDumps(backup, current)) compare.Show();

@@ -19,6 +19,7 @@
 #include "link/ScalerModels.h"
 #include "ui/Canvas.h"
 #include "ui/Dialogs.h"
+#include "ui/Keys.h"
 
 namespace vex {
 
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kIndexPortWait = 10;
 constexpr int kReadBackWait = 20;
-constexpr int kKeyF1 = 0x70;
-constexpr const char* kNoHelpFile = "Can not find the help file!";
 
 void SendWriteFrame(Rs232Link& com, uint8_t reg, uint8_t value) { com.ComSendWrite(Rs232Link::kScalerAddress, reg, value); }
 
@@ -139,11 +138,11 @@ int32_t ControlRegisterPage::CurrentCellTopic() const {
 }
 
 void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
-    if (key != kKeyF1) return;
+    if (key != ui::vk::F1) return;
     RegisterHelp& help = *frame_.registerHelp;
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
-        app_.services.dialogs.MessageBox(kNoHelpFile, "", ui::MB_OK);
+        app_.services.dialogs.MessageBox(RegisterHelp::kNoHelpFileMessage, "", ui::MB_OK);
         return;
     }
     help.ShowTopic(CurrentCellTopic());

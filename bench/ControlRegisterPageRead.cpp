@@ -6,6 +6,7 @@
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/RegisterGrid.h"
+#include "bench/StatusTexts.h"
 #include "context/VexContext.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -17,9 +18,7 @@ namespace {
 constexpr uint8_t kReadControlRegister = 0x52;
 constexpr uint8_t kReadControlBit = 0x40;
 constexpr int kHaltSettle = 5;
-constexpr int kRowReplyWait = 120;
-constexpr const char* kReading = "Reading";
-constexpr const char* kDone = "  O.K.";
+constexpr int kPageRowReplyWait = 120;
 constexpr const char* kFailed = "  Read failed";
 
 void WritePageSelect(BoardLink& link, uint8_t page) {
@@ -44,7 +43,7 @@ bool LooksLikeDeadBus(const std::array<uint8_t, 256>& image) {
 bool ControlRegisterPage::ReadPageOverSerial() {
     BoardLink& link = app_.link;
     link.com.ComOpen();
-    const bool complete = link.com.ComReadRows(Rs232Link::kScalerAddress, 16, kRowReplyWait,
+    const bool complete = link.com.ComReadRows(Rs232Link::kScalerAddress, 16, kPageRowReplyWait,
                                                [this](int row, const ComReply& reply) {
                                                    TakeReplyRow(*sgCR, app_.bench.PageImage, row, reply);
                                                });
@@ -65,7 +64,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
 
     // The status repaints before the bus is taken: no window event may be
     // handled while the page read holds the bus.
-    lbStatus->SetCaption(kReading);
+    lbStatus->SetCaption(kReadingText);
     app_.ProcessMessages();
 
     bool ok = true;
@@ -114,7 +113,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
             WritePageSelect(link, page);
         }
     }
-    lbStatus->SetCaption(ok ? kDone : kFailed);
+    lbStatus->SetCaption(ok ? kDoneText : kFailed);
     return ok;
 }
 

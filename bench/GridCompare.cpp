@@ -15,7 +15,7 @@ namespace vex {
 
 namespace {
 
-constexpr const char* kErrorCaption = "error";
+constexpr const char* kCompareErrorCaption = "error";
 constexpr uint8_t kIdRegister = 0x00;
 
 struct PageCheck {
@@ -59,7 +59,7 @@ std::string GridCompare::DifferenceLine(uint8_t reg, uint8_t pageValue, uint8_t 
 bool GridCompare::SamePage() {
     const BenchState& bench = app_.bench;
     const auto say = [this](const char* message) {
-        app_.services.dialogs.MessageBox(message, kErrorCaption, ui::MB_OK);
+        app_.services.dialogs.MessageBox(message, kCompareErrorCaption, ui::MB_OK);
         return false;
     };
     if ((bench.PageImage[kIdRegister] >> 4) != (bench.CompareImage[kIdRegister] >> 4)) {

@@ -8,6 +8,7 @@
 
 #include "bench/IicDevicePage.h"
 #include "bench/McuResetWindow.h"
+#include "bench/StatusTexts.h"
 #include "context/VexContext.h"
 #include "link/HexText.h"
 
@@ -15,11 +16,7 @@ namespace vex {
 
 namespace {
 
-constexpr const char* kReading = "Reading";
-constexpr const char* kDone = "  O.K.";
-constexpr uint8_t kModeOneRegister = 0x90;
 constexpr uint8_t kModeOneValue = 0x40;
-constexpr uint8_t kModeTwoRegister = 0x6F;
 constexpr uint8_t kModeTwoValue = 0x80;
 constexpr uint8_t kResetRegister = 0xEE;
 constexpr uint8_t kResetValue = 0x02;
@@ -56,7 +53,7 @@ void IicDevicePage::EnableReading(bool enabled) {
 }
 
 void IicDevicePage::ApplyDeviceSelect() {
-    ShowStatus(kReading);
+    ShowStatus(kReadingText);
     app_.ProcessMessages();
     BenchState& bench = app_.bench;
     BoardLink& link = app_.link;
@@ -69,7 +66,7 @@ void IicDevicePage::ApplyDeviceSelect() {
         if (leave) LeaveDirectMode();
         ShowRememberedDevice(kThroughMcu);
         bench.DirectMode = 0;
-        ShowStatus(kDone);
+        ShowStatus(kDoneText);
         return;
     }
 
@@ -90,7 +87,7 @@ void IicDevicePage::ApplyDeviceSelect() {
             link.lpt.LptWriteBytes(3, kIicStart | kIicStop, command);
         }
     }
-    ShowStatus(kDone);
+    ShowStatus(kDoneText);
 }
 
 void IicDevicePage::LeaveDirectMode() {

@@ -22,11 +22,8 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kModeOneRegister = 0x90;
-constexpr uint8_t kModeTwoRegister = 0x6F;
 constexpr int kSendDataReadBack = 8;
 constexpr int kSendDataWaitMs = 80;
-constexpr uint8_t kUsbWriteFlag = 0x80;
 
 void SetTextColor(ui::Edit& edit, ui::BgrColor color) {
     QPalette palette = edit.palette();

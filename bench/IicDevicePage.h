@@ -72,6 +72,12 @@ public:
     void LeaveDirectMode();
 
 private:
+    // The control slave's direct-mode registers, and the bridge's flag byte
+    // of the page's device writes.
+    static constexpr uint8_t kModeOneRegister = 0x90;
+    static constexpr uint8_t kModeTwoRegister = 0x6F;
+    static constexpr uint8_t kUsbWriteFlag = 0x80;
+
     void BuildControls(ui::TabSheet& sheet);
     void ConnectHandlers();
     // Halts the MCU; false, with the message, when the address or the end

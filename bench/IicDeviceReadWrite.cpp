@@ -7,6 +7,7 @@
 
 #include "bench/IicDevicePage.h"
 #include "bench/RegisterGrid.h"
+#include "bench/StatusTexts.h"
 #include "context/VexContext.h"
 #include "link/HexText.h"
 #include "ui/Dialogs.h"
@@ -17,17 +18,14 @@ namespace {
 
 constexpr const char* kEmptyEdits = "Address and length can not be empty.";
 constexpr const char* kEmptyEditsCaption = "Error Operation";
-constexpr const char* kReading = "Reading";
 constexpr const char* kWriting = "Writing";
-constexpr const char* kDone = "  O.K.";
 constexpr const char* kReadFailed = "  Read failed";
 constexpr const char* kWriteFailed = "  Write failed";
 constexpr const char* kNotSent = "  Not sent: end over 7F";
 constexpr int kHaltRepeats = 3;
 constexpr int kHaltWait = 100;
-constexpr int kRowReplyWait = 600;
+constexpr int kDeviceRowReplyWait = 600;
 constexpr uint8_t kUsbDirectWriteFlag = 0x81;
-constexpr uint8_t kUsbWriteFlag = 0x80;
 // The bridge writes at most this many bytes to a device in one direct write.
 constexpr int kUsbDirectWriteLimit = 0x80;
 
@@ -57,7 +55,7 @@ void IicDevicePage::bbIICReadClick() {
     }
     link.ParseDeviceAddress(edAdress->Text());
     link.ParseDeviceEnd(edLength->Text());
-    ShowStatus(kReading);
+    ShowStatus(kReadingText);
     app_.ProcessMessages();
 
     const int item = rgDevice->ItemIndex();
@@ -71,7 +69,7 @@ void IicDevicePage::bbIICReadClick() {
         ok = link.DevReadViaMcu(0, link.DeviceEnd(), true, app_.bench.PageImage);
         ShowDeviceImage();
     }
-    ShowStatus(ok ? kDone : kReadFailed);
+    ShowStatus(ok ? kDoneText : kReadFailed);
 }
 
 bool IicDevicePage::ReadDirect(int item) {
@@ -105,7 +103,7 @@ bool IicDevicePage::ReadThroughMcuOverSerial() {
     // Whole rows are shown, also past the end; the image keeps them too, so
     // "Save" saves what the grid shows.
     const bool complete = link.com.ComReadRows(static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd() / 16 + 1,
-                                               kRowReplyWait, [this](int row, const ComReply& reply) {
+                                               kDeviceRowReplyWait, [this](int row, const ComReply& reply) {
                                                    TakeReplyRow(*sgIIC, app_.bench.PageImage, row, reply);
                                                });
     link.com.ComClose();
@@ -134,7 +132,7 @@ void IicDevicePage::bbIICWriteClick() {
         return;
     }
     const bool ok = rgDevice->ItemIndex() != kThroughMcu ? WriteDirect() : WriteThroughMcu();
-    ShowStatus(ok ? kDone : kWriteFailed);
+    ShowStatus(ok ? kDoneText : kWriteFailed);
 }
 
 bool IicDevicePage::WriteDirect() {

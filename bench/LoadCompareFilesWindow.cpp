@@ -18,8 +18,8 @@ namespace vex {
 namespace {
 
 constexpr const char* kDumpFilter = "Text files (*.txt)|*.TXT";
-constexpr const char* kOpenBackupFail = "open BackUp file fail";
-constexpr const char* kOpenCurrentFail = "Open Current file fail";
+constexpr const char* kLoadBackupFail = "open BackUp file fail";
+constexpr const char* kLoadCurrentFail = "Open Current file fail";
 
 bool Readable(const std::string& path) {
     if (path.empty()) return false;
@@ -141,12 +141,12 @@ void TLoadCompareFiles::CompareClick() {
     if (compareWindow_ == nullptr) return;
     std::ifstream backup(BackupPathBuffer, std::ios::binary);
     if (BackupPathBuffer.empty() || !backup) {
-        app_.services.dialogs.ShowMessage(kOpenBackupFail);
+        app_.services.dialogs.ShowMessage(kLoadBackupFail);
         return;
     }
     std::ifstream current(CurrentPathBuffer, std::ios::binary);
     if (CurrentPathBuffer.empty() || !current) {
-        app_.services.dialogs.ShowMessage(kOpenCurrentFail);
+        app_.services.dialogs.ShowMessage(kLoadCurrentFail);
         return;
     }
     if (compareWindow_->CompareReadAllDumps(backup, current)) {

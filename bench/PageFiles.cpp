@@ -17,7 +17,7 @@ namespace vex {
 namespace {
 
 constexpr size_t kPageBytes = 256;
-constexpr const char* kErrorCaption = "error";
+constexpr const char* kPageFileErrorCaption = "error";
 
 // Up to 256 bytes from the start of the file; nothing when it cannot be opened.
 std::optional<std::string> ReadPageBytes(const std::filesystem::path& path) {
@@ -98,7 +98,7 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         const std::optional<std::string> chosen = app_.services.dialogs.SaveFile(options);
         if (!chosen) {
             app_.services.dialogs.MessageBox("No output file was chosen: the script runs without saving what it reads.",
-                                             kErrorCaption, ui::MB_OK);
+                                             kPageFileErrorCaption, ui::MB_OK);
             return ScriptOutput::None;
         }
         // The extension is always added, even to a name that ends in it.
@@ -115,7 +115,7 @@ bool PageFiles::WriteOrSay(const std::filesystem::path& path, const std::string&
     std::string error;
     if (platform::WriteFileAtomically(path, bytes, &error)) return true;
     // The message names the file and what failed; the old file is untouched.
-    app_.services.dialogs.MessageBox(error, kErrorCaption, ui::MB_OK);
+    app_.services.dialogs.MessageBox(error, kPageFileErrorCaption, ui::MB_OK);
     return false;
 }
 
@@ -129,12 +129,12 @@ int32_t PageFiles::LoadCompareImage() {
     if (OpenDialog1FilterIndex == kScriptFilter) return 1;
     const std::optional<std::string> bytes = ReadPageBytes(*chosen);
     if (!bytes) {
-        app_.services.dialogs.MessageBox("can't not open file!", kErrorCaption, ui::MB_OK);
+        app_.services.dialogs.MessageBox("can't not open file!", kPageFileErrorCaption, ui::MB_OK);
         return 1;
     }
     for (size_t i = 0; i < bytes->size(); ++i) app_.bench.CompareImage[i] = static_cast<uint8_t>((*bytes)[i]);
     if (bytes->size() < kPageBytes) {
-        app_.services.dialogs.MessageBox("the file is incomplete", kErrorCaption, ui::MB_OK);
+        app_.services.dialogs.MessageBox("the file is incomplete", kPageFileErrorCaption, ui::MB_OK);
         return 1;
     }
     return 0;

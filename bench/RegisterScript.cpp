@@ -12,7 +12,7 @@ namespace vex {
 
 namespace {
 
-constexpr int kWriteWait = 120;
+constexpr int kScriptWriteWait = 120;
 constexpr size_t kMaxRecordBytes = 255;
 
 // The output script's header: eight rules for hand-written scripts, in
@@ -105,7 +105,7 @@ void RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count, co
     do {
         const uint8_t target = autoIncrement ? static_cast<uint8_t>(reg + i) : reg;
         link.RegWrite(target, data[i]);
-        link.pacer().BusyWait(kWriteWait);
+        link.pacer().BusyWait(kScriptWriteWait);
         ++i;
     } while (i < count);
 }

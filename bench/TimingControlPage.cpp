@@ -20,7 +20,6 @@ namespace vex {
 
 namespace {
 
-constexpr int kStepWait = 20;
 constexpr int kPanelWidth = 112;
 constexpr int kPanelHeight = 232;
 constexpr const char* kBadWindow = "Window number must be a whole number from 0 to 13; nothing was written.";
@@ -178,9 +177,9 @@ void TimingControlPage::WriteTconPanel(int panel) {
         tcon_->ComWriteTconWindow(*w, window);
     } else {
         link.McuStopBus();
-        link.pacer().BusyWait(kStepWait);
+        link.pacer().BusyWait(TimingController::kStepWait);
         tcon_->WriteTconWindow(*w, window);
-        link.pacer().BusyWait(kStepWait);
+        link.pacer().BusyWait(TimingController::kStepWait);
     }
 }
 
@@ -200,7 +199,7 @@ void TimingControlPage::bbTCONClick() {
     {
         std::lock_guard lock(link.BusMutex());
         link.McuStopBus();
-        link.pacer().BusyWait(kStepWait);
+        link.pacer().BusyWait(TimingController::kStepWait);
         bytes = tcon_->ReadTconCtrlAll();
     }
     for (int k = 0; k < kTconEditCount; ++k) edCR(k)->SetText(HexByte(bytes[static_cast<size_t>(k)]));

@@ -9,7 +9,6 @@ namespace vex {
 
 namespace {
 constexpr uint8_t kFetchCommand = 0x41;
-constexpr int kStepWait = 20;
 constexpr int kFrameWait = 10;
 constexpr int kFetchWait = 2;
 }  // namespace

@@ -35,6 +35,8 @@ uint8_t TconWindowIndex(int w);
 class TimingController {
 public:
     static constexpr int kWindowCount = 14;
+    // Busy-wait units after each register step of a window or control write.
+    static constexpr int kStepWait = 20;
 
     explicit TimingController(BoardLink& link) : link_(link) {}
 

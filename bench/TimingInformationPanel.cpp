@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "bench/ControlRegisterPage.h"
+#include "bench/StatusTexts.h"
 #include "context/VexContext.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -29,7 +30,7 @@ constexpr const char* kFieldLabels[kTimingFieldCount] = {
 
 constexpr uint8_t kMeasureControl = 0x52;
 constexpr uint8_t kMeasureStart = 0x20;
-constexpr uint8_t kReadControlBit = 0x40;
+constexpr uint8_t kMeasureReadBit = 0x40;
 constexpr uint8_t kSourceRegister = 0x47;
 constexpr uint8_t kInputRegister = 0x49;
 constexpr uint8_t kHighSelect = 0x58;
@@ -40,8 +41,7 @@ constexpr int kStartWaitMs = 50;
 constexpr int kPollWaitMs = 10;
 constexpr int kSettleMs = 25;
 constexpr const char* kMeasuring = "Measure";
-constexpr const char* kDone = "  O.K.";
-constexpr const char* kError = "Error";
+constexpr const char* kMeasureError = "Error";
 
 constexpr int kRowHeight = 24;
 constexpr int kLabelWidth = 140;
@@ -261,7 +261,7 @@ void TimingInformationPanel::MeasureClick() {
     EmptyMeasureFields(true);
 
     const auto showError = [this] {
-        SetField(kFieldMeasureResult, kError);
+        SetField(kFieldMeasureResult, kMeasureError);
         SetFieldRed(kFieldMeasureResult, true);
         EmptyMeasureFields(false);
     };
@@ -285,7 +285,7 @@ void TimingInformationPanel::MeasureClick() {
         return;
     }
     clock.Sleep(kSettleMs);
-    link.RegWrite(kMeasureControl, static_cast<uint8_t>(status[0] | kReadControlBit));
+    link.RegWrite(kMeasureControl, static_cast<uint8_t>(status[0] | kMeasureReadBit));
     clock.Sleep(kSettleMs);
 
     std::array<uint8_t, 256> m{};
@@ -296,7 +296,7 @@ void TimingInformationPanel::MeasureClick() {
     if (input != 3) page_.ComboBox4->SetItemIndex(input);
     if (MeasureFailed(m[0x52], m[0x54])) {
         showError();
-        page_.lbStatus->SetCaption(kDone);
+        page_.lbStatus->SetCaption(kDoneText);
         return;
     }
     SetField(kFieldMeasureResult, "Normal");
@@ -333,7 +333,7 @@ void TimingInformationPanel::MeasureClick() {
 
     link.RegWrite(kMeasureControl, saved[0]);
     ShowGridCell(kMeasureControl, saved[0]);
-    page_.lbStatus->SetCaption(kDone);
+    page_.lbStatus->SetCaption(kDoneText);
 }
 
 void TimingInformationPanel::sourceClick() {

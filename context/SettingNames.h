@@ -3,6 +3,8 @@
 // DWORD each under SettingsStore::kKey) and sections and keys of the INI
 // file. Every window that stores or loads a setting names it from here.
 
+#include <string>
+
 namespace vex::setting {
 
 // Registry values.
@@ -38,5 +40,8 @@ inline constexpr const char* kCompareCurrentSection = "CompareCurrentFilePath";
 inline constexpr const char* kCompareFileKey = "FileSavePath";
 inline constexpr const char* kPhaseSearchSection = "Phase Search", *kPhaseLogFolderKey = "PhaseLogFolder";
 inline constexpr const char *kWriterSection = "Writer", *kWriterEntryKey = "EntryKey";  // the writer's entry key (secret)
+// INI file: an ISP window's bank file, "File1" for bank 0, in the window's
+// own section.
+inline std::string FileKey(int bank) { return "File" + std::to_string(bank + 1); }
 
 }  // namespace vex::setting

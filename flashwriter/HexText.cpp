@@ -58,4 +58,6 @@ std::string ByteToHex(int value) {
 
 }  // namespace fileop
 
+std::string BasicStr(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+
 }  // namespace flashwriter

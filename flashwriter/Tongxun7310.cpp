@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "flashwriter/FlashPen.h"
+#include "flashwriter/HexText.h"
 #include "isp/image/Checksums.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
@@ -21,10 +22,8 @@ constexpr uint8_t kResult = 0xA3;
 constexpr uint8_t kBank1 = 0x40;
 constexpr uint8_t kBank2 = 0x60;
 constexpr uint8_t kMassErase = 0xC0;
-constexpr int kPageSize = 256;
+constexpr int kKsxPageSize = 256;
 constexpr int kHalfBitsBeforePageAck = 3;
-
-std::string BasicStr(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 std::string HexUpper(int value) {
     char text[16];
@@ -171,7 +170,7 @@ bool Tongxun7310::ProgramBank(int bank) {
     const std::string base = status_.Text();
     const std::string prefix = bank == 0 ? "Program BANK 1  " : "Program BANK 2  ";
     Write(kSelect, bank == 0 ? kBank1 : kBank2);
-    const int pages = LastAddress() / kPageSize + 1;
+    const int pages = LastAddress() / kKsxPageSize + 1;
     for (int page = 0; page < pages; ++page) {
         pen_.KsxPage = page;
         AddressWrite(kPageAddress, static_cast<uint8_t>(page), 0x00);
@@ -199,7 +198,7 @@ int Tongxun7310::ReadCrc(int bank) {
     const int32_t last = LastAddress();
     Write(kSelect, bank == 0 ? kBank1 : kBank2);
     AddressWrite(kPageAddress, 0, 0);
-    AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kPageSize), static_cast<uint8_t>(last % kPageSize));
+    AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kKsxPageSize), static_cast<uint8_t>(last % kKsxPageSize));
     if (!PollClear(kSelect, 0x08, kPollRereads)) {
         LinkError();
         return -1;

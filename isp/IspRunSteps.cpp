@@ -10,11 +10,15 @@ constexpr uint32_t kMonitorSettleMs = 100;
 
 void IspRunStart(VexContext& app) {
     app.link.ClearLinkCheck();
+    IspRunStopMonitor(app);
+    app.SendUsbRate(0);
+}
+
+void IspRunStopMonitor(VexContext& app) {
     if (app.DebugMonitorRunning()) {
         app.StopDebugMonitor();
         app.services.clock.Sleep(kMonitorSettleMs);
     }
-    app.SendUsbRate(0);
 }
 
 void IspRunEnd(VexContext& app) {

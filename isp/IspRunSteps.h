@@ -11,6 +11,9 @@ namespace vex {
 class VexContext;
 
 void IspRunStart(VexContext& app);
+// The start's monitor step alone: stops the debug-message monitor and lets
+// the board settle when it was running.
+void IspRunStopMonitor(VexContext& app);
 void IspRunEnd(VexContext& app);
 
 }  // namespace vex

@@ -22,17 +22,10 @@
 namespace vex {
 
 namespace {
-constexpr uint8_t kControlSlave = 0x94;
-constexpr uint8_t kAddressSlave = 0x96;
-constexpr uint32_t kMonitorSettleMs = 100;
+constexpr uint8_t kRunControlSlave = 0x94;
+constexpr uint8_t kRunAddressSlave = 0x96;
 constexpr uint32_t kWriterBankSpan = 65535;
 
-std::string Hex4(uint32_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text(4, '0');
-    for (int i = 3; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
-    return text;
-}
 }  // namespace
 
 void TSflash::FormKeyDown(int& key) {
@@ -60,14 +53,11 @@ void TSflash::bbTCONClick() {
         // The v6.0 edition leaves the USB rate alone; a reflashed MCU is
         // still checked anew.
         app_.link.ClearLinkCheck();
-        if (app_.DebugMonitorRunning()) {
-            app_.StopDebugMonitor();
-            app_.services.clock.Sleep(kMonitorSettleMs);
-        }
+        IspRunStopMonitor(app_);
     }
     PassNg->SetCaption("");
     if (edition_.standard) app_.ProcessMessages();
-    unit_->Slaves = IspSlavePair{kControlSlave, kAddressSlave};
+    unit_->Slaves = IspSlavePair{kRunControlSlave, kRunAddressSlave};
     runFailed_ = false;
     log_->Begin();
     unit_->LogLine = 0;
@@ -272,11 +262,8 @@ void TSflash::BitBtn1Click() {
     if (app_.Yielding()) return;
     IspRunGuard guard(app_);
     if (!guard.Acquired()) return;
-    if (app_.DebugMonitorRunning()) {
-        app_.StopDebugMonitor();
-        app_.services.clock.Sleep(kMonitorSettleMs);
-    }
-    unit_->Slaves = IspSlavePair{kControlSlave, kAddressSlave};
+    IspRunStopMonitor(app_);
+    unit_->Slaves = IspSlavePair{kRunControlSlave, kRunAddressSlave};
     if (!unit_->IspCheckLink7310() && !unit_->IspCheckLink7310()) {
         app_.ShowHint(McuIspUnit::kLinkError);
         return;
@@ -302,7 +289,7 @@ bool TSflash::ReadBackSum(int bank) {
     const std::string shown = (bank == 0 ? Code_1_CheckSum : Code_2_CheckSum)->Text();
     bool matched = false;
     if (high && low) {
-        const std::string sum = Hex4(static_cast<uint32_t>(*high) << 8 | *low);
+        const std::string sum = HexWord(static_cast<uint32_t>(*high) << 8 | *low);
         ShowLogLine(unit_->LogLine++, (bank == 0 ? "Read 64K CheckSum = 0x" : "Read 32K CheckSum = 0x") + sum);
         // Compared as text, as the user reads them.
         matched = sum == shown;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "context/SettingNames.h"
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
@@ -15,7 +16,9 @@
 #include "isp/IspSpaceKey.h"
 #include "isp/Ksx7320Unit.h"
 #include "isp/NewestFirmwareFile.h"
+#include "link/HexText.h"
 #include "ui/Button.h"
+#include "ui/Colors.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -39,19 +42,13 @@ constexpr const char* kExtendTrueSizeSetting = "KSX 7320 Extend true size";
 constexpr uint32_t kFullBank = 65536;
 constexpr uint32_t kHalfBank = 32768;
 constexpr int kSizeItems = 32;
-constexpr ui::BgrColor kRefreshColor = ui::Bgr(255, 255, 0);
 constexpr const char* kRefreshFailed = "refresh failed,please select manually!!";
 constexpr const char* kWriterRowNames[TfISP2_Form::kWriterRows] = {"LD_0", "LD_1", "LD_M2_0", "LD_M2_1"};
 // Loader indexes of the writer files LD_0, LD_1, LD_M2_0, LD_M2_1.
 constexpr int kWriterLoads[TfISP2_Form::kWriterRows] = {3, 4, 6, 7};
 
-std::string Hex4(uint32_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
-}
 
-std::string FileKey(int bank) { return "File" + std::to_string(bank + 1); }
+using setting::FileKey;
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -155,7 +152,7 @@ void TfISP2_Form::BuildControls() {
     PassNg->SetCaption("Pass");
     Button4 = new ui::Panel(this);
     Button4->SetCaption("Refresh");
-    Button4->SetColor(kRefreshColor);
+    Button4->SetColor(ui::color::Yellow);
     Button4->SetBevelWidth(2);
     Button4->SetBounds(500, lowerTop + 100, 75, 30);
 
@@ -709,7 +706,7 @@ bool TfISP2_Form::BankSequence(int bank) {
     }
     Log(name + " CRC OK.");
     Next();
-    Log("Calculate CkSum   0x" + Hex4(unit_->BankSum[bank]));
+    Log("Calculate CkSum   0x" + HexWord(unit_->BankSum[bank]));
     Next();
     const int32_t sum = unit_->IspReadChecksum7320(bank);
     if (sum < 0 || static_cast<uint16_t>(sum) != unit_->BankSum[bank]) {

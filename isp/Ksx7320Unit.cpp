@@ -11,7 +11,7 @@ namespace vex {
 
 namespace {
 constexpr uint8_t kBankSelects[3] = {0x40, 0x44, 0x60};
-uint8_t BankSelect(int bank) { return kBankSelects[bank == 1 || bank == 2 ? bank : 0]; }
+uint8_t BankSelect7320(int bank) { return kBankSelects[bank == 1 || bank == 2 ? bank : 0]; }
 constexpr IspSlavePair kWriterM1{0x94, 0x96};
 constexpr IspSlavePair kWriterM2{0x90, 0x92};
 }  // namespace
@@ -32,12 +32,12 @@ bool Ksx7320Unit::IspEraseMcu7320() {
 }
 
 bool Ksx7320Unit::IspProgramBank7320(int bank) {
-    return ProgramPages(BankSelect(bank), firmware::kPageCount, "Program Bank" + std::to_string(bank) + " ", true);
+    return ProgramPages(BankSelect7320(bank), firmware::kPageCount, "Program Bank" + std::to_string(bank) + " ", true);
 }
 
 int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
     const uint8_t command = bank == 1 ? 0xB0 : 0xA0;
-    const int32_t crc = RunEngine(BankSelect(bank), kIspUsbFlagAlternate, command, true, true);
+    const int32_t crc = RunEngine(BankSelect7320(bank), kIspUsbFlagAlternate, command, true, true);
     if (crc < 0) return crc;
     Log("Read CRC         0x" + Hex(static_cast<uint32_t>(crc), 4));
     NextLine();
@@ -46,7 +46,7 @@ int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
 
 int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
     const uint8_t command = bank == 1 ? 0x90 : 0x80;
-    const int32_t sum = RunEngine(BankSelect(bank), kIspUsbFlag, command, true, true);
+    const int32_t sum = RunEngine(BankSelect7320(bank), kIspUsbFlag, command, true, true);
     if (sum < 0) return sum;
     Log("Read CkSum         0x" + Hex(static_cast<uint32_t>(sum), 4));
     NextLine();

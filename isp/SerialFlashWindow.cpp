@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "context/SettingNames.h"
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
@@ -19,6 +20,7 @@
 #include "isp/image/Checksums.h"
 #include "isp/image/IntelHex.h"
 #include "ui/Button.h"
+#include "ui/Colors.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -38,7 +40,6 @@ constexpr const char* kBankButtonCaptions[TfISP_Form::kFixedBanks] = {
 constexpr const char* kNoExtraPath = "-1";
 constexpr uint8_t kControlSlave = SerialFlashIsp::kControlSlave;
 constexpr uint8_t kDataPort = 0x70;
-constexpr ui::BgrColor kRefreshColor = ui::Bgr(255, 255, 0);
 constexpr ui::BgrColor kHotLight = IspRunLog::kRunColor;
 
 std::string Hex(int value, int digits) {
@@ -47,7 +48,7 @@ std::string Hex(int value, int digits) {
     return text;
 }
 
-std::string FileKey(int bank) { return "File" + std::to_string(bank + 1); }
+using setting::FileKey;
 std::string CheckKey(int bank) { return "Check" + std::to_string(bank + 1); }
 
 // A path not chosen in a dialog is read by its name: "h" third from the end
@@ -155,7 +156,7 @@ void TfISP_Form::BuildControls() {
     PassNg->SetCaption("Pass");
     Button9 = new ui::Panel(this);
     Button9->SetCaption("Refresh");
-    Button9->SetColor(kRefreshColor);
+    Button9->SetColor(ui::color::Yellow);
     Button9->SetBevelWidth(2);
     Button9->SetBounds(490, lowerTop + 100, 75, 30);
     Button9->OnMouseDown = [this](Qt::MouseButton, int, int) { Button9MouseDown(); };

@@ -43,12 +43,6 @@ constexpr int kWeekMax = 53;
 constexpr int kYearMin = 1990;
 constexpr int kYearMax = 1990 + 255;
 
-std::string TwoHex(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
-
 std::string Hex(int value) {
     char text[8];
     std::snprintf(text, sizeof text, "%X", value & 0xFF);
@@ -158,8 +152,8 @@ void DDcTool::BuildControls() {
     const int top = menuBar->BarHeight() + 4;
     SetClientSize(579, top + 544);
     // The grid: 8 rows of 16 cells.
-    for (int c = 0; c < 16; ++c) ui::NewLabel(this, TwoHex(c), 30 + 19 * c, top + 4);
-    for (int r = 0; r < 8; ++r) ui::NewLabel(this, TwoHex(r), 6, top + 26 + 26 * r);
+    for (int c = 0; c < 16; ++c) ui::NewLabel(this, platform::HexByte(c), 30 + 19 * c, top + 4);
+    for (int r = 0; r < 8; ++r) ui::NewLabel(this, platform::HexByte(r), 6, top + 26 + 26 * r);
     for (int i = 0; i < 128; ++i) {
         auto* cell = new KeyUpEdit(this);
         cell->SetBounds(26 + 19 * (i % 16), top + 22 + 26 * (i / 16), 17, 25);
@@ -313,7 +307,7 @@ void DDcTool::Form_Load() {
     Show_Ddc_Info();
 }
 
-void DDcTool::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(TwoHex(value)); }
+void DDcTool::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(platform::HexByte(value)); }
 
 void DDcTool::EDID_Read_Data_Show() {
     program_.Ddc.Check_Sum_128();

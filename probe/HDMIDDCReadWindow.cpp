@@ -1,21 +1,12 @@
 #include "probe/HDMIDDCReadWindow.h"
 
-#include <cstdio>
-
+#include "platform/AsciiText.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/MenuBar.h"
 
 namespace probe {
-
-namespace {
-std::string TwoHex(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
-}  // namespace
 
 HDMIDDCRead::HDMIDDCRead(ui::Dialogs& dialogs) : ui::Form(dialogs) {
     SetCaption("HDMI DDC Data Show");
@@ -24,8 +15,8 @@ HDMIDDCRead::HDMIDDCRead(ui::Dialogs& dialogs) : ui::Form(dialogs) {
     menuBar->AddMenu("Help")->AddItem("About");
     const int top = menuBar->BarHeight() + 8;
     SetClientSize(40 + 16 * 22, top + 24 + 16 * 24);
-    for (int c = 0; c < 16; ++c) ui::NewLabel(this, TwoHex(c), 40 + 22 * c, top);
-    for (int r = 0; r < 16; ++r) ui::NewLabel(this, TwoHex(r), 10, top + 24 + 24 * r);
+    for (int c = 0; c < 16; ++c) ui::NewLabel(this, platform::HexByte(c), 40 + 22 * c, top);
+    for (int r = 0; r < 16; ++r) ui::NewLabel(this, platform::HexByte(r), 10, top + 24 + 24 * r);
     for (int i = 0; i < 256; ++i) {
         auto* cell = new ui::Edit(this);
         cell->SetBounds(36 + 22 * (i % 16), top + 20 + 24 * (i / 16), 20, 22);
@@ -34,6 +25,6 @@ HDMIDDCRead::HDMIDDCRead(ui::Dialogs& dialogs) : ui::Form(dialogs) {
     }
 }
 
-void HDMIDDCRead::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(TwoHex(value)); }
+void HDMIDDCRead::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(platform::HexByte(value)); }
 
 }  // namespace probe

@@ -17,7 +17,7 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kPageSelect = 0xA0;
+using sdram::kPageSelect;
 
 std::string Hex2(uint8_t value) {
     char text[4];
@@ -25,7 +25,7 @@ std::string Hex2(uint8_t value) {
     return text;
 }
 
-ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& text, int left, int top, int width) {
+ui::Edit* NewManualField(QWidget* parent, const std::string& name, const std::string& text, int left, int top, int width) {
     auto* edit = new ui::Edit(parent);
     edit->setObjectName(QString::fromStdString(name));
     edit->SetText(text);
@@ -39,17 +39,17 @@ TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app
     SetCaption("TestForm");
     SetClientSize(500, 330);
     ui::NewLabel(this, "0xA5:SDR_CAS_LATN", 8, 12);
-    M_SDR_CAS_LATN = NewField(this, "M_SDR_CAS_LATN", "", 130, 10, 30);
+    M_SDR_CAS_LATN = NewManualField(this, "M_SDR_CAS_LATN", "", 130, 10, 30);
     Button1 = ui::NewButton(this, "+", 166, 8, 25);
     Button2 = ui::NewButton(this, "-", 194, 8, 25);
     ui::NewLabel(this, "0xC0:SDR_CLK_DLY", 8, 42);
-    M_SDR_CLK_DLY = NewField(this, "M_SDR_CLK_DLY", "", 130, 40, 30);
+    M_SDR_CLK_DLY = NewManualField(this, "M_SDR_CLK_DLY", "", 130, 40, 30);
     Button5 = ui::NewButton(this, "+", 166, 38, 25);
     Button7 = ui::NewButton(this, "-", 194, 38, 25);
     ui::NewLabel(this, "0xC1~C4:SDR_D_DLY", 8, 72);
     for (int lane = 0; lane < 4; ++lane) {
         ui::NewLabel(this, "D" + std::to_string(lane), 130 + 36 * lane, 72);
-        M_SDR_DLY[lane] = NewField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", 130 + 36 * lane, 90, 30);
+        M_SDR_DLY[lane] = NewManualField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", 130 + 36 * lane, 90, 30);
     }
     Button4 = ui::NewButton(this, "+", 276, 88, 25);
     Button6 = ui::NewButton(this, "-", 304, 88, 25);
@@ -58,15 +58,15 @@ TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app
 
     Button9 = ui::NewButton(this, "MCU access", 8, 160, 110);
     ui::NewLabel(this, "Value", 124, 164);
-    R_FIFO_Value = NewField(this, "R_FIFO_Value", "255", 170, 160, 40);
+    R_FIFO_Value = NewManualField(this, "R_FIFO_Value", "255", 170, 160, 40);
     ui::NewLabel(this, "FIFO count", 216, 164);
-    R_FIFO_count = NewField(this, "R_FIFO_count", "64", 290, 160, 40);
+    R_FIFO_count = NewManualField(this, "R_FIFO_count", "64", 290, 160, 40);
     ui::NewLabel(this, "bank", 8, 194);
-    R_SDRAM_bank = NewField(this, "R_SDRAM_bank", "0", 40, 190, 40);
+    R_SDRAM_bank = NewManualField(this, "R_SDRAM_bank", "0", 40, 190, 40);
     ui::NewLabel(this, "row", 90, 194);
-    R_SDRAM_row = NewField(this, "R_SDRAM_row", "0", 120, 190, 40);
+    R_SDRAM_row = NewManualField(this, "R_SDRAM_row", "0", 120, 190, 40);
     ui::NewLabel(this, "col", 170, 194);
-    R_SDRAM_col = NewField(this, "R_SDRAM_col", "0", 196, 190, 40);
+    R_SDRAM_col = NewManualField(this, "R_SDRAM_col", "0", 196, 190, 40);
 
     auto* od = ui::NewGroupBox(this, "OD test", 8, 222, 484, 100);
     Button10 = ui::NewButton(od, "OD + compression", 8, 20, 150);

@@ -15,7 +15,7 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kPageSelect = 0xA0;
+using sdram::kPageSelect;
 constexpr uint8_t kPatterns[4] = {0x33, 0x55, 0xAA, 0xCC};
 constexpr int kMaxDelay = 31;
 

@@ -112,6 +112,11 @@ struct PhaseSweepResult {
     std::string message;         // a refusal or failure to show instead of the results
 };
 
+namespace sdram {
+// The SDRAM interface's page register.
+inline constexpr uint8_t kPageSelect = 0xA0;
+}  // namespace sdram
+
 class PhaseSearchEngine {
 public:
     PhaseSearchEngine(BoardLink& link, platform::Clock& clock);

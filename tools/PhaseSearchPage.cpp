@@ -26,7 +26,7 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kPageSelect = 0xA0;
+using sdram::kPageSelect;
 constexpr const char* kAccessFailed = "Warning!!SDRAM access failed";
 
 std::string Hex2(uint32_t value) {

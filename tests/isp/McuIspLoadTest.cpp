@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testing_support::IntelHexOf;
-const auto Hex = testing_support::UpperHex;
+using testing_support::UpperHex;
 using Target = board::SimBoard::IspTarget;
 using testing_support::FakeMcuControls;
 using testing_support::McuIspFixture;
@@ -62,7 +62,7 @@ TEST_F(McuIspLoadTest, SixtyFourKilobyteBanks) {
     EXPECT_EQ(unit7310.PromLength, 65536u);
     const Bytes bank(longFile.begin(), longFile.begin() + 65536);
     EXPECT_EQ(unit7310.BankSum[0], ByteSumPadded(bank, 65536));
-    EXPECT_EQ(controls.shown, (Shown{{"Prom0", "65536"}, {"Sum0", Hex(unit7310.BankSum[0], 4)}}));
+    EXPECT_EQ(controls.shown, (Shown{{"Prom0", "65536"}, {"Sum0", UpperHex(unit7310.BankSum[0], 4)}}));
 
     // The 7320 counts one byte past it and refuses the file.
     controls.shown.clear();
@@ -77,7 +77,7 @@ TEST_F(McuIspLoadTest, SixtyFourKilobyteBanks) {
     EXPECT_EQ(unit7320.BankLength[1], 1000u);
     EXPECT_EQ(unit7320.BankSum[1], firmware::WordSum16(unit7320.BankImage(), 65536));
     EXPECT_EQ(controls.shown,
-              (Shown{{"File1", "1000"}, {"Prom1", "65536"}, {"Sum1", Hex(unit7320.BankSum[1], 4)}}));
+              (Shown{{"File1", "1000"}, {"Prom1", "65536"}, {"Sum1", UpperHex(unit7320.BankSum[1], 4)}}));
     EXPECT_EQ(controls.messages, std::vector<std::string>{});
 }
 
@@ -142,7 +142,7 @@ TEST_F(McuIspLoadTest, ExtendBankTrueSize) {
         }
         EXPECT_EQ(controls.shown, (Shown{{"File" + std::to_string(bank), std::to_string(c.length)},
                                          {"Prom" + std::to_string(bank), std::to_string(c.trueSize)},
-                                         {"Sum" + std::to_string(bank), Hex(sum, 4)}}));
+                                         {"Sum" + std::to_string(bank), UpperHex(sum, 4)}}));
     }
 }
 
@@ -265,8 +265,8 @@ TEST_F(McuIspLoadTest, CalculatedCrcAfterAWriterFileLoad) {
     EXPECT_EQ(writerCrc, firmware::CalcCrc8(unit7310.PageRecordTable(), 1000));
     // The line still covers the last bank's length.
     const uint8_t shown = firmware::CalcCrc8(unit7310.PageRecordTable(), 65536);
-    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Calculate CRC Bank0 0x" + Hex(bankCrc, 2),
-                                                          "Calculate CRC Bank1 0x" + Hex(shown, 2)}));
+    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Calculate CRC Bank0 0x" + UpperHex(bankCrc, 2),
+                                                          "Calculate CRC Bank1 0x" + UpperHex(shown, 2)}));
 
     unit7320.LogLine = 0;
     controls.writerPaths[2] = controls.writerPaths[1];
