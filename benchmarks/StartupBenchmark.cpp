@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/RunFigures.h"
+
 extern char** environ;
 
 namespace {
@@ -131,18 +133,6 @@ std::optional<Sample> StartOnce(MapWatcher& watcher, const std::string& program,
     return sample;
 }
 
-struct Figures {
-    double minimum;
-    double median;
-};
-
-Figures Summary(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +168,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
     if (errors > 0 || vexTimes.empty() || qtTimes.empty()) return 1;
 
-    const Figures vt = Summary(vexTimes), qt = Summary(qtTimes), vm = Summary(vexMemory), qm = Summary(qtMemory);
+    const bench_support::MinMedian vt = bench_support::MinAndMedian(vexTimes), qt = bench_support::MinAndMedian(qtTimes),
+                                   vm = bench_support::MinAndMedian(vexMemory), qm = bench_support::MinAndMedian(qtMemory);
     std::printf("Start-up to the first window mapped, %d runs each (min / median)\n", runs);
     std::printf("  minimal Qt Widgets program  %6.1f / %6.1f ms   peak memory %5.1f / %5.1f MB\n", qt.minimum,
                 qt.median, qm.minimum, qm.median);

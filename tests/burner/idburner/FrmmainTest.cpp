@@ -457,7 +457,8 @@ TEST_F(BurnerWindow, LeavingABadBoxWarnsEachTimeTheFocusMovesInsideTheWindow) {
     EXPECT_TRUE(BoxesAndClear().empty());
 }
 
-}  // namespace
 TEST_F(BurnerWindow, EveryCaptionFitsItsControl) { testing_support::ExpectEveryFormsCaptionsFit(); }
+
+}  // namespace
 
 }  // namespace idburner
