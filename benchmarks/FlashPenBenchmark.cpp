@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -148,6 +149,21 @@ void Report(const char* what, const std::vector<EngineRun>& runs) {
     std::printf("  result: %s\n", r.result.c_str());
 }
 
+// Runs work on the pins: its counts and time.
+EngineRun Measure(Pins& pins, const std::function<void()>& work) {
+    pins.Reset();
+    pins.bus.ClearLog();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    EngineRun run;
+    run.seconds = SecondsSince(start);
+    run.writes = pins.counting.writes;
+    run.reads = pins.counting.reads;
+    run.units = pins.Units();
+    run.wire = BitBangMinimum(pins.bus.Log());
+    return run;
+}
+
 EngineRun RunPlq() {
     Pins pins;
     auto pen = std::make_unique<flashwriter::FlashPen>();
@@ -162,16 +178,7 @@ EngineRun RunPlq() {
     tongxun.CrcAndSum();
     const bool entered = isp.enter_isp();
 
-    pins.Reset();
-    pins.bus.ClearLog();
-    const auto start = std::chrono::steady_clock::now();
-    isp.program_chip();
-    EngineRun run;
-    run.seconds = SecondsSince(start);
-    run.writes = pins.counting.writes;
-    run.reads = pins.counting.reads;
-    run.units = pins.Units();
-    run.wire = BitBangMinimum(pins.bus.Log());
+    EngineRun run = Measure(pins, [&] { isp.program_chip(); });
     const bool equal = std::equal(chip.Bank(0).begin(), chip.Bank(0).end(), pen->ImageBuf.Data.begin());
     run.ok = entered && status.operation == "Write Ok" && equal;
     run.result = status.operation + "; flash " + (equal ? "equals" : "differs from") + " the image";
@@ -191,22 +198,17 @@ EngineRun RunKsx() {
     flashwriter::Tongxun7310 ksx(*pen, pins.port, pins.timing, box);
     for (long i = 0; i < kImageBytes; ++i) pen->KsxImageBuf.Data[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 29 + (i >> 8));
 
-    pins.Reset();
-    pins.bus.ClearLog();
     pen->KsxLastAddress = 0xFFFF;
-    const auto start = std::chrono::steady_clock::now();
-    bool ok = ksx.LinkCheck() && ksx.EraseFlash();
-    ksx.BuildPageTable(0xFFFF);
-    ok = ok && ksx.ProgramBank(0);
-    const int pc = ksx.CalcCrc();
-    const int mcu = ksx.ReadCrc(0);
-    ksx.LeaveIsp();
-    EngineRun run;
-    run.seconds = SecondsSince(start);
-    run.writes = pins.counting.writes;
-    run.reads = pins.counting.reads;
-    run.units = pins.Units();
-    run.wire = BitBangMinimum(pins.bus.Log());
+    bool ok = false;
+    int pc = 0, mcu = 0;
+    EngineRun run = Measure(pins, [&] {
+        ok = ksx.LinkCheck() && ksx.EraseFlash();
+        ksx.BuildPageTable(0xFFFF);
+        ok = ok && ksx.ProgramBank(0);
+        pc = ksx.CalcCrc();
+        mcu = ksx.ReadCrc(0);
+        ksx.LeaveIsp();
+    });
     run.ok = ok && pc == mcu;
     char text[96];
     std::snprintf(text, sizeof text, "CRC 0x%X on the PC, 0x%X on the MCU; %s", pc, mcu, run.ok ? "ok" : "failed");

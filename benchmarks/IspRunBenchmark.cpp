@@ -213,31 +213,47 @@ struct BenchMcuControls : vex::McuIspControls {
     void SetParam(const std::string&, uint32_t) override {}
 };
 
-// The MCU unit on a program context of its own, on a board with a KSX7310.
-struct McuUnitRig {
-    McuUnitRig() {
-        board.SetIspTarget(board::SimBoard::IspTarget::Ksx7310);
+// The program on a fresh simulated board with the ISP target, a folder of
+// its own, no pacing. Unexpected dialogs fail the run.
+struct ProgramRig {
+    explicit ProgramRig(board::SimBoard::IspTarget target)
+        : dialogs([this](const std::string& failure) {
+              unexpected = true;
+              std::fprintf(stderr, "unexpected dialog: %s\n", failure.c_str());
+          }) {
+        board.SetIspTarget(target);
         char name[] = "/tmp/isp_run_bench-XXXXXX";
         if (::mkdtemp(name)) folder = name;
-        program = std::make_unique<vex::VexBench>(vex::VexServices{
-            clock, pacer, dialogs, folder, folder, port, board.usbBridge,
+        std::filesystem::create_directories(folder / "system");
+        std::filesystem::create_directories(folder / "program");
+        app = std::make_unique<vex::VexBench>(vex::VexServices{
+            clock, pacer, dialogs, folder / "system", folder / "program", port, board.usbBridge,
             [](int) { return std::string("/nonexistent"); },
             [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
-        unit = std::make_unique<vex::Ksx7310Unit>(*program, controls);
     }
-    ~McuUnitRig() {
-        unit.reset();
-        program.reset();
+    ~ProgramRig() {
+        app.reset();
         if (!folder.empty()) std::filesystem::remove_all(folder);
     }
 
+    bool unexpected = false;
     board::SimBoard board;
     CountingPortIo port{board.printerPort};
     platform::ManualClock clock;
     vex::Pacer pacer{0};
     ui::ScriptedDialogs dialogs;
     std::filesystem::path folder;
-    std::unique_ptr<vex::VexBench> program;
+    std::unique_ptr<vex::VexBench> app;
+};
+
+// The MCU unit on a program context of its own (no windows), on a board
+// with a KSX7310.
+struct McuUnitRig : ProgramRig {
+    McuUnitRig() : ProgramRig(board::SimBoard::IspTarget::Ksx7310) {
+        unit = std::make_unique<vex::Ksx7310Unit>(*app, controls);
+    }
+    ~McuUnitRig() { unit.reset(); }
+
     BenchMcuControls controls;
     std::unique_ptr<vex::Ksx7310Unit> unit;
 };
@@ -249,7 +265,7 @@ RunFigures Ksx7310Bank(int commType) {
     for (uint32_t i = 0; i < firmware::kBankSize; ++i) unit.BankImage().Data[i] = static_cast<uint8_t>(i * 13 + 5);
     unit.TrueSize = firmware::kBankSize;
     unit.IspBuildPages7310(unit.TrueSize);
-    rig.program->link.SetCommType(commType);  // the program has no connection window: its link choice is this
+    rig.app->link.SetCommType(commType);  // the program has no connection window: its link choice is this
     const bool linked = unit.IspCheckLink7310();
     const int before = rig.board.McuIsp()->PagesProgrammed();
     RunFigures f = Measure(rig.board, rig.port, [&] { return linked && unit.IspProgramBank7310(0); });
@@ -262,8 +278,8 @@ RunFigures Ksx7310Bank(int commType) {
 RunFigures Ksx7310WriterDownload() {
     McuUnitRig rig;
     vex::Ksx7310Unit& unit = *rig.unit;
-    rig.program->link.SetCommType(vex::kCommIic);
-    platform::IniFile(rig.program->settings.DefaultIniFilePath())
+    rig.app->link.SetCommType(vex::kCommIic);
+    platform::IniFile(rig.app->settings.DefaultIniFilePath())
         .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
     rig.board.McuIsp()->SetWriterKey(0x3C, 0x5A);
     for (uint32_t i = 0; i < firmware::kWriterImageSize; ++i) {
@@ -284,31 +300,13 @@ RunFigures Ksx7310WriterDownload() {
 
 // ---- Whole window runs ----
 
-// The program on a fresh simulated board, its windows created, the printer
-// port chosen, the firmware files in a folder of its own. Unexpected
-// dialogs fail the run.
-struct WindowRig {
-    explicit WindowRig(board::SimBoard::IspTarget target)
-        : dialogs([this](const std::string& failure) {
-              unexpected = true;
-              std::fprintf(stderr, "unexpected dialog: %s\n", failure.c_str());
-          }) {
-        board.SetIspTarget(target);
-        char name[] = "/tmp/isp_run_bench-XXXXXX";
-        if (::mkdtemp(name)) folder = name;
-        std::filesystem::create_directories(folder / "system");
-        std::filesystem::create_directories(folder / "program");
-        app = std::make_unique<vex::VexBench>(vex::VexServices{
-            clock, pacer, dialogs, folder / "system", folder / "program", port, board.usbBridge,
-            [](int) { return std::string("/nonexistent"); },
-            [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
+// The program with its windows created and the printer port chosen, the
+// firmware files in its folder.
+struct WindowRig : ProgramRig {
+    explicit WindowRig(board::SimBoard::IspTarget target) : ProgramRig(target) {
         app->CreateWindows();
         app->fConfigForm->Show();
         app->fConfigForm->rgCom->SetItemIndex(vex::kCommIic);
-    }
-    ~WindowRig() {
-        app.reset();
-        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
     std::string Hex(const std::string& name, const std::vector<uint8_t>& data) {
         const std::string path = (folder / name).string();
@@ -330,20 +328,11 @@ struct WindowRig {
         f.programmed = 256L * (Pages() - before);
         return f;
     }
-
-    bool unexpected = false;
-    board::SimBoard board;
-    CountingPortIo port{board.printerPort};
-    platform::ManualClock clock;
-    vex::Pacer pacer{0};
-    ui::ScriptedDialogs dialogs;
-    std::filesystem::path folder;
-    std::unique_ptr<vex::VexBench> app;
 };
 
-// "Both": a 64 KB bank 0 and a 30 KB extend file, CRC and mass erase.
-RunFigures Ksx7310BothRun() {
-    WindowRig rig(board::SimBoard::IspTarget::Ksx7310);
+// The "KSX 7310 ISP" window shown with a 64 KB bank 0 and a 30 KB extend
+// file loaded.
+vex::TSflash& ShowKsx7310WithBanks(WindowRig& rig) {
     rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
     vex::TSflash& w = *rig.app->Sflash;
     w.Show();
@@ -351,19 +340,20 @@ RunFigures Ksx7310BothRun() {
     w.Button1Click();
     rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Extend.hex", Seeded(1, 30 * 1024)));
     w.Button2Click();
+    return w;
+}
+
+// "Both": both banks, CRC and mass erase.
+RunFigures Ksx7310BothRun() {
+    WindowRig rig(board::SimBoard::IspTarget::Ksx7310);
+    vex::TSflash& w = ShowKsx7310WithBanks(rig);
     return rig.Run([&w] { w.bbTCONClick(); }, [&w] { return w.PassNg->Caption() == "PASS"; });
 }
 
 // "1 To 4 Writer": both writer files, then bank 0 and the extend bank.
 RunFigures Ksx7310WriterRun() {
     WindowRig rig(board::SimBoard::IspTarget::Ksx7310);
-    rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
-    vex::TSflash& w = *rig.app->Sflash;
-    w.Show();
-    rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Series.hex", Seeded(0, firmware::kBankSize)));
-    w.Button1Click();
-    rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Extend.hex", Seeded(1, 30 * 1024)));
-    w.Button2Click();
+    vex::TSflash& w = ShowKsx7310WithBanks(rig);
     const auto writer0 = Seeded(2, 4096), writer1 = Seeded(3, 4096);
     vex::TForm_LD& chooser = *rig.app->Form_LD;
     rig.dialogs.AnswerOpenFile(rig.Hex("Writer.h00", writer0));
