@@ -9,8 +9,9 @@
 //   reply per run of up to 1023 register reads);
 // - the user's time: the dump as the program runs it, on the real clock and
 //   with the pacer at its default, and how much of it is the fixed waits the
-//   protocol asks for (the clock's sleeps between steps and the pacer's
-//   busy-waits between transfers).
+//   protocol asks for: the user's time less the same dump's with the waits
+//   left out, of which the clock's sleeps between steps are timed as they
+//   happen and the rest is the pacer's busy-waits between transfers.
 // Counts are the same in every run; times are the least and the median of
 // several runs.
 //
@@ -60,15 +61,6 @@ private:
     platform::SteadyClock clock_;
 };
 
-// Seconds per pacer turn at the default pacing, measured now.
-double SecondsPerPacerTurn() {
-    constexpr uint64_t kTurns = 50'000'000;
-    vex::Pacer pacer;
-    const auto start = std::chrono::steady_clock::now();
-    pacer.SpinTurns(kTurns);
-    return SecondsSince(start) / static_cast<double>(kTurns);
-}
-
 struct Board {
     Board() : sim(board::ScalerModelOf(Row().chipId, Row().pageCount, Row().pageSelectRegister)) {
         const auto lock = sim.Lock();
@@ -98,9 +90,11 @@ long LinesOf(const std::string& text) {
     return lines;
 }
 
-void PrintTimes(const char* what, const std::vector<double>& seconds) {
+// Prints the times and returns their median.
+double PrintTimes(const char* what, const std::vector<double>& seconds) {
     const MinMedian t = MinAndMedian(seconds);
     std::printf("  %-40s %.3f / %.3f s (min / median of %zu)\n", what, t.minimum, t.median, seconds.size());
+    return t.median;
 }
 
 }  // namespace
@@ -129,7 +123,8 @@ int main() {
                 wire.Accesses(), wire.writes, wire.reads, wire.Accesses() / reads);
     std::printf("  ratio %.3f (writes %.3f, status reads %.3f)\n",
                 RatioTo(port.accesses, wire.Accesses()), RatioTo(port.writes, wire.writes), RatioTo(port.reads, wire.reads));
-    PrintTimes("host time, the waits left out", TimedRuns(kRuns, [&] { Dump(b, port, manual, noPacing, vex::kCommIic); }));
+    const double portWork =
+        PrintTimes("host time, the waits left out", TimedRuns(kRuns, [&] { Dump(b, port, manual, noPacing, vex::kCommIic); }));
 
     // USB bridge: the requests of one dump against the request table's
     // minimum for the same work.
@@ -143,25 +138,27 @@ int main() {
     std::printf("  the table's minimum  %6ld (%ld OUT blocks, %ld IN replies): %.3f per register read\n",
                 needed.Requests(), needed.outBlocks, needed.inReplies, needed.Requests() / reads);
     std::printf("  ratio %.3f\n", RatioTo(outs + ins, needed.Requests()));
-    PrintTimes("host time, the waits left out", TimedRuns(kRuns, [&] { Dump(b, port, manual, noPacing, vex::kCommUsb); }));
+    const double usbWork =
+        PrintTimes("host time, the waits left out", TimedRuns(kRuns, [&] { Dump(b, port, manual, noPacing, vex::kCommUsb); }));
 
     // The user's time: the real clock and the pacer at its default.
-    const double perTurn = SecondsPerPacerTurn();
-    std::printf("\nThe user's time, real clock and pacer at its default (%.2f ns a turn)\n", perTurn * 1e9);
+    std::printf("\nThe user's time, real clock and pacer at its default\n");
     for (const int commType : {vex::kCommIic, vex::kCommUsb}) {
-        std::vector<double> total, waits;
+        std::vector<double> total, sleeps;
         for (int run = 0; run < kUserRuns; ++run) {
             SleepTimingClock clock;
             vex::Pacer pacer;
             const auto start = std::chrono::steady_clock::now();
             Dump(b, port, clock, pacer, commType);
             total.push_back(SecondsSince(start));
-            waits.push_back(clock.slept + static_cast<double>(pacer.TurnsAsked()) * perTurn);
+            sleeps.push_back(clock.slept);
         }
-        const MinMedian t = MinAndMedian(total), w = MinAndMedian(waits);
-        std::printf("  %-13s %.2f / %.2f s (min / median of %d), fixed waits %.2f s: %.0f %% of it\n",
-                    commType == vex::kCommUsb ? "USB bridge" : "printer port", t.minimum, t.median, kUserRuns, w.median,
-                    100.0 * w.median / t.median);
+        const MinMedian t = MinAndMedian(total), slept = MinAndMedian(sleeps);
+        const double waits = t.median - (commType == vex::kCommUsb ? usbWork : portWork);
+        std::printf("  %-13s %.2f / %.2f s (min / median of %d): fixed waits %.2f s, %.0f %% of it (sleeps %.2f s, "
+                    "busy-waits %.2f s)\n",
+                    commType == vex::kCommUsb ? "USB bridge" : "printer port", t.minimum, t.median, kUserRuns, waits,
+                    100.0 * waits / t.median, slept.median, waits - slept.median);
     }
     return usbText == text && ratiosBelowMinimum == 0 ? 0 : 1;
 }
