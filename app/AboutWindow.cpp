@@ -106,6 +106,7 @@ TfInfoForm::TfInfoForm(VexBench& app)
         layout->addWidget(memo);
         memo->SetLines(ReleaseNoteLines(page.caption));
         memo->SetReadOnly(true);
+        memo->setAccessibleName(QString(page.caption) + " release notes");
         memo->SetWordWrap(true);
         memo->setVerticalScrollBarPolicy(page.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

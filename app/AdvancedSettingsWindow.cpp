@@ -21,6 +21,7 @@
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -45,9 +46,11 @@ ui::Label* NewNumberLabel(QWidget* parent, int left, int top) {
 ui::TrackBar* NewSpeedGroup(QWidget* parent, const std::string& caption, int top, ui::GroupBox*& group,
                             ui::Label*& number) {
     group = ui::NewGroupBox(parent, "", 8, top, 287, 78);
-    ui::NewLabel(group, caption, 16, 12);
+    ui::Label* name = ui::NewLabel(group, caption, 16, 12);
     number = NewNumberLabel(group, 100, 12);
+    ui::SetLongestTexts(*number, {"10"});
     auto* bar = new ui::TrackBar(group);
+    name->setBuddy(bar);
     bar->SetBounds(10, 30, 267, 28);
     bar->SetMin(0);
     bar->SetMax(10);
@@ -71,16 +74,18 @@ TAdvancedSetting::TAdvancedSetting(VexBench& app) : ui::Form(app.services.dialog
 
 void TAdvancedSetting::CreateControls() {
     GroupBoxRs232 = ui::NewGroupBox(this, "RS232 Settings", 8, 8, 287, 80);
-    ui::NewLabel(GroupBoxRs232, "RS232 Port", 16, 26);
+    ui::Label* portLabel = ui::NewLabel(GroupBoxRs232, "RS232 Port", 16, 26);
     cbCom_Port = new ui::ComboBox(GroupBoxRs232);
+    portLabel->setBuddy(cbCom_Port);
     cbCom_Port->SetBounds(120, 22, 145, 22);
     std::vector<std::string> ports;
     for (int n = 1; n <= 13; ++n) ports.push_back("Com " + std::to_string(n));
     cbCom_Port->SetItems(ports);
     cbCom_Port->SetItemIndex(0);
     cbCom_Port->SetEnabled(false);
-    ui::NewLabel(GroupBoxRs232, "Baud Rate", 16, 52);
+    ui::Label* baudLabel = ui::NewLabel(GroupBoxRs232, "Baud Rate", 16, 52);
     cbBaud = new ui::ComboBox(GroupBoxRs232);
+    baudLabel->setBuddy(cbBaud);
     cbBaud->SetBounds(120, 48, 145, 22);
     cbBaud->SetItems({"2400", "4800", "9600", "14400", "19200"});
     cbBaud->SetItemIndex(0);
@@ -103,6 +108,8 @@ void TAdvancedSetting::CreateControls() {
     Edit2->SetBounds(70, customItemMiddle - 11, 40, 22);
     Edit2->SetMaxLength(2);
     Edit2->raise();
+    Edit2->setAccessibleName("DDC Slave Address 0x");
+    ui::SetLongestTexts(*Edit2, ui::HexByteTexts());
 
     GroupBoxIsp = ui::NewGroupBox(this, "ISP Options", 8, 196, 287, 64);
     CheckBoxAutoSearch = new ui::CheckBox(GroupBoxIsp);
@@ -120,6 +127,7 @@ void TAdvancedSetting::CreateControls() {
     GroupBoxHelpPath = ui::NewGroupBox(this, "Spec Help Document Directory", 8, 434, 287, 60);
     Edit1 = new ui::Edit(GroupBoxHelpPath);
     Edit1->SetBounds(10, 24, 190, 24);
+    Edit1->setAccessibleName(GroupBoxHelpPath->title());
     Button1 = new ui::Button(GroupBoxHelpPath);
     Button1->SetCaption("Browse");
     Button1->SetBounds(206, 22, 72, 28);
@@ -134,6 +142,7 @@ void TAdvancedSetting::CreateControls() {
     EditPassWord->SetBounds(12, 58, 170, 21);
     EditPassWord->setEchoMode(QLineEdit::Password);
     EditPassWord->setToolTip("Enter Password");
+    EditPassWord->setAccessibleName("Enter Password");
     PasswordOK = new ui::Button(GroupBoxFullSpec);
     PasswordOK->SetCaption("OK");
     PasswordOK->SetBounds(196, 56, 72, 28);
@@ -166,7 +175,7 @@ void TAdvancedSetting::ConnectHandlers() {
 }
 
 void TAdvancedSetting::SetIicDelayFactor(int position) {
-    app_.link.lpt.SetIicDelayFactor(IicDelayFactorForPosition(position));
+    app_.link.SetEdgeDelay(IicDelayFactorForPosition(position));
 }
 
 void TAdvancedSetting::FormCreate() {
@@ -284,11 +293,7 @@ void TAdvancedSetting::TrackBar2Change() {
     Label10->SetCaption(std::to_string(position));
     app_.settings.Store(app_.bench.TabIndex == kIicDeviceTab ? setting::kUsbIicPageRate : setting::kUsbRate,
                         static_cast<uint32_t>(position));
-    if (app_.fConfigForm->rgCom->ItemIndex() != kCommUsb) return;
-    if (!app_.fConfigForm->BridgeProbe()) return;
-    const uint8_t rate = static_cast<uint8_t>(position * 10);
-    app_.link.usb.UsbSetRate(1, &rate);
-    app_.link.pacer().BusyWait(2);
+    app_.fConfigForm->SendUsbRate(static_cast<uint8_t>(position * 10));
 }
 
 void TAdvancedSetting::Button1Click() {

@@ -16,7 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/LibusbBridge.h"
 #include "platform/NullDevices.h"
-#include "tools/OdWrites.h"
+#include "device/OdWrites.h"
 
 namespace vex {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/SimulatedScaler.h"
-#include "link/Rs232Link.h"
+#include "link/BoardLink.h"
 #include "platform/PortIo.h"
 #include "platform/UsbBridge.h"
 
@@ -37,7 +37,7 @@ struct BoardConnections {
     std::unique_ptr<platform::UsbBridgeLibrary> ownUsb;
     platform::PortIo* port = nullptr;
     platform::UsbBridgeLibrary* usb = nullptr;
-    Rs232Link::DeviceForCom deviceForCom;
+    DeviceForCom deviceForCom;
     // What could not be opened, one line each, for standard error; the
     // program still starts, with that link answering nothing.
     std::vector<std::string> problems;

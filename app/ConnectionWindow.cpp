@@ -169,7 +169,7 @@ void TfConfigForm::FormShow() {
     uint32_t iicRate = kMissingSetting;
     LoadParam(&iicRate, setting::kIicRate);
     advanced.TrackBar1->SetPosition(static_cast<int>(inRangeOrDefault(iicRate, 10, 2, setting::kIicRate)));
-    app_.link.lpt.SetIicDelayFactor(IicDelayFactorForPosition(advanced.TrackBar1->Position()));
+    app_.link.SetEdgeDelay(IicDelayFactorForPosition(advanced.TrackBar1->Position()));
 
     uint32_t usbRate = kMissingSetting;
     LoadParam(&usbRate, setting::kUsbRate);
@@ -177,11 +177,11 @@ void TfConfigForm::FormShow() {
     advanced.TrackBar2->SetPosition(static_cast<int>(inRangeOrDefault(usbRate, 10, 2, setting::kUsbRate)));
     advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
 
-    if (rgCom->ItemIndex() == 3 && BridgeProbe()) {
+    if (BoardLink::OverBridge(rgCom->ItemIndex()) && BridgeProbe()) {
         uint8_t rateByte = usbRateValid ? static_cast<uint8_t>(usbRate * 10) : 20;
         advanced.TrackBar2->SetPosition(rateByte / 10);
         advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
-        app_.link.usb.UsbSetRate(1, &rateByte);
+        app_.link.SendBridgeRate(rateByte);
         app_.link.pacer().BusyWait(2);
     }
 
@@ -206,7 +206,7 @@ bool TfConfigForm::BridgeProbe() {
     }
     // On Linux only one device object can claim the bridge: while the kept
     // connection holds it, a present bridge counts as found.
-    return device->IsOpen() || (count > 0 && app_.link.usb.Connected());
+    return device->IsOpen() || (count > 0 && app_.link.BridgeOpen());
 }
 
 void TfConfigForm::rgComClick() {
@@ -289,9 +289,9 @@ void TfConfigForm::ButtonConfigurationClick() {
     app_.bench.PageIndex = 0;
 
     if (page.ApplyReadAllSwitch()) {
-        main.SetClientSize(844, 592);
+        main.SetClientSizeHoldingPage(844, 592);
     } else {
-        main.SetClientSize(844, 565);
+        main.SetClientSizeHoldingPage(844, 565);
         app_.bench.DebugPageActive = 1;
         uint32_t autoStart = kMissingSetting;
         LoadParam(&autoStart, setting::kAutoStartAfterIsp);
@@ -350,13 +350,12 @@ void TfConfigForm::OnHotKey() {
 }
 
 void TfConfigForm::OnDeviceChange(uint32_t eventCode) {
-    if (eventCode == kDeviceNodesChanged) app_.link.usb.UsbOpen();
+    if (eventCode == kDeviceNodesChanged) app_.link.OpenBridge();
 }
 
 void TfConfigForm::SendUsbRate(uint8_t rate) {
-    if (rgCom->ItemIndex() != kCommUsb) return;
-    if (!BridgeProbe()) return;
-    app_.link.usb.UsbSetRate(1, &rate);
+    if (!BoardLink::OverBridge(rgCom->ItemIndex()) || !BridgeProbe()) return;
+    app_.link.SendBridgeRate(rate);
     app_.link.pacer().BusyWait(2);
 }
 
@@ -382,7 +381,7 @@ void TfConfigForm::FormClose() {
     }
     if (TfISP_Form* isp = app_.fISP_Form.IfMade(); isp != nullptr && isp->Visible()) isp->FormHide();
     SendUsbRate(20);
-    app_.link.usb.UsbClose();
+    app_.link.CloseBridge();
     app_.ispHotKey.Unregister();
 }
 

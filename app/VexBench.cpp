@@ -270,8 +270,6 @@ void VexBench::ShowAboutWindow() { fInfoForm->Show(); }
 
 void VexBench::SetUsbRatePosition(int position) { fAdvancedSettingForm->TrackBar2->SetPosition(position); }
 
-uint8_t VexBench::DetectScalerType() { return fMainForm->controlRegister->DetectScalerType(); }
-
 std::string VexBench::HelpFilePathSetting() { return fAdvancedSettingForm ? fAdvancedSettingForm->Edit1->Text() : ""; }
 
 int VexBench::IicSpeedPosition() { return fAdvancedSettingForm ? fAdvancedSettingForm->TrackBar1->Position() : 0; }

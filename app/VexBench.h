@@ -104,7 +104,6 @@ public:
     void RunIspWindow(int choice) override;
     void ShowAboutWindow() override;
     void SetUsbRatePosition(int position) override;
-    uint8_t DetectScalerType() override;
     std::string HelpFilePathSetting() override;
     int IicSpeedPosition() override;
     void ShowHint(const std::string& message) override;

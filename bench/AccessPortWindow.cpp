@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <mutex>
 
 #include "bench/ControlRegisterPage.h"
@@ -17,6 +16,8 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
+#include "platform/AsciiText.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -69,6 +70,10 @@ void TForm_AccressPort::BuildControls() {
     ui::Label* lengthLabel = ui::NewLabel(this, "Length", after(*AccressPortPort, 12), top + 3);
     AccressPortLength = new ui::Edit(this);
     AccressPortLength->SetBounds(after(*lengthLabel, 4), top, 40, 22);
+    regLabel->setBuddy(AccressPortReg);
+    valLabel->setBuddy(AccressPortVal);
+    portLabel->setBuddy(AccressPortPort);
+    lengthLabel->setBuddy(AccressPortLength);
     AccressPortReg->SetText("60");
     AccressPortVal->SetText("80");
     AccressPortPort->SetText("61");
@@ -83,6 +88,7 @@ void TForm_AccressPort::BuildControls() {
     AccressPortGrid->SetDefaultRowHeight(18);
     AccressPortGrid->SetBounds(8, top + 32, kGridCols * 31 + 4, kGridRows * 19 + 4);
     AccressPortGrid->SetEditing(true);
+    ui::SetLongestTexts(*AccressPortGrid, ui::HexByteTexts());
 
     const int adjustTop = AccressPortGrid->y() + AccressPortGrid->height() + 12;
     ui::Label* quickLabel = ui::NewLabel(this, "Quick Adjust: ", 8, adjustTop + 2);
@@ -94,6 +100,8 @@ void TForm_AccressPort::BuildControls() {
     ScrollBar1->SetSmallChange(1);
     ScrollBar1->SetLargeChange(1);
     ScrollBar1->SetEnabled(false);
+    quickLabel->setBuddy(CheckBox1);
+    ScrollBar1->setAccessibleName("Quick Adjust value");
     ui::Label* addressLabel = ui::NewLabel(this, "Address:", after(*ScrollBar1, 16), adjustTop + 2);
     ui::Label* addressPrefix = ui::NewLabel(this, "0x", after(*addressLabel, 4), adjustTop + 2);
     AdjustAdd = new ui::Edit(this);
@@ -101,14 +109,18 @@ void TForm_AccressPort::BuildControls() {
     AdjustAdd->setStyleSheet("color: blue;");
     AdjustAdd->SetBounds(after(*addressPrefix, 1), adjustTop, 36, 20);
     AdjustAdd->SetText("00");
+    AdjustAdd->setAccessibleName("Address");
     ui::Label* valueLabel = ui::NewLabel(this, "Value:", after(*AdjustAdd, 12), adjustTop + 2);
     AdjustValue = new ui::Edit(this);
     AdjustValue->SetReadOnly(true);
     AdjustValue->SetBounds(after(*valueLabel, 4), adjustTop, 40, 20);
     AdjustValue->SetText("00");
+    ui::SetLongestTexts(*AdjustValue, {"255"});
+    valueLabel->setBuddy(AdjustValue);
     ui::Label* hexLabel = ui::NewLabel(this, "Hex Value:", after(*AdjustValue, 12), adjustTop + 2);
     ui::Label* hexPrefix = ui::NewLabel(this, "0x", after(*hexLabel, 4), adjustTop + 2);
     AWhexdata = ui::NewLabel(this, "00", after(*hexPrefix, 1), adjustTop + 2);
+    ui::SetLongestTexts(*AWhexdata, ui::HexByteTexts());
 
     SetClientSize(std::max(after(*AccressPortGrid, 8), after(*AWhexdata, 24)), adjustTop + 32);
 }
@@ -182,9 +194,8 @@ void TForm_AccressPort::Button1Click() {
 void TForm_AccressPort::ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values) {
     ui::StringGrid& grid = *AccressPortGrid;
     grid.SetCells(0, 0, HexByte(fields.indexValue));
-    const char* digits = "0123456789ABCDEF";
-    for (int c = 1; c < kGridCols; ++c) grid.SetCells(c, 0, std::string(1, digits[c - 1]));
-    for (int r = 1; r < kGridRows; ++r) grid.SetCells(0, r, std::string(1, digits[r - 1]));
+    for (int c = 1; c < kGridCols; ++c) grid.SetCells(c, 0, platform::HexText(static_cast<uint32_t>(c - 1)));
+    for (int r = 1; r < kGridRows; ++r) grid.SetCells(0, r, platform::HexText(static_cast<uint32_t>(r - 1)));
     for (int r = 1; r < kGridRows; ++r) {
         for (int c = 1; c < kGridCols; ++c) {
             const int k = OffsetOf(c, r);
@@ -226,9 +237,7 @@ void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSel
     }
     if (pair == nullptr) return;
     const int address = PortCellOffset + (indexValue & pair->IndexMask);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", address);
-    AdjustAdd->SetText(text);
+    AdjustAdd->SetText(platform::HexText(static_cast<uint32_t>(address), 2));
 
     if (mainWindow_ == nullptr) return;
     const ControlRegisterPage& page = *mainWindow_->controlRegister;

@@ -2,15 +2,17 @@
 
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <mutex>
 #include <utility>
 
 #include "bench/ControlRegisterPage.h"
 #include "context/VexContext.h"
+#include "device/RegisterBench.h"
 #include "link/HexText.h"
 #include "ui/ControlBuilders.h"
+#include "ui/LongestTexts.h"
 #include "ui/Panel.h"
 #include "ui/ScopedFlag.h"
+#include "ui/Text.h"
 
 namespace vex {
 
@@ -64,22 +66,28 @@ void TAdjustWindow::BuildControls() {
     ui::Label* label = ui::NewLabel(this, "Address:", 8, kValueTop);
     label = ui::NewLabel(this, "0x", After(*label, 4), kValueTop);
     edCR = NewValueLabel(this, After(*label, 0), kValueTop, 18);
+    ui::SetLongestTexts(*edCR, ui::HexByteTexts());
     label = ui::NewLabel(this, "Value:", kRightColumn, kValueTop);
     AdjustValue = NewValueLabel(this, After(*label, 4), kValueTop, 24);
+    ui::SetLongestTexts(*AdjustValue, {"255"});
 
     QuickAdjust = ui::NewCheckBox(this, "Quick Adjust", 8, 22, 120);
     QuickAdjust->FitToCaption();
     label = ui::NewLabel(this, "Hex Value:", kRightColumn, 24);
     label = ui::NewLabel(this, "0x", After(*label, 4), 24);
     AWhexdata = NewValueLabel(this, After(*label, 0), 24, 18);
+    ui::SetLongestTexts(*AWhexdata, ui::HexByteTexts());
 
     constexpr int kRangeTop = 46;
     label = ui::NewLabel(this, "Quick Adjust Bit Range", 8, kRangeTop + 2);
     Edit1 = new ui::Edit(this);
     Edit1->SetBounds(After(*label, 6), kRangeTop, 22, 20);
+    label->setBuddy(Edit1);
+    Edit1->setAccessibleName("Quick Adjust Bit Range from");
     label = ui::NewLabel(this, "~", After(*Edit1, 4), kRangeTop + 2);
     Edit2 = new ui::Edit(this);
     Edit2->SetBounds(After(*label, 4), kRangeTop, 22, 20);
+    Edit2->setAccessibleName("Quick Adjust Bit Range to");
     for (ui::Edit* edit : {Edit1, Edit2}) edit->SetMaxLength(1);
     Edit1->SetText("7");
     Edit2->SetText("0");
@@ -90,6 +98,7 @@ void TAdjustWindow::BuildControls() {
     slCR->SetMax(255);
     slCR->SetSmallChange(1);
     slCR->SetLargeChange(1);
+    slCR->setAccessibleName("Quick Adjust value");
 
     auto* bitTitle = new ui::Label(this);
     bitTitle->SetCaption("Bit Edit :");
@@ -107,6 +116,7 @@ void TAdjustWindow::BuildControls() {
         auto* box = new ui::CheckBox(bitPanel);
         box->SetBounds(6 + i * kBitBoxWidth, 4, 20, 20);
         boxes[static_cast<size_t>(i)] = box;  // left to right: bit 7 down to bit 0
+        box->setAccessibleName(ui::ToQString("Bit " + std::to_string(kBitCount - 1 - i)));
 
         QStyleOptionButton option;
         option.initFrom(box);
@@ -168,20 +178,7 @@ void TAdjustWindow::MoveBar(int position) {
     slCR->SetPosition(position);
 }
 
-void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    if (link.CommType() == kCommRs232) {
-        // The register commands go over the printer port; a board on the
-        // serial link takes the write frame.
-        link.com.ComOpen();
-        link.com.ComRegWrite(reg, value);
-        link.com.ComClose();
-    } else {
-        link.RegWrite(reg, value);
-    }
-    link.pacer().BusyWait(kBitWriteWait);
-}
+void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) { WriteAdjustedRegister(app_.link, reg, value, kBitWriteWait); }
 
 void TAdjustWindow::FillFromSelection(uint8_t reg) {
     BenchState& bench = app_.bench;
@@ -221,7 +218,7 @@ void TAdjustWindow::QuickAdjustClick() {
 }
 
 void TAdjustWindow::CBitClick(int bit) {
-    if (!BitBoxSync) app_.link.usb.ArmNotice();
+    if (!BitBoxSync) app_.link.ArmNotice();
     if (!QuickAdjust->Checked()) return;
     // The boxes follow a value a fill or a scroll has stored already: nothing
     // changes, and the register's change mark stays as it was.
@@ -279,7 +276,7 @@ void TAdjustWindow::slCRChange() {
         MoveBar(app_.bench.AdjustValue);
         return;
     }
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     AdjustAddressText = edCR->Caption();
     WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)),
                   static_cast<uint8_t>(slCR->Position() & 0xFF));

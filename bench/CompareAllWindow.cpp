@@ -1,8 +1,10 @@
 #include "bench/CompareAllWindow.h"
 
 #include <QFont>
+#include <algorithm>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
@@ -15,6 +17,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -80,9 +83,11 @@ void TCompareAllForm::BuildControls() {
     LabelScalerType = ui::NewLabel(this, "Scaler Type：", 8, 0);
     ScalerType = new ui::Edit(this);
     ScalerType->SetReadOnly(true);
+    LabelScalerType->setBuddy(ScalerType);
     LabelCount = ui::NewLabel(this, "Difference Count：", 8, 0);
     NumCount = new ui::Edit(this);
     NumCount->SetReadOnly(true);
+    LabelCount->setBuddy(NumCount);
     CheckBoxNotEqual = ui::NewCheckBox(this, "List Different Registers", 8, 0, 190);
     FilterCompCheck = ui::NewCheckBox(this, "Filter All Registers", 8, 0, 190);
     CheckBoxWrite = ui::NewCheckBox(this, "Open Write Function", 8, 0, 190);
@@ -90,6 +95,11 @@ void TCompareAllForm::BuildControls() {
     CheckBoxNotEqual->SetChecked(true);
     FilterCompCheck->SetChecked(true);
     CheckBoxWrite->SetChecked(true);
+    // Every model's name; a count of every register of the largest dump.
+    std::vector<std::string> models;
+    for (int32_t slot = 0; slot < 12; ++slot) models.push_back(ShowDumpModel(slot));
+    ui::SetLongestTexts(*ScalerType, models);
+    ui::SetLongestTexts(*NumCount, {"4352"});
 }
 
 void TCompareAllForm::ConnectHandlers() {
@@ -187,10 +197,13 @@ void TCompareAllForm::FormResize() {
     const int height = ClientHeight();
     if (height >= kLayoutMinHeight) {
         CheckListBoxAllRegister->SetBounds(kListLeft, kListTop, kMaxClientWidth - 2 * kListLeft, height - kListBelow);
+        // Each edit right of its label, to the window's right edge.
         LabelScalerType->move(8, height - kScalerTypeLabelUp);
-        ScalerType->SetBounds(110, height - kScalerTypeUp, 88, 21);
+        const int typeLeft = std::max(110, LabelScalerType->geometry().right() + 6);
+        ScalerType->SetBounds(typeLeft, height - kScalerTypeUp, kMaxClientWidth - 4 - typeLeft, 21);
         LabelCount->move(8, height - kCountLabelUp);
-        NumCount->SetBounds(110, height - kCountUp, 88, 21);
+        const int countLeft = std::max(110, LabelCount->geometry().right() + 6);
+        NumCount->SetBounds(countLeft, height - kCountUp, kMaxClientWidth - 4 - countLeft, 21);
         CheckBoxNotEqual->move(8, height - kNotEqualUp);
         FilterCompCheck->move(8, height - kFilterUp);
         CheckBoxWrite->move(8, height - kWriteUp);
@@ -269,6 +282,10 @@ void TCompareAllForm::ShowCompareLineHelp() {
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
         app_.services.dialogs.ShowMessage(RegisterHelp::kNoHelpFileMessage);
+        return;
+    }
+    if (const std::optional<std::string> problem = help.HelpFileProblem()) {
+        app_.services.dialogs.ShowMessage(*problem);
         return;
     }
     if (offset == kPlainRegisterIndex) {

@@ -9,6 +9,7 @@
 
 #include "bench/CompareAllWindow.h"
 #include "link/AccessPortTable.h"
+#include "link/HexText.h"
 #include "link/ScalerModels.h"
 #include "context/VexContext.h"
 #include "ui/Dialogs.h"
@@ -25,10 +26,21 @@ constexpr int kBankedPage = 7;
 
 bool WideFamily(uint8_t scalerType) { return scalerType >= 8 && scalerType <= 10; }
 
-uint8_t ReadRegister(BoardLink& link, uint8_t reg) {
+// Nothing when the read did not come through.
+std::optional<uint8_t> ReadRegister(BoardLink& link, uint8_t reg) {
     std::array<uint8_t, 1> value{};
-    link.RegRead(reg, 1, false, value);
+    if (!link.RegRead(reg, 1, false, value)) return std::nullopt;
     return value[0];
+}
+
+std::string Hex(int value) { return "0x" + HexByte(static_cast<uint8_t>(value)); }
+
+std::string SavedReadFailed(int reg) {
+    return "Register " + Hex(reg) + " could not be read, so it could not be put back afterwards; nothing was written.";
+}
+
+std::string ReadBackFailed(int reg) {
+    return "Register " + Hex(reg) + " could not be read back after the write; the line keeps its value.";
 }
 
 }  // namespace
@@ -55,9 +67,9 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
         app_.services.dialogs.ShowMessage("Page " + std::to_string(page) + " is past the last page of every scaler; nothing was written.");
         return;
     }
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     app_.link.McuStopAndCheck(app_.LinkChoice());
-    const uint8_t scalerType = app_.DetectScalerType();
+    const uint8_t scalerType = app_.models.Detect();
     app_.SelectModelSlot();
     if (app_.ModelSlot != DumpSlot) {
         app_.services.dialogs.ShowMessage("The board's scaler is a " + ShowDumpModel(app_.ModelSlot) +
@@ -82,7 +94,7 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
     BoardLink& link = app_.link;
     platform::Clock& clock = app_.services.clock;
     const auto target = static_cast<uint8_t>(reg);
-    uint8_t readBack = 0;
+    std::optional<uint8_t> readBack;
     {
         // The whole write-back is one bus operation: nothing may select
         // another page or index between its steps.
@@ -113,7 +125,11 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
             readBack = ReadRegister(link, target);
         }
     }
-    ShowReadBack(position, readBack);
+    if (!readBack) {
+        app_.services.dialogs.ShowMessage(ReadBackFailed(reg));
+        return;
+    }
+    ShowReadBack(position, *readBack);
 }
 
 void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot, int position) {
@@ -130,22 +146,33 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
 
     BoardLink& link = app_.link;
     platform::Clock& clock = app_.services.clock;
-    app_.link.usb.ArmNotice();
-    uint8_t readBack = 0;
+    app_.link.ArmNotice();
+    std::optional<uint8_t> readBack;
     {
         std::lock_guard lock(link.BusMutex());
-        uint8_t savedPage = 0;
+        // The page, bank and index registers are put back afterwards: a
+        // value that did not come through is never written back.
+        std::optional<uint8_t> savedPage = 0;
         if (paged) {
             savedPage = ReadRegister(link, pageRegister);
+            if (!savedPage) {
+                app_.services.dialogs.ShowMessage(SavedReadFailed(pageRegister));
+                return;
+            }
             clock.Sleep(kBankStepWaitMs);
             link.RegWrite(pageRegister, kBankedPage);
             clock.Sleep(kBankStepWaitMs);
         }
-        const uint8_t savedBank = ReadRegister(link, bankRegister);
+        const std::optional<uint8_t> savedBank = ReadRegister(link, bankRegister);
         clock.Sleep(kBankStepWaitMs);
-        const uint8_t savedIndex = ReadRegister(link, indexRegister);
+        const std::optional<uint8_t> savedIndex = savedBank ? ReadRegister(link, indexRegister) : std::nullopt;
         clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(bankRegister, static_cast<uint8_t>((savedBank & 0xFC) | parsed->bank));
+        if (!savedBank || !savedIndex) {
+            if (paged) link.RegWrite(pageRegister, *savedPage);
+            app_.services.dialogs.ShowMessage(SavedReadFailed(savedBank ? indexRegister : bankRegister));
+            return;
+        }
+        link.RegWrite(bankRegister, static_cast<uint8_t>((*savedBank & 0xFC) | parsed->bank));
         clock.Sleep(kBankStepWaitMs);
         link.RegWrite(indexRegister, index);
         clock.Sleep(kBankStepWaitMs);
@@ -157,15 +184,19 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
         clock.Sleep(kBankStepWaitMs);
         // Index and bank go back while page 7 is still selected, so they
         // reach the registers they were saved from; the page goes back last.
-        link.RegWrite(indexRegister, savedIndex);
+        link.RegWrite(indexRegister, *savedIndex);
         clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(bankRegister, savedBank);
+        link.RegWrite(bankRegister, *savedBank);
         if (paged) {
             clock.Sleep(kBankStepWaitMs);
-            link.RegWrite(pageRegister, savedPage);
+            link.RegWrite(pageRegister, *savedPage);
         }
     }
-    ShowReadBack(position, readBack);
+    if (!readBack) {
+        app_.services.dialogs.ShowMessage(ReadBackFailed(dataRegister));
+        return;
+    }
+    ShowReadBack(position, *readBack);
 }
 
 void TCompareAllForm::ShowReadBack(int position, uint8_t value) {

@@ -3,9 +3,8 @@
 // help button show the register's help, and the cells carry colour marks.
 
 #include <QPainter>
-#include <array>
-#include <mutex>
-#include <span>
+#include <optional>
+#include <string>
 
 #include "bench/AccessPortWindow.h"
 #include "bench/BitEditorWindow.h"
@@ -15,6 +14,7 @@
 #include "bench/RegisterMarks.h"
 #include "bench/RegisterTables.h"
 #include "context/VexContext.h"
+#include "device/RegisterBench.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
 #include "ui/Canvas.h"
@@ -23,20 +23,14 @@
 
 namespace vex {
 
-namespace {
-
-constexpr int kIndexPortWait = 10;
-constexpr int kReadBackWait = 20;
-
-void SendWriteFrame(Rs232Link& com, uint8_t reg, uint8_t value) { com.ComSendWrite(Rs232Link::kScalerAddress, reg, value); }
-
-void SendReadFrame(Rs232Link& com, uint8_t reg) { com.ComSendRead(Rs232Link::kScalerAddress, reg, 0x01); }
-
-}  // namespace
-
 uint8_t ControlRegisterPage::TconIndexPort() const { return TconIndexPortFor(app_.link.ScalerType()); }
 
 uint8_t ControlRegisterPage::TconDataPort() const { return TconDataPortFor(app_.link.ScalerType()); }
+
+std::optional<IndexSelect> ControlRegisterPage::IndexBefore(uint8_t reg) const {
+    if (reg != TconDataPort()) return std::nullopt;
+    return IndexSelect{TconIndexPort(), app_.bench.LastWrittenValue};
+}
 
 void ControlRegisterPage::ShowRegisterCell(uint8_t reg, uint8_t value) {
     sgCR->SetCells(reg % 16 + 1, reg / 16 + 1, HexByte(value));
@@ -57,24 +51,7 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
     const uint8_t reg = RegisterAt(bench.EditCell.row, bench.EditCell.column);
     const uint8_t value = bench.EditValue;
     bench.PageImage[reg] = value;
-    {
-        BoardLink& link = app_.link;
-        std::lock_guard lock(link.BusMutex());
-        const bool dataPort = reg == TconDataPort();
-        if (link.CommType() == kCommRs232) {
-            link.com.ComOpen();
-            if (dataPort) {
-                SendWriteFrame(link.com, TconIndexPort(), bench.LastWrittenValue);
-                link.pacer().BusyWait(kIndexPortWait);
-            }
-            SendWriteFrame(link.com, reg, value);
-            link.com.ComClose();
-        } else {
-            // The data port reaches the index that was written last.
-            if (dataPort) link.RegWrite(TconIndexPort(), bench.LastWrittenValue);
-            link.RegWrite(reg, value);
-        }
-    }
+    WriteGridRegister(app_.link, reg, value, IndexBefore(reg));
     bench.LastWrittenValue = value;
     if (CompareActive == 1) ReComp();
 }
@@ -88,30 +65,12 @@ void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, in
     const bool intoImage = &grid != frame_.iicDeviceGrid();
     if (left.row != 0 && left.column != 0) {
         const uint8_t reg = RegisterAt(left.row, left.column);
-        const bool dataPort = reg == TconDataPort();
-        BoardLink& link = app_.link;
-        std::lock_guard lock(link.BusMutex());
-        if (link.CommType() == kCommRs232) {
-            link.com.ComOpen();
-            if (dataPort) {
-                SendWriteFrame(link.com, TconIndexPort(), bench.LastWrittenValue);
-                link.pacer().BusyWait(kReadBackWait);
-            }
-            SendReadFrame(link.com, reg);
-            link.pacer().BusyWait(kReadBackWait);
-            // The same cell again: the frame went out, its reply is not taken.
-            if (row != left.row || col != left.column) {
-                if (const auto reply = link.com.ComReadReply(1)) {
-                    ShowRegisterCell(reg, reply->payload[0]);
-                    if (intoImage) bench.PageImage[reg] = reply->payload[0];
-                }
-            }
-            link.com.ComClose();
-        } else {
-            if (dataPort) link.RegWrite(TconIndexPort(), bench.LastWrittenValue);
-            std::array<uint8_t, 256> scratch = bench.PageImage;
-            link.RegReadAt(reg, 1, true, intoImage ? std::span<uint8_t>(bench.PageImage) : std::span<uint8_t>(scratch));
-            ShowRegisterCell(reg, intoImage ? bench.PageImage[reg] : scratch[reg]);
+        // The same cell again: over frames the read goes out, its reply is
+        // not taken.
+        const bool otherCell = row != left.row || col != left.column;
+        if (const auto value = ReadGridRegister(app_.link, reg, IndexBefore(reg), otherCell, bench.PageImage)) {
+            ShowRegisterCell(reg, *value);
+            if (intoImage) bench.PageImage[reg] = *value;
         }
     }
     bench.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
@@ -143,6 +102,10 @@ void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/)
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
         app_.services.dialogs.MessageBox(RegisterHelp::kNoHelpFileMessage, "", ui::MB_OK);
+        return;
+    }
+    if (const std::optional<std::string> problem = help.HelpFileProblem()) {
+        app_.services.dialogs.MessageBox(*problem, "", ui::MB_OK);
         return;
     }
     help.ShowTopic(CurrentCellTopic());

@@ -19,6 +19,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/FitText.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -37,6 +38,7 @@ ControlRegisterPage::ControlRegisterPage(VexContext& app, TfMainForm& frame, ui:
     timingPanel = std::make_unique<TimingInformationPanel>(app_, *this, sheet);
     compare = std::make_unique<GridCompare>(app_, *this, sheet);
     ConnectHandlers();
+    ConnectModelDetection();
     WriteRegisterGridHeaders(*sgCR);
     // "Enable ReadAll" starts unchecked, and the group follows it.
     CheckBoxDisableReadAll->SetChecked(false);
@@ -58,12 +60,15 @@ void ControlRegisterPage::BuildModelSelector(QWidget& frame) {
     ComboBox1->FitToCaption();
     ComboBox1->SetItemIndex(kInitialModelItem);
     ComboBox1->SetEnabled(false);
+    ComboBox1->setAccessibleName("Scalar Type model");
     gettype = ui::NewButton(&frame, "Get Type", after(*ComboBox1, 216, 6), top - 1, 75);
     BoxScalerCrystal =
         ui::NewComboBox(&frame, {"24.000MHz", "24.576MHz", "27.000MHz"}, after(*gettype, 300, 9), top, 95);
     BoxScalerCrystal->FitToCaption();
+    BoxScalerCrystal->setAccessibleName("Scaler Crystal");
     Label102 = ui::NewLabel(&frame, "Page Select :", after(*BoxScalerCrystal, 404, 9), top + 4);
     PageSelect = new ui::ComboBox(&frame);
+    Label102->setBuddy(PageSelect);
     // The list takes the room up to the "ISP" panel. Page names longer than
     // that end in "..." in the closed list; the open list is as wide as the
     // longest name of any model.
@@ -94,6 +99,7 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     LoadCompareFile = ui::NewButton(&sheet, "Load File", 132 + shift, groupTop, 75);
     ReadAll = ui::NewButton(&sheet, "ReadAll", 212 + shift, groupTop, 75);
     CompareAll = ui::NewButton(&sheet, "Compare", 292 + shift, groupTop, 75);
+    CompareAll->setAccessibleName("Compare ReadAll files");
     LoadCompareFile->SetEnabled(false);
     ReadAll->SetEnabled(false);
     CompareAll->SetEnabled(false);
@@ -106,10 +112,12 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     lbStatus = ui::NewLabel(&sheet, "", std::max(380, CompareAll->x() + CompareAll->width() + 13), groupTop + 4);
     lbStatus->resize(140, 18);
     lbStatus->FitToCaption();  // "  Read failed" and the other statuses
+    ui::SetLongestTexts(*lbStatus, {kStatusReading, kStatusDone, kStatusFailed});
     Timinginfo = ui::NewCheckBox(&sheet, "Timing Information", Panel16->x(), Panel16->y() + Panel16->height() + 8, 160);
     Timinginfo->FitToCaption();
     ComboBox4 = ui::NewComboBox(&sheet, {"TMDS", "VIDEO8", "VGA"}, Timinginfo->x(), Timinginfo->y() + 26, 100);
     ComboBox4->FitToCaption();
+    ComboBox4->setAccessibleName("Measure Source");
     ColorMark = ui::NewCheckBox(&sheet, "Enable Color Mark", Timinginfo->x(), ComboBox4->y() + 34, 170);
     ColorMark->FitToCaption();
     PortWindow = ui::NewCheckBox(&sheet, "Access Port Window", Timinginfo->x(), ColorMark->y() + 24, 170);
@@ -149,7 +157,7 @@ void ControlRegisterPage::bbReadClick() {
     ClearTimingPanel();
     bbRead->SetEnabled(false);
     app_.ProcessMessages();
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     app_.link.McuStop(app_.LinkChoice());
 
     if (FirstReadPending == 1) {
@@ -159,7 +167,7 @@ void ControlRegisterPage::bbReadClick() {
     }
 
     const uint8_t modelBefore = app_.link.ScalerType();
-    DetectScalerType();
+    app_.models.Detect();
     app_.SelectModelSlot();
     if (app_.link.ScalerType() != modelBefore) {
         BuildPageSelectList(app_.link.ScalerType());
@@ -181,14 +189,12 @@ uint8_t ControlRegisterPage::PageToRead() const {
 }
 
 void ControlRegisterPage::bbStopClick() {
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     app_.link.McuStop(app_.LinkChoice());
 }
 
 void ControlRegisterPage::bbRunClick() {
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     app_.link.McuRun(app_.LinkChoice());
 }
 
@@ -211,11 +217,7 @@ void ControlRegisterPage::PageSelectChange() {
     app_.bench.PageIndex = static_cast<uint8_t>(index);
 
     // The halt goes by the stored link, not by the connection window's choice.
-    if (app_.link.CommType() == kCommRs232) {
-        app_.link.com.ComMcuStop();
-    } else {
-        app_.link.McuStopBus();
-    }
+    app_.link.McuStopOnLink();
     app_.link.pacer().BusyWait(kPageChangeHaltWait);
     RegReadPage(static_cast<uint8_t>(index));
 }
@@ -233,7 +235,7 @@ void ControlRegisterPage::ComboBox1Change() {
     if (app_.Yielding()) return;
     bbReadClick();
     if (!ScalarTypeLock->Checked()) return;
-    DetectScalerType();
+    app_.models.Detect();
     app_.SelectModelSlot();
     app_.PageMask = 1;
     app_.bench.PageIndex = 0;
@@ -242,7 +244,7 @@ void ControlRegisterPage::ComboBox1Change() {
 void ControlRegisterPage::ScalarTypeLockClick() {
     if (ScalarTypeLock->Checked()) {
         frame_.ReArmTimer3();
-        DetectScalerType();  // takes the model from the list now
+        app_.models.Detect();  // takes the model from the list now
         app_.SelectModelSlot();
         app_.PageMask = 1;
         ComboBox1->SetEnabled(true);
@@ -256,8 +258,8 @@ void ControlRegisterPage::ScalarTypeLockClick() {
 void ControlRegisterPage::gettypeClick() {
     if (app_.Yielding()) return;
     frame_.ReArmTimer3();
-    app_.link.usb.ArmNotice();
-    DetectScalerType();
+    app_.link.ArmNotice();
+    app_.models.Detect();
     app_.SelectModelSlot();
     // Rebuilt even for the same model; no page is read, and PageMask and the
     // remembered page stay as they are.

@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "bench/StatusTexts.h"
+#include "device/RegisterBench.h"
 
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -37,6 +41,11 @@ public:
     // the tabs.
     ControlRegisterPage(VexContext& app, TfMainForm& frame, ui::TabSheet& sheet);
     ~ControlRegisterPage();
+
+    // What the page read shows in lbStatus.
+    static constexpr const char* kStatusReading = kReadingText;
+    static constexpr const char* kStatusDone = kDoneText;
+    static constexpr const char* kStatusFailed = kReadFailedText;
 
     // Model selector.
     ui::CheckBox* ScalarTypeLock;
@@ -126,10 +135,6 @@ public:
     void ColorMarkClick();
     void PortWindowClick();
 
-    // Reads the identification register (or takes the locked model from the
-    // list), sets ScalerType, the model list, the crystal list and the
-    // auto-lock; returns the ScalerType.
-    uint8_t DetectScalerType();
     // Reads page `page` of the current model into PageImage, PageShadow and
     // sgCR; false (and a status that says so) when a transfer failed.
     bool RegReadPage(uint8_t page);
@@ -179,20 +184,22 @@ private:
     // Page Select's page for a read of the current model: 0 unless the
     // model has that page.
     uint8_t PageToRead() const;
-    // Locks the model once detections agree.
-    void AutoLock(uint8_t scalerType);
+    // The model detection's hooks: the lock box and list, the crystal.
+    void ConnectModelDetection();
     void ShowCrystalOf(uint8_t scalerType);
     // The register of a grid cell (row and column from 1), in 8 bits.
     static uint8_t RegisterAt(int row, int col) { return static_cast<uint8_t>(16 * (row - 1) + col - 1); }
     // The timing controller's index and data ports of the current model.
     uint8_t TconIndexPort() const;
     uint8_t TconDataPort() const;
+    // The index write a write or read of reg needs first: the last written
+    // value to the index port when reg is the data port.
+    std::optional<IndexSelect> IndexBefore(uint8_t reg) const;
     void ShowRegisterCell(uint8_t reg, uint8_t value);
     // The register help topic of sgCR's current cell, under the full-document lock.
     int32_t CurrentCellTopic() const;
-    // The page's 256 registers over the RS-232 link, row by row.
-    bool ReadPageOverSerial();
     void ShowPageImage();
+    void ShowPageImageRow(int row);
 
     VexContext& app_;
     TfMainForm& frame_;

@@ -16,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "tools/GammaPage.h"
 #include "ui/ControlBuilders.h"
+#include "ui/LongestTexts.h"
 #include "ui/Dialogs.h"
 
 namespace vex {
@@ -53,6 +54,7 @@ void ControlRegisterPage::BuildReadAllProgress(ui::TabSheet& sheet) {
     ProgressBarReadAll->SetBounds(bbStop->x(), top, bbRead->x() + bbRead->width() - bbStop->x(), 16);
     LabelReadStaus = ui::NewLabel(&sheet, "", ProgressBarReadAll->x() + ProgressBarReadAll->width() + 8, top);
     LabelReadStaus->resize(40, 16);
+    ui::SetLongestTexts(*LabelReadStaus, {"100%"});
 }
 
 void ControlRegisterPage::ConnectReadAllHandlers() {
@@ -63,21 +65,21 @@ void ControlRegisterPage::ConnectReadAllHandlers() {
 void ControlRegisterPage::CheckBoxDisableReadAllClick() {
     if (ApplyReadAllSwitch()) {
         if (frame_.sgTC->ActivePageIndex() == TfMainForm::kTabControlRegister) {
-            frame_.SetClientSize(kReadAllWidth, kReadAllOnHeight);
+            frame_.SetClientSizeHoldingPage(kReadAllWidth, kReadAllOnHeight);
         }
         return;
     }
     LoadCompareFile->SetEnabled(false);
     ReadAll->SetEnabled(false);
     CompareAll->SetEnabled(false);
-    frame_.SetClientSize(kReadAllWidth, kReadAllOffHeight);
+    frame_.SetClientSizeHoldingPage(kReadAllWidth, kReadAllOffHeight);
 }
 
 void ControlRegisterPage::ReadAllClick() {
     // A click queued while another bus operation yields starts nothing.
     if (app_.Yielding() || readingBox == nullptr) return;
     ReadAll->SetEnabled(false);
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     app_.link.McuStopAndCheck(app_.LinkChoice());
     app_.services.clock.Sleep(kHaltWaitMs);
     // A compare shown from the dump before is out of date now.
@@ -135,7 +137,7 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
             return false;
         }
     }
-    DetectScalerType();
+    app_.models.Detect();
     app_.SelectModelSlot();
     app_.ProcessMessages();
 

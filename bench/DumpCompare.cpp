@@ -1,12 +1,12 @@
 #include "bench/DumpCompare.h"
 
 #include <array>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "link/AccessPortTable.h"
 #include "link/HexText.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -126,19 +126,11 @@ std::array<int, 4> BankLengths(int32_t slot) {
 bool NarrowBankedSlot(int32_t slot) { return slot >= 0 && slot <= 3; }
 bool WideBankedSlot(int32_t slot) { return slot >= 9 && slot <= 11; }
 
-std::string HexIndex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value));
-    return text;
-}
+std::string HexIndex(int value) { return platform::HexText(static_cast<unsigned>(value), 2); }
 
 // The page name of a "_Page" section by its counter before the count:
 // Pg0 to PgF, then Pg10.
-std::string PageName(int counter) {
-    char text[16];
-    std::snprintf(text, sizeof text, "Pg%X", static_cast<unsigned>(counter));
-    return text;
-}
+std::string PageName(int counter) { return "Pg" + platform::HexText(static_cast<unsigned>(counter)); }
 
 // One dump read a character at a time; a line end is '\n' whether the file
 // has CR LF or LF. After the end every character is '\0'.

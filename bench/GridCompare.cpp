@@ -1,6 +1,5 @@
 #include "bench/GridCompare.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "bench/CompareDifferenceWindow.h"
@@ -10,6 +9,7 @@
 #include "context/VexContext.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -38,6 +38,7 @@ GridCompare::GridCompare(VexContext& app, ControlRegisterPage& page, ui::TabShee
     // Beside Read, on the row of Stop, Run and Read.
     const QWidget& read = *page_.bbRead;
     Button3 = ui::NewButton(&sheet, "Compare", read.x() + read.width() + 16, read.y(), 75);
+    Button3->setAccessibleName("Compare page with file");
     Button4 = ui::NewButton(&sheet, "Clear", Button3->x() + Button3->width() + 6, read.y(), 75);
     Button4->SetEnabled(false);
     Button3->OnClick = [this] { Button3Click(); };
@@ -51,9 +52,8 @@ void GridCompare::Attach(TCompResult& resultWindow, PageFiles& pageFiles) {
 }
 
 std::string GridCompare::DifferenceLine(uint8_t reg, uint8_t pageValue, uint8_t fileValue) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Control Register  0x%02X     0x%02X      0x%02X", reg, pageValue, fileValue);
-    return line;
+    return "Control Register  0x" + platform::HexByte(reg) + "     0x" + platform::HexByte(pageValue) + "      0x" +
+           platform::HexByte(fileValue);
 }
 
 bool GridCompare::SamePage() {

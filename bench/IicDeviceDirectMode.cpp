@@ -3,32 +3,23 @@
 // register write, and leaving it switches the slave back and lets the MCU
 // reset for a second under the "MCU Reset" window.
 
-#include <array>
-#include <mutex>
-
 #include "bench/IicDevicePage.h"
 #include "bench/McuResetWindow.h"
-#include "bench/StatusTexts.h"
 #include "context/VexContext.h"
+#include "device/IicDevice.h"
 #include "link/HexText.h"
 
 namespace vex {
 
 namespace {
 
-constexpr uint8_t kModeOneValue = 0x40;
-constexpr uint8_t kModeTwoValue = 0x80;
-constexpr uint8_t kResetRegister = 0xEE;
-constexpr uint8_t kResetValue = 0x02;
-constexpr uint8_t kUsbDirectFlag = 0x81;
 constexpr uint32_t kHaltGapMs = 2;
 constexpr int kResetWaitMs = 1000;
 
 }  // namespace
 
 void IicDevicePage::rgDeviceClick() {
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     ApplyDeviceSelect();
     bbIICReadClick();
 }
@@ -53,7 +44,7 @@ void IicDevicePage::EnableReading(bool enabled) {
 }
 
 void IicDevicePage::ApplyDeviceSelect() {
-    ShowStatus(kReadingText);
+    ShowStatus(kStatusReading);
     app_.ProcessMessages();
     BenchState& bench = app_.bench;
     BoardLink& link = app_.link;
@@ -66,28 +57,20 @@ void IicDevicePage::ApplyDeviceSelect() {
         if (leave) LeaveDirectMode();
         ShowRememberedDevice(kThroughMcu);
         bench.DirectMode = 0;
-        ShowStatus(kDoneText);
+        ShowStatus(kStatusDone);
         return;
     }
 
-    if (link.CommType() == kCommRs232) EnableReading(false);
+    // Over frames the direct modes cannot be read from the tab.
+    if (link.SpeaksFrames()) EnableReading(false);
     HaltTwice();
     if (leave) LeaveDirectMode();
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
         bench.DirectMode = static_cast<uint8_t>(item);
-        const uint8_t reg = item == kDirectModeOne ? kModeOneRegister : kModeTwoRegister;
-        const uint8_t value = item == kDirectModeOne ? kModeOneValue : kModeTwoValue;
-        const uint8_t slave = app_.DirectDeviceAddress;
-        std::lock_guard lock(link.BusMutex());
-        if (link.CommType() == kCommUsb) {
-            link.usb.UsbI2cWrite(slave, reg, 1, kUsbDirectFlag, &value);
-        } else {
-            const uint8_t command[3] = {slave, reg, value};
-            link.lpt.LptWriteBytes(3, kIicStart | kIicStop, command);
-        }
+        SetDirectMode(link, app_.DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
     }
-    ShowStatus(kDoneText);
+    ShowStatus(kStatusDone);
 }
 
 void IicDevicePage::LeaveDirectMode() {
@@ -97,29 +80,7 @@ void IicDevicePage::LeaveDirectMode() {
     // would reset the MCU for nothing.
     if (bench.DirectMode == 0) return;
     HaltTwice();
-    const uint8_t reg = bench.DirectMode == kDirectModeOne ? kModeOneRegister : kResetRegister;
-    const uint8_t slave = app_.DirectDeviceAddress;
-    {
-        std::lock_guard lock(link.BusMutex());
-        std::array<uint8_t, 16> read{};
-        bool readOk = false;
-        if (link.CommType() == kCommUsb) {
-            readOk = link.usb.UsbDevRead(slave, reg, 1, read.data()) == UsbStatus::Done;
-        } else {
-            readOk = link.lpt.LptReadBytes(slave, reg, 1, read.data()) == 0;
-        }
-        // Mode 1 ends by clearing its bit, anything else by the reset command.
-        // A register that could not be read is not written back with a guess.
-        if (bench.DirectMode != kDirectModeOne || readOk) {
-            const uint8_t value = bench.DirectMode == kDirectModeOne ? (read[0] & 0xBF) : kResetValue;
-            if (link.CommType() == kCommUsb) {
-                link.usb.UsbI2cWrite(slave, reg, 1, kUsbDirectFlag, &value);
-            } else {
-                const uint8_t command[3] = {slave, reg, value};
-                link.lpt.LptWriteBytes(3, kIicStart | kIicStop, command);
-            }
-        }
-    }
+    ClearDirectMode(link, app_.DirectDeviceAddress, bench.DirectMode == kDirectModeOne ? 1 : 2);
     if (bench.NoResetPrompt == 0 && mcuResetWindow != nullptr) {
         mcuResetWindow->Timer_MCURESET.SetInterval(kResetWaitMs);
         mcuResetWindow->Timer_MCURESET.SetEnabled(true);

@@ -7,15 +7,16 @@
 #include <QLayout>
 #include <QPainter>
 #include <algorithm>
-#include <mutex>
 
 #include "bench/RegisterGrid.h"
 #include "context/VexContext.h"
+#include "device/IicDevice.h"
 #include "link/HexText.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/LongestTexts.h"
 #include "ui/Panel.h"
 
 namespace vex {
@@ -63,6 +64,8 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     ui::NewLabel(&sheet, "0x", prefixLeft, 154);
     edAdress = ui::NewHexEdit(&sheet, addressPrefix->x() + addressPrefix->width() + 2, 120);
     edLength = ui::NewHexEdit(&sheet, edAdress->x(), 150);
+    edAdress->setAccessibleName("Device Address");
+    edLength->setAccessibleName("R/W End Address");
 
     bbIICStop = ui::NewButton(&sheet, "Stop", right, 188, 75);
     bbIICRun = ui::NewButton(&sheet, "Run", right + 84, 188, 75);
@@ -70,17 +73,19 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     bbIICWrite = ui::NewButton(&sheet, "Write", right + 84, 220, 75);
 
     ui::Panel* status = new ui::Panel(&sheet);
-    status->SetBounds(right, 256, 170, 24);
     ui::NewLabel(status, "Status:", 6, 4);
     lbEE = ui::NewLabel(status, "  O.K.", 60, 4);
     lbEE->resize(100, 16);
+    ui::SetLongestTexts(*lbEE, {kStatusReading, kStatusWriting, kStatusDone, kStatusReadFailed, kStatusWriteFailed,
+                                kStatusNotSent});
+    status->SetBounds(right, 256, std::max(170, lbEE->geometry().right() + 6), 24);
 
     // Bytes to send in red on the first row, bytes read back in green below.
     DDCCI = ui::NewGroupBox(&sheet, "DDCCI", 8, sgIIC->y() + sgIIC->height() + 12, sgIIC->width(), 96);
     for (int k = 0; k < 16; ++k) {
         ui::Edit* edit = ui::NewHexEdit(DDCCI, 12 + (k % 8) * 44, k < 8 ? 22 : 56);
         SetTextColor(*edit, k < 8 ? ui::color::Red : ui::color::Green);
-        edit->setAccessibleName(("Edit" + std::to_string(k + 1)).c_str());
+        edit->setAccessibleName(QString("DDCCI %1 byte %2").arg(k < 8 ? "send" : "read").arg(k % 8 + 1));
         Edits[static_cast<size_t>(k)] = edit;
     }
     SendData = ui::NewButton(DDCCI, "SendData", 12 + 8 * 44 + 8, 20, 90);
@@ -107,6 +112,11 @@ bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != k
 
 void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
 
+void IicDevicePage::ShowDeviceImageRow(int row) {
+    const auto& image = app_.bench.PageImage;
+    for (int c = 0; c < 16; ++c) sgIIC->SetCells(c + 1, row + 1, HexByte(image[static_cast<size_t>(row * 16 + c)]));
+}
+
 void IicDevicePage::ShowDeviceImage() {
     const auto& image = app_.bench.PageImage;
     const int end = app_.link.DeviceEnd();
@@ -116,14 +126,12 @@ void IicDevicePage::ShowDeviceImage() {
 }
 
 void IicDevicePage::bbIICStopClick() {
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     app_.link.McuStop(app_.LinkChoice());
 }
 
 void IicDevicePage::bbIICRunClick() {
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     app_.link.McuRun(app_.LinkChoice());
 }
 
@@ -151,39 +159,21 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     BenchState& bench = app_.bench;
     // Nothing typed in this grid yet: there is nothing to write.
     if (bench.EditGrid != sgIIC || bench.EditCell.row == 0 || bench.EditCell.column == 0) return;
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     const auto offset = static_cast<uint8_t>(16 * (bench.EditCell.row - 1) + bench.EditCell.column - 1);
     const uint8_t value = bench.EditValue;
-    BoardLink& link = app_.link;
-    const auto device = static_cast<uint8_t>(link.DeviceAddress());
+    const auto device = static_cast<uint8_t>(app_.link.DeviceAddress());
     // Offset 0x94 of the control slave is never written from the grid.
     if (offset == app_.DirectDeviceAddress && device == app_.DirectDeviceAddress) {
         sgIIC->SetCells(bench.EditCell.column, bench.EditCell.row, HexByte(bench.PageImage[offset]));
         return;
     }
-    {
-        std::lock_guard lock(link.BusMutex());
-        if (link.CommType() == kCommRs232) {
-            link.com.ComOpen();
-            link.com.ComSendWrite(device, offset, value);
-            link.com.ComClose();
-        } else if (rgDevice->ItemIndex() != kThroughMcu) {
-            if (offset == kModeOneRegister) app_.DirectModeMirror[0] = value;
-            if (offset == kModeTwoRegister) app_.DirectModeMirror[1] = value;
-            if (link.CommType() == kCommUsb) {
-                link.usb.UsbI2cWrite(device, offset, 1, kUsbWriteFlag, &value);
-            } else {
-                link.DevWriteDirect(offset, value);
-            }
-        } else if (link.CommType() == kCommUsb) {
-            const auto slave = static_cast<uint8_t>(link.SlaveAddress());
-            link.usb.UsbI2cWrite(slave, 0x02, 1, kUsbWriteFlag, &device);
-            link.usb.UsbI2cWrite(slave, 0x03, 1, kUsbWriteFlag, &value);
-            link.usb.UsbI2cWrite(slave, 0x04, 1, kUsbWriteFlag, &offset);
-        } else {
-            link.DevWriteViaMcu(offset, value);
-        }
+    const bool direct = rgDevice->ItemIndex() != kThroughMcu;
+    if (direct && !app_.link.SpeaksFrames()) {
+        if (offset == control_slave::kModeOneRegister) app_.DirectModeMirror[0] = value;
+        if (offset == control_slave::kModeTwoRegister) app_.DirectModeMirror[1] = value;
     }
+    WriteDeviceByte(app_.link, app_.services.clock, direct, app_.DirectDeviceAddress, offset, value);
     // The image follows the device on every link, so "Save" saves what the
     // grid shows.
     bench.PageImage[offset] = value;
@@ -207,9 +197,7 @@ void IicDevicePage::sgIICDrawCell(int col, int row, const QRect& rect, QPainter&
 }
 
 void IicDevicePage::SendDataClick() {
-    if (app_.Yielding()) return;
-    BoardLink& link = app_.link;
-    link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     std::array<uint8_t, 8> message{};
     int n = 0;
     while (n < 8 && !Edits[static_cast<size_t>(n)]->Text().empty()) {
@@ -222,19 +210,8 @@ void IicDevicePage::SendDataClick() {
     }
     // A device that does not answer shows zeros, never an earlier reply.
     std::array<uint8_t, kSendDataReadBack + 1> reply{};
-    {
-        std::lock_guard lock(link.BusMutex());
-        if (link.CommType() == kCommUsb) {
-            link.usb.UsbRawWrite(n, message.data());
-            app_.services.clock.Sleep(kSendDataWaitMs);
-            link.usb.UsbRawRead(message[0], message[1], kSendDataReadBack, reply.data());
-        } else {
-            // START only: the read's START follows as a repeated START.
-            link.lpt.LptWriteBytes(n, kIicStart, message.data());
-            app_.services.clock.Sleep(kSendDataWaitMs);
-            link.lpt.LptReadBytes(message[0], message[1], kSendDataReadBack, reply.data());
-        }
-    }
+    app_.link.WriteThenRead(std::span<const uint8_t>(message.data(), static_cast<size_t>(n)), kSendDataWaitMs,
+                            kSendDataReadBack, reply);
     for (int k = 0; k < kSendDataReadBack; ++k) Edits[static_cast<size_t>(8 + k)]->SetText(HexByte(reply[static_cast<size_t>(k)]));
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "bench/StatusTexts.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
@@ -30,6 +31,14 @@ public:
     static constexpr int kThroughMcu = 0;
     static constexpr int kDirectModeOne = 1;  // "7310/7320 Direct Connect"
     static constexpr int kDirectModeTwo = 2;  // "Embedded MCU Direct Connect"
+
+    // What the tab's "Status:" shows.
+    static constexpr const char* kStatusReading = kReadingText;
+    static constexpr const char* kStatusWriting = "Writing";
+    static constexpr const char* kStatusDone = kDoneText;
+    static constexpr const char* kStatusReadFailed = kReadFailedText;
+    static constexpr const char* kStatusWriteFailed = "  Write failed";
+    static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
 
     IicDevicePage(VexContext& app, ui::TabSheet& sheet);
 
@@ -83,18 +92,18 @@ private:
     // Halts the MCU; false, with the message, when the address or the end
     // edit is empty.
     bool HaltAndCheckEdits();
-    // Grid cells of offsets 0 .. DeviceEnd from the page image.
+    // Grid cells of offsets 0 .. DeviceEnd from the page image, and of one
+    // whole row.
     void ShowDeviceImage();
+    void ShowDeviceImageRow(int row);
     void ShowStatus(const char* status);
     void HaltTwice();
     // The item's remembered address and end into the edits.
     void ShowRememberedDevice(int item);
     void EnableReading(bool enabled);
-    // The bus work of "Read" and "Write"; false when a transfer failed.
+    // The direct read, with the direct modes' mirrors of what it read;
+    // false when a transfer failed.
     bool ReadDirect(int item);
-    bool ReadThroughMcuOverSerial();
-    bool WriteDirect();
-    bool WriteThroughMcu();
 
     VexContext& app_;
 };

@@ -55,6 +55,10 @@ void TLoadCompareFiles::BuildControls() {
     CurrentFileEdit = new ui::Edit(this);
     CurrentFileEdit->SetBounds(110, 46, 340, 21);
     LoadCurrentfile = ui::NewButton(this, "Load", 462, 44, 75);
+    Label1->setBuddy(BackupFileEdit);
+    Label2->setBuddy(CurrentFileEdit);
+    Loadbackupfile->setAccessibleName("Load Back Up File");
+    LoadCurrentfile->setAccessibleName("Load Current File");
     Compare = ui::NewButton(this, "Compare", 241, 82, 75);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // "load Compare Files": picks the backup dump and the current dump that the
-// compare-all window compares, and remembers both in vexbench.ini
-// ("CompareBackupFilePath" and "CompareCurrentFilePath", key "FileSavePath").
+// compare-all window compares, and remembers both in vexbench.ini (the
+// compare sections of context/SettingNames.h).
 // Modeless; the main window's "Load File" button shows it.
 
 #include <optional>

@@ -15,6 +15,7 @@
 #include "bench/TimingControlPage.h"
 #include "link/ScalerModels.h"
 #include "context/VexContext.h"
+#include "device/IicDevice.h"
 #include "tools/DccPage.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/DitherPage.h"
@@ -71,7 +72,8 @@ TfMainForm::TfMainForm(VexContext& app)
 }
 
 void TfMainForm::SetProgramStartValues(VexContext& app) {
-    app.link.lpt.LptLoadInpout();
+    // No port library to load: every port access goes through the link's
+    // PortIo.
     app.PageMask = 1;
     app.ColorMarkEnabled = 0;
     // The register metadata tables are constants of the program and need no
@@ -81,7 +83,7 @@ void TfMainForm::SetProgramStartValues(VexContext& app) {
     for (const ScalerModelRow& model : ScalerModelTable()) {
         app.CrystalIndexByType[static_cast<size_t>(&model - ScalerModelTable().data())] = model.crystal;
     }
-    app.DirectDeviceAddress = 0x94;
+    app.DirectDeviceAddress = control_slave::kAddress;
 }
 
 TfMainForm::~TfMainForm() {

@@ -152,6 +152,10 @@ public:
     // Off, 10000 ms, on: the interval starts afresh.
     void ReArmTimer3();
 
+    // The designed client size of the active tab, or larger where the tab's
+    // controls, laid out for another font, reach past it.
+    void SetClientSizeHoldingPage(int width, int height);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;

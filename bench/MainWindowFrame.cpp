@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/IicDevicePage.h"
@@ -130,7 +131,7 @@ void TfMainForm::SizeForTab(int tab) {
         case kTabDebugMessage:
             size = {812, 626};
             app_.bench.DebugPageActive = 1;
-            SetClientSize(size.width, size.height);
+            SetClientSizeHoldingPage(size.width, size.height);
             debugMessage->LoadOptions();
             return;
         case kTabControlRegister:
@@ -138,12 +139,32 @@ void TfMainForm::SizeForTab(int tab) {
             break;
         case kTabOd:
         case kTabHdcp:
-            SetClientSize(948, 705);
+            SetClientSizeHoldingPage(948, 705);
             od->LoadODColors();
             return;
         default: break;
     }
-    SetClientSize(size.width, size.height);
+    SetClientSizeHoldingPage(size.width, size.height);
+}
+
+void TfMainForm::SetClientSizeHoldingPage(int width, int height) {
+    // The tab's controls, laid out for another font, may reach past the
+    // designed size: the window grows to hold them.
+    const QWidget* page = sgTC->ActivePage();
+    const QWidget* stack = page != nullptr ? page->parentWidget() : nullptr;
+    if (page != nullptr && stack != nullptr) {
+        QRect used;
+        for (const QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isHidden()) used |= control->geometry();
+        }
+        constexpr int kMargin = 4;
+        const QPoint stackAt = stack->mapTo(this, QPoint(0, 0));
+        const int frameRight = sgTC->width() - (stack->x() + stack->width());
+        const int frameBottom = sgTC->height() - (stack->y() + stack->height());
+        width = std::max(width, stackAt.x() + used.right() + 1 + kMargin + frameRight);
+        height = std::max(height, stackAt.y() + used.bottom() + 1 + kMargin + frameBottom);
+    }
+    SetClientSize(width, height);
 }
 
 void TfMainForm::ToolButton3Click() { app_.ShowConnectionWindow(); }

@@ -51,8 +51,7 @@ void PageFiles::tlSaveClick() {
 
 void PageFiles::tlOpenClick() {
     // A script run is bus work.
-    if (app_.Yielding()) return;
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     ui::FileDialogOptions options;
     options.filter = kOpenFilter;
     options.filterIndex = OpenDialog1FilterIndex;
@@ -107,8 +106,10 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         return pattern ? ScriptOutput::Pattern : ScriptOutput::Script;
     };
     std::string output;
-    RunRegisterScript(script, app_.link, chooseOutput, output);
+    const std::string problem = RunRegisterScript(script, app_.link, chooseOutput, output);
+    // A run that stopped still saves what it read before.
     if (!outputPath.empty()) WriteOrSay(outputPath, output);
+    if (!problem.empty()) app_.services.dialogs.MessageBox(problem, kPageFileErrorCaption, ui::MB_OK);
 }
 
 bool PageFiles::WriteOrSay(const std::filesystem::path& path, const std::string& bytes) {

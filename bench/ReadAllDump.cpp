@@ -1,12 +1,12 @@
 #include "bench/ReadAllDump.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
 #include "link/AccessPortTable.h"
 #include "link/BoardLink.h"
 #include "platform/Clock.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -63,27 +63,21 @@ bool IsBankedPortReg(uint8_t scalerType, int reg, int page) {
     return false;
 }
 
-std::string DumpHeaderLine(int32_t modelSlot) {
-    char text[32];
-    std::snprintf(text, sizeof text, "_ScalerType 0x%02x#", static_cast<unsigned>(modelSlot) & 0xFF);
-    return text;
-}
+namespace {
+// "0x" and a byte's two lower-case digits, as the dump file writes them.
+std::string DumpByte(unsigned value) { return "0x" + platform::HexText(value & 0xFF, 2, platform::HexCase::Lower); }
+}  // namespace
 
-std::string DumpRegisterLine(int reg, uint8_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "_0x%02x:0x%02x", reg & 0xFF, value);
-    return text;
-}
+std::string DumpHeaderLine(int32_t modelSlot) { return "_ScalerType " + DumpByte(static_cast<unsigned>(modelSlot)) + "#"; }
+
+std::string DumpRegisterLine(int reg, uint8_t value) { return "_" + DumpByte(static_cast<unsigned>(reg)) + ":" + DumpByte(value); }
 
 std::string DumpPortLine(int dataRegister, std::span<const uint8_t> values) {
-    char text[8];
-    std::snprintf(text, sizeof text, "_0x%02x:", dataRegister & 0xFF);
-    std::string line = text;
+    std::string line = "_" + DumpByte(static_cast<unsigned>(dataRegister)) + ":";
     line.reserve(line.size() + 5 * values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0) line += ',';
-        std::snprintf(text, sizeof text, "0x%02x", values[i]);
-        line += text;
+        line += DumpByte(values[i]);
     }
     return line;
 }

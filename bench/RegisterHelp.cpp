@@ -120,6 +120,13 @@ bool RegisterHelp::HelpFileExists() const {
     return !helpFilePath_.empty() && std::filesystem::is_regular_file(helpFilePath_, ec);
 }
 
+std::optional<std::string> RegisterHelp::HelpFileProblem() const {
+    platform::HelpViewer file;
+    std::string error;
+    if (file.Open(helpFilePath_, &error)) return std::nullopt;
+    return error;
+}
+
 int32_t RegisterHelp::TopicFor(int32_t topic, int32_t modelSlot) const {
     if (modelSlot <= 9 || app_.settings.FullSpecHelp == 1) return topic;
     return modelSlot == 10 ? kSlot10Topic : kSlot11Topic;

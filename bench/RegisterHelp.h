@@ -34,6 +34,9 @@ public:
     void TakeHelpFilePath();
     const std::string& HelpFilePath() const { return helpFilePath_; }
     bool HelpFileExists() const;
+    // Why the help file cannot be read as a compiled help file, in a message
+    // naming it; nothing when it can.
+    std::optional<std::string> HelpFileProblem() const;
 
     // The topic to show for a register topic of a model slot: the slot's
     // fixed topic for slots above 9 while the full document is locked.

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cctype>
 #include <mutex>
 
 #include "link/BoardLink.h"
 #include "link/HexText.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
 namespace {
 
 constexpr int kScriptWriteWait = 120;
-constexpr size_t kMaxRecordBytes = 255;
 
 // The output script's header: eight rules for hand-written scripts, in
 // Traditional Chinese (Big5), as the bench has always written it.
@@ -39,36 +39,97 @@ constexpr char kHeader[] =
     "*/\r\n"
     "\r\n";
 
-std::string Hex2(const char* format, unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+// A byte as two lower-case hex digits, as the script files write them.
+std::string Hex2(unsigned value) { return platform::HexText(value, 2, platform::HexCase::Lower); }
+
+std::string LineText(int line) { return "Line " + std::to_string(line) + ": "; }
+
+// A token after "0x" is a value when it starts with a hex digit and its
+// second character is one too or a separator (a one-digit value "0x5,").
+bool IsHexToken(const std::string& token) {
+    if (token.empty() || platform::HexDigitOf(token[0]) < 0) return false;
+    const char second = token.size() > 1 ? token[1] : ',';
+    const bool separator = !std::isalnum(static_cast<unsigned char>(second)) && second != '_';
+    return platform::HexDigitOf(second) >= 0 || separator;
 }
 
-// The record's count, flag and register; false when the text ended first.
-struct RecordHead {
-    uint8_t count = 0;
-    bool autoIncrement = false;
-    uint8_t reg = 0;
+// Reads the records of a checked script; each read step either succeeds or
+// sets error, naming the line.
+class RecordReader {
+public:
+    explicit RecordReader(ScriptReader& reader) : reader_(reader) {}
+
+    const std::string& Error() const { return error_; }
+
+    // The next record; false at "END", at the end of the text, or with an
+    // error.
+    bool Next(ScriptRecord& record) {
+        if (!reader_.SkipToMarker("_")) return false;
+        record = ScriptRecord{};
+        record.line = reader_.LineAt(reader_.Position() - 1);
+        const std::string word = reader_.Read(3);
+        if (word == "END") return false;
+        if (word.size() < 3) return Fail(record.line, "the script ends inside a record word.");
+        if (word != "SET" && word != "OUT") {
+            return Fail(record.line, "\"_" + word + "\" is not a record: a record is _SET, _OUT or _END.");
+        }
+        record.write = word == "SET";
+        if (!Value(record, "count", record.count) || !Flag(record) || !Value(record, "register", record.reg)) {
+            return false;
+        }
+        if (!record.write) return true;
+        // A count of 0 still writes one byte.
+        const int bytes = std::max<int>(record.count, 1);
+        for (int i = 0; i < bytes; ++i) {
+            uint8_t value = 0;
+            if (!Value(record, "data byte " + std::to_string(i + 1) + " of " + std::to_string(bytes), value)) {
+                return false;
+            }
+            record.data.push_back(value);
+        }
+        return true;
+    }
+
+private:
+    bool Fail(int line, const std::string& what) {
+        error_ = LineText(line) + what;
+        return false;
+    }
+
+    // The two characters after the next "0x". The search may not pass the
+    // start of another record: then this one is cut short.
+    bool Value(const ScriptRecord& record, const std::string& name, uint8_t& value) {
+        const size_t from = reader_.Position();
+        const bool found = reader_.SkipToMarker("0x");
+        const std::string_view skipped = reader_.Text().substr(from, reader_.Position() - from);
+        if (!found || skipped.find('_') != std::string_view::npos) return CutShort(record, name);
+        const int line = reader_.LineAt(reader_.Position() - 1);
+        const std::string token = reader_.Read(2);
+        if (!IsHexToken(token)) return Fail(line, "\"0x" + token + "\" is not a hex value (" + name + ").");
+        value = static_cast<uint8_t>(ParseHex(token.c_str(), 2));
+        return true;
+    }
+
+    // The character after the next "_": 'A' counts up, any other stays.
+    bool Flag(ScriptRecord& record) {
+        const size_t from = reader_.Position();
+        const bool found = reader_.SkipToMarker("_");
+        const std::string_view skipped = reader_.Text().substr(from, reader_.Position() - from);
+        if (!found || skipped.find("0x") != std::string_view::npos) return CutShort(record, "_A or _N");
+        const std::string flag = reader_.Read(1);
+        if (flag.empty()) return CutShort(record, "_A or _N");
+        record.autoIncrement = flag[0] == 'A';
+        return true;
+    }
+
+    bool CutShort(const ScriptRecord& record, const std::string& missing) {
+        return Fail(record.line, std::string("the ") + (record.write ? "_SET" : "_OUT") +
+                                     " record is cut short: its " + missing + " is missing.");
+    }
+
+    ScriptReader& reader_;
+    std::string error_;
 };
-
-// The two characters after the next "0x", as a hex byte.
-bool ReadHexToken(ScriptReader& reader, uint8_t& value) {
-    if (!reader.SkipToMarker("0x")) return false;
-    const std::string token = reader.Read(2);
-    if (token.size() < 2) return false;
-    value = static_cast<uint8_t>(ParseHex(token.c_str(), 2));
-    return true;
-}
-
-bool ReadHead(ScriptReader& reader, RecordHead& head) {
-    if (!ReadHexToken(reader, head.count)) return false;
-    if (!reader.SkipToMarker("_")) return false;
-    const std::string flag = reader.Read(2);
-    if (flag.size() < 2) return false;
-    head.autoIncrement = flag[0] == 'A';
-    return ReadHexToken(reader, head.reg);
-}
 
 }  // namespace
 
@@ -99,84 +160,101 @@ std::string ScriptReader::Read(size_t n) {
     return chars;
 }
 
-void RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count, const uint8_t* data) {
+int ScriptReader::LineAt(size_t position) const {
+    const std::string_view before = text_.substr(0, std::min(position, text_.size()));
+    return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+}
+
+CheckedScript CheckRegisterScript(std::string_view fileBytes) {
+    CheckedScript checked;
+    const std::string text = TextModeContents(fileBytes);
+    ScriptReader reader(text);
+    // Without the end of the header there are no records.
+    if (!reader.SkipToMarker("*/\n")) return checked;
+    RecordReader records(reader);
+    ScriptRecord record;
+    while (records.Next(record)) checked.records.push_back(record);
+    if (!records.Error().empty()) {
+        checked.records.clear();
+        checked.error = records.Error();
+    }
+    return checked;
+}
+
+std::optional<uint8_t> RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count,
+                                   const uint8_t* data) {
     std::lock_guard lock(link.BusMutex());
     int i = 0;
     do {
         const uint8_t target = autoIncrement ? static_cast<uint8_t>(reg + i) : reg;
-        link.RegWrite(target, data[i]);
+        const bool wrote = link.RegWrite(target, data[i]);
         link.pacer().BusyWait(kScriptWriteWait);
+        if (!wrote) return target;
         ++i;
     } while (i < count);
+    return std::nullopt;
 }
 
 std::string_view ScriptOutputHeader() { return {kHeader, sizeof kHeader - 1}; }
 
 std::string PatternLine(bool autoIncrement, uint8_t count, uint8_t reg, const uint8_t* bytes) {
     std::string line = autoIncrement ? "10 " : "30 ";
-    line += Hex2("%02x ", count);
-    line += Hex2("%02x ", reg);
-    for (int i = 0; i < count; ++i) line += Hex2("%02x ", bytes[i]);
+    line += Hex2(count) + " ";
+    line += Hex2(reg) + " ";
+    for (int i = 0; i < count; ++i) line += Hex2(bytes[i]) + " ";
     return line + "\r\n";
 }
 
 std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, const uint8_t* bytes) {
     std::string line = "_SET,  ";
-    line += Hex2("0x%02x,  ", count);
+    line += "0x" + Hex2(count) + ",  ";
     line += autoIncrement ? "_A,  " : "_N,  ";
-    line += Hex2("0x%02x,  ", reg);
-    for (int i = 0; i < count; ++i) line += Hex2("0x%02x,  ", bytes[i]);
+    line += "0x" + Hex2(reg) + ",  ";
+    for (int i = 0; i < count; ++i) line += "0x" + Hex2(bytes[i]) + ",  ";
     return line + "\r\n";
 }
 
-void RunRegisterScript(std::string_view fileBytes, BoardLink& link, const std::function<ScriptOutput()>& chooseOutput,
-                       std::string& output) {
+std::string RunRegisterScript(std::string_view fileBytes, BoardLink& link,
+                              const std::function<ScriptOutput()>& chooseOutput, std::string& output) {
     output.clear();
-    const std::string text = TextModeContents(fileBytes);
-    ScriptReader reader(text);
-    if (!reader.SkipToMarker("*/\n")) return;
+    const CheckedScript script = CheckRegisterScript(fileBytes);
+    if (!script.error.empty()) return script.error + " Nothing was written.";
 
     bool asked = false;
     ScriptOutput format = ScriptOutput::None;
-    for (;;) {
-        if (!reader.SkipToMarker("_")) break;
-        const std::string word = reader.Read(3);
-        RecordHead head;
-        if (word == "SET") {
-            if (!ReadHead(reader, head)) break;
-            std::array<uint8_t, kMaxRecordBytes> data{};
-            bool complete = true;
-            size_t n = 0;
-            do {
-                if (!ReadHexToken(reader, data[n])) {
-                    complete = false;
-                    break;
-                }
-                ++n;
-            } while (n < head.count);
-            if (!complete) break;  // cut short: nothing of it is written
-            RegWriteRun(link, head.reg, head.autoIncrement, head.count, data.data());
-        } else if (word == "OUT") {
-            if (!ReadHead(reader, head)) break;
-            std::array<uint8_t, 256> read{};
-            if (head.count > 0) link.RegRead(head.reg, head.count, head.autoIncrement, read);
-            if (!asked) {
-                asked = true;
-                format = chooseOutput ? chooseOutput() : ScriptOutput::None;
-                if (format == ScriptOutput::Script) output.append(ScriptOutputHeader());
+    std::string failure;
+    for (const ScriptRecord& record : script.records) {
+        if (record.write) {
+            const std::optional<uint8_t> failed = RegWriteRun(link, record.reg, record.autoIncrement, record.count,
+                                                              record.data.data());
+            if (failed) {
+                failure = LineText(record.line) + "the write of register 0x" + HexByte(*failed) +
+                          " failed; the script stopped there.";
+                break;
             }
-            if (format == ScriptOutput::Pattern) {
-                output += PatternLine(head.autoIncrement, head.count, head.reg, read.data());
-            } else if (format == ScriptOutput::Script && head.count > 0) {
-                // A record of count 0 would take the next record's count as
-                // its data when replayed: it is left out.
-                output += ScriptRecordLine(head.autoIncrement, head.count, head.reg, read.data());
-            }
-        } else {
+            continue;
+        }
+        std::array<uint8_t, 256> read{};
+        if (record.count > 0 && !link.RegRead(record.reg, record.count, record.autoIncrement, read)) {
+            failure = LineText(record.line) + "the read of " + std::to_string(record.count) +
+                      " registers from 0x" + HexByte(record.reg) + " failed; the script stopped there.";
             break;
+        }
+        if (!asked) {
+            asked = true;
+            format = chooseOutput ? chooseOutput() : ScriptOutput::None;
+            if (format == ScriptOutput::Script) output.append(ScriptOutputHeader());
+        }
+        if (format == ScriptOutput::Pattern) {
+            output += PatternLine(record.autoIncrement, record.count, record.reg, read.data());
+        } else if (format == ScriptOutput::Script && record.count > 0) {
+            // A record of count 0 would take the next record's count as its
+            // data when replayed: it is left out.
+            output += ScriptRecordLine(record.autoIncrement, record.count, record.reg, read.data());
         }
     }
     if (format == ScriptOutput::Script) output += "_END,";
+    return failure;
 }
 
 }  // namespace vex

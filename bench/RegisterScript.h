@@ -3,15 +3,19 @@
 // records, each an underscore and a record word:
 //   _SET, 0xCC, _A|_N, 0xRR, 0xDD, ...   writes CC data bytes from RR on
 //   _OUT, 0xCC, _A|_N, 0xRR,             reads CC registers from RR and logs them
-// and any other word ends the script. Tokens are found by searching forward
-// for their marker ("_" or "0x"), so everything between them is skipped.
-// What the "OUT" records read goes to a test-pattern file (".pat") or to a new
-// script that writes the values back (".pro").
+//   _END                                 ends the script (so does the end of the text)
+// Tokens are found by searching forward for their marker ("_" or "0x"), so
+// everything between them is skipped. What the "OUT" records read goes to a
+// test-pattern file (".pat") or to a new script that writes the values back
+// (".pro"). Any other record word, a record cut short or a value that is not
+// hex refuses the script before its first write.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vex {
 
@@ -34,27 +38,56 @@ public:
     bool SkipToMarker(std::string_view marker);
     // The next n characters; fewer at the end of the text.
     std::string Read(size_t n);
+    // Where the next byte is read, and the line it is on (from 1).
+    size_t Position() const { return at_; }
+    int LineAt(size_t position) const;
+    std::string_view Text() const { return text_; }
 
 private:
     std::string_view text_;
     size_t at_ = 0;
 };
 
+// One record of a script as the check read it.
+struct ScriptRecord {
+    bool write = true;  // "SET"; false: "OUT"
+    bool autoIncrement = false;
+    uint8_t count = 0;
+    uint8_t reg = 0;
+    std::vector<uint8_t> data;  // "SET": count bytes, at least one
+    int line = 0;
+};
+
+// The whole script read and checked before anything runs: its records up to
+// "END" or the end of the text, or what is wrong with it, naming the line
+// (a record word other than SET, OUT and END, a record cut short, a value
+// that is not hex). The records are empty when something is wrong.
+struct CheckedScript {
+    std::vector<ScriptRecord> records;
+    std::string error;
+};
+CheckedScript CheckRegisterScript(std::string_view fileBytes);
+
 // Writes count bytes of data (at least one, even for a count of 0) from
 // register reg on, or all to reg without auto-increment; each write is
-// followed by a wait of 120 delay units.
-void RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count, const uint8_t* data);
+// followed by a wait of 120 delay units. Stops at a write that does not go
+// through and gives its register; nothing when every write went.
+std::optional<uint8_t> RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count,
+                                   const uint8_t* data);
 
 // The output's fixed parts.
 std::string_view ScriptOutputHeader();  // 20 lines, CR LF, Big5
 std::string PatternLine(bool autoIncrement, uint8_t count, uint8_t reg, const uint8_t* bytes);
 std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, const uint8_t* bytes);
 
-// Runs a script (the file's bytes) against the chip. chooseOutput is asked
-// once, at the first "OUT" record; the output file's bytes collect in output
-// (left empty when no "OUT" record came or no output was chosen). A record
-// that the end of the text cuts short ends the run without its bus access.
-void RunRegisterScript(std::string_view fileBytes, BoardLink& link, const std::function<ScriptOutput()>& chooseOutput,
-                       std::string& output);
+// Runs a script (the file's bytes) against the chip. The script is checked
+// whole first: one that is wrong writes nothing. chooseOutput is asked once,
+// at the first "OUT" record; the output file's bytes collect in output (left
+// empty when no "OUT" record came or no output was chosen). A write or read
+// that fails stops the run; the output then holds what ran before it. The
+// result is empty, or the message for the user: what was wrong or what
+// failed, naming the line.
+std::string RunRegisterScript(std::string_view fileBytes, BoardLink& link,
+                              const std::function<ScriptOutput()>& chooseOutput, std::string& output);
 
 }  // namespace vex

@@ -1,20 +1,20 @@
 #include "bench/TimingControlPage.h"
 
 #include <charconv>
-#include <cstdio>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/TimingController.h"
 #include "context/VexContext.h"
+#include "device/TimingController.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "platform/AsciiText.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -39,11 +39,7 @@ constexpr SwapBit kSwaps[TimingControlPage::kSwapCount] = {
     {"High/Low Bit Swap", 0x96, 0x8C, 1, 1}, {"P/N Swap", 0x96, 0x8C, 0, 0},
 };
 
-std::string HexAtLeastTwo(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string HexAtLeastTwo(unsigned value) { return platform::HexText(value, 2); }
 
 // The text as a decimal window number 0-13.
 std::optional<int> WindowNumber(const std::string& text) {
@@ -83,15 +79,22 @@ void TimingControlPage::BuildWindowPanel(ui::TabSheet& sheet, int p) {
     panel.cbTCON->SetEditable(true);
     panel.cbTCON->SetItemIndex(p);
     panel.cbTCON->setObjectName(QString("cbTCON%1").arg(p));
+    // Seven panels alike: each control carries its panel's number.
+    const QString window = QString("Window %1").arg(p + 1);
+    panel.cbTCON->setAccessibleName(window);
     const char* const captions[] = {"VS", "VE", "HS", "HE", "CR"};
     ui::Edit** const edits[] = {&panel.edTCVS, &panel.edTCVE, &panel.edTCHS, &panel.edTCHE, &panel.edTCCR};
     for (int row = 0; row < 5; ++row) {
         const int top = 50 + row * 28;
-        ui::NewLabel(box, captions[row], 10, top + 3);
         *edits[row] = NewEdit(box, 40, top, kPanelWidth - 50, row == 4 ? 2 : 3);
+        ui::PutAfterLabel(*ui::NewLabel(box, captions[row], 10, top + 3), **edits[row]);
+        (*edits[row])->setAccessibleName(window + " " + captions[row]);
+        ui::SetLongestTexts(**edits[row], {row == 4 ? "FF" : "FFF"});
     }
     panel.bTCONRead = ui::NewButton(box, "Read", 8, 194, 46);
     panel.bTCONWirte = ui::NewButton(box, "Write", 58, 194, 46);
+    panel.bTCONRead->setAccessibleName("Read " + window);
+    panel.bTCONWirte->setAccessibleName("Write " + window);
     panel.bTCONRead->OnClick = [this, p] { bTCONReadClick(p); };
     panel.bTCONWirte->OnClick = [this, p] { bTCONWirteClick(p); };
 }
@@ -101,8 +104,9 @@ void TimingControlPage::BuildControlBytes(ui::TabSheet& sheet) {
     std::array<ui::Edit*, kTconEditCount> edits{};
     for (int k = 0; k < kTconEditCount; ++k) {
         const int left = 8 + k * 104;
-        ui::NewLabel(box, "TC_CTRL" + std::to_string(k) + "[0x0" + std::to_string(k) + "]", left, 22);
+        ui::Label* caption = ui::NewLabel(box, "TC_CTRL" + std::to_string(k) + "[0x0" + std::to_string(k) + "]", left, 22);
         edits[static_cast<size_t>(k)] = ui::NewHexEdit(box, left, 42);
+        caption->setBuddy(edits[static_cast<size_t>(k)]);
         edits[static_cast<size_t>(k)]->OnKeyPress = [this, k](char& key) { edCRKeyPress(k, key); };
     }
     edCR00 = edits[0];
@@ -113,6 +117,8 @@ void TimingControlPage::BuildControlBytes(ui::TabSheet& sheet) {
     edCR05 = edits[5];
     bbTCON = ui::NewButton(box, "Read", 640, 18, 70);
     BitBtn1 = ui::NewButton(box, "Write", 640, 46, 70);
+    bbTCON->setAccessibleName("Read TCON Control");
+    BitBtn1->setAccessibleName("Write TCON Control");
     bbTCON->OnClick = [this] { bbTCONClick(); };
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
 }
@@ -144,10 +150,9 @@ void TimingControlPage::bTCONReadClick(int panel) {
 void TimingControlPage::bTCONWirteClick(int panel) { WriteTconPanel(panel); }
 
 void TimingControlPage::ReadTconPanel(int w, int panel) {
-    if (app_.Yielding() || panel < 0 || panel >= kPanelCount) return;
+    if (panel < 0 || panel >= kPanelCount || !app_.StartBusAction()) return;
     app_.link.McuStopAndCheck(app_.LinkChoice());
-    app_.link.usb.ArmNotice();
-    const TconWindow window = tcon_->ReadTconWindow(w);
+    const TconWindow window = tcon_->ReadWindow(w);
     WindowPanel& p = panels[static_cast<size_t>(panel)];
     p.edTCVS->SetText(HexAtLeastTwo(window.vStart));
     p.edTCVE->SetText(HexAtLeastTwo(window.vEnd));
@@ -171,53 +176,26 @@ void TimingControlPage::WriteTconPanel(int panel) {
                             static_cast<uint16_t>(ParseHex(p.edTCHS->Text().c_str(), 3)),
                             static_cast<uint16_t>(ParseHex(p.edTCHE->Text().c_str(), 3)),
                             static_cast<uint8_t>(ParseHex(p.edTCCR->Text().c_str(), 2))};
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    if (link.CommType() == kCommRs232) {
-        tcon_->ComWriteTconWindow(*w, window);
-    } else {
-        link.McuStopBus();
-        link.pacer().BusyWait(TimingController::kStepWait);
-        tcon_->WriteTconWindow(*w, window);
-        link.pacer().BusyWait(TimingController::kStepWait);
-    }
+    tcon_->WriteWindow(*w, window);
 }
 
 void TimingControlPage::bbTCONClick() {
-    if (app_.Yielding()) return;
-    BoardLink& link = app_.link;
-    link.McuStopAndCheck(app_.LinkChoice());
-    link.usb.ArmNotice();
-    if (link.CommType() == kCommRs232) {
-        const auto bytes = tcon_->ComReadTconCtrlAll();
-        for (int k = 0; k < kTconEditCount; ++k) {
-            if (const auto value = bytes[static_cast<size_t>(k)]) edCR(k)->SetText(HexByte(*value));
-        }
-        return;
+    if (!app_.StartBusAction()) return;
+    app_.link.McuStopAndCheck(app_.LinkChoice());
+    const auto bytes = tcon_->ReadControlBytes();
+    for (int k = 0; k < kTconEditCount; ++k) {
+        if (const auto value = bytes[static_cast<size_t>(k)]) edCR(k)->SetText(HexByte(*value));
     }
-    TconControlBytes bytes{};
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.McuStopBus();
-        link.pacer().BusyWait(TimingController::kStepWait);
-        bytes = tcon_->ReadTconCtrlAll();
-    }
-    for (int k = 0; k < kTconEditCount; ++k) edCR(k)->SetText(HexByte(bytes[static_cast<size_t>(k)]));
 }
 
 void TimingControlPage::BitBtn1Click() {
     if (app_.Yielding()) return;
-    BoardLink& link = app_.link;
-    link.McuStopAndCheck(app_.LinkChoice());
+    app_.link.McuStopAndCheck(app_.LinkChoice());
     TconControlBytes bytes{};
     for (int k = 0; k < kTconEditCount; ++k) {
         bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
     }
-    if (link.CommType() == kCommRs232) {
-        tcon_->ComWriteTconCtrlAll(bytes);
-    } else {
-        tcon_->WriteTconCtrlAll(bytes);
-    }
+    tcon_->WriteControlBytes(bytes);
 }
 
 void TimingControlPage::edCRKeyPress(int k, char& key) {
@@ -226,34 +204,22 @@ void TimingControlPage::edCRKeyPress(int k, char& key) {
 }
 
 void TimingControlPage::WriteTconCtrl(int k) {
-    if (app_.Yielding() || edCR(k) == nullptr) return;
-    BoardLink& link = app_.link;
-    link.usb.ArmNotice();
-    const auto value = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
-    if (link.CommType() == kCommRs232) {
-        tcon_->ComWriteTconCtrl(k, value);
-    } else {
-        tcon_->WriteTconCtrl(k, value);
-    }
+    if (edCR(k) == nullptr || !app_.StartBusAction()) return;
+    tcon_->WriteControlByte(k, static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2)));
 }
 
 void TimingControlPage::RadioGroupClick(int swap) {
     if (app_.Yielding() || swap < 0 || swap >= kSwapCount) return;
     const int index = swaps[static_cast<size_t>(swap)]->ItemIndex();
     if (index < 0) return;
-    BoardLink& link = app_.link;
     const SwapBit& bit = kSwaps[swap];
-    const bool noModel = link.ScalerType() == kNoScalerType;
+    const bool noModel = app_.link.ScalerType() == kNoScalerType;
     const uint8_t reg = noModel ? bit.registerNoModel : bit.registerOther;
     const int shift = noModel ? bit.bitNoModel : bit.bitOther;
     const auto mask = static_cast<uint8_t>(1 << shift);
     const auto value = static_cast<uint8_t>(index << shift);
-    link.usb.ArmNotice();
-    if (link.CommType() == kCommRs232) {
-        tcon_->ComSetTconBits(reg, mask, value);
-    } else {
-        tcon_->SetTconBits(reg, mask, value, app_.bench.PageImage);
-    }
+    app_.link.ArmNotice();
+    tcon_->SetBits(reg, mask, value, app_.bench.PageImage);
 }
 
 }  // namespace vex

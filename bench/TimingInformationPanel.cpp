@@ -2,17 +2,22 @@
 
 #include <QPalette>
 #include <QScrollArea>
+#include <QStyle>
 #include <algorithm>
+#include <array>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "bench/ControlRegisterPage.h"
-#include "bench/StatusTexts.h"
 #include "context/VexContext.h"
+#include "device/TimingRegisters.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/GeneralNumber.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -28,23 +33,23 @@ constexpr const char* kFieldLabels[kTimingFieldCount] = {
     "Input Hsync Period:",   "Input Vsync Period:",   "IHsync High Period:", "IVsync High Period:",
     "Input H. Freq. (KHz):", "Input V. Freq. (Hz):",  "Input Hsync Count:",  "Input Vsync Count:"};
 
-constexpr uint8_t kMeasureControl = 0x52;
-constexpr uint8_t kMeasureStart = 0x20;
-constexpr uint8_t kMeasureReadBit = 0x40;
-constexpr uint8_t kSourceRegister = 0x47;
-constexpr uint8_t kInputRegister = 0x49;
-constexpr uint8_t kHighSelect = 0x58;
-constexpr uint8_t kDisplayIndex = 0x2A;
-constexpr uint8_t kDisplayData = 0x2B;
-constexpr int kDisplayValues = 22;
+using namespace timing_registers;
+constexpr uint8_t kSourceRegister = kSource;
+constexpr uint8_t kInputRegister = kInput;
 constexpr int kStartWaitMs = 50;
 constexpr int kPollWaitMs = 10;
 constexpr int kSettleMs = 25;
 constexpr const char* kMeasuring = "Measure";
 constexpr const char* kMeasureError = "Error";
 
+// The longest texts the decoding writes into any field: its words and the
+// widest numbers of its counts and periods, and a frequency of fifteen
+// significant digits.
+const std::vector<std::string> kLongestFieldTexts = {"Input Clock", "Not Support", "Underflow", "Hsync only",
+                                                     "Video8/16",   "Non-lock",    "Positive",  "From SOG",
+                                                     "65535",       "31.4547837483617"};
+
 constexpr int kRowHeight = 24;
-constexpr int kLabelWidth = 140;
 constexpr int kEditWidth = 100;
 
 }  // namespace
@@ -54,6 +59,7 @@ TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterP
     // "Measure Source:" goes before the input list, which moves right of it.
     auto* sourceLabel = ui::NewLabel(&sheet, "Measure Source:", page.Timinginfo->x(), page.ComboBox4->y() + 3);
     page.ComboBox4->move(sourceLabel->x() + sourceLabel->width() + 6, page.ComboBox4->y());
+    sourceLabel->setBuddy(page.ComboBox4);
     page.ComboBox4->SetItemIndex(2);  // "VGA"
 
     // The panel takes the room below the check boxes on the right; its
@@ -66,12 +72,20 @@ TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterP
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
+    // The fields in a column right of the longest label.
+    std::array<ui::Label*, kTimingFieldCount> labels{};
+    int column = 0;
+    for (int field = 0; field < kTimingFieldCount; ++field) {
+        labels[static_cast<size_t>(field)] = ui::NewLabel(content, kFieldLabels[field], 4, 4 + field * kRowHeight + 3);
+        column = std::max(column, labels[static_cast<size_t>(field)]->geometry().right() + 6);
+    }
     for (int field = 0; field < kTimingFieldCount; ++field) {
         const int rowTop = 4 + field * kRowHeight;
-        ui::NewLabel(content, kFieldLabels[field], 4, rowTop + 3);
         auto* edit = new ui::Edit(content);
         edit->SetReadOnly(true);
-        edit->SetBounds(kLabelWidth, rowTop, kEditWidth, 22);
+        edit->SetBounds(column, rowTop, kEditWidth, 22);
+        ui::SetLongestTexts(*edit, kLongestFieldTexts);
+        labels[static_cast<size_t>(field)]->setBuddy(edit);
         fields_[static_cast<size_t>(field)] = edit;
     }
     const int buttonsTop = 4 + kTimingFieldCount * kRowHeight + 4;
@@ -85,7 +99,13 @@ TimingInformationPanel::TimingInformationPanel(VexContext& app, ControlRegisterP
     slPhase->SetBounds(4, buttonsTop + 30, 230, 16);
     slPhase->SetVisible(false);
     slPhase->SetEnabled(false);
-    content->resize(kLabelWidth + kEditWidth + 8, buttonsTop + 34);
+    int contentWidth = 0;
+    for (const ui::Edit* edit : fields_) contentWidth = std::max(contentWidth, edit->geometry().right() + 8);
+    content->resize(contentWidth, buttonsTop + 34);
+    // The panel is as wide as the fields and the scroll bar beside them.
+    const int scrollBar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    GroupBox7->resize(std::max(GroupBox7->width(), contentWidth + scrollBar + 8), GroupBox7->height());
+    scroll->resize(GroupBox7->width() - 8, scroll->height());
     scroll->setWidget(content);
 
     edIHCS = Field(kFieldIHCS);
@@ -164,55 +184,6 @@ void TimingInformationPanel::ShowGridCell(uint8_t reg, uint8_t value) {
 
 float TimingInformationPanel::Crystal() const { return CrystalMHz(page_.BoxScalerCrystal->ItemIndex()); }
 
-std::array<uint8_t, 32> TimingInformationPanel::ReadDisplayPort() {
-    BoardLink& link = app_.link;
-    std::array<uint8_t, 32> values{};
-    const int commType = link.CommType();
-    if (commType == kCommUsb) {
-        link.RegWrite(kDisplayIndex, 0);
-        // Two fixed-register reads of 16 fetches each.
-        link.RegRead(kDisplayData, 32, false, values);
-    } else if (commType == kCommIic) {
-        link.RegWrite(kDisplayIndex, 0);
-        // Each fetch's write is left without a STOP and read at sub-address 0x01.
-        const auto slave = static_cast<uint8_t>(link.SlaveAddress() & 0xFF);
-        const uint8_t fetch[3] = {slave, 0x41, kDisplayData};
-        for (int i = 0; i < kDisplayValues; ++i) {
-            link.lpt.LptWriteBytes(3, kIicStart, fetch);
-            link.lpt.LptReadBytes(slave, 0x01, 1, &values[static_cast<size_t>(i)]);
-        }
-    }
-    return values;
-}
-
-void TimingInformationPanel::ReadHighPeriods(uint8_t r58, std::array<uint8_t, 2>& horizontal,
-                                             std::array<uint8_t, 2>& vertical) {
-    BoardLink& link = app_.link;
-    const int commType = link.CommType();
-    if (commType == kCommUsb || commType == kCommIic) {
-        link.RegWrite(kHighSelect, static_cast<uint8_t>(r58 & 0xFE));
-        link.RegRead(0x56, 2, true, horizontal);
-        link.RegWrite(kHighSelect, static_cast<uint8_t>(r58 | 0x01));
-        link.RegRead(0x56, 2, true, vertical);
-    }
-    link.RegWrite(kHighSelect, r58);
-}
-
-std::array<uint8_t, 16> TimingInformationPanel::ReadClockRegisters(int scalerType) {
-    BoardLink& link = app_.link;
-    std::array<uint8_t, 16> bytes{};
-    const int commType = link.CommType();
-    if (commType != kCommUsb && commType != kCommIic) return bytes;
-    // Page 1; the page reader selects its page again afterwards. The clock
-    // registers follow the page register's family: 0xAF.. behind 0xA0,
-    // 0xBF.. behind 0x9F.
-    const uint8_t pageRegister = PageSelectRegisterFor(static_cast<uint8_t>(scalerType));
-    if (pageRegister == 0) return bytes;
-    link.RegWrite(pageRegister, 1);
-    link.RegRead(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes);
-    return bytes;
-}
-
 void TimingInformationPanel::ShowTimingInfo() {
     TimingInputs in;
     in.page = app_.bench.PageShadow;
@@ -224,10 +195,12 @@ void TimingInformationPanel::ShowTimingInfo() {
     {
         std::lock_guard lock(app_.link.BusMutex());
         if (group == TimingGroup::C || group == TimingGroup::D) {
-            in.port = ReadDisplayPort();
-            ReadHighPeriods(in.page[kHighSelect], in.horizontalHigh, in.verticalHigh);
+            in.port = ReadDisplayPort(app_.link);
+            const HighPeriods periods = ReadHighPeriods(app_.link, in.page[kHighSelect]);
+            in.horizontalHigh = periods.horizontal;
+            in.verticalHigh = periods.vertical;
         }
-        if (in.scalerType >= 5 && in.scalerType <= 10) in.clockRegisters = ReadClockRegisters(in.scalerType);
+        if (in.scalerType >= 5 && in.scalerType <= 10) in.clockRegisters = ReadClockRegisters(app_.link, in.scalerType);
     }
     Show(DecodeTiming(in));
 }
@@ -252,9 +225,8 @@ void TimingInformationPanel::EmptyMeasureFields(bool withResult) {
 }
 
 void TimingInformationPanel::MeasureClick() {
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
     if (!page_.Timinginfo->Checked()) return;
     page_.lbStatus->SetCaption(kMeasuring);
     app_.ProcessMessages();
@@ -285,7 +257,7 @@ void TimingInformationPanel::MeasureClick() {
         return;
     }
     clock.Sleep(kSettleMs);
-    link.RegWrite(kMeasureControl, static_cast<uint8_t>(status[0] | kMeasureReadBit));
+    link.RegWrite(kMeasureControl, static_cast<uint8_t>(status[0] | kReadControlBit));
     clock.Sleep(kSettleMs);
 
     std::array<uint8_t, 256> m{};
@@ -296,7 +268,7 @@ void TimingInformationPanel::MeasureClick() {
     if (input != 3) page_.ComboBox4->SetItemIndex(input);
     if (MeasureFailed(m[0x52], m[0x54])) {
         showError();
-        page_.lbStatus->SetCaption(kDoneText);
+        page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
         return;
     }
     SetField(kFieldMeasureResult, "Normal");
@@ -321,11 +293,9 @@ void TimingInformationPanel::MeasureClick() {
         SetField(kFieldHHighPeriod, std::to_string((m[0x56] & 0x0F) * 256 + m[0x57]));
         SetField(kFieldVHighPeriod, std::to_string(HighPeriod(m[0x56], m[0x58])));
     } else if (group == TimingGroup::C || group == TimingGroup::D) {
-        std::array<uint8_t, 2> horizontal{};
-        std::array<uint8_t, 2> vertical{};
-        ReadHighPeriods(m[kHighSelect], horizontal, vertical);
-        SetField(kFieldHHighPeriod, std::to_string(HighPeriod(horizontal[0], horizontal[1])));
-        SetField(kFieldVHighPeriod, std::to_string(HighPeriod(vertical[0], vertical[1])));
+        const HighPeriods periods = ReadHighPeriods(link, m[kHighSelect]);
+        SetField(kFieldHHighPeriod, std::to_string(HighPeriod(periods.horizontal[0], periods.horizontal[1])));
+        SetField(kFieldVHighPeriod, std::to_string(HighPeriod(periods.vertical[0], periods.vertical[1])));
     }
     const char separator = ui::UserDecimalSeparator();
     SetField(kFieldHFreq, HorizontalFrequency(Crystal(), hPeriod, separator));
@@ -333,13 +303,12 @@ void TimingInformationPanel::MeasureClick() {
 
     link.RegWrite(kMeasureControl, saved[0]);
     ShowGridCell(kMeasureControl, saved[0]);
-    page_.lbStatus->SetCaption(kDoneText);
+    page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
 }
 
 void TimingInformationPanel::sourceClick() {
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
     if (!page_.Timinginfo->Checked()) return;
     std::array<uint8_t, 1> value{};
     {
@@ -355,9 +324,8 @@ void TimingInformationPanel::sourceClick() {
 }
 
 void TimingInformationPanel::ComboBox4Select() {
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
     const int index = page_.ComboBox4->ItemIndex();
     if (index < 0 || index > 2) return;
     std::array<uint8_t, 1> value{};

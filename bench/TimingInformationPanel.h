@@ -94,11 +94,6 @@ private:
     void ShowGridCell(uint8_t reg, uint8_t value);
     // Empties the fields a measurement fills, Edit22 included or not.
     void EmptyMeasureFields(bool withResult);
-    // Registers 0x56/0x57 with the horizontal and the vertical high period
-    // selected, then 0x58 written back with r58.
-    void ReadHighPeriods(uint8_t r58, std::array<uint8_t, 2>& horizontal, std::array<uint8_t, 2>& vertical);
-    std::array<uint8_t, 32> ReadDisplayPort();
-    std::array<uint8_t, 16> ReadClockRegisters(int scalerType);
     float Crystal() const;
 
     VexContext& app_;

@@ -14,7 +14,7 @@ public:
         ++writes;
         port_.WritePort(port, value);
     }
-    uint8_t ReadPort(uint16_t port) override {
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
         ++accesses;
         ++reads;
         return port_.ReadPort(port);

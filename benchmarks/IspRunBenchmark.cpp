@@ -42,12 +42,11 @@
 #include "benchmarks/RunFigures.h"
 #include "board/SimBoard.h"
 #include "context/SettingNames.h"
-#include "isp/IspRunLog.h"
+#include "isp/IspLog.h"
 #include "isp/IspTransfer.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7310Unit.h"
 #include "isp/Ksx7320IspWindow.h"
-#include "isp/McuIspControls.h"
 #include "isp/SerialFlashIsp.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
@@ -58,7 +57,6 @@
 #include "tests/support/IntelHexText.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
-#include "ui/Memo.h"
 #include "ui/RadioGroup.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -170,9 +168,9 @@ RunFigures SerialFlashBank(int commType) {
     firmware::BankImage image;
     for (uint32_t i = 0; i < firmware::kBankSize; ++i) image.Data[i] = static_cast<uint8_t>(i * 13 + 5);
     firmware::PageRecordTable pages;
-    firmware::BuildPages(image, 0, vex::SerialFlashIsp::kControlSlave, 0x70, pages);
-    ui::Memo memo;
-    vex::IspRunLog log(memo, 265);
+    firmware::BuildPages(image, 0, firmware::SerialFlashChip().slaves.control, firmware::SerialFlashChip().dataPort,
+                         pages);
+    vex::IspLog log(265);
     vex::IspTransfer transfer(link);
     bool failed = false;
     vex::SerialFlashIsp isp(transfer, clock, log, [&failed](const std::string& message) {
@@ -191,27 +189,6 @@ RunFigures SerialFlashBank(int commType) {
     isp.IspLeave6690();
     return f;
 }
-
-// The KSX 7310 window's controls as a run on "Mass Erase" sees them; the log
-// goes nowhere.
-struct BenchMcuControls : vex::McuIspControls {
-    int EraseTypeIndex() override { return 0; }
-    int ExtendSizeIndex() override { return 31; }
-    std::string ExtendSizeText() override { return "32"; }
-    void SetExtendSizeIndex(int) override {}
-    bool ExtendTrueSizeChecked() override { return false; }
-    int DownloadTypeIndex() override { return 1; }
-    int OpenFilterIndex() override { return 2; }
-    void SetOpenFilterIndex(int) override {}
-    std::string BankPath(int) override { return {}; }
-    std::string WriterPath(int) override { return {}; }
-    void ShowFileLength(int, const std::string&) override {}
-    void ShowPromLength(int, const std::string&) override {}
-    void ShowBankSum(int, const std::string&) override {}
-    void ShowLogLine(int, const std::string&) override {}
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void SetParam(const std::string&, uint32_t) override {}
-};
 
 // The program on a fresh simulated board with the ISP target, a folder of
 // its own, no pacing. Unexpected dialogs fail the run.
@@ -247,14 +224,11 @@ struct ProgramRig {
 };
 
 // The MCU unit on a program context of its own (no windows), on a board
-// with a KSX7310.
+// with a KSX7310, with the unit's default choices: a run on "Mass Erase".
 struct McuUnitRig : ProgramRig {
-    McuUnitRig() : ProgramRig(board::SimBoard::IspTarget::Ksx7310) {
-        unit = std::make_unique<vex::Ksx7310Unit>(*app, controls);
-    }
+    McuUnitRig() : ProgramRig(board::SimBoard::IspTarget::Ksx7310) { unit = std::make_unique<vex::Ksx7310Unit>(*app); }
     ~McuUnitRig() { unit.reset(); }
 
-    BenchMcuControls controls;
     std::unique_ptr<vex::Ksx7310Unit> unit;
 };
 
@@ -263,8 +237,8 @@ RunFigures Ksx7310Bank(int commType) {
     McuUnitRig rig;
     vex::Ksx7310Unit& unit = *rig.unit;
     for (uint32_t i = 0; i < firmware::kBankSize; ++i) unit.BankImage().Data[i] = static_cast<uint8_t>(i * 13 + 5);
-    unit.TrueSize = firmware::kBankSize;
-    unit.IspBuildPages7310(unit.TrueSize);
+    unit.SetTrueSize(firmware::kBankSize);
+    unit.IspBuildPages7310(unit.TrueSize());
     rig.app->link.SetCommType(commType);  // the program has no connection window: its link choice is this
     const bool linked = unit.IspCheckLink7310();
     const int before = rig.board.McuIsp()->PagesProgrammed();
@@ -288,8 +262,8 @@ RunFigures Ksx7310WriterDownload() {
     }
     const bool entered = unit.IspSendEntryKey() && unit.IspEraseWriter7310();
     RunFigures f = Measure(rig.board, rig.port, [&] {
-        return entered && unit.IspProgramWriterBank7310(0, unit.WriterImageA, 0xFFFF) &&
-               unit.IspProgramWriterBank7310(1, unit.WriterImageB, 0xFFFF);
+        return entered && unit.IspProgramWriterBank7310(vex::WriterBank::A, unit.WriterImageA, 0xFFFF) &&
+               unit.IspProgramWriterBank7310(vex::WriterBank::B, unit.WriterImageB, 0xFFFF);
     });
     unit.IspFinishWriter7310();
     f.ok = f.ok && rig.board.McuIsp()->WriterBank(0) == unit.WriterImageA.Data &&

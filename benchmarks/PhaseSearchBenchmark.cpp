@@ -38,7 +38,7 @@
 #include "link/Pacer.h"
 #include "link/SlaveAddress.h"
 #include "platform/Clock.h"
-#include "tools/PhaseSearchEngine.h"
+#include "device/PhaseSearchEngine.h"
 
 namespace {
 

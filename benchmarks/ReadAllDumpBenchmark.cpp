@@ -79,7 +79,7 @@ std::string Dump(Board& b, platform::PortIo& port, platform::Clock& clock, vex::
     link.SetScalerType(kScalerType);
     link.SetCommType(commType);
     // The printer port's edge delay at the program's default "IIC Speed".
-    link.lpt.SetIicDelayFactor(vex::IicDelayFactorForPosition(2));
+    link.SetEdgeDelay(vex::IicDelayFactorForPosition(2));
     vex::ReadAllDump dump(link, clock);
     return dump.Run(kScalerType, vex::ModelSlotFor(kScalerType), {});
 }

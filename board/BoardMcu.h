@@ -20,6 +20,10 @@ public:
     // Every halt (true) and run (false) request in order.
     std::vector<bool> HaltRequests() const { return haltRequests_; }
 
+    // The MCU's firmware polls for the acknowledge of a device still in its
+    // write cycle (an EEPROM after a write) this many times.
+    static constexpr int kPollAttempts = 100;
+
     // Random read of one register of a device on the MCU's bus (8-bit
     // address); 0xFF when the device does not answer.
     uint8_t ReadDevice(uint8_t device, uint8_t reg);

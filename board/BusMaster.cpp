@@ -4,21 +4,33 @@
 
 namespace board {
 
-void WriteBytes(I2cBus& bus, const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) return;
-    bus.Start();
-    if (bus.Address(bytes[0])) {
-        for (size_t i = 1; i < bytes.size(); ++i)
-            if (!bus.WriteByte(bytes[i])) break;
+namespace {
+
+// START and the address byte, tried up to attempts times while it is not
+// acknowledged; true when it was (the transfer then goes on).
+bool StartAddressed(I2cBus& bus, uint8_t address, int attempts) {
+    for (int attempt = 1;; ++attempt) {
+        bus.Start();
+        if (bus.Address(address)) return true;
+        bus.Stop();
+        if (attempt >= attempts) return false;
     }
+}
+
+}  // namespace
+
+void WriteBytes(I2cBus& bus, const std::vector<uint8_t>& bytes, int attempts) {
+    if (bytes.empty() || !StartAddressed(bus, bytes[0], attempts)) return;
+    for (size_t i = 1; i < bytes.size(); ++i)
+        if (!bus.WriteByte(bytes[i])) break;
     bus.Stop();
 }
 
-void RandomRead(I2cBus& bus, uint8_t slave, uint8_t sub, int count, uint8_t* out) {
+void RandomRead(I2cBus& bus, uint8_t slave, uint8_t sub, int count, uint8_t* out, int attempts) {
     if (count <= 0) return;
     std::fill(out, out + count, 0xFF);
-    bus.Start();
-    if (!bus.Address(slave & 0xFE) || !bus.WriteByte(sub)) {
+    if (!StartAddressed(bus, static_cast<uint8_t>(slave & 0xFE), attempts)) return;
+    if (!bus.WriteByte(sub)) {
         bus.Stop();
         return;
     }

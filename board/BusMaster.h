@@ -10,13 +10,17 @@
 
 namespace board {
 
+// attempts: how often an address byte that is not acknowledged (a part in
+// its write cycle) is tried, each try a START, the address and a STOP, as a
+// master that polls for the acknowledge does it; 1 tries once.
+
 // START, bytes[0] as the address byte, the other bytes as data, STOP. Nothing
 // for an empty list.
-void WriteBytes(I2cBus& bus, const std::vector<uint8_t>& bytes);
+void WriteBytes(I2cBus& bus, const std::vector<uint8_t>& bytes, int attempts = 1);
 
 // Random read: START, slave (write), sub, repeated START, slave (read),
 // count bytes acknowledged but the last, STOP. out receives count bytes;
 // those of a read that is not acknowledged are 0xFF (the idle line).
-void RandomRead(I2cBus& bus, uint8_t slave, uint8_t sub, int count, uint8_t* out);
+void RandomRead(I2cBus& bus, uint8_t slave, uint8_t sub, int count, uint8_t* out, int attempts = 1);
 
 }  // namespace board

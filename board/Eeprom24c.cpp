@@ -71,7 +71,7 @@ void Eeprom24c::Stop() {
     if (!writeProtect_) {
         for (const auto& [at, value] : pending_) data_[at] = value;
         ++writesStored_;
-        busy_ = writeCycle_;
+        busy_ = silentAfterWrites_ && writesStored_ >= *silentAfterWrites_ ? kBusyForever : writeCycle_;
         if (cycleClock_ != nullptr) busyUntilUs_ = NowMicroseconds() + cycleUs_;
     }
     pending_.clear();

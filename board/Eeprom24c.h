@@ -10,8 +10,9 @@
 //   that a master that does not wait long enough sees the NACK;
 // - write-protected, it acknowledges everything and stores nothing;
 // - reads continue from the word address and wrap at the end of the array.
-// Fault hooks: a word address that is not acknowledged, and a data byte
-// written at a given address that is not acknowledged (and not stored).
+// Fault hooks: a word address that is not acknowledged, a data byte written
+// at a given address that is not acknowledged (and not stored), and a part
+// that falls silent after a number of writes.
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,9 @@ public:
     // at address n is not acknowledged. nullopt clears the fault.
     void SetNackWordAddress(std::optional<int> address) { nackWordAddress_ = address; }
     void SetNackDataAt(std::optional<int> address) { nackDataAt_ = address; }
+    // Fault: once it has stored its k-th write the part answers no more (its
+    // write cycle never ends). nullopt clears the fault.
+    void SetSilentAfterWrites(std::optional<int> k) { silentAfterWrites_ = k; }
     // Whether the part is still in a write cycle.
     bool Busy() const;
     // Pages stored so far.
@@ -74,6 +78,7 @@ private:
     uint64_t busyUntilUs_ = 0;
     std::optional<int> nackWordAddress_;
     std::optional<int> nackDataAt_;
+    std::optional<int> silentAfterWrites_;
 
     uint64_t NowMicroseconds() const;
 };

@@ -39,8 +39,8 @@ I2cDevice* I2cBus::Answering(uint8_t address) {
 bool I2cBus::Address(uint8_t byte) {
     selected_ = nullptr;
     const uint8_t address = byte & 0xFE;
-    I2cDevice* device = Answering(address);
-    if (device == nullptr && bridge_ != nullptr && devices_.count(address) == 0) device = bridge_->Answering(address);
+    const bool far = bridge_ != nullptr && bridge_->devices_.count(address) != 0;
+    I2cDevice* device = far ? bridge_->Answering(address) : Answering(address);
     bool ack = false;
     if (device != nullptr) {
         ack = device->Begin(byte & 1);

@@ -38,7 +38,9 @@ public:
     // Fault: the device ignores the next count times it is addressed.
     void SetAbsentFor(uint8_t address, int count);
     // Joins another bus behind this one (nullptr parts them): an address no
-    // device of this bus answers reaches the other bus's device there.
+    // device of this bus answers reaches the other bus's device there, and
+    // an address both buses carry is the other bus's: the master there has
+    // let go of its bus, which now belongs to this bus's master.
     void SetBridge(I2cBus* far) { bridge_ = far; }
     bool Bridged() const { return bridge_ != nullptr; }
 

@@ -62,7 +62,7 @@ void McuSerialPeer::Run() {
 void McuSerialPeer::Execute(const Frame& frame) {
     std::vector<uint8_t> reply;
     auto board = boardLock_.Hold();
-    switch (frame[0]) {
+    switch (connected_ ? frame[0] : 0) {
         case 0x5A:
             if (frame == kHaltFrame) mcu_.SetHalted(true);
             break;

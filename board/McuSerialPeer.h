@@ -50,6 +50,10 @@ public:
     // Waits until at least count frames were received and carried out.
     bool WaitForFrames(size_t count, std::chrono::milliseconds timeout) const;
 
+    // Not connected to the MCU (a cable to nowhere): frames are still
+    // received and listed, but none is carried out or answered.
+    void SetConnected(bool connected) { connected_ = connected; }
+
     // Faults, applied to each reply from the next frame on.
     void SetSilent(bool silent) { silent_ = silent; }
     // Only the first `bytes` bytes of each reply; negative sends it whole.
@@ -67,6 +71,7 @@ private:
     BoardLock boardLock_;
     platform::PseudoTerminal pty_;
 
+    std::atomic<bool> connected_{true};
     std::atomic<bool> silent_{false};
     std::atomic<int> shortReply_{-1};
     std::atomic<int> lateReplyMs_{0};

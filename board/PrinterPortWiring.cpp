@@ -49,6 +49,22 @@ void PrinterPortWiring::SetSclHeldLow(bool held) {
     Apply(oldSda, oldScl);
 }
 
+void PrinterPortWiring::SetBoardConnected(bool connected) {
+    const auto board = boardLock_.Hold();
+    if (connected == boardConnected_) return;
+    // A board plugged in sees an idle bus; one pulled mid-transfer lets go.
+    if (!connected && bus_.InTransaction()) bus_.Stop();
+    boardConnected_ = connected;
+    slaveSda_ = true;
+    phase_ = Phase::Idle;
+}
+
+void PrinterPortWiring::SetReadsFailAfter(std::optional<int> accesses) {
+    const auto board = boardLock_.Hold();
+    readsFailFrom_.reset();
+    if (accesses) readsFailFrom_ = accesses_ + *accesses;
+}
+
 void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
     const auto board = boardLock_.Hold();
     profile_ = profile;
@@ -57,6 +73,7 @@ void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
 void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
     const auto board = boardLock_.Hold();
     ++writes_;
+    ++accesses_;
     bool oldSda = Sda();
     bool oldScl = Scl();
     if (profile_ && (port == base_ || port == base_ + 2)) {
@@ -92,8 +109,10 @@ void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
     Apply(oldSda, oldScl);
 }
 
-uint8_t PrinterPortWiring::ReadPort(uint16_t port) {
+std::optional<uint8_t> PrinterPortWiring::ReadPort(uint16_t port) {
     const auto board = boardLock_.Hold();
+    if (readsFailFrom_ && accesses_ >= *readsFailFrom_) return std::nullopt;
+    ++accesses_;
     if (port == base_ + 1) {
         bool low = !Sda() && !senseStuckHigh_;
         if (profile_) {
@@ -107,10 +126,11 @@ uint8_t PrinterPortWiring::ReadPort(uint16_t port) {
     if (profile_ && port == base_ + 2) return controlWritten_;
     if (port == base_) return masterSda_ ? 0x0F : 0x8F;
     if (port == base_ + 2) return scl_ ? 0x08 : 0x00;
-    return 0xFF;
+    return std::nullopt;
 }
 
 void PrinterPortWiring::Apply(bool oldSda, bool oldScl) {
+    if (!boardConnected_) return;
     if (Scl() != oldScl) {
         if (Scl()) {
             OnSclRise();

@@ -44,7 +44,8 @@ public:
     explicit PrinterPortWiring(I2cBus& bus, uint16_t base = 0x378, std::recursive_mutex* boardLock = nullptr);
 
     void WritePort(uint16_t port, uint8_t value) override;
-    uint8_t ReadPort(uint16_t port) override;
+    // Reads of addresses other than the three registers fail.
+    std::optional<uint8_t> ReadPort(uint16_t port) override;
 
     // Faults: a short or a stuck slave keeps SDA low; a broken sense line
     // (no cable) makes the status register read SDA high whatever it is.
@@ -53,6 +54,14 @@ public:
     // A slave (or an unpowered board) holding SCL low: the master's clock
     // does not reach the bus until it lets go.
     void SetSclHeldLow(bool held);
+    // A port whose device goes away: after `accesses` more reads and writes
+    // every read fails (writes still reach the lines); nullopt: reads work.
+    void SetReadsFailAfter(std::optional<int> accesses);
+
+    // No board on the cable (unplugged or without power): the master's own
+    // levels read back, but nothing on the board sees them, so no transfer
+    // is acknowledged and the bus logs nothing.
+    void SetBoardConnected(bool connected);
 
     // nullopt: the fixed wiring above.
     void SetPinProfile(std::optional<PinProfile> profile);
@@ -85,8 +94,11 @@ private:
     uint8_t dataWritten_ = 0;     // read back under a profile
     uint8_t controlWritten_ = 0;
     bool senseStuckHigh_ = false;
+    bool boardConnected_ = true;
     std::optional<PinProfile> profile_;
     int writes_ = 0;
+    int accesses_ = 0;
+    std::optional<int> readsFailFrom_;  // in accesses_
 
     Phase phase_ = Phase::Idle;
     int clocks_ = 0;           // SCL rises in the current 9-clock frame

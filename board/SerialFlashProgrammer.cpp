@@ -25,6 +25,9 @@ void SerialFlashProgrammer::ControlWritten(uint8_t reg, uint8_t value) {
         case kCommand:
             if (InIspMode() && (value & 0x01)) RunOpcode(Regs()[kOpcode]);
             break;
+        case kRestart:
+            if (value == 0x06) Regs()[kMode] &= 0x7F;
+            break;
         default:
             break;
     }

@@ -19,7 +19,9 @@
 // next page goes (pages advance it by 256) and where the CRC and block
 // erase start; 0x72-0x74 the CRC's end address. 0x92 is taken and ignored.
 // The flash is protected while its status AND 0x1C is not 0: erases and
-// pages are then ignored. 0xEE <- 0x06 does not leave ISP mode.
+// pages are then ignored. 0xEE <- 0x06 restarts the scaler's firmware: ISP
+// mode ends, and writes to the flash's status register are ignored until a
+// write of 0x6F sets it again.
 
 #include <cstdint>
 #include <vector>
@@ -37,6 +39,7 @@ public:
     static constexpr uint8_t kPageOpcode = 0x6D;
     static constexpr uint8_t kDataPort = 0x70;
     static constexpr uint8_t kCrc = 0x75;
+    static constexpr uint8_t kRestart = 0xEE;
 
     // brand 0: page opcode 0x02; brand 1: 0xAF in auto-increment mode. The
     // flash starts protected.

@@ -18,6 +18,7 @@ SimBoard::SimBoard(const ScalerModel& model, uint8_t debugSlaveAddress)
     pcBus.Attach(0xA2, &keyEeprom);
     pcBus.Attach(McuControlSlave::kAddress, &controlSlave);
     mcuBus.Attach(Scaler::kAddress, &scaler);
+    deviceEeprom.SetWriteCycleAttempts(kDeviceEepromWriteCycle);
     mcuBus.Attach(0xA0, &deviceEeprom);
     mcuBus.Attach(0xAC, &hdcpKeyEeprom);
     mcuBus.Attach(0xAE, &hdcpRestEeprom);
@@ -76,6 +77,25 @@ void SimBoard::SetIspAbsent(bool absent) {
     const auto board = Lock();
     pcBus.SetAbsent(McuControlSlave::kAddress, absent);
     pcBus.SetAbsent(kIspAddressSlave, absent);
+}
+
+void SimBoard::SetLinkConnected(Link link, bool connected) {
+    switch (link) {
+        case Link::PrinterPort:
+            printerPort.SetBoardConnected(connected);
+            break;
+        case Link::Serial:
+            serialPeer.SetConnected(connected);
+            break;
+        case Link::Usb:
+            // Unplugging tells the program (the hot-plug handler) at once.
+            if (connected) {
+                usbBridge.Plug();
+            } else {
+                usbBridge.Unplug();
+            }
+            break;
+    }
 }
 
 void SimBoard::SetDebugSlaveAddress(uint8_t address) {

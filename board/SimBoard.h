@@ -1,8 +1,9 @@
 #pragma once
 // The whole simulated monitor board: the PC's I2C bus (printer-port wiring,
 // the MCU's debug slave and control slave, EEPROMs at 0xA0 and 0xA2), the MCU's own bus with
-// the scaler at 0x74, a device EEPROM at 0xA0 and the two 256-byte HDCP key
-// EEPROMs at 0xAC and 0xAE, the MCU's serial port on a
+// the scaler at 0x74, a page-write device EEPROM with a write cycle at 0xA0
+// (which the PC reaches itself in the MCU's direct modes) and the two
+// 256-byte HDCP key EEPROMs at 0xAC and 0xAE, the MCU's serial port on a
 // pseudo-terminal and the USB bridge board on the PC's bus.
 //
 // One lock guards the whole board: the printer-port wiring takes it on each
@@ -59,6 +60,19 @@ public:
     // Fault: the ISP target (both its slaves) does not answer.
     void SetIspAbsent(bool absent);
 
+    // The PC's links to the board, each connected at first. A link that is
+    // not connected stays silent: the printer port reaches no device (see
+    // PrinterPortWiring::SetBoardConnected), the serial MCU neither carries
+    // out nor answers a frame, the USB bridge is unplugged. So a board with only its serial MCU
+    // connected answers frames and nothing else.
+    enum class Link { PrinterPort, Serial, Usb };
+    void SetLinkConnected(Link link, bool connected);
+
+    // The write cycle of the device EEPROM at 0xA0 of the MCU's bus: after
+    // each stored page it ignores this many addressings (a master that
+    // polls for the acknowledge waits it out).
+    static constexpr int kDeviceEepromWriteCycle = 3;
+
 private:
     // Declared before the devices, which keep its address.
     std::recursive_mutex lock_;
@@ -72,7 +86,7 @@ public:
     McuControlSlave controlSlave;  // 0x94 on the PC's bus
     Eeprom24c edidEeprom;      // 0xA0 on the PC's bus
     Eeprom24c keyEeprom;       // 0xA2 on the PC's bus
-    Eeprom24c deviceEeprom;    // 0xA0 on the MCU's bus
+    Eeprom24c deviceEeprom;    // 0xA0 on the MCU's bus: 8-byte pages and a write cycle
     Eeprom24c hdcpKeyEeprom;   // 0xAC on the MCU's bus: key blocks 0 to 31
     Eeprom24c hdcpRestEeprom;  // 0xAE on the MCU's bus: the other key blocks and the values
     PrinterPortWiring printerPort;

@@ -246,7 +246,7 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
         }
         case 0x09:
             reply.assign(at(2) + 1, 0);
-            PolledRandomRead(at(0), at(1), at(2), reply.data());
+            RandomRead(bus_, at(0), at(1), at(2), reply.data(), PollAttempts());
             PutEcho(block, reply, 16);
             break;
         case 0x04:
@@ -258,7 +258,7 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
             std::vector<uint8_t> bytes{at(0), at(1)};
             const auto data = payload(static_cast<size_t>(at(2) << 8 | at(3)));
             bytes.insert(bytes.end(), data.begin(), data.end());
-            PolledWrite(bytes);
+            WriteBytes(bus_, bytes, PollAttempts());
             break;
         }
         case 0x15:
@@ -300,45 +300,6 @@ uint8_t UsbBridgeSim::FetchThroughMcu(uint8_t slave, uint8_t command, uint8_t va
     uint8_t fetched = 0xFF;
     RandomRead(bus_, slave, 0x08, 1, &fetched);
     return fetched;
-}
-
-void UsbBridgeSim::PolledWrite(const std::vector<uint8_t>& bytes) {
-    for (int attempt = 1;; ++attempt) {
-        bus_.Start();
-        if (bus_.Address(bytes[0])) {
-            for (size_t i = 1; i < bytes.size(); ++i)
-                if (!bus_.WriteByte(bytes[i])) break;
-            bus_.Stop();
-            return;
-        }
-        bus_.Stop();
-        if (!ackPolling_ || attempt >= kPollAttempts) return;
-    }
-}
-
-void UsbBridgeSim::PolledRandomRead(uint8_t slave, uint8_t sub, int count, uint8_t* out) {
-    if (count <= 0) return;
-    std::fill(out, out + count, 0xFF);
-    for (int attempt = 1;; ++attempt) {
-        bus_.Start();
-        if (bus_.Address(slave & 0xFE)) break;
-        bus_.Stop();
-        if (!ackPolling_ || attempt >= kPollAttempts) return;
-    }
-    if (!bus_.WriteByte(sub)) {
-        bus_.Stop();
-        return;
-    }
-    bus_.Start();
-    if (!bus_.Address(slave | 0x01)) {
-        bus_.Stop();
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        out[i] = bus_.ReadByte();
-        bus_.MasterAck(i + 1 < count);
-    }
-    bus_.Stop();
 }
 
 }  // namespace board

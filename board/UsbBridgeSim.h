@@ -97,9 +97,9 @@ private:
     std::vector<uint8_t> Execute(const std::vector<uint8_t>& block);
     void PutEcho(const std::vector<uint8_t>& block, std::vector<uint8_t>& reply, size_t at);
     uint8_t FetchThroughMcu(uint8_t slave, uint8_t command, uint8_t value);
-    // The write and the random read, with acknowledge polling when it is on.
-    void PolledWrite(const std::vector<uint8_t>& bytes);
-    void PolledRandomRead(uint8_t slave, uint8_t sub, int count, uint8_t* out);
+    // How often the bridge's writes and reads try an address that is not
+    // acknowledged: acknowledge polling when it is on.
+    int PollAttempts() const { return ackPolling_ ? kPollAttempts : 1; }
 
     I2cBus& bus_;
     BoardLock boardLock_;

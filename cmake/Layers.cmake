@@ -1,69 +1,15 @@
-# The layers of the tree and what each may include. A header of a layer
-# above, or a Qt header below ui/, fails the configure step, so a wrong
-# include never reaches a build. Each folder is also a library target that
-# links only the layers listed for it.
-set(BENCHDESK_LAYERS platform board link ui context tools edid isp bench app setup probe flashwriter burner)
-set(BENCHDESK_ALLOWED_platform platform)
-set(BENCHDESK_ALLOWED_board board platform)
-set(BENCHDESK_ALLOWED_link link platform)
-set(BENCHDESK_ALLOWED_ui ui platform)
-set(BENCHDESK_ALLOWED_context context link ui platform)
-set(BENCHDESK_ALLOWED_tools tools context link ui platform)
-set(BENCHDESK_ALLOWED_edid edid context link ui platform)
-set(BENCHDESK_ALLOWED_isp isp tools context link ui platform)
-set(BENCHDESK_ALLOWED_bench bench tools context link ui platform)
-set(BENCHDESK_ALLOWED_app app bench isp edid tools context link ui board platform)
-set(BENCHDESK_ALLOWED_setup setup ui platform)
-set(BENCHDESK_ALLOWED_probe probe edid ui board platform)
-set(BENCHDESK_ALLOWED_flashwriter flashwriter probe isp ui board platform)
-set(BENCHDESK_ALLOWED_burner burner probe edid ui board platform)
-set(BENCHDESK_NO_QT platform board link)
+# A header of a layer above, a Qt header below ui/, anything outside a
+# standard-library module, a transport of the board link outside link/ or a
+# link kind named in a window layer fails the configure step, so it never
+# reaches a build (the rules and the check: cmake/LayerRules.cmake). Each
+# folder is also a library target that links only the layers listed for it.
+include(${CMAKE_CURRENT_LIST_DIR}/LayerRules.cmake)
 
-set(layer_errors "")
-foreach(layer IN LISTS BENCHDESK_LAYERS)
-  file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${layer}/*.h ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
-  foreach(source IN LISTS layer_files)
-    file(STRINGS ${source} includes REGEX "^#include [<\"]")
-    foreach(line IN LISTS includes)
-      if(line MATCHES "^#include \"([a-z]+)/")
-        set(target_layer ${CMAKE_MATCH_1})
-        if(target_layer IN_LIST BENCHDESK_LAYERS AND NOT target_layer IN_LIST BENCHDESK_ALLOWED_${layer})
-          string(APPEND layer_errors "\n  ${source}: ${line} (${layer}/ may not use ${target_layer}/)")
-        endif()
-      elseif(line MATCHES "^#include <Q" AND layer IN_LIST BENCHDESK_NO_QT)
-        string(APPEND layer_errors "\n  ${source}: ${line} (${layer}/ stays free of Qt)")
-      endif()
-    endforeach()
-  endforeach()
+# A new file of a layer is checked at the next configure.
+foreach(folder IN LISTS BENCHDESK_LAYERS ITEMS tests)
+  file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
 endforeach()
-
-# Modules that other programs link without the layers or Qt stay on the
-# standard library alone: the firmware image module (the flash writer), the
-# EDID codec (the EDID tools) and drvprep's root helper.
-foreach(module IN ITEMS isp/image edid/codec setup/helper)
-  file(GLOB module_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${module}/*.h ${CMAKE_SOURCE_DIR}/${module}/*.cpp)
-  foreach(source IN LISTS module_files)
-    file(STRINGS ${source} includes REGEX "^#include [<\"]")
-    foreach(line IN LISTS includes)
-      if((line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"${module}/") OR line MATCHES "^#include <Q")
-        string(APPEND layer_errors "\n  ${source}: ${line} (${module}/ uses the standard library only)")
-      endif()
-    endforeach()
-  endforeach()
-endforeach()
-
-# The probe's pin module, shared with the flash writer: platform/ and itself.
-file(GLOB probe_port_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/probe/port/*.h ${CMAKE_SOURCE_DIR}/probe/port/*.cpp)
-foreach(source IN LISTS probe_port_files)
-  file(STRINGS ${source} includes REGEX "^#include [<\"]")
-  foreach(line IN LISTS includes)
-    if((line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"(probe/port|platform)/") OR line MATCHES "^#include <Q")
-      string(APPEND layer_errors "\n  ${source}: ${line} (probe/port/ uses platform/ only)")
-    endif()
-  endforeach()
-endforeach()
-
+benchdesk_layer_errors(${CMAKE_SOURCE_DIR} layer_errors)
 if(layer_errors)
-  message(FATAL_ERROR "Includes across the layers:${layer_errors}")
+  message(FATAL_ERROR "The layer rules are broken:${layer_errors}")
 endif()

@@ -11,11 +11,17 @@ VexContext::VexContext(VexServices s, LinkHost& linkHost)
     : services(std::move(s)),
       registry(services.systemFolder / "registry.txt"),
       settings(registry, services.systemFolder),
-      link(linkHost, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom) {}
+      link(linkHost, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom),
+      models(link, bench.TypeLock) {}
 
 VexContext::~VexContext() = default;
 
 void VexContext::SelectModelSlot() { ModelSlot = ModelSlotFor(link.ScalerType()); }
+
+bool VexContext::StartBusAction() {
+    link.ArmNotice();
+    return !Yielding();
+}
 
 void VexContext::ProcessMessages() {
     // A repaint or a queued click would otherwise run while another thread

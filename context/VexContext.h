@@ -15,6 +15,7 @@
 
 #include "context/BenchState.h"
 #include "context/SettingsStore.h"
+#include "device/ModelDetection.h"
 #include "link/BoardLink.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
@@ -37,7 +38,7 @@ struct VexServices {
     std::filesystem::path programFolder;
     platform::PortIo& port;
     platform::UsbBridgeLibrary& usbLibrary;
-    Rs232Link::DeviceForCom deviceForCom;
+    DeviceForCom deviceForCom;
     // Starts another program without a shell; false with a message.
     std::function<bool(const std::filesystem::path&, const std::vector<std::string>&, std::string*)> startProgram;
 };
@@ -63,6 +64,9 @@ public:
     SettingsStore settings;
     BoardLink link;
     BenchState bench;
+    // The model detection every window calls; the main window shows its
+    // result and holds its lock.
+    ModelDetection models;
 
     // Program-wide values.
     std::string HintMessage;
@@ -91,6 +95,10 @@ public:
     // key or click) must not start a bus operation inside the one that
     // yielded, so it returns at once.
     bool Yielding() const { return yielding_ > 0; }
+    // The first call of a handler that starts bus work: arms the link's
+    // one-time notice for this user action, and tells whether the work may
+    // start (not while another handler yields).
+    bool StartBusAction();
 
     // Calls into windows of other folders.
     // The connection window's "Communication" and "ISP Type" items.
@@ -105,9 +113,6 @@ public:
     // Sets the advanced window's "USB Speed" position (its change handler
     // runs when the position changes).
     virtual void SetUsbRatePosition(int position) = 0;
-    // The main window's model detection: the identification read, the model
-    // and crystal lists and the auto-lock; returns the ScalerType.
-    virtual uint8_t DetectScalerType() = 0;
     // The register-help file the advanced settings name.
     virtual std::string HelpFilePathSetting() = 0;
     // The advanced settings' "IIC Speed" track bar position (0 to 10).

@@ -16,9 +16,11 @@
 #include "ui/Conversions.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
+#include "ui/Label.h"
 #include "ui/PageControl.h"
 #include "ui/ScopedFlag.h"
 #include "ui/UpDown.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -89,13 +91,14 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
     rev_n = LabelledEdit(&page, "Revision Number", 8, 8 + kRow, 130, 50, "3");
     offset = LabelledEdit(&page, "Byte number offset", 8, 8 + 2 * kRow, 130, 50, "0");
     cbUnderscan = ui::NewCheckBox(&page, "Support Underscan", 210, 8, 180);
-    cbBasic_audio = ui::NewCheckBox(&page, "Support Basic Audio ", 210, 30, 180);
-    cb444 = ui::NewCheckBox(&page, "Support YCbCr 4:4:4", 210, 52, 180);
-    cb422 = ui::NewCheckBox(&page, "Support YCbCr 4:2:2", 210, 74, 180);
+    cbBasic_audio = ui::NewCheckBox(&page, "Support Basic Audio ", 210, 28, 180);
+    cb444 = ui::NewCheckBox(&page, "Support YCbCr 4:4:4", 210, 48, 180);
+    cb422 = ui::NewCheckBox(&page, "Support YCbCr 4:2:2", 210, 68, 180);
     ui::NewLabel(&page, "Total number of native ", 420, 8);
     ui::NewLabel(&page, "formats described using ", 420, 24);
     ui::NewLabel(&page, "Detailed Timing Descriptor", 420, 40);
     num_native = LabelledEdit(&page, "", 600, 22, 0, 40, "0");
+    num_native->setAccessibleName("Total number of native formats described using Detailed Timing Descriptor");
 
     auto* video = ui::NewGroupBox(&page, "Short Vedio Descriptor", 8, 90, 370, 200);
     VTC = LabelledEdit(video, "Video Tag Code", 8, 20, 250, 40, "2");
@@ -103,12 +106,15 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
     TN_SVD->setToolTip("(1~31)");
     N_SVD = LabelledEdit(video, "", 8, 20 + 2 * kRow, 0, 40, "1");
     N_SVD->setToolTip("#(1~31)");
+    N_SVD->setAccessibleName("Short Vedio Descriptor #");
     UpDown1 = new ui::UpDown(video);
+    UpDown1->NameArrows("Short Vedio Descriptor #");
     UpDown1->SetBounds(50, 19 + 2 * kRow, 17, 24);
-    ui::NewLabel(video, "Video Idetification Code", 8, 24 + 3 * kRow);
+    ui::Label* vicLabel = ui::NewLabel(video, "Video Idetification Code", 8, 24 + 3 * kRow);
     std::vector<std::string> vics = {"None"};
     vics.insert(vics.end(), std::begin(kVics), std::end(kVics));
     VIDC = ListCombo(video, vics, 8, 20 + 4 * kRow, 300);
+    vicLabel->setBuddy(VIDC);
     CheckBox25 = ui::NewCheckBox(video, "Native Format", 8, 24 + 5 * kRow, 200);
 
     auto* audio = ui::NewGroupBox(&page, "Short Audio Descriptor", 384, 90, 370, 300);
@@ -117,18 +123,22 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
     TN_SAD->setToolTip("(1~10)");
     N_SAD = LabelledEdit(audio, "", 8, 20 + 2 * kRow, 0, 40, "1");
     N_SAD->setToolTip("#(1~10)");
+    N_SAD->setAccessibleName("Short Audio Descriptor #");
     UpDown2 = new ui::UpDown(audio);
+    UpDown2->NameArrows("Short Audio Descriptor #");
     UpDown2->SetBounds(50, 19 + 2 * kRow, 17, 24);
-    ui::NewLabel(audio, "Audio Format Code", 8, 24 + 3 * kRow);
+    ui::Label* formatLabel = ui::NewLabel(audio, "Audio Format Code", 8, 24 + 3 * kRow);
     cbAFC = ListCombo(audio,
                       {"Reserved", "Linear PCM", "AC-3", "MPEG1", "MP3", "MPEG2", "AAC", "DTS", "ATRAC",
                        "One Bit Audio", "Dolby Digital+", "DTS-HD", "MLP"},
                       140, 20 + 3 * kRow, 150);
-    ui::NewLabel(audio, "Max Number of Channels", 8, 24 + 4 * kRow);
+    ui::PutAfterLabel(*formatLabel, *cbAFC);
+    ui::Label* channelsLabel = ui::NewLabel(audio, "Max Number of Channels", 8, 24 + 4 * kRow);
     cbMax_chn = ListCombo(audio, {"1", "2", "3", "4", "5", "6", "7", "8"}, 160, 20 + 4 * kRow, 60);
+    ui::PutAfterLabel(*channelsLabel, *cbMax_chn);
     auto* frequency = ui::NewGroupBox(audio, "Frequency", 8, 20 + 5 * kRow + 4, 170, 150);
     const char* const rates[7] = {"192KHz", "176.4KHz", "96KHz", "88.2KHz", "48KHz", "44.1KHz", "32KHz"};
-    for (size_t k = 0; k < 7; ++k) RateBoxes[k] = ui::NewCheckBox(frequency, rates[k], 8, 16 + static_cast<int>(k) * 19, 150);
+    for (size_t k = 0; k < 7; ++k) RateBoxes[k] = ui::NewCheckBox(frequency, rates[k], 8, 20 + static_cast<int>(k) * 18, 150);
     auto* width = ui::NewGroupBox(audio, "Width", 186, 20 + 5 * kRow + 4, 170, 90);
     CheckBox35 = ui::NewCheckBox(width, "24 bit", 8, 18, 150);
     CheckBox36 = ui::NewCheckBox(width, "20 bit", 8, 40, 150);
@@ -166,6 +176,7 @@ void TfEDID::BuildSpeakerVendorPage(ui::TabSheet& page) {
     for (size_t k = 0; k < VendorEdits.size(); ++k) {
         const int column = static_cast<int>(k / 7), row = static_cast<int>(k % 7);
         VendorEdits[k] = HexEdit(vendor, std::to_string(k + 1), 8 + column * 106, 100 + row * kRow, 24, 30, "00");
+        VendorEdits[k]->setAccessibleName(QString("Vendor Specific byte %1").arg(k + 1));
     }
 }
 
@@ -442,11 +453,11 @@ void TfEDID::DecodeExtension() {
         const auto v = static_cast<size_t>(edid::kCollectionStart + speakerStart + held.Size(edid::kSpeakerBlock));
         // A block shorter than its identifier may end at the image's end.
         auto byte = [&](size_t i) { return i < data.size() ? data[i] : uint8_t{0}; };
-        reg_id->SetText(HexText(byte(v + 3), 2) + HexText(byte(v + 2), 2) + HexText(byte(v + 1), 2));
+        reg_id->SetText(platform::HexText(byte(v + 3), 2) + platform::HexText(byte(v + 2), 2) + platform::HexText(byte(v + 1), 2));
         const int l = length(edid::kVendorBlock);
-        for (int k = 1; k <= l - 3; ++k) VendorEdits[static_cast<size_t>(k - 1)]->SetText(HexText(data[v + 3 + static_cast<size_t>(k)], 2));
+        for (int k = 1; k <= l - 3; ++k) VendorEdits[static_cast<size_t>(k - 1)]->SetText(platform::HexText(data[v + 3 + static_cast<size_t>(k)], 2));
     }
-    checksum1->SetText(HexText(data[255], 2));
+    checksum1->SetText(platform::HexText(data[255], 2));
 }
 
 }  // namespace vex

@@ -16,6 +16,7 @@
 #include "ui/RadioButton.h"
 #include "ui/RadioGroup.h"
 #include "ui/UpDown.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -43,8 +44,9 @@ uint32_t Unsigned(int32_t v) { return static_cast<uint32_t>(v); }
 }  // namespace
 
 DescriptorEditor::DescriptorEditor(QWidget* parent, const std::vector<std::string>& slotItems) {
-    ui::NewLabel(parent, " Descriptor  Address  Select ", 8, 8);
+    ui::Label* select = ui::NewLabel(parent, " Descriptor  Address  Select ", 8, 8);
     cbDesAdd = ui::NewComboBox(parent, slotItems, 8, 26, 220);
+    select->setBuddy(cbDesAdd);
     cbDesAdd->SetItemIndex(0);
 
     rgDES1 = new ui::RadioGroup(parent);
@@ -134,10 +136,13 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
     constexpr int kTop = 162, kWidth = 504, kHeight = 162;
     Panel27 = CaptionedPanel(Panel23, "Monitor S/N(ASCII)", 6, kTop, kWidth, kHeight);
     Edit18 = LabelledEdit(Panel27, "", 6, 26, 0, 200, "00");
+    Edit18->setAccessibleName("Monitor S/N(ASCII)");
     Panel28 = CaptionedPanel(Panel23, "ASCII Data String", 6, kTop, kWidth, kHeight);
     Edit19 = LabelledEdit(Panel28, "", 6, 26, 0, 200, "00");
+    Edit19->setAccessibleName("ASCII Data String");
     Panel29 = CaptionedPanel(Panel23, "Monitor Name(ASCII)", 6, kTop, kWidth, kHeight);
     Edit20 = LabelledEdit(Panel29, "", 6, 26, 0, 200, "00");
+    Edit20->setAccessibleName("Monitor Name(ASCII)");
 
     GroupBox3 = ui::NewGroupBox(Panel23, "Monitor Range Limit", 6, kTop, kWidth, kHeight);
     const char* const rangeLabels[5] = {"Min. Vertical Rate(Hz)", "Max. Vertical Rate(Hz)", "Min. H Freq.(KHz)",
@@ -148,6 +153,7 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
     for (int i = 0; i < 8; ++i) {
         RangeEdits.push_back(HexEdit(gtf, std::to_string(i + 1), 8 + (i / 4) * 120, 20 + (i % 4) * kRow, 20, 30,
                                      i == 0 ? "00" : i == 1 ? "0A" : "20"));
+        RangeEdits.back()->setAccessibleName(QString("GTF Standard byte %1").arg(i + 1));
     }
 
     GroupBox4 = ui::NewGroupBox(Panel23, "Color Point", 6, kTop, kWidth, kHeight);
@@ -157,13 +163,21 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
         ColorEdits.push_back(LabelledEdit(GroupBox4, "White_x", left, 20 + kRow, 100, 100, "0.3"));
         ColorEdits.push_back(LabelledEdit(GroupBox4, "White_y", left, 20 + 2 * kRow, 100, 100, "0.3"));
         ColorEdits.push_back(LabelledEdit(GroupBox4, "White_Gamma", left, 20 + 3 * kRow, 100, 100, "2.2"));
+        // The two points' fields carry the point's number.
+        const char* const fields[4] = {"Index Number", "White_x", "White_y", "White_Gamma"};
+        for (int k = 0; k < 4; ++k) {
+            ColorEdits[ColorEdits.size() - 4 + static_cast<size_t>(k)]->setAccessibleName(
+                QString("Color Point %1 %2").arg(point + 1).arg(fields[k]));
+        }
     }
 
     Panel22 = CaptionedPanel(Panel23, "Standard Timing Identification", 6, kTop, kWidth, kHeight);
     ui::NewLabel(Panel22, "Standard Timing Identification", 6, 28);
     ui::NewLabel(Panel22, "#", 200, 28);
     num_st = LabelledEdit(Panel22, "", 212, 25, 0, 30, "9");
+    num_st->setAccessibleName("Standard Timing Identification #");
     UpDown3 = new ui::UpDown(Panel22);
+    UpDown3->NameArrows("Standard Timing Identification #");
     UpDown3->SetBounds(244, 24, 17, 24);
     ui::NewLabel(Panel22, "(9~14)", 266, 28);
     STH = LabelledEdit(Panel22, "H active pixels", 6, 60, 110, 60, "256");
@@ -175,7 +189,10 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
     rgAR->SetItemIndex(0);
 
     Panel30 = CaptionedPanel(Panel23, "Manufacturer Specified", 6, kTop, kWidth, kHeight);
-    for (int i = 0; i < 13; ++i) ManufacturerEdits.push_back(LabelledEdit(Panel30, "", 6 + i * 38, 30, 0, 34, "00"));
+    for (int i = 0; i < 13; ++i) {
+        ManufacturerEdits.push_back(LabelledEdit(Panel30, "", 6 + i * 38, 30, 0, 34, "00"));
+        ManufacturerEdits.back()->setAccessibleName(QString("Manufacturer Specified byte %1").arg(i + 1));
+    }
     ShowDataType();
 }
 
@@ -385,13 +402,13 @@ void DescriptorEditor::LoadMonitor(edid::ConstSlot slot) {
         case kRangeLimitsItem:
             for (size_t i = 0; i < 4; ++i) RangeEdits[i]->SetText(std::to_string(slot[5 + i]));
             RangeEdits[4]->SetText(std::to_string(slot[9] * 10));
-            for (size_t i = 5; i < 13; ++i) RangeEdits[i]->SetText(HexText(slot[5 + i], 2));
+            for (size_t i = 5; i < 13; ++i) RangeEdits[i]->SetText(platform::HexText(slot[5 + i], 2));
             break;
         case kColorPointItem:
             for (int p = 0; p < 2; ++p) {
                 const edid::WhitePoint w = edid::ReadWhitePoint(slot, p);
                 const size_t e = static_cast<size_t>(p) * 4;
-                ColorEdits[e]->SetText(HexText(w.index, 2));
+                ColorEdits[e]->SetText(platform::HexText(w.index, 2));
                 ColorEdits[e + 1]->SetText(DecimalText(static_cast<long double>(w.x) / 1024));
                 ColorEdits[e + 2]->SetText(DecimalText(static_cast<long double>(w.y) / 1024));
                 ColorEdits[e + 3]->SetText(DecimalText(static_cast<long double>(w.gamma + 100) / 100));
@@ -405,12 +422,12 @@ void DescriptorEditor::LoadMonitor(edid::ConstSlot slot) {
             }
             break;
         case kManufacturerItem:
-            for (size_t i = 0; i < 13; ++i) ManufacturerEdits[i]->SetText(HexText(slot[5 + i], 2));
+            for (size_t i = 0; i < 13; ++i) ManufacturerEdits[i]->SetText(platform::HexText(slot[5 + i], 2));
             break;
         default:
             break;
     }
-    Edit16->SetText(HexText(slot[3], 2));
+    Edit16->SetText(platform::HexText(slot[3], 2));
     ShowDataPanel(item);
 }
 

@@ -3,6 +3,7 @@
 // fields both ways, bytes 8 to 53.
 
 #include <QString>
+#include <algorithm>
 
 #include "edid/DescriptorEditor.h"
 #include "edid/EdidWindow.h"
@@ -15,9 +16,11 @@
 #include "ui/Conversions.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
+#include "ui/Label.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -43,24 +46,31 @@ uint8_t Bit(bool on, int bit) { return on ? static_cast<uint8_t>(1 << bit) : 0; 
 }  // namespace
 
 void TfEDID::BuildVendorPage(ui::TabSheet& page) {
-    ui::NewLabel(&page, "ID Manufacturer Name(3 Characters)", 8, 12);
-    ID_name1 = LabelledEdit(&page, "", 230, 8, 0, 24, "A");
-    ID_name2 = LabelledEdit(&page, "", 258, 8, 0, 24, "B");
-    ID_name3 = LabelledEdit(&page, "", 286, 8, 0, 24, "C");
-    ID_code1 = LabelledEdit(&page, "ID Product code(2 Bytes)", 8, 8 + kRow, 222, 60, "55AA");
-    ID_SN = LabelledEdit(&page, "ID Serial Number(4 Bytes)", 8, 8 + 2 * kRow, 222, 80, "00000000");
-    week = LabelledEdit(&page, "Week of Manufacture(1-53)", 8, 8 + 3 * kRow, 222, 60, "1");
-    year = LabelledEdit(&page, "Year of Manufacture", 8, 8 + 4 * kRow, 222, 60, "2006");
-    version = LabelledEdit(&page, "EDID Version", 8, 8 + 5 * kRow, 222, 60, "1");
-    revision = LabelledEdit(&page, "EDID Revision", 8, 8 + 6 * kRow, 222, 60, "3");
-    max_h = LabelledEdit(&page, "Max. H image size", 8, 8 + 7 * kRow, 222, 60, "120");
-    ui::NewLabel(&page, "cm", 294, 11 + 7 * kRow);
-    max_v = LabelledEdit(&page, "Max. V image size", 8, 8 + 8 * kRow, 222, 60, "100");
-    ui::NewLabel(&page, "cm", 294, 11 + 8 * kRow);
-    gamma = LabelledEdit(&page, "Gamma", 8, 8 + 9 * kRow, 222, 60, "2.2");
+    // The fields' column clears the longest label.
+    ui::Label* nameLabel = ui::NewLabel(&page, "ID Manufacturer Name(3 Characters)", 8, 12);
+    const int column = std::max(230, nameLabel->geometry().right() + 6);
+    const int labelWidth = column - 8;
+    ID_name1 = LabelledEdit(&page, "", column, 8, 0, 24, "A");
+    ID_name2 = LabelledEdit(&page, "", column + 28, 8, 0, 24, "B");
+    ID_name3 = LabelledEdit(&page, "", column + 56, 8, 0, 24, "C");
+    nameLabel->setBuddy(ID_name1);
+    int letter = 0;
+    for (ui::Edit* edit : {ID_name1, ID_name2, ID_name3})
+        edit->setAccessibleName(QString("ID Manufacturer Name character %1").arg(++letter));
+    ID_code1 = LabelledEdit(&page, "ID Product code(2 Bytes)", 8, 8 + kRow, labelWidth, 60, "55AA");
+    ID_SN = LabelledEdit(&page, "ID Serial Number(4 Bytes)", 8, 8 + 2 * kRow, labelWidth, 80, "00000000");
+    week = LabelledEdit(&page, "Week of Manufacture(1-53)", 8, 8 + 3 * kRow, labelWidth, 60, "1");
+    year = LabelledEdit(&page, "Year of Manufacture", 8, 8 + 4 * kRow, labelWidth, 60, "2006");
+    version = LabelledEdit(&page, "EDID Version", 8, 8 + 5 * kRow, labelWidth, 60, "1");
+    revision = LabelledEdit(&page, "EDID Revision", 8, 8 + 6 * kRow, labelWidth, 60, "3");
+    max_h = LabelledEdit(&page, "Max. H image size", 8, 8 + 7 * kRow, labelWidth, 60, "120");
+    ui::NewLabel(&page, "cm", max_h->geometry().right() + 5, 11 + 7 * kRow);
+    max_v = LabelledEdit(&page, "Max. V image size", 8, 8 + 8 * kRow, labelWidth, 60, "100");
+    ui::NewLabel(&page, "cm", max_v->geometry().right() + 5, 11 + 8 * kRow);
+    gamma = LabelledEdit(&page, "Gamma", 8, 8 + 9 * kRow, labelWidth, 60, "2.2");
 
-    ui::NewLabel(&page, "Signal ", 340, 12);
     cbSignal = ui::NewComboBox(&page, {"Analog", "Digital"}, 400, 8, 100);
+    ui::PutAfterLabel(*ui::NewLabel(&page, "Signal ", 340, 12), *cbSignal);
     cbSignal->SetItemIndex(0);
     rgSig_Lel = new ui::RadioGroup(&page);
     rgSig_Lel->SetCaption("Signal Level Standard");
@@ -109,6 +119,10 @@ void TfEDID::BuildStandardTimingPage(ui::TabSheet& page) {
         const size_t i = static_cast<size_t>(n);
         STHn[i] = LabelledEdit(panel, "H active pixels", 6, 26, 110, 60, "256");
         STRn[i] = LabelledEdit(panel, "Refresh Rate(Hz)", 6, 26 + kRow, 110, 60, "61");
+        // Panels share a page: each field carries its panel's number.
+        const QString number = QString::number(n + 1);
+        STHn[i]->setAccessibleName("Standard Timing " + number + " H active pixels");
+        STRn[i]->setAccessibleName("Standard Timing " + number + " Refresh Rate(Hz)");
         rgARn[i] = new ui::RadioGroup(panel);
         rgARn[i]->SetCaption("Image Aspect Ratio");
         rgARn[i]->SetItems({" 1 : 1", " 4 : 3", " 5 : 4", "16 : 9"});
@@ -189,8 +203,8 @@ void TfEDID::DecodeBaseFields() {
     ID_name1->SetText(std::string(1, letters[0]));
     ID_name2->SetText(std::string(1, letters[1]));
     ID_name3->SetText(std::string(1, letters[2]));
-    ID_code1->SetText(HexText(data[11], 2) + HexText(data[10], 2));
-    ID_SN->SetText(HexText(data[15], 2) + HexText(data[14], 2) + HexText(data[13], 2) + HexText(data[12], 2));
+    ID_code1->SetText(platform::HexText(data[11], 2) + platform::HexText(data[10], 2));
+    ID_SN->SetText(platform::HexText(data[15], 2) + platform::HexText(data[14], 2) + platform::HexText(data[13], 2) + platform::HexText(data[12], 2));
     week->SetText(std::to_string(data[16]));
     year->SetText(std::to_string(data[17] + 1990));
     version->SetText(std::to_string(data[18]));

@@ -16,6 +16,7 @@
 #include "ui/RadioButton.h"
 #include "ui/RadioGroup.h"
 #include "ui/UpDown.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -173,7 +174,7 @@ void TfEDID::BtoGClick() {
     EdidImage.FieldsBehind = false;
     DecodeBaseFields();
     ext_flag->SetText(std::to_string(EdidImage.Data[126]));
-    checksum->SetText(HexText(EdidImage.Data[127], 2));
+    checksum->SetText(platform::HexText(EdidImage.Data[127], 2));
     DecodeExtension();
     Descriptor->cbDesAdd->SetItemIndex(EdidImage.BaseSlot);
     DescriptorSlotLoad(*Descriptor, EdidImage.BaseSlot);

@@ -4,11 +4,11 @@
 #include <QStyle>
 #include <QToolBar>
 #include <algorithm>
-#include <mutex>
 #include <span>
 #include <vector>
 
 #include "context/VexContext.h"
+#include "device/EdidEeprom.h"
 #include "edid/DescriptorEditor.h"
 #include "edid/EdidResultWindow.h"
 #include "edid/codec/EdidChecksum.h"
@@ -24,11 +24,15 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
+#include "ui/FitText.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
+#include "platform/AsciiText.h"
+#include "ui/Text.h"
 
 namespace vex {
 
@@ -37,7 +41,8 @@ namespace {
 constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 470;
 constexpr int kToolBarHeight = 30;
-constexpr uint8_t kUsbPageWriteFlag = 0x01;
+constexpr int kTabPadding = 12;
+constexpr int kTabRowFrame = 8;
 constexpr const char* kFileErrorCaption = "Error";
 
 const char* const kPageCaptions[9] = {
@@ -108,16 +113,21 @@ bool EndsWithKsx(const std::string& name) {
 
 TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("EDID");
-    SetClientSize(kDesignWidth, kDesignHeight);
     BuildToolBar();
 
     PageControl1 = new ui::PageControl(this);
-    PageControl1->SetBounds(0, kToolBarHeight, kDesignWidth, kDesignHeight - kToolBarHeight);
     for (size_t i = 0; i < Pages.size(); ++i) {
         Pages[i] = new ui::TabSheet;
         Pages[i]->SetCaption(kPageCaptions[i]);
         PageControl1->AddPage(Pages[i]);
     }
+    // The designed width cannot show the nine tabs side by side in the fonts
+    // in use: the window grows to hold them.
+    const int width = std::max(kDesignWidth, ui::TabRowWidth(*PageControl1, kTabPadding) + kTabRowFrame);
+    SetClientSize(width, kDesignHeight);
+    ToolBar1->setGeometry(0, 0, width, kToolBarHeight);
+    PageControl1->SetBounds(0, kToolBarHeight, width, kDesignHeight - kToolBarHeight);
+    ui::FitTabsTo(*PageControl1, width - kTabRowFrame);
     PageControl1->SetActivePageIndex(kTabBinConfig);
     BuildConfigPage(*Pages[kTabBinConfig]);
     BuildCheckSumPage(*Pages[kTabGetCheckSum]);
@@ -130,10 +140,9 @@ TfEDID::TfEDID(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     BuildExtDescriptorPage(*Pages[8]);
 
     // The grid's headers: "x0".."xF" over the columns, "0x".."Fx" beside the rows.
-    static const char kDigits[] = "0123456789ABCDEF";
     for (int i = 0; i < 16; ++i) {
-        sgCR->SetCells(i + 1, 0, std::string("x") + kDigits[i]);
-        sgCR->SetCells(0, i + 1, std::string(1, kDigits[i]) + "x");
+        sgCR->SetCells(i + 1, 0, "x" + platform::HexText(static_cast<uint32_t>(i)));
+        sgCR->SetCells(0, i + 1, platform::HexText(static_cast<uint32_t>(i)) + "x");
     }
 
     OnCreate = [this] { FormCreate(); };
@@ -172,8 +181,8 @@ void TfEDID::BuildConfigPage(ui::TabSheet& page) {
     };
 
     constexpr int kLeft = 556;
-    ui::NewLabel(&page, "Slave Address", kLeft, 12);
     slv_addr = NewEdit(&page, kLeft + 110, 8, 40);
+    ui::PutAfterLabel(*ui::NewLabel(&page, "Slave Address", kLeft, 12), *slv_addr);
     slv_addr->SetText("A0");
 
     cbEDID_length = new ui::RadioGroup(&page);
@@ -182,21 +191,24 @@ void TfEDID::BuildConfigPage(ui::TabSheet& page) {
     cbEDID_length->SetBounds(kLeft, 40, 180, 64);
     cbEDID_length->SetItemIndex(0);
 
-    ui::NewLabel(&page, "nBytes for Page Write", kLeft, 116);
     cbByte_Num = ui::NewComboBox(&page, {"8", "16"}, kLeft + 130, 112, 50);
+    ui::PutAfterLabel(*ui::NewLabel(&page, "nBytes for Page Write", kLeft, 116), *cbByte_Num);
     cbByte_Num->SetEditable(true);
     cbByte_Num->SetText("8");
 
     UpdateCheckSum = ui::NewButton(&page, "UpdateCheckSum", 8, 344, 130);
     UpdateCheckSum->OnClick = [this] { UpdateCheckSumClick(); };
-    ui::NewLabel(&page, "Old CheckSum(0x7F) :", 150, 342);
-    eOldCheckSum1 = NewEdit(&page, 280, 338, 40);
-    ui::NewLabel(&page, " New CheckSum(0x7F) :", 330, 342);
-    eNewCheckSum1 = NewEdit(&page, 468, 338, 40);
-    ui::NewLabel(&page, "Old CheckSum(0xFF) :", 150, 372);
-    eOldCheckSum2 = NewEdit(&page, 280, 368, 40);
-    ui::NewLabel(&page, " New CheckSum(0xFF) :", 330, 372);
-    eNewCheckSum2 = NewEdit(&page, 468, 368, 40);
+    // Two rows of old and new sums, each edit right of its label.
+    const auto row = [&page](const char* oldLabel, const char* newLabel, int top, ui::Edit*& oldSum, ui::Edit*& newSum) {
+        oldSum = NewEdit(&page, 280, top, 40);
+        ui::PutAfterLabel(*ui::NewLabel(&page, oldLabel, 150, top + 4), *oldSum);
+        ui::Label* caption = ui::NewLabel(&page, newLabel, oldSum->geometry().right() + 10, top + 4);
+        newSum = NewEdit(&page, 468, top, 40);
+        ui::PutAfterLabel(*caption, *newSum);
+        for (ui::Edit* sum : {oldSum, newSum}) ui::SetLongestTexts(*sum, ui::HexByteTexts());
+    };
+    row("Old CheckSum(0x7F) :", " New CheckSum(0x7F) :", 338, eOldCheckSum1, eNewCheckSum1);
+    row("Old CheckSum(0xFF) :", " New CheckSum(0xFF) :", 368, eOldCheckSum2, eNewCheckSum2);
 
     ColorMark = ui::NewCheckBox(&page, "Enable Color Mark", kLeft, 150, 160);
     QPalette red = ColorMark->palette();
@@ -215,24 +227,28 @@ void TfEDID::BuildCheckSumPage(ui::TabSheet& page) {
         const char* caption;
         const char* label;
         std::vector<std::string> sample;
+        const char* bytes;  // what the memo holds, for screen readers
     };
     Column columns[2] = {
         {mEDID_Data1, bGet_EDID_Data1, eGet_EDID_Data1, Button3, "Calculate 0~126 CheckSum", "CheckSum (0x7F) :",
-         LinesOf(kSampleBaseBlock)},
+         LinesOf(kSampleBaseBlock), "Bytes 0~126"},
         {mEDID_Data2, bGet_EDID_Data2, eGet_EDID_Data2, Button4, "Calculate 128~255 CheckSum", "CheckSum (0xFF) :",
-         LinesOf(kSampleExtensionBlock)},
+         LinesOf(kSampleExtensionBlock), "Bytes 128~255"},
     };
     for (int i = 0; i < 2; ++i) {
         Column& c = columns[i];
         const int left = 8 + i * 374;
         c.memo = new ui::Memo(&page);
         c.memo->SetBounds(left, 8, 366, 300);
+        c.memo->setAccessibleName(c.bytes);
         c.memo->SetWordWrap(false);
         c.memo->SetLines(c.sample);
         c.calculate = ui::NewButton(&page, c.caption, left, 316, 200);
         c.clear = ui::NewButton(&page, "Clear ", left + 208, 316, 70);
-        ui::NewLabel(&page, c.label, left, 354);
+        c.clear->setAccessibleName(QString("Clear ") + c.bytes);
         c.result = NewEdit(&page, left + 120, 350, 40);
+        ui::PutAfterLabel(*ui::NewLabel(&page, c.label, left, 354), *c.result);
+        ui::SetLongestTexts(*c.result, ui::HexByteTexts());
     }
     bGet_EDID_Data1->OnClick = [this] { bGet_EDID_Data1Click(); };
     bGet_EDID_Data2->OnClick = [this] { bGet_EDID_Data2Click(); };
@@ -286,18 +302,7 @@ void TfEDID::sgCRKeyPress(char& key) {
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
-    BoardLink& link = app_.link;
-    {
-        std::lock_guard lock(link.BusMutex());
-        if (link.CommType() == kCommRs232) {
-            link.com.ComOpen();
-            link.com.ComSendWrite(slave, offset, value);
-            link.com.ComClose();
-        } else {
-            const uint8_t message[3] = {slave, offset, value};
-            link.BusWrite(3, kIicStart | kIicStop, message);
-        }
-    }
+    WriteEdidByte(app_.link, slave, offset, value);
     bench.LastWrittenValue = value;
 }
 
@@ -387,25 +392,7 @@ void TfEDID::ReadEEClick() {
     EdidImage.Backup = EdidImage.Data;
     const int length = EdidImage.Length;
     std::array<uint8_t, 256> bytes{};
-    bool read = false;
-    {
-        BoardLink& link = app_.link;
-        std::lock_guard lock(link.BusMutex());
-        switch (link.CommType()) {
-            case kCommIic:
-                read = link.lpt.LptReadBytes(slave, 0, length, bytes.data()) == 0;
-                break;
-            case kCommUsb:
-                // Without a bridge, or with replies that never matched, the
-                // bytes are not the part's.
-                read = link.usb.UsbDevRead(slave, 0, length, bytes.data()) == UsbStatus::Done;
-                break;
-            default:
-                // RS-232 and DDC/CI carry no EEPROM read.
-                break;
-        }
-    }
-    if (!read) {
+    if (!ReadEdid(app_.link, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
         ShowResult("Read EDID Fail!");
         return;
     }
@@ -427,47 +414,13 @@ void TfEDID::WriteEEClick() {
 }
 
 std::string TfEDID::WriteAndVerify(uint8_t slave, int pageSize) {
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    const int comm = link.CommType();
-    if (comm != kCommIic && comm != kCommUsb) return "Checksum Fail!";
-    const int length = EdidImage.Length;
-    std::array<uint8_t, 2 + 16> message{};
-    message[0] = slave;
-    for (int address = 0; address < length; address += pageSize) {
-        message[1] = static_cast<uint8_t>(address);
-        std::copy_n(EdidImage.Data.begin() + address, pageSize, message.begin() + 2);
-        bool sent = false;
-        for (int attempt = 0; attempt < kWriteAttempts && !sent; ++attempt) {
-            if (comm == kCommIic) {
-                // A part still writing the page before does not acknowledge.
-                sent = link.lpt.LptWriteBytes(pageSize + 2, kIicStart | kIicStop, message.data()) == 0;
-                if (!sent) app_.services.clock.Sleep(kRetryPauseMs);
-            } else {
-                sent = link.usb.UsbI2cWrite(slave, message[1], pageSize, kUsbPageWriteFlag, message.data() + 2) !=
-                       UsbStatus::NoBridge;
-            }
-        }
-        if (!sent) return "Write EDID Fail!";
+    const std::span<const uint8_t> image(EdidImage.Data.data(), static_cast<size_t>(EdidImage.Length));
+    switch (WriteAndVerifyEdid(app_.link, app_.services.clock, slave, image, pageSize)) {
+        case EdidWrite::Written: return "Write EDID OK!";
+        case EdidWrite::NotSent: return "Write EDID Fail!";
+        case EdidWrite::ReadBackDiffers: break;
     }
-
-    // The read-back goes to a buffer of its own: bytes left from the write
-    // must never pass for the part's.
-    std::array<uint8_t, 256> readBack{};
-    bool read = false;
-    if (comm == kCommIic) {
-        // The part may still be writing the last page.
-        for (int attempt = 0; attempt < kWriteAttempts && !read; ++attempt) {
-            read = link.lpt.LptReadBytes(slave, 0, length, readBack.data()) == 0;
-            if (!read) app_.services.clock.Sleep(kRetryPauseMs);
-        }
-    } else {
-        read = link.usb.UsbDevRead(slave, 0, length, readBack.data()) == UsbStatus::Done;
-    }
-    if (!read || !std::equal(readBack.begin(), readBack.begin() + length, EdidImage.Data.begin())) {
-        return "Checksum Fail!";
-    }
-    return "Write EDID OK!";
+    return "Checksum Fail!";
 }
 
 }  // namespace vex

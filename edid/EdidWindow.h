@@ -57,11 +57,6 @@ class TfEDID : public ui::Form {
 public:
     static constexpr int kTabBinConfig = 0;
     static constexpr int kTabGetCheckSum = 1;
-    // Attempts of one page write, and of the read-back, before giving up.
-    static constexpr int kWriteAttempts = 50;
-    // Pause after a refused attempt on the printer port, so that 50 attempts
-    // outlast the slowest write cycle.
-    static constexpr uint32_t kRetryPauseMs = 1;
     // The calculator's buffer; only the first 127 bytes are summed.
     static constexpr int kCalculatorBytes = 300;
 

@@ -2,23 +2,24 @@
 
 #include "ui/ControlBuilders.h"
 #include "ui/Edit.h"
+#include "ui/Label.h"
 #include "ui/Panel.h"
 
 namespace vex {
 
 ui::Edit* LabelledEdit(QWidget* parent, const std::string& label, int left, int top, int labelWidth, int width,
                        const std::string& text) {
-    if (!label.empty()) ui::NewLabel(parent, label, left, top + 3);
     auto* edit = new ui::Edit(parent);
     edit->SetBounds(left + labelWidth, top, width, 21);
     edit->SetText(text);
+    if (!label.empty()) ui::PutAfterLabel(*ui::NewLabel(parent, label, left, top + 3), *edit);
     return edit;
 }
 
 ui::Edit* HexEdit(QWidget* parent, const std::string& label, int left, int top, int labelWidth, int width,
                   const std::string& text) {
     ui::Edit* edit = LabelledEdit(parent, label, left, top, labelWidth, width, text);
-    ui::NewLabel(parent, "h", left + labelWidth + width + 2, top + 3);
+    ui::NewLabel(parent, "h", edit->geometry().right() + 3, top + 3);
     return edit;
 }
 

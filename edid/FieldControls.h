@@ -13,7 +13,8 @@ class Panel;
 
 namespace vex {
 
-// The label at (left, top), the edit labelWidth further right.
+// The label at (left, top), naming the edit labelWidth further right (or
+// right of the label's text where the font makes it wider).
 ui::Edit* LabelledEdit(QWidget* parent, const std::string& label, int left, int top, int labelWidth, int width,
                        const std::string& text);
 ui::Edit* HexEdit(QWidget* parent, const std::string& label, int left, int top, int labelWidth, int width,

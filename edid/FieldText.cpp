@@ -24,13 +24,6 @@ uint32_t HexField(const ui::Edit& edit, int n) { return static_cast<uint32_t>(Pa
 
 std::string DecimalText(long double value) { return ui::GeneralNumber(value, '.'); }
 
-std::string HexText(uint32_t value, int digits) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text(static_cast<size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
-    return text;
-}
-
 std::string Latin1Bytes(const std::string& text) { return QString::fromUtf8(text).toLatin1().toStdString(); }
 
 std::string FromLatin1(const std::string& bytes) {

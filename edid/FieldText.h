@@ -21,7 +21,6 @@ uint32_t HexField(const ui::Edit& edit, int n);
 // The low byte of a field's number, as the image stores it.
 inline uint8_t Low8(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
 std::string DecimalText(long double value);
-std::string HexText(uint32_t value, int digits);
 // One byte per character: Latin-1, '?' for characters outside it.
 std::string Latin1Bytes(const std::string& text);
 std::string FromLatin1(const std::string& bytes);

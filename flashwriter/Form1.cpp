@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
@@ -18,10 +17,12 @@
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/MenuBar.h"
 #include "ui/PrintArea.h"
 #include "ui/RadioButton.h"
 #include "ui/Text.h"
+#include "platform/AsciiText.h"
 
 namespace flashpen {
 
@@ -37,11 +38,7 @@ constexpr char kAddressMessage[] = "please input four word HEX number:(0000-FFFF
 constexpr int kLastPage = 255;
 
 // Upper-case hex without leading zeros; a negative value as its 32 bits.
-std::string Hex(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(value));
-    return text;
-}
+std::string Hex(int32_t value) { return platform::HexText(static_cast<uint32_t>(value)); }
 
 bool AllHexDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
@@ -66,7 +63,10 @@ ui::Edit* NewBox(QWidget* parent, int left, int top, int width, const std::strin
 Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(program) {
     SetCaption("flashpen PLQ830M And PLQ840M");
     SetClientSize(640, 520);
+    // The loader's "error!!!" lines: on the free surface right of the Run
+    // button, below the menu bar and the title.
     Surface = new ui::PrintArea(this);
+    Surface->SetBounds(430, 60, 198, 172);
 
     MainMenu = new ui::MenuBar(this);
     ui::Menu* file = MainMenu->AddMenu("File");
@@ -109,23 +109,26 @@ Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     Command1 = ui::NewButton(this, "Load File", 320, 68, 100, 30);
     Command4 = ui::NewButton(this, "Run", 320, 108, 100, 30);
 
-    ui::NewLabel(this, "MCU File", 12, 244);
-    Text2 = NewBox(this, 90, 240, 530, " ");
-    ui::NewLabel(this, "MaxAddress", 12, 272);
-    Text4 = NewBox(this, 90, 268, 120);
-    ui::NewLabel(this, "S/W CRC", 220, 272);
-    Text5 = NewBox(this, 280, 268, 80);
-    ui::NewLabel(this, "H/W CRC", 370, 272);
-    Text6 = NewBox(this, 430, 268, 80);
-    ui::NewLabel(this, "CheckSum", 12, 300);
-    Text3 = NewBox(this, 90, 296, 120, " ");
+    ui::NewLabel(this, "MCU File", 12, 244)->setBuddy(Text2 = NewBox(this, 90, 240, 530, " "));
+    ui::NewLabel(this, "MaxAddress", 12, 272)->setBuddy(Text4 = NewBox(this, 90, 268, 120));
+    ui::NewLabel(this, "S/W CRC", 220, 272)->setBuddy(Text5 = NewBox(this, 280, 268, 80));
+    ui::NewLabel(this, "H/W CRC", 370, 272)->setBuddy(Text6 = NewBox(this, 430, 268, 80));
+    ui::NewLabel(this, "CheckSum", 12, 300)->setBuddy(Text3 = NewBox(this, 90, 296, 120, " "));
+    // Both banks' ends of a PLQ840M pair; sums and CRCs of 16 bits; the chip's
+    // CRC as its 32 bits when the read failed.
+    ui::SetLongestTexts(*Text4, {"FFFF  FFFF"});
+    for (ui::Edit* box : {Text3, Text5}) ui::SetLongestTexts(*box, {"FFFF"});
+    ui::SetLongestTexts(*Text6, {"FFFFFFFF"});
     Text1 = new PageBox(this);
     Text1->SetBounds(12, 326, 616, 140);
     Text1->SetPageText(" ");
+    Text1->setAccessibleName("Page");
     ui::NewLabel(this, "Isp Mode Status", 12, 476);
     Label2 = ui::NewLabel(this, "", 130, 476);
+    ui::SetLongestTexts(*Label2, {"program:isp mode is not exist", "isp mode is already exist"});
     ui::NewLabel(this, "Isp Operate Status", 12, 498);
     Label3 = ui::NewLabel(this, "", 130, 498);
+    ui::SetLongestTexts(*Label3, {"programcode fail", "finish  100%", "Page Read fail", "page erase fail"});
 
     // Design time: PLQ830M and Program selected, neither ISP-mode option.
     Option1->SetChecked(true);

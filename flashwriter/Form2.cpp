@@ -1,7 +1,6 @@
 // "Setting"
 #include "flashwriter/Form2.h"
 
-#include <cstdio>
 #include <string>
 
 #include "flashwriter/FlashPenProgram.h"
@@ -13,9 +12,20 @@
 #include "ui/Edit.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/TrackBar.h"
+#include "platform/AsciiText.h"
 
 namespace flashpen {
+
+namespace {
+
+std::string VersionText() {
+    return "Version V" + std::to_string(kVersionMajor) + std::to_string(kVersionMinor) +
+           std::to_string(kVersionRevision);
+}
+
+}  // namespace
 
 Form2::Form2(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(program) {
     SetCaption("Setting");
@@ -23,8 +33,10 @@ Form2::Form2(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     PortAddress = ui::NewLabel(this, "PortAddress:", 16, 20);
     Text3 = new probe::KeyUpEdit(this);
     Text3->SetBounds(110, 16, 80, 22);
+    PortAddress->setBuddy(Text3);
     Speed = ui::NewLabel(this, "Speed Adjust", 16, 60);
     HScroll1 = new ui::TrackBar(this);
+    Speed->setBuddy(HScroll1);
     HScroll1->SetBounds(110, 56, 120, 24);
     HScroll1->SetMin(1);
     HScroll1->SetMax(10);
@@ -32,9 +44,11 @@ Form2::Form2(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     Text2 = new ui::Edit(this);
     Text2->SetBounds(240, 56, 40, 22);
     Text2->SetReadOnly(true);
+    Text2->setAccessibleName("Speed");
     Enter = ui::NewButton(this, "Enter", 40, 110, 90);
     Command1 = ui::NewButton(this, "Back", 160, 110, 90);
     Label2 = ui::NewLabel(this, "Version", 16, 156);
+    ui::SetLongestTexts(*Label2, {VersionText()});
 
     Form_Load();
     HScroll1->OnChange = [this] { HScroll1_Change(); };
@@ -52,11 +66,8 @@ void Form2::Form_Load() {
         HScroll1_Change();
     }
     Text2->SetText(std::to_string(HScroll1->Position()));
-    Label2->SetCaption("Version V" + std::to_string(kVersionMajor) + std::to_string(kVersionMinor) +
-                       std::to_string(kVersionRevision));
-    char address[16];
-    std::snprintf(address, sizeof address, "%X", static_cast<unsigned>(program_.Port.PortAddress));
-    Text3->SetText(address);
+    Label2->SetCaption(VersionText());
+    Text3->SetText(platform::HexText(static_cast<uint32_t>(program_.Port.PortAddress)));
 }
 
 void Form2::HScroll1_Change() {

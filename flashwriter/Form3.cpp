@@ -41,8 +41,8 @@ Form3::Form3(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     ui::Edit** boxes[] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6};
     for (int i = 0; i < 6; ++i) {
         const int top = 40 + 32 * i;
-        ui::NewLabel(this, labels[i], 12, top + 3);
         *boxes[i] = NewBox(this, top);
+        ui::NewLabel(this, labels[i], 12, top + 3)->setBuddy(*boxes[i]);
         ui::NewLabel(this, ranges[i], 266, top + 3);
     }
     Command1 = ui::NewButton(this, "Check", 70, 240, 90);

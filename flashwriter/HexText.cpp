@@ -1,7 +1,7 @@
 #include "flashwriter/HexText.h"
+#include "platform/AsciiText.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace flashwriter {
 
@@ -50,11 +50,7 @@ std::optional<int32_t> HexToWord(const std::string& text) {
 
 namespace fileop {
 
-std::string ByteToHex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value));
-    return text;
-}
+std::string ByteToHex(int value) { return platform::HexText(static_cast<unsigned>(value), 2); }
 
 }  // namespace fileop
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <tuple>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
@@ -15,11 +15,13 @@
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/MenuBar.h"
 #include "ui/PrintArea.h"
 #include "ui/RadioButton.h"
 #include "ui/Text.h"
+#include "platform/AsciiText.h"
 
 namespace flashpen {
 
@@ -41,11 +43,7 @@ ui::Edit* NewReadOnlyBox(QWidget* parent, int left, int top, int width) {
     return box;
 }
 
-std::string UpperHex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
+std::string UpperHex(unsigned value) { return platform::HexText(value); }
 
 void CopyBank(const firmware::BankImage& from, firmware::BankImage& to) {
     const size_t n = std::min({kBankEntries, from.Data.size(), to.Data.size()});
@@ -57,7 +55,10 @@ void CopyBank(const firmware::BankImage& from, firmware::BankImage& to) {
 KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(program) {
     SetCaption("KSX7310Write");
     SetClientSize(560, 400);
+    // The loader's "error!!!" lines: on the free surface right of the Run
+    // button, between the bank rows and the status box.
     Surface = new ui::PrintArea(this);
+    Surface->SetBounds(410, 114, 138, 110);
     MainMenu = new ui::MenuBar(this);
     ui::Menu* help = MainMenu->AddMenu("Help");
     About = help->AddItem("&About");
@@ -77,6 +78,15 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
     Bank2MaxAddr = NewReadOnlyBox(this, 280, 84, 80);
     Bank2CheckSum = NewReadOnlyBox(this, 370, 84, 80);
     Com64_96K = ui::NewButton(this, "64~96K", 460, 82, 80);
+    // A row a bank, named by its column's heading and its load button.
+    for (auto [file, max, sum, bank] : {std::tuple{Bank1File, Bank1MaxAddr, Bank1CheckSum, "64K"},
+                                        std::tuple{Bank2File, Bank2MaxAddr, Bank2CheckSum, "64~96K"}}) {
+        file->setAccessibleName(QString("File Name ") + bank);
+        max->setAccessibleName(QString("Max Address ") + bank);
+        sum->setAccessibleName(QString("CheckSum ") + bank);
+        ui::SetLongestTexts(*max, {"98303"});  // the last address of 96 KB, in decimal
+        ui::SetLongestTexts(*sum, {"FFFF"});
+    }
     Frame2 = ui::NewGroupBox(this, "", 12, 120, 120, 80);
     AutoOp = NewModeOption(Frame2, "Auto", 12, 20);
     EraseOp = NewModeOption(Frame2, "Erase", 12, 46);
@@ -87,6 +97,7 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
     WriteStatus = new ui::Memo(this);
     WriteStatus->SetBounds(12, 230, 536, 160);
     WriteStatus->SetReadOnly(true);
+    WriteStatus->setAccessibleName("Write Status");
     Run = ui::NewButton(this, "Run", 300, 130, 100, 60);
     Run->SetPicture(ui::Picture::Run);
 

@@ -12,12 +12,14 @@
 #include "flashwriter/WriterNotices.h"
 #include "isp/image/IntelHex.h"
 #include "platform/AtomicFile.h"
+#include "platform/AsciiText.h"
 
 namespace flashwriter {
 
 namespace {
 
 constexpr uint32_t kImageSize = firmware::kBankSize;
+constexpr const char* kBlanks = " \t";
 
 struct LoadedImage {
     std::unique_ptr<firmware::BankImage> image;
@@ -39,10 +41,7 @@ std::optional<std::string> FileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-std::string Hex2(unsigned value) {
-    const char* digits = "0123456789ABCDEF";
-    return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
-}
+std::string Hex2(unsigned value) { return platform::HexByte(static_cast<uint8_t>(value)); }
 
 // Loads a HEX file over a copy of base; nothing when it was refused (the
 // user has been told).
@@ -63,17 +62,28 @@ std::optional<LoadedImage> ReadHex(const std::filesystem::path& path, const firm
     std::string line;
     for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line.front() != ':') {
+        const size_t mark = line.find_first_not_of(kBlanks);
+        // A blank line holds no record and loses nothing.
+        if (mark == std::string::npos) continue;
+        if (line[mark] != ':') {
             notices.PrintLine(Loadfile::kLineError);
-            continue;
+            return refuse(lineNumber, "the line does not start with ':'");
         }
-        std::istringstream text(line);
+        std::istringstream text(line.substr(mark));
         firmware::HexRecordReader reader(text, true);
         reader.NextRecord();
         const auto record = firmware::ReadHexRecord(reader);
         if (!record) return refuse(lineNumber, reader.Fault());
         if (record->type == 0x01) break;
-        if (!record->sumOk) notices.PrintLine(Loadfile::kLineError);
+        if (!record->sumOk) {
+            notices.PrintLine(Loadfile::kLineError);
+            return refuse(lineNumber, "bad checksum");
+        }
+        std::string rest;
+        std::getline(text, rest);
+        if (rest.find_first_not_of(kBlanks) != std::string::npos) {
+            return refuse(lineNumber, "characters after the checksum");
+        }
         const bool zero = std::all_of(record->data.begin(), record->data.end(), [](uint8_t b) { return b == 0; });
         switch (record->type) {
             case 0x00: {

@@ -2,17 +2,18 @@
 // The image loaders: Intel HEX and raw binary, into the PLQ image buffer or
 // the KSX7310 load buffer, and the PLQ840M bank pair.
 //
-// HEX files are read line by line (CR LF or LF). A line without its ':' mark
-// and a record with a bad checksum print "error!!!" and the reading goes
-// on: the line is skipped, the record is loaded. Data records are stored,
-// the end record ends the file, start records and zero address records are
-// ignored. A file with anything the loader cannot place (a non-zero address
-// record, another record type, a cut record, a character that is no hex
-// digit, data past 0xFFFF) is refused with "HEX file error in line N of
-// PATH: REASON". A missing or empty HEX file and a missing raw file give two
-// beeps and "path or file name error!!!". A raw file over 64 KB is refused.
-// A refused load changes nothing and returns false. PLQ loads start from 0xFF; KSX7310 loads
-// write over the load buffer as it is.
+// HEX files are read line by line (CR LF or LF); blank lines are passed
+// over. Data records are stored, the end record ends the file, start records
+// and zero address records are ignored. A file with any line that is not a
+// record the loader can place is refused whole with "HEX file error in line
+// N of PATH: REASON": a line without its ':' mark or a record with a bad
+// checksum (both also print "error!!!" on the window), a record cut short or
+// followed by other characters, a character that is no hex digit, a
+// non-zero address record, another record type, data past 0xFFFF. A missing
+// or empty HEX file and a missing raw file give two beeps and "path or file
+// name error!!!". A raw file over 64 KB is refused. A refused load changes
+// nothing and returns false. PLQ loads start from 0xFF; KSX7310 loads write
+// over the load buffer as it is.
 
 #include <filesystem>
 

@@ -124,6 +124,7 @@ bool Tongxun::IicWriteRaw(int address, int count, bool stop) { return WriteBlock
 
 bool Tongxun::IicReadBlock(int address, int count) {
     if (!ReadCountFits(count)) return false;
+    const uint32_t failedBefore = port_.FailedReads();
     IicStart();
     if (!IicWriteByte(address | 1)) {
         IicStop();
@@ -131,7 +132,8 @@ bool Tongxun::IicReadBlock(int address, int count) {
     }
     for (int i = 0; i < count; ++i) pen_.IspRecvBuf[static_cast<size_t>(i)] = IicReadByte(i == count - 1 ? 1 : 0);
     IicStop();
-    return true;
+    // Bits of reads that failed are no data.
+    return port_.FailedReads() == failedBefore;
 }
 
 bool Tongxun::IicWriteRead(int address, int writeCount, int readCount) {

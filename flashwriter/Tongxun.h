@@ -45,7 +45,8 @@ public:
     // (IicWriteRaw: as given), then IspSendBuf 0 to count - 1; false at the
     // first byte not acknowledged, after a STOP. A read sends the address
     // with bit 0 set and fills IspRecvBuf 0 to count - 1; false when the
-    // address was not acknowledged (the buffer is then left as it was).
+    // address was not acknowledged (the buffer is then left as it was) or a
+    // port read failed (a read that failed is never a bit).
     // A count past the buffers or below 0 is false with no port access.
     bool IicWriteBlock(int address, int count, bool stop);
     bool IicWriteRaw(int address, int count, bool stop);

@@ -1,35 +1,23 @@
 #include "flashwriter/Tongxun7310.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/HexText.h"
 #include "isp/image/Checksums.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
+#include "platform/AsciiText.h"
 
 namespace flashwriter {
 
 namespace {
 
-constexpr uint8_t kSelect = 0x90;
-constexpr uint8_t kLinkScratch = 0x36;
-constexpr uint8_t kPageAddress = 0x92;
-constexpr uint8_t kRangeEnd = 0xA0;
-constexpr uint8_t kEngine = 0xA2;
-constexpr uint8_t kResult = 0xA3;
-constexpr uint8_t kBank1 = 0x40;
-constexpr uint8_t kBank2 = 0x60;
-constexpr uint8_t kMassErase = 0xC0;
+using namespace vex::mcu_isp;
 constexpr int kKsxPageSize = 256;
 constexpr int kHalfBitsBeforePageAck = 3;
 
-std::string HexUpper(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
+std::string HexUpper(int value) { return platform::HexText(static_cast<unsigned>(value)); }
 
 // The integer nearest to num / den, a tie to the even one.
 int RoundHalfEven(int num, int den) {
@@ -42,7 +30,8 @@ int RoundHalfEven(int num, int den) {
 }  // namespace
 
 Tongxun7310::Tongxun7310(FlashPen& pen, probe::IicPort& port, probe::Iic& timing, KsxStatusBox& status)
-    : pen_(pen), status_(status), master_(port, timing, kBufferEntries) {}
+    : chip_(firmware::McuIspChipRowOf(firmware::McuChip::Ksx7310)),
+      pen_(pen), status_(status), master_(port, timing, kBufferEntries) {}
 
 bool Tongxun7310::PageAckClock() {
     probe::IicPort& port = master_.Port();
@@ -62,6 +51,7 @@ uint16_t Tongxun7310::IicWritePage(int count, int flags) {
     if (count < 0 || static_cast<size_t>(count) > record.size()) return 1;
     probe::IicPort& port = master_.Port();
     probe::Iic& timing = master_.Timing();
+    const uint32_t failedBefore = port.FailedReads();
     if (flags & 1) {
         timing.Delay();
         port.SDA_L();
@@ -87,12 +77,12 @@ uint16_t Tongxun7310::IicWritePage(int count, int flags) {
             port.SDA_H();
         }
     }
-    return result;
+    return port.FailedReads() == failedBefore ? result : 1;
 }
 
 void Tongxun7310::Write(uint8_t reg, uint8_t value) {
     auto& buf = WriteBuf();
-    buf[0] = kControlSlave;
+    buf[0] = chip_.slaves.control;
     buf[1] = reg;
     buf[2] = value;
     IicWrite(3, 3);
@@ -100,7 +90,7 @@ void Tongxun7310::Write(uint8_t reg, uint8_t value) {
 
 void Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
     auto& buf = WriteBuf();
-    buf[0] = kAddressSlave;
+    buf[0] = chip_.slaves.address;
     buf[1] = reg;
     buf[2] = page;
     buf[3] = offset;
@@ -108,7 +98,7 @@ void Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
 }
 
 std::optional<uint8_t> Tongxun7310::Read(uint8_t reg) {
-    if (IicRead(kControlSlave, reg, 1) != 0) return std::nullopt;
+    if (IicRead(chip_.slaves.control, reg, 1) != 0) return std::nullopt;
     return static_cast<uint8_t>(ReadBuf()[0]);
 }
 
@@ -139,24 +129,25 @@ void Tongxun7310::BuildPageTable(int32_t highest) {
     if (highest < 0) {
         for (auto& record : pen_.KsxPageTable.Records) {
             record.fill(0xFF);
-            record[0] = record[1] = kControlSlave;
+            record[0] = chip_.slaves.control;
+            record[1] = kPageDataPort;
         }
         return;
     }
-    firmware::BuildPages(pen_.KsxImageBuf, static_cast<uint32_t>(highest), kControlSlave, kControlSlave,
+    firmware::BuildPages(pen_.KsxImageBuf, static_cast<uint32_t>(highest), chip_.slaves.control, kPageDataPort,
                          pen_.KsxPageTable);
 }
 
 bool Tongxun7310::LinkCheck() {
-    Write(kSelect, kBank1);
-    Write(kLinkScratch, 0x00);
-    const auto value = Read(kSelect);
-    return value && *value == kBank1;
+    Write(kControl, kSelectBank0);
+    Write(kLinkCheckClear, 0x00);
+    const auto value = Read(kControl);
+    return value && *value == kSelectBank0;
 }
 
 bool Tongxun7310::EraseFlash() {
-    Write(kSelect, kMassErase);
-    if (!PollClear(kSelect, 0x80, kPollRereads)) {
+    Write(kControl, kMassErase);
+    if (!PollClear(kControl, kMassEraseBusy, chip_.pollRereads)) {
         LinkError();
         return false;
     }
@@ -164,12 +155,12 @@ bool Tongxun7310::EraseFlash() {
     return true;
 }
 
-bool Tongxun7310::WaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, kPageBusyRereads); }
+bool Tongxun7310::WaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, chip_.pageBusyRereads); }
 
 bool Tongxun7310::ProgramBank(int bank) {
     const std::string base = status_.Text();
     const std::string prefix = bank == 0 ? "Program BANK 1  " : "Program BANK 2  ";
-    Write(kSelect, bank == 0 ? kBank1 : kBank2);
+    Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
     const int pages = LastAddress() / kKsxPageSize + 1;
     for (int page = 0; page < pages; ++page) {
         pen_.KsxPage = page;
@@ -178,7 +169,7 @@ bool Tongxun7310::ProgramBank(int bank) {
         const int percent = std::min(100, RoundHalfEven(page * 100, pages) + 1);
         status_.SetText(base + prefix + BasicStr(percent) + " %");
         status_.Repaint();
-        if (!WaitBitsClear(kSelect, 0x10)) {
+        if (!WaitBitsClear(kControl, kPageProgramBusy)) {
             LinkError();
             return false;
         }
@@ -196,19 +187,19 @@ int Tongxun7310::CalcCrc() {
 
 int Tongxun7310::ReadCrc(int bank) {
     const int32_t last = LastAddress();
-    Write(kSelect, bank == 0 ? kBank1 : kBank2);
+    Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
     AddressWrite(kPageAddress, 0, 0);
     AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kKsxPageSize), static_cast<uint8_t>(last % kKsxPageSize));
-    if (!PollClear(kSelect, 0x08, kPollRereads)) {
+    if (!PollClear(kControl, kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
-    Write(kEngine, 0x80);
-    if (!PollClear(kEngine, 0x80, kPollRereads, 0x40)) {
+    Write(kEngine, chip_.banks[bank == 0 ? 0 : 1].crcCommand);
+    if (!PollClear(kEngine, kEngineBusy, chip_.pollRereads, kEngineDone)) {
         LinkError();
         return -1;
     }
-    const auto crc = Read(kResult);
+    const auto crc = Read(kResultLow);
     if (!crc) {
         LinkError();
         return -1;
@@ -217,7 +208,7 @@ int Tongxun7310::ReadCrc(int bank) {
     return *crc;
 }
 
-void Tongxun7310::LeaveIsp() { Write(kSelect, 0x00); }
+void Tongxun7310::LeaveIsp() { Write(kControl, kLeaveIsp); }
 
 void Tongxun7310::SumBank(int bank) {
     pen_.KsxBankSum = firmware::ByteSum16(bank == 1 ? pen_.KsxBank1Buf : pen_.KsxBank2Buf, firmware::kBankSize);

@@ -6,9 +6,8 @@
 // and on the MCU, leaving ISP mode, and the byte sum of a bank image.
 //
 // A register read that is not answered is no value: the link check fails on
-// it and a poll counts it as busy. Every poll is bounded: the page-busy wait
-// gives up after 5,002 re-reads, the erase and CRC-engine waits after
-// 15,000, each with "MCU link error" in red.
+// it and a poll counts it as busy. Every poll is bounded (the KSX7310's row
+// of the ISP chip table gives the re-reads), each with "MCU link error" in red.
 //
 // Progress goes to the writer window's status box, repainted after each line.
 
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "isp/chips/IspChips.h"
 #include "probe/port/Iic2.h"
 
 namespace flashwriter {
@@ -35,10 +35,6 @@ public:
 class Tongxun7310 {
 public:
     static constexpr int kBufferEntries = 21;
-    static constexpr uint8_t kControlSlave = 0x94;
-    static constexpr uint8_t kAddressSlave = 0x96;
-    static constexpr int kPageBusyRereads = 5002;
-    static constexpr int kPollRereads = 15000;
     static constexpr const char* kLineBreak = "\r\n";
     static constexpr const char* kLinkError = "MCU link error";
 
@@ -55,6 +51,7 @@ public:
     }
     // Sends entries 0 to count - 1 of page record KsxPage: no lines raised
     // before the START, three half-bit delays before each acknowledge sample.
+    // 1 when the last byte was not acknowledged or a port read failed.
     uint16_t IicWritePage(int count, int flags);
 
     // Every record [0x94, 0x94, 0xFF...], then KsxImageBuf 0 to highest.
@@ -62,7 +59,8 @@ public:
     bool LinkCheck();
     // False (with "MCU link error") when the erase never ends.
     bool EraseFlash();
-    // Bank 0 is bank 1 (0x40), any other bank 2 (0x60); pages 0 to
+    // Bank 0 is the chip's bank 0 (named bank 1 here), any other its extend
+    // bank (bank 2); pages 0 to
     // KsxLastAddress / 256. False when a page never ends.
     bool ProgramBank(int bank);
     bool WaitBitsClear(uint8_t reg, uint8_t mask);
@@ -83,6 +81,7 @@ private:
     void LinkError();
     int32_t LastAddress() const;
 
+    const firmware::McuIspChipRow& chip_;
     FlashPen& pen_;
     KsxStatusBox& status_;
     probe::Iic2 master_;

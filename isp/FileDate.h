@@ -5,10 +5,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vex {
 
 // Nothing when the file's time cannot be read (no such file).
 std::optional<std::string> FileDateText(const std::string& path);
+
+// What FileDateText shows for a file written on the 28th of each month at
+// 23:58:58: the widest texts it can give, for the label to hold.
+std::vector<std::string> LongestFileDateTexts();
 
 }  // namespace vex

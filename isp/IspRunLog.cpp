@@ -1,39 +1,32 @@
 #include "isp/IspRunLog.h"
 
 #include <QPalette>
-#include <algorithm>
 
 #include "ui/Memo.h"
 
 namespace vex {
 
-IspRunLog::IspRunLog(ui::Memo& memo, int lineCount) : memo_(memo), lines_(lineCount > 0 ? lineCount : 0) { Show(); }
-
-void IspRunLog::Begin() {
-    line_ = 0;
-    std::fill(lines_.begin(), lines_.end(), std::string());
-    Show();
-    SetTextColor(kRunColor);
-}
-
-void IspRunLog::Put(const std::string& text) {
-    Rewrite(text);
-    ++line_;
-}
-
-void IspRunLog::Rewrite(const std::string& text) {
-    if (line_ < 0 || line_ >= LineCount()) return;
-    lines_[line_] = text;
+IspRunLog::IspRunLog(ui::Memo& memo, IspLog& log) : memo_(memo), log_(log) {
+    log_.Listen([this](int) { Show(); });
     Show();
 }
 
-void IspRunLog::SetTextColor(ui::BgrColor color) {
-    color_ = color;
+ui::BgrColor IspRunLog::TextColor() const {
+    switch (log_.CurrentTone()) {
+        case IspLog::Tone::Failed: return ui::color::Red;
+        case IspLog::Tone::Confirmed: return ui::color::Blue;
+        case IspLog::Tone::Running: break;
+    }
+    return kRunColor;
+}
+
+void IspRunLog::Show() {
+    memo_.SetLines(log_.Lines());
+    if (shownColor_ && *shownColor_ == TextColor()) return;
+    shownColor_ = TextColor();
     QPalette palette = memo_.palette();
-    palette.setColor(QPalette::Text, ui::ToQColor(color));
+    palette.setColor(QPalette::Text, ui::ToQColor(TextColor()));
     memo_.setPalette(palette);
 }
-
-void IspRunLog::Show() { memo_.SetLines(lines_); }
 
 }  // namespace vex

@@ -8,17 +8,16 @@ namespace {
 constexpr uint32_t kMonitorSettleMs = 100;
 }  // namespace
 
-void IspRunStart(VexContext& app) {
-    app.link.ClearLinkCheck();
-    IspRunStopMonitor(app);
-    app.SendUsbRate(0);
+void StopMonitorForIsp(VexContext& app) {
+    if (!app.DebugMonitorRunning()) return;
+    app.StopDebugMonitor();
+    app.services.clock.Sleep(kMonitorSettleMs);
 }
 
-void IspRunStopMonitor(VexContext& app) {
-    if (app.DebugMonitorRunning()) {
-        app.StopDebugMonitor();
-        app.services.clock.Sleep(kMonitorSettleMs);
-    }
+void IspRunStart(VexContext& app) {
+    app.link.ClearLinkCheck();
+    StopMonitorForIsp(app);
+    app.SendUsbRate(0);
 }
 
 void IspRunEnd(VexContext& app) {

@@ -11,9 +11,8 @@ namespace vex {
 class VexContext;
 
 void IspRunStart(VexContext& app);
-// The start's monitor step alone: stops the debug-message monitor and lets
-// the board settle when it was running.
-void IspRunStopMonitor(VexContext& app);
 void IspRunEnd(VexContext& app);
+// The monitor stopped, and the board given time to settle when it was running.
+void StopMonitorForIsp(VexContext& app);
 
 }  // namespace vex

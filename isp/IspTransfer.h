@@ -36,6 +36,8 @@ public:
     // Uses the board link's kept CommType.
     explicit IspTransfer(BoardLink& link);
     IspTransfer(BoardLink& link, LinkChoice linkChoice);
+    // Over the printer port whatever the link.
+    static IspTransfer OverPrinterPort(BoardLink& link);
 
     // True when the next transfer goes over the USB bridge.
     bool OverUsb() const;
@@ -63,6 +65,7 @@ public:
 private:
     BoardLink& link_;
     LinkChoice linkChoice_;
+    bool printerPort_ = false;
 };
 
 }  // namespace vex

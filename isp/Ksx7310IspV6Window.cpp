@@ -2,10 +2,10 @@
 #include "isp/Ksx7310IspV6Window.h"
 
 #include <charconv>
+#include <string>
 
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"
-#include "isp/IspRunLog.h"
 #include "isp/Ksx7310Unit.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
@@ -13,34 +13,29 @@
 
 namespace vex {
 
-namespace {
-constexpr uint32_t kCompareSettleMs = 2000;
-}
-
 TSflashVEK::TSflashVEK(VexContext& app) : TSflash(app, kKsx7310V60) {}
 
 void TSflashVEK::Button1Click() {
-    std::string path = bankFilePath_[0];
+    std::string path = unit_->BankPath(0);
     OpenBankFile(path);
     if (path.empty()) return;
-    bankFilePath_[0] = path;
+    unit_->SetBankPath(0, path);
     ShowFileTime();
-    Ksx7310Unit& unit = Unit();
-    unit.BankLoaded[0] = 0;
-    const uint32_t length = unit.IspLoadFileVek(0);
-    if (length == 0) {
+    if (!AcceptBank(0)) {
         // The loader said why; nothing of the failed file stays shown.
         ClearRow(0);
         return;
     }
-    AcceptBank(0, length);
 
     // A new main file drops the second one.
-    bankFilePath_[1].clear();
+    unit_->SetBankPath(1, std::string());
     ClearRow(1);
-    unit.BankLoaded[1] = 0;
+    unit_->SetBankLoaded(1, false);
     if (app_.AutoSearchExtendFiles()) {
-        if (!IspFindExtendFile7310(bankFilePath_[0], bankFilePath_[1])) {
+        std::string extend;
+        const bool found = IspFindExtendFile7310(unit_->BankPath(0), extend);
+        unit_->SetBankPath(1, extend);
+        if (!found) {
             ShowMessage("Please select the Extend file!!");
             return;
         }
@@ -50,34 +45,27 @@ void TSflashVEK::Button1Click() {
 }
 
 void TSflashVEK::Button2Click() {
-    std::string path = bankFilePath_[1];
+    std::string path = unit_->BankPath(1);
     OpenBankFile(path);
     if (path.empty()) return;
-    bankFilePath_[1] = path;
+    unit_->SetBankPath(1, path);
     LoadSecondBank();
     FitSizeCombo();
 }
 
 bool TSflashVEK::LoadSecondBank() {
-    Ksx7310Unit& unit = Unit();
-    unit.BankLoaded[1] = 0;
     Edit2->SetText("");
     Code_2_CheckSum->SetText("");
     // A file over 32 KB is refused with its length shown.
-    const uint32_t length = unit.IspLoadFileVek(1);
-    if (length == 0) return false;
-    AcceptBank(1, length);
-    return true;
+    return AcceptBank(1);
 }
 
-void TSflashVEK::AcceptBank(int bank, uint32_t length) {
-    Ksx7310Unit& unit = Unit();
-    (bank == 0 ? ComboBox1 : ComboBox2)->SetText(bankFilePath_[bank]);
-    unit.IspBuildPages7310(length);
-    ShowFileLength(bank, std::to_string(length));
-    unit.IspCalcCrcOrSumVek(bank);
-    unit.BankLoaded[bank] = 1;
-    KeepLoaded(bank);
+bool TSflashVEK::AcceptBank(int bank) {
+    BeforeUnit();
+    const bool taken = unit_->AcceptLoadVek(bank);
+    ShowUnitResults();
+    if (taken) (bank == 0 ? ComboBox1 : ComboBox2)->SetText(unit_->BankPath(bank));
+    return taken;
 }
 
 void TSflashVEK::FitSizeCombo() {
@@ -89,19 +77,6 @@ void TSflashVEK::FitSizeCombo() {
     if (kilobytes > 32) ShowMessage("Bank2_Page is over 32K, please check it!");
     // A size outside the items leaves the combo as it is.
     if (kilobytes >= 1 && kilobytes <= 32) Page2CodeSize->SetItemIndex(static_cast<int>(kilobytes - 1));
-}
-
-bool TSflashVEK::VerifyBank(int bank, bool programmed) {
-    Ksx7310Unit& unit = Unit();
-    const int32_t pc = unit.IspCalcCrcOrSumVek(bank);
-    const int32_t chip = unit.IspReadCrcOrSumVek(bank);
-    app_.services.clock.Sleep(kCompareSettleMs);
-    // A page that never finished programming is never a pass.
-    const bool equal = programmed && chip >= 0 && chip == pc;
-    if (!equal) log_->SetTextColor(ui::color::Red);
-    const bool sumText = app_.IspChoice() == 1 && EraseTypeSelect->ItemIndex() == 1;
-    ShowLogLine(unit.LogLine++, std::string(sumText ? "CheckSum " : "CRC ") + (equal ? "OK." : "FAIL."));
-    return equal;
 }
 
 }  // namespace vex

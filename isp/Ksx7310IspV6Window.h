@@ -20,15 +20,12 @@ public:
     void Button1Click() override;
     void Button2Click() override;
 
-protected:
-    bool VerifyBank(int bank, bool programmed) override;
-
 private:
     // Loads the second bank from its path: false when the load failed.
     bool LoadSecondBank();
-    // After a successful load: path, pages, length, check value, loaded
-    // flag and the kept image.
-    void AcceptBank(int bank, uint32_t length);
+    // Loads a bank with the edition's loader: on success its path shown,
+    // pages, length, check value and loaded flag. False when it failed.
+    bool AcceptBank(int bank);
     // Sets "Bank2 truesize" to the second bank's length in whole KB.
     void FitSizeCombo();
 };

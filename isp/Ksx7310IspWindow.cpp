@@ -2,12 +2,15 @@
 #include "isp/Ksx7310IspWindow.h"
 
 #include <filesystem>
+#include <tuple>
 
+#include "context/SettingNames.h"
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspSpaceKey.h"
+#include "isp/Ksx7310Runs.h"
 #include "isp/Ksx7310Unit.h"
 #include "isp/NewestFirmwareFile.h"
 #include "isp/WriterFileChooserWindow.h"
@@ -20,6 +23,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
@@ -56,8 +60,8 @@ TSflash::TSflash(VexContext& app, const Ksx7310Edition& edition)
     SetClientSize(680, 400);
     move(0, 450);
     BuildControls();
-    unit_ = std::make_unique<Ksx7310Unit>(app_, *this, edition_);
-    log_ = std::make_unique<IspRunLog>(*Memo1, Ksx7310Unit::kLogLines);
+    unit_ = std::make_unique<Ksx7310Unit>(app_, edition_);
+    log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog());
     space_ = std::make_unique<IspSpaceKey>(*this, [this] { SpacePressed(); });
     if (edition_.standard) OnShow = [this] { FormShow(); };
 }
@@ -70,6 +74,7 @@ void TSflash::BuildControls() {
     // Wide enough for the file's date and time.
     LabelTime = ui::NewLabel(this, "File time", 200, 8);
     LabelTime->resize(205, LabelTime->height());
+    ui::SetLongestTexts(*LabelTime, LongestFileDateTexts());
     Label3 = ui::NewLabel(this, "CK Sum", 415, 8);
     Label6 = ui::NewLabel(this, edition_.lengthHead, 468, 8);
     Label2 = ui::NewLabel(this, "Prom Len", 525, 8);
@@ -85,6 +90,16 @@ void TSflash::BuildControls() {
     Edit4 = NewEdit(this, 525, 56, 52);
     Button1 = ui::NewButton(this, "64K", 584, 32, 64, 22);
     Button2 = ui::NewButton(this, "64~96", 584, 56, 64, 22);
+    // A row a bank, named by its column's heading and its load button.
+    for (auto [file, sum, length, prom, bank] :
+         {std::tuple{ComboBox1, Code_1_CheckSum, Edit1, Edit3, "64K"}, std::tuple{ComboBox2, Code_2_CheckSum, Edit2, Edit4, "64~96"}}) {
+        file->setAccessibleName(QString("File Name ") + bank);
+        sum->setAccessibleName(QString("CK Sum ") + bank);
+        length->setAccessibleName(QString(edition_.lengthHead) + " " + bank);
+        prom->setAccessibleName(QString("Prom Len ") + bank);
+        ui::SetLongestTexts(*sum, {"FFFF"});
+        for (ui::Edit* edit : {length, prom}) ui::SetLongestTexts(*edit, {"65536"});
+    }
     Button3 = new ui::Panel(this);
     Button3->SetCaption("Refresh");
     Button3->SetColor(ui::color::Yellow);
@@ -97,6 +112,7 @@ void TSflash::BuildControls() {
     bold.setBold(true);
     Memo1->setFont(bold);
     Memo1->SetBounds(8, 84, 305, 217);
+    Memo1->setAccessibleName("Log");
     TargetBankSelect = NewRadioGroup(this, {edition_.downloadTypes.begin(), edition_.downloadTypes.end()}, kBoth,
                                      320, 84, 150, 104);
     RadioGroup2 = NewRadioGroup(this, {"CRC", "Checksum"}, 0, 320, 192, 150, 60);
@@ -108,6 +124,8 @@ void TSflash::BuildControls() {
     for (int kilobytes = 1; kilobytes <= 32; ++kilobytes) sizes.push_back(std::to_string(kilobytes));
     Page2CodeSize = ui::NewComboBox(this, sizes, standard ? 478 : 580, 228, 60);
     Page2CodeSize->SetEditable(true);
+    Page2CodeSize->setAccessibleName(Label4->text());
+    Label4->setBuddy(Page2CodeSize);
     Page2CodeSize->SetItemIndex(0);
 
     PassNg = new ui::Label(this);
@@ -118,6 +136,7 @@ void TSflash::BuildControls() {
     PassNg->setFont(verdict);
     PassNg->SetFontColor(ui::color::Green);
     PassNg->SetCaption("Pass");
+    ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     BitBtn1 = ui::NewButton(this, "", 440, 320, 75, 40);
     BitBtn1->SetHint("Verify Checksum");
     BitBtn1->SetPicture(ui::Picture::Verify);
@@ -145,11 +164,9 @@ void TSflash::BuildControls() {
     Button3->OnMouseUp = [this](Qt::MouseButton, int, int) { Button3MouseUp(); };
 }
 
-// ---- What the unit reads and fills ----
+// ---- The unit ----
 
-int TSflash::EraseTypeIndex() { return EraseTypeSelect->ItemIndex(); }
-
-int TSflash::ExtendSizeIndex() {
+int TSflash::ExtendSizeIndex() const {
     // A typed text that is no item has no index.
     const std::string text = Page2CodeSize->Text();
     for (int index = 0; index < Page2CodeSize->ItemCount(); ++index)
@@ -157,40 +174,35 @@ int TSflash::ExtendSizeIndex() {
     return -1;
 }
 
-std::string TSflash::ExtendSizeText() { return Page2CodeSize->Text(); }
-
-void TSflash::SetExtendSizeIndex(int index) { Page2CodeSize->SetItemIndex(index); }
-
-bool TSflash::ExtendTrueSizeChecked() { return edition_.standard && CheckBox1->Checked(); }
-
-int TSflash::DownloadTypeIndex() { return TargetBankSelect->ItemIndex(); }
-
-std::string TSflash::BankPath(int bank) { return bank == 0 || bank == 1 ? bankFilePath_[bank] : std::string(); }
-
-std::string TSflash::WriterPath(int file) {
-    if (writerFiles_ == nullptr || file < 0 || file > 1) return {};
-    return writerFiles_->WriterFileOpenedPath[file];
+McuIspChoices TSflash::Choices() const {
+    McuIspChoices choices;
+    choices.pageErase = EraseTypeSelect->ItemIndex() == 1;
+    choices.extendSizeIndex = ExtendSizeIndex();
+    choices.extendSizeText = Page2CodeSize->Text();
+    choices.extendTrueSize = edition_.standard && CheckBox1->Checked();
+    choices.writerDownload = TargetBankSelect->ItemIndex() == kWriter;
+    return choices;
 }
 
-void TSflash::ShowFileLength(int bank, const std::string& text) { (bank == 0 ? Edit1 : Edit2)->SetText(text); }
+void TSflash::BeforeUnit() { unit_->SetChoices(Choices()); }
 
-void TSflash::ShowPromLength(int bank, const std::string& text) { (bank == 0 ? Edit3 : Edit4)->SetText(text); }
-
-void TSflash::ShowBankSum(int bank, const std::string& text) {
-    (bank == 0 ? Code_1_CheckSum : Code_2_CheckSum)->SetText(text);
-}
-
-void TSflash::ShowLogLine(int line, const std::string& text) {
-    if (line < 0 || line >= log_->LineCount()) return;
-    log_->SetLine(line);
-    log_->Rewrite(text);
+void TSflash::ShowUnitResults() {
+    const McuShown shown = unit_->TakeShown();
+    for (int bank = 0; bank < 2; ++bank) {
+        const auto at = static_cast<size_t>(bank);
+        if (shown.fileLength[at]) (bank == 0 ? Edit1 : Edit2)->SetText(*shown.fileLength[at]);
+        if (shown.promLength[at]) (bank == 0 ? Edit3 : Edit4)->SetText(*shown.promLength[at]);
+        if (shown.sum[at]) (bank == 0 ? Code_1_CheckSum : Code_2_CheckSum)->SetText(*shown.sum[at]);
+    }
+    if (shown.extendSizeIndex) {
+        Page2CodeSize->SetItemIndex(*shown.extendSizeIndex);
+        if (shown.storeExtendSize) Store(setting::kKsx7310TrueSize, static_cast<uint32_t>(*shown.extendSizeIndex));
+    }
 }
 
 void TSflash::ShowMessage(const std::string& text) { FormDialogs().ShowMessage(text); }
 
-void TSflash::SetParam(const std::string& name, uint32_t value) {
-    if (edition_.standard) app_.settings.Store(name, value);
-}
+bool TSflash::BankLoaded(int bank) const { return unit_->BankLoaded(bank); }
 
 // ---- Settings and enabling ----
 
@@ -209,12 +221,12 @@ void TSflash::Store(const char* name, uint32_t value) {
 
 void TSflash::WriteIni() {
     platform::IniFile ini = app_.settings.Ini();
-    ini.WriteString(kIniSection, "File1", ComboBox1->Text());
-    ini.WriteString(kIniSection, "File2", ComboBox2->Text());
+    ini.WriteString(setting::kKsx7310FileSection, setting::BankFileKey(0), ComboBox1->Text());
+    ini.WriteString(setting::kKsx7310FileSection, setting::BankFileKey(1), ComboBox2->Text());
 }
 
 void TSflash::ShowFileTime() {
-    if (const auto text = FileDateText(bankFilePath_[0])) LabelTime->SetCaption(*text);
+    if (const auto text = FileDateText(unit_->BankPath(0))) LabelTime->SetCaption(*text);
 }
 
 void TSflash::ClearRow(int bank) {
@@ -235,15 +247,15 @@ void TSflash::UpdateRunButton() {
     // The v6.0 edition leaves its run button alone.
     if (!edition_.standard) return;
     bbTCON->SetEnabled(false);
-    const auto& loaded = unit_->BankLoaded;
+    const auto loaded = [this](int bank) { return unit_->BankLoaded(bank); };
     bool ready = false;
     switch (TargetBankSelect->ItemIndex()) {
-        case kBank0: ready = loaded[0] != 0; break;
-        case kBank1: ready = loaded[1] != 0; break;
-        case kBoth: ready = loaded[0] != 0 && loaded[1] != 0; break;
+        case kBank0: ready = loaded(0); break;
+        case kBank1: ready = loaded(1); break;
+        case kBoth: ready = loaded(0) && loaded(1); break;
         case kWriter:
             ready = writerFiles_ != nullptr && writerFiles_->WriterFileLoaded[0] != 0 &&
-                    writerFiles_->WriterFileLoaded[1] != 0 && loaded[0] != 0 && loaded[1] != 0;
+                    writerFiles_->WriterFileLoaded[1] != 0 && loaded(0) && loaded(1);
             break;
         default: break;
     }
@@ -272,58 +284,62 @@ void TSflash::TargetBankSelectClick() {
         }
     }
     if (!edition_.standard) return;
-    Store(kDownloadSetting, static_cast<uint32_t>(type));
+    Store(setting::kKsx7310Download, static_cast<uint32_t>(type));
     UpdateRunButton();
 }
 
 void TSflash::EraseTypeSelectClick() {
     const int erase = EraseTypeSelect->ItemIndex();
-    Store(kEraseSetting, static_cast<uint32_t>(erase));
+    Store(setting::kKsx7310Erase, static_cast<uint32_t>(erase));
     // Mass erase is checked by CRC; the verify method is a choice only with
     // page erase.
     RadioGroup2->SetItemIndex(erase);
     RadioGroup2->SetEnabled(erase == 1);
     // The extend bank's lengths and sum follow the erase type.
     if (!ComboBox2->Text().empty()) {
-        unit_->BankLength[1] = 0;
+        unit_->SetBankLength(1, 0);
+        BeforeUnit();
         unit_->IspLoadFile7310(1);
+        ShowUnitResults();
     }
     EnableTrueSizeControls();
     UpdateRunButton();
 }
 
-void TSflash::RadioGroup2Click() { Store(kVerifySetting, static_cast<uint32_t>(RadioGroup2->ItemIndex())); }
+void TSflash::RadioGroup2Click() { Store(setting::kKsx7310Verify, static_cast<uint32_t>(RadioGroup2->ItemIndex())); }
 
 void TSflash::CheckBox1Click() {
     Page2CodeSize->SetEnabled(CheckBox1->Checked());
-    Page2CodeSize->SetItemIndex(static_cast<int>(Restored(kTrueSizeSetting, 32, 29)));
-    Store(kExtendSetting, CheckBox1->Checked() ? 1 : 0);
-    if (!bankFilePath_[1].empty()) {
-        unit_->BankLength[1] = 0;
+    Page2CodeSize->SetItemIndex(static_cast<int>(Restored(setting::kKsx7310TrueSize, 32, 29)));
+    Store(setting::kKsx7310ExtendTrueSize, CheckBox1->Checked() ? 1 : 0);
+    if (!unit_->BankPath(1).empty()) {
+        unit_->SetBankLength(1, 0);
+        BeforeUnit();
         if (unit_->IspLoadFile7310(1) != 0) {
-            unit_->BankLoaded[1] = 1;
-            unit_->IspBuildPages7310(unit_->TrueSize);
+            unit_->SetBankLoaded(1, true);
+            unit_->IspBuildPages7310(unit_->TrueSize());
             unit_->IspCalcCrc7310(1);
-            KeepLoaded(1);
         }
+        ShowUnitResults();
     }
     UpdateRunButton();
 }
 
 void TSflash::Page2CodeSizeChange() {
-    if (bankFilePath_[1].empty()) return;
-    unit_->BankLength[1] = 0;
+    if (unit_->BankPath(1).empty()) return;
+    unit_->SetBankLength(1, 0);
     int index = Page2CodeSize->ItemIndex();
+    BeforeUnit();
     if (unit_->IspLoadFile7310(1) != 0) {
-        unit_->BankLoaded[1] = 1;
-        unit_->IspBuildPages7310(unit_->PromLength);
+        unit_->SetBankLoaded(1, true);
+        unit_->IspBuildPages7310(unit_->PromLength());
         unit_->IspCalcCrc7310(1);
-        KeepLoaded(1);
-        index = static_cast<int>((unit_->PromLength + 1023) / 1024) - 1;
+        index = static_cast<int>((unit_->PromLength() + 1023) / 1024) - 1;
     }
+    ShowUnitResults();
     // A failed load keeps the combo's index; the index never leaves the items.
     if (index >= 0 && index <= 31) {
-        Store(kTrueSizeSetting, static_cast<uint32_t>(index));
+        Store(setting::kKsx7310TrueSize, static_cast<uint32_t>(index));
         Page2CodeSize->SetItemIndex(index);
     }
     UpdateRunButton();
@@ -331,42 +347,34 @@ void TSflash::Page2CodeSizeChange() {
 
 // ---- Files ----
 
-void TSflash::KeepLoaded(int bank) {
-    if (!kept_[bank]) kept_[bank] = std::make_unique<KeptBank>();
-    kept_[bank]->data = unit_->BankImage().Data;
-    kept_[bank]->length = unit_->BankLength[bank];
-}
-
-void TSflash::AcceptLoad(int bank, uint32_t length) {
-    (void)length;
-    unit_->IspBuildPages7310(unit_->TrueSize);
-    ShowFileLength(bank, std::to_string(unit_->BankLength[bank]));
-    unit_->IspCalcCrc7310(bank);
-    unit_->BankLoaded[bank] = 1;
-    KeepLoaded(bank);
+bool TSflash::AcceptLoad(int bank) {
+    BeforeUnit();
+    const bool taken = unit_->AcceptLoad(bank);
+    ShowUnitResults();
+    return taken;
 }
 
 bool TSflash::OpenBankFile(std::string& path) {
-    int chosen = openFilter_;
+    int chosen = unit_->OpenFilterIndex();
     ui::FileDialogOptions options;
     options.filter = kFileFilter;
-    options.filterIndex = openFilter_;
+    options.filterIndex = chosen;
     options.chosenFilterIndex = &chosen;
     const auto file = FormDialogs().OpenFile(options);
     if (!file) return false;
-    openFilter_ = chosen;
+    unit_->SetOpenFilterIndex(chosen);
     path = *file;
     return true;
 }
 
 void TSflash::CheckExtendLength(bool zeroMessage) {
-    if (unit_->BankLength[1] != 0) {
+    if (unit_->BankLength(1) != 0) {
         // Rounded up to whole kilobytes, more than 32.
-        if (unit_->BankLength[1] > kExtendMax) ShowMessage("Bank1_Page is over 32K, please check it!");
+        if (unit_->BankLength(1) > kExtendMax) ShowMessage("Bank1_Page is over 32K, please check it!");
         return;
     }
     ClearRow(1);
-    unit_->BankLoaded[1] = 0;
+    unit_->SetBankLoaded(1, false);
     if (zeroMessage) ShowMessage("File Length is 0. Please check it!");
 }
 
@@ -377,27 +385,26 @@ void TSflash::Button1Click() {
         return;
     }
     if (path.empty()) return;
-    bankFilePath_[0] = path;
+    unit_->SetBankPath(0, path);
     if (!LoadBankZero()) return;
 
     // A new bank-0 file drops the extend file.
-    bankFilePath_[1].clear();
+    unit_->SetBankPath(1, std::string());
     ClearRow(1);
-    unit_->BankLoaded[1] = 0;
+    unit_->SetBankLoaded(1, false);
     const int type = TargetBankSelect->ItemIndex();
     if (app_.AutoSearchExtendFiles() && (type == kBoth || type == kWriter)) {
-        if (!IspFindExtendFile7310(bankFilePath_[0], bankFilePath_[1])) {
+        std::string extend;
+        const bool found = IspFindExtendFile7310(unit_->BankPath(0), extend);
+        unit_->SetBankPath(1, extend);
+        if (!found) {
             ShowMessage("Please select the Extend file!!");
-            unit_->BankLoaded[1] = 0;
+            unit_->SetBankLoaded(1, false);
             bbTCON->SetEnabled(false);
             UpdateRunButton();
             return;
         }
-        unit_->BankLength[1] = 0;
-        if (const uint32_t extend = unit_->IspLoadFile7310(1); extend != 0) {
-            ComboBox2->SetText(bankFilePath_[1]);
-            AcceptLoad(1, extend);
-        }
+        if (AcceptLoad(1)) ComboBox2->SetText(unit_->BankPath(1));
         CheckExtendLength(true);
     }
     WriteIni();
@@ -405,17 +412,16 @@ void TSflash::Button1Click() {
 }
 
 bool TSflash::LoadBankZero() {
-    const std::string path = bankFilePath_[0];
+    const std::string path = unit_->BankPath(0);
     ComboBox1->SetText(path);
     ShowFileTime();
-    unit_->BankLoaded[0] = 0;
-    unit_->BankLength[0] = 0;
-    if (const uint32_t length = unit_->IspLoadFile7310(0); length != 0) AcceptLoad(0, length);
-    const uint32_t length = unit_->BankLength[0];
+    unit_->SetBankLoaded(0, false);
+    AcceptLoad(0);
+    const uint32_t length = unit_->BankLength(0);
     if (length == 0 || length > kBank0Max) {
         ClearRow(0);
         ShowMessage(length == 0 ? "File Length = 0, please check it!" : "File Length > 65K, please check it!");
-        unit_->BankLoaded[0] = 0;
+        unit_->SetBankLoaded(0, false);
         UpdateRunButton();
         return false;
     }
@@ -432,15 +438,14 @@ void TSflash::Button2Click() {
         return;
     }
     if (path.empty()) return;
-    bankFilePath_[1] = path;
+    unit_->SetBankPath(1, path);
     ComboBox2->SetText(path);
-    unit_->BankLoaded[1] = 0;
-    unit_->BankLength[1] = 0;
-    if (const uint32_t length = unit_->IspLoadFile7310(1); length != 0) AcceptLoad(1, length);
+    unit_->SetBankLoaded(1, false);
+    AcceptLoad(1);
     if (TargetBankSelect->ItemIndex() == kBank1) {
-        bankFilePath_[0].clear();
+        unit_->SetBankPath(0, std::string());
         ClearRow(0);
-        unit_->BankLoaded[0] = 0;
+        unit_->SetBankLoaded(0, false);
     }
     CheckExtendLength(true);
     WriteIni();
@@ -463,23 +468,19 @@ void TSflash::Button3Click() {
             UpdateRunButton();
             return;
         }
-        bankFilePath_[0] = newest;
-        if (search) bankFilePath_[1] = extend;
+        unit_->SetBankPath(0, newest);
+        if (search) unit_->SetBankPath(1, extend);
     }
     if (type != kBank1) {
         if (!LoadBankZero()) return;
     }
     if (type == kBoth || type == kWriter) {
-        unit_->BankLoaded[1] = 0;
-        unit_->BankLength[1] = 0;
-        if (const uint32_t length = unit_->IspLoadFile7310(1); length != 0) {
-            ComboBox2->SetText(bankFilePath_[1]);
-            AcceptLoad(1, length);
-        }
-        if (unit_->BankLength[1] == 0) {
+        unit_->SetBankLoaded(1, false);
+        if (AcceptLoad(1)) ComboBox2->SetText(unit_->BankPath(1));
+        if (unit_->BankLength(1) == 0) {
             ComboBox2->SetText("");
             ShowMessage("File Length is 0. Please check it!");
-        } else if (unit_->BankLength[1] > kExtendMax) {
+        } else if (unit_->BankLength(1) > kExtendMax) {
             ShowMessage("Bank2_Page is over 32K, please check it!");
         }
     }
@@ -504,44 +505,42 @@ void TSflash::FormShow() {
         app_.IspRunReady = 0;
         return;
     }
-    unit_->BankLoaded = {0, 0};
+    for (int bank = 0; bank < 2; ++bank) unit_->SetBankLoaded(bank, false);
     // Each restore runs its control's click handler when the value changes.
-    EraseTypeSelect->SetItemIndex(static_cast<int>(Restored(kEraseSetting, 2, 0)));
-    RadioGroup2->SetItemIndex(static_cast<int>(Restored(kVerifySetting, 2, 1)));
-    Page2CodeSize->SetItemIndex(static_cast<int>(Restored(kTrueSizeSetting, 32, 29)));
-    TargetBankSelect->SetItemIndex(static_cast<int>(Restored(kDownloadSetting, 4, 2)));
-    CheckBox1->SetChecked(Restored(kExtendSetting, kAnyValue, 1) != 0);
+    EraseTypeSelect->SetItemIndex(static_cast<int>(Restored(setting::kKsx7310Erase, 2, 0)));
+    RadioGroup2->SetItemIndex(static_cast<int>(Restored(setting::kKsx7310Verify, 2, 1)));
+    Page2CodeSize->SetItemIndex(static_cast<int>(Restored(setting::kKsx7310TrueSize, 32, 29)));
+    TargetBankSelect->SetItemIndex(static_cast<int>(Restored(setting::kKsx7310Download, 4, 2)));
+    CheckBox1->SetChecked(Restored(setting::kKsx7310ExtendTrueSize, kAnyValue, 1) != 0);
 
     platform::IniFile ini = app_.settings.Ini();
-    ComboBox1->SetText(ini.ReadString(kIniSection, "File1", ""));
-    ComboBox2->SetText(ini.ReadString(kIniSection, "File2", ""));
-    bankFilePath_[0] = ComboBox1->Text();
-    bankFilePath_[1] = ComboBox2->Text();
+    ComboBox1->SetText(ini.ReadString(setting::kKsx7310FileSection, setting::BankFileKey(0), ""));
+    ComboBox2->SetText(ini.ReadString(setting::kKsx7310FileSection, setting::BankFileKey(1), ""));
+    unit_->SetBankPath(0, ComboBox1->Text());
+    unit_->SetBankPath(1, ComboBox2->Text());
 
     auto exists = [](const std::string& path) {
         std::error_code error;
         return !path.empty() && std::filesystem::is_regular_file(path, error);
     };
-    if (exists(bankFilePath_[0])) {
+    if (exists(unit_->BankPath(0))) {
         ShowFileTime();
-        unit_->BankLength[0] = 0;
-        if (const uint32_t length = unit_->IspLoadFile7310(0); length != 0) AcceptLoad(0, length);
-        const uint32_t length = unit_->BankLength[0];
+        AcceptLoad(0);
+        const uint32_t length = unit_->BankLength(0);
         if (length >= kBank0Min && length <= kBank0Max) {
-            ComboBox1->SetText(bankFilePath_[0]);
+            ComboBox1->SetText(unit_->BankPath(0));
             Edit1->SetText(std::to_string(length));
         } else {
             // A short file the button took with a warning is dropped here.
             ClearRow(0);
-            unit_->BankLoaded[0] = 0;
+            unit_->SetBankLoaded(0, false);
         }
     } else {
         ClearRow(0);
     }
-    if (exists(bankFilePath_[1])) {
-        unit_->BankLength[1] = 0;
-        if (const uint32_t length = unit_->IspLoadFile7310(1); length != 0) AcceptLoad(1, length);
-        if (unit_->BankLength[1] != 0) CheckExtendLength(false);
+    if (exists(unit_->BankPath(1))) {
+        AcceptLoad(1);
+        if (unit_->BankLength(1) != 0) CheckExtendLength(false);
         else ComboBox2->SetText("");
     } else {
         ClearRow(1);

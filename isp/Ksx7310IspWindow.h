@@ -5,8 +5,9 @@
 // "NG". "1 To 4 Writer" programs a 1-to-4 writer MCU instead, with the
 // writer's own firmware picked in the writer file chooser.
 //
-// The window's settings, file buttons and show are here; its run, the
-// "Verify Checksum" read-back and Space in Ksx7310IspRun.cpp.
+// The window's settings, file buttons and show are here; starting its runs
+// (Ksx7310Runs), the "Verify Checksum" read-back and Space in
+// Ksx7310IspRun.cpp.
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <string>
 
 #include "isp/Ksx7310Edition.h"
-#include "isp/McuIspControls.h"
 #include "ui/Form.h"
 
 namespace ui {
@@ -34,18 +34,14 @@ class IspRunLog;
 class IspSpaceKey;
 class Ksx7310Unit;
 class TForm_LD;
+struct IspRunResult;
+struct Ksx7310Plan;
+struct McuIspChoices;
 class VexContext;
 
-class TSflash : public ui::Form, public McuIspControls {
+class TSflash : public ui::Form {
 public:
-    static constexpr const char* kIniSection = "KSX7310 File Path";
     static constexpr const char* kFileFilter = "hex|*.hex;*.HEX|bin|*.bin;*.BIN";
-    // Registry values.
-    static constexpr const char* kEraseSetting = "KSX 7310 Mass or Page Erase";
-    static constexpr const char* kVerifySetting = "KSX 7310 CRC or CheckSum";
-    static constexpr const char* kTrueSizeSetting = "KSX7310TrueSize";
-    static constexpr const char* kDownloadSetting = "KSX 7310 Download Type";
-    static constexpr const char* kExtendSetting = "KSX 7310 Extend true size";
     // Download types.
     enum { kBank0 = 0, kBank1 = 1, kBoth = 2, kWriter = 3 };
 
@@ -92,45 +88,27 @@ public:
     void BitBtn1Click();
     void FormKeyDown(int& key);
 
-    Ksx7310Unit& Unit() { return *unit_; }
     IspRunLog& RunLog() { return *log_; }
-    const std::array<std::string, 2>& BankFilePath() const { return bankFilePath_; }
-
-    // McuIspControls: what the unit reads and fills.
-    int EraseTypeIndex() override;
-    int ExtendSizeIndex() override;
-    std::string ExtendSizeText() override;
-    void SetExtendSizeIndex(int index) override;
-    bool ExtendTrueSizeChecked() override;
-    int DownloadTypeIndex() override;
-    int OpenFilterIndex() override { return openFilter_; }
-    void SetOpenFilterIndex(int index) override { openFilter_ = index; }
-    std::string BankPath(int bank) override;
-    std::string WriterPath(int file) override;
-    void ShowFileLength(int bank, const std::string& text) override;
-    void ShowPromLength(int bank, const std::string& text) override;
-    void ShowBankSum(int bank, const std::string& text) override;
-    void ShowLogLine(int line, const std::string& text) override;
-    void ShowMessage(const std::string& text) override;
-    void SetParam(const std::string& name, uint32_t value) override;
+    // Whether a bank's file is loaded, as the unit holds it.
+    bool BankLoaded(int bank) const;
 
 protected:
     TSflash(VexContext& app, const Ksx7310Edition& edition);
 
     void ShowFileTime();
     void ClearRow(int bank);
-    // Keeps the bank's image and length as the run must find them again.
-    void KeepLoaded(int bank);
     // The open dialog: false (path untouched) when it was cancelled.
     bool OpenBankFile(std::string& path);
-    // The bank's verify line; false on a mismatch or when it was not fully
-    // programmed.
-    virtual bool VerifyBank(int bank, bool programmed);
+    void ShowMessage(const std::string& text);
+    // Hands the unit the window's choices before a load, and shows what the
+    // load gave after it.
+    void BeforeUnit();
+    void ShowUnitResults();
 
     const Ksx7310Edition& edition_;
     VexContext& app_;
+    std::unique_ptr<Ksx7310Unit> unit_;
     std::unique_ptr<IspRunLog> log_;
-    std::array<std::string, 2> bankFilePath_{};
 
 private:
     void BuildControls();
@@ -141,42 +119,24 @@ private:
     void Store(const char* name, uint32_t value);
     void WriteIni();
     void EnableTrueSizeControls();
-    // After a successful bank load: pages, "File Len", PC CRC, loaded; the
-    // image is kept as the run must find it again.
-    void AcceptLoad(int bank, uint32_t length);
+    // The unit's AcceptLoad between the window's choices and what it showed.
+    bool AcceptLoad(int bank);
     // The bank-1 messages: over 32 KB, or length 0 (bank dropped).
     void CheckExtendLength(bool zeroMessage);
-    // Loads bankFilePath_[0] as the "64K" button does after its dialog;
+    // Loads bank 0's file as the "64K" button does after its dialog;
     // false when its length ended the handler (after its message).
     bool LoadBankZero();
 
-    // The run's parts (Ksx7310IspRun.cpp).
-    void RunBanks();
-    void RunWriter();
-    // Reloads a bank for the run: false when the file no longer gives the
-    // image the window loaded.
-    bool ReloadUnchanged(int bank);
-    // The edition's loader and the writer's PC CRC of the bank just loaded.
-    uint32_t LoadBank(int index);
-    uint8_t WriterBankCrc(int bank);
-    // "Please load code in Buffer n" with the edition's number of the bank.
-    std::string MissingBankText(int bank) const;
-    void EndBankRun(bool failed);
-    bool WriterFilesReady();
-    // "Verify Checksum" of one bank: false on a mismatch.
-    bool ReadBackSum(int bank);
+    // The extend size combo's item for its text (-1: a typed text that is
+    // no item), the choices the unit follows, and the run's plan.
+    int ExtendSizeIndex() const;
+    McuIspChoices Choices() const;
+    Ksx7310Plan Plan() const;
+    // The verdict, "File Time" and boxes a run gave.
+    void ShowRunResult(const IspRunResult& result);
 
-    std::unique_ptr<Ksx7310Unit> unit_;
     std::unique_ptr<IspSpaceKey> space_;
     TForm_LD* writerFiles_ = nullptr;
-    // The image and length of each bank as the window last loaded it.
-    struct KeptBank {
-        std::array<uint8_t, 65536> data{};
-        uint32_t length = 0;
-    };
-    std::array<std::unique_ptr<KeptBank>, 2> kept_;
-    int openFilter_ = 1;
-    bool runFailed_ = false;
 };
 
 }  // namespace vex

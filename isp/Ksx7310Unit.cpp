@@ -4,65 +4,64 @@
 #include <span>
 
 #include "context/VexContext.h"
-#include "isp/McuIspControls.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/image/Checksums.h"
+#include "link/BoardLink.h"
+#include "platform/AsciiText.h"
 #include "platform/IniFile.h"
 
 namespace vex {
 
 namespace {
-constexpr uint8_t kWriterKeyRegister = 0xAC;
-constexpr uint8_t kWriterDataPort = 0x00;
-constexpr int kEntryKeyTries = 10;
-constexpr int kWriterDownloadType = 3;
-constexpr uint32_t kBank0Size = 65536;
-constexpr uint32_t kExtendSize = 32768;
-uint8_t BankSelect(int bank) { return bank == 0 ? 0x40 : 0x60; }
+namespace reg = mcu_isp;
+constexpr int kBank0 = 0;
+constexpr int kExtend = 1;
 }  // namespace
 
-Ksx7310Unit::Ksx7310Unit(VexContext& app, McuIspControls& controls, const Ksx7310Edition& edition)
-    : McuIspUnit(app, controls), edition_(edition) {}
+Ksx7310Unit::Ksx7310Unit(VexContext& app, const Ksx7310Edition& edition)
+    : McuIspUnit(app, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7310)),
+      edition_(edition),
+      writer_(*chip_.writer7310) {}
 
-bool Ksx7310Unit::IspCheckLink7310() { return CheckLink(Slaves.control, false); }
+bool Ksx7310Unit::IspCheckLink7310() { return CheckLink(Slaves.control); }
 
 bool Ksx7310Unit::IspEraseMcu7310() {
-    if (controls_.EraseTypeIndex() != 1) return MassErase(edition_.massEraseEnd);
+    if (!Choices().pageErase) return MassErase(edition_.massEraseEnd);
     const auto kilobytes = ExtendKilobytesFromText();
     if (!kilobytes) return false;
-    return ErasePass(0x40, 0, 64 + *kilobytes - 1, edition_.pageEraseStart, edition_.pageEraseEnd);
+    // One pass under bank 0's erase select over bank 0 and the extend bank's KB.
+    return ErasePass(Bank(kBank0).eraseSelect, Bank(kBank0).firstErasePage,
+                     Bank(kExtend).firstErasePage + *kilobytes - 1, edition_.pageEraseStart, edition_.pageEraseEnd);
 }
 
 bool Ksx7310Unit::IspProgramBank7310(int bank) {
     int portCap = firmware::kPageCount;
     // A page-erased extend bank has only its chosen size erased.
-    if (bank == 1 && controls_.EraseTypeIndex() == 1 && !OverUsb()) {
+    if (bank == kExtend && Choices().pageErase && !OverUsb()) {
         if (const auto kilobytes = ExtendKilobytesFromText()) portCap = 4 * *kilobytes;
         else return false;
     }
-    return ProgramPages(BankSelect(bank), portCap, edition_.programPrefix[bank & 1], edition_.pauseAfterUsbPage);
+    return ProgramPages(bank & 1, portCap, edition_.programPrefix[bank & 1], edition_.pauseAfterUsbPage);
 }
 
-int32_t Ksx7310Unit::ReadChipCrc(int bank) {
-    return RunEngine(BankSelect(bank), kIspUsbFlagAlternate, 0x80, false, false);
-}
+int32_t Ksx7310Unit::ReadChipCrc(int bank) { return RunEngine(bank & 1, kIspUsbFlagAlternate, Bank(bank & 1).crcCommand); }
 
 int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
     // The chip latches its sums on entering ISP mode: leave, settle, enter.
-    if (!OverUsb()) IspBusyWait(500);
-    else if (usbPauses == 0) app_.services.clock.Sleep(100);
-    for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(500);
+    if (!OverUsb()) IspBusyWait(chip_.sumPortPause);
+    else if (usbPauses == 0) app_.services.clock.Sleep(chip_.sumUsbSleepMs);
+    for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(chip_.sumPortPause);
     IspLeave7310();
-    IspSleepSeconds(2);
-    Write(Slaves.control, 0x90, 0x40, kIspUsbFlagAlternate);
-    const uint8_t high = bank == 0 ? 0xA0 : 0x92;
+    IspSleepSeconds(chip_.sumLeaveSeconds);
+    Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlagAlternate);
+    const uint8_t high = Bank(bank == 0 ? kBank0 : kExtend).sumRegister;
     return ReadWord(high, static_cast<uint8_t>(high + 1));
 }
 
 int32_t Ksx7310Unit::IspReadCrc7310(int bank) {
     const int32_t crc = ReadChipCrc(bank);
     if (crc < 0) return crc;
-    Log("Read CRC Bank" + std::to_string(bank) + " 0x" + Hex(static_cast<uint32_t>(crc), 2));
+    Log("Read CRC Bank" + std::to_string(bank) + " 0x" + platform::HexText(static_cast<uint32_t>(crc), 2));
     NextLine();
     return crc;
 }
@@ -70,122 +69,153 @@ int32_t Ksx7310Unit::IspReadCrc7310(int bank) {
 int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
     const int32_t sum = ReadChipSum(bank, 0);
     if (sum < 0) return sum;
-    Log("Read Checksum Bank" + std::to_string(bank + 1) + " 0x" + Hex(static_cast<uint32_t>(sum), 4));
+    Log("Read Checksum Bank" + std::to_string(bank + 1) + " 0x" + platform::HexText(static_cast<uint32_t>(sum), 4));
     NextLine();
     return sum;
 }
 
-void Ksx7310Unit::IspLeave7310() { Write(Slaves.control, 0x90, 0x00, kIspUsbFlagAlternate); }
-
-void Ksx7310Unit::IspClearMemo7310() { ClearLog(kLogLines); }
-
-uint32_t Ksx7310Unit::IspLoadFile7310(int index) {
-    if (index < 0 || index > 3) return 0;
-    BankImage().Clear();
-    uint32_t length = 0;
-    if (index >= 2) {
-        if (ReadWriterFile(controls_.WriterPath(index - 2), length) != FileRead::Loaded) return 0;
-        WriterLength[index - 2] = length;
-        TrueSize = length;
-        return TrueSize;
-    }
-    const int bank = index;
-    // The extend bank's raw read counts one byte past it, so a longer file
-    // shows as longer than 32 KB.
-    if (ReadBankFile(controls_.BankPath(bank), bank == 0 ? 65536 : 32768, bank == 1, length) != FileRead::Loaded) {
-        BankLoaded[bank] = 0;
-        return 0;
-    }
-    BankLength[bank] = length;
-    if (bank == 0) {
-        if (length == 0 || length > 65536) return 0;
-        TrueSize = PromLength = 65536;
-        controls_.ShowPromLength(0, "65536");
-        BankSum[0] = firmware::ByteSum16(BankImage(), PromLength);
-        controls_.ShowBankSum(0, Hex(BankSum[0], 4));
-        return TrueSize;
-    }
-    if (length == 0) return 0;
-    if (length > 32768) {
-        controls_.ShowFileLength(1, std::to_string(length));
-        return 0;
-    }
-    TrueSize = ExtendTrueSize(length, "Error,Bank 1 true size must be larger than file size.", "KSX7310TrueSize",
-                              Bank1PageErase, Bank1Kilobytes);
-    PromLength = TrueSize;
-    controls_.ShowFileLength(1, std::to_string(length));
-    controls_.ShowPromLength(1, std::to_string(PromLength));
-    BankSum[1] = firmware::ByteSum16(BankImage(), PromLength);
-    controls_.ShowBankSum(1, Hex(BankSum[1], 4));
-    return TrueSize;
+std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
+    Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlag);
+    if (OverUsb()) app_.services.pacer.BusyWait(chip_.usbCheckPause);
+    const uint8_t highReg = Bank(bank == 0 ? kBank0 : kExtend).sumRegister;
+    // Both halves are asked for, whatever the first answered.
+    const auto high = transfer_.ReadRegister(Slaves.control, highReg);
+    const auto low = transfer_.ReadRegister(Slaves.control, static_cast<uint8_t>(highReg + 1));
+    if (!high || !low) return std::nullopt;
+    return static_cast<uint16_t>(*high << 8 | *low);
 }
 
-uint32_t Ksx7310Unit::IspLoadFileVek(int index) {
-    if (index >= 2) return IspLoadFile7310(index);
-    if (index < 0) return 0;
-    const int bank = index;
+void Ksx7310Unit::IspLeave7310() { Write(Slaves.control, reg::kControl, reg::kLeaveIsp, kIspUsbFlagAlternate); }
+
+void Ksx7310Unit::IspClearMemo7310() { RunLog().Clear(); }
+
+uint32_t Ksx7310Unit::IspLoadFile7310(WriterFile file) {
+    if (file != WriterFile::M1File1 && file != WriterFile::M1File2) return 0;
     BankImage().Clear();
-    BankLength[bank] = 0;
+    return LoadWriterFile(file) ? TrueSize() : 0;
+}
+
+uint32_t Ksx7310Unit::IspLoadFile7310(int bank) {
+    if (bank != kBank0 && bank != kExtend) return 0;
+    BankImage().Clear();
     uint32_t length = 0;
-    // An extend file longer than its bank is counted one byte past it and refused.
-    const auto read = ReadBankFile(controls_.BankPath(bank), bank == 0 ? kBank0Size : kExtendSize, bank == 1, length,
-                                   true);
-    if (read != FileRead::Loaded) {
-        if (read == FileRead::CannotOpen) controls_.ShowMessage("Can not open file");
-        BankLoaded[bank] = 0;
+    const uint32_t bankSize = Bank(bank).size;
+    // The extend bank's raw read counts one byte past it, so a longer file
+    // shows as longer than 32 KB.
+    if (ReadBankFile(BankPath(bank), bankSize, bank == kExtend, length) != FileRead::Loaded) {
+        SetBankLoaded(bank, false);
         return 0;
     }
-    BankLength[bank] = length;
+    SetBankLength(bank, length);
+    if (bank == kBank0) {
+        if (length == 0 || length > bankSize) return 0;
+        trueSize_ = promLength_ = bankSize;
+        ShowPromLength(kBank0, promLength_);
+        SetBankSum(kBank0, firmware::ByteSum16(BankImage(), promLength_));
+        ShowBankSum(kBank0, BankSum(kBank0));
+        return trueSize_;
+    }
     if (length == 0) return 0;
-    if (bank == 1 && length > kExtendSize) {
-        controls_.ShowFileLength(1, std::to_string(length));
+    if (length > bankSize) {
+        ShowFileLength(kExtend, length);
         return 0;
     }
-    TrueSize = PromLength = length;
-    controls_.ShowBankSum(bank, Hex(firmware::ByteSum16(BankImage(), bank == 0 ? kBank0Size : kExtendSize), 4));
-    const bool pageErase = controls_.EraseTypeIndex() == 1;
-    if (bank == 0) {
-        BankSum[0] = firmware::ByteSum16(BankImage(), kBank0Size);
-        if (pageErase) {
+    trueSize_ = ExtendTrueSize(length, "Error,Bank 1 true size must be larger than file size.");
+    promLength_ = trueSize_;
+    ShowFileLength(kExtend, length);
+    ShowPromLength(kExtend, promLength_);
+    SetBankSum(kExtend, firmware::ByteSum16(BankImage(), promLength_));
+    ShowBankSum(kExtend, BankSum(kExtend));
+    return trueSize_;
+}
+
+uint32_t Ksx7310Unit::IspLoadFileVek(int bank) {
+    if (bank != kBank0 && bank != kExtend) return 0;
+    BankImage().Clear();
+    SetBankLength(bank, 0);
+    uint32_t length = 0;
+    const uint32_t bankSize = Bank(bank).size;
+    // An extend file longer than its bank is counted one byte past it and refused.
+    const auto read = ReadBankFile(BankPath(bank), bankSize, bank == kExtend, length, true);
+    if (read != FileRead::Loaded) {
+        if (read == FileRead::CannotOpen) ShowMessage("Can not open file");
+        SetBankLoaded(bank, false);
+        return 0;
+    }
+    SetBankLength(bank, length);
+    if (length == 0) return 0;
+    if (bank == kExtend && length > bankSize) {
+        ShowFileLength(kExtend, length);
+        return 0;
+    }
+    trueSize_ = promLength_ = length;
+    ShowBankSum(bank, firmware::ByteSum16(BankImage(), bankSize));
+    if (bank == kBank0) {
+        SetBankSum(kBank0, firmware::ByteSum16(BankImage(), bankSize));
+        if (Choices().pageErase) {
             // Clears the chip's latched bank-0 sum registers.
-            for (const uint8_t reg : {uint8_t{0xA0}, uint8_t{0xA1}}) {
-                const uint8_t message[3] = {Slaves.control, reg, 0x00};
-                transfer_.link().lpt.LptWriteBytes(3, kIicStart | kIicStop, message);
+            const uint8_t high = Bank(kBank0).sumRegister;
+            for (const uint8_t sumRegister : {high, static_cast<uint8_t>(high + 1)}) {
+                const uint8_t message[3] = {Slaves.control, sumRegister, 0x00};
+                transfer_.link().DirectWrite(message);
             }
         }
         return length;
     }
-    uint32_t span = kExtendSize;
-    if (app_.IspChoice() != 1 && controls_.ExtendSizeIndex() >= 0)
-        span = static_cast<uint32_t>(controls_.ExtendSizeIndex() + 1) * 1024;
-    BankSum[1] = firmware::ByteSum16(BankImage(), span);
+    uint32_t span = bankSize;
+    if (app_.IspChoice() != 1 && Choices().extendSizeIndex >= 0)
+        span = static_cast<uint32_t>(Choices().extendSizeIndex + 1) * 1024;
+    SetBankSum(kExtend, firmware::ByteSum16(BankImage(), span));
     return length;
 }
 
+bool Ksx7310Unit::AcceptLoad(int bank) {
+    SetBankLength(bank, 0);
+    if (IspLoadFile7310(bank) == 0) return false;
+    IspBuildPages7310(trueSize_);
+    ShowFileLength(bank, BankLength(bank));
+    IspCalcCrc7310(bank);
+    SetBankLoaded(bank, true);
+    return true;
+}
+
+bool Ksx7310Unit::AcceptLoadVek(int bank) {
+    SetBankLoaded(bank, false);
+    const uint32_t length = IspLoadFileVek(bank);
+    if (length == 0) return false;
+    IspBuildPages7310(length);
+    ShowFileLength(bank, length);
+    IspCalcCrcOrSumVek(bank);
+    SetBankLoaded(bank, true);
+    return true;
+}
+
+uint32_t Ksx7310Unit::LoadBank(int bank) { return edition_.standard ? IspLoadFile7310(bank) : IspLoadFileVek(bank); }
+
+uint32_t Ksx7310Unit::LoadWriter(WriterFile file) { return IspLoadFile7310(file); }
+
 void Ksx7310Unit::IspBuildPages7310(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, 0x94, 0x94, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, chip_.slaves.control, reg::kPageDataPort, PageRecordTable());
 }
 
 uint8_t Ksx7310Unit::IspCalcCrc7310(int bank) {
-    const uint8_t shown = firmware::CalcCrc8(PageRecordTable(), PromLength);
-    Log("Calculate CRC Bank" + std::to_string(bank) + " 0x" + Hex(shown, 2));
+    const uint8_t shown = firmware::CalcCrc8(PageRecordTable(), promLength_);
+    Log("Calculate CRC Bank" + std::to_string(bank) + " 0x" + platform::HexText(shown, 2));
     NextLine();
-    return firmware::CalcCrc8(PageRecordTable(), TrueSize);
+    return firmware::CalcCrc8(PageRecordTable(), trueSize_);
 }
 
-bool Ksx7310Unit::ChecksBySumVek() {
-    return controls_.EraseTypeIndex() == 1 && controls_.DownloadTypeIndex() != kWriterDownloadType;
-}
+bool Ksx7310Unit::ChecksBySumVek() const { return Choices().pageErase && !Choices().writerDownload; }
 
 int32_t Ksx7310Unit::IspCalcCrcOrSumVek(int bank) {
     if (ChecksBySumVek()) {
-        const uint16_t sum = BankSum[bank & 1];
-        Log((app_.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") + Hex(sum, 4));
+        const uint16_t sum = BankSum(bank & 1);
+        Log((app_.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") + platform::HexText(sum, 4));
         NextLine();
         return sum;
     }
-    const uint8_t crc = firmware::CalcCrc8(PageRecordTable(), TrueSize);
-    Log("Calculate CRC   0x" + Hex(crc, 2));
+    const uint8_t crc = firmware::CalcCrc8(PageRecordTable(), trueSize_);
+    Log("Calculate CRC   0x" + platform::HexText(crc, 2));
     NextLine();
     return crc;
 }
@@ -194,26 +224,31 @@ int32_t Ksx7310Unit::IspReadCrcOrSumVek(int bank) {
     if (!ChecksBySumVek()) {
         const int32_t crc = ReadChipCrc(bank);
         if (crc < 0) return crc;
-        Log("Read CRC         0x" + Hex(static_cast<uint32_t>(crc), 2));
+        Log("Read CRC         0x" + platform::HexText(static_cast<uint32_t>(crc), 2));
         NextLine();
         return crc;
     }
     const int32_t sum = ReadChipSum(bank, 3);
-    if (bank == 1 && OverUsb()) IspBusyWait(500);
+    if (bank == kExtend && OverUsb()) IspBusyWait(chip_.sumPortPause);
     if (sum < 0) return sum;
     Log((app_.IspChoice() == 1 ? "Read CheckSum         0x" : "Read CRC         0x") +
-        Hex(static_cast<uint32_t>(sum), 4));
+        platform::HexText(static_cast<uint32_t>(sum), 4));
     NextLine();
     return sum;
+}
+
+void Ksx7310Unit::UseEmptyExtendBank() {
+    trueSize_ = 1;
+    std::fill_n(BankImage().Data.begin(), 10, uint8_t{0xFF});
 }
 
 bool Ksx7310Unit::IspSendEntryKey() {
     // The handshake is the printer port's; on USB the writer erase sends the key.
     if (OverUsb()) return false;
     const auto key = EntryKey();
-    const uint8_t message[4] = {Slaves.control, kWriterKeyRegister, key[0], key[1]};
-    for (int attempt = 0; attempt < kEntryKeyTries; ++attempt) {
-        if (transfer_.link().lpt.LptWriteBytesAcked(4, kIicStart | kIicStop, message) == 1) return true;
+    const uint8_t message[4] = {Slaves.control, writer_.keyRegister, key[0], key[1]};
+    for (int attempt = 0; attempt < writer_.keyTries; ++attempt) {
+        if (transfer_.link().DirectWriteAllAcked(message)) return true;
     }
     return false;
 }
@@ -222,31 +257,24 @@ bool Ksx7310Unit::IspEraseWriter7310() {
     if (OverUsb()) {
         const auto key = EntryKey();
         // Unchecked: the bridge cannot tell an acknowledged key from a refused one.
-        for (int burst = 0; burst < kEntryKeyTries; ++burst) transfer_.WriteBytes(Slaves.control, kWriterKeyRegister, key);
-        IspBusyWait(3000);
+        for (int burst = 0; burst < writer_.keyTries; ++burst)
+            transfer_.WriteBytes(Slaves.control, writer_.keyRegister, key);
+        IspBusyWait(writer_.keyBurstPause);
     }
-    const bool armed = transfer_.WriteRegister(Slaves.address, 0x68, 0x00);
-    const bool erased = transfer_.WriteRegister(Slaves.control, kWriterDataPort, 0x00);
+    const bool armed = transfer_.WriteRegister(Slaves.address, writer_.eraseArm, 0x00);
+    const bool erased = transfer_.WriteRegister(Slaves.control, writer_.dataPort, 0x00);
     return armed && erased;
 }
 
-bool Ksx7310Unit::IspFillWriterImage7310(int kind, uint32_t length) {
-    switch (kind) {
-        case 0: FillWriterBank(firmware::WriterPiece::TargetBank); return true;
-        case 1: FillWriterBank(firmware::WriterPiece::ExtendBank); return true;
-        case 2: return FillWriterFile(false, length);
-        case 3: return FillWriterFile(true, length);
-        default: return false;
-    }
-}
+bool Ksx7310Unit::IspFillWriterImage7310(WriterFill fill, uint32_t length) { return FillWriterImage(fill, length); }
 
 firmware::WriterParams7310 Ksx7310Unit::WriterParams() const {
     firmware::WriterParams7310 params;
     params.bankSize = WriterBankSize;
     params.crc = WriterCrc;
-    params.bank1PageErase = Bank1PageErase;
-    params.bank1Kilobytes = Bank1Kilobytes;
-    params.bankSum = BankSum;
+    params.bank1PageErase = ExtendPageErase();
+    params.bank1Kilobytes = ExtendKilobytes();
+    params.bankSum = {BankSum(kBank0), BankSum(kExtend)};
     return params;
 }
 
@@ -260,25 +288,26 @@ bool Ksx7310Unit::IspFillWriterParamsVek() {
     return true;
 }
 
-bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage& image, uint32_t size) {
+bool Ksx7310Unit::IspProgramWriterBank7310(WriterBank bank, const firmware::WriterImage& image, uint32_t size) {
     const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + 1, firmware::kPageCount));
-    const uint8_t pageRegister = bank == 0 ? 0xA0 : 0xA1;
-    const std::string name = edition_.writerBankName[bank & 1];
+    const int slot = bank == WriterBank::A ? 0 : 1;
+    const uint8_t pageRegister = writer_.pageRegister[slot];
+    const std::string name = edition_.writerBankName[slot];
     const bool usb = OverUsb();
     bool ok = true;
     for (int page = 0; page < pages; ++page) {
         Write(Slaves.address, pageRegister, static_cast<uint8_t>(page));
-        if (usb) IspBusyWait(3);
+        if (usb) IspBusyWait(writer_.usbPagePause);
         const std::span<const uint8_t> data(image.Data.data() + page * firmware::kPageSize, firmware::kPageSize);
         Log(name + " Program " + std::to_string(page * 100 / 255));
         if (usb) {
             if (edition_.writerRepaint) app_.ProcessMessages();
-            ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
-            IspBusyWait(3);
+            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data) && ok;
+            IspBusyWait(writer_.usbPagePause);
         } else {
             // A page the writer did not take marks the bank failed; the
             // writer pages go on without a poll.
-            ok = transfer_.WriteBytes(Slaves.control, kWriterDataPort, data) && ok;
+            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data) && ok;
             if (edition_.writerRepaint) app_.ProcessMessages();
         }
     }
@@ -288,7 +317,7 @@ bool Ksx7310Unit::IspProgramWriterBank7310(int bank, const firmware::WriterImage
     return ok;
 }
 
-bool Ksx7310Unit::IspFinishWriter7310() { return transfer_.WriteRegister(Slaves.address, 0x48, 0x00); }
+bool Ksx7310Unit::IspFinishWriter7310() { return transfer_.WriteRegister(Slaves.address, writer_.finish, 0x00); }
 
 std::array<uint8_t, 2> Ksx7310Unit::EntryKey() const {
     const uint16_t key = ReadWriterEntryKey(platform::IniFile(app_.settings.DefaultIniFilePath()));

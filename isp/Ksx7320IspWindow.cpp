@@ -2,9 +2,7 @@
 #include "isp/Ksx7320IspWindow.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "context/SettingNames.h"
 #include "context/VexContext.h"
@@ -12,8 +10,9 @@
 #include "isp/FileDate.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
-#include "isp/IspRunSteps.h"
+#include "isp/IspRunShown.h"
 #include "isp/IspSpaceKey.h"
+#include "isp/Ksx7320Runs.h"
 #include "isp/Ksx7320Unit.h"
 #include "isp/NewestFirmwareFile.h"
 #include "link/HexText.h"
@@ -27,6 +26,7 @@
 #include "ui/GroupBox.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
@@ -34,21 +34,10 @@
 namespace vex {
 
 namespace {
-constexpr const char* kDownloadTypeSetting = "KSX 7320 Download Type";
-constexpr const char* kAddressSetting = "KSX 7320 ISP Address";
-constexpr const char* kTrueSizeSetting = "KSX7320TrueSize";
-constexpr const char* kEraseSetting = "KSX 7320 Mass or Page Erase";
-constexpr const char* kExtendTrueSizeSetting = "KSX 7320 Extend true size";
 constexpr uint32_t kFullBank = 65536;
 constexpr uint32_t kHalfBank = 32768;
 constexpr int kSizeItems = 32;
 constexpr const char* kRefreshFailed = "refresh failed,please select manually!!";
-constexpr const char* kWriterRowNames[TfISP2_Form::kWriterRows] = {"LD_0", "LD_1", "LD_M2_0", "LD_M2_1"};
-// Loader indexes of the writer files LD_0, LD_1, LD_M2_0, LD_M2_1.
-constexpr int kWriterLoads[TfISP2_Form::kWriterRows] = {3, 4, 6, 7};
-
-
-using setting::FileKey;
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -61,8 +50,8 @@ TfISP2_Form::TfISP2_Form(VexContext& app) : ui::Form(app.services.dialogs), app_
     SetClientSize(660, 580);
     SetKeyPreview(true);
     BuildControls();
-    log_ = std::make_unique<IspRunLog>(*Memo1, Ksx7320Unit::kLogLines);
-    unit_ = std::make_unique<Ksx7320Unit>(app_, *this);
+    unit_ = std::make_unique<Ksx7320Unit>(app_);
+    log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog());
     // The design state matches "All": every bank box checked and locked.
     ApplyDownloadLayout(kAll);
     UpdateRunButton();
@@ -77,7 +66,9 @@ TfISP2_Form::~TfISP2_Form() = default;
 
 void TfISP2_Form::BuildControls() {
     Label1 = ui::NewLabel(this, "File Name", 8, 8);
-    LabelTime = ui::NewLabel(this, "File Time", 200, 8);
+    // Wide enough for the file's date and time.
+    LabelTime = ui::NewLabel(this, "File Time", 120, 8);
+    ui::SetLongestTexts(*LabelTime, LongestFileDateTexts());
     Label3 = ui::NewLabel(this, "CkSum", 380, 8);
     Label6 = ui::NewLabel(this, "File Len", 440, 8);
     Label2 = ui::NewLabel(this, "Prom Len", 510, 8);
@@ -93,6 +84,14 @@ void TfISP2_Form::BuildControls() {
         promBox_[bank] = new ui::Edit(this);
         promBox_[bank]->SetBounds(510, top, 62, 21);
         fileButton_[bank] = ui::NewButton(this, captions[bank], 580, top, 72, 22);
+        // A row a bank, named by its column's heading and its load button.
+        const QString bankName = captions[bank];
+        fileBox_[bank]->setAccessibleName("File Name " + bankName);
+        sumBox_[bank]->setAccessibleName("CkSum " + bankName);
+        lengthBox_[bank]->setAccessibleName("File Len " + bankName);
+        promBox_[bank]->setAccessibleName("Prom Len " + bankName);
+        ui::SetLongestTexts(*sumBox_[bank], {"FFFF"});
+        for (ui::Edit* edit : {lengthBox_[bank], promBox_[bank]}) ui::SetLongestTexts(*edit, {"65536"});
     }
     ComboBox1 = fileBox_[0], ComboBox2 = fileBox_[1], ComboBox3 = fileBox_[2];
     Code_1_CheckSum = sumBox_[0], Code_2_CheckSum = sumBox_[1], Code_3_CheckSum = sumBox_[2];
@@ -127,6 +126,7 @@ void TfISP2_Form::BuildControls() {
     for (int kb = 1; kb <= kSizeItems; ++kb) sizes.push_back(std::to_string(kb));
     ComboBox4 = ui::NewComboBox(this, sizes, 8, lowerTop + 340, 80);
     ComboBox4->SetEditable(true);
+    ComboBox4->setAccessibleName("Extend true size (KB)");
     ComboBox4->SetItemIndex(kSizeItems - 1);
     rgISPAddress = new ui::RadioGroup(this);
     rgISPAddress->SetCaption("ISP Address");
@@ -138,6 +138,7 @@ void TfISP2_Form::BuildControls() {
     Memo1->SetReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->SetBounds(150, lowerTop, 330, 560 - lowerTop - 8);
+    Memo1->setAccessibleName("Log");
     bbTCON = new ui::Button(this);
     bbTCON->SetBounds(500, lowerTop, 75, 40);
     bbTCON->SetHint("Run");
@@ -150,6 +151,7 @@ void TfISP2_Form::BuildControls() {
     PassNg->setFont(verdictFont);
     PassNg->SetFontColor(ui::color::Green);
     PassNg->SetCaption("Pass");
+    ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     Button4 = new ui::Panel(this);
     Button4->SetCaption("Refresh");
     Button4->SetColor(ui::color::Yellow);
@@ -168,49 +170,52 @@ void TfISP2_Form::BuildControls() {
     Button4->OnClick = [this] { Button4Click(); };
 }
 
-// ---- The unit's view of the window ----
+// ---- The unit ----
 
-int TfISP2_Form::EraseTypeIndex() { return RadioGroup3->ItemIndex(); }
-int TfISP2_Form::ExtendSizeIndex() { return ComboBox4->ItemIndex(); }
-std::string TfISP2_Form::ExtendSizeText() { return ComboBox4->Text(); }
-void TfISP2_Form::SetExtendSizeIndex(int index) { ComboBox4->SetItemIndex(index); }
-bool TfISP2_Form::ExtendTrueSizeChecked() { return CheckBox1->Checked(); }
-int TfISP2_Form::DownloadTypeIndex() { return RadioGroup2->ItemIndex(); }
-std::string TfISP2_Form::BankPath(int bank) { return bank >= 0 && bank < kBanks ? BankFilePath[bank] : std::string(); }
-std::string TfISP2_Form::WriterPath(int file) {
-    if (!writerFiles_.path || file < 0 || file >= kWriterRows) return {};
-    return writerFiles_.path(file);
+McuIspChoices TfISP2_Form::Choices() const {
+    McuIspChoices choices;
+    choices.pageErase = RadioGroup3->ItemIndex() == 1;
+    choices.extendSizeIndex = ComboBox4->ItemIndex();
+    choices.extendSizeText = ComboBox4->Text();
+    choices.extendTrueSize = CheckBox1->Checked();
+    choices.writerDownload = RadioGroup2->ItemIndex() == kWriter;
+    return choices;
 }
-void TfISP2_Form::ShowFileLength(int bank, const std::string& text) {
-    if (bank >= 0 && bank < kBanks) lengthBox_[bank]->SetText(text);
+
+void TfISP2_Form::BeforeUnit() { unit_->SetChoices(Choices()); }
+
+void TfISP2_Form::ShowUnitResults() {
+    const McuShown shown = unit_->TakeShown();
+    for (int bank = 0; bank < kBanks; ++bank) {
+        const auto at = static_cast<size_t>(bank);
+        if (shown.fileLength[at]) lengthBox_[at]->SetText(*shown.fileLength[at]);
+        if (shown.promLength[at]) promBox_[at]->SetText(*shown.promLength[at]);
+        if (shown.sum[at]) sumBox_[at]->SetText(*shown.sum[at]);
+    }
+    if (shown.extendSizeIndex) {
+        ComboBox4->SetItemIndex(*shown.extendSizeIndex);
+        if (shown.storeExtendSize)
+            app_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(*shown.extendSizeIndex));
+    }
 }
-void TfISP2_Form::ShowPromLength(int bank, const std::string& text) {
-    if (bank >= 0 && bank < kBanks) promBox_[bank]->SetText(text);
-}
-void TfISP2_Form::ShowBankSum(int bank, const std::string& text) {
-    if (bank >= 0 && bank < kBanks) sumBox_[bank]->SetText(text);
-}
-void TfISP2_Form::ShowLogLine(int line, const std::string& text) {
-    if (line < 0 || line >= log_->LineCount()) return;
-    log_->SetLine(line);
-    log_->Rewrite(text);
-}
+
 void TfISP2_Form::ShowMessage(const std::string& text) { FormDialogs().ShowMessage(text); }
-void TfISP2_Form::SetParam(const std::string& name, uint32_t value) { app_.settings.Store(name, value); }
 
-bool TfISP2_Form::BankLoaded(int bank) const { return unit_->BankLoaded[bank] != 0; }
+const std::string& TfISP2_Form::BankPath(int bank) const { return unit_->BankPath(bank); }
+
+bool TfISP2_Form::BankLoaded(int bank) const { return unit_->BankLoaded(bank); }
 
 // ---- Loading ----
 
 std::string TfISP2_Form::ChooseFile() {
-    int chosenFilter = openFilter_;
+    int chosenFilter = unit_->OpenFilterIndex();
     ui::FileDialogOptions options;
     options.filter = kFileFilter;
-    options.filterIndex = openFilter_;
+    options.filterIndex = chosenFilter;
     options.chosenFilterIndex = &chosenFilter;
     const auto file = FormDialogs().OpenFile(options);
     if (!file) return {};
-    if (!file->empty()) openFilter_ = chosenFilter;
+    if (!file->empty()) unit_->SetOpenFilterIndex(chosenFilter);
     return *file;
 }
 
@@ -219,21 +224,10 @@ void TfISP2_Form::ShowFileTime(const std::string& path) {
 }
 
 bool TfISP2_Form::LoadBank(int bank) {
-    unit_->BankLoaded[bank] = 0;
-    // A file that could not be read counts as empty, not as its last length.
-    unit_->BankLength[bank] = 0;
-    if (unit_->IspLoadFile7320(bank) == 0) return false;
-    unit_->BankLoaded[bank] = 1;
-    if (bank == 2 && RadioGroup2->ItemIndex() == kWriter) unit_->TrueSize = unit_->BankLength[2];
-    unit_->IspBuildPages7320(unit_->TrueSize);
-    unit_->IspCalcCrc7320();
-    RememberLoad(bank);
-    return true;
-}
-
-void TfISP2_Form::RememberLoad(int bank) {
-    const auto& data = unit_->BankImage().Data;
-    loaded_[bank] = {unit_->BankLength[bank], std::vector<uint8_t>(data.begin(), data.end())};
+    BeforeUnit();
+    const bool taken = unit_->AcceptBank(bank);
+    ShowUnitResults();
+    return taken;
 }
 
 void TfISP2_Form::ClearRow(int bank) {
@@ -244,8 +238,8 @@ void TfISP2_Form::ClearRow(int bank) {
 }
 
 bool TfISP2_Form::CheckFullBank(int bank, LengthCheck mode) {
-    const uint32_t length = unit_->BankLength[bank];
-    const std::string& path = BankFilePath[bank];
+    const uint32_t length = unit_->BankLength(bank);
+    const std::string& path = unit_->BankPath(bank);
     if (length >= kHalfBank && length <= kFullBank) {
         fileBox_[bank]->SetText(path);
         if (mode != LengthCheck::Show || bank == 1) lengthBox_[bank]->SetText(std::to_string(length));
@@ -254,13 +248,13 @@ bool TfISP2_Form::CheckFullBank(int bank, LengthCheck mode) {
     if (mode == LengthCheck::Show && bank == 1) {
         // At show, bank 1 outside 32-64 KB is dropped without a message.
         ClearRow(1);
-        unit_->BankLoaded[1] = 0;
+        unit_->SetBankLoaded(1, false);
         return false;
     }
     if (mode == LengthCheck::Found || length == 0 || length > kFullBank) ClearRow(bank);
     if (length == 0 || length > kFullBank) {
         ShowMessage(length == 0 ? "File Length = 0, please check it!" : "File Length > 64K, please check it!");
-        unit_->BankLoaded[bank] = 0;
+        unit_->SetBankLoaded(bank, false);
         return false;
     }
     ShowMessage("File Length < 32K, please check it!");
@@ -270,9 +264,9 @@ bool TfISP2_Form::CheckFullBank(int bank, LengthCheck mode) {
 }
 
 bool TfISP2_Form::CheckExtendBank(LengthCheck mode) {
-    const uint32_t length = unit_->BankLength[2];
+    const uint32_t length = unit_->BankLength(2);
     if (length >= 1 && length <= kHalfBank) {
-        ComboBox3->SetText(BankFilePath[2]);
+        ComboBox3->SetText(unit_->BankPath(2));
         return true;
     }
     if (mode == LengthCheck::Show) {
@@ -281,14 +275,14 @@ bool TfISP2_Form::CheckExtendBank(LengthCheck mode) {
     }
     ClearRow(2);
     ShowMessage(length == 0 ? "File Length = 0. Please check it!" : "File Length > 32K. Please check it!");
-    unit_->BankLoaded[2] = 0;
+    unit_->SetBankLoaded(2, false);
     return false;
 }
 
 void TfISP2_Form::ForgetBanks12() {
     for (int bank = 1; bank < kBanks; ++bank) {
         ClearRow(bank);
-        unit_->BankLoaded[bank] = 0;
+        unit_->SetBankLoaded(bank, false);
     }
 }
 
@@ -298,8 +292,11 @@ bool TfISP2_Form::ExtendSearchApplies() const {
 }
 
 bool TfISP2_Form::LoadFoundBanks() {
-    IspFindBankFiles7320(BankFilePath[0], BankFilePath[1], BankFilePath[2], FormDialogs());
-    if (BankFilePath[1].empty()) {
+    std::string bank1, extend;
+    IspFindBankFiles7320(unit_->BankPath(0), bank1, extend, FormDialogs());
+    unit_->SetBankPath(1, bank1);
+    unit_->SetBankPath(2, extend);
+    if (unit_->BankPath(1).empty()) {
         ShowMessage("Please select the .H01 file!!");
         bbTCON->SetEnabled(false);
         UpdateRunButton();
@@ -311,12 +308,12 @@ bool TfISP2_Form::LoadFoundBanks() {
         return false;
     }
     if (CheckBox4->Checked()) {
-        if (BankFilePath[2].empty()) {
+        if (unit_->BankPath(2).empty()) {
             ShowMessage("Please select the Extend file!!");
             bbTCON->SetEnabled(false);
             return false;
         }
-        if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength[2]));
+        if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength(2)));
         CheckExtendBank(LengthCheck::Chosen);
     }
     return true;
@@ -324,9 +321,9 @@ bool TfISP2_Form::LoadFoundBanks() {
 
 void TfISP2_Form::WriteIni() {
     platform::IniFile ini = app_.settings.Ini();
-    ini.WriteString(kIniSection, FileKey(0), ComboBox1->Text());
-    ini.WriteString(kIniSection, FileKey(1), ComboBox2->Text());
-    if (unit_->BankLength[2] != 0) ini.WriteString(kIniSection, FileKey(2), ComboBox3->Text());
+    ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(0), ComboBox1->Text());
+    ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(1), ComboBox2->Text());
+    if (unit_->BankLength(2) != 0) ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(2), ComboBox3->Text());
 }
 
 void TfISP2_Form::Button1Click() {
@@ -335,15 +332,15 @@ void TfISP2_Form::Button1Click() {
         UpdateRunButton();
         return;
     }
-    BankFilePath[0] = file;
+    unit_->SetBankPath(0, file);
     ShowFileTime(file);
-    if (LoadBank(0)) Edit1->SetText(std::to_string(unit_->BankLength[0]));
+    if (LoadBank(0)) Edit1->SetText(std::to_string(unit_->BankLength(0)));
     if (!CheckFullBank(0, LengthCheck::Chosen)) {
         UpdateRunButton();
         return;
     }
-    BankFilePath[1].clear();
-    BankFilePath[2].clear();
+    unit_->SetBankPath(1, std::string());
+    unit_->SetBankPath(2, std::string());
     ForgetBanks12();
     if (app_.AutoSearchExtendFiles() && ExtendSearchApplies() && !LoadFoundBanks()) return;
     WriteIni();
@@ -356,13 +353,13 @@ void TfISP2_Form::Button2Click() {
         UpdateRunButton();
         return;
     }
-    BankFilePath[1] = file;
+    unit_->SetBankPath(1, file);
     LoadBank(1);
     if (!CheckFullBank(1, LengthCheck::Chosen)) {
         UpdateRunButton();
         return;
     }
-    app_.settings.Ini().WriteString(kIniSection, FileKey(1), ComboBox2->Text());
+    app_.settings.Ini().WriteString(setting::kKsx7320FileSection, setting::BankFileKey(1), ComboBox2->Text());
     UpdateRunButton();
 }
 
@@ -372,10 +369,10 @@ void TfISP2_Form::Button3Click() {
         UpdateRunButton();
         return;
     }
-    BankFilePath[2] = file;
-    if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength[2]));
+    unit_->SetBankPath(2, file);
+    if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength(2)));
     if (CheckExtendBank(LengthCheck::Chosen))
-        app_.settings.Ini().WriteString(kIniSection, FileKey(2), BankFilePath[2]);
+        app_.settings.Ini().WriteString(setting::kKsx7320FileSection, setting::BankFileKey(2), unit_->BankPath(2));
     UpdateRunButton();
 }
 
@@ -397,36 +394,36 @@ void TfISP2_Form::FormShow() {
         app_.IspRunReady = 0;
         return;
     }
-    unit_->BankLoaded.fill(0);
-    RadioGroup2->SetItemIndex(static_cast<int>(LoadSetting(kDownloadTypeSetting, kSelect, kSelect)));
-    rgISPAddress->SetItemIndex(static_cast<int>(LoadSetting(kAddressSetting, 1, 1)));
-    ComboBox4->SetItemIndex(static_cast<int>(LoadSetting(kTrueSizeSetting, kSizeItems - 1, 29)));
-    RadioGroup3->SetItemIndex(static_cast<int>(LoadSetting(kEraseSetting, 1, 0)));
-    CheckBox1->SetChecked(LoadSetting(kExtendTrueSizeSetting, 1, 1) == 1);
+    for (int bank = 0; bank < kBanks; ++bank) unit_->SetBankLoaded(bank, false);
+    RadioGroup2->SetItemIndex(static_cast<int>(LoadSetting(setting::kKsx7320Download, kSelect, kSelect)));
+    rgISPAddress->SetItemIndex(static_cast<int>(LoadSetting(setting::kKsx7320Address, 1, 1)));
+    ComboBox4->SetItemIndex(static_cast<int>(LoadSetting(setting::kKsx7320TrueSize, kSizeItems - 1, 29)));
+    RadioGroup3->SetItemIndex(static_cast<int>(LoadSetting(setting::kKsx7320Erase, 1, 0)));
+    CheckBox1->SetChecked(LoadSetting(setting::kKsx7320ExtendTrueSize, 1, 1) == 1);
     PassNg->SetCaption("");
 
     platform::IniFile ini = app_.settings.Ini();
     for (int bank = 0; bank < kBanks; ++bank) {
-        BankFilePath[bank] = ini.ReadString(kIniSection, FileKey(bank), "");
-        fileBox_[bank]->SetText(BankFilePath[bank]);
+        unit_->SetBankPath(bank, ini.ReadString(setting::kKsx7320FileSection, setting::BankFileKey(bank), ""));
+        fileBox_[bank]->SetText(unit_->BankPath(bank));
     }
-    if (FileExists(BankFilePath[0])) {
+    if (FileExists(unit_->BankPath(0))) {
         if (LoadBank(0)) {
-            ShowFileTime(BankFilePath[0]);
-            Edit1->SetText(std::to_string(unit_->BankLength[0]));
+            ShowFileTime(unit_->BankPath(0));
+            Edit1->SetText(std::to_string(unit_->BankLength(0)));
         }
         CheckFullBank(0, LengthCheck::Show);
     } else {
         ClearRow(0);
     }
-    if (FileExists(BankFilePath[1])) {
+    if (FileExists(unit_->BankPath(1))) {
         LoadBank(1);
         CheckFullBank(1, LengthCheck::Show);
     } else {
         ClearRow(1);
     }
-    if (FileExists(BankFilePath[2])) {
-        if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength[2]));
+    if (FileExists(unit_->BankPath(2))) {
+        if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength(2)));
         CheckExtendBank(LengthCheck::Show);
     } else {
         ClearRow(2);
@@ -455,42 +452,46 @@ void TfISP2_Form::RadioGroup2Click() {
     const int type = RadioGroup2->ItemIndex();
     ApplyDownloadLayout(type);
     if (type == kWriter && writerFiles_.choose) writerFiles_.choose();
-    app_.settings.Store(kDownloadTypeSetting, static_cast<uint32_t>(type));
+    app_.settings.Store(setting::kKsx7320Download, static_cast<uint32_t>(type));
     UpdateRunButton();
 }
 
 void TfISP2_Form::rgISPAddressClick() {
-    app_.settings.Store(kAddressSetting, static_cast<uint32_t>(rgISPAddress->ItemIndex()));
+    app_.settings.Store(setting::kKsx7320Address, static_cast<uint32_t>(rgISPAddress->ItemIndex()));
 }
 
 void TfISP2_Form::RadioGroup3Click() {
-    app_.settings.Store(kEraseSetting, static_cast<uint32_t>(RadioGroup3->ItemIndex()));
-    if (!ComboBox3->Text().empty()) unit_->IspLoadFile7320(2);
+    app_.settings.Store(setting::kKsx7320Erase, static_cast<uint32_t>(RadioGroup3->ItemIndex()));
+    if (!ComboBox3->Text().empty()) {
+        BeforeUnit();
+        unit_->IspLoadFile7320(2);
+        ShowUnitResults();
+    }
     UpdateTrueSizeControls();
     UpdateRunButton();
 }
 
 void TfISP2_Form::CheckBox1Click() {
     ComboBox4->SetEnabled(CheckBox1->Checked());
-    ComboBox4->SetItemIndex(static_cast<int>(LoadSetting(kTrueSizeSetting, kSizeItems - 1, 29)));
-    app_.settings.Store(kExtendTrueSizeSetting, CheckBox1->Checked() ? 1 : 0);
-    if (!BankFilePath[2].empty() && LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength[2]));
+    ComboBox4->SetItemIndex(static_cast<int>(LoadSetting(setting::kKsx7320TrueSize, kSizeItems - 1, 29)));
+    app_.settings.Store(setting::kKsx7320ExtendTrueSize, CheckBox1->Checked() ? 1 : 0);
+    if (!unit_->BankPath(2).empty() && LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength(2)));
 }
 
 void TfISP2_Form::ComboBox4Change() {
-    if (BankFilePath[2].empty()) return;
+    if (unit_->BankPath(2).empty()) return;
     if (!LoadBank(2)) {
         // Nothing settled: the combo keeps its own choice.
         if (ComboBox4->ItemIndex() >= 0)
-            app_.settings.Store(kTrueSizeSetting, static_cast<uint32_t>(ComboBox4->ItemIndex()));
+            app_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(ComboBox4->ItemIndex()));
         UpdateRunButton();
         return;
     }
     // The pages span the shown "Prom Len".
-    unit_->IspBuildPages7320(unit_->PromLength);
-    Edit3->SetText(std::to_string(unit_->BankLength[2]));
-    const int index = static_cast<int>((unit_->PromLength + 1023) / 1024) - 1;
-    app_.settings.Store(kTrueSizeSetting, static_cast<uint32_t>(index));
+    unit_->IspBuildPages7320(unit_->PromLength());
+    Edit3->SetText(std::to_string(unit_->BankLength(2)));
+    const int index = static_cast<int>((unit_->PromLength() + 1023) / 1024) - 1;
+    app_.settings.Store(setting::kKsx7320TrueSize, static_cast<uint32_t>(index));
     ComboBox4->SetItemIndex(index);
     UpdateRunButton();
 }
@@ -510,7 +511,7 @@ void TfISP2_Form::UpdateRefreshPanel() {
 
 void TfISP2_Form::UpdateRunButton() {
     bbTCON->SetEnabled(false);
-    const auto loaded = [this](int bank) { return unit_->BankLoaded[bank] != 0; };
+    const auto loaded = [this](int bank) { return unit_->BankLoaded(bank); };
     bool ready = false;
     switch (RadioGroup2->ItemIndex()) {
         case kWriter: {
@@ -561,7 +562,8 @@ void TfISP2_Form::Button4Click() {
     const int type = RadioGroup2->ItemIndex();
     std::string bank1, extend;
     const bool found = IspFindBankFiles7320(newest, bank1, extend, FormDialogs());
-    std::array<std::string, kBanks> paths = BankFilePath;
+    std::array<std::string, kBanks> paths;
+    for (int bank = 0; bank < kBanks; ++bank) paths[static_cast<size_t>(bank)] = unit_->BankPath(bank);
     paths[0] = newest;
     bool usable = found;
     if (type == kSelect) {
@@ -577,10 +579,10 @@ void TfISP2_Form::Button4Click() {
         bbTCON->SetEnabled(false);
         return;
     }
-    BankFilePath = paths;
+    for (int bank = 0; bank < kBanks; ++bank) unit_->SetBankPath(bank, paths[static_cast<size_t>(bank)]);
 
-    ShowFileTime(BankFilePath[0]);
-    if (LoadBank(0)) Edit1->SetText(std::to_string(unit_->BankLength[0]));
+    ShowFileTime(unit_->BankPath(0));
+    if (LoadBank(0)) Edit1->SetText(std::to_string(unit_->BankLength(0)));
     if (!CheckFullBank(0, LengthCheck::Chosen)) {
         UpdateRunButton();
         return;
@@ -588,7 +590,7 @@ void TfISP2_Form::Button4Click() {
     ForgetBanks12();
     const bool moreBanks = type != kSelect || (CheckBox2->Checked() && CheckBox3->Checked());
     if (moreBanks) {
-        if (BankFilePath[1].empty()) {
+        if (unit_->BankPath(1).empty()) {
             UpdateRunButton();
             return;
         }
@@ -598,12 +600,12 @@ void TfISP2_Form::Button4Click() {
             return;
         }
         if (type != kSelect || CheckBox4->Checked()) {
-            if (BankFilePath[2].empty()) {
+            if (unit_->BankPath(2).empty()) {
                 ShowMessage("Please select the Extend file!!");
                 UpdateRunButton();
                 return;
             }
-            if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength[2]));
+            if (LoadBank(2)) Edit3->SetText(std::to_string(unit_->BankLength(2)));
             CheckExtendBank(LengthCheck::Chosen);
         }
     }
@@ -627,217 +629,30 @@ void TfISP2_Form::bbTCONClick() {
     running_ = false;
 }
 
-void TfISP2_Form::Log(const std::string& text) { ShowLogLine(unit_->LogLine, text); }
-void TfISP2_Form::Next(int lines) { unit_->LogLine += lines; }
-
-void TfISP2_Form::Fail() {
-    failed_ = true;
-    log_->SetTextColor(ui::color::Red);
+Ksx7320Plan TfISP2_Form::Plan() const {
+    Ksx7320Plan plan;
+    plan.download = static_cast<Ksx7320Download>(RadioGroup2->ItemIndex());
+    for (int bank = 0; bank < kBanks; ++bank) plan.bankTicked[static_cast<size_t>(bank)] = bankBox_[bank]->Checked();
+    plan.eraseOnly = RadioGroup1->ItemIndex() == 1;
+    const auto& pairs = unit_->Chip().slaveChoices;
+    plan.slaves = pairs[rgISPAddress->ItemIndex() == 0 ? 0 : pairs.size() - 1];
+    plan.choices = Choices();
+    plan.fileTime = LabelTime->Caption();
+    for (int row = 0; row < kWriterRows; ++row) {
+        const auto at = static_cast<size_t>(row);
+        plan.writerChosen[at] = writerFiles_.loaded && writerFiles_.loaded(row);
+        if (writerFiles_.path) plan.writerPaths[at] = writerFiles_.path(row);
+    }
+    return plan;
 }
 
 void TfISP2_Form::RunToEnd() {
-    IspRunStart(app_);
     PassNg->SetCaption("");
-    app_.ProcessMessages();
-    unit_->Slaves = rgISPAddress->ItemIndex() == 0 ? IspSlavePair{0x90, 0x92} : IspSlavePair{0x94, 0x96};
-    unit_->LogLine = 0;
-    log_->Begin();
-    unit_->IspClearMemo7320();
-    failed_ = false;
-    if (RadioGroup2->ItemIndex() == kWriter) WriterRun();
-    else BankRun();
-}
-
-void TfISP2_Form::BankRun() {
-    if (!unit_->IspCheckLink7320() && !unit_->IspCheckLink7320()) {
-        app_.ShowHint(McuIspUnit::kLinkError);
-        return;
-    }
-    // An erase that never finished leaves nothing to program.
-    if (!unit_->IspEraseMcu7320()) Fail();
-    if (!failed_ && RadioGroup1->ItemIndex() != 1) {
-        const bool all = RadioGroup2->ItemIndex() == kAll;
-        for (int bank = kBanks - 1; bank >= 0; --bank) {
-            if (!all && !bankBox_[bank]->Checked()) continue;
-            if (!unit_->BankLoaded[bank]) {
-                app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
-                return;
-            }
-            if (!BankSequence(bank)) break;
-        }
-    }
-    EndSteps(!failed_);
-}
-
-bool TfISP2_Form::ReloadUnchanged(int bank) {
-    const LoadedBank& before = loaded_[bank];
-    unit_->BankLength[bank] = 0;
-    bool same = unit_->IspLoadFile7320(bank) != 0;
-    if (same) {
-        const auto& data = unit_->BankImage().Data;
-        same = unit_->BankLength[bank] == before.length && std::equal(data.begin(), data.end(), before.data.begin(),
-                                                                     before.data.end());
-    }
-    if (!same) {
-        app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
-        unit_->BankLoaded[bank] = 0;
-        UpdateRunButton();
-    }
-    return same;
-}
-
-bool TfISP2_Form::BankSequence(int bank) {
-    const std::string name = "Bank" + std::to_string(bank);
-    if (bank == 0) ShowFileTime(BankFilePath[0]);
-    // A file changed or gone since it was loaded is not programmed.
-    if (!ReloadUnchanged(bank)) {
-        Fail();
-        return false;
-    }
-    unit_->IspBuildPages7320(unit_->TrueSize);
-    unit_->IspProgramBank7320(bank);
-    const uint16_t pc = unit_->IspCalcCrc7320();
-    const int32_t chip = unit_->IspReadCrc7320(bank);
-    if (chip < 0 || static_cast<uint16_t>(chip) != pc) {
-        Log(name + " CRC FAIL.");
-        Next();
-        Fail();
-        return false;
-    }
-    Log(name + " CRC OK.");
-    Next();
-    Log("Calculate CkSum   0x" + HexWord(unit_->BankSum[bank]));
-    Next();
-    const int32_t sum = unit_->IspReadChecksum7320(bank);
-    if (sum < 0 || static_cast<uint16_t>(sum) != unit_->BankSum[bank]) {
-        Log(name + " ChkSum FAIL.");
-        Next();
-        Fail();
-        return false;
-    }
-    Log(bank == 0 ? "Bank0 CkSum OK." : name + " ChkSum OK.");
-    Next(2);
-    return true;
-}
-
-void TfISP2_Form::EndSteps(bool passed) {
-    PassNg->SetCaption(passed ? "PASS" : "NG");
-    PassNg->SetFontColor(passed ? ui::color::Green : ui::color::Red);
-    unit_->IspLeave7320();
-    Next();
-    Log("File Time is " + LabelTime->Caption());
-    Next();
-    IspRunEnd(app_);
-}
-
-bool TfISP2_Form::WriterRunReady() {
-    // Every writer file chosen and readable, every bank the writer takes
-    // loaded and unchanged, before anything goes on the bus.
-    for (int row = 0; row < kWriterRows; ++row) {
-        const bool chosen = writerFiles_.loaded && writerFiles_.loaded(row);
-        if (!chosen || !std::ifstream(WriterPath(row), std::ios::binary).is_open()) {
-            app_.ShowHint(std::string("Please load the ") + kWriterRowNames[row] + " file");
-            return false;
-        }
-    }
-    // A writer file the images cannot take is refused before the chips are erased.
-    for (int row = 0; row < kWriterRows; ++row) {
-        const uint32_t length = unit_->IspLoadFile7320(kWriterLoads[row]);
-        if (length == 0) return false;  // the loader said why
-        if (length > firmware::kWriterFileLimit) {
-            ShowMessage(McuIspUnit::kWriterFileTooLong);
-            return false;
-        }
-    }
-    if (!unit_->BankLoaded[0]) {
-        app_.ShowHint("Please load code in Buffer 0");
-        return false;
-    }
-    for (int bank = 0; bank < kBanks; ++bank)
-        if (unit_->BankLoaded[bank] && !ReloadUnchanged(bank)) return false;
-    return true;
-}
-
-void TfISP2_Form::WriterRun() {
-    Ksx7320Unit& unit = *unit_;
-    if (!unit.IspWriterLink7320()) return;
-    if (!WriterRunReady()) return;
-    if (!app_.link.lpt.LptTestSda()) {
-        app_.ShowHint("MCU link error 1");
-        return;
-    }
-    if (!unit.IspCheckLink7320()) {
-        app_.ShowHint("MCU link error 2");
-        return;
-    }
-    Log("Into K7320_M1 ISP Mode");
-    Next();
-    unit.IspBusyWait(3000);
-    unit.IspEraseWriter7320M1();
-    Log("Erase KSX7320_M1 ");
-    Next();
-    unit.IspBusyWait(6000);
-    if (!unit.IspCheckLink7320M2()) {
-        app_.ShowHint("MCU_M2 link error 2");
-        return;
-    }
-    Log("Into K7320_M2 ISP Mode");
-    Next();
-    unit.IspBusyWait(3000);
-    unit.IspEraseWriter7320M2();
-    Log("Erase KSX7320_M2 ");
-    Next();
-    unit.IspBusyWait(6000);
-    unit.ClearWriterImages();
-    Next();
-
-    // Writer chip M1: writer firmware, bank 0 and the extend bank.
-    if (!unit.IspFillWriterImage7320(3, unit.IspLoadFile7320(kWriterLoads[0]))) return;
-    unit.IspLoadFile7320(0);
-    unit.WriterBankSize[0] = unit.BankLength[0];
-    unit.IspBuildPages7320(unit.TrueSize);
-    Log("Bank0: ");
-    Next();
-    unit.IspCalcCrc7320();
-    unit.IspFillWriterImage7320(0, unit.BankLength[0]);
-    unit.IspBusyWait(600);
-    if (!unit.IspFillWriterImage7320(4, unit.IspLoadFile7320(kWriterLoads[1]))) return;
-    if (unit.BankLoaded[2]) {
-        unit.IspLoadFile7320(2);
-        unit.WriterBankSize[2] = unit.TrueSize;
-        unit.IspBuildPages7320(unit.TrueSize);
-        Log("Bank2: ");
-        Next();
-        unit.IspCalcCrc7320();
-        unit.IspFillWriterImage7320(2, unit.BankLength[2]);
-    }
-    unit.IspProgramWriterBank7320(0, unit.WriterImageA, 0xFFFF);
-    for (int i = 0; i < 3; ++i) unit.IspBusyWait(300);
-    unit.IspProgramWriterBank7320(1, unit.WriterImageB, 0xFFFF);
-    for (int i = 0; i < 2; ++i) unit.IspBusyWait(300);
-    // The parameter page goes on M1's own page 63, as M1's image A holds it.
-    const firmware::WriterImage m1ImageA = unit.WriterImageA;
-
-    // Writer chip M2: writer firmware and bank 1.
-    unit.ClearWriterImages();
-    if (!unit.IspFillWriterImage7320(6, unit.IspLoadFile7320(kWriterLoads[2]))) return;
-    if (unit.BankLoaded[1]) {
-        unit.IspLoadFile7320(1);
-        unit.WriterBankSize[1] = unit.BankLength[1];
-        unit.IspBuildPages7320M2(unit.TrueSize);
-        Log("Bank1: ");
-        Next();
-        unit.IspCalcCrc7320();
-        unit.IspFillWriterImage7320(1, unit.BankLength[1]);
-    }
-    unit.IspBusyWait(600);
-    if (!unit.IspFillWriterImage7320(7, unit.IspLoadFile7320(kWriterLoads[3]))) return;
-    unit.IspProgramWriterBank7320(2, unit.WriterImageA, 0xFFFF);
-    for (int i = 0; i < 2; ++i) unit.IspBusyWait(300);
-    unit.IspProgramWriterBank7320(3, unit.WriterImageB, 0xFFFF);
-    for (int i = 0; i < 2; ++i) unit.IspBusyWait(300);
-    unit.IspWriteWriterParams7320(m1ImageA);
-    unit.IspFinishWriter7320();
+    const Ksx7320Plan plan = Plan();
+    const IspRunResult result = plan.download == Ksx7320Download::Writer ? Ksx7320WriterRun(app_, *unit_).Run(plan)
+                                                                          : Ksx7320BankRun(app_, *unit_).Run(plan);
+    ShowUnitResults();
+    ShowRunResult(result, *PassNg, *LabelTime);
 }
 
 }  // namespace vex

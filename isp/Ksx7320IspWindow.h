@@ -11,9 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "isp/McuIspControls.h"
 #include "ui/Form.h"
 
 namespace ui {
@@ -34,11 +32,12 @@ class VexContext;
 class IspRunLog;
 class IspSpaceKey;
 class Ksx7320Unit;
+struct McuIspChoices;
+struct Ksx7320Plan;
 
-class TfISP2_Form : public ui::Form, public McuIspControls {
+class TfISP2_Form : public ui::Form {
 public:
     static constexpr int kBanks = 3;
-    static constexpr const char* kIniSection = "KSX7320 File Path";
     static constexpr const char* kFileFilter = "hex|*.hex;*.HEX;*.H*|bin|*.bin;*.BIN";
     // RadioGroup2's items.
     enum DownloadType { kWriter = 0, kAll = 1, kSelect = 2 };
@@ -100,36 +99,12 @@ public:
     // button enabled.
     void FormKeyDown(int& key);
 
-    // State, for the run and for tests.
-    std::array<std::string, kBanks> BankFilePath{};
+    // The bank files' paths and whether each is loaded, as the unit holds them.
+    const std::string& BankPath(int bank) const;
     bool BankLoaded(int bank) const;
-    Ksx7320Unit& Unit() { return *unit_; }
     IspRunLog& RunLog() { return *log_; }
 
-    // McuIspControls.
-    int EraseTypeIndex() override;
-    int ExtendSizeIndex() override;
-    std::string ExtendSizeText() override;
-    void SetExtendSizeIndex(int index) override;
-    bool ExtendTrueSizeChecked() override;
-    int DownloadTypeIndex() override;
-    int OpenFilterIndex() override { return openFilter_; }
-    void SetOpenFilterIndex(int index) override { openFilter_ = index; }
-    std::string BankPath(int bank) override;
-    std::string WriterPath(int file) override;
-    void ShowFileLength(int bank, const std::string& text) override;
-    void ShowPromLength(int bank, const std::string& text) override;
-    void ShowBankSum(int bank, const std::string& text) override;
-    void ShowLogLine(int line, const std::string& text) override;
-    void ShowMessage(const std::string& text) override;
-    void SetParam(const std::string& name, uint32_t value) override;
-
 private:
-    // What a bank's load left: compared by the run's reload.
-    struct LoadedBank {
-        uint32_t length = 0;
-        std::vector<uint8_t> data;
-    };
     enum class LengthCheck { Show, Chosen, Found };
 
     void BuildControls();
@@ -151,23 +126,18 @@ private:
     // Auto search after a new bank-0 file: false when it ended the handler.
     bool LoadFoundBanks();
     void WriteIni();
-    void RememberLoad(int bank);
-    // The reload of a bank the run is about to use: false when it no longer
-    // loads or differs from what was loaded (after "Please load code in
-    // Buffer n", the bank unloaded).
-    bool ReloadUnchanged(int bank);
     bool ExtendSearchApplies() const;
+    void ShowMessage(const std::string& text);
 
-    // The run.
+    // The choices the unit's loads and runs follow, and the run's plan.
+    McuIspChoices Choices() const;
+    Ksx7320Plan Plan() const;
+    // Hands the unit the window's choices before a load, and shows what the
+    // load gave after it.
+    void BeforeUnit();
+    void ShowUnitResults();
+    // The run; ignored while any ISP run is in progress.
     void RunToEnd();
-    void BankRun();
-    bool BankSequence(int bank);
-    void EndSteps(bool passed);
-    void WriterRun();
-    bool WriterRunReady();
-    void Log(const std::string& text);
-    void Next(int lines = 1);
-    void Fail();
 
     VexContext& app_;
     std::unique_ptr<IspRunLog> log_;
@@ -180,10 +150,7 @@ private:
     std::array<ui::Edit*, kBanks> promBox_{};
     std::array<ui::Button*, kBanks> fileButton_{};
     std::array<ui::CheckBox*, kBanks> bankBox_{};
-    std::array<LoadedBank, kBanks> loaded_{};
-    int openFilter_ = 1;
     bool running_ = false;
-    bool failed_ = false;
 };
 
 }  // namespace vex

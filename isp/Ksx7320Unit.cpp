@@ -4,127 +4,143 @@
 #include <span>
 
 #include "context/VexContext.h"
-#include "isp/McuIspControls.h"
 #include "isp/image/Checksums.h"
+#include "link/BoardLink.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
 namespace {
-constexpr uint8_t kBankSelects[3] = {0x40, 0x44, 0x60};
-uint8_t BankSelect7320(int bank) { return kBankSelects[bank == 1 || bank == 2 ? bank : 0]; }
-constexpr IspSlavePair kWriterM1{0x94, 0x96};
-constexpr IspSlavePair kWriterM2{0x90, 0x92};
+namespace reg = mcu_isp;
+constexpr int kExtendBank7320 = 2;
 }  // namespace
 
-Ksx7320Unit::Ksx7320Unit(VexContext& app, McuIspControls& controls) : McuIspUnit(app, controls) {}
+Ksx7320Unit::Ksx7320Unit(VexContext& app)
+    : McuIspUnit(app, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7320)), writer_(*chip_.writer7320) {}
 
-bool Ksx7320Unit::IspCheckLink7320() { return CheckLink(Slaves.control, true); }
+bool Ksx7320Unit::IspCheckLink7320() { return CheckLink(Slaves.control); }
 
-bool Ksx7320Unit::IspCheckLink7320M2() { return CheckLink(OverUsb() ? 0x94 : 0x90, true); }
+bool Ksx7320Unit::IspCheckLink7320M2() { return CheckLink(OverUsb() ? writer_.m1.control : writer_.m2.control); }
 
 bool Ksx7320Unit::IspEraseMcu7320() {
-    if (controls_.EraseTypeIndex() != 1) return MassErase();
+    if (!Choices().pageErase) return MassErase();
     const auto kilobytes = ExtendKilobytesFromIndex();
     if (!kilobytes) return false;
-    return ErasePass(0x40, 0, 63, "Page Erase Bank0...", "Page Erase Bank0 OK.") &&
-           ErasePass(0x40, 64, 127, "Page Erase Bank1...", "Page Erase Bank1 OK.") &&
-           ErasePass(0x42, 0, *kilobytes - 1, "Page Erase Bank2...", "Page Erase Bank2 OK.");
+    for (int bank = 0; bank < BankCount(); ++bank) {
+        const firmware::McuBankRow& row = Bank(bank);
+        const std::string name = "Page Erase Bank" + std::to_string(bank);
+        const int pages = row.extend ? *kilobytes : row.erasePages;
+        if (!ErasePass(row.eraseSelect, row.firstErasePage, row.firstErasePage + pages - 1, name + "...",
+                       name + " OK."))
+            return false;
+    }
+    return true;
 }
 
 bool Ksx7320Unit::IspProgramBank7320(int bank) {
-    return ProgramPages(BankSelect7320(bank), firmware::kPageCount, "Program Bank" + std::to_string(bank) + " ", true);
+    const int known = bank == 1 || bank == 2 ? bank : 0;
+    return ProgramPages(known, firmware::kPageCount, "Program Bank" + std::to_string(bank) + " ",
+                        chip_.pauseAfterUsbPage);
 }
 
 int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
-    const uint8_t command = bank == 1 ? 0xB0 : 0xA0;
-    const int32_t crc = RunEngine(BankSelect7320(bank), kIspUsbFlagAlternate, command, true, true);
+    const int known = bank == 1 || bank == 2 ? bank : 0;
+    const int32_t crc = RunEngine(known, kIspUsbFlagAlternate, Bank(known).crcCommand);
     if (crc < 0) return crc;
-    Log("Read CRC         0x" + Hex(static_cast<uint32_t>(crc), 4));
+    Log("Read CRC         0x" + platform::HexText(static_cast<uint32_t>(crc), 4));
     NextLine();
     return crc;
 }
 
 int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
-    const uint8_t command = bank == 1 ? 0x90 : 0x80;
-    const int32_t sum = RunEngine(BankSelect7320(bank), kIspUsbFlag, command, true, true);
+    const int known = bank == 1 || bank == 2 ? bank : 0;
+    const int32_t sum = RunEngine(known, kIspUsbFlag, Bank(known).sumCommand);
     if (sum < 0) return sum;
-    Log("Read CkSum         0x" + Hex(static_cast<uint32_t>(sum), 4));
+    Log("Read CkSum         0x" + platform::HexText(static_cast<uint32_t>(sum), 4));
     NextLine();
     return sum;
 }
 
 void Ksx7320Unit::IspLeave7320() {
-    if (OverUsb()) Write(Slaves.control, 0x90, 0x00);
-    else Write(Slaves.control, 0x39, 0x02);
+    if (OverUsb()) Write(Slaves.control, reg::kControl, reg::kLeaveIsp);
+    else Write(Slaves.control, reg::kFinish, reg::kFinishCommand);
 }
 
-void Ksx7320Unit::IspClearMemo7320() { ClearLog(kLogLines); }
+void Ksx7320Unit::IspClearMemo7320() { RunLog().Clear(); }
 
-uint32_t Ksx7320Unit::IspLoadFile7320(int index) {
-    static constexpr int kWriterFiles[8] = {-1, -1, -1, 0, 1, -1, 2, 3};
-    if (index < 0 || index > 7 || (index > 2 && kWriterFiles[index] < 0)) return 0;
+uint32_t Ksx7320Unit::IspLoadFile7320(int bank) {
+    if (bank < 0 || bank >= BankCount()) return 0;
     BankImage().Clear();
-    uint32_t result = 0;
-    if (index <= 2) {
-        result = LoadBank(index);
-    } else {
-        const int file = kWriterFiles[index];
-        uint32_t length = 0;
-        if (ReadWriterFile(controls_.WriterPath(file), length) != FileRead::Loaded) return 0;
-        WriterLength[file] = length;
-        TrueSize = length;
-        result = TrueSize;
-    }
+    const uint32_t result = LoadBankFile(bank);
     if (result != 0) ClearWriterRange();
     return result;
 }
 
-uint32_t Ksx7320Unit::LoadBank(int bank) {
+uint32_t Ksx7320Unit::IspLoadFile7320(WriterFile file) {
+    BankImage().Clear();
+    if (!LoadWriterFile(file)) return 0;
+    const uint32_t result = TrueSize();
+    if (result != 0) ClearWriterRange();
+    return result;
+}
+
+bool Ksx7320Unit::AcceptBank(int bank) {
+    SetBankLoaded(bank, false);
+    SetBankLength(bank, 0);
+    if (IspLoadFile7320(bank) == 0) return false;
+    SetBankLoaded(bank, true);
+    if (bank == kExtendBank7320 && Choices().writerDownload) trueSize_ = BankLength(kExtendBank7320);
+    IspBuildPages7320(trueSize_);
+    IspCalcCrc7320();
+    return true;
+}
+
+uint32_t Ksx7320Unit::LoadBankFile(int bank) {
     uint32_t length = 0;
-    if (ReadBankFile(controls_.BankPath(bank), 65536, true, length) != FileRead::Loaded) return 0;
-    BankLength[bank] = length;
-    if (length == 0 || length > (bank == 2 ? 32768u : 65536u)) return 0;
-    if (bank == 2) {
-        TrueSize = ExtendTrueSize(length, "Error,Bank 2 true size must be larger than file size.", "KSX7320TrueSize",
-                                  Bank2PageErase, Bank2Kilobytes);
+    // A raw read counts one byte past 64 KB, so a longer file is refused.
+    if (ReadBankFile(BankPath(bank), firmware::kBankSize, true, length) != FileRead::Loaded) return 0;
+    SetBankLength(bank, length);
+    if (length == 0 || length > Bank(bank).size) return 0;
+    if (bank == kExtendBank7320) {
+        trueSize_ = ExtendTrueSize(length, "Error,Bank 2 true size must be larger than file size.");
     } else {
-        TrueSize = 65536;
+        trueSize_ = Bank(bank).size;
     }
-    PromLength = TrueSize;
-    controls_.ShowFileLength(bank, std::to_string(length));
-    controls_.ShowPromLength(bank, std::to_string(PromLength));
-    BankSum[bank] = firmware::WordSum16(BankImage(), TrueSize);
-    controls_.ShowBankSum(bank, Hex(firmware::WordSum16(BankImage(), PromLength), 4));
-    return TrueSize;
+    promLength_ = trueSize_;
+    ShowFileLength(bank, length);
+    ShowPromLength(bank, promLength_);
+    SetBankSum(bank, firmware::WordSum16(BankImage(), trueSize_));
+    ShowBankSum(bank, firmware::WordSum16(BankImage(), promLength_));
+    return trueSize_;
 }
 
 void Ksx7320Unit::ClearWriterRange() {
-    if (controls_.DownloadTypeIndex() != 0 || controls_.EraseTypeIndex() != 1) return;
+    if (!Choices().writerDownload || !Choices().pageErase) return;
     // Over the printer port whatever the link.
-    IspTransfer port(app_.link, [] { return static_cast<int>(kCommIic); });
-    port.WriteRegister(Slaves.control, 0xA0, 0x00);
-    port.WriteRegister(Slaves.control, 0xA1, 0x00);
+    IspTransfer port = IspTransfer::OverPrinterPort(app_.link);
+    port.WriteRegister(Slaves.control, reg::kBank0SumHigh, 0x00);
+    port.WriteRegister(Slaves.control, reg::kBank0SumLow, 0x00);
 }
 
 void Ksx7320Unit::IspBuildPages7320(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, Slaves.control, 0x94, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, Slaves.control, reg::kPageDataPort, PageRecordTable());
 }
 
 void Ksx7320Unit::IspBuildPages7320M2(uint32_t length) {
-    firmware::BuildPages(BankImage(), length, 0x90, 0x94, PageRecordTable());
+    firmware::BuildPages(BankImage(), length, writer_.m2.control, reg::kPageDataPort, PageRecordTable());
 }
 
 uint16_t Ksx7320Unit::IspCalcCrc7320() {
-    const uint16_t shown = firmware::CalcCrc16(PageRecordTable(), PromLength);
-    Log("Calculate CRC   0x" + Hex(shown, 4));
+    const uint16_t shown = firmware::CalcCrc16(PageRecordTable(), promLength_);
+    Log("Calculate CRC   0x" + platform::HexText(shown, 4));
     NextLine();
-    return firmware::CalcCrc16(PageRecordTable(), TrueSize);
+    return firmware::CalcCrc16(PageRecordTable(), trueSize_);
 }
 
 bool Ksx7320Unit::IspWriterLink7320() {
     // Over the bridge the writer pages could reach chip M1 only.
     if (OverUsb()) {
-        controls_.ShowMessage(kWriterNeedsIic);
+        ShowMessage(kWriterNeedsIic);
         return false;
     }
     return true;
@@ -132,41 +148,32 @@ bool Ksx7320Unit::IspWriterLink7320() {
 
 bool Ksx7320Unit::EraseWriterChip(IspSlavePair chip) {
     if (OverUsb()) return false;
-    Write(chip.control, 0x90, 0xC0);
-    return PollClearOn(chip.control, 0x90, 0x80, kPollRereads);
+    Write(chip.control, reg::kControl, reg::kMassErase);
+    return PollClearOn(chip.control, reg::kControl, reg::kMassEraseBusy, chip_.pollRereads);
 }
 
-bool Ksx7320Unit::IspEraseWriter7320M1() { return EraseWriterChip(kWriterM1); }
+bool Ksx7320Unit::IspEraseWriter7320M1() { return EraseWriterChip(writer_.m1); }
 
-bool Ksx7320Unit::IspEraseWriter7320M2() { return EraseWriterChip(kWriterM2); }
+bool Ksx7320Unit::IspEraseWriter7320M2() { return EraseWriterChip(writer_.m2); }
 
-bool Ksx7320Unit::IspFillWriterImage7320(int kind, uint32_t length) {
-    switch (kind) {
-        case 0:
-        case 1: FillWriterBank(firmware::WriterPiece::TargetBank); return true;
-        case 2: FillWriterBank(firmware::WriterPiece::ExtendBank); return true;
-        case 3:
-        case 6: return FillWriterFile(false, length);
-        case 4:
-        case 7: return FillWriterFile(true, length);
-        default: return false;
-    }
-}
+bool Ksx7320Unit::IspFillWriterImage7320(WriterFill fill, uint32_t length) { return FillWriterImage(fill, length); }
 
-bool Ksx7320Unit::IspProgramWriterBank7320(int kind, const firmware::WriterImage& image, uint32_t size) {
-    if (OverUsb() || kind < 0 || kind > 3) return false;
-    const IspSlavePair chip = kind < 2 ? kWriterM1 : kWriterM2;
-    const std::string name = std::string(kind < 2 ? "M1" : "M2") + (kind % 2 == 0 ? "Bank 1" : "Bank 2");
+bool Ksx7320Unit::IspProgramWriterBank7320(WriterChip which, WriterBank bank, const firmware::WriterImage& image,
+                                           uint32_t size) {
+    if (OverUsb()) return false;
+    const IspSlavePair chip = which == WriterChip::M1 ? writer_.m1 : writer_.m2;
+    const int slot = bank == WriterBank::A ? 0 : 1;
+    const std::string name = std::string(which == WriterChip::M1 ? "M1" : "M2") + (slot == 0 ? "Bank 1" : "Bank 2");
     const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + (size % 256 != 0 ? 1 : 0), firmware::kPageCount));
     bool ok = true;
-    Write(chip.control, 0x90, kind % 2 == 0 ? 0x40 : 0x44);
+    Write(chip.control, reg::kControl, writer_.imageSelect[slot]);
     for (int page = 0; page < pages; ++page) {
-        Write(chip.address, 0x92, {static_cast<uint8_t>(page), 0x00});
-        transfer_.WriteBytes(chip.control, 0x94,
+        Write(chip.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
+        transfer_.WriteBytes(chip.control, reg::kPageDataPort,
                              std::span<const uint8_t>(image.Data.data() + page * firmware::kPageSize,
                                                       firmware::kPageSize));
         Log(name + " Program " + std::to_string(page * 100 / 255));
-        if (!PollClearOn(chip.control, 0x90, 0x10, kPageBusyRereads)) {
+        if (!PollClearOn(chip.control, reg::kControl, reg::kPageProgramBusy, chip_.pageBusyRereads)) {
             LinkError();
             ok = false;
             break;
@@ -181,10 +188,12 @@ bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA
     if (OverUsb()) return false;
     firmware::WriterParams7320 params;
     params.bankSize = WriterBankSize;
-    params.bankSum = BankSum;
-    params.bankLoaded = BankLoaded;
-    params.bank2PageErase = Bank2PageErase;
-    params.bank2Kilobytes = Bank2Kilobytes;
+    for (int bank = 0; bank < BankCount(); ++bank) {
+        params.bankSum[static_cast<size_t>(bank)] = BankSum(bank);
+        params.bankLoaded[static_cast<size_t>(bank)] = BankLoaded(bank) ? 1 : 0;
+    }
+    params.bank2PageErase = ExtendPageErase();
+    params.bank2Kilobytes = ExtendKilobytes();
     // Page 63 of M1's own image A with the block: bytes 0 to 249, then 0xFF.
     std::array<uint8_t, firmware::kPageSize> page;
     page.fill(0xFF);
@@ -193,19 +202,19 @@ bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA
     const auto block = firmware::WriterParameterBlock7320(params);
     std::copy(block.begin(), block.end(), page.begin() + (firmware::kWriterParamOffset - base));
 
-    Write(kWriterM1.control, 0x90, 0x40);
-    Write(kWriterM1.address, 0x92, {static_cast<uint8_t>(firmware::kWriterParamPage), 0x00});
-    transfer_.WriteBytes(kWriterM1.control, 0x94, page);
+    Write(writer_.m1.control, reg::kControl, writer_.imageSelect[0]);
+    Write(writer_.m1.address, reg::kPageAddress, {static_cast<uint8_t>(firmware::kWriterParamPage), 0x00});
+    transfer_.WriteBytes(writer_.m1.control, reg::kPageDataPort, page);
     // The bound ends the wait silently; the pauses follow in any case.
-    const bool done = PollClearOn(kWriterM1.control, 0x90, 0x10, kPageBusyRereads);
-    for (int pause = 0; pause < 8; ++pause) IspBusyWait(6000);
+    const bool done = PollClearOn(writer_.m1.control, reg::kControl, reg::kPageProgramBusy, chip_.pageBusyRereads);
+    for (int pause = 0; pause < writer_.paramPauses; ++pause) IspBusyWait(writer_.paramPause);
     return done;
 }
 
 bool Ksx7320Unit::IspFinishWriter7320() {
     if (OverUsb()) return false;
-    const bool m1 = transfer_.WriteRegister(kWriterM1.control, 0x39, 0x02);
-    const bool m2 = transfer_.WriteRegister(kWriterM2.control, 0x39, 0x02);
+    const bool m1 = transfer_.WriteRegister(writer_.m1.control, reg::kFinish, reg::kFinishCommand);
+    const bool m2 = transfer_.WriteRegister(writer_.m2.control, reg::kFinish, reg::kFinishCommand);
     return m1 && m2;
 }
 

@@ -1,35 +1,86 @@
 #include "isp/McuIspUnit.h"
 
 #include <cctype>
-#include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
 #include "context/VexContext.h"
-#include "isp/McuIspControls.h"
 #include "isp/image/IntelHex.h"
+#include "platform/AsciiText.h"
+#include "ui/Dialogs.h"
 
 namespace vex {
 
 namespace {
-constexpr uint8_t kSelect = 0x90;
-constexpr uint8_t kPageErase = 0x91;
-constexpr uint8_t kPageAddress = 0x92;
-constexpr uint8_t kRangeEnd = 0xA0;
-constexpr uint8_t kEngine = 0xA2;
-constexpr uint8_t kResult = 0xA3;
+namespace reg = mcu_isp;
+constexpr const char* kCannotOpen = "Can not open file";
+constexpr int kSizeItems = 32;
+
+int FileIndex(WriterFile file) { return static_cast<int>(file); }
 }  // namespace
 
-McuIspUnit::McuIspUnit(VexContext& app, McuIspControls& controls)
-    : app_(app),
-      controls_(controls),
+ExtendSize DecideExtendSize(uint32_t bankLength, const McuIspChoices& choices) {
+    ExtendSize decided;
+    if (!choices.pageErase) {
+        decided.trueSize = 32768;
+        return decided;
+    }
+    // The smallest size that holds the file.
+    const int fitting = static_cast<int>((bankLength - 1) / 1024);
+    int index = choices.extendSizeIndex;
+    decided.trueSize = bankLength;
+    if (choices.extendTrueSize) {
+        decided.trueSize = static_cast<uint32_t>(index + 1) * 1024;
+        if (decided.trueSize < bankLength) {
+            decided.tooSmall = true;
+            decided.sizeIndex = index = fitting;
+            decided.trueSize = static_cast<uint32_t>(fitting + 1) * 1024;
+        }
+    } else {
+        decided.sizeIndex = index = fitting;
+    }
+    decided.pageErase = 1;
+    decided.kilobytes = static_cast<uint8_t>(index + 1);
+    return decided;
+}
+
+McuIspUnit::McuIspUnit(VexContext& app, const firmware::McuIspChipRow& chip)
+    : Slaves(chip.slaves),
+      app_(app),
+      chip_(chip),
       transfer_(app.link, [&app] { return app.LinkChoice(); }),
+      log_(chip.logLines),
       image_(std::make_unique<firmware::BankImage>()),
       records_(std::make_unique<firmware::PageRecordTable>()) {}
 
 McuIspUnit::~McuIspUnit() = default;
 
-bool McuIspUnit::IspWaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, kPageBusyRereads); }
+McuShown McuIspUnit::TakeShown() { return std::exchange(shown_, McuShown{}); }
+
+const std::string& McuIspUnit::BankPath(int bank) const { return bankPath_.at(static_cast<size_t>(bank)); }
+void McuIspUnit::SetBankPath(int bank, const std::string& path) { bankPath_.at(static_cast<size_t>(bank)) = path; }
+bool McuIspUnit::BankLoaded(int bank) const { return bankLoaded_.at(static_cast<size_t>(bank)); }
+void McuIspUnit::SetBankLoaded(int bank, bool loaded) { bankLoaded_.at(static_cast<size_t>(bank)) = loaded; }
+uint32_t McuIspUnit::BankLength(int bank) const { return bankLength_.at(static_cast<size_t>(bank)); }
+void McuIspUnit::SetBankLength(int bank, uint32_t length) { bankLength_.at(static_cast<size_t>(bank)) = length; }
+uint16_t McuIspUnit::BankSum(int bank) const { return bankSum_.at(static_cast<size_t>(bank)); }
+void McuIspUnit::SetBankSum(int bank, uint16_t sum) { bankSum_.at(static_cast<size_t>(bank)) = sum; }
+
+void McuIspUnit::SetExtendErase(uint8_t pageErase, uint8_t kilobytes) {
+    extendPageErase_ = pageErase;
+    extendKilobytes_ = kilobytes;
+}
+
+const std::string& McuIspUnit::WriterPath(WriterFile file) const { return writerPath_[FileIndex(file)]; }
+void McuIspUnit::SetWriterPath(WriterFile file, const std::string& path) { writerPath_[FileIndex(file)] = path; }
+uint32_t McuIspUnit::WriterLength(WriterFile file) const { return writerLength_[FileIndex(file)]; }
+
+const firmware::McuBankRow& McuIspUnit::Bank(int bank) const {
+    return chip_.banks[static_cast<size_t>(bank >= 0 && bank < BankCount() ? bank : 0)];
+}
+
+bool McuIspUnit::IspWaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, chip_.pageBusyRereads); }
 
 void McuIspUnit::IspBusyWait(int32_t n) {
     if (n > 0) app_.services.pacer.SpinTurns(static_cast<uint64_t>(n) * 10000);
@@ -40,8 +91,8 @@ void McuIspUnit::IspSleepSeconds(int32_t n) {
 }
 
 int McuIspUnit::ProgramPageCount() const {
-    if (TrueSize == 0) return 0;
-    const auto last = static_cast<uint8_t>((TrueSize & 0xFF) != 0 ? TrueSize / 256 : TrueSize / 256 - 1);
+    if (trueSize_ == 0) return 0;
+    const auto last = static_cast<uint8_t>((trueSize_ & 0xFF) != 0 ? trueSize_ / 256 : trueSize_ / 256 - 1);
     return last + 1;
 }
 
@@ -55,20 +106,20 @@ void McuIspUnit::Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t
 
 std::optional<uint8_t> McuIspUnit::ReadControl(uint8_t reg) { return transfer_.ReadRegister(Slaves.control, reg); }
 
-bool McuIspUnit::CheckLink(uint8_t control, bool anyBit6) {
+bool McuIspUnit::CheckLink(uint8_t control) {
     if (OverUsb()) {
-        Write(control, kSelect, 0x60);
-        app_.services.pacer.BusyWait(20);
-        Write(control, 0x36, 0x00);
-        app_.services.pacer.BusyWait(20);
-        const auto mode = transfer_.ReadRegister(control, kSelect);
-        return mode && *mode == 0x60;
+        Write(control, reg::kControl, reg::kSelectExtend);
+        app_.services.pacer.BusyWait(chip_.usbCheckPause);
+        Write(control, reg::kLinkCheckClear, 0x00);
+        app_.services.pacer.BusyWait(chip_.usbCheckPause);
+        const auto mode = transfer_.ReadRegister(control, reg::kControl);
+        return mode && *mode == reg::kSelectExtend;
     }
-    Write(control, kSelect, 0x40);
-    Write(control, 0x36, 0x00);
-    const auto mode = transfer_.ReadRegister(control, kSelect);
+    Write(control, reg::kControl, reg::kSelectBank0);
+    Write(control, reg::kLinkCheckClear, 0x00);
+    const auto mode = transfer_.ReadRegister(control, reg::kControl);
     if (!mode) return false;
-    return anyBit6 ? (*mode & 0x40) != 0 : *mode == 0x40;
+    return chip_.linkAnyModeBit ? (*mode & reg::kInIspMode) != 0 : *mode == reg::kSelectBank0;
 }
 
 bool McuIspUnit::PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
@@ -88,10 +139,10 @@ bool McuIspUnit::PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bou
 bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::string& startLine,
                            const std::string& endLine) {
     Log(startLine);
-    Write(Slaves.control, kSelect, select);
+    Write(Slaves.control, reg::kControl, select);
     for (int page = first; page <= last; ++page) {
-        Write(Slaves.control, kPageErase, static_cast<uint8_t>(page | 0x80));
-        if (!PollClear(kPageErase, 0x80, kPollRereads)) {
+        Write(Slaves.control, reg::kPageErase, static_cast<uint8_t>(page | reg::kStartErase));
+        if (!PollClear(reg::kPageErase, reg::kStartErase, chip_.pollRereads)) {
             // The start line stays where the pass stopped.
             NextLine();
             LinkError();
@@ -104,8 +155,8 @@ bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::strin
 }
 
 bool McuIspUnit::MassErase(const std::string& endLine) {
-    Write(Slaves.control, kSelect, 0xC0);
-    if (!PollClear(kSelect, 0x80, kPollRereads)) {
+    Write(Slaves.control, reg::kControl, reg::kMassErase);
+    if (!PollClear(reg::kControl, reg::kMassEraseBusy, chip_.pollRereads)) {
         LinkError();
         return false;
     }
@@ -114,21 +165,21 @@ bool McuIspUnit::MassErase(const std::string& endLine) {
     return true;
 }
 
-bool McuIspUnit::ProgramPages(uint8_t select, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage) {
+bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage) {
     int pages = ProgramPageCount();
     const bool usb = OverUsb();
     bool ok = true;
-    Write(Slaves.control, kSelect, select);
-    if (usb) Write(Slaves.address, kPageAddress + 1, 0x00);
+    Write(Slaves.control, reg::kControl, Bank(bank).select);
+    if (usb) Write(Slaves.address, reg::kPageAddress + 1, 0x00);
     else if (portPageCap < pages) pages = portPageCap;
     for (int page = 0; page < pages; ++page) {
         const auto& record = PageRecordTable().Records[page];
-        if (!usb) Write(Slaves.address, kPageAddress, {static_cast<uint8_t>(page), 0x00});
-        transfer_.WritePage(Slaves.address, kPageAddress, static_cast<uint16_t>(page * 256), record);
+        if (!usb) Write(Slaves.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
+        transfer_.WritePage(Slaves.address, reg::kPageAddress, static_cast<uint16_t>(page * 256), record);
         Log(prefix + std::to_string(page * 100 / pages + 1) + " %");
         if (usb) {
             if (pauseAfterUsbPage) app_.services.pacer.BusyWait(1);
-        } else if (!IspWaitBitsClear(kSelect, 0x10)) {
+        } else if (!IspWaitBitsClear(reg::kControl, reg::kPageProgramBusy)) {
             LinkError();
             ok = false;
             break;
@@ -139,32 +190,31 @@ bool McuIspUnit::ProgramPages(uint8_t select, int portPageCap, const std::string
     return ok;
 }
 
-int32_t McuIspUnit::RunEngine(uint8_t select, uint8_t selectFlag, uint8_t command, bool earlyEndOnUsb,
-                              bool twoBytes) {
-    const uint32_t end = TrueSize - 1;
-    Write(Slaves.control, kSelect, select, selectFlag);
-    Write(Slaves.address, kPageAddress, {0x00, 0x00});
-    Write(Slaves.address, kRangeEnd, {static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end)});
-    if (!PollClear(kSelect, 0x08, kPollRereads)) {
+int32_t McuIspUnit::RunEngine(int bank, uint8_t selectFlag, uint8_t command) {
+    const uint32_t end = trueSize_ - 1;
+    Write(Slaves.control, reg::kControl, Bank(bank).select, selectFlag);
+    Write(Slaves.address, reg::kPageAddress, {0x00, 0x00});
+    Write(Slaves.address, reg::kRangeEnd, {static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end)});
+    if (!PollClear(reg::kControl, reg::kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
-    Write(Slaves.control, kEngine, command);
-    const uint8_t earlyEnd = !OverUsb() || earlyEndOnUsb ? 0x40 : 0x00;
-    if (!PollClear(kEngine, 0x80, kPollRereads, earlyEnd)) {
+    Write(Slaves.control, reg::kEngine, command);
+    const uint8_t earlyEnd = !OverUsb() || chip_.earlyEndOverUsb ? reg::kEngineDone : 0x00;
+    if (!PollClear(reg::kEngine, reg::kEngineBusy, chip_.pollRereads, earlyEnd)) {
         LinkError();
         return -1;
     }
-    if (!twoBytes) {
-        const auto result = ReadControl(kResult);
+    if (!chip_.twoByteChecks) {
+        const auto result = ReadControl(reg::kResultLow);
         if (!result) {
             LinkError();
             return -1;
         }
         return *result;
     }
-    const auto low = ReadControl(kResult);
-    const auto high = low ? ReadControl(kResult + 1) : std::nullopt;
+    const auto low = ReadControl(reg::kResultLow);
+    const auto high = low ? ReadControl(reg::kResultHigh) : std::nullopt;
     if (!high) {
         LinkError();
         return -1;
@@ -182,23 +232,19 @@ int32_t McuIspUnit::ReadWord(uint8_t highReg, uint8_t lowReg) {
     return *high << 8 | *low;
 }
 
-void McuIspUnit::Log(const std::string& text) { controls_.ShowLogLine(LogLine, text); }
-
-void McuIspUnit::ClearLog(int lines) {
-    for (int line = 0; line < lines; ++line) controls_.ShowLogLine(line, "");
-}
-
 void McuIspUnit::LinkError() { app_.ShowHint(kLinkError); }
 
+void McuIspUnit::ShowMessage(const std::string& text) { app_.services.dialogs.ShowMessage(text); }
+
 std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
-    const std::string text = controls_.ExtendSizeText();
+    const std::string& text = choices_.extendSizeText;
     int kilobytes = 0;
     bool whole = !text.empty() && text.size() <= 2;
     for (const char c : text) {
         if (c < '0' || c > '9') whole = false;
         else kilobytes = kilobytes * 10 + (c - '0');
     }
-    if (!whole || kilobytes < 1 || kilobytes > 32) {
+    if (!whole || kilobytes < 1 || kilobytes > kSizeItems) {
         app_.ShowHint(kExtendSizeError);
         return std::nullopt;
     }
@@ -206,27 +252,103 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
 }
 
 std::optional<int> McuIspUnit::ExtendKilobytesFromIndex() {
-    const int index = controls_.ExtendSizeIndex();
-    if (index < 0 || index > 31) {
+    const int index = choices_.extendSizeIndex;
+    if (index < 0 || index >= kSizeItems) {
         app_.ShowHint(kExtendSizeError);
         return std::nullopt;
     }
     return index + 1;
 }
 
+McuIspUnit::RunFiles::RunFiles(McuIspUnit& unit) : unit_(unit) {
+    unit_.runReads_ = std::make_unique<std::map<std::string, KeptRead>>();
+}
+
+McuIspUnit::RunFiles::~RunFiles() { unit_.runReads_.reset(); }
+
+bool McuIspUnit::TakeRunRead(const std::string& key, uint32_t& length) {
+    if (!runReads_) return false;
+    const auto kept = runReads_->find(key);
+    if (kept == runReads_->end()) return false;
+    BankImage() = *kept->second.image;
+    length = kept->second.length;
+    lastRead_ = FileRead::Loaded;
+    return true;
+}
+
+void McuIspUnit::KeepRunRead(const std::string& key, uint32_t length) {
+    if (runReads_) (*runReads_)[key] = {std::make_unique<firmware::BankImage>(BankImage()), length};
+}
+
+void McuIspUnit::ShowRunFileFault(const std::string& reason, const std::string& path) {
+    ShowMessage(reason + "\n" + path);
+}
+
+bool McuIspUnit::ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
+                             uint32_t& found) {
+    if (!std::ifstream(path, std::ios::binary).is_open()) {
+        ShowRunFileFault(kCannotOpen, path);
+        return false;
+    }
+    found = 0;
+    if (load() != 0 && found <= limit) return true;
+    switch (lastRead_) {
+        case FileRead::Refused: return false;  // the HEX reader's message names it
+        case FileRead::CannotOpen: ShowRunFileFault(kCannotOpen, path); return false;
+        case FileRead::Loaded: break;
+    }
+    ShowRunFileFault(found == 0 ? std::string("File Length = 0, please check it!")
+                                : "File Length > " + std::to_string(limit / 1024) + "K, please check it!",
+                     path);
+    return false;
+}
+
+bool McuIspUnit::ReadRunBank(int bank) {
+    const size_t at = static_cast<size_t>(bank);
+    const bool loaded = BankLoaded(bank);
+    const bool read = ReadRunFile(BankPath(bank), Bank(bank).size, [this, bank] { return LoadBank(bank); },
+                                  bankLength_.at(at));
+    // A loader's failure may unload the bank; it stays loaded for the next run.
+    SetBankLoaded(bank, loaded);
+    if (read) ShowFileLength(bank, BankLength(bank));
+    return read;
+}
+
+bool McuIspUnit::ReadRunWriterFile(WriterFile file) {
+    uint32_t length = 0;
+    if (!ReadRunFile(WriterPath(file), UINT32_MAX, [&] { return length = LoadWriter(file); }, length)) return false;
+    if (length <= firmware::kWriterFileLimit) return true;
+    ShowRunFileFault(kWriterFileTooLong, WriterPath(file));
+    return false;
+}
+
 McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast,
                                               uint32_t& length, bool byDialogOnly) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return FileRead::CannotOpen;
+    // The path's kind letter becomes the dialog's choice once the file opens.
+    int filter = openFilter_;
     if (!byDialogOnly && path.size() >= 3) {
         const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(path[path.size() - 3])));
-        if (kind == 'h') controls_.SetOpenFilterIndex(1);
-        if (kind == 'b') controls_.SetOpenFilterIndex(2);
+        if (kind == 'h') filter = 1;
+        if (kind == 'b') filter = 2;
     }
-    if (controls_.OpenFilterIndex() != 2) {
+    const bool hex = filter != 2;
+    const std::string key = (hex ? "hex " : "raw " + std::to_string(rawLimit) + (countPast ? "+ " : " ")) + path;
+    const bool kept = TakeRunRead(key, length);
+    if (!kept) lastRead_ = ReadBankFileFromDisk(path, hex, rawLimit, countPast, length);
+    if (lastRead_ == FileRead::CannotOpen) return lastRead_;
+    openFilter_ = filter;
+    if (!kept && lastRead_ == FileRead::Loaded) KeepRunRead(key, length);
+    return lastRead_;
+}
+
+McuIspUnit::FileRead McuIspUnit::ReadBankFileFromDisk(const std::string& path, bool hex, uint32_t rawLimit,
+                                                      bool countPast, uint32_t& length) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return FileRead::CannotOpen;
+    if (hex) {
         const auto result = firmware::LoadIntelHex(in, BankImage(), length);
         if (result.code != 0) {
-            controls_.ShowMessage(firmware::HexErrorMessage(result, path));
+            ShowMessage(firmware::HexErrorMessage(result, path));
             return FileRead::Refused;
         }
         return FileRead::Loaded;
@@ -236,55 +358,52 @@ McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t 
     char byte = 0;
     while (stored < rawLimit && in.get(byte)) image.Data[stored++] = static_cast<uint8_t>(byte);
     if (countPast && stored == rawLimit && in.get(byte)) ++stored;
+    // A read that broke off is not the file's end.
+    if (in.bad()) return FileRead::CannotOpen;
     image.Length = stored;
     length = stored;
     return FileRead::Loaded;
 }
 
-McuIspUnit::FileRead McuIspUnit::ReadWriterFile(const std::string& path, uint32_t& length) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        controls_.ShowMessage("Can not open file");
-        return FileRead::CannotOpen;
+bool McuIspUnit::LoadWriterFile(WriterFile file) {
+    // Writer files are always Intel HEX.
+    const std::string& path = WriterPath(file);
+    const std::string key = "hex " + path;
+    uint32_t length = 0;
+    if (!TakeRunRead(key, length)) {
+        lastRead_ = ReadBankFileFromDisk(path, true, 0, false, length);
+        if (lastRead_ == FileRead::CannotOpen) ShowMessage(kCannotOpen);
+        if (lastRead_ != FileRead::Loaded) return false;
+        KeepRunRead(key, length);
     }
-    const auto result = firmware::LoadIntelHex(in, BankImage(), length);
-    if (result.code != 0) {
-        controls_.ShowMessage(firmware::HexErrorMessage(result, path));
-        return FileRead::Refused;
-    }
-    return FileRead::Loaded;
+    writerLength_[FileIndex(file)] = length;
+    trueSize_ = length;
+    return true;
 }
 
-uint32_t McuIspUnit::ExtendTrueSize(uint32_t bankLength, const std::string& sizeError,
-                                    const std::string& sizeSetting, uint8_t& pageErase, uint8_t& kilobytes) {
-    if (controls_.EraseTypeIndex() == 0) {
-        pageErase = 0;
-        kilobytes = 0;
-        return 32768;
+uint32_t McuIspUnit::ExtendTrueSize(uint32_t bankLength, const std::string& sizeError) {
+    const ExtendSize decided = DecideExtendSize(bankLength, choices_);
+    if (decided.tooSmall) ShowMessage(sizeError);
+    if (decided.sizeIndex) {
+        choices_.extendSizeIndex = *decided.sizeIndex;
+        choices_.extendSizeText = std::to_string(*decided.sizeIndex + 1);
+        shown_.extendSizeIndex = *decided.sizeIndex;
+        shown_.storeExtendSize = shown_.storeExtendSize || decided.tooSmall;
     }
-    // The smallest size that holds the file.
-    const int fitting = static_cast<int>((bankLength - 1) / 1024);
-    uint32_t size = bankLength;
-    if (controls_.ExtendTrueSizeChecked()) {
-        size = static_cast<uint32_t>(controls_.ExtendSizeIndex() + 1) * 1024;
-        if (size < bankLength) {
-            controls_.ShowMessage(sizeError);
-            controls_.SetExtendSizeIndex(fitting);
-            size = static_cast<uint32_t>(fitting + 1) * 1024;
-            controls_.SetParam(sizeSetting, static_cast<uint32_t>(fitting));
-        }
-    } else {
-        controls_.SetExtendSizeIndex(fitting);
-    }
-    pageErase = 1;
-    kilobytes = static_cast<uint8_t>(controls_.ExtendSizeIndex() + 1);
-    return size;
+    SetExtendErase(decided.pageErase, decided.kilobytes);
+    return decided.trueSize;
 }
 
-std::string McuIspUnit::Hex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
+void McuIspUnit::ShowFileLength(int bank, uint32_t length) {
+    shown_.fileLength.at(static_cast<size_t>(bank)) = std::to_string(length);
+}
+
+void McuIspUnit::ShowPromLength(int bank, uint32_t length) {
+    shown_.promLength.at(static_cast<size_t>(bank)) = std::to_string(length);
+}
+
+void McuIspUnit::ShowBankSum(int bank, uint16_t sum) {
+    shown_.sum.at(static_cast<size_t>(bank)) = platform::HexText(sum, 4);
 }
 
 void McuIspUnit::ClearWriterImages() {
@@ -292,16 +411,24 @@ void McuIspUnit::ClearWriterImages() {
     WriterImageB.Clear();
 }
 
-bool McuIspUnit::FillWriterFile(bool imageB, uint32_t length) {
-    if (!firmware::FillWriterFile(imageB ? WriterImageB : WriterImageA, BankImage(), length)) {
-        controls_.ShowMessage(kWriterFileTooLong);
-        return false;
+bool McuIspUnit::FillWriterImage(WriterFill fill, uint32_t length) {
+    switch (fill) {
+        case WriterFill::File1:
+        case WriterFill::File2:
+            if (!firmware::FillWriterFile(fill == WriterFill::File2 ? WriterImageB : WriterImageA, BankImage(),
+                                          length)) {
+                ShowMessage(kWriterFileTooLong);
+                return false;
+            }
+            return true;
+        case WriterFill::TargetBank:
+            firmware::FillWriterBank(WriterImageA, WriterImageB, BankImage(), firmware::WriterPiece::TargetBank);
+            return true;
+        case WriterFill::ExtendBank:
+            firmware::FillWriterBank(WriterImageA, WriterImageB, BankImage(), firmware::WriterPiece::ExtendBank);
+            return true;
     }
-    return true;
-}
-
-void McuIspUnit::FillWriterBank(firmware::WriterPiece piece) {
-    firmware::FillWriterBank(WriterImageA, WriterImageB, BankImage(), piece);
+    return false;
 }
 
 }  // namespace vex

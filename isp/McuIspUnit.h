@@ -7,51 +7,104 @@
 // anew: 3 the USB bridge, anything else the printer-port master.
 //
 // A read that got no answer is never data: a poll counts it as busy, a link
-// check fails on it. Every poll is bounded: the page-busy wait gives up
-// after 5,002 re-reads, every other after 15,000, with "MCU link error".
+// check fails on it. Every poll is bounded (the chip's row gives the
+// re-reads) and gives up with "MCU link error".
+//
+// The unit holds what a run works on: the bank files' paths, lengths, sums
+// and loaded flags, the image and page records, the writer images, the run
+// log. Its window sets paths, flags and choices and takes what to show
+// (TakeShown); the unit asks the window for nothing. Messages go to the
+// program's dialogs, link errors to the "Err message" window.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "isp/IspLog.h"
 #include "isp/IspTransfer.h"
+#include "isp/McuIspPlan.h"
+#include "isp/chips/IspChips.h"
 #include "isp/image/BankImage.h"
 #include "isp/image/WriterImage.h"
 
 namespace vex {
 
-class McuIspControls;
 class VexContext;
 
-// The two slaves of a chip, 8-bit addresses with the read bit clear.
-struct IspSlavePair {
-    uint8_t control = 0x94;
-    uint8_t address = 0x96;
+using firmware::IspSlavePair;
+
+// The extend bank's true size under the window's choices: under "Mass Erase"
+// the whole 32 KB; under "Page Erase" the chosen size ("Extend true size")
+// or the file's length, the size combo moved to the smallest size that holds
+// the file (tooSmall when the chosen size could not hold it), with the page
+// erase flag and the KB count the writer's parameters carry.
+struct ExtendSize {
+    uint32_t trueSize = 0;
+    uint8_t pageErase = 0;
+    uint8_t kilobytes = 0;
+    std::optional<int> sizeIndex;
+    bool tooSmall = false;
 };
+ExtendSize DecideExtendSize(uint32_t bankLength, const McuIspChoices& choices);
 
 class McuIspUnit {
 public:
-    static constexpr int kPageBusyRereads = 5002;
-    static constexpr int kPollRereads = 15000;
     static constexpr const char* kLinkError = "MCU link error";
     static constexpr const char* kExtendSizeError = "Extend bank size must be 1 to 32 KB.";
     static constexpr const char* kWriterFileTooLong = "Writer file length > 16K, please check it!";
 
-    McuIspUnit(VexContext& app, McuIspControls& controls);
+    McuIspUnit(VexContext& app, const firmware::McuIspChipRow& chip);
     virtual ~McuIspUnit();
     McuIspUnit(const McuIspUnit&) = delete;
     McuIspUnit& operator=(const McuIspUnit&) = delete;
 
+    const firmware::McuIspChipRow& Chip() const { return chip_; }
+    // The pair the next operation addresses; a run sets it at its start.
     IspSlavePair Slaves;
-    // Program length of the bank last loaded.
-    uint32_t TrueSize = 0;
+
+    // The window's choices, set before each load and run; a load that moves
+    // the extend size moves it here too.
+    void SetChoices(const McuIspChoices& choices) { choices_ = choices; }
+    const McuIspChoices& Choices() const { return choices_; }
+    // The open dialog's filter index (1 "hex", 2 "bin"): the user's last
+    // choice, or what a path's kind letter set since.
+    int OpenFilterIndex() const { return openFilter_; }
+    void SetOpenFilterIndex(int index) { openFilter_ = index; }
+    // What the loads gave the window to show since it last took it.
+    McuShown TakeShown();
+
+    // The bank files and what their loads left.
+    int BankCount() const { return static_cast<int>(chip_.banks.size()); }
+    const std::string& BankPath(int bank) const;
+    void SetBankPath(int bank, const std::string& path);
+    bool BankLoaded(int bank) const;
+    void SetBankLoaded(int bank, bool loaded);
+    uint32_t BankLength(int bank) const;
+    void SetBankLength(int bank, uint32_t length);
+    uint16_t BankSum(int bank) const;
+    void SetBankSum(int bank, uint16_t sum);
+    // The extend bank's page-erase flag and KB count, as its last load set them.
+    uint8_t ExtendPageErase() const { return extendPageErase_; }
+    uint8_t ExtendKilobytes() const { return extendKilobytes_; }
+    void SetExtendErase(uint8_t pageErase, uint8_t kilobytes);
+    // The writer files of the file chooser, and their loads' lengths.
+    const std::string& WriterPath(WriterFile file) const;
+    void SetWriterPath(WriterFile file, const std::string& path);
+    uint32_t WriterLength(WriterFile file) const;
+
+    // Program length of the bank or writer file last loaded.
+    uint32_t TrueSize() const { return trueSize_; }
+    void SetTrueSize(uint32_t size) { trueSize_ = size; }
     // The window's copy of TrueSize, set by bank loads only.
-    uint32_t PromLength = 0;
-    // The run log line the next message goes to.
-    int32_t LogLine = 0;
+    uint32_t PromLength() const { return promLength_; }
+
+    // The run log; its line is the line the next message goes to.
+    IspLog& RunLog() { return log_; }
 
     // The 1-to-4 writer's images A (writer bank 0) and B (writer bank 1);
     // a writer run clears them before it builds each writer chip's pair.
@@ -63,7 +116,7 @@ public:
     firmware::PageRecordTable& PageRecordTable() { return *records_; }
 
     // Reads a register of the control slave until the masked bits read 0:
-    // false when they still do not after 5,002 re-reads.
+    // false when they still do not after the page-busy bound.
     bool IspWaitBitsClear(uint8_t reg, uint8_t mask);
     // n x 10,000 turns of the pacer; n x 1000 ms of the clock.
     void IspBusyWait(int32_t n);
@@ -73,45 +126,75 @@ public:
     // its last index kept in one byte; none for 0.
     int ProgramPageCount() const;
 
+    // A run reads every file it needs before it touches the chip. While a
+    // run holds its RunFiles, a file is read from disk once and every later
+    // read of it in that run gives what that first read gave, so the run
+    // programs what its checks read even when the file changes meanwhile.
+    class RunFiles {
+    public:
+        explicit RunFiles(McuIspUnit& unit);
+        ~RunFiles();
+        RunFiles(const RunFiles&) = delete;
+        RunFiles& operator=(const RunFiles&) = delete;
+
+    private:
+        McuIspUnit& unit_;
+    };
+    // The unit's loaders (the edition's, for the KSX7310): a bank file,
+    // giving its TrueSize, or a writer file, giving its length; 0 when they
+    // took nothing.
+    virtual uint32_t LoadBank(int bank) = 0;
+    virtual uint32_t LoadWriter(WriterFile file) = 0;
+
+    // A run's read of a bank's file with the unit's loader: false, after a
+    // message naming the file and why, when it cannot be opened, is refused
+    // (the HEX reader's message), is empty or is longer than the bank. The
+    // bank's loaded flag stays as it was.
+    bool ReadRunBank(int bank);
+    // The same for a writer file; one over the writer's 16 KB is refused too.
+    bool ReadRunWriterFile(WriterFile file);
+
 protected:
     bool OverUsb() const { return transfer_.OverUsb(); }
     void Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag = kIspUsbFlag);
     void Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag = kIspUsbFlag);
     std::optional<uint8_t> ReadControl(uint8_t reg);
 
+    // The bank's row of the chip's table.
+    const firmware::McuBankRow& Bank(int bank) const;
+
     // Enters ISP mode on a control slave and reads its mode back: on the
-    // port 0x40 selected, true for exactly 0x40 (or any byte with bit 6 when
-    // anyBit6); on USB 0x60 selected, true for exactly 0x60.
-    bool CheckLink(uint8_t control, bool anyBit6);
+    // port kEnter selected, true for exactly kEnter (or any byte with the
+    // mode bit on a chip that takes it); on USB kEnterUsb, true for exactly it.
+    bool CheckLink(uint8_t control);
     // Reads reg of the control slave until (byte AND mask) is 0; a re-read
     // with a bit of earlyEnd set also ends it. False after bound re-reads
     // (the last one not examined).
     bool PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
     // The same on the control slave of another chip.
     bool PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
-    // One page-erase pass: its start line, the select, pages first to last,
-    // its end line. False (with "MCU link error") when a page never ends.
+    // One page-erase pass: its start line, the erase select, pages first to
+    // last, its end line. False (with "MCU link error") when a page never ends.
     bool ErasePass(uint8_t select, int first, int last, const std::string& startLine, const std::string& endLine);
     // endLine once the chip's erase bit reads 0.
     bool MassErase(const std::string& endLine = "Mass Erase MCU OK.");
-    // Programs ProgramPageCount() pages from PageRecordTable under select
-    // (at most portPageCap on the port), with the progress line prefix.
-    // False when a page never ended: "MCU link error", no further page.
-    bool ProgramPages(uint8_t select, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage);
-    // Checks bytes 0 to TrueSize - 1 of the select's bank with an engine
-    // command: the result byte (0xA3), or with twoBytes 0xA4 x 256 + 0xA3.
-    // -1 with "MCU link error" when a poll gave up or a result read went
-    // unanswered.
-    int32_t RunEngine(uint8_t select, uint8_t selectFlag, uint8_t command, bool earlyEndOnUsb, bool twoBytes);
+    // Programs ProgramPageCount() pages of the bank from PageRecordTable (at
+    // most portPageCap on the port), with the progress line prefix. False
+    // when a page never ended: "MCU link error", no further page.
+    bool ProgramPages(int bank, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage);
+    // Checks bytes 0 to TrueSize - 1 of the bank with an engine command:
+    // the result byte, or on a two-byte chip high x 256 + low. -1 with "MCU
+    // link error" when a poll gave up or a result read went unanswered.
+    int32_t RunEngine(int bank, uint8_t selectFlag, uint8_t command);
     // Reads two result registers, high byte first; -1 with "MCU link error"
     // when one went unanswered.
     int32_t ReadWord(uint8_t highReg, uint8_t lowReg);
 
-    // Writes text on LogLine; NextLine moves it on.
-    void Log(const std::string& text);
-    void NextLine() { ++LogLine; }
-    void ClearLog(int lines);
+    // Writes text on the log's line; NextLine moves it on.
+    void Log(const std::string& text) { log_.Rewrite(text); }
+    void NextLine() { log_.Advance(); }
     void LinkError();
+    void ShowMessage(const std::string& text);
 
     // The extend bank's size in KB from the size combo's text or index:
     // nothing (with its message) unless 1 to 32.
@@ -128,30 +211,62 @@ protected:
     FileRead ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast, uint32_t& length,
                           bool byDialogOnly = false);
     // A writer file, always Intel HEX; "Can not open file" or the HEX
-    // message when it fails.
-    FileRead ReadWriterFile(const std::string& path, uint32_t& length);
-    // The extend bank's true size from the erase radio, "Extend true size"
-    // and the size combo (raised to hold the file, with sizeError and the
-    // index stored as sizeSetting); pageErase and kilobytes as the load sets
-    // them.
-    uint32_t ExtendTrueSize(uint32_t bankLength, const std::string& sizeError, const std::string& sizeSetting,
-                            uint8_t& pageErase, uint8_t& kilobytes);
+    // message when it fails. Its length becomes its WriterLength and TrueSize.
+    bool LoadWriterFile(WriterFile file);
+    FileRead ReadBankFileFromDisk(const std::string& path, bool hex, uint32_t rawLimit, bool countPast,
+                                  uint32_t& length);
+    // The extend bank's true size for a file of bankLength bytes (see
+    // DecideExtendSize): the size combo follows it, the chosen size too
+    // small gives sizeError and the index stored; the page-erase flag and
+    // KB count are kept.
+    uint32_t ExtendTrueSize(uint32_t bankLength, const std::string& sizeError);
 
-    static std::string Hex(uint32_t value, int digits);
+    // A bank's boxes, for the window to show.
+    void ShowFileLength(int bank, uint32_t length);
+    void ShowPromLength(int bank, uint32_t length);
+    void ShowBankSum(int bank, uint16_t sum);
 
     // Writer-image fills from BankImage: a writer file of length bytes into
     // image A or B (false with its message, images unchanged, past 16 KB),
     // or a bank's halves into both.
-    bool FillWriterFile(bool imageB, uint32_t length);
-    void FillWriterBank(firmware::WriterPiece piece);
+    bool FillWriterImage(WriterFill fill, uint32_t length);
 
     VexContext& app_;
-    McuIspControls& controls_;
+    const firmware::McuIspChipRow& chip_;
     IspTransfer transfer_;
+    uint32_t trueSize_ = 0;
+    uint32_t promLength_ = 0;
+    std::array<uint32_t, McuShown::kBanks> bankLength_{};
+    std::array<uint16_t, McuShown::kBanks> bankSum_{};
+    std::array<bool, McuShown::kBanks> bankLoaded_{};
+    std::array<std::string, McuShown::kBanks> bankPath_{};
+    uint8_t extendPageErase_ = 0;
+    uint8_t extendKilobytes_ = 0;
+    std::array<uint32_t, kWriterFiles> writerLength_{};
+    std::array<std::string, kWriterFiles> writerPath_{};
 
 private:
+    struct KeptRead {
+        std::unique_ptr<firmware::BankImage> image;
+        uint32_t length = 0;
+    };
+    // What the run read first; the key tells the file and how it was read.
+    bool TakeRunRead(const std::string& key, uint32_t& length);
+    void KeepRunRead(const std::string& key, uint32_t length);
+    // "<reason>" and the file's path on the next line, in a message box.
+    void ShowRunFileFault(const std::string& reason, const std::string& path);
+    bool ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
+                     uint32_t& found);
+
+    McuIspChoices choices_;
+    int openFilter_ = 1;
+    McuShown shown_;
+    IspLog log_;
     std::unique_ptr<firmware::BankImage> image_;
     std::unique_ptr<firmware::PageRecordTable> records_;
+    FileRead lastRead_ = FileRead::Loaded;
+    // Held by a run (RunFiles); none outside runs.
+    std::unique_ptr<std::map<std::string, KeptRead>> runReads_;
 };
 
 }  // namespace vex

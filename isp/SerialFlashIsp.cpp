@@ -1,10 +1,10 @@
 #include "isp/SerialFlashIsp.h"
 
 #include <array>
-#include <cstdio>
 
-#include "isp/IspRunLog.h"
+#include "isp/IspLog.h"
 #include "isp/IspTransfer.h"
+#include "platform/AsciiText.h"
 #include "platform/Clock.h"
 
 namespace vex {
@@ -34,34 +34,30 @@ constexpr uint8_t kFlashBusyBit = 0x01;
 // CRC command bits, so the write starts nothing.
 constexpr uint8_t kLeaveMask = 0x5B;
 
-constexpr uint32_t kPauseMs = 2;
-constexpr uint32_t kSettleMs = 100;
-
-std::string Hex2(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
 }  // namespace
 
-SerialFlashIsp::SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspRunLog& log, ShowError showError)
-    : transfer_(transfer), clock_(clock), log_(log), showError_(std::move(showError)) {}
+SerialFlashIsp::SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspLog& log, ShowError showError)
+    : chip_(firmware::SerialFlashChip()),
+      transfer_(transfer), clock_(clock), log_(log), showError_(std::move(showError)) {}
 
 std::string SerialFlashIsp::ProgressText(int bank, int percent) {
-    char text[40];
-    std::snprintf(text, sizeof text, bank < 10 ? "Program BANK %X %d %%" : "Program BANK %02X %d %%", bank & 0xFF,
-                  percent);
-    return text;
+    // One digit below 10, two from 10.
+    return "Program BANK " + platform::HexText(static_cast<uint8_t>(bank), bank < 10 ? 1 : 2) + " " +
+           std::to_string(percent) + " %";
 }
 
-std::optional<uint8_t> SerialFlashIsp::Read(uint8_t reg) { return transfer_.ReadRegister(kControlSlave, reg); }
+std::optional<uint8_t> SerialFlashIsp::Read(uint8_t reg) { return transfer_.ReadRegister(chip_.slaves.control, reg); }
 
-void SerialFlashIsp::Write(uint8_t reg, uint8_t value) { transfer_.WriteRegister(kControlSlave, reg, value); }
+void SerialFlashIsp::Write(uint8_t reg, uint8_t value) {
+    transfer_.WriteRegister(chip_.slaves.control, reg, value);
+    if (reg == kMode) ispMode_ = (value & kIspModeBit) != 0;
+    if (reg == kRestart) ispMode_ = false;
+}
 
 void SerialFlashIsp::WriteAddress(uint8_t reg, int bank, uint16_t offset) {
     const std::array<uint8_t, 3> address{static_cast<uint8_t>(bank), static_cast<uint8_t>(offset >> 8),
                                          static_cast<uint8_t>(offset)};
-    transfer_.WriteBytes(kAddressSlave, reg, address);
+    transfer_.WriteBytes(chip_.slaves.address, reg, address);
 }
 
 void SerialFlashIsp::SetIspMode() {
@@ -84,9 +80,9 @@ bool SerialFlashIsp::WaitFlashIdle(int rereads, uint32_t pauseMs) {
 
 void SerialFlashIsp::WaitFlashIdleAfterSettle() {
     const auto first = Read(kCommand);
-    clock_.Sleep(kSettleMs);
+    clock_.Sleep(chip_.settleMs);
     if (first && (*first & kFlashBusyBit) == 0) return;
-    for (int n = 0; n < kBusyRereads; ++n) {
+    for (int n = 0; n < chip_.busyRereads; ++n) {
         const auto value = Read(kCommand);
         if (value && (*value & kFlashBusyBit) == 0) return;
     }
@@ -101,19 +97,19 @@ void SerialFlashIsp::StatusWrite(uint8_t setup, uint8_t value) {
 
 void SerialFlashIsp::UnprotectPFlash() {
     StatusWrite(0x68, 0x02);
-    WaitFlashIdle(kBusyRereads, kPauseMs);
+    WaitFlashIdle(chip_.busyRereads, chip_.pauseMs);
 }
 
 void SerialFlashIsp::UnprotectSst() {
     StatusWrite(0x88, 0x00);
-    WaitFlashIdle(kBusyRereads, 0);
+    WaitFlashIdle(chip_.busyRereads, 0);
 }
 
 void SerialFlashIsp::BlockEraseCommand() {
     Write(kCommand, 0xB8);
     Write(kOpcode, 0xD8);
     Write(kCommand, 0xB9);
-    WaitFlashIdle(kBusyRereads, kPauseMs);
+    WaitFlashIdle(chip_.busyRereads, chip_.pauseMs);
 }
 
 bool SerialFlashIsp::IspEnter6690() {
@@ -139,7 +135,7 @@ bool SerialFlashIsp::IspEraseChip6690() {
     Write(kCommand, 0xA0);
     Write(kOpcode, 0xC7);
     Write(kCommand, 0xA1);
-    const bool erased = WaitFlashIdle(kChipEraseRereads, kPauseMs);
+    const bool erased = WaitFlashIdle(chip_.chipEraseRereads, chip_.pauseMs);
     log_.Put(erased ? "Chip Erase OK." : "Chip Erase FAIL.");
     return erased;
 }
@@ -178,7 +174,7 @@ void SerialFlashIsp::IspProgramBank6690(int bank) {
             break;
         }
         if (pages != nullptr) {
-            transfer_.WritePage(kAddressSlave, kPageSubAddress, static_cast<uint16_t>(p * firmware::kPageSize),
+            transfer_.WritePage(chip_.slaves.address, chip_.pageSubAddress, static_cast<uint16_t>(p * firmware::kPageSize),
                                 pages->Records[p]);
         }
         Write(kMode, programCommand);
@@ -208,19 +204,25 @@ int SerialFlashIsp::IspReadCrc6690(int bank) {
     auto mode = Read(kMode);
     if (!mode) return -1;
     for (int n = 0; (*mode & kCrcRunningBit) != 0; ++n) {
-        if (n == kBusyRereads) return -1;
-        clock_.Sleep(kPauseMs);
+        if (n == chip_.busyRereads) return -1;
+        clock_.Sleep(chip_.pauseMs);
         mode = Read(kMode);
         if (!mode) return -1;
         if ((*mode & kCrcReadyBit) != 0) break;
     }
     const auto crc = Read(kCrcResult);
     if (!crc) return -1;
-    log_.Put("Read CRC         0x" + Hex2(*crc));
+    log_.Put("Read CRC         0x" + platform::HexText(*crc, 2));
     return *crc;
 }
 
+void SerialFlashIsp::IspStartAuto6690() { Write(kRestart, 0x06); }
+
 void SerialFlashIsp::IspLeave6690() {
+    // After a restart with no operation since, the programmer is out of ISP
+    // mode and would ignore the status write: the flash would stay
+    // unprotected.
+    if (!ispMode_) SetIspMode();
     if (brand == 0) {
         StatusWrite(0x68, 0x1E);
         WaitFlashIdleAfterSettle();
@@ -228,7 +230,7 @@ void SerialFlashIsp::IspLeave6690() {
     } else {
         Write(kPageOpcode, 0xAF);
         StatusWrite(0x88, 0x1C);
-        WaitFlashIdle(kBusyRereads, 0);
+        WaitFlashIdle(chip_.busyRereads, 0);
     }
     if (const auto mode = Read(kMode)) Write(kMode, *mode & kLeaveMask);
     Write(kRestart, 0x06);
@@ -241,9 +243,9 @@ bool SerialFlashIsp::WaitBits(uint8_t reg, uint8_t mask, bool set) {
     };
     auto value = Read(reg);
     for (int n = 1; !met(value); ++n) {
-        clock_.Sleep(kPauseMs);
+        clock_.Sleep(chip_.pauseMs);
         value = Read(reg);
-        if (n == kBitWaitRereads) return false;
+        if (n == chip_.bitWaitRereads) return false;
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "isp/chips/IspChips.h"
 #include "isp/image/BankImage.h"
 
 namespace platform {
@@ -25,22 +26,13 @@ class Clock;
 namespace vex {
 
 class IspTransfer;
-class IspRunLog;
+class IspLog;
 
 class SerialFlashIsp {
 public:
-    static constexpr uint8_t kControlSlave = 0x94;
-    static constexpr uint8_t kAddressSlave = 0x96;
-    // The bridge's flash-page request addresses this sub-address of 0x96.
-    static constexpr uint8_t kPageSubAddress = 0x92;
-    // Re-reads of the bounded waits.
-    static constexpr int kBusyRereads = 102;
-    static constexpr int kBitWaitRereads = 202;
-    static constexpr int kChipEraseRereads = 30000;
-
     using ShowError = std::function<void(const std::string&)>;
 
-    SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspRunLog& log, ShowError showError);
+    SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspLog& log, ShowError showError);
 
     // Taken by the window at the start of every run.
     int brand = 0;
@@ -50,6 +42,10 @@ public:
 
     // True when 0x6F reads back with ISP mode (bit 7) after the entry.
     bool IspEnter6690();
+    // The start of an "Auto" run: 0xEE <- 0x06 restarts the scaler's
+    // firmware, which takes the programmer out of ISP mode until the next
+    // operation sets it again.
+    void IspStartAuto6690();
     // True when the chip erase finished (0x60 bit 0 cleared in time); logs
     // "Chip Erase OK." or "Chip Erase FAIL.".
     bool IspEraseChip6690();
@@ -58,6 +54,9 @@ public:
     // The chip's CRC-8 over the covered length of L, or -1 when the engine
     // did not finish or a read got no answer.
     int IspReadCrc6690(int bank);
+    // Protects the flash again and leaves ISP mode; first sets ISP mode
+    // again when nothing has since the restart, so the protection is taken
+    // on every path.
     void IspLeave6690();
     // A register of the control slave until all mask bits read 1 (Set) or 0
     // (Clear); false when they never did (or nothing answered).
@@ -84,10 +83,13 @@ private:
     void UnprotectSst();
     void BlockEraseCommand();
 
+    const firmware::SerialFlashChipRow& chip_;
     IspTransfer& transfer_;
     platform::Clock& clock_;
-    IspRunLog& log_;
+    IspLog& log_;
     ShowError showError_;
+    // Whether the last write of 0x6F set ISP mode, with no restart since.
+    bool ispMode_ = false;
 };
 
 }  // namespace vex

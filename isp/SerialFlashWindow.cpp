@@ -3,22 +3,18 @@
 
 #include <cctype>
 #include <filesystem>
-#include <cstdio>
-#include <fstream>
 
 #include "context/SettingNames.h"
 #include "context/VexContext.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
+#include "isp/IspLog.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspRunLog.h"
-#include "isp/IspRunSteps.h"
-#include "isp/IspTransfer.h"
+#include "isp/IspRunShown.h"
 #include "isp/NewestFirmwareFile.h"
-#include "isp/SerialFlashIsp.h"
-#include "isp/image/BankImage.h"
-#include "isp/image/Checksums.h"
-#include "isp/image/IntelHex.h"
+#include "isp/SerialFlashBanks.h"
+#include "isp/SerialFlashRun.h"
 #include "ui/Button.h"
 #include "ui/Colors.h"
 #include "ui/CheckBox.h"
@@ -28,28 +24,17 @@
 #include "ui/Edit.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/Text.h"
 
 namespace vex {
 
 namespace {
 constexpr const char* kBankButtonCaptions[TfISP_Form::kFixedBanks] = {
     "64", "64~128", "128~192", "192~256", "256~320", "320~384", "384~448", "448~512"};
-constexpr const char* kNoExtraPath = "-1";
-constexpr uint8_t kControlSlave = SerialFlashIsp::kControlSlave;
-constexpr uint8_t kDataPort = 0x70;
-constexpr ui::BgrColor kHotLight = IspRunLog::kRunColor;
-
-std::string Hex(int value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
-using setting::FileKey;
-std::string CheckKey(int bank) { return "Check" + std::to_string(bank + 1); }
 
 // A path not chosen in a dialog is read by its name: "h" third from the end
 // (".hex", ".H00") as Intel HEX, "b" (".bin") as raw binary, else HEX.
@@ -63,21 +48,13 @@ int KindOfFilter(int filterIndex) { return filterIndex == TfISP_Form::kRawFile ?
 }  // namespace
 
 TfISP_Form::TfISP_Form(VexContext& app)
-    : ui::Form(app.services.dialogs),
-      app_(app),
-      image_(std::make_unique<firmware::BankImage>()),
-      pages_(std::make_unique<firmware::PageRecordTable>()) {
+    : ui::Form(app.services.dialogs), app_(app), runLog_(std::make_unique<IspLog>(kLogLines)) {
     SetCaption("Serial Flash");
     SetClientSize(680, 500);
     SetKeyPreview(true);
     BuildControls();
-    log_ = std::make_unique<IspRunLog>(*Memo1, kLogLines);
-    transfer_ = std::make_unique<IspTransfer>(app_.link);
-    isp_ = std::make_unique<SerialFlashIsp>(*transfer_, app_.services.clock, *log_,
-                                            [this](const std::string& message) { app_.ShowHint(message); });
-    isp_->pages = pages_.get();
-    bankKind_.fill(kHexFile);
-    extraKind_.fill(kHexFile);
+    log_ = std::make_unique<IspRunLog>(*Memo1, *runLog_);
+    banks_ = std::make_unique<SerialFlashBanks>(FormDialogs(), *runLog_);
     extraShownLength_.fill(-1);
 
     OnShow = [this] { FormShow(); };
@@ -90,18 +67,27 @@ TfISP_Form::~TfISP_Form() = default;
 void TfISP_Form::BuildControls() {
     Label9 = ui::NewLabel(this, "Bank", 8, 8);
     Label1 = ui::NewLabel(this, "File Name", 60, 8);
-    LabelTime = ui::NewLabel(this, "File Time", 250, 8);
+    // Wide enough for the file's date and time.
+    LabelTime = ui::NewLabel(this, "File Time", 150, 8);
+    ui::SetLongestTexts(*LabelTime, LongestFileDateTexts());
     Label3 = ui::NewLabel(this, "CK Sum", 440, 8);
     Label6 = ui::NewLabel(this, "LEN", 500, 8);
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const int top = 28 + bank * 26;
+        const std::string name = "Bank " + std::to_string(bank);
         chkBk[bank] = ui::NewCheckBox(this, std::to_string(bank), 8, top, 40);
+        chkBk[bank]->setAccessibleName(ui::ToQString(name));
         ComboBox[bank] = ui::NewComboBox(this, {}, 60, top, 370);
         ComboBox[bank]->SetEditable(true);
+        ComboBox[bank]->setAccessibleName(ui::ToQString(name + " File Name"));
         Code_CheckSum[bank] = new ui::Edit(this);
         Code_CheckSum[bank]->SetBounds(440, top, 50, 21);
+        Code_CheckSum[bank]->setAccessibleName(ui::ToQString(name + " CK Sum"));
+        ui::SetLongestTexts(*Code_CheckSum[bank], {"FFFF"});
         Edit[bank] = new ui::Edit(this);
         Edit[bank]->SetBounds(500, top, 60, 21);
+        Edit[bank]->setAccessibleName(ui::ToQString(name + " LEN"));
+        ui::SetLongestTexts(*Edit[bank], {"65536"});
         Button[bank] = ui::NewButton(this, kBankButtonCaptions[bank], 570, top, 100, 22);
         Button[bank]->SetEnabled(false);
         chkBk[bank]->OnClick = [this, bank] { chkBkClick(bank); };
@@ -109,17 +95,24 @@ void TfISP_Form::BuildControls() {
     }
     const int extraTop = 28 + kFixedBanks * 26 + 4;
     chkBk9 = ui::NewCheckBox(this, ">7", 8, extraTop, 50);
+    chkBk9->setAccessibleName("Bank >7");
     Label7 = ui::NewLabel(this, "Bank8-255", 60, extraTop + 3);
     std::vector<std::string> banks;
     for (int bank = kFirstExtraBank; bank < kBankCount; ++bank) banks.push_back(std::to_string(bank));
     ComboBox9 = ui::NewComboBox(this, banks, 130, extraTop, 60);
     ComboBox9->SetItemIndex(-1);
+    ui::PutAfterLabel(*Label7, *ComboBox9);
     Label8 = ui::NewLabel(this, "File Name", 200, extraTop + 3);
     ComboBox10 = ui::NewComboBox(this, {}, 260, extraTop, 170);
+    ui::PutAfterLabel(*Label8, *ComboBox10);
     Code_9_256_CheckSum = new ui::Edit(this);
     Code_9_256_CheckSum->SetBounds(440, extraTop, 50, 21);
+    Code_9_256_CheckSum->setAccessibleName("Bank8-255 CK Sum");
+    ui::SetLongestTexts(*Code_9_256_CheckSum, {"FFFF"});
     Edit9_256 = new ui::Edit(this);
     Edit9_256->SetBounds(500, extraTop, 60, 21);
+    Edit9_256->setAccessibleName("Bank8-255 LEN");
+    ui::SetLongestTexts(*Edit9_256, {"65536"});
     cmdLdFile = ui::NewButton(this, "LD File", 570, extraTop, 100, 22);
     cmdLdFile->SetEnabled(false);
     chkBk9->OnClick = [this] { chkBk9Click(); };
@@ -140,6 +133,7 @@ void TfISP_Form::BuildControls() {
     Memo1->SetReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->SetBounds(140, lowerTop, 330, 500 - lowerTop - 8);
+    Memo1->setAccessibleName("Log");
     bbTCON = new ui::Button(this);
     bbTCON->SetBounds(490, lowerTop, 75, 40);
     bbTCON->SetHint("Run");
@@ -154,6 +148,7 @@ void TfISP_Form::BuildControls() {
     PassNg->setFont(verdictFont);
     PassNg->SetFontColor(ui::color::Green);
     PassNg->SetCaption("Pass");
+    ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     Button9 = new ui::Panel(this);
     Button9->SetCaption("Refresh");
     Button9->SetColor(ui::color::Yellow);
@@ -166,62 +161,32 @@ void TfISP_Form::BuildControls() {
 
 // ---- Loading ----
 
-std::optional<uint32_t> TfISP_Form::IspLoadFile6690(int bank) {
-    const bool extra = bank >= kFirstExtraBank;
-    if (extra && !extraLengthsCleared_) {
-        extraLengthsCleared_ = true;
-        extraLength_.fill(0);
-    }
-    const std::string& path = extra ? extraPath_[bank] : bankPath_[bank];
-    std::ifstream in;
-    if (!path.empty() && (!extra || path != kNoExtraPath)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
-        FormDialogs().ShowMessage(extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank));
-        return std::nullopt;
-    }
-    const int kind = extra ? extraKind_[bank] : bankKind_[bank];
-    uint32_t length = 0;
-    if (kind == kRawFile) {
-        length = firmware::LoadRaw(in, *image_);
-    } else {
-        uint32_t hexLength = 0;
-        const firmware::HexLoadResult result = firmware::LoadIntelHex(in, *image_, hexLength);
-        if (result.code != 0) {
-            // A refused file leaves the image as it was; nothing of it is used.
-            FormDialogs().ShowMessage(firmware::HexErrorMessage(result, path));
-            return std::nullopt;
-        }
-        length = hexLength;
-    }
-    currentLength_ = length;
-    const std::string sum = Hex(firmware::ByteSum16(*image_, firmware::kBankSize), 4);
-    if (extra) {
-        extraLength_[bank] = length;
-        extraSum_[bank] = sum;
-        Code_9_256_CheckSum->SetText(sum);
-    } else {
-        bankLength_[bank] = length;
-        Code_CheckSum[bank]->SetText(sum);
-    }
+const std::string& TfISP_Form::BankPath(int bank) const { return banks_->Path(bank); }
+bool TfISP_Form::BankLoaded(int bank) const { return banks_->Loaded(bank); }
+bool TfISP_Form::ExtraLoaded() const { return banks_->ExtraLoaded(); }
+uint32_t TfISP_Form::ExtraLength(int bank) const { return banks_->ExtraLength(bank); }
+
+void TfISP_Form::ShowLoaded() {
+    const SerialFlashBanks::Shown shown = banks_->TakeShown();
+    for (int bank = 0; bank < kFixedBanks; ++bank)
+        if (const auto& sum = shown.sum[static_cast<size_t>(bank)]) Code_CheckSum[bank]->SetText(*sum);
+    if (shown.extraSum) Code_9_256_CheckSum->SetText(*shown.extraSum);
+}
+
+std::optional<uint32_t> TfISP_Form::LoadBank(int bank) {
+    const auto length = banks_->IspLoadFile6690(bank);
+    ShowLoaded();
+    if (!length) return std::nullopt;
+    ComboBox[bank]->SetText(banks_->Path(bank));
+    banks_->BuildPages();
+    Edit[bank]->SetText(std::to_string(*length));
+    banks_->IspCalcCrc6690();
+    banks_->SetLoaded(bank, true);
     return length;
 }
 
-uint8_t TfISP_Form::IspCalcCrc6690() {
-    const uint8_t crc = firmware::CalcCrc8(*pages_, currentLength_);
-    log_->Put("Calculate CRC   0x" + Hex(crc, 2));
-    return crc;
-}
-
-void TfISP_Form::AfterLoad(int bank, uint32_t length) {
-    ComboBox[bank]->SetText(bankPath_[bank]);
-    firmware::BuildPages(*image_, currentLength_, kControlSlave, kDataPort, *pages_);
-    Edit[bank]->SetText(std::to_string(length));
-    IspCalcCrc6690();
-    bankLoaded_[bank] = true;
-}
-
 void TfISP_Form::WriteIni(int bank) {
-    app_.settings.Ini().WriteString(kIniSection, FileKey(bank), ComboBox[bank]->Text());
+    app_.settings.Ini().WriteString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), ComboBox[bank]->Text());
 }
 
 void TfISP_Form::ShowFileTime(const std::string& path) {
@@ -246,32 +211,34 @@ void TfISP_Form::BankButtonClick(int bank) {
         UpdateRunButton();
         return;
     }
-    bankPath_[bank] = *file;
-    bankKind_[bank] = KindOfFilter(chosenFilter);
-    bankLoaded_[bank] = false;
-    if (const auto length = IspLoadFile6690(bank)) AfterLoad(bank, *length);
+    banks_->SetFile(bank, *file, KindOfFilter(chosenFilter));
+    banks_->SetLoaded(bank, false);
+    LoadBank(bank);
     WriteIni(bank);
     if (bank == 1) WriteIni(0);
     UpdateRunButton();
 }
 
 void TfISP_Form::ReplaceBankZero(const std::string& path, int kind) {
-    bankPath_[0] = path;
-    bankKind_[0] = kind;
+    banks_->SetFile(0, path, kind);
     ShowFileTime(path);
-    bankLoaded_[0] = false;
-    if (const auto length = IspLoadFile6690(0)) AfterLoad(0, *length);
+    banks_->SetLoaded(0, false);
+    LoadBank(0);
     WriteIni(0);
     for (int other = 1; other < kFixedBanks; ++other) {
-        bankPath_[other].clear();
+        banks_->SetFile(other, std::string(), banks_->Kind(other));
         ComboBox[other]->SetText("");
         Code_CheckSum[other]->SetText("");
         Edit[other]->SetText("");
-        bankLoaded_[other] = false;
+        banks_->SetLoaded(other, false);
         WriteIni(other);
     }
-    if (app_.AutoSearchExtendFiles() && IspFindBankFiles6690(bankPath_[0], bankPath_, FormDialogs())) {
-        for (int other = 1; other < kFixedBanks; ++other) chkBk[other]->SetChecked(!bankPath_[other].empty());
+    std::array<std::string, kFixedBanks> found;
+    if (app_.AutoSearchExtendFiles() && IspFindBankFiles6690(banks_->Path(0), found, FormDialogs())) {
+        for (int other = 1; other < kFixedBanks; ++other) {
+            banks_->SetFile(other, found[static_cast<size_t>(other)], banks_->Kind(other));
+            chkBk[other]->SetChecked(!found[static_cast<size_t>(other)].empty());
+        }
         LoadBankChain();
     }
 }
@@ -285,27 +252,24 @@ void TfISP_Form::Button9Click() {
     const std::string newest = NewestFirmwareFile(ComboBox[0]->Text(), ".H00");
     // The discovery is asked first on a scratch copy: a failure keeps every
     // path as it was.
-    std::array<std::string, kFixedBanks> found = bankPath_;
+    std::array<std::string, kFixedBanks> found;
     if (newest.empty() || (app_.AutoSearchExtendFiles() && !IspFindBankFiles6690(newest, found, FormDialogs()))) {
         FormDialogs().ShowMessage("refresh failed,please select manually!!");
         UpdateRunButton();
         return;
     }
     // Banks 8-255 are not part of the refreshed set.
-    extraLoaded_ = false;
+    banks_->SetExtraLoaded(false);
     ReplaceBankZero(newest, KindOfPath(newest));
     UpdateRunButton();
 }
 
 void TfISP_Form::LoadBankChain() {
     for (int bank = 1; bank < kFixedBanks; ++bank) {
-        if (bankPath_[bank].empty() || !chkBk[bank]->Checked()) break;
-        bankLoaded_[bank] = false;
-        bankKind_[bank] = KindOfPath(bankPath_[bank]);
-        if (const auto length = IspLoadFile6690(bank)) {
-            AfterLoad(bank, *length);
-            WriteIni(bank);
-        }
+        if (banks_->Path(bank).empty() || !chkBk[bank]->Checked()) break;
+        banks_->SetLoaded(bank, false);
+        banks_->SetFile(bank, banks_->Path(bank), KindOfPath(banks_->Path(bank)));
+        if (LoadBank(bank)) WriteIni(bank);
     }
 }
 
@@ -315,13 +279,7 @@ void TfISP_Form::cmdLdFileClick() {
         return;
     }
     const int bank = ComboBox9->ItemIndex() + kFirstExtraBank;
-    if (!extraPathsSet_) {
-        extraPathsSet_ = true;
-        for (int b = kFirstExtraBank; b < kBankCount; ++b) {
-            extraPath_[b] = kNoExtraPath;
-            extraShownLength_[b] = -1;
-        }
-    }
+    banks_->ForgetExtraPathsOnce();
     int chosenFilter = openDialog9Filter_;
     ui::FileDialogOptions options;
     options.filter = kFileFilter;
@@ -330,23 +288,24 @@ void TfISP_Form::cmdLdFileClick() {
     const auto file = FormDialogs().OpenFile(options);
     if (file && !file->empty()) {
         openDialog9Filter_ = chosenFilter;
-        extraPath_[bank] = *file;
-        extraKind_[bank] = KindOfFilter(chosenFilter);
-    } else if (extraPath_[bank] == kNoExtraPath) {
+        banks_->SetFile(bank, *file, KindOfFilter(chosenFilter));
+    } else if (banks_->Path(bank) == SerialFlashBanks::kNoExtraPath) {
         UpdateRunButton();
         return;
     }
-    extraLoaded_ = false;
+    banks_->SetExtraLoaded(false);
     extraBankLoaded_[bank] = false;
-    if (const auto length = IspLoadFile6690(bank)) {
-        firmware::BuildPages(*image_, currentLength_, kControlSlave, kDataPort, *pages_);
+    const auto length = banks_->IspLoadFile6690(bank);
+    ShowLoaded();
+    if (length) {
+        banks_->BuildPages();
         Edit9_256->SetText(std::to_string(*length));
         extraShownLength_[bank] = static_cast<int>(*length);
         extraBankLoaded_[bank] = true;
         RebuildExtraList();
         ComboBox10->SetItemIndex(bank - kFirstExtraBank);
-        IspCalcCrc6690();
-        extraLoaded_ = true;
+        banks_->IspCalcCrc6690();
+        banks_->SetExtraLoaded(true);
     }
     UpdateRunButton();
 }
@@ -357,7 +316,7 @@ void TfISP_Form::RebuildExtraList() {
     for (int b = kFirstExtraBank; b < kBankCount; ++b)
         if (extraBankLoaded_[b]) highest = b;
     std::vector<std::string> items;
-    for (int b = kFirstExtraBank; b <= highest; ++b) items.push_back(extraBankLoaded_[b] ? extraPath_[b] : " ");
+    for (int b = kFirstExtraBank; b <= highest; ++b) items.push_back(extraBankLoaded_[b] ? banks_->Path(b) : " ");
     ComboBox10->SetItems(items);
 }
 
@@ -366,7 +325,7 @@ void TfISP_Form::ComboBox10Change() {
     if (item < 0) return;
     const int bank = item + kFirstExtraBank;
     ComboBox9->SetItemIndex(item);
-    Code_9_256_CheckSum->SetText(extraSum_[bank]);
+    Code_9_256_CheckSum->SetText(banks_->ExtraSum(bank));
     Edit9_256->SetText(std::to_string(extraShownLength_[bank]));
 }
 
@@ -398,10 +357,10 @@ void TfISP_Form::chkBk9Click() {
 void TfISP_Form::UpdateRunButton() {
     bbTCON->SetEnabled(false);
     bool any = chkBk9->Checked();
-    if (chkBk9->Checked() && !extraLoaded_) return;
+    if (chkBk9->Checked() && !banks_->ExtraLoaded()) return;
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         if (!chkBk[bank]->Checked()) continue;
-        if (!bankLoaded_[bank]) return;
+        if (!banks_->Loaded(bank)) return;
         any = true;
     }
     bbTCON->SetEnabled(any);
@@ -425,21 +384,22 @@ void TfISP_Form::FormShow() {
         app_.IspRunReady = 0;
         return;
     }
-    bankLoaded_[0] = false;
-    bankLoaded_[1] = false;
+    banks_->SetLoaded(0, false);
+    banks_->SetLoaded(1, false);
     platform::IniFile ini = app_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
-        bankPath_[bank] = ini.ReadString(kIniSection, FileKey(bank), "");
-        bankKind_[bank] = KindOfPath(bankPath_[bank]);
-        ComboBox[bank]->SetText(bankPath_[bank]);
+        const std::string path = ini.ReadString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), "");
+        banks_->SetFile(bank, path, KindOfPath(path));
+        ComboBox[bank]->SetText(path);
     }
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const int fallback = bank < 2 ? 1 : 0;
-        chkBk[bank]->SetChecked(ini.ReadInt(kIniSection, CheckKey(bank), fallback) != 0);
+        chkBk[bank]->SetChecked(
+            ini.ReadInt(setting::kSerialFlashFileSection, setting::BankCheckKey(bank), fallback) != 0);
     }
     for (int bank = 0; bank < kFixedBanks; ++bank) Button[bank]->SetEnabled(chkBk[bank]->Checked());
     for (int bank = 0; bank < kFixedBanks; ++bank) {
-        const std::string& path = bankPath_[bank];
+        const std::string& path = banks_->Path(bank);
         std::error_code error;
         const bool exists = !path.empty() && std::filesystem::exists(path, error);
         if (!exists) {
@@ -451,14 +411,10 @@ void TfISP_Form::FormShow() {
             continue;
         }
         if (bank == 0) ShowFileTime(path);
-        if (const auto length = IspLoadFile6690(bank)) {
-            AfterLoad(bank, *length);
-        } else {
-            bankLoaded_[bank] = false;
-        }
+        if (!LoadBank(bank)) banks_->SetLoaded(bank, false);
     }
     PassNg->SetCaption("");
-    bbTCON->SetEnabled(bankLoaded_[0] && bankLoaded_[1]);
+    bbTCON->SetEnabled(banks_->Loaded(0) && banks_->Loaded(1));
     UpdateRunButton();
     app_.IspRunReady = bbTCON->Enabled() ? 1 : 0;
 }
@@ -466,8 +422,8 @@ void TfISP_Form::FormShow() {
 void TfISP_Form::FormHide() {
     platform::IniFile ini = app_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
-        const bool ticked = !bankPath_[bank].empty() && chkBk[bank]->Checked();
-        ini.WriteString(kIniSection, CheckKey(bank), ticked ? "1" : "0");
+        const bool ticked = !banks_->Path(bank).empty() && chkBk[bank]->Checked();
+        ini.WriteString(setting::kSerialFlashFileSection, setting::BankCheckKey(bank), ticked ? "1" : "0");
     }
 }
 
@@ -487,84 +443,21 @@ void TfISP_Form::bbTCONClick() {
     running_ = false;
 }
 
+SerialFlashPlan TfISP_Form::Plan() const {
+    SerialFlashPlan plan;
+    plan.eraseOnly = RadioGroup1->ItemIndex() == 1;
+    plan.brand = RadioGroup3->ItemIndex() == 1 ? 1 : 0;
+    for (int bank = 0; bank < kFixedBanks; ++bank) plan.ticked[static_cast<size_t>(bank)] = chkBk[bank]->Checked();
+    plan.extraTicked = chkBk9->Checked();
+    plan.fileTime = LabelTime->Caption();
+    return plan;
+}
+
 void TfISP_Form::RunToEnd() {
-    IspRunStart(app_);
     PassNg->SetCaption("");
-    app_.ProcessMessages();
-    log_->Begin();
-    isp_->brand = RadioGroup3->ItemIndex() == 1 ? 1 : 0;
-    const bool autoMode = RadioGroup1->ItemIndex() != 1;
-    if (autoMode) {
-        // Every ticked bank must hold its file before anything is sent: a
-        // run that stopped half-way would leave the flash unprotected.
-        if (chkBk9->Checked() && !extraLoaded_) {
-            app_.ShowHint("Please load code in Buffer 8_255");
-            return;
-        }
-        for (int bank = kFixedBanks - 1; bank >= 0; --bank) {
-            if (chkBk[bank]->Checked() && !bankLoaded_[bank]) {
-                app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
-                return;
-            }
-        }
-    }
-    if (!isp_->IspEnter6690() && !isp_->IspEnter6690()) {
-        app_.ShowHint("MCU link error ...");
-        return;
-    }
-    bool passed = true;
-    if (autoMode) {
-        transfer_->WriteRegister(kControlSlave, 0xEE, 0x06);
-        passed = RunBanks();
-    } else {
-        passed = isp_->IspEraseChip6690();
-        if (!passed) log_->SetTextColor(ui::color::Red);
-    }
-    PassNg->SetCaption(passed ? "PASS" : "NG");
-    PassNg->SetFontColor(passed ? ui::color::Green : ui::color::Red);
-    isp_->IspLeave6690();
-    log_->Advance(1);
-    log_->Put("File Time is " + LabelTime->Caption());
-    IspRunEnd(app_);
-}
-
-bool TfISP_Form::RunBanks() {
-    if (chkBk9->Checked()) {
-        for (int bank = kFirstExtraBank; bank < kBankCount; ++bank) {
-            if (extraLength_[bank] != 0 && !BankSequence(bank)) return false;
-        }
-    }
-    for (int bank = kFixedBanks - 1; bank >= 0; --bank) {
-        if (!chkBk[bank]->Checked()) continue;
-        if (bank == 0) ShowFileTime(bankPath_[0]);
-        if (!BankSequence(bank)) return false;
-    }
-    return true;
-}
-
-std::string TfISP_Form::BankResultName(int bank) const {
-    return "BANK" + (bank >= kFirstExtraBank ? Hex(bank, 2) : std::to_string(bank));
-}
-
-bool TfISP_Form::BankSequence(int bank) {
-    bool matched = false;
-    if (const auto length = IspLoadFile6690(bank)) {
-        firmware::BuildPages(*image_, currentLength_, kControlSlave, kDataPort, *pages_);
-        isp_->length = currentLength_;
-        isp_->IspEraseBlock6690(bank);
-        isp_->IspProgramBank6690(bank);
-        const int pcCrc = IspCalcCrc6690();
-        const int chipCrc = isp_->IspReadCrc6690(bank);
-        matched = pcCrc == chipCrc;
-    }
-    if (matched) {
-        log_->Put(BankResultName(bank) + " CRC OK.");
-        log_->Advance(1);
-        return true;
-    }
-    log_->Rewrite(BankResultName(bank) + " CRC FAIL.");
-    log_->SetTextColor(ui::color::Red);
-    return false;
+    const IspRunResult result = SerialFlashRun(app_, *banks_, *runLog_).Run(Plan());
+    ShowLoaded();
+    ShowRunResult(result, *PassNg, *LabelTime);
 }
 
 }  // namespace vex

@@ -13,11 +13,6 @@
 
 #include "ui/Form.h"
 
-namespace firmware {
-struct BankImage;
-struct PageRecordTable;
-}  // namespace firmware
-
 namespace ui {
 class Button;
 class CheckBox;
@@ -32,9 +27,10 @@ class RadioGroup;
 namespace vex {
 
 class VexContext;
+class IspLog;
 class IspRunLog;
-class IspTransfer;
-class SerialFlashIsp;
+class SerialFlashBanks;
+struct SerialFlashPlan;
 
 class TfISP_Form : public ui::Form {
 public:
@@ -42,7 +38,6 @@ public:
     static constexpr int kFirstExtraBank = 8;
     static constexpr int kBankCount = 256;
     static constexpr int kLogLines = 265;
-    static constexpr const char* kIniSection = "KSX6690 File Path";
     static constexpr const char* kFileFilter = "hex|*.hex;*.HEX;*.h*;*.H*|bin|*.bin;*.BIN";
     // How a bank file is read: the open dialog's filter index.
     enum FileKind { kHexFile = 1, kRawFile = 2 };
@@ -93,22 +88,20 @@ public:
     void FormHide();
     void FormKeyDown(int& key);
 
-    // Loads bank's file into the image; its length, or nothing when the
-    // file could not be opened or was refused (after the message).
-    std::optional<uint32_t> IspLoadFile6690(int bank);
-    // CRC-8 of the page records over the current length; logs it.
-    uint8_t IspCalcCrc6690();
-
-    // State, for the run and for tests.
-    const std::string& BankPath(int bank) const { return bankPath_[bank]; }
-    bool BankLoaded(int bank) const { return bankLoaded_[bank]; }
-    bool ExtraLoaded() const { return extraLoaded_; }
-    uint32_t ExtraLength(int bank) const { return extraLength_[bank]; }
+    // State, for tests: the bank files as the run takes them.
+    const std::string& BankPath(int bank) const;
+    bool BankLoaded(int bank) const;
+    bool ExtraLoaded() const;
+    uint32_t ExtraLength(int bank) const;
     IspRunLog& RunLog() { return *log_; }
 
 private:
     void BuildControls();
-    void AfterLoad(int bank, uint32_t length);
+    // Loads a fixed bank's file as its button does: its path, length, pages
+    // and PC CRC shown, loaded. Nothing when it was not loaded.
+    std::optional<uint32_t> LoadBank(int bank);
+    // The sum boxes the banks' loads filled.
+    void ShowLoaded();
     // A new bank-0 file: loads it, forgets banks 1-7 and, with auto search,
     // finds and loads its set.
     void ReplaceBankZero(const std::string& path, int kind);
@@ -117,36 +110,19 @@ private:
     void ShowFileTime(const std::string& path);
     void RebuildExtraList();
     bool RefreshSetTicked() const;
-    // The run from its start steps to its end steps or an early end.
+    SerialFlashPlan Plan() const;
+    // The run from the window's choices; its verdict, "File Time" and sums shown.
     void RunToEnd();
-    // Banks of an "Auto" run; false at the first that failed.
-    bool RunBanks();
-    // One bank: reload, erase, program, verify. False on a mismatch.
-    bool BankSequence(int bank);
-    std::string BankResultName(int bank) const;
 
     VexContext& app_;
+    std::unique_ptr<IspLog> runLog_;
     std::unique_ptr<IspRunLog> log_;
-    std::unique_ptr<IspTransfer> transfer_;
-    std::unique_ptr<SerialFlashIsp> isp_;
-    std::unique_ptr<firmware::BankImage> image_;
-    std::unique_ptr<firmware::PageRecordTable> pages_;
+    std::unique_ptr<SerialFlashBanks> banks_;
 
-    std::array<std::string, kFixedBanks> bankPath_{};
-    std::array<bool, kFixedBanks> bankLoaded_{};
-    std::array<uint32_t, kFixedBanks> bankLength_{};
-    std::array<int, kFixedBanks> bankKind_{};
-    std::array<std::string, kBankCount> extraPath_{};
-    std::array<uint32_t, kBankCount> extraLength_{};
+    // What the extra row shows per bank: its length and whether it holds a file.
     std::array<int, kBankCount> extraShownLength_{};
-    std::array<std::string, kBankCount> extraSum_{};
-    std::array<int, kBankCount> extraKind_{};
     std::array<bool, kBankCount> extraBankLoaded_{};
     bool running_ = false;
-    bool extraLoaded_ = false;
-    bool extraPathsSet_ = false;
-    bool extraLengthsCleared_ = false;
-    uint32_t currentLength_ = 0;
     int openDialog1Filter_ = kHexFile;
     int openDialog9Filter_ = kHexFile;
 };

@@ -9,6 +9,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -28,9 +29,13 @@ TForm_LD::TForm_LD(VexContext& app) : ui::Form(app.services.dialogs), app_(app) 
     SetClientSize(584, 213);
     Label1 = ui::NewLabel(this, "KSX7320_M1", 8, 8);
     Label2 = ui::NewLabel(this, "KSX7320_M2", 8, 80);
+    // The captions of both layouts.
+    ui::SetLongestTexts(*Label1, {"KSX7320_1To4_M1", "KSX7310_1To4"});
+    ui::SetLongestTexts(*Label2, {"KSX7320_1To4_M2"});
     for (int row = 0; row < kRows; ++row) {
         PathBox[row] = ui::NewComboBox(this, {}, 8, kRowTops[row], kPathWidth);
         PathBox[row]->SetEditable(true);
+        PathBox[row]->setAccessibleName(QString(kRowCaptions[row]) + " file");
         RowButton[row] = ui::NewButton(this, kRowCaptions[row], kButtonLeft, kRowTops[row], 75, 22);
         RowButton[row]->OnClick = [this, row] { PickFile(row); };
     }

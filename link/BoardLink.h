@@ -1,27 +1,36 @@
 #pragma once
-// Register access through the board MCU's debug slave, and the link state
-// that goes with it. Every operation picks its transport anew from CommType:
-// USB request blocks on the bridge, the printer-port I2C master otherwise
-// (RS-232 included; there only McuStop and McuRun send frames). The bus is
-// one resource: every entry point holds the bus lock for its whole run, and
-// the link's state changes only under it.
+// The board link: the one way up the layers to the monitor board. It reaches
+// the scaler and the devices behind the board MCU through the MCU's debug
+// slave, and the PC's own I2C bus directly. Which transport carries a
+// transfer (the printer-port I2C master, the MCU's RS-232 frames, the USB
+// bridge's requests) is the link's business: every operation picks it anew
+// from the stored CommType (or the link it is given), and the transports are
+// private to link/.
 //
-// The reads return whether every transfer went through; a read that failed
-// still leaves in the destination what the bus gave (a silent parallel-port
-// slave reads as its own address byte, a bridge whose echo never matched
-// leaves its last reply), so callers see the same stale bytes as always but
-// can tell the user.
+// The bus is one resource: every entry point holds the bus lock for its
+// whole run, and the link's state changes only under it.
+//
+// Results. A read returns whether every transfer went through; a read that
+// failed still leaves in the destination what the bus gave (a silent
+// printer-port slave reads as its own address byte, a bridge whose echo
+// never matched leaves its last reply), so callers see the same stale bytes
+// as always but can tell the user. A write returns whether it was
+// delivered: on the printer port the slave acknowledged its last byte (or,
+// for the AllAcked forms, every byte); through the bridge, which reports no
+// acknowledge, the whole request went out. A refused call (a count the
+// destination or the request cannot hold) sends nothing and returns false.
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "link/BusLock.h"
 #include "link/LinkHost.h"
-#include "link/LptI2cMaster.h"
 #include "link/Pacer.h"
-#include "link/Rs232Link.h"
-#include "link/UsbLink.h"
 #include "platform/Clock.h"
 #include "platform/PortIo.h"
 #include "platform/UsbBridge.h"
@@ -30,22 +39,56 @@ namespace vex {
 
 enum CommTypes : int { kCommIic = 0, kCommRs232 = 1, kCommDdcci = 2, kCommUsb = 3 };
 
+// Flags of a write on a bus the PC masters: START before the first byte,
+// STOP after the last. A write without STOP leaves the bus to the read that
+// follows it (a repeated START).
+constexpr uint8_t kIicStart = 1;
+constexpr uint8_t kIicStop = 2;
+
+// The flag byte of a write request through the USB bridge. The bridge's
+// firmware gives it its meaning; these are the bytes the bench sends.
+constexpr uint8_t kBridgeCommandFlag = 0x80;  // the debug slave's commands, ISP steps without STOP
+constexpr uint8_t kBridgeBusFlag = 0x81;      // plain writes to a device on the bus
+constexpr uint8_t kBridgePageFlag = 0x01;     // an EEPROM page written as one request
+
+// Maps a COM number (1 ..) to the device the serial link opens.
+using DeviceForCom = std::function<std::string(int com)>;
+
+// The payload of one MCU reply frame: reply bytes 1 to n as the reply buffer
+// holds them. Bytes that did not arrive keep what an earlier reply left
+// there, as the MCU's callers have always seen it; complete tells them apart.
+struct McuReply {
+    static constexpr int kMaxPayload = 50;
+    std::array<uint8_t, kMaxPayload> payload{};
+    // Exactly the reply that was asked for arrived: not short, not missing,
+    // not longer.
+    bool complete = false;
+};
+
+struct LinkState;
+struct LinkTransports;
+class LinkOps;
+
 class BoardLink {
-    // First member: the transports below hold references to it.
+    // First member: the transports hold references to it.
     mutable BusLock lock_;
 
 public:
-    static constexpr int kIicBufferSize = 300;
     // A passed link check is trusted this long (unless McuRun ends it).
     static constexpr uint32_t kLinkCheckValidMs = 60000;
+    // The scaler's address on the MCU's own bus, as MCU frames name it.
+    static constexpr uint8_t kScalerFrameAddress = 0x74;
 
     BoardLink(LinkHost& host, platform::Clock& clock, Pacer& pacer, platform::PortIo& port,
-              platform::UsbBridgeLibrary& usbLibrary, Rs232Link::DeviceForCom deviceForCom);
+              platform::UsbBridgeLibrary& usbLibrary, DeviceForCom deviceForCom);
+    ~BoardLink();
+    BoardLink(const BoardLink&) = delete;
+    BoardLink& operator=(const BoardLink&) = delete;
 
     BusLock& BusMutex() { return lock_; }
     Pacer& pacer() { return pacer_; }
 
-    // Link state shared by the windows; each setter takes the bus lock.
+    // ---- Link state shared by the windows; each setter takes the bus lock.
     int CommType() const;
     void SetCommType(int commType);
     uint32_t SlaveAddress() const;
@@ -56,75 +99,186 @@ public:
     void SetDeviceAddress(int32_t address);
     int32_t DeviceEnd() const;
     void SetDeviceEnd(int32_t end);
+    void ParseDeviceAddress(const std::string& edAdressText);
+    void ParseDeviceEnd(const std::string& edLengthText);
     // The passed link check still holds (see kLinkCheckValidMs).
     bool LinkChecked() const;
     // Ends a passed link check, so the next register action checks anew.
     void ClearLinkCheck();
 
-    LptI2cMaster lpt;
-    Rs232Link com;
-    UsbLink usb;
+    // ---- Named questions: what differs per link where the windows' behaviour
+    // follows it.
+    // The MCU is reached by frames on the serial link (RS-232): the register
+    // bench then sends frames where the other links send debug-slave
+    // commands.
+    bool SpeaksFrames() const;
+    // The link carries plain I2C transfers to any device on the bus: the
+    // printer port in IIC mode and the USB bridge (DDC/CI and RS-232 reach
+    // the MCU only).
+    bool CarriesPlainI2c() const;
+    // The register commands travel as bridge requests, which wait for
+    // themselves: a halt over the bridge needs no settling time after it.
+    bool RequestsWaitThemselves() const;
+    // The most bytes one direct write to a device may carry: the bridge's
+    // request limit; none on the printer port.
+    std::optional<int> DirectWriteLimit() const;
+    // The bridge reports no acknowledge: a part's write cycle cannot be
+    // waited out by polling it, and requests go out without waiting for one.
+    bool ReportsAcknowledge() const { return !OverBridge(); }
+    // The link (the stored one, or the one given as the connection window's
+    // choice is) goes through the USB bridge.
+    bool OverBridge() const { return CommType() == kCommUsb; }
+    static bool OverBridge(int link) { return link == kCommUsb; }
 
-    // Register reads: n registers from start (the same register n times
-    // without auto-increment). A call whose bytes would not fit the
-    // destination, or over USB the transfer buffer, is refused whole and
-    // returns false.
+    // ---- Scaler registers through the MCU's debug slave (the printer port,
+    // or the bridge on USB; on RS-232 the printer port too). n registers
+    // from start, or the same register n times without auto-increment.
+    // RegRead puts register start + i at destination[i], RegReadAt at
+    // destination[start + i] (a page image); RegReadLong is RegRead in one
+    // bridge request. A call whose bytes would not fit the destination, or
+    // over USB the transfer buffer, is refused whole.
     bool RegRead(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination);
     bool RegReadAt(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination);
     bool RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination);
-    int32_t RegWrite(uint8_t reg, uint8_t value);
+    bool RegWrite(uint8_t reg, uint8_t value);
+    // One register as the timing controller's reader takes it: the fetched
+    // byte read at the debug slave's sub-address 0x00 (over the bridge an
+    // ordinary single read).
+    uint8_t RegReadAtFetchPort(uint8_t reg);
+    // n readings of one register in quick succession: fetches left open (no
+    // STOP) and read at sub-address 0x01 on the printer port, 16-reading
+    // requests on the bridge. False without traffic on DDC/CI and RS-232.
+    bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination);
+    // The scaler's identification register (0x00) over the link given; a
+    // read that fails on the printer port leaves the scratch as it was.
+    uint8_t ReadScalerId(int link);
+    void ReadScalerIdInto(int link, std::span<uint8_t, 16> scratch);
 
-    // Devices behind the MCU (DeviceAddress) and on the PC's own bus.
-    bool DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, std::span<uint8_t> destination);
-    int32_t DevWriteViaMcu(uint8_t offset, uint8_t value);
-    bool DevReadDirect(uint8_t device, int n, std::span<uint8_t> destination);
-    bool DevReadDirectRange(uint8_t device, int first, int end, std::span<uint8_t> destination);
-    int32_t DevWriteDirect(uint8_t subAddress, uint8_t value);
-    void ParseDeviceAddress(const std::string& edAdressText);
-    void ParseDeviceEnd(const std::string& edLengthText);
-
-    // MCU halt and run, on the current link or the one given.
+    // ---- MCU halt and run. The Bus forms are the debug slave's command on
+    // the stored link (the printer port on RS-232); McuStop and McuRun take
+    // the link given (the halt and run frames on RS-232); McuStopOnLink is the
+    // halt frame on RS-232 and McuStopBus on the others. McuRun ends a
+    // passed link check.
     void McuStopBus();
     void McuRunBus();
     void McuStop(int link);
+    void McuStop() { McuStop(CommType()); }
     void McuRun(int link);
-
-    uint8_t ReadScalerId(int link);
-    // The same read into the caller's scratch: a read that fails on the
-    // printer port leaves the scratch as it was.
-    void ReadScalerIdInto(int link, std::span<uint8_t, 16> scratch);
+    void McuStopOnLink();
     // Halts the MCU and checks that the link answers; a passed check is
-    // trusted until McuRun or kLinkCheckValidMs after it. 1 passed.
-    int McuStopAndCheck(int link);
+    // trusted until McuRun or kLinkCheckValidMs after it.
+    bool McuStopAndCheck(int link);
+    bool McuStopAndCheck() { return McuStopAndCheck(CommType()); }
 
-    // Raw transfers for windows that speak other I2C protocols. The message
-    // is [slave, sub-address, data...]; over USB BusRead always moves 16
-    // bytes, so its buffer must hold 16.
-    int32_t BusWrite(int32_t n, uint8_t flags, std::span<const uint8_t> message);
-    int32_t BusRead(uint8_t slave, uint8_t subAddress, int32_t n, std::span<uint8_t> buffer);
+    // ---- Devices behind the MCU (DeviceAddress). The read puts each byte at
+    // its offset on the printer port, from destination[0] over the bridge.
+    // The write's device select goes with every byte on the printer port;
+    // over the bridge only when selectDevice is set.
+    bool DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, std::span<uint8_t> destination);
+    bool DevWriteViaMcu(uint8_t offset, uint8_t value, bool selectDevice = true);
+    bool DevReadViaMcuOffsetFirst() const;  // the read's bytes land from destination[0]
 
-    // The shared transfer buffer as the last bus call left it.
-    std::span<const uint8_t, kIicBufferSize> IicBuffer() const { return iicBuffer_; }
+    // ---- Devices on the PC's own bus over the printer port, whatever the
+    // link: byte by byte (DevRead*), the device's register write (to
+    // DeviceAddress), and raw transfers.
+    bool DevReadDirect(uint8_t device, int n, std::span<uint8_t> destination);
+    bool DevReadDirectRange(uint8_t device, int first, int end, std::span<uint8_t> destination);
+    bool DevWriteDirect(uint8_t subAddress, uint8_t value);
+    bool DirectWrite(std::span<const uint8_t> message, uint8_t flags = kIicStart | kIicStop);
+    bool DirectWriteAllAcked(std::span<const uint8_t> message);
+    bool DirectRead(uint8_t slave, uint8_t subAddress, std::span<uint8_t> destination);
+    // SDA reads high after being pulled low and released: the line is free.
+    bool DirectLineFree();
+
+    // ---- Plain transfers on the stored link (or the link given): the
+    // message is [slave, sub-address, data...]. On the printer port one
+    // transfer with the flags; over the bridge one I2C write request with
+    // bridgeFlag (the flags are not used). BusRead moves n bytes on the port
+    // and always 16 over the bridge, so its buffer must hold 16 there.
+    bool BusWrite(std::span<const uint8_t> message, uint8_t flags = kIicStart | kIicStop,
+                  uint8_t bridgeFlag = kBridgeBusFlag);
+    bool BusWrite(int link, std::span<const uint8_t> message, uint8_t flags = kIicStart | kIicStop,
+                  uint8_t bridgeFlag = kBridgeBusFlag);
+    bool BusRead(uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer);
+    bool BusRead(int link, uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer);
+    // n bytes of a device from offset: one random read on the printer port,
+    // 16-byte chunk requests over the bridge (up to 256 bytes).
+    bool DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint8_t> destination);
+    // A write left open (no STOP on the printer port, the raw write request
+    // on the bridge), then after waitMs a read of readLength bytes at the
+    // message's slave and sub-address. The bridge's reply carries one byte
+    // more, so reply must hold readLength + 1.
+    void WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply);
+    // One ISP program page: on the printer port the record [slave, data
+    // port, data...] as one write; over the bridge its flash-page request
+    // (bridgeSlave, bridgeSubAddress, the page's address, the record).
+    bool PageWrite(int link, uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
+                   std::span<const uint8_t> record);
+    // Bytes into one scaler register (its data port), through the bridge
+    // whatever the link: the register set once, then the bytes in blocks;
+    // blockSent after each block. False when a block did not go out (the
+    // rest is not sent).
+    bool StreamToRegister(uint8_t reg, std::span<const uint8_t> bytes, int blockSize, uint32_t pointerWaitMs,
+                          const std::function<void(int blocksSent)>& blockSent);
+
+    // ---- MCU frames (the serial link's protocol). A FrameSession holds the
+    // serial port open for its frames (every frame op outside one finds the
+    // port closed and sends nothing). The write frame carries a flag byte
+    // that the MCU firmware reads (0x00, or 0x01 for the timing controller's
+    // control bytes); ReadFrameReply takes the reply to a read of n
+    // registers, nothing when the port is not open.
+    class FrameSession {
+    public:
+        explicit FrameSession(BoardLink& link);
+        ~FrameSession();
+        FrameSession(const FrameSession&) = delete;
+        FrameSession& operator=(const FrameSession&) = delete;
+
+    private:
+        BoardLink& link_;
+    };
+    void SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
+    void SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
+    std::optional<McuReply> ReadFrameReply(int n);
+    // A scaler register write frame and the MCU's time to carry it out.
+    void FrameRegWrite(uint8_t reg, uint8_t value);
+    // Rows of 16 registers of device from offset 0: per row the read frame,
+    // waitUnits of busy-waiting, the reply handed to takeRow. False when a
+    // reply was incomplete or the port is not open.
+    bool ReadFrameRows(uint8_t device, int rows, int waitUnits,
+                       const std::function<void(int row, const McuReply& reply)>& takeRow);
+    // How long the reply reader waits for missing reply bytes (ms).
+    void SetFrameReplyTimeout(int milliseconds);
+
+    // ---- The connection: the printer port's edge delay ("IIC Speed"), the
+    // bridge's kept connection and its I2C rate, and the one-time notice
+    // when no bridge is installed. Handlers of user actions arm the notice;
+    // the first failed open after that shows it and disarms it.
+    uint32_t EdgeDelay() const;
+    void SetEdgeDelay(uint32_t factor);
+    bool OpenBridge();
+    void CloseBridge();
+    bool BridgeOpen() const;
+    bool SendBridgeRate(uint8_t rate);
+    void ArmNotice();
+    void DisarmNotice();
+    bool NoticeArmed() const;
+    // The sequence byte the bridge's last echo-tested read carried.
+    uint8_t BridgeSequence() const;
 
 private:
-    uint8_t Slave() const { return static_cast<uint8_t>(slaveAddress_ & 0xFF); }
-    // [SlaveAddress, sub, data] through the transfer buffer with START and
-    // STOP; true when the slave acknowledged it.
-    bool WriteCommand(uint8_t sub, uint8_t data);
-    bool ReadRegisterOverPort(uint8_t reg, uint8_t& value);
-    void McuHaltRequest(uint8_t halt, int busyWaitAfter);
+    friend class FrameSession;
+
+    // The transport of a link (a CommType).
+    LinkOps& OpsFor(int link);
+    LinkOps& Ops();
     // Ends a passed check once its time is up.
     void ExpireLinkCheck() const;
 
     platform::Clock& clock_;
     Pacer& pacer_;
-
-    int commType_ = kCommIic;
-    uint32_t slaveAddress_ = 0x6A;
-    uint8_t scalerType_ = 255;
-    int32_t deviceAddress_ = 0;
-    int32_t deviceEnd_ = 0;
-    uint8_t iicBuffer_[kIicBufferSize] = {};
+    std::unique_ptr<LinkState> state_;
+    std::unique_ptr<LinkTransports> transports_;
     // The check's validity: passed, and since when the current 60 s run.
     mutable bool linkChecked_ = false;
     mutable bool checkWindowOpen_ = false;

@@ -1,6 +1,8 @@
 #include "link/LptI2cMaster.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace vex {
 
@@ -29,10 +31,18 @@ void LptI2cMaster::SdaLow() { port_.WritePort(kDataPort, kSdaLow); }
 void LptI2cMaster::SdaRelease() { port_.WritePort(kDataPort, kSdaRelease); }
 void LptI2cMaster::SclLow() { port_.WritePort(kControlPort, kSclLow); }
 void LptI2cMaster::SclHigh() { port_.WritePort(kControlPort, kSclHigh); }
-bool LptI2cMaster::SdaReadsLow() { return port_.ReadPort(kStatusPort) & 0x80; }
+bool LptI2cMaster::SdaReadsLow() {
+    const auto status = port_.ReadPort(kStatusPort);
+    if (!status) {
+        readFailed_ = true;
+        return false;
+    }
+    return (*status & 0x80) != 0;
+}
 
 int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
                                     uint64_t settlePasses, bool& lastAcked) {
+    readFailed_ = false;
     if (flags & kIicStart) {
         LptWaitEdge();
         SdaLow();
@@ -83,18 +93,18 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
     return acked;
 }
 
-int32_t LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
+bool LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
     bool lastAcked;
     WriteTransfer(n, flags, bytes, 3, 40000, lastAcked);
-    return lastAcked ? 0 : 1;
+    return lastAcked && !readFailed_;
 }
 
-int32_t LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
+bool LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
     bool lastAcked;
     int32_t acked = WriteTransfer(n, flags, bytes, 2, 80000, lastAcked);
-    return acked == (n > 0 ? n : 0) ? 1 : 0;
+    return acked == (n > 0 ? n : 0) && !readFailed_;
 }
 
 bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
@@ -118,8 +128,9 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
     return SdaReadsLow();
 }
 
-int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
+bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
     std::lock_guard lock(lock_);
+    readFailed_ = false;
     // START, from the idle bus or from the end of an acknowledge clock.
     SclLow();
     SclHigh();
@@ -127,8 +138,8 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SdaLow();
     LptWaitEdge();
     SclLow();
-    if (!SendReadAddressByte(slave & 0xFE)) return 1;
-    if (!SendReadAddressByte(subAddress)) return 1;
+    if (!SendReadAddressByte(slave & 0xFE)) return false;
+    if (!SendReadAddressByte(subAddress)) return false;
     // Repeated START.
     LptWaitEdge();
     SclLow();
@@ -138,8 +149,9 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SdaLow();
     LptWaitEdge();
     SclLow();
-    if (!SendReadAddressByte(slave | 0x01)) return 1;
+    if (!SendReadAddressByte(slave | 0x01)) return false;
 
+    std::vector<uint8_t> received(static_cast<size_t>(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
         uint8_t value = 0;
         for (int bit = 0; bit < 8; ++bit) {
@@ -152,7 +164,7 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
             LptWaitEdge();
             value = static_cast<uint8_t>((value << 1) | (one ? 1 : 0));
         }
-        buffer[i] = value;
+        received[static_cast<size_t>(i)] = value;
         LptWaitEdge();
         SclLow();
         if (i + 1 < n) SdaLow();  // the master's acknowledge
@@ -167,16 +179,20 @@ int32_t LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n,
     SclHigh();
     LptWaitEdge();
     SdaRelease();
-    return 0;
+    if (readFailed_) return false;
+    std::copy(received.begin(), received.end(), buffer);
+    return true;
 }
 
-int32_t LptI2cMaster::LptTestSda() {
+bool LptI2cMaster::LptTestSda() {
     std::lock_guard lock(lock_);
+    readFailed_ = false;
     SdaLow();
     LptWaitEdge();
     SdaRelease();
     LptWaitEdge();
-    return SdaReadsLow() ? 0 : 1;
+    const bool low = SdaReadsLow();
+    return !low && !readFailed_;
 }
 
 }  // namespace vex

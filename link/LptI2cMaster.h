@@ -1,20 +1,19 @@
 #pragma once
-// Bit-level I2C master on the printer port: SDA and SCL are port pins and
-// every edge is one port write. Only four bytes are ever written: 0x8F/0x0F
-// to the data register (SDA low/released), 0x00/0x08 to the control register
-// (SCL low/high). The status register's bit 7 is set while SDA is low.
+// Private to link/. Bit-level I2C master on the printer port: SDA and SCL
+// are port pins and every edge is one port write. Only four bytes are ever
+// written: 0x8F/0x0F to the data register (SDA low/released), 0x00/0x08 to
+// the control register (SCL low/high). The status register's bit 7 is set while SDA is low.
+// A status read that failed is never an acknowledge or a data bit: the
+// transfer it belongs to fails.
 
 #include <cstdint>
 
+#include "link/BoardLink.h"
 #include "link/BusLock.h"
 #include "link/Pacer.h"
 #include "platform/PortIo.h"
 
 namespace vex {
-
-// Transfer flags of the write operations.
-constexpr uint8_t kIicStart = 1;
-constexpr uint8_t kIicStop = 2;
 
 class LptI2cMaster {
 public:
@@ -32,25 +31,27 @@ public:
     void SetIicDelayFactor(uint32_t factor);
 
     void LptWaitEdge();
-    // Sends n bytes (the first is the slave address byte). 1 when the last
-    // byte was not acknowledged, else 0; earlier acknowledges are not looked at.
-    int32_t LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes);
-    // Same transfer; 1 when every byte was acknowledged (also for n = 0).
-    int32_t LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes);
-    // Random read of n bytes at sub-address. 0 on success; 1 when an address
-    // byte was not acknowledged: the buffer is untouched and no STOP is sent.
-    int32_t LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer);
-    // 1 when SDA reads high after being pulled low and released.
-    int32_t LptTestSda();
-    // Kept for callers of the original second port library; on Linux every
-    // port access goes through PortIo, so there is nothing to load.
-    void LptLoadInpout() {}
+    // Sends n bytes (the first is the slave address byte). True when the
+    // last byte was acknowledged and no port read failed; earlier
+    // acknowledges are not looked at.
+    bool LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes);
+    // Same transfer, with its own pacing; true when every byte was
+    // acknowledged (also for n = 0) and no port read failed.
+    bool LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes);
+    // Random read of n bytes at sub-address. False when an address byte was
+    // not acknowledged (no STOP is sent) or a port read failed: the buffer is
+    // untouched.
+    bool LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer);
+    // True when SDA reads high after being pulled low and released; false
+    // when it reads low or the read failed.
+    bool LptTestSda();
 
 private:
     void SdaLow();
     void SdaRelease();
     void SclLow();
     void SclHigh();
+    // False when the read failed; readFailed_ then tells it from a high line.
     bool SdaReadsLow();
     // Shared body of the two write operations; returns the acknowledged count
     // and stores the last byte's acknowledge.
@@ -62,6 +63,7 @@ private:
     Pacer& pacer_;
     BusLock& lock_;
     uint32_t delayFactor_ = 0;  // guarded by lock_
+    bool readFailed_ = false;   // in the current transfer; guarded by lock_
 };
 
 }  // namespace vex

@@ -65,20 +65,20 @@ void Rs232Link::ComSend(int n, const uint8_t* bytes) {
     for (int i = 0; i < n; ++i) port_->Write(bytes + i, 1);
 }
 
-std::optional<ComReply> Rs232Link::ComReadReply(int n) {
+std::optional<McuReply> Rs232Link::ComReadReply(int n) {
     std::lock_guard lock(lock_);
     if (!port_) return std::nullopt;
-    ComReply reply;
-    const int wanted = 1 + std::clamp(n, 0, ComReply::kMaxPayload);
+    McuReply reply;
+    const int wanted = 1 + std::clamp(n, 0, McuReply::kMaxPayload);
     // The caller's fixed wait may end before a slow MCU has answered; give
     // the reply a little longer, then take whatever is there.
     const int queued = port_->WaitForInput(wanted, replyTimeoutMs);
-    if (queued > ComReply::kMaxPayload) {
+    if (queued > McuReply::kMaxPayload) {
         port_->PurgeInput();
     } else {
         const int got = port_->Read(reply_, queued);
         reply_[got] = 0;
-        reply.complete = got == wanted && n >= 0 && n <= ComReply::kMaxPayload;
+        reply.complete = got == wanted && n >= 0 && n <= McuReply::kMaxPayload;
     }
     std::copy(std::begin(reply_) + 1, std::end(reply_), reply.payload.begin());
     return reply;
@@ -100,7 +100,7 @@ void Rs232Link::ComMcuRun() {
 
 void Rs232Link::ComRegWrite(uint8_t reg, uint8_t value) {
     std::lock_guard lock(lock_);
-    ComSendWrite(kScalerAddress, reg, value);
+    ComSendWrite(BoardLink::kScalerFrameAddress, reg, value);
     pacer_.BusyWait(kRegWriteDelay);
 }
 
@@ -115,7 +115,7 @@ void Rs232Link::ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t
 }
 
 bool Rs232Link::ComReadRows(uint8_t device, int rows, int waitUnits,
-                            const std::function<void(int row, const ComReply& reply)>& takeRow) {
+                            const std::function<void(int row, const McuReply& reply)>& takeRow) {
     std::lock_guard lock(lock_);
     bool complete = true;
     for (int row = 0; row < rows; ++row) {

@@ -1,5 +1,5 @@
 #pragma once
-// The RS-232 link to the board MCU: five-byte frames, one byte per write, and
+// Private to link/. The RS-232 link to the board MCU: five-byte frames, one byte per write, and
 // the reader of the MCU's reply. The port is opened and closed around each
 // operation, so a change of port or baud rate applies to the next one.
 //
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "link/BoardLink.h"
 #include "link/BusLock.h"
 #include "link/LinkHost.h"
 #include "link/Pacer.h"
@@ -21,22 +22,8 @@
 
 namespace vex {
 
-// The payload of one reply: reply bytes 1 to n as the reply buffer holds
-// them. Bytes that did not arrive keep what an earlier reply left there, as
-// the MCU's callers have always seen it; complete tells them apart.
-struct ComReply {
-    static constexpr int kMaxPayload = 50;
-    std::array<uint8_t, kMaxPayload> payload{};
-    // Exactly the reply that was asked for arrived: not short, not missing,
-    // not longer.
-    bool complete = false;
-};
-
 class Rs232Link {
 public:
-    // Maps a COM number (1 ..) to the device to open.
-    using DeviceForCom = std::function<std::string(int com)>;
-
     Rs232Link(LinkHost& host, BusLock& busLock, Pacer& pacer, DeviceForCom deviceForCom);
 
     void ComOpen();
@@ -48,7 +35,7 @@ public:
     void ComSend(int n, const uint8_t* bytes);
     // The reply to a read of n registers (n up to 50); nothing when the port
     // is not open. Waits up to replyTimeoutMs for the reply to be complete.
-    std::optional<ComReply> ComReadReply(int n);
+    std::optional<McuReply> ComReadReply(int n);
     void ComMcuStop();
     void ComMcuRun();
     void ComRegWrite(uint8_t reg, uint8_t value);
@@ -61,9 +48,7 @@ public:
     // handed to takeRow (row, payload). False when a reply was incomplete
     // or the port is not open.
     bool ComReadRows(uint8_t device, int rows, int waitUnits,
-                     const std::function<void(int row, const ComReply& reply)>& takeRow);
-
-    static constexpr uint8_t kScalerAddress = 0x74;
+                     const std::function<void(int row, const McuReply& reply)>& takeRow);
 
     static int BaudForIndex(int index);
     // How long the reply reader waits for missing reply bytes after the
@@ -76,7 +61,7 @@ private:
     Pacer& pacer_;
     DeviceForCom deviceForCom_;
     std::unique_ptr<platform::SerialPort> port_;
-    uint8_t reply_[ComReply::kMaxPayload + 1] = {};
+    uint8_t reply_[McuReply::kMaxPayload + 1] = {};
 };
 
 }  // namespace vex

@@ -1,5 +1,5 @@
 #pragma once
-// The USB bridge link: request blocks on a bulk OUT endpoint, replies on a
+// Private to link/. The USB bridge link: request blocks on a bulk OUT endpoint, replies on a
 // bulk IN endpoint, one kept connection opened by the first request, a
 // sequence byte echoed by the echo-tested reads, and the one-time notice
 // when no bridge is installed.

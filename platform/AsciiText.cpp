@@ -48,9 +48,31 @@ int HexDigitOf(char c) {
     return -1;
 }
 
-std::string HexByte(uint8_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[value >> 4], digits[value & 0x0F]};
+std::string HexText(uint64_t value, int minDigits, HexCase letters) {
+    const char* digits = letters == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 0x0F]);
+        value >>= 4;
+    } while (value != 0);
+    if (static_cast<int>(text.size()) < minDigits) text.insert(0, static_cast<size_t>(minDigits) - text.size(), '0');
+    return text;
+}
+
+std::string HexByte(uint8_t value) { return HexText(value, 2); }
+
+std::string VisibleText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x" + HexByte(byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 }  // namespace platform

@@ -27,7 +27,17 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 // character. The one hex-digit parser of the project.
 int HexDigitOf(char c);
 
+// The one hex formatter of the project: the value's hex digits, at least
+// minDigits of them with leading zeros (more when the value needs them), in
+// upper- or lower-case letters: HexText(0x3A, 4) is "003A".
+enum class HexCase { Upper, Lower };
+std::string HexText(uint64_t value, int minDigits = 1, HexCase letters = HexCase::Upper);
+
 // A byte as two upper-case hex digits ("0A"), as grids, lists and logs show it.
 std::string HexByte(uint8_t value);
+
+// The text with every control character (0x00-0x1F, 0x7F) written as \xNN,
+// for a message that quotes a file's bytes or a path.
+std::string VisibleText(std::string_view text);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <system_error>
 
@@ -150,11 +151,19 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     return true;
 }
 
-bool ReadWholeFile(const fs::path& path, std::string& out, std::string* error) {
+bool ReadWholeFile(const fs::path& path, std::string& out, std::string* error, size_t maxBytes) {
     const std::string failure = "Cannot read " + path.string() + ": ";
+    const std::string tooLarge = failure + "larger than " + std::to_string(maxBytes) + " bytes";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetError(error, failure + ErrnoText(errno));
+        return false;
+    }
+    // A regular file too large is refused before a byte is read.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        SetError(error, tooLarge);
         return false;
     }
     std::string bytes;
@@ -169,6 +178,11 @@ bool ReadWholeFile(const fs::path& path, std::string& out, std::string* error) {
             return false;
         }
         if (got == 0) break;
+        if (static_cast<size_t>(got) > maxBytes - bytes.size()) {
+            ::close(fd);
+            SetError(error, tooLarge);
+            return false;
+        }
         bytes.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);

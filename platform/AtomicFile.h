@@ -3,6 +3,8 @@
 // file in the same folder, are flushed to disk, and then renamed over the
 // target. A reader sees the old file or the new one, never a half-written one.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,8 +18,11 @@ namespace platform {
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error);
 
-// Reads the whole file as bytes. On failure `out` is left as it was.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error);
+// Reads the whole file as bytes. On failure `out` is left as it was. A file
+// larger than maxBytes is refused ("larger than N bytes"), a regular one
+// before anything is read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error,
+                   size_t maxBytes = SIZE_MAX);
 
 // For read-modify-write: a missing file reads as empty; any other failure
 // (no permission, a folder in the way) is an error, so the caller does not

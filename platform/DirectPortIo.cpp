@@ -2,9 +2,9 @@
 // granted the three registers at base with ioperm, which needs root.
 
 #include "platform/PortIo.h"
+#include "platform/AsciiText.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -20,10 +20,7 @@ namespace {
 constexpr int kRegisterCount = 3;
 
 std::string RangeText(uint16_t base) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%X-0x%X", static_cast<unsigned>(base),
-                  static_cast<unsigned>(base) + kRegisterCount - 1);
-    return text;
+    return "0x" + HexText(base) + "-0x" + HexText(static_cast<unsigned>(base) + kRegisterCount - 1);
 }
 
 #ifdef BENCHDESK_HAS_PORT_INSTRUCTIONS
@@ -39,7 +36,10 @@ public:
     void WritePort(uint16_t port, uint8_t value) override {
         if (Granted(port)) ::outb(value, port);
     }
-    uint8_t ReadPort(uint16_t port) override { return Granted(port) ? ::inb(port) : 0xFF; }
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
+        if (!Granted(port)) return std::nullopt;
+        return ::inb(port);
+    }
 
 private:
     bool Granted(uint16_t port) const { return port >= base_ && port - base_ < kRegisterCount; }

@@ -1,6 +1,7 @@
 #pragma once
-// The USB marker file in the system folder. drvprep creates it once the USB
-// bridge's access rules are installed; its absence makes drvprep install
+// The USB marker file in the system folder. drvprep creates it once its USB
+// steps (the bridge's access rule, when a bridge is named; the firmware
+// files; the device replay) have succeeded; its absence makes drvprep run
 // them. vexbench's "Reinstall USB Drivers" deletes it.
 
 namespace platform {

@@ -4,7 +4,6 @@
 // would hide a wrong name or a missing permission. Without a name the
 // default device is used when it exists, else direct I/O instructions.
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "platform/HardwareSettings.h"
 #include "platform/PortIo.h"
+#include "platform/AsciiText.h"
 
 namespace platform {
 
@@ -45,13 +45,12 @@ std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesys
 
 PortIoOpen OpenPortIoAt(uint32_t address, const std::filesystem::path& parportFolder) {
     if (address == 0x378) return OpenHardwarePortIo(0x378);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(address));
-    if (address > 0xFFFD) return {nullptr, std::string("No parallel port at ") + hex};
+    const std::string hex = "0x" + HexText(address);
+    if (address > 0xFFFD) return {nullptr, "No parallel port at " + hex};
     const auto base = static_cast<uint16_t>(address);
     if (const auto device = ParportDeviceAtBase(address, parportFolder)) return OpenPpdevPortIo(*device, base);
     if (address == 0x278 || address == 0x3BC) return OpenDirectPortIo(base);
-    return {nullptr, std::string("No parallel port at ") + hex + ": no ppdev device has that base address"};
+    return {nullptr, "No parallel port at " + hex + ": no ppdev device has that base address"};
 }
 
 }  // namespace platform

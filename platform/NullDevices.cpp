@@ -21,7 +21,7 @@ public:
 
 void NullPortIo::WritePort(uint16_t /*port*/, uint8_t /*value*/) {}
 
-uint8_t NullPortIo::ReadPort(uint16_t /*port*/) { return 0x00; }
+std::optional<uint8_t> NullPortIo::ReadPort(uint16_t /*port*/) { return 0x00; }
 
 std::unique_ptr<UsbBridgeDevice> NullUsbBridgeLibrary::CreateDevice() {
     return std::make_unique<NullUsbBridgeDevice>();

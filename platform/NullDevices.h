@@ -16,7 +16,7 @@ namespace platform {
 class NullPortIo final : public PortIo {
 public:
     void WritePort(uint16_t port, uint8_t value) override;
-    uint8_t ReadPort(uint16_t port) override;
+    std::optional<uint8_t> ReadPort(uint16_t port) override;
 };
 
 // A USB side without a bridge: its devices count none, never open, list no

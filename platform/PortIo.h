@@ -15,7 +15,10 @@ class PortIo {
 public:
     virtual ~PortIo() = default;
     virtual void WritePort(uint16_t port, uint8_t value) = 0;
-    virtual uint8_t ReadPort(uint16_t port) = 0;
+    // The register's value, or nothing when the read failed (the device is
+    // gone, the request was refused, the address is none of the port's): a
+    // failed read is never a level on a line.
+    virtual std::optional<uint8_t> ReadPort(uint16_t port) = 0;
 };
 
 // Result of opening a backend: either a port or a message naming what failed.
@@ -25,7 +28,8 @@ struct PortIoOpen {
 };
 
 // ppdev: claims the device and maps base, base+1, base+2 to its data, status
-// and control registers. Other addresses read 0xFF and ignore writes.
+// and control registers. Reads of other addresses fail; writes to them go
+// nowhere.
 PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base);
 
 // ioperm/inb/outb on the three registers at base (root, x86 only).

@@ -34,16 +34,17 @@ public:
         }
     }
 
-    uint8_t ReadPort(uint16_t port) override {
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
         unsigned long request = 0;
         switch (Offset(port)) {
             case 0: request = PPRDATA; break;
             case 1: request = PPRSTATUS; break;
             case 2: request = PPRCONTROL; break;
-            default: return 0xFF;  // nothing answers: the bus floats high
+            default: return std::nullopt;  // not a register of this port
         }
-        unsigned char byte = 0xFF;
-        if (::ioctl(fd_, request, &byte) != 0) return 0xFF;
+        unsigned char byte = 0;
+        // A refused request (the device unplugged, the port taken) is no value.
+        if (::ioctl(fd_, request, &byte) != 0) return std::nullopt;
         return byte;
     }
 

@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
+// A byte as two lower-case hex digits, as the file writes escapes and binary data.
+std::string LowerHexByte(uint8_t byte) { return HexText(byte, 2, HexCase::Lower); }
 
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
@@ -22,9 +23,7 @@ std::string Quoted(std::string_view text) {
             case '\t': out += "\\t"; break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\x";
-                    out += kHexDigits[byte >> 4];
-                    out += kHexDigits[byte & 0xF];
+                    out += "\\x" + LowerHexByte(byte);
                 } else {
                     out += c;
                 }
@@ -125,17 +124,14 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line) {
 
 std::string FormatData(const RegistryData& data) {
     if (const auto* dword = std::get_if<uint32_t>(&data)) {
-        std::string out = "dword:";
-        for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(*dword >> shift) & 0xF];
-        return out;
+        return "dword:" + HexText(*dword, 8, HexCase::Lower);
     }
     if (const auto* text = std::get_if<std::string>(&data)) return "string:" + Quoted(*text);
     std::string out = "binary:";
     const auto& bytes = std::get<std::vector<uint8_t>>(data);
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0) out += ',';
-        out += kHexDigits[bytes[i] >> 4];
-        out += kHexDigits[bytes[i] & 0xF];
+        out += LowerHexByte(bytes[i]);
     }
     return out;
 }

@@ -3,9 +3,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
-#include <iostream>
 #include <utility>
 
 #include "platform/AsciiText.h"
@@ -26,9 +24,11 @@
 #include "ui/Keys.h"
 #include "ui/Label.h"
 #include "ui/Lamp.h"
+#include "ui/LongestTexts.h"
 #include "ui/MenuBar.h"
 #include "ui/RadioButton.h"
 #include "ui/StatusBar.h"
+#include "ui/Text.h"
 #include "ui/Timer.h"
 #include "ui/VerticalScrollBar.h"
 #include "ui/WaitCursor.h"
@@ -43,11 +43,7 @@ constexpr int kWeekMax = 53;
 constexpr int kYearMin = 1990;
 constexpr int kYearMax = 1990 + 255;
 
-std::string Hex(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%X", value & 0xFF);
-    return text;
-}
+std::string Hex(int value) { return platform::HexText(static_cast<uint32_t>(value & 0xFF)); }
 
 ui::Edit* NewBox(QWidget* parent, int left, int top, int width, int maxLength = 0) {
     auto* box = new ui::Edit(parent);
@@ -150,54 +146,87 @@ ui::MenuItem* DDcTool::Item(const std::string& caption) const {
 
 void DDcTool::BuildControls() {
     const int top = menuBar->BarHeight() + 4;
-    SetClientSize(579, top + 544);
-    // The grid: 8 rows of 16 cells.
-    for (int c = 0; c < 16; ++c) ui::NewLabel(this, platform::HexByte(c), 30 + 19 * c, top + 4);
-    for (int r = 0; r < 8; ++r) ui::NewLabel(this, platform::HexByte(r), 6, top + 26 + 26 * r);
+    // The grid: 8 rows of 16 cells, each as wide as two hex digits need.
     for (int i = 0; i < 128; ++i) {
         auto* cell = new KeyUpEdit(this);
-        cell->SetBounds(26 + 19 * (i % 16), top + 22 + 26 * (i / 16), 17, 25);
+        cell->SetBounds(0, 0, 17, 25);
         cell->SetMaxLength(2);
         cell->setAlignment(Qt::AlignCenter);
         cell->SetEnabled(false);
+        ui::SetLongestTexts(*cell, ui::HexByteTexts());
+        cell->setAccessibleName(ui::ToQString("Cell " + platform::HexByte(i)));
         cell->OnKeyUp = [this, i](int key) { Text8_KeyUp(i, key); };
         Text8[static_cast<size_t>(i)] = cell;
     }
+    const int cellWidth = Text8[0]->width();
+    const int step = cellWidth + 2;
+    constexpr int kGridLeft = 26;
+    for (int i = 0; i < 128; ++i) Text8[static_cast<size_t>(i)]->move(kGridLeft + step * (i % 16), top + 22 + 26 * (i / 16));
+    for (int c = 0; c < 16; ++c) {
+        ui::Label* heading = ui::NewLabel(this, platform::HexByte(c), 0, top + 4);
+        heading->move(kGridLeft + step * c + (cellWidth - heading->width()) / 2, top + 4);
+    }
+    for (int r = 0; r < 8; ++r) ui::NewLabel(this, platform::HexByte(r), 6, top + 26 + 26 * r);
+    const int infoLeft = kGridLeft + 16 * step + 8;
 
-    auto* info = ui::NewGroupBox(this, "DDC Basic Info", 336, top, 236, 300);
+    auto* info = ui::NewGroupBox(this, "DDC Basic Info", infoLeft, top, 236, 300);
     int y = 20;
+    ui::Label* label = nullptr;
     auto row = [&](const char* caption) {
-        ui::NewLabel(info, caption, 8, y + 3);
+        label = ui::NewLabel(info, caption, 8, y + 3);
         const int at = y;
         y += 26;
         return at;
     };
+    // Each box holds the longest text the window shows in it.
+    auto box = [&](int at, int width, int maxLength, const std::vector<std::string>& longest) {
+        ui::Edit* edit = NewBox(info, 100, at, width, maxLength);
+        ui::SetLongestTexts(*edit, longest);
+        label->setBuddy(edit);
+        return edit;
+    };
     int at = row("Mfg Week");
-    Text2 = NewBox(info, 100, at, 40, 2);
+    Text2 = box(at, 40, 2, {"53"});
     Text2->SetText("1");
     VScroll1 = new ui::VerticalScrollBar(info);
     VScroll1->SetBounds(142, at, 14, 22);
+    VScroll1->setAccessibleName("Mfg Week up down");
     at = row("Mfg Year");
-    Text4 = NewBox(info, 100, at, 40, 4);
+    Text4 = box(at, 40, 4, {std::to_string(kYearMax)});
     Text4->SetText("2004");
     VScroll2 = new ui::VerticalScrollBar(info);
     VScroll2->SetBounds(142, at, 14, 22);
+    VScroll2->setAccessibleName("Mfg Year up down");
     for (auto* bar : {VScroll1, VScroll2}) {
         bar->SetMax(32767);
         bar->SetEnabled(false);
     }
     VScroll1->OnChange = [this] { VScroll1_Change(); };
     VScroll2->OnChange = [this] { VScroll2_Change(); };
-    Manufacturer_name = NewBox(info, 100, row("Mfg Name"), 128);
-    Text7 = NewBox(info, 100, row("Mfg SN"), 128, 9);
+    Manufacturer_name = box(row("Mfg Name"), 128, 0, {"WWW"});
+    Text7 = box(row("Mfg SN"), 128, 9, {"999999999"});
     at = row("Auto increase by degrees");
     Check1 = ui::NewCheckBox(info, "", 200, at, 20);
     Check1->SetEnabled(false);
-    Input_Tpye = NewBox(info, 100, row("Input Type"), 128);
-    Timing_Detail = NewBox(info, 100, row("Detail Timing"), 128);
-    Serial_Number = NewBox(info, 100, row("Serial number"), 128);
-    Monitor_Name = NewBox(info, 100, row("Monitor Name"), 128);
-    DDCTYPE = NewBox(info, 100, row("DDC Type"), 128);
+    label->setBuddy(Check1);
+    // A descriptor's text has 13 characters at most.
+    const std::string descriptor(13, 'W');
+    Input_Tpye = box(row("Input Type"), 128, 0, {"Analog Signal", "Digit Signal"});
+    Timing_Detail = box(row("Detail Timing"), 128, 0, {"4095x4095@240Hz  655.35MHz"});
+    Serial_Number = box(row("Serial number"), 128, 0, {descriptor});
+    Monitor_Name = box(row("Monitor Name"), 128, 0, {descriptor});
+    DDCTYPE = box(row("DDC Type"), 128, 0, {kKind128, kKind256});
+    // The text boxes in one column as wide as the widest of them.
+    const std::initializer_list<ui::Edit*> column = {Manufacturer_name, Text7,         Input_Tpye, Timing_Detail,
+                                                     Serial_Number,     Monitor_Name, DDCTYPE};
+    int columnWidth = 0;
+    for (ui::Edit* edit : column) columnWidth = std::max(columnWidth, edit->width());
+    for (ui::Edit* edit : column) edit->resize(columnWidth, edit->height());
+    int infoWidth = 236;
+    for (const QWidget* child : info->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        infoWidth = std::max(infoWidth, child->geometry().right() + 9);
+    info->resize(infoWidth, info->height());
+    SetClientSize(info->geometry().right() + 8, top + 544);
 
     const int low = top + 240;
     Frame1 = ui::NewGroupBox(this, "Memory Type", 6, low, 150, 50);
@@ -227,12 +256,16 @@ void DDcTool::BuildControls() {
     int yy = low + 58;
     Combo1 = ui::NewComboBox(this, {"Description#1", "Description#2", "Description#3", "Description#4"}, 6, yy, 150);
     Combo1->SetEnabled(false);
-    ui::NewLabel(this, "Scan Code", 166, yy + 3);
+    Combo1->setAccessibleName("Scan Code descriptor");
+    ui::Label* scanCode = ui::NewLabel(this, "Scan Code", 166, yy + 3);
     Text1 = NewBox(this, 236, yy, 140);
+    ui::SetLongestTexts(*Text1, {std::string(15, 'W')});  // a scanned code of 15 characters
+    scanCode->setBuddy(Text1);
     yy += 28;
-    ui::NewLabel(this, "Input ScanCode", 6, yy + 3);
+    ui::Label* inputScanCode = ui::NewLabel(this, "Input ScanCode", 6, yy + 3);
     ZPRID = new KeyUpEdit(this);
     ZPRID->SetBounds(110, yy, 150, 22);
+    inputScanCode->setBuddy(ZPRID);
     ZPRID->SetMaxLength(15);
     ZPRID->OnKeyUp = [this](int key) { ZPRID_KeyUp(key); };
     Check2 = ui::NewCheckBox(this, "Quillmark Process", 270, yy, 140);
@@ -245,30 +278,35 @@ void DDcTool::BuildControls() {
                                "Powerup To Check EDID Delay"};
     ui::Edit** boxes4[] = {&Text5, &Text6, &Text3};
     for (int k = 0; k < 3; ++k) {
-        ui::NewLabel(frame4, captions4[k], 8, 20 + 24 * k);
+        ui::Label* caption = ui::NewLabel(frame4, captions4[k], 8, 20 + 24 * k);
         *boxes4[k] = NewBox(frame4, 220, 18 + 24 * k, 60);
+        caption->setBuddy(*boxes4[k]);
         ui::NewLabel(frame4, "(ms)", 286, 20 + 24 * k);
     }
     auto* frame5 = ui::NewGroupBox(this, "Not Quillmark Process", 6, yy + 100, 330, 48);
-    ui::NewLabel(frame5, "Write Finish To Check EDID Delay", 8, 20);
+    ui::Label* caption5 = ui::NewLabel(frame5, "Write Finish To Check EDID Delay", 8, 20);
     Text9 = NewBox(frame5, 220, 18, 60);
+    caption5->setBuddy(Text9);
     ui::NewLabel(frame5, "(ms)", 286, 20);
+    for (ui::Edit* delay : {Text5, Text6, Text3, Text9}) ui::SetLongestTexts(*delay, {"-32768"});
 
-    ui::NewLabel(this, "Operate Status", 380, low + 100);
+    // Under the basic information: the lamp and the write button.
+    const int operate = info->geometry().bottom() + 12;
+    ui::NewLabel(this, "Operate Status", infoLeft + 8, operate);
     Shape1 = new ui::Lamp(this);
-    Shape1->SetBounds(380, low + 120, 73, 73);
+    Shape1->SetBounds(infoLeft + 8, operate + 20, 73, 73);
     Shape1->SetFillColor(DdcReadWrite::kLampBlue);
-    Command1 = ui::NewButton(this, "Write Ddc", 470, low + 140, 96, 32);
+    Command1 = ui::NewButton(this, "Write Ddc", infoLeft + 100, operate + 40, 96, 32);
     Command1->OnClick = [this] { Command1_Click(); };
 
     StatusBar1 = new ui::StatusBar(this);
     StatusBar1->SetPanels({120, 0});
-    StatusBar1->setGeometry(0, top + 520, 579, 24);
+    StatusBar1->setGeometry(0, top + 520, width(), 24);
 }
 
 void DDcTool::Form_Load() {
     auto& ddc = program_.Ddc;
-    Open_DdcPar_File(ddc, program_.SettingsFile("Ddc.par"), std::cerr);
+    Open_DdcPar_File(ddc, program_.SettingsFile("Ddc.par"), program_.Warnings());
     if (MSComm1->IsOpen()) MSComm1->Close();
     const auto& p = ddc.Params;
     Combo1->SetItemIndex(p.DdcTypeIndex);

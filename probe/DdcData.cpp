@@ -2,7 +2,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
 
 #include "edid/codec/EdidChecksum.h"
 #include "edid/codec/EdidFields.h"
@@ -63,11 +62,7 @@ std::string Utf8ToCp1252(const std::string& text) {
     return out;
 }
 
-std::string UpperHex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
+std::string UpperHex(int value) { return platform::HexText(static_cast<uint32_t>(value)); }
 
 // Round to the nearest whole number, halves to even.
 int64_t RoundHalfEven(double value) {

@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FieldStream.h"
 #include "probe/DdcData.h"
+#include "probe/port/IicPort.h"
 
 namespace probe {
 
@@ -178,7 +179,7 @@ void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, std::ostr
     }
     if (!read) {
         ddc.Params = DdcParams{};
-        Save_DdcPar_File(ddc, file);
+        Save_DdcPar_File(ddc, file, warnings);
         return;
     }
     const DdcParams defaults;
@@ -191,8 +192,8 @@ void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, std::ostr
     ddc.Params = params;
 }
 
-bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file) {
-    return platform::WriteFileAtomically(file, DdcParText(ddc.Params), nullptr);
+bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file, std::ostream& warnings) {
+    return SaveSettingsFile(file, DdcParText(ddc.Params), warnings);
 }
 
 }  // namespace probe

@@ -43,6 +43,7 @@ std::string DdcParText(const DdcParams& params);
 // set gives the defaults, written back. A value outside what its control
 // takes gets its default, with a line on `warnings`.
 void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, std::ostream& warnings);
-bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file);
+// A file that cannot be written is one line on warnings; false then.
+bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file, std::ostream& warnings);
 
 }  // namespace probe

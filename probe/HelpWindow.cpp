@@ -1,6 +1,5 @@
 #include "probe/HelpWindow.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,13 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 
 namespace probe {
 
 namespace {
 
-std::string UpperHex(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
+std::string UpperHex(int32_t value) { return platform::HexText(static_cast<uint32_t>(value)); }
 
 }  // namespace
 
@@ -38,13 +34,18 @@ Form2::Form2(ProbeProgram& program) : ui::Form(program.Dialogs()), program_(prog
     Label6 = ui::NewLabel(this, "Software Init Ver:", 16, 80);
     Label7 = ui::NewLabel(this, "ISP Board:", 16, 108);
     Combo1 = ui::NewComboBox(this, {}, 110, 104, 200);
+    Label7->setBuddy(Combo1);
     PortAddress = ui::NewLabel(this, "PortAddress:", 16, 140);
     Text3 = new KeyUpEdit(this);
     Text3->SetBounds(110, 136, 80, 22);
+    PortAddress->setBuddy(Text3);
     Label8 = ui::NewLabel(this, "Iic Speed: ", 16, 172);
     IicSpeed = ui::NewLabel(this, "", 110, 172);
+    ui::SetLongestTexts(*IicSpeed, {std::to_string(kMaxIicSpeed)});
     Command1 = ui::NewButton(this, "<", 150, 168, 30);
     Command2 = ui::NewButton(this, ">", 190, 168, 30);
+    Command1->setAccessibleName("Iic Speed down");
+    Command2->setAccessibleName("Iic Speed up");
     CancelButton = ui::NewButton(this, "Close", 120, 210, 90);
 
     Combo1->OnClick = [this] { Combo1_Click(); };
@@ -60,6 +61,8 @@ void Form2::Form_Load() {
     Label2->SetCaption("Version " + version_);
     Label3->SetCaption(std::string("Date : ") + kVersionDate);
     Label6->SetCaption("Software Init Ver:" + program_.Items.InitVersion);
+    // The texts are the version's and the settings file's: each label holds its own.
+    for (ui::Label* label : {Label2, Label3, Label6}) label->adjustSize();
     std::vector<std::string> names;
     for (int i = 0; i < program_.Port.IspBoardCount; ++i) names.push_back(program_.Port.IspBoardTable[static_cast<size_t>(i)].name);
     Combo1->SetItems(names);
@@ -84,7 +87,7 @@ void Form2::StepSpeed(ui::Button* button, int step) {
     if (speed >= 0 && speed <= kMaxIicSpeed) timing.IicSpeed = static_cast<int16_t>(speed);
     IicSpeed->SetCaption(std::to_string(timing.IicSpeed));
     timing.CalibrateDelay();
-    Save_Speed_File(timing, program_.SettingsFile("Speed.par"));
+    Save_Speed_File(timing, program_.SettingsFile("Speed.par"), program_.Warnings());
     button->SetEnabled(true);
 }
 

@@ -15,6 +15,7 @@ uint8_t PLQ830Iic2::BitsToByte() const { return master_.BitsToByte(); }
 uint16_t PLQ830Iic2::IicReadDirect(uint8_t slave, int count) {
     if (!master_.CountFits(count)) return 1;
     IicPort& port = master_.Port();
+    const uint32_t failedBefore = port.FailedReads();
     Iic& timing = master_.Timing();
     master_.Start();
     timing.Delay();
@@ -24,9 +25,7 @@ uint16_t PLQ830Iic2::IicReadDirect(uint8_t slave, int count) {
     master_.SendByte(slave | 0x01);
     master_.AckClock();  // the answer is not looked at
     timing.LongDelay101();
-    master_.ReceiveBytes(count);
-    master_.StopAfterRead();
-    return 0;
+    return master_.ReceiveAndStop(count, failedBefore) ? 0 : 1;
 }
 
 }  // namespace probe

@@ -15,8 +15,9 @@ public:
     explicit PLQ830Iic2(Iic2& master) : master_(master) {}
 
     uint16_t IicWrite(int count, int flags);
-    // Always 0 once the count fits the buffer; 1 without any port access
-    // when it does not.
+    // 0 once the count fits the buffer (the address's acknowledge is not
+    // looked at); 1 without any port access when it does not, and 1 with
+    // the read buffer as it was when a port read failed.
     uint16_t IicReadDirect(uint8_t slave, int count);
     static bool TestBit(int value, int n);
     uint8_t BitsToByte() const;

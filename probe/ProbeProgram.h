@@ -74,6 +74,8 @@ public:
     bool CheckBoxFocus = false;
 
     ui::Dialogs& Dialogs() const { return services_.dialogs; }
+    // Standard error in use: what the program cannot do without stopping.
+    std::ostream& Warnings() const { return services_.warnings; }
     std::filesystem::path SettingsFile(const char* name) const { return services_.settingsFolder / name; }
     void YieldToWindows() const;
 

@@ -12,8 +12,10 @@
 #include "ui/GroupBox.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/MenuBar.h"
 #include "ui/StatusBar.h"
+#include "ui/Text.h"
 #include "ui/TypingLimitEdit.h"
 
 namespace probe {
@@ -93,20 +95,25 @@ void RegisterDebugWindow::BuildControls() {
     Frame2 = ui::NewGroupBox(this, "", 266, top, 470, 52);
     Label1 = ui::NewLabel(Frame2, "Debug Item:", 10, 22);
     Combo1 = ui::NewComboBox(Frame2, {}, 100, 18, 240);
+    Label1->setBuddy(Combo1);
     Combo1->OnClick = [this] { Combo1_Click(); };
 
     Frame5 = ui::NewGroupBox(this, "Debug Single", 8, top + 60, 250, 300);
     Frame4 = ui::NewGroupBox(Frame5, "", 8, 20, 234, 44);
     Label2 = ui::NewLabel(Frame4, "Sub Addr(HEX):", 10, 16);
     Text1 = NewBox(Frame4, "00", 2, 130, 12, 48);
+    Label2->setBuddy(Text1);
     Text1->OnKeyPress = [this](char& key) { Text1_KeyPress(key); };
 
     Frame3 = ui::NewGroupBox(Frame5, "DATA", 8, 74, 234, 150);
     Label3 = ui::NewLabel(Frame3, "(DEC)", 10, 30);
     Text2 = NewBox(Frame3, "0", 3, 70, 26, 60);
+    ui::SetLongestTexts(*Text2, {"255"});
     Label4 = ui::NewLabel(Frame3, "(HEX)", 10, 64);
     Text3 = NewBox(Frame3, "0", 2, 70, 60, 60);
     Label5 = ui::NewLabel(Frame3, "(BIN)", 10, 102);
+    Label3->setBuddy(Text2);
+    Label4->setBuddy(Text3);
     Text2->OnKeyPress = [this](char& key) { Text2_KeyPress(key); };
     Text3->OnKeyPress = [this](char& key) { Text3_KeyPress(key); };
     Text2->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { Text2_KeyDown(key); };
@@ -118,17 +125,22 @@ void RegisterDebugWindow::BuildControls() {
     for (int b = 0; b < 8; ++b) {
         auto* box = new ui::FocusCheckBox(Frame3);
         box->SetBounds(60 + (7 - b) * 20, 100, 18, 20);  // bit 7 leftmost
+        box->setAccessibleName(ui::ToQString("(BIN) bit " + std::to_string(b)));
         box->OnGotFocus = [this] { Check1_GotFocus(); };
         box->OnClick = [this] { Check1_Click(); };
         Check1[static_cast<size_t>(b)] = box;
     }
     btRead[0] = ui::NewButton(Frame5, "Read", 16, 250, 96);
     btWrite[0] = ui::NewButton(Frame5, "Write", 136, 250, 96);
+    btRead[0]->setAccessibleName("Read Debug Single");
+    btWrite[0]->setAccessibleName("Write Debug Single");
 
     Frame6 = ui::NewGroupBox(this, "Debug All", 266, top + 60, 470, 420);
     BuildGrid();
     btRead[1] = ui::NewButton(Frame6, "Read", 110, 378, 96);
     btWrite[1] = ui::NewButton(Frame6, "Write", 270, 378, 96);
+    btRead[1]->setAccessibleName("Read Debug All");
+    btWrite[1]->setAccessibleName("Write Debug All");
     for (int i = 0; i < 2; ++i) {
         btRead[static_cast<size_t>(i)]->OnClick = [this, i] { btRead_Click(i); };
         btWrite[static_cast<size_t>(i)]->OnClick = [this, i] { btWrite_Click(i); };
@@ -152,6 +164,8 @@ void RegisterDebugWindow::BuildGrid() {
     for (int k = 0; k < kCells; ++k) {
         auto* cell = NewBox(Frame6, "", 2, kGridLeft + (k % 16) * kColumnStep, kGridTop + (k / 16) * kRowStep,
                             kCellWidth, kCellHeight);
+        cell->setAccessibleName(ui::ToQString("Debug All register " + ValueTransfer::ValueToHex(k)));
+        ui::SetLongestTexts(*cell, ui::HexByteTexts());
         cell->OnKeyDown = [this, k](int& key, Qt::KeyboardModifiers) { Text8_KeyDown(k, key); };
         cell->OnLostFocus = [this, k] { Text8_LostFocus(k); };
         Text8[static_cast<size_t>(k)] = cell;

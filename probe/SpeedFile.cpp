@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/AtomicFile.h"
 #include "platform/FieldStream.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
 
 namespace probe {
 
-void Open_Speed_File(Iic& iic, const std::filesystem::path& file) {
+void Open_Speed_File(Iic& iic, const std::filesystem::path& file, std::ostream& warnings) {
     auto stream = platform::FieldStream::Open(file);
     bool read = stream && !stream->AtEnd();
     int16_t speed = iic.IicSpeed;
@@ -25,11 +24,11 @@ void Open_Speed_File(Iic& iic, const std::filesystem::path& file) {
         return;
     }
     iic.IicSpeed = kDefaultIicSpeed;
-    Save_Speed_File(iic, file);
+    Save_Speed_File(iic, file, warnings);
 }
 
-void Save_Speed_File(const Iic& iic, const std::filesystem::path& file) {
-    platform::WriteFileAtomically(file, OneValueFileText(iic.IicSpeed), nullptr);
+void Save_Speed_File(const Iic& iic, const std::filesystem::path& file, std::ostream& warnings) {
+    SaveSettingsFile(file, OneValueFileText(iic.IicSpeed), warnings);
 }
 
 }  // namespace probe

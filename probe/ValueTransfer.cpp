@@ -1,7 +1,6 @@
 #include "probe/ValueTransfer.h"
 
 #include <climits>
-#include <cstdio>
 
 #include "platform/AsciiText.h"
 
@@ -28,11 +27,7 @@ std::string ValueTransfer::ValueToHex(int value) {
     return value < 16 ? "0" + hex : hex;
 }
 
-std::string PlainHex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
+std::string PlainHex(int value) { return platform::HexText(static_cast<uint32_t>(value)); }
 
 int HexValueOfText(std::string_view text) { return LeadingValue(text, 16); }
 

@@ -31,7 +31,9 @@ void CDrvprepApp::CheckComponents() {
     FileTime installed = 0;
     const bool toInstallRead = probe_.GetLastWriteTime(paths_.firmwareStampToInstall, toInstall);
     const bool installedRead = probe_.GetLastWriteTime(paths_.installedFirmwareStamp, installed);
-    g_bNeedFw = !installedRead || (toInstallRead && toInstall > installed);
+    // With no stamp to install there is no firmware to bring up to date.
+    const bool anythingToInstall = toInstallRead || probe_.Exists(paths_.firmwareStampToInstall);
+    g_bNeedFw = anythingToInstall && (!installedRead || (toInstallRead && toInstall > installed));
 }
 
 }  // namespace setup

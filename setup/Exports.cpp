@@ -15,10 +15,11 @@ bool IsUsbStable(SetupActions& actions, const std::function<int()>& countBridges
 
 bool ReInstall(SetupActions& actions, const SetupPaths& paths) {
     actions.RemoveDevices();
-    RunSetupBatAndMark(actions, paths);
+    bool usbDone = Succeeded(actions.RunSetupBat());
     actions.RefreshOemInfs();
-    actions.ReenumerateDevices();
+    usbDone = Succeeded(actions.ReenumerateDevices()) && usbDone;
     actions.WaitNoPendingInstallEvents(kInstallWaitMs);
+    if (usbDone) MakeUsbMarker(paths);
     return true;
 }
 

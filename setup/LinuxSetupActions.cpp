@@ -1,19 +1,15 @@
 #include "setup/LinuxSetupActions.h"
 
-#include <cstdio>
 #include <iostream>
 
 #include "platform/StartProgram.h"
+#include "platform/AsciiText.h"
 
 namespace setup {
 
 namespace {
 
-std::string HexId(uint16_t id) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(id));
-    return text;
-}
+std::string HexId(uint16_t id) { return platform::HexText(id, 4, platform::HexCase::Lower); }
 
 std::string Joined(const std::vector<std::string>& words) {
     std::string line;
@@ -74,18 +70,30 @@ std::optional<int> LinuxSetupActions::RunPort95() { return RunHelper({"port"}); 
 std::optional<int> LinuxSetupActions::RunSetupBat() {
     if (!bridge_) {
         Report("usb step skipped: hardware.ini names no [USB] Bridge");
-        return std::nullopt;
+        return 0;
     }
     return RunHelper({"usb", HexId(bridge_->first), HexId(bridge_->second)});
 }
 
-std::optional<int> LinuxSetupActions::RunFirmwareBat() { return RunHelper({"firmware"}); }
+std::optional<int> LinuxSetupActions::RunFirmwareBat() {
+    // An install that ships no firmware has nothing to copy; asking for the
+    // password for it at every start would only fail again.
+    const std::filesystem::path folder = paths_.firmwareStampToInstall.parent_path();
+    const auto present = [this](const std::filesystem::path& path) {
+        return services_.owner && services_.owner(path).has_value();
+    };
+    if (!present(paths_.firmwareStampToInstall) && !present(folder / "firmware")) {
+        Report("firmware step skipped: no brivane.spt and no firmware folder in " + folder.string());
+        return 0;
+    }
+    return RunHelper({"firmware"});
+}
 
 void LinuxSetupActions::RemoveDevices() {}
 
 bool LinuxSetupActions::RefreshOemInfs() { return false; }
 
-void LinuxSetupActions::ReenumerateDevices() { RunHelper({"reenumerate"}); }
+std::optional<int> LinuxSetupActions::ReenumerateDevices() { return RunHelper({"reenumerate"}); }
 
 void LinuxSetupActions::WaitNoPendingInstallEvents(uint32_t ms) {
     const std::vector<std::string> arguments{"settle", "--timeout=" + std::to_string(ms / 1000)};

@@ -45,7 +45,8 @@ using UsbId = std::pair<uint16_t, uint16_t>;
 
 class LinuxSetupActions final : public SetupActions {
 public:
-    // bridge: hardware.ini's [USB] Bridge; without one the usb step is skipped.
+    // bridge: hardware.ini's [USB] Bridge; without one the usb step is skipped
+    // and counts as done (there is no rule to write).
     LinuxSetupActions(SetupPaths paths, std::optional<UsbId> bridge, SystemServices services);
 
     std::optional<int> RunPort95() override;
@@ -53,7 +54,7 @@ public:
     std::optional<int> RunFirmwareBat() override;
     void RemoveDevices() override;
     bool RefreshOemInfs() override;
-    void ReenumerateDevices() override;
+    std::optional<int> ReenumerateDevices() override;
     void WaitNoPendingInstallEvents(uint32_t ms) override;
     void LaunchMain() override;
 

@@ -8,8 +8,7 @@
 
 namespace setup {
 
-bool RunSetupBatAndMark(SetupActions& actions, const SetupPaths& paths) {
-    if (actions.RunSetupBat() != 0) return false;
+bool MakeUsbMarker(const SetupPaths& paths) {
     std::string error;
     if (!platform::WriteFileAtomically(paths.usbMarker, {}, &error)) {
         std::fprintf(stderr, "drvprep: %s\n", error.c_str());

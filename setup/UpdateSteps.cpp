@@ -12,16 +12,18 @@ void UpdateThreadProc(const CDrvprepApp& app, UpdateTarget& target) {
     if (app.g_bNeedUsbDrv || app.g_bNeedFw) {
         actions.RemoveDevices();
         target.SetBar(40);
-        RunSetupBatAndMark(actions, app.Paths());
+        bool usbDone = Succeeded(actions.RunSetupBat());
         target.SetBar(50);
         actions.RefreshOemInfs();
-        if (app.m_bReInstall) actions.RunFirmwareBat();
+        if (app.m_bReInstall) usbDone = Succeeded(actions.RunFirmwareBat()) && usbDone;
         target.SetBar(60);
-        actions.RunFirmwareBat();
+        usbDone = Succeeded(actions.RunFirmwareBat()) && usbDone;
         target.SetBar(70);
-        actions.ReenumerateDevices();
+        usbDone = Succeeded(actions.ReenumerateDevices()) && usbDone;
         target.SetBar(80);
         actions.WaitNoPendingInstallEvents(kInstallWaitMs);
+        // Without the marker the next start would run every USB step again.
+        if (usbDone) MakeUsbMarker(app.Paths());
     }
     target.SetBar(100);
     if (app.m_bReInstall || app.g_bNeedFw) target.ShowReplugMessage();

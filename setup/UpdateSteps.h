@@ -19,7 +19,8 @@ public:
 inline constexpr char kReplugMessage[] = "Please re-plug in the usb device";
 
 // Runs the needed steps, the re-plug message when due, starts vexbench and
-// ends the dialog. Every result is ignored: a failed step never stops the run.
+// ends the dialog. A failed step never stops the run; the USB marker is made
+// only when every USB step succeeded.
 void UpdateThreadProc(const CDrvprepApp& app, UpdateTarget& target);
 
 }  // namespace setup

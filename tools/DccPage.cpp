@@ -1,5 +1,7 @@
 #include "tools/DccPage.h"
 
+#include <algorithm>
+
 #include <array>
 #include <iterator>
 #include <mutex>
@@ -39,11 +41,18 @@ bool HasDccPages(uint8_t scalerType) {
 
 DccPage::DccPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
     Grid_6605H_Page0 = ui::NewRegisterGrid(&sheet, 8, 8);
-    const int right = Grid_6605H_Page0->x() + Grid_6605H_Page0->width() + 16;
-    DCC_PAGE_SELECT = ui::NewComboBox(&sheet, {}, right, 8, 380);
+    // Under the grid, the page list as wide as its longest page name (beside
+    // the grid it reached past the window), READ and WRITE after it.
+    const int below = Grid_6605H_Page0->y() + Grid_6605H_Page0->height() + 12;
+    DCC_PAGE_SELECT = ui::NewComboBox(&sheet, {}, 8, below, 380);
     DCC_PAGE_SELECT->setPlaceholderText("DCC_PAGE_SELECT");
-    Button1 = ui::NewButton(&sheet, "READ", right, 44, 75);
-    Button2 = ui::NewButton(&sheet, "WRITE", right + 90, 44, 75);
+    DCC_PAGE_SELECT->setAccessibleName("DCC page");
+    for (const DccPageItem& item : kPageItems) DCC_PAGE_SELECT->AddItem(item.text);
+    DCC_PAGE_SELECT->resize(std::max(380, DCC_PAGE_SELECT->sizeHint().width()), DCC_PAGE_SELECT->height());
+    DCC_PAGE_SELECT->Clear();
+    const int right = DCC_PAGE_SELECT->x() + DCC_PAGE_SELECT->width() + 16;
+    Button1 = ui::NewButton(&sheet, "READ", right, below - 1, 75);
+    Button2 = ui::NewButton(&sheet, "WRITE", right + 90, below - 1, 75);
     Button1->OnClick = [this] { Button1Click(); };
     Button2->OnClick = [this] { Button2Click(); };
 }
@@ -83,8 +92,7 @@ void DccPage::SelectPage(uint8_t bits) {
 }
 
 void DccPage::Button1Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
     // Room for whole 16-byte bridge reads.
     std::array<uint8_t, kGridBytes> bytes{};
@@ -101,8 +109,7 @@ void DccPage::Button1Click() {
 }
 
 void DccPage::Button2Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
     BoardLink& link = app_.link;
     std::lock_guard lock(link.BusMutex());

@@ -19,10 +19,13 @@ void Dress(Widget& widget, int pointSize, ui::BgrColor color) {
     if (pointSize > 0) font.setPointSize(pointSize);
     font.setBold(true);
     widget.setFont(font);
+    // The colour of an enabled control: a disabled one keeps the style's
+    // disabled colour, so it looks disabled.
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::ButtonText, ui::ToQColor(color));
-    palette.setColor(QPalette::WindowText, ui::ToQColor(color));
-    palette.setColor(QPalette::Text, ui::ToQColor(color));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+            palette.setColor(group, role, ui::ToQColor(color));
+    }
     widget.setPalette(palette);
 }
 
@@ -46,11 +49,13 @@ DebugMessagePage::DebugMessagePage(VexContext& app, ui::TabSheet& sheet)
     ComboBox2 = ui::NewComboBox(&sheet, {"100", "200", "500", "1000", "10000", "100000"}, 148, 40, 80);
     ComboBox2->SetEditable(true);
     ComboBox2->SetItemIndex(1);
+    ComboBox2->setAccessibleName("Auto clear items count");
     CheckBox2 = ui::NewCheckBox(&sheet, "Auto stop  minutes", 236, 42, 156);
     CheckBox2->SetChecked(true);
     ComboBox3 = ui::NewComboBox(&sheet, {"0.5", "1", "2", "5", "10", "20", "50", "100", "200"}, 394, 40, 70);
     ComboBox3->SetEditable(true);
     ComboBox3->SetItemIndex(0);
+    ComboBox3->setAccessibleName("Auto stop minutes");
     unsignedcheck = ui::NewCheckBox(&sheet, "Unsigned data for value", 470, 42, 190);
     CheckGridLine = ui::NewCheckBox(&sheet, "Grid Line", 662, 42, 90);
     chkbAutoStart = ui::NewCheckBox(&sheet, "Auto Start After ISP", 576, 11, 170);
@@ -60,7 +65,8 @@ DebugMessagePage::DebugMessagePage(VexContext& app, ui::TabSheet& sheet)
     for (ui::ComboBox* combo : {ComboBox2, ComboBox3}) Dress(*combo, 0, ui::color::Fuchsia);
 
     DebugGrid = new ui::StringGrid(&sheet);
-    DebugGrid->setGeometry(8, 72, 790, 520);
+    // The grid scrolls: it ends above the bottom of the page.
+    DebugGrid->setGeometry(8, 72, 790, 454);
     DebugGrid->SetColCount(5);
     DebugGrid->SetRowCount(5);
     DebugGrid->SetFixedCols(0);
@@ -133,7 +139,7 @@ void DebugMessagePage::Apply(const DebugMonitor::Event& event) {
 }
 
 void DebugMessagePage::MonitorStartClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     // Never two workers: a monitor that still runs is left to run.
     if (!monitor_->ReadyToStart()) return;
     SetRunningButtons();
@@ -149,12 +155,12 @@ void DebugMessagePage::MonitorStopClick() {
 }
 
 void DebugMessagePage::pauseClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     monitor_->Pause();
 }
 
 void DebugMessagePage::RunFWClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     PublishOptions();
     monitor_->RunFirmware();
     Find->SetEnabled(false);

@@ -82,7 +82,7 @@ std::string DebugMessagePage::LogText(int filter) const {
 }
 
 void DebugMessagePage::SaveClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     if (DebugGrid->RowCount() < 2 + kSpareRows) return;
     int filter = 1;
     ui::FileDialogOptions options;

@@ -6,10 +6,9 @@
 #include <array>
 #include <cassert>
 #include <charconv>
-#include <cstdio>
 
 #include "context/VexContext.h"
-#include "link/LptI2cMaster.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -148,7 +147,7 @@ uint8_t DebugMonitor::Exchange(uint8_t command, bool read, uint32_t pauseMs) {
     std::lock_guard bus(app_.link.BusMutex());
     const auto slave = static_cast<uint8_t>(app_.link.SlaveAddress() & 0xFF);
     const std::array<uint8_t, 3> message{slave, command, 0x00};
-    app_.link.BusWrite(3, kIicStart, message);
+    app_.link.BusWrite(message, kIicStart);
     if (!read) return 0;
     if (pauseMs > 0) app_.services.clock.Sleep(pauseMs);
     std::array<uint8_t, 16> answer{};
@@ -245,7 +244,7 @@ void DebugMonitor::PollPhase() {
             bench.MonitorRun = 0;
             bench.PauseRequest = 0;
             bench.PauseReached = 0;
-            app_.link.usb.ArmNotice();
+            app_.link.ArmNotice();
             app_.services.clock.Sleep(kStopSettleMs);
             StopSequence();
         }
@@ -292,9 +291,7 @@ void DebugMonitor::FetchOnce() {
                 if (length_ >= 4 && taken_ < length_ - 4) {
                     text_ += TextCharacter(b);
                 } else {
-                    char hex[4];
-                    std::snprintf(hex, sizeof hex, "%02X ", b);
-                    hexText_ += hex;
+                    hexText_ += platform::HexByte(b) + " ";
                     value_ = value_ << 8 | b;
                 }
                 xor_ ^= b;
@@ -353,7 +350,7 @@ void DebugMonitor::Stop() {
     bench.PauseRequest = 0;
     bench.PauseReached = 0;
     WakeHold();
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     app_.services.clock.Sleep(kStopSettleMs);
     JoinWorker();
     DeliverEvents();

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "link/HexText.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -21,10 +22,7 @@ const std::array<std::array<uint8_t, 4>, 24>& DitherPermutations() {
     return permutations;
 }
 
-std::string HexDigitText(int value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return std::string(1, kDigits[static_cast<unsigned>(value) % 16]);
-}
+std::string HexDigitText(int value) { return platform::HexText(static_cast<unsigned>(value) % 16); }
 
 std::string DitherSeqByteText(int e0, int e1, int e2, int e3) {
     return "0x" + ByteToHexPair(static_cast<uint8_t>(e0 + 4 * e1 + 16 * e2 + 64 * e3)) + ",";

@@ -10,6 +10,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -32,8 +33,9 @@ constexpr const char* kSequenceStart[] = {
 };
 
 ui::Memo* NewMemo(QWidget* parent, const std::string& caption, int left, int top) {
-    ui::NewLabel(parent, caption, left, top);
+    ui::Label* label = ui::NewLabel(parent, caption, left, top);
     auto* memo = new ui::Memo(parent);
+    label->setBuddy(memo);
     memo->SetWordWrap(false);
     memo->SetBounds(left, top + 18, 330, 66);
     return memo;
@@ -106,7 +108,10 @@ void DitherPage::BuildControls(ui::TabSheet& sheet) {
             for (int k = 0; k < 4; ++k) {
                 const std::string name =
                     "ed_Dither_Table_" + std::to_string(c) + "_" + std::to_string(r) + "_" + std::to_string(k);
-                ed_Dither_Table[c * 16 + r * 4 + k] = NewEntry(&sheet, name, left + 16 + k * 34, 184 + r * 24, 30);
+                ui::Edit* entry = NewEntry(&sheet, name, left + 16 + k * 34, 184 + r * 24, 30);
+                entry->setAccessibleName(QString("Dither Table %1 row %2 column %3").arg(kColours[c]).arg(r + 1).arg(k + 1));
+                ui::SetLongestTexts(*entry, {"15"});
+                ed_Dither_Table[c * 16 + r * 4 + k] = entry;
             }
         }
     }
@@ -116,7 +121,10 @@ void DitherPage::BuildControls(ui::TabSheet& sheet) {
         ui::NewLabel(&sheet, kColours[c], 8, top);
         for (int i = 0; i < 32; ++i) {
             const std::string name = "ed_Dither_Sequence_" + std::to_string(c) + "_" + std::to_string(i);
-            ed_Dither_Sequence[c * 32 + i] = NewEntry(&sheet, name, 24 + i * 28, top, 26);
+            ui::Edit* entry = NewEntry(&sheet, name, 24 + i * 28, top, 26);
+            entry->setAccessibleName(QString("Dither Sequence %1 entry %2").arg(kColours[c]).arg(i + 1));
+            ui::SetLongestTexts(*entry, {"3"});
+            ed_Dither_Sequence[c * 32 + i] = entry;
         }
     }
 
@@ -207,7 +215,7 @@ uint8_t DitherPage::ReadRegister(uint8_t reg) {
 }
 
 void DitherPage::Btn_ToICClick() {
-    app_.link.usb.ArmNotice();
+    if (!app_.StartBusAction()) return;
     Btn_ToIC->SetEnabled(false);
     DitherTable table{};
     DitherSequence sequence{};
@@ -224,8 +232,8 @@ void DitherPage::Btn_ToICClick() {
     ProgBar_Dither->SetPosition(0);
     ProgBar_Dither->SetVisible(true);
 
-    app_.link.McuStop(app_.link.CommType());
-    app_.DetectScalerType();
+    app_.link.McuStop();
+    app_.models.Detect();
     WriteTables(sequenceBytes, tableBytes);
 
     ProgBar_Dither->SetPosition(ProgBar_Dither->Max());

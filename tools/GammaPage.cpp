@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "ui/Conversions.h"
 #include "ui/ControlBuilders.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -50,6 +51,7 @@ GammaPage::GammaPage(VexContext& app, ui::TabSheet& sheet) : app_(app) {
 void GammaPage::BuildControls(ui::TabSheet& sheet) {
     GTTypeCombox = ui::NewComboBox(&sheet, {"NewGammaTable", "OldGammaTable"}, 8, 8, 140);
     GTTypeCombox->SetItemIndex(1);
+    GTTypeCombox->setAccessibleName("Gamma Type");
     GT_Grid = new ui::StringGrid(&sheet);
     GT_Grid->SetColCount(4);
     GT_Grid->SetRowCount(kLevels + 1);
@@ -58,7 +60,10 @@ void GammaPage::BuildControls(ui::TabSheet& sheet) {
     GT_Grid->SetEditing(true);
     // The grid offers no context menu.
     GT_Grid->setContextMenuPolicy(Qt::PreventContextMenu);
-    GT_Grid->SetBounds(8, 40, 4 * 49 + 24, 480);
+    // Grid and memo end above the page's bottom; both scroll.
+    constexpr int kListHeight = 426;
+    GT_Grid->SetBounds(8, 40, 4 * 49 + 24, kListHeight);
+    ui::SetLongestTexts(*GT_Grid, {std::to_string(kGammaMaxValue)});
     for (int level = 0; level < kLevels; ++level) GT_Grid->SetCells(0, level + 1, std::to_string(level));
     GT_Grid->SetCells(1, 0, "R");
     GT_Grid->SetCells(2, 0, "G");
@@ -68,6 +73,7 @@ void GammaPage::BuildControls(ui::TabSheet& sheet) {
     Btn_GTSave = ui::NewButton(&sheet, "Save", tools, GT_Grid->y(), 75);
     Btn_GTLoad = ui::NewButton(&sheet, "Load", tools, GT_Grid->y() + 30, 75);
     Btn_GTClear = ui::NewButton(&sheet, "Clear", tools, GT_Grid->y() + 60, 75);
+    Btn_GTClear->setAccessibleName("Clear gamma table");
     BtnGT2FW = NewArrowButton(&sheet, ui::Picture::ArrowRight, "Gamma table to firmware code", tools + 18, 220);
     BtnFW2GT = NewArrowButton(&sheet, ui::Picture::ArrowLeft, "Firmware code to gamma table", tools + 18, 264);
 
@@ -75,10 +81,8 @@ void GammaPage::BuildControls(ui::TabSheet& sheet) {
     MemoFW = new ui::Memo(&sheet);
     MemoFW->SetWordWrap(false);
     MemoFW->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoFW->SetBounds(memoLeft, GT_Grid->y(), 380, 480);
-    ProBar_WriteGT = new ui::ProgressBar(&sheet);
-    ProBar_WriteGT->SetBounds(memoLeft, GT_Grid->y() + 488, 380, 18);
-    ProBar_WriteGT->SetVisible(false);
+    MemoFW->SetBounds(memoLeft, GT_Grid->y(), 380, kListHeight);
+    MemoFW->setAccessibleName("Firmware code");
 
     const int right = memoLeft + 396;
     RGBRadioGroup = new ui::RadioGroup(&sheet);
@@ -90,6 +94,10 @@ void GammaPage::BuildControls(ui::TabSheet& sheet) {
     Btn_WriteIC = ui::NewButton(&sheet, "Write To IC", right, GT_Grid->y() + 98, 120);
     Btn_Enable = ui::NewButton(&sheet, "Enable Gamma", right, GT_Grid->y() + 128, 120);
     Btn_Disable = ui::NewButton(&sheet, "Disable Gamma", right, GT_Grid->y() + 158, 120);
+    Btn_MemoClear->setAccessibleName("Clear firmware code");
+    ProBar_WriteGT = new ui::ProgressBar(&sheet);
+    ProBar_WriteGT->SetBounds(right, GT_Grid->y() + 192, 200, 18);
+    ProBar_WriteGT->SetVisible(false);
 }
 
 void GammaPage::LoadGammaType() {
@@ -213,13 +221,13 @@ void GammaPage::Btn_MemoClearClick() {
 }
 
 void GammaPage::Btn_WriteICClick() {
+    if (!app_.StartBusAction()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
     ProBar_WriteGT->SetPosition(0);
     ProBar_WriteGT->SetVisible(true);
     Btn_WriteIC->SetEnabled(false);
     // The check's result does not stop the write.
-    link.McuStopAndCheck(link.CommType());
+    link.McuStopAndCheck();
 
     const int count = GammaByteCount(Type());
     const GammaChannelRange channels = GammaChannelsOf(Channel());
@@ -243,10 +251,10 @@ void GammaPage::Btn_WriteICClick() {
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
+    if (!app_.StartBusAction()) return;
     BoardLink& link = app_.link;
-    link.usb.ArmNotice();
     std::lock_guard lock(link.BusMutex());
-    link.McuStop(link.CommType());
+    link.McuStop();
     link.pacer().BusyWait(kSwitchWait);
     std::array<uint8_t, 16> value{};
     link.RegRead(kGammaControl, 1, true, value);

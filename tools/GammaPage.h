@@ -76,7 +76,7 @@ public:
 
 private:
     void BuildControls(ui::TabSheet& sheet);
-    // "Gamma Type" as the list's item; a value that cannot be read leaves
+    // The stored gamma type as the list's item; a value that cannot be read leaves
     // no type chosen.
     void LoadGammaType();
     int Channel() const { return RGBRadioGroup->ItemIndex(); }

@@ -1,8 +1,14 @@
 #include "tools/HdcpKeys.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <system_error>
@@ -25,11 +31,6 @@ void WipeText(std::string& text) {
     volatile char* p = text.data();
     for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
     text.clear();
-}
-
-void WipeBytes(uint8_t* bytes, size_t n) {
-    volatile uint8_t* p = bytes;
-    for (size_t i = 0; i < n; ++i) p[i] = 0;
 }
 
 // The low byte of a hex number with an optional 0x prefix; nothing for a
@@ -60,23 +61,7 @@ std::string HdcpLowerName(std::string name) {
     return name;
 }
 
-void HdcpKeyData::Wipe() {
-    WipeBytes(HdcpKeyBytes.data(), HdcpKeyBytes.size());
-    WipeBytes(HdcpKeyValues.data(), HdcpKeyValues.size());
-}
-
-uint32_t HdcpKeyData::Sum() const {
-    uint32_t sum = 0;
-    for (uint8_t b : HdcpKeyBytes) sum += b;
-    for (uint8_t b : HdcpKeyValues) sum += b;
-    return sum;
-}
-
-std::string HdcpChecksumText(uint32_t sum) {
-    char text[5];
-    std::snprintf(text, sizeof text, "%02X%02X", (sum >> 8) & 0xFF, sum & 0xFF);
-    return text;
-}
+std::string HdcpChecksumText(uint32_t sum) { return platform::HexText(sum & 0xFFFF, 4); }
 
 std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::path& folder, const std::string& name) {
     namespace fs = std::filesystem;
@@ -178,14 +163,43 @@ std::optional<std::string> HdcpNextKeyName(const std::string& name) {
     return HdcpLowerName(std::string(kKeyWord) + next + name.substr(kKeyWordLength + kNumberLength));
 }
 
-bool HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line) {
-    std::FILE* file = std::fopen((folder / kHdcpRecordFile).c_str(), "ab");
-    if (!file) return false;
-    const int written = std::fprintf(file, "%s\t%s\t%s\t%s\t%s\n", line.fileName.c_str(), line.checksum.c_str(),
-                                     line.date.c_str(), line.time.c_str(), line.ok ? "OK" : "NG");
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written > 0 && flushed && closed;
+HdcpRecordAppend HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line) {
+    const std::filesystem::path path = folder / kHdcpRecordFile;
+    const std::string text = line.fileName + "\t" + line.checksum + "\t" + line.date + "\t" + line.time + "\t" +
+                             (line.ok ? "OK" : "NG") + "\n";
+    bool created = false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = fd >= 0;
+    }
+    struct stat before {};
+    if (fd < 0 || ::fstat(fd, &before) != 0) {
+        const int code = errno;
+        if (fd >= 0) ::close(fd);
+        if (created) ::unlink(path.c_str());
+        return {HdcpRecordAppend::Unchanged, std::strerror(code)};
+    }
+    int failure = 0;
+    for (size_t done = 0; done < text.size() && failure == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failure = n < 0 ? errno : EIO;
+        else done += static_cast<size_t>(n);
+    }
+    // The record is the only trace of a consumed key: it must be on disk.
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (failure == 0) {
+        if (::close(fd) == 0) return {};
+        failure = errno;
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    // Cut the part of the line that went in back off, so the next line does
+    // not join it.
+    bool restored = fd >= 0 && ::ftruncate(fd, before.st_size) == 0;
+    if (fd >= 0) ::close(fd);
+    if (restored && created) restored = ::unlink(path.c_str()) == 0;
+    return {restored ? HdcpRecordAppend::Unchanged : HdcpRecordAppend::Torn, std::strerror(failure)};
 }
 
 }  // namespace vex

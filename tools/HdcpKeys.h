@@ -1,5 +1,5 @@
 #pragma once
-// HDCP key files: the key data of the loaded file, reading a key file, the
+// HDCP key files: reading a key file into the key data, the
 // search for the first loadable one, the name of the next one, and the
 // "KeyRecord.txt" line of every write. Keys are secrets: no key or value
 // byte goes into a message, a log line or a file other than the EEPROM, and
@@ -12,32 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "device/HdcpKeyData.h"
+
 namespace vex {
-
-struct HdcpKeyData {
-    static constexpr int kKeyBytes = 336;  // 42 blocks of 8
-    static constexpr int kValueBytes = 40;  // 5 blocks of 8
-    static constexpr int kBlockSize = 8;
-    static constexpr int kKeyBlocks = kKeyBytes / kBlockSize;
-    static constexpr int kValueBlocks = kValueBytes / kBlockSize;
-
-    HdcpKeyData() = default;
-    HdcpKeyData(const HdcpKeyData&) = delete;
-    HdcpKeyData& operator=(const HdcpKeyData&) = delete;
-    ~HdcpKeyData() { Wipe(); }
-
-    std::array<uint8_t, kKeyBytes> HdcpKeyBytes{};
-    std::array<uint8_t, kValueBytes> HdcpKeyValues{};
-    // Sum of the loaded file's key and value bytes.
-    uint32_t HdcpKeySum = 0;
-    // The current key file's name, without its folder.
-    std::string name;
-
-    // Zeroes the key and value bytes.
-    void Wipe();
-    // The sum of all key and value bytes now held.
-    uint32_t Sum() const;
-};
 
 // The name with its ASCII letters in lower case.
 std::string HdcpLowerName(std::string name);
@@ -86,8 +63,17 @@ struct HdcpRecordLine {
 
 inline constexpr const char* kHdcpRecordFile = "KeyRecord.txt";
 
-// Appends the line to the folder's "KeyRecord.txt"; false when it could not
-// be written whole.
-bool HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line);
+// What an append did: the whole line is in the file, or the file is byte for
+// byte as before (a file the append created is gone again), or, when even
+// cutting it back failed, it ends in part of the line. reason: why the
+// append failed.
+struct HdcpRecordAppend {
+    enum Result { Appended, Unchanged, Torn } result = Appended;
+    std::string reason;
+};
+
+// Appends the line to the folder's "KeyRecord.txt", flushed to disk; a
+// write that fails part way (a full disk) is cut back off the file.
+HdcpRecordAppend HdcpAppendKeyRecord(const std::filesystem::path& folder, const HdcpRecordLine& line);
 
 }  // namespace vex

@@ -7,15 +7,19 @@
 #include <QFont>
 #include <QLayout>
 #include <QObject>
+#include <algorithm>
 #include <functional>
 #include <utility>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "context/VexContext.h"
 #include "link/HexText.h"
-#include "tools/HdcpKeyArea.h"
+#include "device/HdcpKeyArea.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -44,14 +48,23 @@ private:
     std::function<void()> onShow_;
 };
 
+// Key bytes in hex and the values' bytes in decimal: the cells hold both.
+std::vector<std::string> KeyCellTexts() {
+    std::vector<std::string> texts = ui::HexByteTexts();
+    texts.push_back("255");
+    return texts;
+}
+
 ui::StringGrid* NewKeyGrid(QWidget* parent) {
     auto* grid = new ui::StringGrid(parent);
     grid->SetColCount(kGridColumns);
     grid->SetRowCount(kGridRows);
-    grid->SetDefaultColWidth(kCellWidth);
+    ui::SetLongestTexts(*grid, KeyCellTexts());
+    const int cellWidth = std::max(kCellWidth, ui::WidthToShowAll(*grid, KeyCellTexts()));
+    grid->SetDefaultColWidth(cellWidth);
     grid->SetDefaultRowHeight(kCellHeight);
     grid->SetColWidth(0, 30);
-    grid->SetBounds(8, 40, 30 + 16 * (kCellWidth + 1) + 6, kGridRows * (kCellHeight + 1) + 4);
+    grid->SetBounds(8, 40, 30 + 16 * (cellWidth + 1) + 6, kGridRows * (kCellHeight + 1) + 4);
     return grid;
 }
 
@@ -62,6 +75,7 @@ ui::Label* NewResultLabel(QWidget* parent, int left, int top) {
     font.setBold(true);
     label->setFont(font);
     label->resize(180, 28);
+    ui::SetLongestTexts(*label, {"Writing Success", "Writing Failed !"});
     return label;
 }
 
@@ -102,11 +116,13 @@ void HdcpPage::BuildControls(ui::TabSheet& sheet) {
     btnSubHDCPWriteClear = ui::NewButton(tbsSubHDCPWrite, "Clear", 172, 8, 75);
     edtSubHDCPWriteFilePath = new ui::Edit(tbsSubHDCPWrite);
     edtSubHDCPWriteFilePath->SetBounds(256, 10, 200, 21);
+    edtSubHDCPWriteFilePath->setAccessibleName("Write key file");
     BuildSubPage(*tbsSubHDCPWrite, sgHDCPWrite);
     const int right = sgHDCPWrite->x() + sgHDCPWrite->width() + 12;
-    ui::NewLabel(tbsSubHDCPWrite, "Checksum: ", right, 48);
-    lblHDCPWriteChecksum = ui::NewLabel(tbsSubHDCPWrite, "", right + 70, 48);
+    ui::Label* writeSum = ui::NewLabel(tbsSubHDCPWrite, "Checksum: ", right, 48);
+    lblHDCPWriteChecksum = ui::NewLabel(tbsSubHDCPWrite, "", writeSum->geometry().right() + 4, 48);
     lblHDCPWriteChecksum->resize(60, 16);
+    ui::SetLongestTexts(*lblHDCPWriteChecksum, {"FFFF"});
     lblsubHDCPWriteResult = NewResultLabel(tbsSubHDCPWrite, right, 80);
 
     // Read page.
@@ -118,11 +134,17 @@ void HdcpPage::BuildControls(ui::TabSheet& sheet) {
     btnSubHDCPTestTestWrite->SetEnabled(false);
     edtSubHDCPTestFilePath = new ui::Edit(tbsSubHDCPTest);
     edtSubHDCPTestFilePath->SetBounds(90, 10, 200, 21);
+    edtSubHDCPTestFilePath->setAccessibleName("Test key file");
     BuildSubPage(*tbsSubHDCPTest, sgHDCPTest);
-    ui::NewLabel(tbsSubHDCPTest, "Checksum: ", right, 48);
-    lblHDCPTestChecksum = ui::NewLabel(tbsSubHDCPTest, "", right + 70, 48);
+    ui::Label* testSum = ui::NewLabel(tbsSubHDCPTest, "Checksum: ", right, 48);
+    lblHDCPTestChecksum = ui::NewLabel(tbsSubHDCPTest, "", testSum->geometry().right() + 4, 48);
     lblHDCPTestChecksum->resize(60, 16);
+    ui::SetLongestTexts(*lblHDCPTestChecksum, {"FFFF"});
     lblsubHDCPTestResult = NewResultLabel(tbsSubHDCPTest, right, 80);
+    // The pages hold the grid and the column beside it.
+    constexpr int kPageFrame = 8;
+    const int pagesWidth = std::max(pgcSubHDCP->width(), lblsubHDCPWriteResult->geometry().right() + 8 + kPageFrame);
+    pgcSubHDCP->resize(pagesWidth, pgcSubHDCP->height());
 
     // Common to the pages.
     const int common = pgcSubHDCP->x() + pgcSubHDCP->width() + 12;
@@ -143,10 +165,13 @@ void HdcpPage::BuildControls(ui::TabSheet& sheet) {
     edtHDCPKeyAddrLabel->setFrame(false);
     edtHDCPKeyAddrLabel->setFocusPolicy(Qt::NoFocus);
     edtHDCPKeyAddrLabel->SetBounds(common, 112, 100, 21);
-    edtHDCPKeyAddress = ui::NewHexEdit(&sheet, common + 102, 112);
+    ui::SetLongestTexts(*edtHDCPKeyAddrLabel, {edtHDCPKeyAddrLabel->Text()});
+    edtHDCPKeyAddrLabel->setAccessibleName("HDCPKey Add");
+    edtHDCPKeyAddress = ui::NewHexEdit(&sheet, edtHDCPKeyAddrLabel->geometry().right() + 3, 112);
     edtHDCPKeyAddress->SetText(HexByte(HdcpKeyAddress));
+    edtHDCPKeyAddress->setAccessibleName("HDCPKey Address 0x");
     prbHDCPProgress = new ui::ProgressBar(&sheet);
-    prbHDCPProgress->SetBounds(8, 574, 640, 18);
+    prbHDCPProgress->SetBounds(8, 574, pgcSubHDCP->width(), 18);
 }
 
 void HdcpPage::ConnectHandlers(ui::TabSheet& sheet) {

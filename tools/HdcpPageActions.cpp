@@ -8,7 +8,7 @@
 
 #include "context/VexContext.h"
 #include "link/HexText.h"
-#include "tools/HdcpKeyArea.h"
+#include "device/HdcpKeyArea.h"
 #include "tools/HdcpPage.h"
 #include "ui/Dialogs.h"
 
@@ -24,7 +24,6 @@ constexpr const char* kNoNextFile = "No HDCP KEY File Available!";
 
 HdcpKeyArea HdcpPage::KeyArea() {
     HdcpKeyArea::Setup setup;
-    setup.link = app_.link.CommType();
     setup.keyAddress = static_cast<uint8_t>(ParseHex(edtHDCPKeyAddress->Text().c_str(), 2));
     setup.speedPosition = app_.IicSpeedPosition();
     return HdcpKeyArea(app_.link, app_.services.clock, setup,
@@ -51,9 +50,14 @@ bool HdcpPage::AppendRecord(bool ok) {
     line.date = locale.toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
     line.time = locale.toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
     line.ok = ok;
-    if (HdcpAppendKeyRecord(keyFolder, line)) return true;
+    const HdcpRecordAppend append = HdcpAppendKeyRecord(keyFolder, line);
+    if (append.result == HdcpRecordAppend::Appended) return true;
+    const char* record = append.result == HdcpRecordAppend::Unchanged
+                             ? "the record is as it was"
+                             : "the record now ends in part of this line";
     app_.services.dialogs.ShowMessage("Cannot append to the key record " + (keyFolder / kHdcpRecordFile).string() +
-                                      "; the key file " + keys_->name + " is kept.");
+                                      ": " + append.reason + "; " + record + ". The key file " + keys_->name +
+                                      " is kept.");
     return false;
 }
 

@@ -1,29 +1,30 @@
 #include "tools/ManualPhaseWindow.h"
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "context/VexContext.h"
-#include "tools/PhaseSearchEngine.h"
+#include "device/OdWrites.h"
+#include "device/PhaseSearchEngine.h"
+#include "device/SdramInterface.h"
 #include "ui/Button.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
+#include "platform/AsciiText.h"
+#include "ui/Label.h"
+#include "ui/LongestTexts.h"
+#include "ui/Text.h"
 
 namespace vex {
 
 namespace {
 
-using sdram::kPageSelect;
+using namespace sdram;
 
-std::string Hex2(uint8_t value) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string Hex2(uint8_t value) { return platform::HexByte(value); }
 
 ui::Edit* NewManualField(QWidget* parent, const std::string& name, const std::string& text, int left, int top, int width) {
     auto* edit = new ui::Edit(parent);
@@ -38,35 +39,52 @@ ui::Edit* NewManualField(QWidget* parent, const std::string& name, const std::st
 TTestForm::TTestForm(VexContext& app) : ui::Form(app.services.dialogs), app_(app) {
     SetCaption("TestForm");
     SetClientSize(500, 330);
-    ui::NewLabel(this, "0xA5:SDR_CAS_LATN", 8, 12);
-    M_SDR_CAS_LATN = NewManualField(this, "M_SDR_CAS_LATN", "", 130, 10, 30);
-    Button1 = ui::NewButton(this, "+", 166, 8, 25);
-    Button2 = ui::NewButton(this, "-", 194, 8, 25);
-    ui::NewLabel(this, "0xC0:SDR_CLK_DLY", 8, 42);
-    M_SDR_CLK_DLY = NewManualField(this, "M_SDR_CLK_DLY", "", 130, 40, 30);
-    Button5 = ui::NewButton(this, "+", 166, 38, 25);
-    Button7 = ui::NewButton(this, "-", 194, 38, 25);
+    // The register fields in a column right of their longest label.
+    constexpr int kFields = 146;
+    ui::Label* casLabel = ui::NewLabel(this, "0xA5:SDR_CAS_LATN", 8, 12);
+    M_SDR_CAS_LATN = NewManualField(this, "M_SDR_CAS_LATN", "", kFields, 10, 30);
+    casLabel->setBuddy(M_SDR_CAS_LATN);
+    Button1 = ui::NewButton(this, "+", kFields + 36, 8, 25);
+    Button2 = ui::NewButton(this, "-", kFields + 64, 8, 25);
+    ui::Label* clockLabel = ui::NewLabel(this, "0xC0:SDR_CLK_DLY", 8, 42);
+    M_SDR_CLK_DLY = NewManualField(this, "M_SDR_CLK_DLY", "", kFields, 40, 30);
+    clockLabel->setBuddy(M_SDR_CLK_DLY);
+    Button5 = ui::NewButton(this, "+", kFields + 36, 38, 25);
+    Button7 = ui::NewButton(this, "-", kFields + 64, 38, 25);
     ui::NewLabel(this, "0xC1~C4:SDR_D_DLY", 8, 72);
     for (int lane = 0; lane < 4; ++lane) {
-        ui::NewLabel(this, "D" + std::to_string(lane), 130 + 36 * lane, 72);
-        M_SDR_DLY[lane] = NewManualField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", 130 + 36 * lane, 90, 30);
+        ui::Label* laneLabel = ui::NewLabel(this, "D" + std::to_string(lane), kFields + 36 * lane, 72);
+        M_SDR_DLY[lane] = NewManualField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", kFields + 36 * lane, 90, 30);
+        M_SDR_DLY[lane]->setAccessibleName(ui::ToQString("SDR_D_DLY " + laneLabel->Caption()));
     }
-    Button4 = ui::NewButton(this, "+", 276, 88, 25);
-    Button6 = ui::NewButton(this, "-", 304, 88, 25);
+    Button4 = ui::NewButton(this, "+", kFields + 146, 88, 25);
+    Button6 = ui::NewButton(this, "-", kFields + 174, 88, 25);
+    // The steppers are named by the registers they step.
+    for (auto [button, name] : {std::pair{Button1, "SDR_CAS_LATN +"}, std::pair{Button2, "SDR_CAS_LATN -"},
+                                std::pair{Button5, "SDR_CLK_DLY +"}, std::pair{Button7, "SDR_CLK_DLY -"},
+                                std::pair{Button4, "SDR_D_DLY +"}, std::pair{Button6, "SDR_D_DLY -"}})
+        button->setAccessibleName(name);
+    for (ui::Edit* field : {M_SDR_CAS_LATN, M_SDR_CLK_DLY, M_SDR_DLY[0], M_SDR_DLY[1], M_SDR_DLY[2], M_SDR_DLY[3]})
+        ui::SetLongestTexts(*field, ui::HexByteTexts());
     Button8 = ui::NewButton(this, "RTC_WR enable", 8, 124, 110);
     Button3 = ui::NewButton(this, "RTC_WR disable", 124, 124, 110);
 
     Button9 = ui::NewButton(this, "MCU access", 8, 160, 110);
-    ui::NewLabel(this, "Value", 124, 164);
+    ui::Label* valueLabel = ui::NewLabel(this, "Value", 124, 164);
     R_FIFO_Value = NewManualField(this, "R_FIFO_Value", "255", 170, 160, 40);
-    ui::NewLabel(this, "FIFO count", 216, 164);
+    valueLabel->setBuddy(R_FIFO_Value);
+    ui::Label* countLabel = ui::NewLabel(this, "FIFO count", 216, 164);
     R_FIFO_count = NewManualField(this, "R_FIFO_count", "64", 290, 160, 40);
-    ui::NewLabel(this, "bank", 8, 194);
+    countLabel->setBuddy(R_FIFO_count);
+    ui::Label* bankLabel = ui::NewLabel(this, "bank", 8, 194);
     R_SDRAM_bank = NewManualField(this, "R_SDRAM_bank", "0", 40, 190, 40);
-    ui::NewLabel(this, "row", 90, 194);
+    bankLabel->setBuddy(R_SDRAM_bank);
+    ui::Label* rowLabel = ui::NewLabel(this, "row", 90, 194);
     R_SDRAM_row = NewManualField(this, "R_SDRAM_row", "0", 120, 190, 40);
-    ui::NewLabel(this, "col", 170, 194);
+    rowLabel->setBuddy(R_SDRAM_row);
+    ui::Label* colLabel = ui::NewLabel(this, "col", 170, 194);
     R_SDRAM_col = NewManualField(this, "R_SDRAM_col", "0", 196, 190, 40);
+    colLabel->setBuddy(R_SDRAM_col);
 
     auto* od = ui::NewGroupBox(this, "OD test", 8, 222, 484, 100);
     Button10 = ui::NewButton(od, "OD + compression", 8, 20, 150);
@@ -110,17 +128,17 @@ void TTestForm::ApplyTiming() {
 void TTestForm::LoadTiming() {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 4);
-    M_SDR_CAS_LATN->SetText(Hex2(Read(0xA5)));
-    M_SDR_CLK_DLY->SetText(Hex2(Read(0xC0)));
-    for (int lane = 0; lane < 4; ++lane) M_SDR_DLY[lane]->SetText(Hex2(Read(static_cast<uint8_t>(0xC1 + lane))));
+    Write(kPageSelect, kTimingPage);
+    M_SDR_CAS_LATN->SetText(Hex2(Read(kMemType)));
+    M_SDR_CLK_DLY->SetText(Hex2(Read(kClockDelay)));
+    for (int lane = 0; lane < 4; ++lane) M_SDR_DLY[lane]->SetText(Hex2(Read(static_cast<uint8_t>(kDataDelay0 + lane))));
 }
 
 void TTestForm::Step(std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta) {
     if (app_.Yielding()) return;
     {
         std::lock_guard lock(app_.link.BusMutex());
-        Write(kPageSelect, 4);
+        Write(kPageSelect, kTimingPage);
         for (const auto& [reg, field] : registers) {
             const auto value = static_cast<uint8_t>(Read(reg) + delta);
             Write(reg, value);
@@ -130,23 +148,27 @@ void TTestForm::Step(std::initializer_list<std::pair<uint8_t, ui::Edit*>> regist
     ApplyTiming();
 }
 
-void TTestForm::Button1Click() { Step({{0xA5, M_SDR_CAS_LATN}}, +1); }
-void TTestForm::Button2Click() { Step({{0xA5, M_SDR_CAS_LATN}}, -1); }
-void TTestForm::Button5Click() { Step({{0xC0, M_SDR_CLK_DLY}}, +1); }
-void TTestForm::Button7Click() { Step({{0xC0, M_SDR_CLK_DLY}}, -1); }
+void TTestForm::Button1Click() { Step({{kMemType, M_SDR_CAS_LATN}}, +1); }
+void TTestForm::Button2Click() { Step({{kMemType, M_SDR_CAS_LATN}}, -1); }
+void TTestForm::Button5Click() { Step({{kClockDelay, M_SDR_CLK_DLY}}, +1); }
+void TTestForm::Button7Click() { Step({{kClockDelay, M_SDR_CLK_DLY}}, -1); }
 void TTestForm::Button4Click() {
-    Step({{0xC1, M_SDR_DLY[0]}, {0xC2, M_SDR_DLY[1]}, {0xC3, M_SDR_DLY[2]}, {0xC4, M_SDR_DLY[3]}}, +1);
+    Step({{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
+          {kDataDelay0 + 3, M_SDR_DLY[3]}},
+         +1);
 }
 void TTestForm::Button6Click() {
-    Step({{0xC1, M_SDR_DLY[0]}, {0xC2, M_SDR_DLY[1]}, {0xC3, M_SDR_DLY[2]}, {0xC4, M_SDR_DLY[3]}}, -1);
+    Step({{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
+          {kDataDelay0 + 3, M_SDR_DLY[3]}},
+         -1);
 }
 
 void TTestForm::WriteRtc(uint8_t value) {
     if (app_.Yielding()) return;
     {
         std::lock_guard lock(app_.link.BusMutex());
-        Write(kPageSelect, 4);
-        Write(0xB1, value);
+        Write(kPageSelect, kTimingPage);
+        Write(kRtcWrite, value);
     }
     ApplyTiming();
 }
@@ -172,21 +194,21 @@ void TTestForm::Button9Click() {
         return;
     }
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 4);
+    Write(kPageSelect, kTimingPage);
     for (int b = 0; b < 32; ++b) {
-        Write(0xBB, static_cast<uint8_t>(b));
-        Write(0xBC, static_cast<uint8_t>(value));
-        Write(0xBB, 0x00);
+        Write(kPortIndex, static_cast<uint8_t>(b));
+        Write(kPortData, static_cast<uint8_t>(value));
+        Write(kPortIndex, 0x00);
     }
     // Columns step by 4; a bank's end carries the column's place within a
     // group of four into the next bank, bank 1's end into the next row.
     for (int written = 0; written < count && row < 2048; ++written) {
-        Write(0xB8, static_cast<uint8_t>(row >> 6));
-        Write(0xB9, static_cast<uint8_t>(row * 4 + bank));
-        Write(0xBA, static_cast<uint8_t>(column));
-        Write(0xBB, 0x00);
-        Write(0xBB, 0x80);
-        Write(0xBB, 0x00);
+        Write(kAddressHigh, static_cast<uint8_t>(row >> 6));
+        Write(kAddressLow, static_cast<uint8_t>(row * 4 + bank));
+        Write(kAddressColumn, static_cast<uint8_t>(column));
+        Write(kPortIndex, 0x00);
+        Write(kPortIndex, kPortWrite);
+        Write(kPortIndex, 0x00);
         column += 4;
         if (column >= 256) {
             column -= 256;
@@ -201,8 +223,8 @@ void TTestForm::Button9Click() {
 void TTestForm::SetPage3Mode(uint8_t value) {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 3);
-    Write(0xA1, value);
+    Write(kPageSelect, kBufferPage);
+    Write(kBufferMode, value);
 }
 
 void TTestForm::Button10Click() { SetPage3Mode(0xD8); }
@@ -213,7 +235,7 @@ void TTestForm::Button15Click() { SetPage3Mode(0x00); }
 void TTestForm::Button13Click() {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 3);
+    Write(kPageSelect, kBufferPage);
     Write(0xA4, 0x80);
     Write(0xA7, 0x03);
     Write(0xA8, 0x48);
@@ -228,10 +250,10 @@ void TTestForm::Button14Click() {
     for (int i = 0; i <= 32; ++i) {
         for (int j = 0; j <= 32; ++j) {
             if (i == 32 && j == 32) break;
-            Write(kPageSelect, 3);
-            Write(0xAE, static_cast<uint8_t>(i + 0x80));
-            Write(0xAF, static_cast<uint8_t>(j + 0xC0));
-            Write(0xB0, 0x3F);
+            Write(kPageSelect, kOdPage);
+            Write(kOdRowRegister, static_cast<uint8_t>(i + 0x80));
+            Write(kOdColumnRegister, static_cast<uint8_t>(j + 0xC0));
+            Write(kOdValuePort, 0x3F);
         }
     }
 }
@@ -239,11 +261,11 @@ void TTestForm::Button14Click() {
 void TTestForm::Button16Click() {
     if (app_.Yielding()) return;
     std::lock_guard lock(app_.link.BusMutex());
-    Write(kPageSelect, 3);
-    const uint8_t mode = Read(0xA1);
-    const uint8_t control = Read(0xA2);
-    Write(0xA1, static_cast<uint8_t>(mode | 0x20));
-    Write(0xA2, static_cast<uint8_t>(control | 0x10));
+    Write(kPageSelect, kBufferPage);
+    const uint8_t mode = Read(kBufferMode);
+    const uint8_t control = Read(kVivaflowControl);
+    Write(kBufferMode, static_cast<uint8_t>(mode | 0x20));
+    Write(kVivaflowControl, static_cast<uint8_t>(control | 0x10));
 }
 
 }  // namespace vex

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "context/SettingNames.h"
 #include "context/VexContext.h"
 #include "platform/AtomicFile.h"
 #include "tools/DefaultPaths.h"
@@ -16,6 +17,8 @@
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/Label.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
@@ -53,7 +56,8 @@ void OdPage::BuildControls(ui::TabSheet& sheet) {
     const int levelWidth = QFontMetrics(levelFont).horizontalAdvance("255") + 2 * headerMargin + 2;
     ODGrid->SetDefaultColWidth(std::max(kOdColWidth, levelWidth));
     ODGrid->SetDefaultRowHeight(18);
-    ODGrid->SetBounds(8, 8, 760, 540);
+    // The grid leaves room under it for the colour bands and their limits.
+    ODGrid->SetBounds(8, 8, 760, 510);
     ODGrid->SetEditing(true);
     ODGrid->OnGetEditText = [this](int col, int row) { ODGridGetEditText(col, row); };
     ODGrid->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { ODGridKeyDown(key); };
@@ -76,23 +80,28 @@ void OdPage::BuildControls(ui::TabSheet& sheet) {
     ExportToDecFile = ui::NewButton(&sheet, "ExportToFile (.dec)", kRight, 88, kRightWidth);
     ExportToDecFile->OnClick = [this] { ExportToDecFileClick(); };
 
-    ui::NewLabel(&sheet, "adjust od ratio", kRight, 120);
+    ui::Label* ratioLabel = ui::NewLabel(&sheet, "adjust od ratio", kRight, 120);
     ODEnlargeRatio = new ui::Edit(&sheet);
     ODEnlargeRatio->SetBounds(kRight, 138, 56, 22);
+    ratioLabel->setBuddy(ODEnlargeRatio);
     ODEnlargeRatio->SetText("100");
     ui::NewLabel(&sheet, "%", kRight + 60, 142);
     OK = ui::NewButton(&sheet, "OK", kRight + 80, 136, 56);
+    OK->setAccessibleName("OK adjust od ratio");
     OK->OnClick = [this] { OKClick(); };
 
     RangeAdj = ui::NewGroupBox(&sheet, "Range-Adj", kRight, 168, kRightWidth, 80);
-    ui::NewLabel(RangeAdj, "Step:", 8, 24);
+    ui::Label* stepLabel = ui::NewLabel(RangeAdj, "Step:", 8, 24);
     StepOffset = new ui::Edit(RangeAdj);
     StepOffset->SetBounds(44, 20, 48, 22);
+    stepLabel->setBuddy(StepOffset);
     StepOffset->SetText("0");
     UpDown_Step = new ui::UpDown(RangeAdj);
     UpDown_Step->SetBounds(92, 20, 16, 22);
+    UpDown_Step->NameArrows("Step");
     UpDown_Step->OnClick = [this](ui::UpDownButton button) { UpDown_StepClick(button); };
     Down = ui::NewButton(RangeAdj, "OK", 112, 18, 40);
+    Down->setAccessibleName("OK Range-Adj");
     Down->OnClick = [this] { DownClick(); };
     BitBtn6 = ui::NewButton(RangeAdj, "", 8, 48, 68);
     BitBtn6->SetHint("Rectangle selection");
@@ -114,18 +123,22 @@ void OdPage::BuildControls(ui::TabSheet& sheet) {
 
     BuildAdjustPanel(sheet);
 
-    WriteToIC = ui::NewButton(&sheet, "Write All To IC", kRight, 506, kRightWidth);
+    // Under the adjust panel, within the page's height: the write, its
+    // progress with the state beside it, OD on and off, the single write.
+    WriteToIC = ui::NewButton(&sheet, "Write All To IC", kRight, 502, kRightWidth);
     WriteToIC->OnClick = [this] { WriteToICClick(); };
+    LabelWriteProcess = ui::NewLabel(&sheet, "Ready", kRight, 532);
+    ui::SetLongestTexts(*LabelWriteProcess, {"Ready", "Start...", "Finished"});
+    LabelWriteProcess->move(kRight + kRightWidth - LabelWriteProcess->width(), 532);
     ProgressBar_ToIC = new ui::ProgressBar(&sheet);
-    ProgressBar_ToIC->SetBounds(kRight, 534, kRightWidth, 16);
+    ProgressBar_ToIC->SetBounds(kRight, 531, kRightWidth - LabelWriteProcess->width() - 6, 16);
     ProgressBar_ToIC->SetMin(0);
     ProgressBar_ToIC->SetMax(100);
-    LabelWriteProcess = ui::NewLabel(&sheet, "Ready", kRight, 554);
-    ODon = ui::NewButton(&sheet, "OD  ON ", kRight, 578, 76);
+    ODon = ui::NewButton(&sheet, "OD  ON ", kRight, 551, 76);
     ODon->OnClick = [this] { ODonClick(); };
-    ODoff = ui::NewButton(&sheet, "OD OFF", kRight + 84, 578, 76);
+    ODoff = ui::NewButton(&sheet, "OD OFF", kRight + 84, 551, 76);
     ODoff->OnClick = [this] { ODoffClick(); };
-    SingleWrite = ui::NewButton(&sheet, "SingleWrite(F3)", kRight, 608, kRightWidth);
+    SingleWrite = ui::NewButton(&sheet, "SingleWrite(F3)", kRight, 580, kRightWidth);
     SingleWrite->OnClick = [this] { SingleWriteClick(); };
 
     BuildColorControls(sheet);
@@ -150,16 +163,19 @@ void OdPage::BuildAdjustPanel(ui::TabSheet& sheet) {
     };
     int top = 50;
     for (const Row& row : rows) {
-        ui::NewLabel(AdjustOD, row.caption, 8, top + 4);
+        ui::Label* caption = ui::NewLabel(AdjustOD, row.caption, 8, top + 4);
         *row.edit = new ui::Edit(AdjustOD);
         (*row.edit)->SetBounds(88, top, 44, 22);
         (*row.edit)->SetText("0");
+        caption->setBuddy(*row.edit);
         *row.upDown = new ui::UpDown(AdjustOD);
         (*row.upDown)->SetBounds(134, top, 16, 22);
+        (*row.upDown)->NameArrows(caption->text().chopped(1));
         (*row.upDown)->OnClick = [this, click = row.click](ui::UpDownButton button) { (this->*click)(button); };
         top += 26;
     }
     ODAdjustOK = ui::NewButton(AdjustOD, "OK", 8, top + 2, 144);
+    ODAdjustOK->setAccessibleName("OK Adjust OD");
     ODAdjustOK->OnClick = [this] { ODAdjustOKClick(); };
 }
 
@@ -171,7 +187,7 @@ void OdPage::BuildColorControls(ui::TabSheet& sheet) {
     GridColorSet->SetFixedRows(0);
     GridColorSet->SetDefaultColWidth(kLegendColWidth);
     GridColorSet->SetDefaultRowHeight(20);
-    GridColorSet->SetBounds(8, 554, kOdBandCount * (kLegendColWidth + 1) + 4, 26);
+    GridColorSet->SetBounds(8, 524, kOdBandCount * (kLegendColWidth + 1) + 4, 26);
     GridColorSet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridColorSet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridColorSet->OnDrawCell = [this](int col, int, const QRect& rect, ui::DrawState, QPainter& painter) {
@@ -182,11 +198,11 @@ void OdPage::BuildColorControls(ui::TabSheet& sheet) {
     for (int k = 0; k < kOdBandCount; ++k) {
         const int left = 8 + k * (kLegendColWidth + 1);
         ColorUpLimit[size_t(k)] = new ui::Edit(&sheet);
-        ColorUpLimit[size_t(k)]->SetBounds(left, 584, kLegendColWidth, 22);
+        ColorUpLimit[size_t(k)]->SetBounds(left, 554, kLegendColWidth, 22);
         ColorUpLimit[size_t(k)]->setAccessibleName(QString::fromStdString("ColorUpLimit" + std::to_string(k)));
         ColorUpLimit[size_t(k)]->OnChange = [this, k] { ColorUpLimitChange(k, false); };
         ColorUpLimit1[size_t(k)] = new ui::Edit(&sheet);
-        ColorUpLimit1[size_t(k)]->SetBounds(left, 610, kLegendColWidth, 22);
+        ColorUpLimit1[size_t(k)]->SetBounds(left, 580, kLegendColWidth, 22);
         ColorUpLimit1[size_t(k)]->setAccessibleName(QString::fromStdString("ColorUpLimit" + std::to_string(k) + "1"));
         ColorUpLimit1[size_t(k)]->OnChange = [this, k] { ColorUpLimitChange(k, true); };
     }
@@ -287,11 +303,13 @@ void OdPage::ColorUpLimitChange(int band, bool upper) {
     ODGrid->viewport()->update();
 }
 
+static_assert(setting::kOdColorKeys.size() == kOdBandCount, "one colour key per band");
+
 void OdPage::LoadODColors() {
     const platform::IniFile ini = app_.settings.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
         bands_.colors[size_t(k)] = static_cast<uint32_t>(
-            ini.ReadInt(kOdColorSection, kOdColorKeys[size_t(k)], static_cast<int>(kOdDefaultColors[size_t(k)])));
+            ini.ReadInt(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], static_cast<int>(kOdDefaultColors[size_t(k)])));
     }
     GridColorSet->viewport()->update();
     ODGrid->viewport()->update();
@@ -320,7 +338,7 @@ void OdPage::GridColorSetDblClick() {
 void OdPage::WriteColors() {
     platform::IniFile ini = app_.settings.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
-        if (!ini.WriteString(kOdColorSection, kOdColorKeys[size_t(k)], std::to_string(bands_.colors[size_t(k)]))) {
+        if (!ini.WriteString(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], std::to_string(bands_.colors[size_t(k)]))) {
             Message("The colours could not be saved: " + ini.LastError());
             return;
         }

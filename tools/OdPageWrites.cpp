@@ -6,7 +6,7 @@
 
 #include "context/VexContext.h"
 #include "tools/OdPage.h"
-#include "tools/OdWrites.h"
+#include "device/OdWrites.h"
 
 namespace vex {
 
@@ -29,8 +29,7 @@ void OdPage::F3KeyDown(int key) {
 }
 
 void OdPage::SingleWriteClick() {
-    if (RefusesWrite()) return;
-    app_.link.usb.ArmNotice();
+    if (RefusesWrite() || !app_.StartBusAction()) return;
     WriteMarked(true);
 }
 
@@ -47,11 +46,11 @@ void OdPage::WriteMarked(bool checkLink) {
     }
     BoardLink& link = app_.link;
     if (checkLink) {
-        link.McuStopAndCheck(link.CommType());  // a failed check does not stop the write
+        link.McuStopAndCheck();  // a failed check does not stop the write
     } else {
-        link.McuStop(link.CommType());
+        link.McuStop();
     }
-    app_.DetectScalerType();
+    app_.models.Detect();
     OdWriteMarkedCells();
 }
 
@@ -79,8 +78,7 @@ void OdPage::OdWriteMarkedCells() {
 }
 
 void OdPage::WriteToICClick() {
-    if (RefusesWrite()) return;
-    app_.link.usb.ArmNotice();
+    if (RefusesWrite() || !app_.StartBusAction()) return;
     const OdValues values = GridValues();
     std::vector<int> written(kOdTableBytes);
     for (int at = 0; at < kOdTableBytes; ++at) written[size_t(at)] = at;
@@ -95,9 +93,9 @@ void OdPage::WriteToICClick() {
     SetWriting(true);
     app_.ProcessMessages();
     BoardLink& link = app_.link;
-    link.McuStopAndCheck(link.CommType());  // a failed check does not stop the write
-    app_.DetectScalerType();
-    const bool sent = OdWriteTableUsb(link, app_.services.clock, ODPageRegister(link.ScalerType()), bytes,
+    link.McuStopAndCheck();  // a failed check does not stop the write
+    app_.models.Detect();
+    const bool sent = OdWriteTable(link, app_.services.clock, ODPageRegister(link.ScalerType()), bytes,
                                       [this](int percent) { ProgressBar_ToIC->SetPosition(percent); });
     if (sent) {
         ProgressBar_ToIC->SetPosition(100);
@@ -109,12 +107,10 @@ void OdPage::WriteToICClick() {
 }
 
 void OdPage::SwitchOd(bool on) {
-    if (RefusesWrite()) return;
-    BoardLink& link = app_.link;
-    link.usb.ArmNotice();
-    link.McuStop(link.CommType());
-    app_.DetectScalerType();
-    OdSwitch(link, app_.services.clock, on);
+    if (RefusesWrite() || !app_.StartBusAction()) return;
+    app_.link.McuStop();
+    app_.models.Detect();
+    OdSwitch(app_.link, app_.services.clock, on);
 }
 
 void OdPage::ODonClick() { SwitchOd(true); }

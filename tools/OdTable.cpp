@@ -7,6 +7,7 @@
 
 #include "link/HexText.h"
 #include "platform/AtomicFile.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
@@ -30,6 +31,18 @@ std::string RowEnd(int row) {
 bool ReadFile(const std::filesystem::path& path, std::string& text) { return platform::ReadWholeFile(path, text, nullptr); }
 
 }  // namespace
+
+std::optional<std::string> OdOutOfRange(const OdValues& values, const std::vector<int>& indices) {
+    for (int at : indices) {
+        const int32_t v = values[static_cast<size_t>(at)];
+        if (v >= -128 && v <= 127) continue;
+        const int row = at / kOdSize + 1;
+        const int column = at % kOdSize + 1;
+        return "The value " + std::to_string(v) + " at Previous " + std::to_string(OdLevel(row)) + ", Current " +
+               std::to_string(OdLevel(column)) + " is not between -128 and 127; nothing was written";
+    }
+    return std::nullopt;
+}
 
 int32_t OdLeadingNumber(std::string_view text) {
     size_t at = 0;
@@ -104,9 +117,8 @@ std::string OdHexFileText(const OdValues& values) {
     for (int row = 1; row <= kOdSize; ++row) {
         text += " ";
         for (int column = 1; column <= kOdSize; ++column) {
-            char cell[8];
-            std::snprintf(cell, sizeof cell, " 0x%02x,", static_cast<unsigned>(values[size_t(OdAt(row, column))] & 0xFF));
-            text += cell;
+            text += " 0x" + platform::HexText(static_cast<unsigned>(values[size_t(OdAt(row, column))]) & 0xFF, 2,
+                                              platform::HexCase::Lower) + ",";
         }
         text += RowEnd(row);
     }

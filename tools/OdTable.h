@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "device/OdWrites.h"
+
 namespace vex {
 
-inline constexpr int kOdSize = 33;
-inline constexpr int kOdCells = kOdSize * kOdSize;  // 1089
 inline constexpr int kOdBandCount = 6;
 
 // Values in row-major order: cell (row, column) is value OdAt(row, column).
@@ -24,6 +24,10 @@ constexpr int OdAt(int row, int column) { return (row - 1) * kOdSize + (column -
 
 // The gray level of index 1 to 33: 0, 8, ..., 248 and 255.
 constexpr int OdLevel(int index) { return index == kOdSize ? 255 : 8 * (index - 1); }
+
+// The first cell whose value lies outside -128 to 127, if any, as a message
+// naming its levels.
+std::optional<std::string> OdOutOfRange(const OdValues& values, const std::vector<int>& indices);
 
 // The leading decimal number of a cell or field text: blanks, an optional
 // sign and digits; 0 when there is none. Saturates at the 32-bit range.
@@ -53,11 +57,8 @@ struct OdBands {
 inline constexpr uint32_t kOdBaseFill = 0xEBFFFF;
 inline constexpr uint32_t kOdDiagonalFill = 0xA6A6A6;
 inline constexpr uint32_t kOdSelectedFill = 0xBE0000;
-inline constexpr std::array<const char*, kOdBandCount> kOdColorKeys{"ColorRefOne", "ColorRefTwo", "ColorRefThr",
-                                                                    "ColorRefFou", "ColorRefFiv", "ColorRefSix"};
 inline constexpr std::array<uint32_t, kOdBandCount> kOdDefaultColors{0xEBFFFF, 0x00FFFF, 0xE8E3C1,
                                                                      0x00FF00, 0xA869E7, 0x0000FF};
-inline constexpr const char* kOdColorSection = "ColorRef";
 
 // Limits spread evenly between the smallest and largest |v| of the table.
 void OdComputeBands(const OdValues& values, OdBands& bands);

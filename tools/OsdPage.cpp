@@ -1,25 +1,21 @@
 #include "tools/OsdPage.h"
 
-#include <mutex>
-#include <utility>
+#include <algorithm>
 
 #include "context/VexContext.h"
+#include "device/OsdWrites.h"
 #include "link/HexText.h"
 #include "tools/OsdWindowRecord.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
+#include "ui/LongestTexts.h"
 
 namespace vex {
 
 namespace {
 
-constexpr uint8_t kAddressHighPort = 0x90;
-constexpr uint8_t kAddressLowPort = 0x91;
-constexpr uint8_t kDataPort = 0x92;
-constexpr int kWriteWait = 10;
-constexpr int kHaltWait = 5;
 
 std::vector<std::string> Numbers(int first, int last) {
     std::vector<std::string> items;
@@ -69,61 +65,82 @@ void OsdPage::Build(ui::TabSheet& sheet) {
     const std::vector<std::string> disableEnable = {"Disable", "Enable"};
     const std::vector<std::string> decreaseIncrease = {"Decrease", "Increase"};
 
-    ui::NewLabel(&sheet, "Windows Number:", 16, 16);
-    cbWindows = NewList(&sheet, Numbers(0, 7), 130, 12, 60);
+    // The left column: each field right of its label.
+    const auto labelled = [&sheet](const char* caption, int top, auto* field) {
+        ui::PutAfterLabel(*ui::NewLabel(&sheet, caption, 16, top + 4), *field);
+        return field;
+    };
+    cbWindows = labelled("Windows Number:", 12, NewList(&sheet, Numbers(0, 7), 130, 12, 60));
     const char* positionCaptions[] = {"Row Start:", "Row End:", "Col Start:", "Col End:"};
     ui::Edit** positions[] = {&edRowStart, &edRowEnd, &edColStart, &edColEnd};
-    for (int i = 0; i < 4; ++i) {
-        ui::NewLabel(&sheet, positionCaptions[i], 16, 48 + 28 * i);
-        *positions[i] = NewNumberEdit(&sheet, 130, 44 + 28 * i);
-    }
-    ui::NewLabel(&sheet, "Width:", 16, 164);
-    cbWidth = NewList(&sheet, Numbers(1, 8), 130, 160, 60);
-    ui::NewLabel(&sheet, "Height:", 16, 192);
-    cbHeight = NewList(&sheet, Numbers(1, 8), 130, 188, 60);
-    ui::NewLabel(&sheet, "Shadow Color:", 16, 220);
-    cbShadowC = NewList(&sheet, Numbers(0, 15), 130, 216, 60);
-    ui::NewLabel(&sheet, "Border Color:", 16, 248);
-    cbBorderC = NewList(&sheet, Numbers(0, 15), 130, 244, 60);
-    ui::NewLabel(&sheet, "Window Color:", 16, 324);
-    cbWindowC = NewList(&sheet, Numbers(0, 15), 130, 272, 60);
+    for (int i = 0; i < 4; ++i) *positions[i] = labelled(positionCaptions[i], 44 + 28 * i, NewNumberEdit(&sheet, 130, 44 + 28 * i));
+    cbWidth = labelled("Width:", 160, NewList(&sheet, Numbers(1, 8), 130, 160, 60));
+    cbHeight = labelled("Height:", 188, NewList(&sheet, Numbers(1, 8), 130, 188, 60));
+    cbShadowC = labelled("Shadow Color:", 216, NewList(&sheet, Numbers(0, 15), 130, 216, 60));
+    cbBorderC = labelled("Border Color:", 244, NewList(&sheet, Numbers(0, 15), 130, 244, 60));
+    cbWindowC = labelled("Window Color:", 272, NewList(&sheet, Numbers(0, 15), 130, 272, 60));
 
-    rgRG = NewChoice(&sheet, "R Gradient ", decreaseIncrease, 220, 8);
-    rgGG = NewChoice(&sheet, "G Gradient ", decreaseIncrease, 220, 112);
-    rgBG = NewChoice(&sheet, "B Gradient ", decreaseIncrease, 220, 216);
-    ui::NewLabel(&sheet, "Gradient Level:", 220, 324);
+    // Three columns of three choices, a list under each column.
+    constexpr int kChoiceTops[3] = {8, 108, 208};
+    constexpr int kListLabelTop = 312;
+    constexpr int kListTop = 330;
+    rgRG = NewChoice(&sheet, "R Gradient ", decreaseIncrease, 220, kChoiceTops[0]);
+    rgGG = NewChoice(&sheet, "G Gradient ", decreaseIncrease, 220, kChoiceTops[1]);
+    rgBG = NewChoice(&sheet, "B Gradient ", decreaseIncrease, 220, kChoiceTops[2]);
+    ui::Label* levelLabel = ui::NewLabel(&sheet, "Gradient Level:", 220, kListLabelTop);
     cbGradLevel = NewList(&sheet,
                           {"1 step per level", "Repeat 2 step per level", "Repeat 3 step per level",
                            "Repeat 4 step per level"},
-                          220, 344, 150);
-    rgRGEnable = NewChoice(&sheet, "Enable R Grad ", disableEnable, 390, 8);
-    rgGGEnable = NewChoice(&sheet, "Enable G Grad  ", disableEnable, 390, 112);
-    rgBGEnable = NewChoice(&sheet, "Enable B Grad  ", disableEnable, 390, 216);
-    cbGLevel = NewList(&sheet, {"8", "1", "2", "3", "4", "5", "6", "7"}, 390, 344, 60);
+                          220, kListTop, 150);
+    cbGradLevel->resize(std::max(cbGradLevel->width(), cbGradLevel->sizeHint().width()), cbGradLevel->height());
+    levelLabel->setBuddy(cbGradLevel);
+    rgRGEnable = NewChoice(&sheet, "Enable R Grad ", disableEnable, 390, kChoiceTops[0]);
+    rgGGEnable = NewChoice(&sheet, "Enable G Grad  ", disableEnable, 390, kChoiceTops[1]);
+    rgBGEnable = NewChoice(&sheet, "Enable B Grad  ", disableEnable, 390, kChoiceTops[2]);
+    cbGLevel = NewList(&sheet, {"8", "1", "2", "3", "4", "5", "6", "7"},
+                       std::max(390, cbGradLevel->geometry().right() + 8), kListTop, 60);
+    cbGLevel->setAccessibleName("Gradient Level count");
 
-    rgGFunc = NewChoice(&sheet, "Gradient func.", disableEnable, 560, 8);
-    rgGDir = NewChoice(&sheet, "Gradient dir.", {"Horizontal", "Vertical"}, 560, 112);
-    rgShadow = NewChoice(&sheet, "Shadow func.", disableEnable, 560, 216);
-    ui::NewLabel(&sheet, "Window type:", 560, 324);
+    rgGFunc = NewChoice(&sheet, "Gradient func.", disableEnable, 560, kChoiceTops[0]);
+    rgGDir = NewChoice(&sheet, "Gradient dir.", {"Horizontal", "Vertical"}, 560, kChoiceTops[1]);
+    rgShadow = NewChoice(&sheet, "Shadow func.", disableEnable, 560, kChoiceTops[2]);
+    ui::Label* typeLabel = ui::NewLabel(&sheet, "Window type:", 560, kListLabelTop);
     cbWinType = NewList(&sheet,
                         {"Shadow type 1", "Shadow type 2", "Shadow type 3", "Shadow type 4", "3D button type 1",
                          "3D button type 2", "Reserved", "Border"},
-                        560, 344, 150);
-    rgWinEnable = NewChoice(&sheet, "Window Enable ", disableEnable, 560, 376);
+                        560, kListTop, 150);
+    typeLabel->setBuddy(cbWinType);
+    rgWinEnable = NewChoice(&sheet, "Window Enable ", disableEnable, 560, 360);
 
-    ui::NewLabel(&sheet, "Draw Window", 16, 376);
-    bbDraw = ui::NewButton(&sheet, "", 16, 396, 75, 40);
+    ui::NewLabel(&sheet, "Draw Window", 16, 360);
+    bbDraw = ui::NewButton(&sheet, "", 16, 378, 75, 40);
     bbDraw->SetPicture(ui::Picture::ArrowRight);
+    bbDraw->setAccessibleName("Draw Window");
 
-    ui::NewLabel(&sheet, "OSD_Addr_MSB_90:", 220, 388);
-    edRow = ui::NewHexEdit(&sheet, 340, 384);
-    ui::NewLabel(&sheet, "OSD_Addr_LSB_91:", 220, 416);
-    edCol = ui::NewHexEdit(&sheet, 340, 412);
-    ui::NewLabel(&sheet, "OSD_Data_92:", 220, 444);
-    edData = ui::NewHexEdit(&sheet, 340, 440);
-    bbWrite = ui::NewButton(&sheet, "Draw", 400, 412, 75);
+    // The three raw fields in a column right of the widest of their labels.
+    ui::Edit** raw[] = {&edRow, &edCol, &edData};
+    const char* rawCaptions[] = {"OSD_Addr_MSB_90:", "OSD_Addr_LSB_91:", "OSD_Data_92:"};
+    ui::Label* rawLabels[3];
+    int rawColumn = 340;
+    for (int i = 0; i < 3; ++i) {
+        rawLabels[i] = ui::NewLabel(&sheet, rawCaptions[i], 220, 362 + 26 * i);
+        rawColumn = std::max(rawColumn, rawLabels[i]->geometry().right() + 5);
+    }
+    for (int i = 0; i < 3; ++i) {
+        *raw[i] = ui::NewHexEdit(&sheet, rawColumn, 358 + 26 * i);
+        rawLabels[i]->setBuddy(*raw[i]);
+    }
+    bbWrite = ui::NewButton(&sheet, "Draw", edCol->geometry().right() + 28, 384, 75);
 
-    lbCR = ui::NewLabel(&sheet, "Factor:", 16, 480);
+    lbCR = ui::NewLabel(&sheet, "Factor:", 16, 446);
+    // The record as written: twelve bytes, the widest digits.
+    std::vector<std::string> records;
+    for (int digit = 0; digit < 16; ++digit) {
+        OsdRecord record;
+        for (auto& entry : record) entry.fill(static_cast<uint8_t>(digit * 0x11));
+        records.push_back(OsdRecordText(record));
+    }
+    ui::SetLongestTexts(*lbCR, records);
 }
 
 void OsdPage::ConnectHandlers() {
@@ -163,37 +180,8 @@ OsdWindowFields OsdPage::ReadFields() const {
     return f;
 }
 
-void OsdPage::HaltForWrites() {
-    BoardLink& link = app_.link;
-    if (link.CommType() == kCommRs232) {
-        link.com.ComMcuStop();
-        link.pacer().BusyWait(kHaltWait);
-        link.com.ComMcuStop();
-        link.com.ComOpen();
-    } else {
-        link.McuStopBus();
-        link.pacer().BusyWait(kHaltWait);
-        link.McuStopBus();
-    }
-}
-
-void OsdPage::WriteOsd(uint8_t addressHigh, uint8_t addressLow, uint8_t data) {
-    BoardLink& link = app_.link;
-    const bool serial = link.CommType() == kCommRs232;
-    for (const auto& [port, value] : {std::pair{kAddressHighPort, addressHigh}, std::pair{kAddressLowPort, addressLow},
-                                      std::pair{kDataPort, data}}) {
-        if (serial) {
-            link.com.ComRegWrite(port, value);
-        } else {
-            link.RegWrite(port, value);
-        }
-        link.pacer().BusyWait(kWriteWait);
-    }
-}
-
 void OsdPage::bbDrawClick() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     OsdWindowFields fields;
     try {
         fields = ReadFields();
@@ -202,19 +190,7 @@ void OsdPage::bbDrawClick() {
         return;
     }
     const OsdRecord record = BuildOsdRecord(fields);
-    {
-        BoardLink& link = app_.link;
-        std::lock_guard lock(link.BusMutex());
-        HaltForWrites();
-        link.pacer().BusyWait(kWriteWait);
-        for (const OsdWrite& write : OsdRecordWrites(fields.window, record)) {
-            WriteOsd(write.addressHigh, write.addressLow, write.data);
-        }
-        if (link.CommType() == kCommRs232) {
-            link.pacer().BusyWait(kWriteWait);
-            link.com.ComClose();
-        }
-    }
+    WriteOsd(app_.link, OsdRecordWrites(fields.window, record), true);
     lbCR->SetCaption(OsdRecordText(record));
 }
 
@@ -224,20 +200,16 @@ void OsdPage::RawWrite() {
         const std::string text = edit.Text();
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     };
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    HaltForWrites();
-    WriteOsd(hexField(*edRow), hexField(*edCol), hexField(*edData));
-    if (link.CommType() == kCommRs232) link.com.ComClose();
+    WriteOsd(app_.link, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
 }
 
 void OsdPage::bbWriteClick() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     RawWrite();
 }
 
 void OsdPage::RawKey(char& key) {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     if (key == ui::kEnterChar) RawWrite();
 }
 

@@ -71,9 +71,7 @@ private:
     // position that is not a decimal number.
     OsdWindowFields ReadFields() const;
     // Halts the MCU twice and, on RS-232, opens the port.
-    void HaltForWrites();
     // One OSD write: 0x90, 0x91, 0x92, each followed by 10 units.
-    void WriteOsd(uint8_t addressHigh, uint8_t addressLow, uint8_t data);
     void RawWrite();
     void RawKey(char& key);
     std::vector<QWidget*> GradientControls() const;

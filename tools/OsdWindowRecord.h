@@ -1,12 +1,14 @@
 #pragma once
 // The 12-byte attribute record of one of the scaler's eight OSD windows, as
 // the OSD page builds it from its fields, and the order it is written in
-// through the OSD ports 0x90 (address high), 0x91 (address low), 0x92 (data).
+// through the OSD ports (device/OsdWrites.h).
 
 #include <array>
 #include <string>
 #include <cstdint>
 #include <vector>
+
+#include "device/OsdWrites.h"
 
 namespace vex {
 
@@ -33,14 +35,6 @@ int ClampOsdPosition(int position);
 // and stays 0). The positions are clamped first.
 using OsdRecord = std::array<std::array<uint8_t, 3>, 4>;
 OsdRecord BuildOsdRecord(const OsdWindowFields& fields);
-
-// One OSD write: the three port values.
-struct OsdWrite {
-    uint8_t addressHigh;
-    uint8_t addressLow;
-    uint8_t data;
-    bool operator==(const OsdWrite&) const = default;
-};
 
 // The eleven writes of a window's record, in order: entries 0 to 2 bytes 0,
 // 1, 2, then entry 3 bytes 1 and 2. Byte b goes with the address high byte

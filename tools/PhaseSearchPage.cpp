@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
+#include <utility>
 
 #include "context/SettingNames.h"
 #include "context/VexContext.h"
+#include "device/PhaseSearchEngine.h"
+#include "device/SdramCommands.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "tools/ManualPhaseWindow.h"
-#include "tools/PhaseSearchEngine.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -20,26 +21,20 @@
 #include "ui/Edit.h"
 #include "ui/GeneralNumber.h"
 #include "ui/GroupBox.h"
+#include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/RadioButton.h"
+#include "platform/AsciiText.h"
 
 namespace vex {
 
 namespace {
 
-using sdram::kPageSelect;
 constexpr const char* kAccessFailed = "Warning!!SDRAM access failed";
 
-std::string Hex2(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string Hex2(uint32_t value) { return platform::HexText(value, 2); }
 
-std::string Hex(int64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
-    return text;
-}
+std::string Hex(int64_t value) { return platform::HexText(static_cast<uint64_t>(value)); }
 
 ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& text, int left, int top,
                    int width = 40) {
@@ -84,16 +79,22 @@ void PhaseSearchPage::slPhaseScroll() {}
 
 void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
     auto* errors = ui::NewGroupBox(&sheet, "Phase search by latching error times", 8, 8, 520, 330);
-    ui::NewLabel(errors, "Range of controller CAS latency setting", 8, 22);
+    // The range's two fields clear their label; the row moves with them.
+    ui::Label* casLabel = ui::NewLabel(errors, "Range of controller CAS latency setting", 8, 22);
     R_SDR_CAS_LATN_S = NewField(errors, "R_SDR_CAS_LATN_S", "3", 230, 20, 30);
-    R_SDR_CAS_LATN_E = NewField(errors, "R_SDR_CAS_LATN_E", "4", 266, 20, 30);
-    ui::NewLabel(errors, "MEMORY CLOCK(MHz)", 8, 48);
+    ui::PutAfterLabel(*casLabel, *R_SDR_CAS_LATN_S);
+    const int shift = R_SDR_CAS_LATN_S->x() - 230;
+    R_SDR_CAS_LATN_E = NewField(errors, "R_SDR_CAS_LATN_E", "4", 266 + shift, 20, 30);
+    R_SDR_CAS_LATN_S->setAccessibleName("Range of controller CAS latency setting from");
+    R_SDR_CAS_LATN_E->setAccessibleName("Range of controller CAS latency setting to");
     R_MCLK = NewField(errors, "R_MCLK", "100", 230, 46, 66);
-    Check_Fastmode = ui::NewCheckBox(errors, "Fast mode", 310, 20, 90);
+    ui::PutAfterLabel(*ui::NewLabel(errors, "MEMORY CLOCK(MHz)", 8, 48), *R_MCLK);
+    Check_Fastmode = ui::NewCheckBox(errors, "Fast mode", 310 + shift, 20, 90);
     Check_Fastmode->SetChecked(true);
-    fast_mode_times = NewField(errors, "fast_mode_times", "10", 404, 20, 40);
-    ui::NewLabel(errors, "Log name", 310, 48);
+    fast_mode_times = NewField(errors, "fast_mode_times", "10", 404 + shift, 20, 40);
+    fast_mode_times->setAccessibleName("Fast mode times");
     R_Logname = NewField(errors, "R_Logname", "", 370, 46, 140);
+    ui::PutAfterLabel(*ui::NewLabel(errors, "Log name", 310, 48), *R_Logname);
     Button14 = ui::NewButton(errors, "Set", 8, 74, 75);
     Button15 = ui::NewButton(errors, "Cancel", 90, 74, 75);
     Button15->SetEnabled(false);
@@ -109,6 +110,8 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
             NewField(errors, "T_D" + std::to_string(lane) + "_Phase_Width", "", 266 + 36 * lane, 134, 30);
     }
     Button36 = ui::NewButton(errors, "Apply", 430, 108, 80);
+    Phase_search_1st->setAccessibleName("Preliminary search by latching error times");
+    Button36->setAccessibleName("Apply Good Phase");
 
     Search = ui::NewButton(errors, "Fine tune", 8, 170, 130);
     Search->SetEnabled(false);
@@ -117,6 +120,7 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
                                     8, 200, 130);
     Select_Method->setPlaceholderText("Select_Method");
     Select_Method->SetItemIndex(-1);
+    Select_Method->setAccessibleName("Select_Method");
     ui::NewLabel(errors, "Best Phase", 150, 174);
     B_SDR_CAS_LATN = NewField(errors, "B_SDR_CAS_LATN", "", 230, 170, 30);
     B_SDR_CLK_DLY = NewField(errors, "B_SDR_CLK_DLY", "", 230, 196, 30);
@@ -127,6 +131,8 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
             NewField(errors, "B_D" + std::to_string(lane) + "_Phase_Width", "", 266 + 36 * lane, 196, 30);
     }
     Button33 = ui::NewButton(errors, "Apply", 430, 170, 80);
+    Search->setAccessibleName("Fine tune by latching error times");
+    Button33->setAccessibleName("Apply Best Phase");
 
     auto* crc = ui::NewGroupBox(&sheet, "Phase search by checking CRC", 8, 344, 520, 120);
     Button12 = ui::NewButton(crc, "Preliminary search", 8, 22, 130);
@@ -143,6 +149,31 @@ void PhaseSearchPage::BuildSearchGroups(ui::TabSheet& sheet) {
     CB_SDR_CLK_INV = NewField(crc, "CB_SDR_CLK_INV", "", 258, 60, 30);
     CB_CRC_Phase_Width = NewField(crc, "CB_CRC_Phase_Width", "", 294, 60, 30);
     Button35 = ui::NewButton(crc, "Apply", 430, 60, 80);
+    Button12->setAccessibleName("Preliminary search by checking CRC");
+    Button37->setAccessibleName("Apply CRC Good Phase");
+    Button13->setAccessibleName("Fine tune by checking CRC");
+    Button35->setAccessibleName("Apply CRC Best Phase");
+    // The result fields show two hex digits; each is named by its result.
+    const std::pair<ui::Edit*, const char*> results[] = {
+        {T_SDR_CAS_LATN, "Good Phase CAS latency"},     {B_SDR_CAS_LATN, "Best Phase CAS latency"},
+        {B_SDR_CLK_DLY, "Best Phase clock delay"},      {B_SDR_CLK_INV, "Best Phase clock invert"},
+        {C_SDR_CAS_LATN, "CRC Good Phase CAS latency"}, {C_SDR_D_DLY, "CRC Good Phase delay"},
+        {C_CRC_Phase_Width, "CRC Good Phase width"},    {CB_SDR_CAS_LATN, "CRC Best Phase CAS latency"},
+        {CB_SDR_D_DLY, "CRC Best Phase delay"},         {CB_SDR_CLK_DLY, "CRC Best Phase clock delay"},
+        {CB_SDR_CLK_INV, "CRC Best Phase clock invert"}, {CB_CRC_Phase_Width, "CRC Best Phase width"},
+    };
+    for (const auto& [field, name] : results) field->setAccessibleName(name);
+    for (int lane = 0; lane < 4; ++lane) {
+        const QString d = QString(" D%1").arg(lane);
+        T_SDR_DLY[lane]->setAccessibleName("Good Phase" + d + " delay");
+        T_Phase_Width[lane]->setAccessibleName("Good Phase" + d + " width");
+        B_SDR_DLY[lane]->setAccessibleName("Best Phase" + d + " delay");
+        B_Phase_Width[lane]->setAccessibleName("Best Phase" + d + " width");
+    }
+    for (ui::Edit* field : errors->findChildren<ui::Edit*>() + crc->findChildren<ui::Edit*>()) {
+        if (field->objectName().startsWith("R_") || field == fast_mode_times) continue;
+        ui::SetLongestTexts(*field, ui::HexByteTexts());
+    }
 
     auto* type = ui::NewGroupBox(&sheet, "SDRAM Type", 536, 8, 170, 150);
     Type1pcs1Mx16 = NewRadio(type, "1pcs. 1Mx16bits", 8, 20, 150);
@@ -180,31 +211,38 @@ void PhaseSearchPage::BuildToolGroups(ui::TabSheet& sheet) {
     Button19 = ui::NewButton(viva, "Vivaflow para", 8, 20, 150);
     Image_W = NewField(viva, "Image_W", "1280", 8, 50, 60);
     Image_H = NewField(viva, "Image_H", "1024", 90, 50, 60);
+    Image_W->setAccessibleName("Image width");
+    Image_H->setAccessibleName("Image height");
     auto* buffer = ui::NewGroupBox(viva, "Image buffer", 8, 76, 216, 50);
     Bits4 = NewRadio(buffer, "4bits", 4, 22, 66);
     Bits5 = NewRadio(buffer, "5bits", 74, 22, 66);
     Bits6 = NewRadio(buffer, "6bits", 144, 22, 66);
     Bits4->SetChecked(true);
-    ui::NewLabel(viva, "Length", 8, 136);
     Length = NewField(viva, "Length", "64", 90, 134, 60);
-    ui::NewLabel(viva, "Number", 8, 162);
+    ui::PutAfterLabel(*ui::NewLabel(viva, "Length", 8, 136), *Length);
     Number = NewField(viva, "Number", "64", 90, 160, 60);
-    ui::NewLabel(viva, "Remain", 8, 188);
+    ui::PutAfterLabel(*ui::NewLabel(viva, "Number", 8, 162), *Number);
     Remain = NewField(viva, "Remain", "64", 90, 186, 60);
+    ui::PutAfterLabel(*ui::NewLabel(viva, "Remain", 8, 188), *Remain);
 
     Button34 = ui::NewButton(&sheet, "Phase verify", 8, 474, 100);
-    ui::NewLabel(&sheet, "Left", 116, 478);
     V_Phase_L = NewField(&sheet, "V_Phase_L", "0", 146, 474, 30);
-    ui::NewLabel(&sheet, "Right", 184, 478);
+    ui::PutAfterLabel(*ui::NewLabel(&sheet, "Left", 116, 478), *V_Phase_L);
     V_Phase_R = NewField(&sheet, "V_Phase_R", "0", 218, 474, 30);
-    ui::NewLabel(&sheet, "Width", 256, 478);
+    ui::PutAfterLabel(*ui::NewLabel(&sheet, "Right", 184, 478), *V_Phase_R);
     V_Phase_Width = NewField(&sheet, "V_Phase_Width", "0", 294, 474, 30);
+    ui::PutAfterLabel(*ui::NewLabel(&sheet, "Width", 256, 478), *V_Phase_Width);
+    for (ui::Edit* field : {V_Phase_L, V_Phase_R, V_Phase_Width}) ui::SetLongestTexts(*field, ui::HexByteTexts());
     MCLK_Set = NewField(&sheet, "MCLK_Set", "166", 8, 506, 120);
+    MCLK_Set->setAccessibleName("MCLK");
     Button31 = ui::NewButton(&sheet, "MCLK Set", 136, 504, 80);
     Button28 = ui::NewButton(&sheet, "Manual Phase", 230, 504, 100);
     OD_bank_s = NewField(&sheet, "OD_bank_s", "0", 8, 540, 40);
     OD_row_s = NewField(&sheet, "OD_row_s", "0", 54, 540, 40);
     OD_col_s = NewField(&sheet, "OD_col_s", "0", 100, 540, 40);
+    OD_bank_s->setAccessibleName("OD start bank");
+    OD_row_s->setAccessibleName("OD start row");
+    OD_col_s->setAccessibleName("OD start col");
     Button26 = ui::NewButton(&sheet, "OD start addr", 150, 538, 100);
 
     Button32->OnClick = [this] { Button32Click(); };
@@ -236,8 +274,7 @@ bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
 }
 
 bool PhaseSearchPage::Preamble(bool wait) {
-    app_.link.McuStop(app_.link.CommType());
-    if (wait) app_.services.clock.Sleep(1000);
+    PhasePreamble(app_.link, app_.services.clock, wait);
     return true;
 }
 
@@ -252,7 +289,7 @@ void PhaseSearchPage::SetSettingsLocked(bool locked) {
 }
 
 void PhaseSearchPage::Button14Click() {
-    app_.link.usb.ArmNotice();
+    app_.link.ArmNotice();
     if (R_SDR_CAS_LATN_S->Text().empty() || R_SDR_CAS_LATN_E->Text().empty()) {
         ShowMessage("Input controller Cas latency setting");
         return;
@@ -351,8 +388,7 @@ void PhaseSearchPage::WarnCas(int method) {
 }
 
 void PhaseSearchPage::RunErrorSearch(int kind) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const std::optional<PhaseInputs> inputs = ReadInputs();
     if (!inputs) return;
     Preamble();
@@ -390,8 +426,7 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
 }
 
 void PhaseSearchPage::RunCrcSearch(int kind) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const std::optional<PhaseInputs> inputs = ReadInputs();
     if (!inputs) return;
     Preamble();
@@ -442,23 +477,13 @@ void PhaseSearchPage::Select_MethodChange() {
 
 void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay,
                                   const std::array<uint8_t, 4>& delays) {
-    const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
-    BoardLink& link = app_.link;
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 4);
-        link.RegWrite(0xA5, static_cast<uint8_t>(code + cas));
-        link.RegWrite(0xC0, static_cast<uint8_t>(invert * 8 + clockDelay));
-        for (int lane = 0; lane < 4; ++lane) link.RegWrite(static_cast<uint8_t>(0xC1 + lane), delays[lane]);
-        applied = SdramApplyTiming(link);
+    if (!ApplySdramTiming(app_.link, RadioInputs().type, {cas, invert, clockDelay, delays})) {
+        ShowMessage(kTimingNotApplied);
     }
-    if (!applied) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     if (method < 0 || method >= kPhaseMethods) return;
     Preamble();
     const auto& lanes = errorResults[method];
@@ -469,8 +494,7 @@ void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
 }
 
 void PhaseSearchPage::ApplyCrc(int method) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     Preamble();
     const Result& result = crcResults[method];
     WriteTiming(result.cas, result.clockInvert, result.clockDelay,
@@ -483,8 +507,7 @@ void PhaseSearchPage::Button37Click() { ApplyCrc(0); }
 void PhaseSearchPage::Button35Click() { ApplyCrc(std::clamp(bestCrcMethod, 0, kPhaseMethods - 1)); }
 
 void PhaseSearchPage::Button17Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const std::string logName = R_Logname->Text();
     if (!LogNameAccepted(logName)) return;
     const std::filesystem::path path = LogFolder() / ("Phase Result-MCU-" + logName + ".csv");
@@ -513,13 +536,7 @@ void PhaseSearchPage::Button17Click() {
             text += Line(("D" + n + "_Phase_Width,0x%2X,\n").c_str(), static_cast<uint32_t>(lanes[lane].width));
         }
         text += "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n";
-        std::array<uint8_t, 16> control{};
-        {
-            std::lock_guard lock(app_.link.BusMutex());
-            app_.link.RegWrite(kPageSelect, 4);
-            app_.link.RegRead(0xA2, 1, false, control);
-        }
-        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", control[0]);
+        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", ReadSdramControl1(app_.link));
         text += Line("0xA5,SDR_MEM_TYPE,0x%2X,\n", static_cast<uint8_t>(code + lanes[0].cas));
         text += Line("0xC0,SDR_CLK_DELAY,0x%2X,\n", static_cast<uint8_t>(lanes[0].clockInvert * 8 + lanes[0].clockDelay));
         for (int lane = 0; lane < 4; ++lane) {
@@ -541,77 +558,40 @@ void PhaseSearchPage::Button17Click() {
 }
 
 void PhaseSearchPage::Button34Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PhaseInputs inputs = RadioInputs();
     Preamble();
-    BoardLink& link = app_.link;
-    std::array<uint8_t, 16> read{};
-    std::array<int, 4> delays{};
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 4);
-        link.RegRead(0xC1, 4, true, read);
-        applied = SdramApplyTiming(link);
-    }
-    if (!applied) {
+    const PhaseVerifyResult result = engine_->VerifyPhase(inputs);
+    if (!result.checked) {
         ShowMessage(kTimingNotApplied);
         return;
     }
-    for (int lane = 0; lane < 4; ++lane) delays[lane] = read[lane];
-    const CrcCheck check = engine_->CheckCrcStability(inputs);
     const auto zeroFields = [this] {
         V_Phase_L->SetText("0");
         V_Phase_R->SetText("0");
         V_Phase_Width->SetText("0");
     };
-    if (!check.stable) {
+    if (!result.check.stable) {
         ShowMessage("Phase verification failed");
         zeroFields();
     }
-    if (check.AccessFailed()) {
+    if (result.check.AccessFailed()) {
         ShowMessage(kAccessFailed);
         zeroFields();
     }
-    if (!check.stable || check.AccessFailed()) return;
-    // One scan: the delays moved by step × j, while the CRC holds and every
-    // delay stays within 0..31; the last good j.
-    const auto scan = [&](int step, int room) -> std::optional<int> {
-        int good = 0;
-        for (int j = 1; j <= std::min(room, 32); ++j) {
-            bool ok = false;
-            {
-                std::lock_guard lock(link.BusMutex());
-                link.RegWrite(kPageSelect, 4);
-                for (int lane = 0; lane < 4; ++lane) {
-                    link.RegWrite(static_cast<uint8_t>(0xC1 + lane), static_cast<uint8_t>(delays[lane] + step * j));
-                }
-                ok = SdramApplyTiming(link);
-            }
-            if (!ok) return std::nullopt;
-            if (engine_->CaptureCrc(inputs, 40) != check.first) break;
-            good = j;
-        }
-        return good;
-    };
-    const int lowest = *std::min_element(delays.begin(), delays.end());
-    const int highest = *std::max_element(delays.begin(), delays.end());
-    const std::optional<int> left = scan(-1, lowest);
-    const std::optional<int> right = left ? scan(+1, std::max(0, 31 - highest)) : std::nullopt;
-    if (!right) {
+    if (!result.check.stable || result.check.AccessFailed()) return;
+    if (!result.scanned) {
         ShowMessage(kTimingNotApplied);
         return;
     }
-    V_Phase_L->SetText(Hex(*left));
-    V_Phase_R->SetText(Hex(*right));
-    V_Phase_Width->SetText(Hex(2 * std::min(*left, *right) + 1));
+    V_Phase_L->SetText(Hex(result.left));
+    V_Phase_R->SetText(Hex(result.right));
+    V_Phase_Width->SetText(Hex(result.Width()));
     ShowMessage("Verification complete!!");
 }
 
 void PhaseSearchPage::Button32Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     const PhaseInputs inputs = RadioInputs();
     Preamble();
     const CrcCheck check = engine_->CheckCrcStability(inputs);
@@ -622,94 +602,50 @@ void PhaseSearchPage::Button32Click() {
     }
 }
 
-void PhaseSearchPage::Freeze(uint8_t value) {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+void PhaseSearchPage::Freeze(FreezeCommand command) {
+    if (!app_.StartBusAction()) return;
     Preamble();
-    BoardLink& link = app_.link;
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, 3);
-    link.RegWrite(0xA1, 0x42);
-    app_.services.clock.Sleep(20);
-    link.RegWrite(0xC9, value);
+    SendFreezeCommand(app_.link, app_.services.clock, command);
 }
 
-void PhaseSearchPage::Button21Click() { Freeze(0x10); }
-void PhaseSearchPage::Button22Click() { Freeze(0x08); }
-void PhaseSearchPage::Button23Click() { Freeze(0x00); }
+void PhaseSearchPage::Button21Click() { Freeze(FreezeCommand::FreezeOn); }
+void PhaseSearchPage::Button22Click() { Freeze(FreezeCommand::TestOn); }
+void PhaseSearchPage::Button23Click() { Freeze(FreezeCommand::FreezeOff); }
 
 void PhaseSearchPage::Button19Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
-    int64_t width = 0;
-    int64_t height = 0;
-    int64_t length = 0;
+    if (!app_.StartBusAction()) return;
+    VivaflowSetting setting;
     try {
-        width = ui::StrToInt(Image_W->Text());
-        height = ui::StrToInt(Image_H->Text());
-        length = ui::StrToInt(Length->Text());
+        setting.width = ui::StrToInt(Image_W->Text());
+        setting.height = ui::StrToInt(Image_H->Text());
+        setting.length = ui::StrToInt(Length->Text());
     } catch (const ui::ConversionError& error) {
         ShowMessage(error.what());
         return;
     }
-    if (length == 0) {
+    if (setting.length == 0) {
         ShowMessage("Vivaflow Length may not be 0.");
         return;
     }
-    const int bits = Bits4->Checked() ? 12 : Bits5->Checked() ? 15 : Bits6->Checked() ? 18 : 0;
-    const int fifoMode = Bits4->Checked() ? 0x42 : Bits5->Checked() ? 0x41 : Bits6->Checked() ? 0x40 : -1;
+    setting.bufferBits = RadioInputs().bufferBits;
     Preamble();
-    const auto words = static_cast<int64_t>(std::ceil(static_cast<float>(width * height * bits) * 0.015625f));
-    int64_t num = words / length;
-    int64_t rem = 4;
-    if (words % length != 0) {
-        rem = words - num * length;
-        if (rem % 4 != 0) rem = (rem / 4 + 1) * 4;
-    }
-    Number->SetText(std::to_string(num));
-    Remain->SetText(std::to_string(rem));
-    if (rem > 123) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
-    BoardLink& link = app_.link;
-    std::array<uint8_t, 16> s1{};
-    std::array<uint8_t, 16> s2{};
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 3);
-        link.RegWrite(0xA1, 0x00);
-        link.RegWrite(0xA2, 0xC0);
-        link.RegWrite(0xC0, static_cast<uint8_t>(length / 2));
-        link.RegWrite(0xC1, static_cast<uint8_t>(length / 2));
-        link.RegWrite(0xC2, static_cast<uint8_t>(num >> 8));
-        link.RegWrite(0xC3, static_cast<uint8_t>(num & 0xFF));
-        link.RegWrite(0xC4, static_cast<uint8_t>(length));
-        link.RegWrite(0xC5, static_cast<uint8_t>(rem));
-        link.RegWrite(kPageSelect, 4);
-        link.RegWrite(0xB1, 0x88);
-        link.RegWrite(0xB0, 0x44);
-        applied = SdramApplyTiming(link);
-        if (applied) {
-            link.RegWrite(kPageSelect, 3);
-            if (fifoMode >= 0) link.RegWrite(0xA1, static_cast<uint8_t>(fifoMode));
-            link.RegWrite(0xB6, 0x01);
-            app_.services.clock.Sleep(1000);
-            link.RegRead(0xB6, 1, false, s1);
-            link.RegRead(0xB7, 1, false, s2);
-        }
-    }
-    if (!applied) {
+    const VivaflowPlan plan = PlanVivaflow(setting);
+    Number->SetText(std::to_string(plan.number));
+    Remain->SetText(std::to_string(plan.remain));
+    if (plan.RemainTooLarge()) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
+    const VivaflowStatus status = RunVivaflow(app_.link, app_.services.clock, setting, plan);
+    if (!status.applied) {
         ShowMessage(kTimingNotApplied);
         return;
     }
-    if (s1[0] & 0x04) ShowMessage("BUF_W is overflow,\n try another Vivaflow Setting!");
-    if (s1[0] & 0x20) ShowMessage("BUF_R is underflow,\n try another Vivaflow Setting!");
-    if (s2[0] & 0x22) ShowMessage("FIFO is overflow,\n try another Vivaflow Setting!");
-    if (s2[0] & 0x11) ShowMessage("FIFO is underflow,\n try another Vivaflow Setting!");
+    if (status.bufferWriteOverflow) ShowMessage("BUF_W is overflow,\n try another Vivaflow Setting!");
+    if (status.bufferReadUnderflow) ShowMessage("BUF_R is underflow,\n try another Vivaflow Setting!");
+    if (status.fifoOverflow) ShowMessage("FIFO is overflow,\n try another Vivaflow Setting!");
+    if (status.fifoUnderflow) ShowMessage("FIFO is underflow,\n try another Vivaflow Setting!");
 }
 
 void PhaseSearchPage::Button26Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     int32_t bank = 0;
     int32_t row = 0;
     int32_t column = 0;
@@ -722,22 +658,11 @@ void PhaseSearchPage::Button26Click() {
         return;
     }
     Preamble();
-    BoardLink& link = app_.link;
-    bool applied = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 3);
-        link.RegWrite(0xC6, static_cast<uint8_t>(row >> 5));
-        link.RegWrite(0xC7, static_cast<uint8_t>(static_cast<uint32_t>(row) * 8 + static_cast<uint32_t>(bank) * 2 + 1));
-        link.RegWrite(0xC8, static_cast<uint8_t>(column));
-        applied = SdramApplyTiming(link);
-    }
-    if (!applied) ShowMessage(kTimingNotApplied);
+    if (!SetOdStartAddress(app_.link, bank, row, column)) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::Button31Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     double mclk = 0;
     try {
         mclk = ui::StrToFloat(MCLK_Set->Text());
@@ -746,32 +671,14 @@ void PhaseSearchPage::Button31Click() {
         return;
     }
     Preamble();
-    constexpr int kN = 13;
-    const double m = std::floor(mclk * 2 * kN / 24.576 + 0.5);
-    const float shown = static_cast<float>(m) * 12.288f / static_cast<float>(kN);
-    MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(shown), '.'));
-    BoardLink& link = app_.link;
-    bool inRange = false;
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, 1);
-        link.RegWrite(0xCD, 0x00);
-        link.RegWrite(0xCE, 0x00);
-        link.RegWrite(0xCF, 0x04);
-        inRange = m >= 2 && m <= 257;
-        if (inRange) {
-            link.RegWrite(0xC8, static_cast<uint8_t>(static_cast<int>(m) - 2));
-            link.RegWrite(0xC9, kN - 2);
-        }
-    }
-    if (!inRange) ShowMessage("MCLK is out of range, try another setting!");
-    app_.services.clock.Sleep(1000);
-    if (!SdramApplyTiming(link)) ShowMessage(kTimingNotApplied);
+    const MemoryClockPlan plan = PlanMemoryClock(mclk);
+    MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(plan.megahertz), '.'));
+    if (!plan.InRange()) ShowMessage("MCLK is out of range, try another setting!");
+    if (!SetMemoryClock(app_.link, app_.services.clock, plan)) ShowMessage(kTimingNotApplied);
 }
 
 void PhaseSearchPage::Button28Click() {
-    app_.link.usb.ArmNotice();
-    if (app_.Yielding()) return;
+    if (!app_.StartBusAction()) return;
     Preamble(false);
     if (manualWindow == nullptr) return;
     manualWindow->Show();

@@ -29,6 +29,7 @@ class VexContext;
 class TTestForm;
 class PhaseSearchEngine;
 struct PhaseInputs;
+enum class FreezeCommand : uint8_t;
 struct PhaseWindow;
 
 class PhaseSearchPage {
@@ -180,7 +181,7 @@ private:
     void ApplyError(int method, bool fromBestFields);
     void ApplyCrc(int method);
     void WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay, const std::array<uint8_t, 4>& delays);
-    void Freeze(uint8_t value);
+    void Freeze(FreezeCommand command);
 
     VexContext& app_;
     std::unique_ptr<PhaseSearchEngine> engine_;

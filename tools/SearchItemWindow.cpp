@@ -13,6 +13,7 @@ TTFormSearch::TTFormSearch(VexContext& app) : ui::Form(app.services.dialogs), ap
     SetClientSize(408, 156);
     ItemString = new ui::Edit(this);
     ItemString->setGeometry(16, 16, 280, 24);
+    ItemString->setAccessibleName("Search Item");
     Search = new ui::Button(this);
     Search->SetCaption("Search");
     Search->setGeometry(312, 16, 80, 25);

@@ -1,7 +1,8 @@
 #pragma once
 // What every control of the kit adds to its Qt widget: Enabled and Visible as
 // the control's own settings, bounds, fitting to its caption, and the mouse
-// events. A captioned control is named by its caption for screen readers.
+// events. A captioned control is named by its caption for screen readers,
+// unless the window gave it a name of its own (setAccessibleName).
 
 #include <QMouseEvent>
 #include <functional>
@@ -43,10 +44,14 @@ public:
     Handler OnDblClick;
 
 protected:
-    // For the caption setters: names the control for screen readers and
-    // keeps it wide enough for the new caption.
+    // For the caption setters: names the control for screen readers (unless
+    // it was given a name of its own) and keeps it wide enough for the new
+    // caption.
     void CaptionChanged(const QString& accessibleName) {
-        this->setAccessibleName(accessibleName);
+        if (this->accessibleName().isEmpty() || this->accessibleName() == captionName_) {
+            this->setAccessibleName(accessibleName);
+        }
+        captionName_ = accessibleName;
         if (fitToCaption_) WidenToText();
     }
 
@@ -77,6 +82,7 @@ private:
     }
 
     bool fitToCaption_ = false;
+    QString captionName_;  // the name the caption gave
 };
 
 }  // namespace ui

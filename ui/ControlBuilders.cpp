@@ -6,6 +6,7 @@
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/StringGrid.h"
 
 namespace ui {
@@ -50,10 +51,18 @@ GroupBox* NewGroupBox(QWidget* parent, const std::string& caption, int left, int
     return group;
 }
 
+void PutAfterLabel(Label& label, QWidget& control, int gap) {
+    label.setBuddy(&control);
+    label.ensurePolished();
+    const int clear = label.x() + WidthToShow(label, label.text()) + gap;
+    if (control.x() < clear) control.move(clear, control.y());
+}
+
 Edit* NewHexEdit(QWidget* parent, int left, int top) {
     auto* edit = new Edit(parent);
     edit->SetMaxLength(2);
     edit->SetBounds(left, top, 32, 22);
+    SetLongestTexts(*edit, HexByteTexts());
     return edit;
 }
 
@@ -64,6 +73,7 @@ StringGrid* NewRegisterGrid(QWidget* parent, int left, int top) {
     grid->SetDefaultColWidth(30);
     grid->SetDefaultRowHeight(18);
     grid->SetBounds(left, top, kRegisterGridSize * 31 + 4, kRegisterGridSize * 19 + 4);
+    SetLongestTexts(*grid, HexByteTexts());
     return grid;
 }
 

@@ -22,10 +22,14 @@ Button* NewButton(QWidget* parent, const std::string& caption, int left, int top
 CheckBox* NewCheckBox(QWidget* parent, const std::string& caption, int left, int top, int width);
 ComboBox* NewComboBox(QWidget* parent, const std::vector<std::string>& items, int left, int top, int width);
 GroupBox* NewGroupBox(QWidget* parent, const std::string& caption, int left, int top, int width, int height);
-// A two-digit hex edit.
+// The label names the control (its buddy) and stands before it: where the
+// label's text, in the font in use, reaches closer than gap pixels to the
+// control, the control moves right to clear it.
+void PutAfterLabel(Label& label, QWidget& control, int gap = 4);
+// A two-digit hex edit, which holds any byte.
 Edit* NewHexEdit(QWidget* parent, int left, int top);
 // A 17 x 17 grid of 30 x 18 cells: a header row and column around 16 x 16
-// register cells.
+// register cells, which hold any byte.
 StringGrid* NewRegisterGrid(QWidget* parent, int left, int top);
 
 }  // namespace ui

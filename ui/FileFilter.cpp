@@ -1,5 +1,7 @@
 #include "ui/FileFilter.h"
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -42,10 +44,14 @@ std::string EitherCase(std::string_view pattern) {
     return out;
 }
 
-}  // namespace
+// One Qt name filter: its description and the whole filter text.
+struct NameFilter {
+    std::string description;
+    std::string filter;
+};
 
-std::vector<std::string> QtNameFilters(std::string_view windowsFilter) {
-    std::vector<std::string> filters;
+std::vector<NameFilter> NameFilters(std::string_view windowsFilter) {
+    std::vector<NameFilter> filters;
     if (windowsFilter.empty()) return filters;
     const std::vector<std::string_view> parts = Split(windowsFilter, '|');
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
@@ -59,9 +65,32 @@ std::vector<std::string> QtNameFilters(std::string_view windowsFilter) {
         if (patterns.empty()) continue;
         std::string_view description = Trim(parts[i]);
         if (description.empty()) description = Trim(parts[i + 1]);
-        filters.push_back(std::string(description) + " (" + patterns + ")");
+        filters.push_back({std::string(description), std::string(description) + " (" + patterns + ")"});
     }
     return filters;
+}
+
+}  // namespace
+
+std::vector<std::string> QtNameFilters(std::string_view windowsFilter) {
+    std::vector<std::string> filters;
+    for (NameFilter& filter : NameFilters(windowsFilter)) filters.push_back(std::move(filter.filter));
+    return filters;
+}
+
+int NameFilterIndex(std::string_view windowsFilter, std::string_view selected) {
+    const std::vector<NameFilter> filters = NameFilters(windowsFilter);
+    for (size_t i = 0; i < filters.size(); ++i) {
+        if (filters[i].filter == selected) return static_cast<int>(i) + 1;
+    }
+    int found = 0;
+    const std::string_view shown = Trim(selected);
+    for (size_t i = 0; i < filters.size(); ++i) {
+        if (filters[i].description != shown) continue;
+        if (found != 0) return 0;
+        found = static_cast<int>(i) + 1;
+    }
+    return found;
 }
 
 }  // namespace ui

@@ -15,4 +15,10 @@ namespace ui {
 // description is kept whole (the patterns stand in for an empty one).
 std::vector<std::string> QtNameFilters(std::string_view windowsFilter);
 
+// Which filter (counted from 1) a dialog's selected name filter is: the whole
+// name filter, or its description alone, which is what Qt hands back while it
+// hides the patterns. 0 when it is neither, or when the description names
+// more than one filter.
+int NameFilterIndex(std::string_view windowsFilter, std::string_view selected);
+
 }  // namespace ui

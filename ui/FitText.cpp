@@ -65,6 +65,15 @@ void FitTabsTo(PageControl& pages, int rowWidth) {
     bar.setStyle(style);
 }
 
+int TabRowWidth(const PageControl& pages, int padding) {
+    const QTabBar& bar = *pages.tabBar();
+    int width = 0;
+    for (int i = 0; i < bar.count(); ++i) {
+        if (bar.isTabVisible(i)) width += bar.fontMetrics().size(Qt::TextShowMnemonic, bar.tabText(i)).width() + padding;
+    }
+    return width;
+}
+
 void ElideAndWidenList(ComboBox& box, const std::vector<std::string>& items) {
     auto* style = new ElidingComboStyle(box.style()->name());
     style->setParent(box.parentWidget() != nullptr ? static_cast<QObject*>(box.parentWidget()) : &box);

@@ -15,6 +15,8 @@ class PageControl;
 // Narrows the side padding of the tabs (never below a small margin, never
 // above the style's own) so that the shown tabs fit rowWidth.
 void FitTabsTo(PageControl& pages, int rowWidth);
+// The width the shown tabs need with the given side padding a tab.
+int TabRowWidth(const PageControl& pages, int padding);
 
 // The closed box ends the current item in "..." when it does not fit; the
 // open list is wide enough for the longest of items.

@@ -40,7 +40,15 @@ Menu* Menu::AddSubmenu(const std::string& caption) {
 
 MenuBar::MenuBar(QWidget* parent) : Control<QMenuBar>(parent) {
     setNativeMenuBar(false);
-    if (parent != nullptr) setGeometry(0, 0, parent->width(), BarHeight());
+    if (parent != nullptr) {
+        setGeometry(0, 0, parent->width(), BarHeight());
+        parent->installEventFilter(this);
+    }
+}
+
+bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) resize(parentWidget()->width(), height());
+    return false;
 }
 
 Menu* MenuBar::AddMenu(const std::string& caption) {

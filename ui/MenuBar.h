@@ -46,13 +46,17 @@ private:
     std::vector<std::unique_ptr<Menu>> submenus_;
 };
 
-// Placed at the top of its parent, as wide as the parent's client area.
+// Placed at the top of its parent, as wide as the parent's client area
+// whenever the parent is resized.
 class MenuBar : public Control<QMenuBar> {
 public:
     explicit MenuBar(QWidget* parent);
     Menu* AddMenu(const std::string& caption);
     const std::vector<std::unique_ptr<Menu>>& Menus() const { return menus_; }
     int BarHeight() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<std::unique_ptr<Menu>> menus_;

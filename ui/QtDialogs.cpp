@@ -95,8 +95,9 @@ std::optional<std::string> QtDialogs::RunFileDialog(const FileDialogOptions& opt
     if (!options.fileName.empty()) dialog.selectFile(ToQString(options.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     if (options.chosenFilterIndex != nullptr) {
-        const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-        *options.chosenFilterIndex = chosen >= 0 ? chosen + 1 : options.filterIndex;
+        // With the patterns hidden Qt hands back the description alone.
+        const int chosen = NameFilterIndex(options.filter, ToStdString(dialog.selectedNameFilter()));
+        *options.chosenFilterIndex = chosen > 0 ? chosen : options.filterIndex;
     }
     return ToStdString(dialog.selectedFiles().first());
 }

@@ -3,6 +3,7 @@
 #include <QToolButton>
 
 #include "ui/Text.h"
+#include "ui/ToolBarButton.h"
 
 namespace ui {
 
@@ -10,6 +11,7 @@ ToolBar::ToolBar(QWidget* parent) : Control<QToolBar>(parent) {
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    NameToolBarExtension(*this);
 }
 
 void ToolBar::AddButton(const std::string& tag, const std::string& caption, QStyle::StandardPixmap image) {

@@ -10,6 +10,10 @@ namespace ui {
 
 class Button;
 
+// Names for screen readers the bar's button that shows the buttons the bar
+// has no room for.
+void NameToolBarExtension(QToolBar& bar);
+
 // hint may be nullptr for a button without one.
 Button* NewToolButton(QToolBar& bar, QStyle::StandardPixmap icon, const char* text, const char* hint);
 

@@ -14,6 +14,11 @@ UpDown::UpDown(QWidget* parent) : Control<QWidget>(parent), up_(new QToolButton(
     resize(17, 24);
 }
 
+void UpDown::NameArrows(const QString& what) {
+    up_->setAccessibleName(what + " up");
+    down_->setAccessibleName(what + " down");
+}
+
 void UpDown::Click(UpDownButton button) {
     if (OnClick) OnClick(button);
 }

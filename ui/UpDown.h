@@ -3,6 +3,7 @@
 // A press of either arrow runs OnClick with the arrow; the control keeps no
 // position of its own.
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,9 @@ public:
 
     // What a press of the arrow does.
     void Click(UpDownButton button);
+    // Names the arrows for screen readers by what they step: "<what> up"
+    // and "<what> down" (plain "Up" and "Down" until then).
+    void NameArrows(const QString& what);
     QToolButton* Arrow(UpDownButton button) const { return button == UpDownButton::Up ? up_ : down_; }
 
     std::function<void(UpDownButton)> OnClick;

@@ -1,6 +1,5 @@
 #include "burner/blockmule/BlockFiles.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "edid/codec/DdcEditFile.h"
@@ -105,11 +104,7 @@ std::string DescriptorName(const Block& block) {
 
 }  // namespace
 
-std::string CodeItem(uint8_t value) {
-    char item[8];
-    std::snprintf(item, sizeof item, "0x%02X,", value);
-    return item;
-}
+std::string CodeItem(uint8_t value) { return "0x" + platform::HexByte(value) + ","; }
 
 std::string WriterItem(uint8_t value) { return platform::HexByte(value) + ","; }
 

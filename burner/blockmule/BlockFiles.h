@@ -11,6 +11,7 @@
 // the end close the file, and a fault is told as "line N: WHAT".
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ namespace blockmule {
 
 constexpr int kBlockBytes = 128;
 constexpr int kWriterHeaderLines = 13;
+// The largest file a load reads: the formats' files are under 700 bytes
+// (the code file's 16 lines of 42); this leaves room for blanks added by
+// hand and refuses anything else before it is read.
+constexpr size_t kMaxBlockFileBytes = 8192;
 
 using Block = std::array<uint8_t, kBlockBytes>;
 using BlockItems = std::array<std::string, kBlockBytes>;

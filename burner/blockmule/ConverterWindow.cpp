@@ -4,8 +4,10 @@
 #include <QCursor>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "ui/Button.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
@@ -100,12 +102,19 @@ Form1::Form1(ui::Dialogs& dialogs, std::string loadFolder) : ui::Form(dialogs), 
     Text4 = NewPathBox(this, 222);
     Command4 = ui::NewButton(this, "Load File", 476, 220, 100);
     for (ui::Label* label : {Label1, Label2, Label3}) label->SetFontColor(kRed);
+    // Each path box is named by its label, each "Load File" by the file it loads.
+    for (auto [label, box, button] : {std::tuple{Label1, Text1, Command1}, std::tuple{Label2, Text2, Command2},
+                                      std::tuple{Label3, Text4, Command4}}) {
+        label->setBuddy(box);
+        button->setAccessibleName("Load File: " + label->text());
+    }
 
     Text3 = new ui::Memo(this);
     Text3->SetBounds(16, 258, 568, 250);
     Text3->SetWordWrap(false);
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text3->setAccessibleName("Converted data");
     Command3 = ui::NewButton(this, "Transfer", 250, 520, 100);
 
     Command1->OnClick = [this] { Command1_Click(); };
@@ -158,7 +167,7 @@ void Form1::LoadFile(Format format) {
         }
     }
     if (!loaded) {
-        FormDialogs().ShowMessage(error);
+        ShowFileMessage(error);
         return;
     }
     loaded_ = format;
@@ -204,7 +213,7 @@ void Form1::Command3_Click() {
     }
     const std::string output = d.inputPath->substr(0, d.inputPath->size() - 3) + d.extension;
     if (SameFile(output, *d.inputPath)) {
-        FormDialogs().ShowMessage("The output would replace the input file: " + output);
+        ShowFileMessage("The output would replace the input file: " + output);
         return;
     }
 
@@ -222,7 +231,9 @@ void Form1::Command3_Click() {
         transfer_.MakeWriterHeader();
         written = transfer_.SaveWriterFile(output, error);
     }
-    if (!written) FormDialogs().ShowMessage(error);
+    if (!written) ShowFileMessage(error);
 }
+
+void Form1::ShowFileMessage(const std::string& text) { FormDialogs().ShowMessage(platform::VisibleText(text)); }
 
 }  // namespace blockmule

@@ -56,6 +56,9 @@ public:
 
 private:
     void LoadFile(Format format);
+    // A message that names a file or quotes its bytes: control characters
+    // shown as \xNN.
+    void ShowFileMessage(const std::string& text);
 
     Transfer transfer_;
     Format loaded_ = Format::None;

@@ -13,7 +13,7 @@ using Reader = std::optional<Block> (*)(std::string_view, std::string&);
 
 std::optional<Block> ReadBlockFile(const std::string& path, Reader reader, std::string& error) {
     std::string text;
-    if (!platform::ReadWholeFile(path, text, &error)) return std::nullopt;
+    if (!platform::ReadWholeFile(path, text, &error, kMaxBlockFileBytes)) return std::nullopt;
     std::string fault;
     std::optional<Block> block = reader(text, fault);
     if (!block) error = "Cannot read " + path + ": " + fault;

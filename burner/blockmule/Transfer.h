@@ -2,8 +2,9 @@
 // The converter's buffers and files: the block read from each format, the
 // items the next write of each format puts out, the writer file's header and
 // the last file chosen for each format. A load reads the whole file first: a
-// file that cannot be read or leaves the layout changes nothing and is told
-// as "Cannot read PATH: ..."; a good one clears every buffer and fills its
+// file that cannot be read, is larger than kMaxBlockFileBytes (refused
+// unread) or leaves the layout changes nothing and is told as
+// "Cannot read PATH: ..."; a good one clears every buffer and fills its
 // own. A write replaces its file in one step, or keeps the old one and tells
 // "Cannot write PATH: ...".
 

@@ -1,10 +1,10 @@
 #include "burner/idburner/BurnerFields.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "edid/codec/EdidChecksum.h"
 #include "edid/codec/EdidFields.h"
+#include "platform/AsciiText.h"
 
 namespace idburner {
 
@@ -150,11 +150,7 @@ std::string McodeText(const BurnImage& image) {
     return std::string(letters.begin(), letters.end());
 }
 
-std::string PcodeText(const BurnImage& image) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X", image[11], image[10]);
-    return text;
-}
+std::string PcodeText(const BurnImage& image) { return platform::HexByte(image[11]) + platform::HexByte(image[10]); }
 
 std::string MweekText(const BurnImage& image) { return std::to_string(image[16]); }
 

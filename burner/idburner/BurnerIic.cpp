@@ -15,19 +15,36 @@ constexpr uint8_t kSclBit = 0x08;  // control register, and status for SCL in
 IIC::IIC(platform::PortIo& port, platform::Clock& clock) : port_(port), clock_(clock) {}
 
 void IIC::SetSda(bool high) {
-    const uint8_t data = port_.ReadPort(kDataPort);
-    port_.WritePort(kDataPort, high ? static_cast<uint8_t>(data & ~kSdaBit) : static_cast<uint8_t>(data | kSdaBit));
+    // The other bits are written back as read; without them nothing is written.
+    const auto data = port_.ReadPort(kDataPort);
+    if (!data) {
+        failed_ = true;
+        return;
+    }
+    port_.WritePort(kDataPort, high ? static_cast<uint8_t>(*data & ~kSdaBit) : static_cast<uint8_t>(*data | kSdaBit));
 }
 
 void IIC::SetScl(bool high) {
-    const uint8_t control = port_.ReadPort(kControlPort);
+    const auto control = port_.ReadPort(kControlPort);
+    if (!control) {
+        failed_ = true;
+        return;
+    }
     port_.WritePort(kControlPort,
-                    high ? static_cast<uint8_t>(control | kSclBit) : static_cast<uint8_t>(control & ~kSclBit));
+                    high ? static_cast<uint8_t>(*control | kSclBit) : static_cast<uint8_t>(*control & ~kSclBit));
 }
 
-bool IIC::GetSda() { return (port_.ReadPort(kStatusPort) & kSdaBit) == 0; }
+bool IIC::GetSda() {
+    const auto status = port_.ReadPort(kStatusPort);
+    if (!status) failed_ = true;
+    return !status || (*status & kSdaBit) == 0;
+}
 
-bool IIC::GetScl() { return (port_.ReadPort(kStatusPort) & kSclBit) != 0; }
+bool IIC::GetScl() {
+    const auto status = port_.ReadPort(kStatusPort);
+    if (!status) failed_ = true;
+    return status && (*status & kSclBit) != 0;
+}
 
 void IIC::DelayUs(int32_t n) {
     const int64_t frequency = clock_.PerformanceFrequency();
@@ -41,12 +58,12 @@ void IIC::DelayUs(int32_t n) {
 }
 
 bool IIC::WaitSclHigh() {
-    if (stalled_) return false;
+    if (failed_) return false;
     const int64_t bound = clock_.PerformanceFrequency() * kSclWaitUs / 1'000'000;
     const int64_t start = clock_.PerformanceCounter();
     while (!GetScl()) {
-        if (clock_.PerformanceCounter() - start >= bound) {
-            stalled_ = true;
+        if (failed_ || clock_.PerformanceCounter() - start >= bound) {
+            failed_ = true;
             return false;
         }
     }
@@ -125,27 +142,45 @@ uint8_t IIC::DeviceAddress(int address, bool read) {
     return static_cast<uint8_t>((read ? 0xA1 : 0xA0) | (((address / 256) & 7) * 2));
 }
 
+IIC::Answer IIC::Acknowledge() {
+    if (failed_) return Answer::Failed;
+    const bool acked = ReadAck();
+    if (failed_) return Answer::Failed;
+    return acked ? Answer::Acked : Answer::Refused;
+}
+
+int16_t IIC::Abandon() {
+    Stop();
+    return -1;
+}
+
 int16_t IIC::PageWrite(int16_t start, const uint8_t* data, int16_t count, int16_t page) {
-    stalled_ = false;
+    failed_ = false;
     const int end = start + count;
     int d = start;
     while (d < end) {
         int h = page - d % page;
         if (d + h > end) h = end - d;
         Start();
-        if (!stalled_) WriteByte(DeviceAddress(d, false));
-        if (stalled_ || !ReadAck()) {
+        if (!failed_) WriteByte(DeviceAddress(d, false));
+        Answer answer = Acknowledge();
+        if (answer == Answer::Failed) return Abandon();
+        if (answer == Answer::Refused) {
             Stop();
             return static_cast<int16_t>(d == start ? -1 : d);
         }
         WriteByte(static_cast<uint8_t>(d & 0xFF));
-        if (stalled_ || !ReadAck()) {
+        answer = Acknowledge();
+        if (answer == Answer::Failed) return Abandon();
+        if (answer == Answer::Refused) {
             Stop();
             return static_cast<int16_t>(d);
         }
         for (int a = d; a < d + h; ++a) {
             WriteByte(data[a - start]);
-            if (stalled_ || !ReadAck()) {
+            answer = Acknowledge();
+            if (answer == Answer::Failed) return Abandon();
+            if (answer == Answer::Refused) {
                 Stop();
                 return static_cast<int16_t>(a);
             }
@@ -158,38 +193,28 @@ int16_t IIC::PageWrite(int16_t start, const uint8_t* data, int16_t count, int16_
 }
 
 int16_t IIC::SequentialRead(int16_t start, uint8_t* data, int16_t count) {
-    stalled_ = false;
+    failed_ = false;
     Start();
-    if (!stalled_) WriteByte(DeviceAddress(start, false));
-    if (stalled_ || !ReadAck()) {
-        Stop();
-        return -1;
-    }
+    if (!failed_) WriteByte(DeviceAddress(start, false));
+    if (Acknowledge() != Answer::Acked) return Abandon();
     WriteByte(static_cast<uint8_t>(start & 0xFF));
-    if (stalled_) {
-        Stop();
-        return -1;
-    }
-    if (!ReadAck()) {
+    const Answer word = Acknowledge();
+    if (word == Answer::Failed) return Abandon();
+    if (word == Answer::Refused) {
         Stop();
         return start;
     }
     Start();
-    if (!stalled_) WriteByte(DeviceAddress(start, true));
-    if (stalled_ || !ReadAck()) {
-        Stop();
-        return -1;
-    }
+    if (!failed_) WriteByte(DeviceAddress(start, true));
+    if (Acknowledge() != Answer::Acked) return Abandon();
     for (int i = 0; i < count; ++i) {
-        data[i] = ReadByte();
-        if (stalled_) {
-            Stop();
-            return -1;
-        }
+        const uint8_t byte = ReadByte();
+        if (failed_) return Abandon();
+        data[i] = byte;
         SendAck(i < count - 1);
     }
     Stop();
-    return static_cast<int16_t>(start + count);
+    return failed_ ? int16_t{-1} : static_cast<int16_t>(start + count);
 }
 
 }  // namespace idburner

@@ -13,7 +13,9 @@
 // its block bits taken from the memory address: 0xA0 | ((a / 256) & 7) * 2.
 // The slave may stretch the clock at START, STOP and the first clock of a
 // byte; a clock that stays low for kSclWaitUs ends the transfer with a STOP
-// attempt and a failure result.
+// attempt and a failure result. So does a port read that failed: it is
+// never a line level, so never an acknowledge or a data bit, and a line
+// whose register could not be read is not written.
 
 #include <cstdint>
 
@@ -42,8 +44,9 @@ public:
     // A busy-wait of n microseconds: the counter's frequency times n over a
     // million, to the nearest count; n of 0 or less returns at once.
     void DelayUs(int32_t n);
-    // True once SCL reads high; false when it stayed low for kSclWaitUs, and
-    // at once for the rest of a transfer that already gave up.
+    // True once SCL reads high; false when it stayed low for kSclWaitUs or
+    // its read failed, and at once for the rest of a transfer that already
+    // gave up.
     bool WaitSclHigh();
 
     void Start();
@@ -56,20 +59,28 @@ public:
     // Writes count bytes from memory address start in pages of `page` bytes
     // aligned to multiples of `page`, each followed by the write cycle's
     // pause. Returns start + count when every byte was acknowledged; -1
-    // when the first page's device address was not (or the clock stalled
-    // before it was); else the address where the transfer stopped.
+    // when the first page's device address was not, or the clock stalled or
+    // a port read failed anywhere; else the address where the transfer
+    // stopped.
     int16_t PageWrite(int16_t start, const uint8_t* data, int16_t count, int16_t page);
     // Reads count bytes from memory address start. Returns start + count;
-    // -1 when a device address was refused or the clock stalled; start when
-    // the word address was refused.
+    // -1 when a device address was refused, the clock stalled or a port read
+    // failed (data then holds only the bytes read before); start when the
+    // word address was refused.
     int16_t SequentialRead(int16_t start, uint8_t* data, int16_t count);
 
 private:
+    enum class Answer { Acked, Refused, Failed };
+
     static uint8_t DeviceAddress(int address, bool read);
+    // The acknowledge of the byte just sent; Failed once the transfer failed.
+    Answer Acknowledge();
+    // A STOP attempt, then the failure result -1.
+    int16_t Abandon();
 
     platform::PortIo& port_;
     platform::Clock& clock_;
-    bool stalled_ = false;  // the clock stayed low in this transfer
+    bool failed_ = false;  // the clock stayed low or a port read failed in this transfer
 };
 
 }  // namespace idburner

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "burner/idburner/BurnerFile.h"
@@ -20,6 +20,7 @@
 #include "ui/GeneralNumber.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/PageControl.h"
 #include "ui/RadioButton.h"
 #include "ui/ScopedFlag.h"
@@ -28,6 +29,7 @@
 #include "ui/Text.h"
 #include "ui/ToolBar.h"
 #include "ui/VerticalScrollBar.h"
+#include "platform/AsciiText.h"
 
 namespace idburner {
 
@@ -40,29 +42,28 @@ constexpr const char* kNoHardware = "硬件未接或有问题！";
 constexpr const char* kFileFilter = "All Files (*.*)|*.*|二进制文件(*.bin)|*.bin";
 constexpr ui::BgrColor kRed = ui::Bgr(255, 0, 0);
 constexpr ui::BgrColor kGreen = ui::Bgr(0, 208, 64);
-// Grid cells: 310 by 300 twips at 15 twips a pixel.
+// Grid cells: 310 by 300 twips at 15 twips a pixel, or as wide as two hex
+// digits need in the font in use.
 constexpr int kCellWidth = 21;
 constexpr int kCellHeight = 20;
 
-std::string Hex(int value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
-    return text;
-}
+std::string Hex(int value, int digits) { return platform::HexText(static_cast<unsigned>(value), digits); }
 
 // One character a byte, as the record's text is stored.
 std::string ByteText(const std::string& bytes) { return ui::ToStdString(QString::fromLatin1(bytes)); }
 
 ui::FocusEdit* NewBox(QWidget* parent, const std::string& label, int top, int maxLength) {
-    ui::NewLabel(parent, label, 12, top + 3);
+    ui::Label* caption = ui::NewLabel(parent, label, 12, top + 3);
     auto* box = new ui::FocusEdit(parent);
+    caption->setBuddy(box);
     box->SetBounds(110, top, 130, 22);
     box->SetMaxLength(maxLength);
     return box;
 }
 
-ui::VerticalScrollBar* NewSpin(QWidget* parent, int top) {
+ui::VerticalScrollBar* NewSpin(QWidget* parent, int top, const char* name) {
     auto* bar = new ui::VerticalScrollBar(parent);
+    bar->setAccessibleName(ui::ToQString(name));
     bar->SetBounds(242, top, 16, 22);
     bar->SetMin(0);
     bar->SetMax(2);
@@ -77,11 +78,13 @@ ui::StringGrid* NewHexGrid(QWidget* parent, int firstRow) {
     grid->SetRowCount(9);
     grid->SetFixedCols(1);
     grid->SetFixedRows(1);
-    grid->SetDefaultColWidth(kCellWidth);
+    ui::SetLongestTexts(*grid, ui::HexByteTexts());
+    const int cellWidth = std::max(kCellWidth, ui::WidthToShowAll(*grid, ui::HexByteTexts()));
+    grid->SetDefaultColWidth(cellWidth);
     grid->SetDefaultRowHeight(kCellHeight);
     for (int c = 1; c <= 16; ++c) grid->SetCells(c, 0, Hex(c - 1, 2));
     for (int r = 1; r <= 8; ++r) grid->SetCells(0, r, Hex(firstRow + (r - 1) * 16, 2));
-    grid->SetBounds(10, 10, 17 * (kCellWidth + 1) + 4, 9 * (kCellHeight + 1) + 4);
+    grid->SetBounds(10, 10, 17 * (cellWidth + 1) + 4, 9 * (kCellHeight + 1) + 4);
     return grid;
 }
 
@@ -111,6 +114,8 @@ void Frmmain::BuildControls() {
 
     Label8 = new ui::Label(this);
     Label8->SetBounds(10, 62, 540, 20);
+    // The warning, or an approval record's text of up to 30 characters.
+    ui::SetLongestTexts(*Label8, {kNotApproved, std::string(30, 'W')});
 
     SSTab1 = new ui::PageControl(this);
     SSTab1->SetBounds(5, 86, 550, 350);
@@ -132,6 +137,7 @@ void Frmmain::BuildControls() {
     Pname = NewBox(FrmCommSub, "显示器名称：", 80, 13);
     Label10 = new ui::Label(FrmCommSub);
     Label10->SetBounds(200, 104, 95, 18);
+    ui::SetLongestTexts(*Label10, {"Description#4"});
     Psn = NewBox(FrmCommSub, "序列号：", 126, 13);
     ui::NewLabel(FrmCommSub, "序列号类型：", 12, 157);
     SnType1 = new ui::RadioButton(FrmCommSub);
@@ -143,9 +149,9 @@ void Frmmain::BuildControls() {
     AutoSn = ui::NewCheckBox(FrmCommSub, "自动递增", 110, 180, 100);
     AutoSn->SetChecked(true);
     Mweek = NewBox(FrmCommSub, "生产星期：", 208, 2);
-    VSweek = NewSpin(FrmCommSub, 208);
+    VSweek = NewSpin(FrmCommSub, 208, "生产星期 ±");
     Myear = NewBox(FrmCommSub, "生产年份：", 236, 4);
-    VSyear = NewSpin(FrmCommSub, 236);
+    VSyear = NewSpin(FrmCommSub, 236, "生产年份 ±");
     BtnWrite = ui::NewButton(FrmCommSub, "烧 录(&W)", 110, 268, 130, 28);
 
     FrameChip = ui::NewGroupBox(TabOptions, "", 320, 8, 210, 80);

@@ -1,5 +1,7 @@
 #include "probe/port/Iic2.h"
 
+#include <algorithm>
+
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
 
@@ -105,6 +107,7 @@ uint16_t Iic2::IicWrite(int count, int flags) {
         lastWriteMissedAck_ = true;
         return 1;
     }
+    const uint32_t failedBefore = port_.FailedReads();
     port_.SDA_H();
     port_.SCL_H();
     if (flags & 1) {
@@ -133,11 +136,16 @@ uint16_t Iic2::IicWrite(int count, int flags) {
             port_.SDA_H();
         }
     }
+    if (port_.FailedReads() != failedBefore) {
+        lastWriteMissedAck_ = true;
+        return 1;
+    }
     return result;
 }
 
 uint16_t Iic2::IicRead(uint8_t slave, uint8_t subAddress, int count) {
     if (!CountFits(count)) return 1;
+    const uint32_t failedBefore = port_.FailedReads();
     Start();
     SendByte(slave & 0xFE);
     if (!AckClock()) return 1;
@@ -155,9 +163,17 @@ uint16_t Iic2::IicRead(uint8_t slave, uint8_t subAddress, int count) {
     port_.SCL_L();
     SendByte(slave | 0x01);
     AckClock();  // the read goes on whether or not the read address was acknowledged
+    return ReceiveAndStop(count, failedBefore) ? 0 : 1;
+}
+
+bool Iic2::ReceiveAndStop(int count, uint32_t failedBefore) {
+    const std::vector<uint16_t> before(IicReadBuf.begin(), IicReadBuf.begin() + count);
     ReceiveBytes(count);
     StopAfterRead();
-    return 0;
+    if (port_.FailedReads() == failedBefore) return true;
+    // Bits from reads that failed are no data: the buffer stays as it was.
+    std::copy(before.begin(), before.end(), IicReadBuf.begin());
+    return false;
 }
 
 }  // namespace probe

@@ -28,13 +28,15 @@ public:
 
     // 0 when the last byte sent was acknowledged (or count is 0), else 1;
     // flags bit 0 sends START first, bit 1 STOP after. A count past the
-    // buffer returns 1 without touching the port.
+    // buffer returns 1 without touching the port; a port read that failed
+    // makes the write 1 with a missed acknowledge.
     uint16_t IicWrite(int count, int flags);
     // Whether any byte of the last IicWrite went unacknowledged, not only
     // its last one.
     bool LastWriteMissedAck() const { return lastWriteMissedAck_; }
     // 0 when done; 1 when the slave or sub-address was not acknowledged
-    // (then no STOP is sent) or the count is past the buffer.
+    // (then no STOP is sent), the count is past the buffer, or a port read
+    // failed (then the read buffer keeps what it held).
     uint16_t IicRead(uint8_t slave, uint8_t subAddress, int count);
 
     static bool TestBit(int value, int n);
@@ -50,6 +52,9 @@ public:
     void StopAfterRead();
     // Reads count bytes into IicReadBuf, ACK after each but the last.
     void ReceiveBytes(int count);
+    // ReceiveBytes and the STOP; false, with IicReadBuf as it was, when a
+    // port read failed since the port's FailedReads() was failedBefore.
+    bool ReceiveAndStop(int count, uint32_t failedBefore);
 
     IicPort& Port() { return port_; }
     Iic& Timing() { return timing_; }

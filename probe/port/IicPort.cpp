@@ -25,6 +25,14 @@ std::string OneValueFileText(int value) {
     return (value >= 0 ? " " : "") + std::to_string(value) + "\r\n";
 }
 
+bool SaveSettingsFile(const std::filesystem::path& file, const std::string& text, std::ostream& warnings) {
+    std::string error;
+    if (platform::WriteFileAtomically(file, text, &error)) return true;
+    warnings << error << " (BENCHDESK_PROGDIR names a folder that holds another \""
+             << file.parent_path().filename().string() << "\")\n";
+    return false;
+}
+
 IicPort::IicPort(PortAtAddress& ports, std::filesystem::path systemFolder, std::ostream& warnings)
     : ports_(ports), systemFolder_(std::move(systemFolder)), warnings_(warnings) {}
 
@@ -76,8 +84,12 @@ bool IicPort::SDA_IsLow() {
         }
         return false;
     }
-    const uint8_t status = port->ReadPort(static_cast<uint16_t>(PortAddress + kStatusOffset));
-    return s.polarity ? (status & mask) != 0 : (status & mask) == 0;
+    const auto status = port->ReadPort(static_cast<uint16_t>(PortAddress + kStatusOffset));
+    if (!status) {
+        ++failedReads_;
+        return false;
+    }
+    return s.polarity ? (*status & mask) != 0 : (*status & mask) == 0;
 }
 
 void IicPort::InitPortImage() {
@@ -191,10 +203,7 @@ void IicPort::ReadCurrIspBoard(const std::filesystem::path& file) {
 }
 
 void IicPort::WriteCurrIspBoard(const std::filesystem::path& file) {
-    std::string error;
-    if (!platform::WriteFileAtomically(file, OneValueFileText(CurrIspBoard), &error)) {
-        warnings_ << error << '\n';
-    }
+    SaveSettingsFile(file, OneValueFileText(CurrIspBoard), warnings_);
 }
 
 }  // namespace probe

@@ -52,7 +52,11 @@ public:
     void SDA_L();
     void SCL_H();
     void SCL_L();
+    // True when SDA reads low. A port read that failed reads as high (no
+    // acknowledge) and is counted, so that a transfer can tell it from a
+    // high line: the masters fail a transfer in which the count moved.
     bool SDA_IsLow();
+    uint32_t FailedReads() const { return failedReads_; }
 
     void InitPortImage();
     void ReadPortAddress();
@@ -74,10 +78,17 @@ private:
     std::ostream& warnings_;
     int32_t warnedSenseAddress_ = -1;
     int warnedSenseBoard_ = -1;
+    uint32_t failedReads_ = 0;
 };
 
 // A number as the probe's one-value files hold it: a blank before a
 // non-negative number (" 2"), then CR LF.
 std::string OneValueFileText(int value);
+
+// Replaces a settings file in the program's settings folder. When it cannot
+// be written (an installed program's folder belongs to root) the program
+// goes on, and one line on warnings names the file, the reason and
+// BENCHDESK_PROGDIR, which moves the settings folder. false then.
+bool SaveSettingsFile(const std::filesystem::path& file, const std::string& text, std::ostream& warnings);
 
 }  // namespace probe

@@ -1,13 +1,12 @@
 #include "setup/helper/HelperCore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <system_error>
 
@@ -59,20 +58,63 @@ bool WriteWhole(const HelperEnvironment& env, const fs::path& target, const std:
     return false;
 }
 
-// Copies a regular file of the own folder, keeping its modification time.
-bool CopyWithTime(const HelperEnvironment& env, const fs::path& source, const fs::path& target) {
+// A file descriptor closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+enum class Copy { Done, Skipped, Failed };
+
+// Copies the entry `name` of the open folder `folderFd`, keeping its
+// modification time. Only a regular file is copied: the entry is examined
+// and opened without following a link (opening nothing that is not a regular
+// file, so no FIFO or device is touched), and the open file is checked again.
+// This runs as root, so a link to a file elsewhere must never be read.
+Copy CopyRegularFile(const HelperEnvironment& env, int folderFd, const fs::path& folder, const std::string& name,
+                     const fs::path& target) {
+    const fs::path source = folder / name;
+    struct stat entry {};
+    if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        Report(env, "cannot read " + source.string() + ": " + std::strerror(errno));
+        return Copy::Failed;
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        Report(env, "skipped " + source.string() + ": not a regular file");
+        return Copy::Skipped;
+    }
+    const Fd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    std::ifstream in(source, std::ios::binary);
-    if (!in || ::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        Report(env, "cannot read " + source.string());
-        return false;
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
+        Report(env, "cannot read " + source.string() + ": " + std::strerror(errno));
+        return Copy::Failed;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Report(env, "cannot read " + source.string());
-        return false;
+    if (!S_ISREG(info.st_mode) || info.st_dev != entry.st_dev || info.st_ino != entry.st_ino) {
+        Report(env, "skipped " + source.string() + ": not a regular file");
+        return Copy::Skipped;
     }
-    return WriteWhole(env, target, bytes, &info.st_mtim);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Report(env, "cannot read " + source.string() + ": " + std::strerror(errno));
+            return Copy::Failed;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return WriteWhole(env, target, bytes, &info.st_mtim) ? Copy::Done : Copy::Failed;
 }
 
 bool Run(const HelperEnvironment& env, const std::vector<std::string>& command) {
@@ -103,21 +145,43 @@ int Usb(const HelperEnvironment& env, const std::string& vendor, const std::stri
     return ok ? 0 : 1;
 }
 
+// The stamp is needed: without it the step fails. Of the firmware folder,
+// every regular file is copied; anything else is skipped with a line.
 int Firmware(const HelperEnvironment& env) {
     const fs::path target = env.root / kFirmwareFolder;
-    bool ok = CopyWithTime(env, env.ownFolder / "brivane.spt", target / "Brivane.spt");
-    std::error_code ec;
-    const fs::path files = env.ownFolder / "firmware";
-    if (!fs::is_directory(files, ec)) return ok ? 0 : 1;
-    for (fs::directory_iterator it(files, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        ok = CopyWithTime(env, it->path(), target / it->path().filename()) && ok;
+    const Fd own(::open(env.ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (own.get() < 0) {
+        Report(env, "cannot open " + env.ownFolder.string() + ": " + std::strerror(errno));
+        return 1;
     }
-    if (ec) {
-        Report(env, "cannot list " + files.string() + ": " + ec.message());
+    bool ok = CopyRegularFile(env, own.get(), env.ownFolder, "brivane.spt", target / "Brivane.spt") == Copy::Done;
+    const fs::path files = env.ownFolder / "firmware";
+    const int filesFd = ::openat(own.get(), "firmware", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (filesFd < 0) {
+        if (errno == ENOENT) return ok ? 0 : 1;
+        Report(env, "skipped " + files.string() + ": not a folder (" + std::strerror(errno) + ")");
+        return 1;
+    }
+    DIR* listing = ::fdopendir(filesFd);
+    if (listing == nullptr) {
+        Report(env, "cannot list " + files.string() + ": " + std::strerror(errno));
+        ::close(filesFd);
+        return 1;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    if (errno != 0) {
+        Report(env, "cannot list " + files.string() + ": " + std::strerror(errno));
         ok = false;
     }
+    for (const std::string& name : names) {
+        ok = CopyRegularFile(env, ::dirfd(listing), files, name, target / name) != Copy::Failed && ok;
+    }
+    ::closedir(listing);
     return ok ? 0 : 1;
 }
 

@@ -4,9 +4,10 @@
 //   usb VVVV PPPP        access rule for the USB bridge with this id
 //   firmware             the bridge's firmware files into /var/lib/benchdesk
 //   reenumerate          replays the USB devices' add events
-// Sources are read only from the helper's own folder; every file is written
-// whole under a root prefix ("/" in use, a temporary tree in tests); other
-// programs run by absolute path, without a shell. Standard library only.
+// Sources are read only from the helper's own folder, and only regular files,
+// never through a link; every file is written whole, with a fixed mode, under
+// a root prefix ("/" in use, a temporary tree in tests); other programs run by
+// absolute path, without a shell. Standard library and POSIX only.
 
 #include <filesystem>
 #include <functional>

@@ -129,7 +129,7 @@ TEST_F(AdvancedTest, IicSpeedFollowsTheDelayTable) {
     Open();
     for (int position = 10; position >= 0; --position) {
         Adv().TrackBar1->SetPosition(position);
-        EXPECT_EQ(f.app.link.lpt.IicDelayFactor(), factors[position]) << "position " << position;
+        EXPECT_EQ(f.app.link.EdgeDelay(), factors[position]) << "position " << position;
         EXPECT_EQ(f.Stored("IIC Rate"), static_cast<uint32_t>(position));
         EXPECT_EQ(Adv().Label3->Caption(), std::to_string(position));
     }
@@ -147,7 +147,7 @@ TEST(AdvancedWindowTest, CreationRestoresTheIicSpeed) {
         fresh.Seed("IIC Rate", c.seeded);
         fresh.app.CreateWindows();
         EXPECT_EQ(fresh.app.fAdvancedSettingForm->TrackBar1->Position(), c.position);
-        EXPECT_EQ(fresh.app.link.lpt.IicDelayFactor(), c.factor);
+        EXPECT_EQ(fresh.app.link.EdgeDelay(), c.factor);
         EXPECT_EQ(fresh.Stored("IIC Rate"), static_cast<uint32_t>(c.position));
     }
 }

@@ -49,7 +49,7 @@ TEST(BoardConnections, TheParallelDeviceOfTheSettingsIsTheOneOpened) {
     ASSERT_EQ(board.problems.size(), 1u);
     EXPECT_NE(board.problems[0].find(named), std::string::npos) << board.problems[0];
     ASSERT_NE(board.port, nullptr) << "the program still starts, with a port where nothing answers";
-    EXPECT_EQ(board.port->ReadPort(0x379) & 0x80, 0) << "SDA reads high";
+    EXPECT_EQ(board.port->ReadPort(0x379).value_or(0xFF) & 0x80, 0) << "SDA reads high";
 }
 
 TEST(BoardConnections, TheSimulatedBoardCarriesEveryLinkAndTheStartingModel) {

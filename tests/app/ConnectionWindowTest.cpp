@@ -60,7 +60,7 @@ TEST(StartupRestore, StoredValuesLandInTheControls) {
     EXPECT_FALSE(advanced.CheckBoxAutoSearch->Checked());
     EXPECT_TRUE(advanced.UseHotKey->Checked());
     EXPECT_EQ(advanced.TrackBar1->Position(), 7);
-    EXPECT_EQ(f.app.link.lpt.IicDelayFactor(), 80u);
+    EXPECT_EQ(f.app.link.EdgeDelay(), 80u);
     EXPECT_EQ(advanced.TrackBar2->Position(), 9);
     EXPECT_EQ(advanced.Label10->Caption(), "9");
     EXPECT_EQ(config.Caption(), "Configuration v6.4");
@@ -127,7 +127,7 @@ TEST(StartupRestore, OutOfRangeAndMissingValuesGiveDefaultsThatAreStoredBack) {
     EXPECT_FALSE(advanced.cbCom_Port->Enabled()) << "no link handler ran for IIC";
     EXPECT_TRUE(advanced.CheckBoxAutoSearch->Checked());
     EXPECT_EQ(advanced.TrackBar1->Position(), 2);
-    EXPECT_EQ(f.app.link.lpt.IicDelayFactor(), 2u);
+    EXPECT_EQ(f.app.link.EdgeDelay(), 2u);
     EXPECT_EQ(advanced.TrackBar2->Position(), 2);
 }
 
@@ -151,7 +151,7 @@ TEST(StartupRestore, StoredUsbWithABridgeSendsTheStoredRate) {
     f.Start();
     ASSERT_FALSE(f.board.usbBridge.RateBytes().empty());
     EXPECT_EQ(f.board.usbBridge.RateBytes().back(), 40);
-    EXPECT_TRUE(f.app.link.usb.Connected()) << "the rate request opens the kept connection";
+    EXPECT_TRUE(f.app.link.BridgeOpen()) << "the rate request opens the kept connection";
 }
 
 TEST(StartupRestore, HelpPathDefaultsBesideTheProgramAndFullSpecFlagMustBeExactlyOne) {
@@ -229,9 +229,9 @@ TEST(ConnectionWindow, DeviceChangeCodeSevenReopensTheBridgeOnAnyLink) {
     VexFixture f;
     f.Start();
     f.app.fConfigForm->OnDeviceChange(0x8000);
-    EXPECT_FALSE(f.app.link.usb.Connected());
+    EXPECT_FALSE(f.app.link.BridgeOpen());
     f.app.fConfigForm->OnDeviceChange(7);
-    EXPECT_TRUE(f.app.link.usb.Connected());
+    EXPECT_TRUE(f.app.link.BridgeOpen());
 }
 
 TEST(ConnectionWindow, SendUsbRateOnlyOnTheUsbLink) {
@@ -267,12 +267,12 @@ TEST(ConnectionWindow, BridgeArrivalReopensTheConnectionAndACallStillQueuedAtThe
     {
         VexFixture f;
         f.Start();
-        ASSERT_FALSE(f.app.link.usb.Connected());
+        ASSERT_FALSE(f.app.link.BridgeOpen());
         // The USB layer reports from its own thread; the window acts once the
         // user-interface thread gets to the queued call.
         f.board.usbBridge.Plug();
         QApplication::processEvents();
-        EXPECT_TRUE(f.app.link.usb.Connected());
+        EXPECT_TRUE(f.app.link.BridgeOpen());
         f.board.usbBridge.Unplug();
     }
     // The program has ended with the unplug's call still queued: it must find
@@ -284,14 +284,14 @@ TEST(ConnectionWindow, CloseSendsTheRateFreesTheBridgeAndTheHotKeyAndDestroyRemo
     VexFixture f;
     f.Seed("Communication Type", 3);
     f.Start();
-    ASSERT_TRUE(f.app.link.usb.Connected());
+    ASSERT_TRUE(f.app.link.BridgeOpen());
     const auto dump = f.app.services.systemFolder / "ReadAllRegister.txt";
     std::ofstream(dump) << "00\r\n";
 
     f.app.fConfigForm->Close();
     EXPECT_FALSE(f.app.fConfigForm->Visible());
     EXPECT_EQ(f.board.usbBridge.RateBytes().back(), 20);
-    EXPECT_FALSE(f.app.link.usb.Connected());
+    EXPECT_FALSE(f.app.link.BridgeOpen());
     platform::HotKeyRegistration next(f.app.services.systemFolder, "vexbench-isp-hotkey-2000");
     EXPECT_TRUE(next.Register()) << "the hot key is free for the next instance";
 

@@ -275,6 +275,28 @@ TEST(CompareWriteBack, ABankedLineLeavesPageBankAndIndexRegistersAsTheyWere) {
     EXPECT_EQ(f.board.scaler.SelectedPage(), 3);
 }
 
+TEST(CompareWriteBack, AReadBackThatFailsIsReportedAndTheLineKeepsItsValue) {
+    CompareAllBench f(kModel6695HF);
+    uint8_t& item = f.scalerBlocks.ports->Port(0xC9, 7)->SubRegisters(7, 2)[0x10];
+    f.CompareAfter([&] {
+        f.board.scaler.Page(0)[0x10] ^= 0xFF;
+        item ^= 0xFF;
+    });
+    ASSERT_EQ(f.Lines().size(), 2u);
+    const std::vector<std::string> lines = f.Lines();
+    // No board answers on the printer port any more.
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    const size_t writes = f.board.scaler.WriteLog().size();
+    f.DoubleClick(0);
+    f.DoubleClick(1);
+    EXPECT_EQ(f.dialogs.Messages(),
+              (std::vector<std::string>{
+                  "Register 0x10 could not be read back after the write; the line keeps its value.",
+                  "Register 0x9F could not be read, so it could not be put back afterwards; nothing was written."}));
+    EXPECT_EQ(f.Lines(), lines);
+    EXPECT_EQ(f.board.scaler.WriteLog().size(), writes);
+}
+
 TEST(CompareWriteBack, ASinglePageModelNeverWritesRegisterA0) {
     CompareAllBench f(kModel6650K);
     uint8_t& banked = f.scalerBlocks.ports->Port(0xE6)->SubRegisters(0, 1)[0x03];
@@ -438,9 +460,16 @@ TEST(CompareAllWindow, F1ShowsTheHelpOfTheSelectedLine) {
     ui::SendKey(f.List(), Qt::Key_F1);
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Can not find the help file!"});
 
+    const std::filesystem::path notHelp = f.systemFolder / "notes.chm";
+    WriteBytes(notHelp, "plain text");
+    f.app.fAdvancedSettingForm->Edit1->SetText(notHelp.string());
+    ui::SendKey(f.List(), Qt::Key_F1);
+    EXPECT_EQ(f.dialogs.Messages().back(), "Cannot open the help file " + notHelp.string() + ": not a compiled help file");
+
     f.app.fAdvancedSettingForm->Edit1->SetText(BENCHDESK_HELP_FIXTURE);
     ui::SendKey(f.List(), Qt::Key_F1);
     EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/reg-60031.htm");
+    EXPECT_EQ(f.dialogs.Messages().size(), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -61,12 +62,14 @@ struct DebugMessageBench : MainWindowBench {
         return rows;
     }
 
-    // Waits (without a clock) until the condition holds; false when it
-    // never did within a generous number of turns.
-    static bool WaitFor(const std::function<bool()>& condition) {
-        for (long turn = 0; turn < 200'000'000L; ++turn) {
+    // Waits on the real time until the condition holds; false when it did
+    // not within the bound, which is seconds more than any wait here needs.
+    static bool WaitFor(const std::function<bool()>& condition,
+                        std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
             if (condition()) return true;
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
         return condition();
     }

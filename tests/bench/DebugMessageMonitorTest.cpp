@@ -180,11 +180,11 @@ TEST(DebugMonitorStop, StopRowAtTheAcceptedTryForceRowAfterTen) {
     for (const auto& c : cases) {
         DebugMessageBench f;
         f.Firmware().SetStopAcceptedAt(c.acceptAt);
-        f.app.link.usb.DisarmNotice();
+        f.app.link.DisarmNotice();
         f.Page().MonitorStopClick();
         EXPECT_EQ(f.Firmware().Count(0x2F), c.tries);
         EXPECT_EQ(f.Rows(), (std::vector<Row>{{c.row, "", ""}}));
-        EXPECT_TRUE(f.app.link.usb.NoticeArmed());
+        EXPECT_TRUE(f.app.link.NoticeArmed());
         EXPECT_TRUE(f.Page().MonitorStart->Enabled());
         EXPECT_TRUE(f.Page().Find->Enabled());
         EXPECT_TRUE(f.Page().Save->Enabled());

@@ -118,18 +118,20 @@ TEST_P(DebugMonitorStopContract, SeededStartsPausesRunsAndStopsEachFollowedByARe
     }
 }
 
+// The firmware's state is in place before "Pause" and lasts until the
+// monitor answers it (a pause point until "go on", a message until it is
+// taken, and the message comes only after "Pause"), so the worker reaches
+// the hold whichever thread runs first.
 TEST_P(DebugMonitorStopContract, StopWhileHeldEndsTheHoldThenSendsTheStopRequests) {
     for (uint8_t pausePoint : {0xFC, 0xF1, 0xF9}) {
+        SCOPED_TRACE(testing::Message() << "pause point " << std::hex << int{pausePoint});
         DebugMessageBench f;
         f.app.link.SetCommType(GetParam());
         f.Page().CheckBox2->SetChecked(false);
-        if (pausePoint == 0xF1) {
-            f.Firmware().QueueMessage(DebugFirmware::TextFrame("held", 1));
-        } else {
-            f.Firmware().QueuePause(pausePoint);
-        }
+        if (pausePoint != 0xF1) f.Firmware().QueuePause(pausePoint);
         f.Page().MonitorStartClick();
         f.Page().pauseClick();
+        if (pausePoint == 0xF1) f.Firmware().QueueMessage(DebugFirmware::TextFrame("held", 1));
         ASSERT_TRUE(DebugMessageBench::WaitFor([&] { return f.app.bench.PauseReached.load() != 0; }));
         EXPECT_EQ(f.app.bench.FirmwareState.load(), pausePoint == 0xFC ? 1 : pausePoint == 0xF1 ? 2 : 3);
         // A second "Pause" finds the hold at once: "Find" and "Save" come on.

@@ -11,6 +11,7 @@
 
 #include "tests/bench/HdcpTestSupport.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tools/HdcpKeys.h"
 
@@ -133,13 +134,50 @@ TEST(HdcpKeysTest, LoadByNameFindsTheSpellingOnDisk) {
 
 TEST(HdcpKeysTest, RecordLinesAreAppended) {
     TempFolder folder;
-    EXPECT_TRUE(vex::HdcpAppendKeyRecord(folder.path(), {"hdcpkey_00000001.txt", "1A2B", "14/12/2026", "17:30:00", true}));
-    EXPECT_TRUE(vex::HdcpAppendKeyRecord(folder.path(), {"hdcpkey_00000002.txt", "0000", "d", "t", false}));
+    using Append = vex::HdcpRecordAppend;
+    EXPECT_EQ(vex::HdcpAppendKeyRecord(folder.path(), {"hdcpkey_00000001.txt", "1A2B", "14/12/2026", "17:30:00", true})
+                  .result,
+              Append::Appended);
+    EXPECT_EQ(vex::HdcpAppendKeyRecord(folder.path(), {"hdcpkey_00000002.txt", "0000", "d", "t", false}).result,
+              Append::Appended);
     EXPECT_EQ(Contents(folder / "KeyRecord.txt"),
               "hdcpkey_00000001.txt\t1A2B\t14/12/2026\t17:30:00\tOK\nhdcpkey_00000002.txt\t0000\td\tt\tNG\n");
     std::filesystem::remove(folder / "KeyRecord.txt");
     std::filesystem::create_directory(folder / "KeyRecord.txt");
-    EXPECT_FALSE(vex::HdcpAppendKeyRecord(folder.path(), {"n", "0000", "d", "t", true}));
+    const Append refused = vex::HdcpAppendKeyRecord(folder.path(), {"n", "0000", "d", "t", true});
+    EXPECT_EQ(refused.result, Append::Unchanged);
+    EXPECT_EQ(refused.reason, "Is a directory");
+}
+
+// A full disk takes part of the line and then refuses the rest: the part is
+// cut back off, so the record is byte for byte as before, and a file the
+// append created is gone again.
+TEST(HdcpKeysTest, AnAppendThatFailsPartWayLeavesTheRecordAsItWas) {
+    TempFolder folder;
+    const std::string before = "hdcpkey_00000001.txt\t1A2B\td\tt\tOK\n";
+    WriteBytes(folder / "KeyRecord.txt", before);
+    const vex::HdcpRecordLine line{"hdcpkey_00000002.txt", "3C4D", "14/12/2026", "17:30:00", true};
+    vex::HdcpRecordAppend full;
+    {
+        testing_support::FileSizeLimit disk(before.size() + 10);
+        full = vex::HdcpAppendKeyRecord(folder.path(), line);
+    }
+    EXPECT_EQ(full.result, vex::HdcpRecordAppend::Unchanged);
+    EXPECT_EQ(full.reason, "File too large");
+    EXPECT_EQ(Contents(folder / "KeyRecord.txt"), before);
+
+    std::filesystem::remove(folder / "KeyRecord.txt");
+    {
+        testing_support::FileSizeLimit disk(10);
+        full = vex::HdcpAppendKeyRecord(folder.path(), line);
+    }
+    EXPECT_EQ(full.result, vex::HdcpRecordAppend::Unchanged);
+    EXPECT_FALSE(std::filesystem::exists(folder / "KeyRecord.txt"));
+
+    // The next append, with room, adds its whole line after the old ones.
+    WriteBytes(folder / "KeyRecord.txt", before);
+    EXPECT_EQ(vex::HdcpAppendKeyRecord(folder.path(), line).result, vex::HdcpRecordAppend::Appended);
+    EXPECT_EQ(Contents(folder / "KeyRecord.txt"), before + "hdcpkey_00000002.txt\t3C4D\t14/12/2026\t17:30:00\tOK\n");
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 #include "tests/bench/HdcpTestSupport.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
-#include "tools/HdcpKeyArea.h"
 #include "tools/HdcpKeys.h"
 #include "tools/HdcpPage.h"
 #include "ui/UserInput.h"
@@ -142,99 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, HdcpWriteTest,
                                            WritePath{"McuUsb", HdcpPage::kThroughMcu, vex::kCommUsb}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- One block's traffic per path ----
-
-struct AreaBench : MainWindowBench {
-    vex::HdcpKeyArea Area(int link, int speed = 0) {
-        app.link.SetCommType(link);
-        return vex::HdcpKeyArea(app.link, clock, {link, 0xAC, speed}, [this](int p) { progress.push_back(p); });
-    }
-    std::vector<int> progress;
-};
-
-std::string Hex(uint8_t b) { return vex::HexByte(b); }
-
-TEST(HdcpKeyAreaTest, DirectConnectOverIicWritesTenByteBlocks) {
-    AreaBench f;
-    const MadeUpKey key(1);
-    vex::HdcpKeyData data;
-    data.HdcpKeyBytes = key.bytes;
-    f.Area(vex::kCommIic).HdcpWriteEeprom(data);
-    std::string block1 = "S @A0+ 08+";
-    for (int i = 8; i < 16; ++i) block1 += " " + Hex(key.bytes[static_cast<size_t>(i)]) + "+";
-    block1 += " P";
-    const auto all = f.Transactions();
-    EXPECT_NE(std::find(all.begin(), all.end(), block1), all.end());
-    // 41 key blocks (block 41 is not written) and 5 value blocks.
-    EXPECT_EQ(all.size(), 46u);
-    EXPECT_EQ(f.progress.front(), 0);
-    EXPECT_EQ(f.progress.back(), 50);
-}
-
-TEST(HdcpKeyAreaTest, DirectConnectOverUsbSendsRawWritesWithFlag81) {
-    AreaBench f;
-    const MadeUpKey key(1);
-    vex::HdcpKeyData data;
-    data.HdcpKeyBytes = key.bytes;
-    f.Area(vex::kCommUsb).HdcpWriteEeprom(data);
-    const auto blocks = f.board.usbBridge.OutBlocks();
-    ASSERT_EQ(blocks.size(), 46u);
-    std::vector<uint8_t> expected = {0xA0, 0x08, 0x00, 0x08, 0x81, 0x11};
-    expected.insert(expected.end(), key.bytes.begin() + 8, key.bytes.begin() + 16);
-    EXPECT_EQ(blocks[1].bytes, expected);
-}
-
-TEST(HdcpKeyAreaTest, ThroughMcuOverIicWritesEachByteByDeviceAccess) {
-    AreaBench f;
-    const MadeUpKey key(1);
-    vex::HdcpKeyData data;
-    data.HdcpKeyBytes = key.bytes;
-    f.Area(vex::kCommIic).HdcpWriteViaMcu(data);
-    const auto all = f.Transactions();
-    ASSERT_EQ(all.size(), 1u + 3u * 376u);
-    EXPECT_EQ(all[0], "S @6A+ 80+ 01+ P");
-    // Key byte 9 (block 1, offset 9) to the key EEPROM, byte 256 (block 32)
-    // to the one at the key address + 2.
-    EXPECT_EQ(std::vector<std::string>(all.begin() + 1 + 27, all.begin() + 1 + 30),
-              (std::vector<std::string>{"S @6A+ 02+ AC+ P", "S @6A+ 06+ " + Hex(key.bytes[9]) + "+ P", "S @6A+ 04+ 09+ P"}));
-    EXPECT_EQ(std::vector<std::string>(all.begin() + 1 + 768, all.begin() + 1 + 771),
-              (std::vector<std::string>{"S @6A+ 02+ AE+ P", "S @6A+ 06+ " + Hex(key.bytes[256]) + "+ P", "S @6A+ 04+ 00+ P"}));
-}
-
-TEST(HdcpKeyAreaTest, ThroughMcuOverUsbSendsTheDeviceOnlyBeforeTheFirstBlocks) {
-    AreaBench f;
-    const MadeUpKey key(1);
-    vex::HdcpKeyData data;
-    data.HdcpKeyBytes = key.bytes;
-    f.Area(vex::kCommUsb).HdcpWriteViaMcu(data);
-    std::vector<uint8_t> subs;
-    for (const auto& block : f.board.usbBridge.OutBlocks()) {
-        ASSERT_EQ(block.bytes[5], 0x11);
-        EXPECT_EQ(block.bytes[4], 0x80);
-        subs.push_back(block.bytes[1]);
-    }
-    std::vector<uint8_t> expected = {0x80};  // the halt
-    auto block = [&](bool device) {
-        for (int i = 0; i < 8; ++i) {
-            if (device) expected.push_back(0x02);
-            expected.push_back(0x03);
-            expected.push_back(0x04);
-        }
-    };
-    for (int b = 0; b < 42; ++b) block(b == 0 || b == 32);
-    for (int v = 0; v < 5; ++v) block(v == 0);
-    EXPECT_EQ(subs, expected);
-}
-
-// The EEPROM wait: P x 1000 turns of P x 500 after each written block.
-TEST(HdcpKeyAreaTest, EepromWaitFollowsTheSpeedPosition) {
-    AreaBench f;
-    vex::HdcpKeyData data;
-    const uint64_t before = f.pacer.TurnsAsked();
-    f.Area(vex::kCommUsb, 3).HdcpWriteEeprom(data);
-    EXPECT_EQ(f.pacer.TurnsAsked() - before, 46u * 3000u * 1500u);
-}
-
 // ---- Verify failures ----
 
 // Key bytes 328 to 335 are written only through the MCU.
@@ -323,6 +230,26 @@ TEST(HdcpPageTest, ARecordThatCannotBeWrittenKeepsTheKeyFile) {
     EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
     EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
     EXPECT_EQ(f.Page().edtSubHDCPWriteFilePath->Text(), kFirst);
+}
+
+// A full disk takes part of the record's line: the record stays byte for
+// byte as it was, the message says so, and the key file is kept.
+TEST(HdcpPageTest, ARecordAppendOnAFullDiskLeavesTheRecordAsItWasAndKeepsTheKeyFile) {
+    HdcpBench f;
+    f.ShowWithTwoFiles();
+    const std::string before = "hdcpkey_00000008.txt\t0F0F\td\tt\tOK\n";
+    WriteBytes(f.keys / "KeyRecord.txt", before);
+    {
+        FileSizeLimit disk(before.size() + 12);
+        f.Page().btnSubHDCPWriteWrite->click();
+    }
+    EXPECT_EQ(f.Record(), before);
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.Messages()[0], "Cannot append to the key record " + (f.keys / "KeyRecord.txt").string() +
+                                           ": File too large; the record is as it was. The key file " + kFirst +
+                                           " is kept.");
+    EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+    EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
 }
 
 // A key file that cannot be deleted (here: a folder now stands in its

@@ -282,6 +282,69 @@ TEST(IicDevice, DirectWriteOverThePrinterPortSkipsOffset94OfTheControlSlave) {
     EXPECT_EQ(f.board.controlSlave.Registers()[0x95], 0x00);
 }
 
+// The EEPROM at 0xA0 behind the MCU, reached by the PC in direct mode 1:
+// the mode is entered with the control slave's address, then the address
+// edit names the EEPROM, and the grid holds 256 bytes of its own.
+struct DirectEepromBench : DeviceBench {
+    DirectEepromBench() {
+        Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+        Tab().edAdress->SetText("A0");
+        for (int offset = 0; offset < 256; ++offset) {
+            wanted[offset] = static_cast<uint8_t>(0x5A ^ (offset * 13));
+            Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, vex::HexByte(wanted[offset]));
+        }
+        ClearLogs();
+    }
+    std::vector<uint8_t> wanted = std::vector<uint8_t>(256);
+};
+
+TEST(IicDevice, DirectWriteOverThePrinterPortFillsAPageWriteEepromPageByPage) {
+    DirectEepromBench f;
+    ASSERT_EQ(f.board.controlSlave.DirectMode(), 1);
+    f.Tab().bbIICWriteClick();
+    EXPECT_EQ(f.board.deviceEeprom.Data(), f.wanted) << "byte for byte";
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+
+    // 32 transfers of 8 bytes, each from its own sub-address, and after each
+    // the polls that wait out the write cycle.
+    std::vector<std::string> pages;
+    std::vector<std::string> polls;
+    for (const std::string& t : f.Transactions()) {
+        const bool write = t.rfind("S @A0+ ", 0) == 0 && t.find("Sr") == std::string::npos && t.size() > 10;
+        if (write) pages.push_back(t.substr(0, 10) + " x" + std::to_string((t.size() - 12) / 4));
+        if (t == "S @A0- P" || t == "S @A0+ P") polls.push_back(t);
+    }
+    std::vector<std::string> expectedPages;
+    for (int first = 0; first < 256; first += 8) expectedPages.push_back("S @A0+ " + vex::HexByte(first) + "+ x8");
+    EXPECT_EQ(pages, expectedPages);
+    EXPECT_EQ(polls.size(), 32u * (board::SimBoard::kDeviceEepromWriteCycle + 1));
+}
+
+TEST(IicDevice, ADirectWriteTheEepromDoesNotTakeFailsNamingTheOffset) {
+    struct Case {
+        const char* name;
+        void (*fault)(board::Eeprom24c&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"write-protected", [](board::Eeprom24c& e) { e.SetWriteProtect(true); },
+         "Write failed at offset 0x00: it reads back 0xC0, not 0x5A."},
+        {"silent after page 5", [](board::Eeprom24c& e) { e.SetSilentAfterWrites(5); },
+         "Write failed at offset 0x20: the device did not finish writing them."},
+        {"a byte refused", [](board::Eeprom24c& e) { e.SetNackDataAt(0x2B); },
+         "Write failed at offset 0x28: the device did not take the bytes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectEepromBench f;
+        c.fault(f.board.deviceEeprom);
+        f.Tab().bbIICWriteClick();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
+    }
+}
+
 TEST(IicDevice, SendDataNeedsThreeLeadingBytesAndShowsWhatIsReadBack) {
     DeviceBench f;
     auto& edits = f.Tab().Edits;

@@ -27,7 +27,7 @@
 namespace testing_support {
 
 struct MainWindowBench : VexFixture {
-    explicit MainWindowBench(int model = 1) : VexFixture(model) {
+    explicit MainWindowBench(int model = 1, ui::Dialogs* realDialogs = nullptr) : VexFixture(model, realDialogs) {
         Start();
         app.fConfigForm->ButtonConfigurationClick();
         // The timing panel's own port reads after a page change registers

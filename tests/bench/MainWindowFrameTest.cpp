@@ -93,7 +93,7 @@ TEST(MainWindowConstruction, GammaTypeComesFromTheRegistry) {
 
 struct TabEntry {
     int tab;
-    int width;
+    int width;  // 0: wider than 812, as the tab's controls need
     int height;
     int usbRate;
     bool debugPage;
@@ -107,7 +107,7 @@ TEST(MainWindowTabSwitch, EveryTabSetsTheStateTheRateAndTheSize) {
     const TabEntry walk[] = {
         {TfMainForm::kTabIicDevice, 848, 704, 4, false},     {TfMainForm::kTabTimingControl, 812, 566, 7, false},
         {TfMainForm::kTabOsd, 812, 566, 7, false},           {TfMainForm::kTabDcc, 812, 566, 7, false},
-        {TfMainForm::kTabDither, 812, 566, 7, false},        {TfMainForm::kTabGamma, 812, 566, 7, false},
+        {TfMainForm::kTabDither, 0, 566, 7, false},          {TfMainForm::kTabGamma, 0, 566, 7, false},
         {TfMainForm::kTabDebugMessage, 812, 626, 7, true},   {TfMainForm::kTabPhaseSearch, 848, 704, 7, false},
         {TfMainForm::kTabOd, 948, 705, 7, false},            {TfMainForm::kTabHdcp, 948, 705, 7, false},
         {TfMainForm::kTabControlRegister, 844, 565, 7, false},
@@ -119,7 +119,19 @@ TEST(MainWindowTabSwitch, EveryTabSetsTheStateTheRateAndTheSize) {
         ASSERT_EQ(main.sgTC->ActivePageIndex(), step.tab);
         EXPECT_EQ(f.app.bench.TabIndex, step.tab);
         EXPECT_EQ(f.app.bench.PrevTabIndex, previous);
-        EXPECT_EQ(main.ClientWidth(), step.width);
+        if (step.width == 0) {
+            // The tab's right column reaches past 812 pixels: the window
+            // grows to hold it, and no further.
+            const QWidget& page = *main.sgTC->ActivePage();
+            int right = 0;
+            for (const QWidget* control : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!control->isHidden()) right = std::max(right, page.mapTo(&main, control->geometry().topRight()).x());
+            EXPECT_GT(main.ClientWidth(), 812);
+            EXPECT_GT(main.ClientWidth(), right);
+            EXPECT_LT(main.ClientWidth(), right + 16);
+        } else {
+            EXPECT_EQ(main.ClientWidth(), step.width);
+        }
         EXPECT_EQ(main.ClientHeight(), step.height);
         EXPECT_EQ(f.app.fAdvancedSettingForm->TrackBar2->Position(), step.usbRate);
         EXPECT_EQ(f.app.bench.DebugPageActive, step.debugPage ? 1 : 0);
@@ -249,11 +261,11 @@ TEST(MainWindowKeys, F5AndF8ActOverTheLiveLinkEvenWhileLockedAndReachTheControlA
         ASSERT_EQ(f.app.link.McuStopAndCheck(vex::kCommIic), 1);
         f.ClearLogs();
         gridSaw.clear();
-        f.app.link.usb.DisarmNotice();
+        f.app.link.DisarmNotice();
         f.Press(c.qtKey);
         EXPECT_EQ(f.Transactions(), std::vector<std::string>{c.transaction});
         EXPECT_EQ(f.board.mcu.Halted(), c.halted);
-        EXPECT_FALSE(f.app.link.usb.NoticeArmed()) << "keys arm no USB notice";
+        EXPECT_FALSE(f.app.link.NoticeArmed()) << "keys arm no USB notice";
         EXPECT_EQ(f.app.link.LinkChecked(), c.halted) << "run ends the link check";
         ASSERT_EQ(gridSaw.size(), 1u) << "the key is not consumed";
         EXPECT_EQ(gridSaw[0].second, 1u) << "the window saw the key first";
@@ -315,9 +327,9 @@ TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     f.ClearLogs();
     const size_t before = f.board.mcu.HaltRequests().size();
 
-    f.app.link.usb.DisarmNotice();
+    f.app.link.DisarmNotice();
     f.Main().controlRegister->bbStop->Click();
-    EXPECT_TRUE(f.app.link.usb.NoticeArmed());
+    EXPECT_TRUE(f.app.link.NoticeArmed());
     f.Main().controlRegister->bbRun->Click();
     if (GetParam() == vex::kCommRs232) {
         ASSERT_TRUE(f.board.serialPeer.WaitForFrames(2, std::chrono::seconds(2)));

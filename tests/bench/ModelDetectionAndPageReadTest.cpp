@@ -15,7 +15,9 @@
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
 #include "link/HexText.h"
+#include "board/SimBoard.h"
 #include "link/ScalerModels.h"
+#include "tests/support/LinkNames.h"
 #include "tests/support/SimModels.h"
 #include "tests/support/VexFixture.h"
 
@@ -28,10 +30,7 @@ using vex::kCommRs232;
 using vex::kCommUsb;
 using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
-std::string NameOfLink(int link) {
-    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[link];
-}
+using testing_support::CommName;
 
 using vex::HexByte;
 
@@ -97,7 +96,7 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
         main.controlRegister->BoxScalerCrystal->SetEnabled(false);
         f.board.scaler.SetIdReadings({c.first, c.second});
 
-        EXPECT_EQ(f.app.DetectScalerType(), c.type);
+        EXPECT_EQ(f.app.models.Detect(), c.type);
         EXPECT_EQ(f.app.link.ScalerType(), c.type);
         EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), c.type);
         EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
@@ -109,7 +108,7 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
 
 TEST(ModelDetect, HaltsTheMcuAndReadsTheIdTwiceOverThePort) {
     Bench f(7);
-    EXPECT_EQ(f.app.DetectScalerType(), 7);
+    EXPECT_EQ(f.app.models.Detect(), 7);
     const std::string idRead = "S @6A+ 41+ 00+ Sr @6A+ 00+ Sr @6B+ rE1- P";
     EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 80+ 01+ P", idRead, idRead}));
 }
@@ -117,11 +116,11 @@ TEST(ModelDetect, HaltsTheMcuAndReadsTheIdTwiceOverThePort) {
 class ModelDetectPerLink : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Links, ModelDetectPerLink, ::testing::Values(kCommIic, kCommRs232, kCommDdcci, kCommUsb),
-                         [](const auto& info) { return NameOfLink(info.param); });
+                         [](const auto& info) { return CommName(info.param); });
 
 TEST_P(ModelDetectPerLink, HaltsOverTheLiveLinkAndFindsTheModel) {
     Bench f(6, GetParam());
-    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_EQ(f.app.models.Detect(), 6);
     if (GetParam() == kCommRs232) {
         ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
         EXPECT_EQ(f.board.serialPeer.ReceivedFrames()[0], (board::McuSerialPeer::Frame{0x5A, 0x01, 0x02, 0x03, 0x04}));
@@ -148,7 +147,7 @@ private:
 TEST(ModelDetect, SilentBusFallsBackAndAFailedSecondReadingKeepsTheFirst) {
     Bench f;
     f.board.pcBus.SetAbsent(0x6A, true);
-    EXPECT_EQ(f.app.DetectScalerType(), 9);
+    EXPECT_EQ(f.app.models.Detect(), 9);
     f.board.pcBus.SetAbsent(0x6A, false);
 
     // Halt (1 addressing) and the first reading (3) get answers; the second
@@ -157,7 +156,7 @@ TEST(ModelDetect, SilentBusFallsBackAndAFailedSecondReadingKeepsTheFirst) {
     FallsSilent slave(f.board.debugSlave, 4);
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &slave);
-    EXPECT_EQ(f.app.DetectScalerType(), 1);
+    EXPECT_EQ(f.app.models.Detect(), 1);
     EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{1, 1}));
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &f.board.debugSlave);
@@ -173,7 +172,7 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
     f.board.pcBus.ClearLog();
 
     main.controlRegister->ComboBox1->SetItemIndex(-1);
-    EXPECT_EQ(f.app.DetectScalerType(), 255);
+    EXPECT_EQ(f.app.models.Detect(), 255);
     EXPECT_EQ(f.app.link.ScalerType(), 255);
     EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), 1);
     EXPECT_FALSE(main.controlRegister->BoxScalerCrystal->Enabled());
@@ -181,7 +180,7 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
     EXPECT_EQ(f.app.ModelSlot, 10);
 
     main.controlRegister->ComboBox1->SetItemIndex(8);
-    EXPECT_EQ(f.app.DetectScalerType(), 8);
+    EXPECT_EQ(f.app.models.Detect(), 8);
     EXPECT_EQ(main.controlRegister->BoxScalerCrystal->ItemIndex(), f.app.CrystalIndexByType[8]);
     EXPECT_TRUE(main.controlRegister->BoxScalerCrystal->Enabled());
 
@@ -192,16 +191,16 @@ TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {
 TEST(ModelDetect, AutoLockAtTheFirstLaterAgreeingDetection) {
     Bench f(6);
     auto& main = f.Main();
-    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_EQ(f.app.models.Detect(), 6);
     EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1}));
 
     f.board.scaler.Page(0)[0] = 0x45;
-    EXPECT_EQ(f.app.DetectScalerType(), 4);
+    EXPECT_EQ(f.app.models.Detect(), 4);
     EXPECT_EQ(f.app.bench.TypeLock, (std::array<int32_t, 2>{6, 1})) << "a different type is ignored";
     EXPECT_FALSE(main.controlRegister->ScalarTypeLock->Checked());
 
     f.board.scaler.Page(0)[0] = 0xD2;
-    EXPECT_EQ(f.app.DetectScalerType(), 6);
+    EXPECT_EQ(f.app.models.Detect(), 6);
     EXPECT_TRUE(main.controlRegister->ScalarTypeLock->Checked());
     EXPECT_TRUE(main.controlRegister->ComboBox1->Enabled());
     EXPECT_EQ(main.controlRegister->ComboBox1->ItemIndex(), 6);
@@ -212,7 +211,7 @@ TEST(ModelDetect, AutoLockAtTheFirstLaterAgreeingDetection) {
 TEST(ModelDetect, CountOfThreeOrMoreLocksWhateverTheType) {
     Bench f;
     f.app.bench.TypeLock = {4, 3};
-    EXPECT_EQ(f.app.DetectScalerType(), 1);
+    EXPECT_EQ(f.app.models.Detect(), 1);
     EXPECT_TRUE(f.Main().controlRegister->ScalarTypeLock->Checked());
     EXPECT_TRUE(f.Main().controlRegister->ComboBox1->Enabled());
     EXPECT_EQ(f.app.bench.TypeLock[1], 0);
@@ -224,7 +223,7 @@ TEST(ModelDetect, EveryModelsScalerIsFoundAsItsModel) {
         f.app.bench.TypeLock = {5, 1};
         // 6660F and 6650KR are known only from the model list.
         const int expected = model == 5 || model == 10 ? 9 : model;
-        EXPECT_EQ(f.app.DetectScalerType(), expected) << model;
+        EXPECT_EQ(f.app.models.Detect(), expected) << model;
     }
 }
 
@@ -264,7 +263,7 @@ class PageReadPerLink : public ::testing::TestWithParam<PageCase> {};
 INSTANTIATE_TEST_SUITE_P(Links, PageReadPerLink,
                          ::testing::Values(PageCase{kCommIic, 9, 0x10, 0x9F}, PageCase{kCommDdcci, 6, 7, 0xA0},
                                            PageCase{kCommUsb, 8, 0x0F, 0x9F}),
-                         [](const auto& info) { return NameOfLink(info.param.link); });
+                         [](const auto& info) { return CommName(info.param.link); });
 
 TEST_P(PageReadPerLink, ReadsThePageIntoImageShadowAndGrid) {
     const PageCase c = GetParam();
@@ -332,7 +331,7 @@ TEST(PageRead, OverRs232ReadsSixteenRowFramesAndRestoresNothing) {
 TEST(PageRead, AShortSerialReplySaysTheReadFailed) {
     Bench f(9, kCommRs232);
     f.app.link.SetScalerType(9);
-    f.app.link.com.replyTimeoutMs = 20;
+    f.app.link.SetFrameReplyTimeout(20);
     f.board.serialPeer.SetShortReply(9);
     EXPECT_FALSE(f.Main().controlRegister->RegReadPage(0));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
@@ -350,6 +349,36 @@ TEST(PageRead, ABridgeWhoseEchoNeverMatchesWritesNoBadValueBack) {
     // bad reply is not restored into it.
     EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, 0x52}, {0x9F, 2}, {0x9F, 2}}));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
+}
+
+// A board linked to the PC by one link only: the page read over that link
+// ends "  O.K." with the right cells whatever the others do; with that link
+// silent (the others answering) it ends "  Read failed".
+TEST(PageRead, EachLinkReadsThePageOnItsOwnAndFailsWhenItIsSilent) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        int comm;
+        Link link;
+    };
+    const Case cases[] = {{kCommIic, Link::PrinterPort}, {kCommRs232, Link::Serial}, {kCommUsb, Link::Usb}};
+    const Link all[] = {Link::PrinterPort, Link::Serial, Link::Usb};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CommName(c.comm));
+        for (const bool alone : {true, false}) {
+            Bench f(9, c.comm);
+            f.app.link.SetScalerType(9);
+            f.app.link.SetFrameReplyTimeout(20);
+            for (const Link other : all) f.board.SetLinkConnected(other, alone ? other == c.link : other != c.link);
+            f.app.bench.PageImage.fill(0xEE);
+            const bool read = f.Main().controlRegister->RegReadPage(0);
+            EXPECT_EQ(read, alone);
+            EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), alone ? "  O.K." : "  Read failed");
+            if (alone) {
+                EXPECT_EQ(f.app.bench.PageImage, f.ScalerView());
+                f.ExpectGridShows(f.ScalerView());
+            }
+        }
+    }
 }
 
 TEST(PageRead, OnePageModelWritesNoPageRegister) {

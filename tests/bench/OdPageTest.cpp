@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "bench/MainWindow.h"
+#include "context/SettingNames.h"
 #include "tests/bench/MainWindowBench.h"
 #include "board/OdMemory.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
 #include "tools/OdPage.h"
 #include "tools/OdTable.h"
-#include "tools/OdWrites.h"
+#include "device/OdWrites.h"
 #include "ui/Colors.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST(OdPage, ColoursFromTheIniAndTheColourDialog) {
     const platform::IniFile ini = f.app.settings.Ini();
     const std::vector<std::string> expected = {"15466495", "65535", "1193046", "65280", "11037159", "255"};
     for (size_t k = 0; k < 6; ++k) {
-        EXPECT_EQ(ini.ReadString("ColorRef", vex::kOdColorKeys[k], "-"), expected[k]) << vex::kOdColorKeys[k];
+        EXPECT_EQ(ini.ReadString("ColorRef", vex::setting::kOdColorKeys[k], "-"), expected[k]) << vex::setting::kOdColorKeys[k];
     }
     // A cancelled dialog keeps the colour but writes the keys again.
     f.dialogs.AnswerColor(std::nullopt);

@@ -9,7 +9,7 @@
 
 #include "tools/DefaultPaths.h"
 #include "tools/OdTable.h"
-#include "tools/OdWrites.h"
+#include "device/OdWrites.h"
 
 // A namespace of its own: its using-directive stays out of the other
 // files of the unity batch.

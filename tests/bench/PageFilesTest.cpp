@@ -8,6 +8,8 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,10 +21,13 @@
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
 #include "bench/PageFiles.h"
+#include "bench/RegisterScript.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/RealFileDialogUser.h"
 #include "tests/support/Unprivileged.h"
+#include "ui/QtDialogs.h"
 
 namespace {
 
@@ -34,7 +39,7 @@ using testing_support::MainWindowBench;
 using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
 struct FilesBench : MainWindowBench {
-    FilesBench() {
+    explicit FilesBench(ui::Dialogs* realDialogs = nullptr) : MainWindowBench(1, realDialogs) {
         Main().controlRegister->bbRead->Click();
         mark = board.scaler.Writes().size();
         ClearLogs();
@@ -182,15 +187,11 @@ TEST(RegisterScripts, EachScriptWritesExactlyItsRegisters) {
          {{0xFE, 0x01}, {0xFF, 0x02}, {0x00, 0x03}}},
         {"a fixed register", "*/\n_SET, 0x02, _N, 0x40, 0x0A, 0x0B,\n_END,", {{0x40, 0x0A}, {0x40, 0x0B}}},
         {"lower-case a is a fixed register", "*/\n_SET, 0x02, _a, 0x40, 0x0A, 0x0B,", {{0x40, 0x0A}, {0x40, 0x0B}}},
-        {"lower-case set ends the run",
-         "*/\n_SET, 0x01, _N, 0x10, 0x11,\n_set, 0x01, _N, 0x11, 0x22,\n_SET, 0x01, _N, 0x12, 0x33,",
-         {{0x10, 0x11}}},
+        {"END ends the run", "*/\n_SET, 0x01, _N, 0x10, 0x11,\n_END,\n_SET, 0x01, _N, 0x12, 0x33,", {{0x10, 0x11}}},
+        {"the end of the text ends the run", "*/\n_SET, 0x01, _N, 0x10, 0x11,\n", {{0x10, 0x11}}},
         {"0x5, reads 5", "*/\n_SET, 0x01, _N, 0x10, 0x5,\n_END,", {{0x10, 0x05}}},
         {"the third digit of 0x123 is skipped", "*/\n_SET, 0x02, _A, 0x10, 0x123, 0x45,", {{0x10, 0x12}, {0x11, 0x45}}},
         {"00x is no marker", "*/\n_SET, 0x01, _N, 0x10, 00x77, 0x66,", {{0x10, 0x66}}},
-        {"a record cut short is not written", "*/\n_SET, 0x01, _N, 0x10, 0x44,\n_SET, 0x03, _A, 0x20, 0x01, 0x02",
-         {{0x10, 0x44}}},
-        {"a word cut short ends the run", "*/\n_SET, 0x01, _N, 0x10, 0x44,\n_SE", {{0x10, 0x44}}},
     };
     for (const Case& c : cases) {
         FilesBench f;
@@ -243,6 +244,136 @@ TEST(RegisterScripts, WithoutAnOutputFileTheRunGoesOnAndSaysSoOnce) {
     EXPECT_EQ(f.Writes(), (RegisterWrites{{0x11, 0x77}, {0x12, 0x78}}));
     ASSERT_EQ(f.dialogs.Messages().size(), 2u);
     EXPECT_NE(f.dialogs.Messages()[1].find("busy.pat"), std::string::npos);
+}
+
+// A block on the scaler that takes the debug slave off the PC's bus once a
+// given register was written: the bus fails in the middle of a run.
+struct SlaveLostAfterWrite : board::ScalerHooks {
+    SlaveLostAfterWrite(board::SimBoard& board, uint8_t reg) : board(board), reg(reg) {}
+    bool Fetch(board::Scaler&, uint8_t, uint8_t&) override { return false; }
+    bool Store(board::Scaler&, uint8_t written, uint8_t) override {
+        if (written == reg) board.pcBus.SetAbsent(board.DebugSlaveAddress(), true);
+        return false;
+    }
+    board::SimBoard& board;
+    uint8_t reg;
+};
+
+TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRecord) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::string message;
+        RegisterWrites writes;
+        int loseSlaveAfter = -1;  // a register whose write takes the debug slave away
+    };
+    const std::string nothing = " Nothing was written.";
+    const Case cases[] = {
+        {"bad word", "*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x10, 0x11,\n_SOT, 0x01, _N, 0x12, 0x22,\n_END,",
+         "Line 4: \"_SOT\" is not a record: a record is _SET, _OUT or _END." + nothing, {}},
+        {"lower-case word", "*/\n_SET, 0x01, _N, 0x10, 0x11,\n_set, 0x01, _N, 0x11, 0x22,",
+         "Line 3: \"_set\" is not a record: a record is _SET, _OUT or _END." + nothing, {}},
+        {"short record before the next",
+         "*/\n_SET, 0x01, _N, 0x10, 0x11,\n_SET, 0x03, _A, 0x20, 0x01, 0x02,\n_SET, 0x01, _N, 0x30, 0x33,\n_END,",
+         "Line 3: the _SET record is cut short: its data byte 3 of 3 is missing." + nothing, {}},
+        {"short record at the end", "*/\n_SET, 0x01, _N, 0x10, 0x44,\n_OUT, 0x01, _N",
+         "Line 3: the _OUT record is cut short: its register is missing." + nothing, {}},
+        {"word cut short", "*/\n_SET, 0x01, _N, 0x10, 0x44,\n_SE",
+         "Line 3: the script ends inside a record word." + nothing, {}},
+        {"bad hex data", "*/\n_SET, 0x01, _N, 0x10, 0x11,\n\n_SET, 0x02, _A, 0x12,\n  0x21, 0xG2,\n_END,",
+         "Line 5: \"0xG2\" is not a hex value (data byte 2 of 2)." + nothing, {}},
+        {"bad hex register", "*/\n_SET, 0x01, _N, 0xZZ, 0x11,", "Line 2: \"0xZZ\" is not a hex value (register)." + nothing,
+         {}},
+        {"a failed write", "*/\n_SET, 0x01, _N, 0x10, 0x11,\n_SET, 0x02, _A, 0x20, 0x21, 0x22,\n_SET, 0x01, _N, 0x30, 0x33,",
+         "Line 3: the write of register 0x20 failed; the script stopped there.", {{0x10, 0x11}}, 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesBench f;
+        SlaveLostAfterWrite lose(f.board, static_cast<uint8_t>(c.loseSlaveAfter));
+        if (c.loseSlaveAfter >= 0) f.board.scaler.Attach(&lose);
+        f.RunScript(c.script);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(f.Writes(), c.writes);
+        // The bus: nothing of a refused script; nothing past the failing
+        // write of a run.
+        if (c.loseSlaveAfter < 0) {
+            EXPECT_TRUE(f.Transactions().empty());
+        } else {
+            EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 01+ 10+ P", "S @6A+ 00+ 11+ P",
+                                                                  "S @6A- 01- 20- P", "S @6A- 00- 21- P"}));
+        }
+        f.board.scaler.Detach(&lose);
+    }
+}
+
+TEST(RegisterScripts, AFailedReadStopsTheRunAndTheOutputKeepsWhatRan) {
+    FilesBench f;
+    f.board.scaler.Set(0x10, 0x1A);
+    SlaveLostAfterWrite lose(f.board, 0x40);
+    f.board.scaler.Attach(&lose);
+    f.RunScript("*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x40, 0x04,\n_OUT, 0x02, _A, 0x10,\n_END,", "out", 1);
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Line 4: the read of 2 registers from 0x10 failed; the script stopped there."});
+    EXPECT_EQ(Contents(f.Path("out.pat")), "30 01 10 1a \r\n");
+    f.board.scaler.Detach(&lose);
+}
+
+// The program with its real file dialogs, and a user in front of them.
+struct RealDialogs {
+    ui::QtDialogs qt{"Quorvex Bench Desk"};
+};
+struct RealDialogFilesBench : RealDialogs, FilesBench {
+    RealDialogFilesBench() : FilesBench(&qt) {}
+    testing_support::RealFileDialogUser user;
+};
+
+TEST(PageFilesThroughTheRealDialog, TheFileTypePickedDecidesWhetherAFileRunsOrLoads) {
+    RealDialogFilesBench f;
+    const fs::path script = f.Path("run.pro");
+    const std::string text = "*/\n_SET, 0x02, _A, 0x10, 0x5A, 0xA5,\n_END,";
+    WriteBytes(script, text);
+    const std::array<uint8_t, 256> before = f.app.bench.PageImage;
+
+    f.user.Answer(vex::PageFiles::kScriptFilter, script.string());
+    f.Main().tlOpen->Click();
+    EXPECT_EQ(f.Writes(), (RegisterWrites{{0x10, 0x5A}, {0x11, 0xA5}}));
+    const auto t = f.Transactions();
+    EXPECT_NE(std::find(t.begin(), t.end(), "S @6A+ 00+ A5+ P"), t.end()) << "the script's writes on the bus";
+    EXPECT_EQ(f.app.bench.PageImage, before) << "a script is not loaded";
+
+    // The same file through the page-file type: its bytes are the page.
+    f.mark = f.board.scaler.Writes().size();
+    f.ClearLogs();
+    f.user.Answer(vex::PageFiles::kPageFileFilter, script.string());
+    f.Main().tlOpen->Click();
+    EXPECT_TRUE(f.Writes().empty());
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.PageBytes().substr(0, text.size()), text);
+    EXPECT_EQ(f.GridCells()[0], vex::HexByte(static_cast<uint8_t>(text[0])));
+
+    const QStringList openTypes{"KSX bench desk(*.ksx)", "KSX bench desk(*.pro)"};
+    EXPECT_EQ(f.user.TypeLists(), (std::vector<QStringList>{openTypes, openTypes}));
+}
+
+TEST(PageFilesThroughTheRealDialog, TheOutputTypePickedDecidesTheOutputsKind) {
+    RealDialogFilesBench f;
+    f.board.scaler.Set(0x10, 0x1A);
+    const fs::path script = f.Path("capture.pro");
+    WriteBytes(script, "*/\n_OUT, 0x01, _N, 0x10,\n_END,");
+
+    f.user.Answer(vex::PageFiles::kScriptFilter, script.string());
+    f.user.Answer(1, f.Path("out").string());
+    f.Main().tlOpen->Click();
+    EXPECT_EQ(Contents(f.Path("out.pat")), "30 01 10 1a \r\n");
+
+    f.user.Answer(vex::PageFiles::kScriptFilter, script.string());
+    f.user.Answer(2, f.Path("out").string());
+    f.Main().tlOpen->Click();
+    const std::string replay = Contents(f.Path("out.pro"));
+    EXPECT_EQ(replay.rfind(std::string(vex::ScriptOutputHeader()), 0), 0u);
+    EXPECT_NE(replay.find("_SET,  0x01,  _N,  0x10,  0x1a,"), std::string::npos);
+    EXPECT_EQ(f.user.TypeLists().at(1), (QStringList{"Test Pattenl(*.pat)", "Registerl(*.pro)"}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/bench/PhaseSearchBench.h"
-#include "tools/PhaseSearchEngine.h"
+#include "device/PhaseSearchEngine.h"
 #include "ui/Button.h"
 #include "ui/RadioButton.h"
 #include "platform/IniFile.h"

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +156,61 @@ TEST(RegisterGrid, TheLargeModelsShowTheirFixedTopicUntilTheFullDocumentIsUnlock
     f.app.settings.FullSpecHelp = 1;
     f.Grid().PressKey(Qt::Key_F1);
     EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/reg-a0031.htm");
+}
+
+TEST(RegisterGrid, F1OnAFileThatIsNoCompiledHelpFileSaysSoNamingIt) {
+    GridBench f;
+    const std::filesystem::path notHelp = f.systemFolder / "notes.chm";
+    std::ofstream(notHelp) << "plain text, not a help file";
+    f.app.fAdvancedSettingForm->Edit1->SetText(notHelp.string());
+    f.Select(0x31);
+    f.Grid().PressKey(Qt::Key_F1);
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Cannot open the help file " + notHelp.string() + ": not a compiled help file"});
+    EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
+}
+
+// The colour the grid has painted on the screen inside a register's cell,
+// once the repaints the program asked for have run: what the user sees, not
+// a fresh rendering.
+QColor ShownColour(ui::StringGrid& grid, uint8_t reg) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QWidget& window = *grid.window();
+    const auto* screen = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    if (screen == nullptr) return {};
+    const QRect cell = grid.CellRect(reg % 16 + 1, reg / 16 + 1);
+    const QPoint at = grid.mapTo(&window, cell.bottomRight() - QPoint(2, 2));
+    return screen->pixelColor(at * window.devicePixelRatio());
+}
+
+TEST(RegisterMarks, EveryReadRepaintsTheMarksOfCellsWhoseTextStaysTheSame) {
+    GridBench f;
+    f.Main().controlRegister->ColorMark->click();
+    ASSERT_EQ(f.app.ColorMarkEnabled, 1);
+    vex::ControlRegisterPage& page = *f.Main().controlRegister;
+    const QColor red(255, 0, 0);
+    const auto redCells = [&] {
+        std::vector<int> cells;
+        for (int reg = 0; reg < 256; ++reg) {
+            if (ShownColour(f.Grid(), static_cast<uint8_t>(reg)) == red) cells.push_back(reg);
+        }
+        return cells;
+    };
+    // Plain registers of the 6620K: no port, nothing that changes by itself.
+    const auto change = [&](uint8_t reg) { f.board.scaler.Set(reg, static_cast<uint8_t>(f.board.scaler.Get(reg) ^ 0xFF)); };
+    change(0x60);
+    change(0x61);
+    page.bbRead->click();
+    EXPECT_EQ(redCells(), (std::vector<int>{0x60, 0x61}));
+
+    page.bbRead->click();
+    EXPECT_EQ(redCells(), std::vector<int>{}) << "nothing changed: no cell stays red";
+
+    change(0x61);
+    change(0x70);
+    page.bbRead->click();
+    EXPECT_EQ(redCells(), (std::vector<int>{0x61, 0x70}));
 }
 
 TEST(RegisterMarks, TheFirstRuleThatAppliesWins) {

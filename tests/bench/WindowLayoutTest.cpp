@@ -1,7 +1,7 @@
-// The windows' layout in the font in use: every caption fits its control,
-// the tab row fits the narrowest window, the model selector's controls keep
-// apart, the page list's drop-down shows every page name whole, and the bit
-// editor's numbers stand over their boxes.
+// The windows' layout in the font in use: every window and tab passes the
+// layout and name checks, the tab row fits the narrowest window, the model
+// selector's controls keep apart, the page list's drop-down shows every page
+// name whole, and the bit editor's numbers stand over their boxes.
 
 #include <gtest/gtest.h>
 
@@ -28,24 +28,18 @@
 #include "isp/Ksx7320IspWindow.h"
 #include "isp/SerialFlashWindow.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "edid/EdidWindow.h"
+#include "app/ConnectionWindow.h"
+#include "board/SampleEdid.h"
 #include "link/ScalerModels.h"
 #include "ui/Panel.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/isp/FirmwareFolder.h"
+#include "tests/support/WindowCheck.h"
 
 namespace {
 
 using testing_support::MainWindowBench;
-
-TEST(WindowLayout, EveryCaptionFitsItsControl) {
-    MainWindowBench f;
-    f.Main().controlRegister->bbReadClick();  // the status label shows its text
-    // The ISP windows lay out their radio items when shown.
-    for (ui::Form* form : std::initializer_list<ui::Form*>{f.app.Sflash.get(), f.app.SflashVEK.get(),
-                                                          f.app.fISP2_Form.get(), f.app.fISP_Form.get()})
-        form->Show();
-    testing_support::ExpectEveryFormsCaptionsFit();
-}
 
 TEST(WindowLayout, EveryTabShowsWholeInTheNarrowestWindow) {
     MainWindowBench f;
@@ -97,6 +91,34 @@ TEST(WindowLayout, BitNumbersStandOverTheirBoxes) {
         EXPECT_LT(digit->geometry().bottom(), box.mapTo(&bits, QPoint(0, 0)).y());
         EXPECT_EQ(digit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     }
+}
+
+// Every window of the program and each of its tabs in the font a user sees,
+// every window made, with data: a page read, the EDID read from the board's EEPROM and shown in
+// its fields, a bank file in each ISP window.
+TEST(WindowLayout, EveryWindowFitsAndNamesItsControls) {
+    MainWindowBench f;
+    f.Main().controlRegister->bbReadClick();
+    const auto& edid = board::SampleEdid();
+    std::copy(edid.begin(), edid.end(), f.board.edidEeprom.Data().begin());
+    f.app.fConfigForm->ButtonEDIDClick();
+    f.app.fEDID->ReadEEClick();
+    f.app.fEDID->BtoGClick();
+    f.app.fEDID->Hide();
+    testing_support::FirmwareFolder files;
+    const std::string bank = files.Raw("Fw.H00", testing_support::SeededBytes(1, 0x10000));
+    f.app.fISP_Form->chkBk[0]->SetChecked(true);
+    f.dialogs.AnswerOpenFile(bank, vex::TfISP_Form::kRawFile);
+    f.app.fISP_Form->BankButtonClick(0);
+    f.dialogs.AnswerOpenFile(bank, 1);
+    f.app.fISP2_Form->Button1Click();
+    f.dialogs.AnswerOpenFile(bank);
+    f.app.Sflash->Button1Click();
+    // Windows are made on first use: the walk reaches the ones no step above
+    // opened once the program's list has made them all.
+    f.app.Windows();
+    testing_support::WindowCheck check("vexbench");
+    check.CheckOpenWindows();
 }
 
 }  // namespace

@@ -59,10 +59,18 @@ TEST_F(IspChipsTest, DirectModesStayWhateverTheTarget) {
     }
 }
 
-TEST_F(IspChipsTest, SerialFlashLeavesIspModeOnlyByBitSeven) {
+TEST_F(IspChipsTest, SerialFlashLeavesIspModeByBitSevenOrTheRestart) {
+    auto& programmer = *board.SerialFlashIsp();
     Write(0x94, 0x6F, {0x80});
+    // The restart leaves ISP mode: a status write is ignored until 0x6F sets it again.
     Write(0x94, 0xEE, {0x06});
-    EXPECT_TRUE(board.Isp().InIspMode());
+    EXPECT_FALSE(board.Isp().InIspMode());
+    const uint8_t status = programmer.Status();
+    Write(0x94, 0x60, {0x68});
+    Write(0x94, 0x61, {0x01});
+    Write(0x94, 0x64, {0x02});
+    Write(0x94, 0x60, {0x69});
+    EXPECT_EQ(programmer.Status(), status);
     Write(0x94, 0x6F, {0xFF});  // bits 4 and 1 are not kept
     EXPECT_EQ(board.controlSlave.Registers()[0x6F], 0xC0);
     Write(0x94, 0x6F, {0x7F});

@@ -22,7 +22,7 @@ public:
         Scl(false);
         Sda(true);
         Scl(true);
-        return w_.ReadPort(kStatus) & 0x80;
+        return w_.ReadPort(kStatus).value_or(0) & 0x80;
     }
     void Stop() { Scl(false); Sda(false); Scl(true); Sda(true); }
 
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(WiringTest, DecodesAWriteAndDrivesTheAcknowledge) {
-    EXPECT_EQ(wiring.ReadPort(kStatus) & 0x80, 0) << "idle bus reads SDA high";
+    EXPECT_EQ(wiring.ReadPort(kStatus), 0x00) << "idle bus reads SDA high";
     pins.Start();
     EXPECT_TRUE(pins.Byte(0xA0));
     EXPECT_TRUE(pins.Byte(0x07));
@@ -79,7 +79,7 @@ TEST_F(WiringTest, BytesOutsideTheWiringAreProtocolErrors) {
 
 TEST_F(WiringTest, HeldLowSdaReadsLowAndHidesStarts) {
     wiring.SetSdaHeldLow(true);
-    EXPECT_EQ(wiring.ReadPort(kStatus) & 0x80, 0x80);
+    EXPECT_EQ(wiring.ReadPort(kStatus), 0x80);
     bus.ClearLog();
     pins.Start();
     pins.Byte(0xA0);

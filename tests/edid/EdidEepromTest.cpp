@@ -178,8 +178,8 @@ TEST(EdidOverUsb, PagesAndTheEnterWriteGoOutAsI2cWriteBlocks) {
 TEST(EdidOverUsb, WithoutABridgeWritesFailReadsChangeNothingAndTheNoticeComesOnce) {
     EdidBench f(vex::kCommUsb);
     f.board.usbBridge.SetNoBridge(true);
-    f.app.link.usb.UsbClose();
-    f.app.link.usb.ArmNotice();
+    f.app.link.CloseBridge();
+    f.app.link.ArmNotice();
     f.LoadImage(LoadEdidFixture("digital128.hex"));
     const auto before = f.Image();
 

@@ -17,7 +17,7 @@
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
 #include "ui/TrackBar.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/support/WindowCheck.h"
 
 namespace {
 
@@ -222,13 +222,24 @@ TEST(FlashPenStartTest, TheSpeedIsBackToTwoAtTheNextStart) {
     EXPECT_EQ(second.Timing.IicSpeed, 2);
 }
 
-TEST(FlashPenStartTest, EveryCaptionFitsItsControl) {
+// Every window of the program in the font a user sees, with files loaded
+// and the PLQ window's ISP mode tried on a board where no chip answers.
+TEST(FlashPenStartTest, EveryWindowFitsAndNamesItsControls) {
     FlashPenProgramFixture f;
     f.Start();
-    f.OpenKsx();
-    testing_support::ExpectEveryFormsCaptionsFit();
-    f.OpenPlq(0);
-    testing_support::ExpectEveryFormsCaptionsFit();
+    flashpen::KSX7310Write& ksx = f.OpenKsx();
+    testing_support::WriteBytes(f.folder / "bank1.bin", std::string(40000, '\x5A'));
+    f.dialogs.AnswerOpenFile((f.folder / "bank1.bin").string());
+    ksx.Com64K->Click();
+    flashpen::Form1& plq = f.OpenPlq(0);
+    testing_support::WriteBytes(f.folder / "image.bin", std::string(30000, '\x3C'));
+    f.dialogs.AnswerOpenFile((f.folder / "image.bin").string());
+    plq.Command1->Click();
+    plq.Option4->SetChecked(true);
+    f.program.ShowAbout();
+    flashpen::Form3 security(f.program);
+    testing_support::WindowCheck check("flashpen");
+    check.CheckOpenWindows();
 }
 
 }  // namespace

@@ -141,8 +141,7 @@ TEST_F(LoadfileTest, HexLinesThatLoad) {
         {"no final line end", record + "\r\n:00000001FF", {}},
         {"no end record", record + "\r\n", {}},
         {"lower case", ":0400100001020304e2\r\n", {}},
-        {"bad checksum", ":0400100001020304E3\r\n", {"error!!!"}},
-        {"line without mark", "0400200009090909B8\r\n" + record + "\r\n", {"error!!!"}},
+        {"blank lines", "\r\n" + record + "\r\n \r\n:00000001FF\r\n\r\n", {}},
         {"start and zero address records", ":020000040000FA\r\n:0400000500000000F7\r\n:020000020000FC\r\n" + record +
                                                "\r\n:0400000300000000F9\r\n",
          {}},
@@ -166,24 +165,30 @@ TEST_F(LoadfileTest, HexFilesThatAreRefused) {
     struct Case {
         std::string second;
         std::string reason;
+        bool printed;  // an "error!!!" line too
     };
     const std::vector<Case> cases = {
-        {":020000040001F9", "address record 04 with a non-zero address"},
-        {":020000021000EC", "address record 02 with a non-zero address"},
-        {":0400100601020304DC", "record type 06 is not allowed"},
-        {":04001000010203", "record cut short"},
-        {":04001000010G0304E2", "'G' is not a hex digit"},
-        {":04FFFE0001020304F5", "data past address 0xFFFF"},
+        {"0400100001020304E2", "the line does not start with ':'", true},
+        {":0400100001020304E3", "bad checksum", true},
+        {":04001000010203", "record cut short", false},
+        {":04001000010G0304E2", "'G' is not a hex digit", false},
+        {":0400100001020304E2 x", "characters after the checksum", false},
+        {":020000040001F9", "address record 04 with a non-zero address", false},
+        {":020000021000EC", "address record 02 with a non-zero address", false},
+        {":0400100601020304DC", "record type 06 is not allowed", false},
+        {":04FFFE0001020304F5", "data past address 0xFFFF", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         Mark();
         notices.messages.clear();
+        notices.lines.clear();
         const auto path = File("bad.hex", ":0100000055AA\r\n" + c.second + "\r\n:00000001FF\r\n");
-        load.LoadHexFile(path, notices);
+        EXPECT_FALSE(load.LoadHexFile(path, notices));
         ExpectMarked();
         EXPECT_EQ(notices.messages,
                   std::vector<std::string>{"HEX file error in line 2 of " + path.string() + ": " + c.reason});
+        EXPECT_EQ(notices.lines, c.printed ? std::vector<std::string>{"error!!!"} : std::vector<std::string>{});
     }
     pen.KsxImageBuf.Data.fill(0x22);
     pen.KsxImageMax = 7;

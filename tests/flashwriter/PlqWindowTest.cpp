@@ -16,6 +16,7 @@
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/MenuBar.h"
+#include "ui/PrintArea.h"
 #include "ui/RadioButton.h"
 
 namespace {
@@ -102,6 +103,99 @@ TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
     EXPECT_EQ(Count("S @96- P"), 1) << "the second quit finds the chip out of ISP mode";
     EXPECT_EQ(window->Text6->Text(), window->Text5->Text());
     EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->Bank(0).begin()));
+}
+
+// A port whose reads stop working part-way (the device unplugged): no
+// acknowledge and no CRC byte comes from a read that failed, so the program
+// action never ends in "Write Ok".
+TEST_F(PlqWindowTest, ProgramOnAPortWhoseReadsFailEndsInCrcError) {
+    Load("image.hex", testing_support::IntelHexOf(Pattern(0x1234, 3)));
+    // From the first access, in the pages, in the chip's CRC read.
+    for (const int accesses : {0, 30000, 171900}) {
+        SCOPED_TRACE(accesses);
+        f.wiring.SetReadsFailAfter(std::nullopt);
+        EnterIsp();
+        f.wiring.SetReadsFailAfter(accesses);
+        window->Command4->Click();
+        EXPECT_EQ(window->Label3->Caption(), "CRC Error");
+    }
+}
+
+// A HEX file with a line that is no valid record is refused whole, its line
+// named; nothing of it is loaded, so nothing reaches the chip.
+TEST_F(PlqWindowTest, AHexFileWithABadLineIsRefusedAndNothingIsProgrammed) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"0400100001020304E2", "the line does not start with ':'"},
+        {":0400100001020304E3", "bad checksum"},
+        {":04001000010203", "record cut short"},
+        {":04001000010G0304E2", "'G' is not a hex digit"},
+    };
+    EnterIsp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        f.dialogs.ClearCalls();
+        Load("bad.hex", ":0100000055AA\r\n" + std::string(c.line) + "\r\n:00000001FF\r\n");
+        window->Command4->Click();  // "Program"
+        EXPECT_EQ(f.dialogs.Messages(),
+                  (std::vector<std::string>{"HEX file error in line 2 of " + (f.folder / "bad.hex").string() + ": " +
+                                                c.reason,
+                                            "the hexfile is not load"}));
+        EXPECT_FALSE(f.program.ImageLoaded);
+        EXPECT_TRUE(f.Transactions().empty());
+    }
+    EXPECT_TRUE(std::all_of(chip->Bank(0).begin(), chip->Bank(0).end(), [](uint8_t b) { return b == 0xFF; }));
+}
+
+// The loaders' "error!!!" lines, on both writer windows as shown: inside the
+// client area, below the menu bar, over no control, the newest when more
+// were printed than fit.
+TEST(FlashPenWindows, ErrorLinesShowInsideTheClientAreaBelowTheMenuBarAndOverNoControl) {
+    for (const bool ksx : {false, true}) {
+        SCOPED_TRACE(ksx ? "KSX7310Write" : "Form1");
+        FlashPenProgramFixture f;
+        f.Start();
+        ui::Form* form = nullptr;
+        ui::PrintArea* surface = nullptr;
+        QWidget* menu = nullptr;
+        ui::Button* load = nullptr;
+        if (ksx) {
+            flashpen::KSX7310Write& w = f.OpenKsx();
+            form = &w;
+            surface = w.Surface;
+            menu = w.MainMenu;
+            load = w.Com64K;
+        } else {
+            flashpen::Form1& w = f.OpenPlq(0);
+            form = &w;
+            surface = w.Surface;
+            menu = w.MainMenu;
+            load = w.Command1;
+        }
+        testing_support::WriteBytes(f.folder / "bad.hex", "0400100001020304E2\r\n");
+        const int printed = 20;
+        for (int i = 0; i < printed; ++i) {
+            f.dialogs.AnswerOpenFile((f.folder / "bad.hex").string());
+            load->Click();
+        }
+        form->show();
+        QApplication::processEvents();
+        const std::vector<QRect> lines = surface->ShownLineRects();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LT(lines.size(), static_cast<size_t>(printed)) << "only the newest that fit";
+        for (const QRect& line : lines) {
+            EXPECT_TRUE(form->rect().contains(line));
+            EXPECT_GT(line.top(), menu->geometry().bottom());
+            for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (control == surface || control->isHidden()) continue;
+                EXPECT_FALSE(control->geometry().intersects(line)) << control->metaObject()->className();
+            }
+        }
+        form->hide();
+    }
 }
 
 TEST_F(PlqWindowTest, RunOutsideIspModeSendsNothingAndRunWithoutImageAsksForIt) {

@@ -14,6 +14,7 @@
 #include "app/ConnectionWindow.h"
 #include "board/FlashCheckCodes.h"
 #include "board/McuIspEngine.h"
+#include "context/SettingNames.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/WriterFileChooserWindow.h"
@@ -45,7 +46,7 @@ constexpr int kPage = 1;
 struct RunRig : ksx7310_rig::Rig {
     RunRig(int link, int erase) {
         f.app.fConfigForm->rgCom->SetItemIndex(link);
-        f.Seed(vex::TSflash::kEraseSetting, static_cast<uint32_t>(erase));
+        f.Seed(vex::setting::kKsx7310Erase, static_cast<uint32_t>(erase));
         w.Show();
         LoadBoth();
         // The chip sums the extend bank over the size the run erased.
@@ -139,7 +140,7 @@ TEST(Ksx7310IspRunFault, BridgeRunSendsExactBlocksAtRateZeroAndRestoresTheRate) 
     rig.chip().SetPageHook([&](int pages) {
         if (pages == 1) rateWhileProgramming = bridge.RateBytes();
     });
-    const uint8_t sequence = rig.f.app.link.usb.Sequence();
+    const uint8_t sequence = rig.f.app.link.BridgeSequence();
 
     rig.w.bbTCONClick();
     ASSERT_EQ(rig.w.PassNg->Caption(), "PASS");

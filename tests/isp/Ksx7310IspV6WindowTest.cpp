@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/ConnectionWindow.h"
-#include "isp/Ksx7310Unit.h"
+#include "context/SettingNames.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/WriterImage.h"
@@ -63,14 +63,14 @@ TEST(Ksx7310IspV6Window, FileButtonsLoadWithoutLengthRulesAndStoreNothing) {
     rig.Pick1(rig.File("Big_Extend.hex", Pattern(33000, 3), true));
     EXPECT_EQ(rig.NewMessages(), Lines{"Bank2_Page is over 32K, please check it!"});
     EXPECT_EQ(rig.w.Edit2->Text(), "33000");
-    EXPECT_EQ(rig.w.Unit().BankLoaded[1], 0);
+    EXPECT_EQ(rig.w.BankLoaded(1), false);
     // A file that cannot be opened.
     rig.Pick1((rig.f.systemFolder.path() / "gone.hex").string());
     EXPECT_EQ(rig.NewMessages(), Lines{"Can not open file"});
 
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kEraseSetting), vex::kMissingSetting);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kDownloadSetting), vex::kMissingSetting);
-    EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::TSflash::kIniSection, "File1", "?"), "?");
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Erase), vex::kMissingSetting);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Download), vex::kMissingSetting);
+    EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), "?");
 }
 
 TEST(Ksx7310IspV6Window, TheEraseTypePicksCrcOrByteSums) {
@@ -144,11 +144,11 @@ TEST(Ksx7310IspV6Window, AFailingMainBankStillProgramsTheSecond) {
 
 TEST(Ksx7310IspV6Window, MissingBanksAreCountedFromOne) {
     V6Rig rig;
-    rig.LoadBoth();
-    std::filesystem::remove(rig.f.systemFolder.path() / "Mon_Extend_V2.hex");
+    rig.Pick0(rig.File("Mon_Series_V2.hex", Pattern(40000, 3), true));
+    ASSERT_EQ(rig.w.BankLoaded(1), false);
     rig.ExpectHint("Please load code in Buffer 2");
     rig.w.bbTCONClick();
-    EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
+    EXPECT_EQ(rig.w.PassNg->Caption(), "");
 }
 
 TEST(Ksx7310IspV6Window, WriterRunWritesTheSameShortBlockEveryRun) {
@@ -182,7 +182,7 @@ TEST(Ksx7310IspV6Window, WriterRunWritesTheSameShortBlockEveryRun) {
         EXPECT_EQ(Bytes(a.begin(), a.begin() + 3000), writer0);
         EXPECT_EQ(Bytes(a.begin() + firmware::kWriterParamOffset, a.begin() + firmware::kWriterParamOffset + 12),
                   block);
-        EXPECT_EQ(rig.w.Unit().BankLength[0], 40000u);
+        EXPECT_EQ(rig.w.Edit1->Text(), "40000");
         const Lines log = rig.Log();
         const Lines head(log.begin(), log.begin() + 8);
         const Lines expected = {"Into 583 ISP Mode",

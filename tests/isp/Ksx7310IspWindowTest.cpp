@@ -6,15 +6,19 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
+#include "context/SettingNames.h"
 #include "app/ConnectionWindow.h"
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
 #include "isp/Ksx7310IspWindow.h"
-#include "isp/Ksx7310Unit.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "platform/IniFile.h"
@@ -41,12 +45,12 @@ TEST(Ksx7310IspWindow, FirstShowStoresTheFiveDefaultsAndCannotRun) {
     Rig rig;
     rig.f.app.IspRunReady = 1;
     rig.w.Show();
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kEraseSetting), 0u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Erase), 0u);
     // Stored as 1 when missing, then 0 when mass erase selects CRC.
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kVerifySetting), 0u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kTrueSizeSetting), 29u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kDownloadSetting), 2u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kExtendSetting), 1u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Verify), 0u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310TrueSize), 29u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Download), 2u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310ExtendTrueSize), 1u);
     EXPECT_EQ(rig.w.RadioGroup2->ItemIndex(), 0);
     EXPECT_FALSE(rig.w.RadioGroup2->isEnabled());
     EXPECT_EQ(rig.w.Page2CodeSize->Text(), "30");
@@ -57,13 +61,13 @@ TEST(Ksx7310IspWindow, FirstShowStoresTheFiveDefaultsAndCannotRun) {
 
 TEST(Ksx7310IspWindow, StoredValuesOutsideTheirItemsCountAsMissing) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kDownloadSetting, 9);
-    rig.f.Seed(vex::TSflash::kTrueSizeSetting, 40);
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Download, 9);
+    rig.f.Seed(vex::setting::kKsx7310TrueSize, 40);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
     rig.w.Show();
     EXPECT_EQ(rig.w.TargetBankSelect->ItemIndex(), 2);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kDownloadSetting), 2u);
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kTrueSizeSetting), 29u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Download), 2u);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310TrueSize), 29u);
     // Page erase: the verify method follows it, and may be chosen.
     EXPECT_EQ(rig.w.RadioGroup2->ItemIndex(), 1);
     EXPECT_TRUE(rig.w.RadioGroup2->isEnabled());
@@ -71,7 +75,7 @@ TEST(Ksx7310IspWindow, StoredValuesOutsideTheirItemsCountAsMissing) {
 
 TEST(Ksx7310IspWindow, AStoredWriterTypeOpensTheChooserDuringTheShow) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kDownloadSetting, 3);
+    rig.f.Seed(vex::setting::kKsx7310Download, 3);
     bool shown = false;
     rig.f.dialogs.AnswerModal(ui::mrOk, [&](ui::Form& form) {
         shown = &form == rig.f.app.Form_LD.get();
@@ -108,13 +112,13 @@ TEST(Ksx7310IspWindow, BankZeroLengthsDecideWhatTheButtonAndTheNextShowKeep) {
         rig.Pick0(path);
         const auto messages = rig.NewMessages();
         EXPECT_EQ(messages, c.messages);
-        EXPECT_EQ(rig.w.Unit().BankLoaded[0] != 0, c.loadedAfterButton);
+        EXPECT_EQ(rig.w.BankLoaded(0), c.loadedAfterButton);
         EXPECT_EQ(rig.w.ComboBox1->Text(), c.loadedAfterButton ? path : "");
         EXPECT_EQ(rig.w.Edit1->Text(), c.loadedAfterButton ? std::to_string(c.size) : "");
         rig.w.Hide();
         rig.w.Show();
         EXPECT_TRUE(rig.NewMessages().empty());
-        EXPECT_EQ(rig.w.Unit().BankLoaded[0] != 0, c.loadedAfterShow);
+        EXPECT_EQ(rig.w.BankLoaded(0), c.loadedAfterShow);
         EXPECT_EQ(rig.w.ComboBox1->Text(), c.loadedAfterShow ? path : "");
     }
 }
@@ -130,7 +134,7 @@ TEST(Ksx7310IspWindow, AHexFileWithDataPastTheBankIsNotLoaded) {
     rig.NewMessages();
     rig.Pick0(path);
     EXPECT_FALSE(rig.NewMessages().empty());
-    EXPECT_FALSE(rig.w.Unit().BankLoaded[0]);
+    EXPECT_FALSE(rig.w.BankLoaded(0));
     EXPECT_EQ(rig.w.ComboBox1->Text(), "");
     EXPECT_FALSE(rig.w.bbTCON->isEnabled());
 }
@@ -151,29 +155,29 @@ TEST(Ksx7310IspWindow, AutoSearchFindsTheExtendFileOrLeavesTheIniAlone) {
             EXPECT_EQ(rig.w.ComboBox2->Text(), extend);
             EXPECT_EQ(rig.w.Edit2->Text(), "5000");
             EXPECT_TRUE(rig.w.bbTCON->isEnabled());
-            EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File1", "?"), main);
-            EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File2", "?"), extend);
+            EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), main);
+            EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(1), "?"), extend);
         } else {
             EXPECT_EQ(rig.NewMessages(), Lines{"Please select the Extend file!!"});
             EXPECT_FALSE(rig.w.bbTCON->isEnabled());
-            EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File1", "?"), "?");
+            EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), "?");
         }
     }
 }
 
 TEST(Ksx7310IspWindow, AnExtendFileLargerThanItsTrueSizeRaisesIt) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
-    rig.f.Seed(vex::TSflash::kTrueSizeSetting, 15);
-    rig.f.Seed(vex::TSflash::kExtendSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
+    rig.f.Seed(vex::setting::kKsx7310TrueSize, 15);
+    rig.f.Seed(vex::setting::kKsx7310ExtendTrueSize, 1);
     const std::string extend = rig.File("ext.bin", Pattern(20480, 4), false);
     platform::IniFile ini = rig.f.app.settings.Ini();
-    ini.WriteString(vex::TSflash::kIniSection, "File2", extend);
+    ini.WriteString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(1), extend);
     rig.w.Show();
     EXPECT_EQ(rig.NewMessages(), Lines{"Error,Bank 1 true size must be larger than file size."});
     EXPECT_EQ(rig.w.Page2CodeSize->Text(), "20");
-    EXPECT_EQ(rig.f.Stored(vex::TSflash::kTrueSizeSetting), 19u);
-    EXPECT_TRUE(rig.w.Unit().BankLoaded[1]);
+    EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310TrueSize), 19u);
+    EXPECT_TRUE(rig.w.BankLoaded(1));
 }
 
 TEST(Ksx7310IspWindow, ABankZeroFileDropsTheExtendFileAndBankOneModeDropsBankZero) {
@@ -183,17 +187,17 @@ TEST(Ksx7310IspWindow, ABankZeroFileDropsTheExtendFileAndBankOneModeDropsBankZer
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
     rig.Pick0(rig.File("other.hex", Pattern(40000, 9), true));
     EXPECT_EQ(rig.w.ComboBox2->Text(), "");
-    EXPECT_FALSE(rig.w.Unit().BankLoaded[1]);
+    EXPECT_FALSE(rig.w.BankLoaded(1));
     EXPECT_FALSE(rig.w.bbTCON->isEnabled());
 
     rig.w.TargetBankSelect->SetItemIndex(1);
     EXPECT_FALSE(rig.w.Button1->isEnabled());
     rig.Pick1(rig.File("ext.hex", Pattern(3000, 9), true));
     EXPECT_EQ(rig.w.ComboBox1->Text(), "");
-    EXPECT_FALSE(rig.w.Unit().BankLoaded[0]);
+    EXPECT_FALSE(rig.w.BankLoaded(0));
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
     platform::IniFile ini = rig.f.app.settings.Ini();
-    EXPECT_EQ(ini.ReadString(vex::TSflash::kIniSection, "File1", "?"), "");
+    EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), "");
 }
 
 // ---- The run ----
@@ -231,7 +235,7 @@ TEST(Ksx7310IspWindow, BothBanksByCrcWithMassEraseOverPortAndBridge) {
 
 TEST(Ksx7310IspWindow, ChecksumWithPageEraseProgramsAndPasses) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
     rig.w.Show();
     rig.LoadBoth();
     rig.ExtendSumOverTrueSize();
@@ -253,37 +257,107 @@ TEST(Ksx7310IspWindow, ChecksumWithPageEraseProgramsAndPasses) {
     EXPECT_EQ(rig.Log(), expected);
 }
 
+// The 16-bit byte sum of the bytes as four upper-case hex digits.
+std::string Hex4Sum(const Bytes& bytes) {
+    unsigned sum = 0;
+    for (const uint8_t b : bytes) sum += b;
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", sum & 0xFFFF);
+    return text;
+}
+
 TEST(Ksx7310IspWindow, NeverPassesOnAFlashThatDiffersFromTheFile) {
-    enum class Fault { CorruptBankZero, CorruptBankOne, FileChanged, FileDeleted };
+    for (const int bank : {0, 1}) {
+        SCOPED_TRACE(bank);
+        Rig rig;
+        rig.w.Show();
+        rig.LoadBoth();
+        rig.chip().SetCorruptByte(bank == 0 ? board::CorruptByte{0, 0x1234, 0x10} : board::CorruptByte{1, 100, 0x01});
+        rig.w.bbTCONClick();
+        EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
+        EXPECT_EQ(rig.w.RunLog().TextColor(), ui::color::Red);
+    }
+}
+
+// The engineer rebuilds the firmware and runs again: each bank file is read
+// at the run, before the erase, and programmed as it then is.
+TEST(Ksx7310IspWindow, ARunProgramsTheBankFilesAsTheyAreAtTheRun) {
+    for (const bool v6 : {false, true}) {
+        SCOPED_TRACE(v6 ? "v6.0" : "standard");
+        Rig rig(v6);
+        rig.w.Show();
+        rig.LoadBoth();
+        const Bytes bank0 = Pattern(50000, 9);
+        const Bytes bank1 = Pattern(6000, 12);
+        rig.File("Mon_Series_V2.hex", bank0, true);
+        rig.File("Mon_Extend_V2.hex", bank1, true);
+        rig.w.bbTCONClick();
+        EXPECT_EQ(rig.w.PassNg->Caption(), "PASS");
+        EXPECT_EQ(rig.Flash(0, 65536), Expected(bank0, 65536));
+        EXPECT_EQ(rig.Flash(1, 32768), Expected(bank1, 32768));
+        EXPECT_EQ(rig.w.Edit1->Text(), "50000");
+        EXPECT_EQ(rig.w.Edit2->Text(), "6000");
+        // The sums the window shows are the new files' (the extend bank's
+        // over 32 KB with mass erase).
+        EXPECT_EQ(rig.w.Code_1_CheckSum->Text(), Hex4Sum(Expected(bank0, 65536)));
+        if (!v6) {
+            EXPECT_EQ(rig.w.Code_2_CheckSum->Text(), Hex4Sum(Expected(bank1, 32768)));
+        }
+        // Each CRC the PC shows is the one the chip computed over the new file.
+        const Lines log = rig.Log();
+        const std::string calculated = v6 ? "Calculate CRC   0x" : "Calculate CRC Bank0 0x";
+        const auto pc =
+            std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(calculated, 0) == 0; });
+        ASSERT_NE(pc, log.end());
+        ASSERT_NE(pc + 1, log.end());
+        EXPECT_EQ(pc->substr(pc->size() - 2), (pc + 1)->substr((pc + 1)->size() - 2));
+    }
+}
+
+// A bank file deleted or broken after it was loaded ends the run before the
+// chip is touched, naming the file; the bank stays loaded, and the run
+// after the file is mended programs it.
+TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraffic) {
+    enum class Fault { Deleted, Broken, TooLong };
     struct Case {
         const char* name;
+        const char* file;
         Fault fault;
-        std::vector<std::string> hints;
+        std::string message;  // before the path
     };
     const Case cases[] = {
-        {"a corrupted byte in bank 0", Fault::CorruptBankZero, {}},
-        {"a corrupted byte in bank 1", Fault::CorruptBankOne, {}},
-        {"the bank-0 file changed since loading", Fault::FileChanged, {"Please load code in Buffer 0"}},
-        {"the extend file deleted since loading", Fault::FileDeleted, {"Please load code in Buffer 1"}},
+        {"bank 0 deleted", "Mon_Series_V2.hex", Fault::Deleted, "Can not open file\n"},
+        {"bank 0 broken", "Mon_Series_V2.hex", Fault::Broken, "HEX file error in line 2 of "},
+        {"extend bank deleted", "Mon_Extend_V2.hex", Fault::Deleted, "Can not open file\n"},
+        {"extend bank broken", "Mon_Extend_V2.hex", Fault::Broken, "HEX file error in line 2 of "},
+        {"extend bank over 32 KB", "Mon_Extend_V2.hex", Fault::TooLong, "File Length > 32K, please check it!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.w.Show();
         rig.LoadBoth();
+        const std::string path = (rig.f.systemFolder.path() / c.file).string();
         switch (c.fault) {
-            case Fault::CorruptBankZero: rig.chip().SetCorruptByte(board::CorruptByte{0, 0x1234, 0x10}); break;
-            case Fault::CorruptBankOne: rig.chip().SetCorruptByte(board::CorruptByte{1, 100, 0x01}); break;
-            case Fault::FileChanged: rig.File("Mon_Series_V2.hex", Pattern(40000, 4), true); break;
-            case Fault::FileDeleted: std::filesystem::remove(rig.f.systemFolder.path() / "Mon_Extend_V2.hex"); break;
+            case Fault::Deleted: std::filesystem::remove(path); break;
+            case Fault::Broken:
+                testing_support::WriteBytes(path, ":0100000055AA\r\n:0400000001020304F1\r\n:00000001FF\r\n");
+                break;
+            case Fault::TooLong: rig.File(c.file, Pattern(33000, 5), true); break;
         }
-        for (const auto& hint : c.hints) rig.ExpectHint(hint);
+        rig.chip().Flash().Fill(0, Bytes(16, 0x5A));
+        rig.f.board.pcBus.ClearLog();
         rig.w.bbTCONClick();
         EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
-        // A verify failure turns the log red; a reload failure ends with "NG" only.
-        if (c.hints.empty()) {
-            EXPECT_EQ(rig.w.RunLog().TextColor(), ui::color::Red);
-        }
+        const std::string shown = rig.f.dialogs.Messages().back();
+        EXPECT_EQ(shown.rfind(c.message + path, 0), 0u) << shown;
+        EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
+        EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0x5A));
+        EXPECT_FALSE(rig.chip().InIspMode());
+
+        rig.File(c.file, c.file == std::string("Mon_Series_V2.hex") ? rig.bank0 : rig.bank1, true);
+        rig.w.bbTCONClick();
+        EXPECT_EQ(rig.w.PassNg->Caption(), "PASS");
     }
 }
 
@@ -304,7 +378,7 @@ TEST(Ksx7310IspWindow, TwoFailedLinkChecksStopBeforeTheErase) {
 
 TEST(Ksx7310IspWindow, VerifyChecksumComparesTheShownTextWhereTheRunComparesNumbers) {
     Rig rig;
-    rig.f.Seed(vex::TSflash::kEraseSetting, 1);
+    rig.f.Seed(vex::setting::kKsx7310Erase, 1);
     rig.w.Show();
     rig.LoadBoth();
     rig.ExtendSumOverTrueSize();
@@ -422,26 +496,33 @@ TEST(Ksx7310IspWindow, WriterRunProgramsBothWriterBanks) {
 }
 
 TEST(Ksx7310IspWindow, WriterRunStopsBeforeTheBusWhenSomethingIsMissing) {
+    // A file gone: named in its message, nothing on the bus; a line or key
+    // fault: its link error before anything is written.
     struct Case {
         const char* name;
+        const char* goneFile;
         std::function<void(WriterRig&)> fault;
         const char* hint;
     };
     const Case cases[] = {
-        {"writer file gone", [](WriterRig& r) { std::filesystem::remove(r.f.systemFolder.path() / "w.h01"); },
-         "Can not open file"},
-        {"bank 0 changed", [](WriterRig& r) { r.File("Mon_Series_V2.hex", Pattern(40000, 8), true); },
-         "Please load code in Buffer 0"},
-        {"SDA held low", [](WriterRig& r) { r.f.board.printerPort.SetSdaHeldLow(true); }, "MCU link error 1"},
-        {"wrong key", [](WriterRig& r) { r.chip().SetWriterKey(0x12, 0x34); }, "MCU link error 2"},
+        {"writer file gone", "w.h01", nullptr, nullptr},
+        {"bank 0 gone", "Mon_Series_V2.hex", nullptr, nullptr},
+        {"SDA held low", nullptr, [](WriterRig& r) { r.f.board.printerPort.SetSdaHeldLow(true); }, "MCU link error 1"},
+        {"wrong key", nullptr, [](WriterRig& r) { r.chip().SetWriterKey(0x12, 0x34); }, "MCU link error 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriterRig rig;
-        c.fault(rig);
+        const std::string gone = c.goneFile ? (rig.f.systemFolder.path() / c.goneFile).string() : "";
+        if (c.goneFile) std::filesystem::remove(gone);
+        else c.fault(rig);
         rig.f.board.pcBus.ClearLog();
-        rig.ExpectHint(c.hint);
+        if (c.hint) rig.ExpectHint(c.hint);
         rig.w.bbTCONClick();
+        if (c.goneFile) {
+            EXPECT_EQ(rig.f.dialogs.Messages().back(), "Can not open file\n" + gone);
+            EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
+        }
         EXPECT_EQ(rig.chip().WriterBank(0), Bytes(rig.chip().WriterBank(0).size(), 0xFF));
         EXPECT_FALSE(rig.chip().InWriterMode());
     }
@@ -449,10 +530,10 @@ TEST(Ksx7310IspWindow, WriterRunStopsBeforeTheBusWhenSomethingIsMissing) {
 
 TEST(Ksx7310IspWindow, AWriterFileOver16KIsRefusedBeforeTheWriterIsErased) {
     WriterRig rig;
-    rig.File("w.h01", Pattern(0x4001, 22), true);
+    const std::string big = rig.File("w.h01", Pattern(0x4001, 22), true);
     rig.f.board.pcBus.ClearLog();
     rig.w.bbTCONClick();
-    EXPECT_EQ(rig.f.dialogs.Messages().back(), "Writer file length > 16K, please check it!");
+    EXPECT_EQ(rig.f.dialogs.Messages().back(), "Writer file length > 16K, please check it!\n" + big);
     EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
     EXPECT_FALSE(rig.chip().InWriterMode());
 }
@@ -476,7 +557,7 @@ TEST(Ksx7310IspWindow, RefreshTakesTheNewestHexFileOfTheFolder) {
     EXPECT_EQ(rig.w.ComboBox1->Text(), newer);
     EXPECT_EQ(rig.w.Edit1->Text(), "50000");
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
-    EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::TSflash::kIniSection, "File1", "?"), newer);
+    EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), newer);
 }
 
 }  // namespace ksx7310_window_test

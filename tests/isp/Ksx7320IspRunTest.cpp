@@ -242,7 +242,7 @@ TEST(Ksx7320IspRun, AWriterFileOver16KIsRefusedBeforeTheChipsAreErased) {
     auto [m1, m2] = PrepareWriterRun(rig);
     rig.writerPath[2] = rig.files.Hex("LD_big.hex", SeededBytes(40, 0x4001));
     rig.W().bbTCONClick();
-    EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"Writer file length > 16K, please check it!"});
+    EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"Writer file length > 16K, please check it!\n" + rig.writerPath[2]});
     EXPECT_TRUE(AllBytes(m1.Flash().Read(0, 16), 0x00));
     EXPECT_TRUE(AllBytes(m2.Flash().Read(0, 16), 0x00));
     EXPECT_EQ(m1.Entries() + m2.Entries(), 0);

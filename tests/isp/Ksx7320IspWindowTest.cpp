@@ -16,7 +16,6 @@
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
 #include "isp/Ksx7320IspWindow.h"
-#include "isp/Ksx7320Unit.h"
 #include "platform/IniFile.h"
 #include "tests/isp/Ksx7320Rig.h"
 #include "tests/support/VexFixture.h"
@@ -124,7 +123,7 @@ TEST(Ksx7320IspWindow, BankZeroWithAutoSearchFindsTheSet) {
     EXPECT_TRUE(w.bbTCON->Enabled());
     for (int bank = 0; bank < 3; ++bank)
         EXPECT_EQ(rig.Ini().ReadString("KSX7320 File Path", "File" + std::to_string(bank + 1), ""),
-                  w.BankFilePath[bank]);
+                  w.BankPath(bank));
     EXPECT_TRUE(rig.f.dialogs.Messages().empty());
 
     // No ".H01" beside it: the run button goes off.
@@ -229,19 +228,59 @@ TEST(Ksx7320IspWindow, CorruptedBankTwoEndsNgBeforeTheOtherBanks) {
     EXPECT_FALSE(rig.Chip().InIspMode());
 }
 
-TEST(Ksx7320IspWindow, FileChangedOrGoneSinceLoadingIsNotProgrammed) {
-    for (const bool remove : {false, true}) {
-        SCOPED_TRACE(remove);
+// The engineer rebuilds the firmware and runs again: each bank file is read
+// at the run, before the erase, and programmed as it then is.
+TEST(Ksx7320IspWindow, ARunProgramsTheBankFilesAsTheyAreAtTheRun) {
+    Rig rig;
+    rig.LoadAll();
+    const std::string sum0 = rig.W().Code_1_CheckSum->Text();
+    const Bytes bank0 = SeededBytes(5, 0xC000);
+    const Bytes extend = SeededBytes(6, 0x3000);
+    rig.files.Hex("Fw.H00", bank0);
+    rig.files.Hex("Fw_e.hex", extend);
+    rig.W().bbTCONClick();
+    EXPECT_EQ(rig.W().PassNg->Caption(), "PASS");
+    Bytes expected0 = bank0;
+    expected0.resize(kBank, 0xFF);
+    Bytes expected2 = extend;
+    expected2.resize(0x8000, 0xFF);
+    EXPECT_EQ(rig.Flash(0, kBank), expected0);
+    EXPECT_EQ(rig.Flash(1, kBank), SeededBytes(1, kBank));
+    EXPECT_EQ(rig.Flash(2, 0x8000), expected2);
+    EXPECT_EQ(rig.W().Edit1->Text(), "49152");
+    EXPECT_EQ(rig.W().Edit3->Text(), "12288");
+    EXPECT_NE(rig.W().Code_1_CheckSum->Text(), sum0);
+    // The CRCs and sums the PC shows are the ones the chip computed over the
+    // new files.
+    const Lines log = rig.Log();
+    for (size_t i = 0; i + 1 < log.size(); ++i) {
+        for (const char* shown : {"Calculate CRC   0x", "Calculate CkSum   0x"}) {
+            if (log[i].rfind(shown, 0) != 0) continue;
+            EXPECT_EQ(log[i].substr(log[i].size() - 4), log[i + 1].substr(log[i + 1].size() - 4)) << log[i];
+        }
+    }
+    EXPECT_TRUE(Contains(log, "Calculate CkSum   0x" + rig.W().Code_1_CheckSum->Text()));
+}
+
+// A bank file deleted or broken after it was loaded ends the run before the
+// chip is touched, naming the file; the bank stays loaded.
+TEST(Ksx7320IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraffic) {
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken" : "deleted");
         Rig rig;
         rig.LoadAll();
-        if (remove) std::filesystem::remove(rig.files.Path("Fw_e.hex"));
-        else rig.files.Hex("Fw_e.hex", SeededBytes(7, 0x2000));
-        rig.ExpectHint("Please load code in Buffer 2");
+        const std::string path = rig.files.Path("Fw.H01");
+        if (broken) testing_support::WriteBytes(path, ":0100000055AA\r\n:0400000001020304F1\r\n:00000001FF\r\n");
+        else std::filesystem::remove(path);
+        rig.Chip().Flash().Fill(0, Bytes(16, 0x5A));
+        rig.f.board.pcBus.ClearLog();
         rig.W().bbTCONClick();
         EXPECT_EQ(rig.W().PassNg->Caption(), "NG");
-        EXPECT_FALSE(rig.W().BankLoaded(2));
-        EXPECT_EQ(rig.Flash(2, 16), Bytes(16, 0xFF));
-        EXPECT_FALSE(rig.Chip().InIspMode());
+        EXPECT_EQ(rig.f.dialogs.Messages().back(),
+                  broken ? "HEX file error in line 2 of " + path + ": bad checksum" : "Can not open file\n" + path);
+        EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
+        EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0x5A));
+        EXPECT_TRUE(rig.W().BankLoaded(1));
     }
 }
 
@@ -296,9 +335,11 @@ TEST(Ksx7320IspWindow, WriterRunIsRefusedWithoutTrafficOnUsbOrWithAMissingWriter
         rig.W().RadioGroup2->SetItemIndex(Window::kWriter);
         rig.f.board.pcBus.ClearLog();
         rig.f.board.usbBridge.ClearLog();
-        if (!usb) rig.ExpectHint("Please load the LD_M2_1 file");
         const int entries = rig.Chip().Entries();
         rig.W().bbTCONClick();
+        if (!usb) {
+            EXPECT_EQ(rig.f.dialogs.Messages().back(), "Can not open file\n" + rig.writerPath[3]);
+        }
         EXPECT_TRUE(rig.f.board.pcBus.Transactions().empty());
         EXPECT_EQ(rig.Chip().Entries(), entries);
         EXPECT_EQ(rig.W().PassNg->Caption(), "");
@@ -312,7 +353,7 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     rig.WriteSet("Gx", 30, 0x1000);
     rig.W().Button4Click();
     Window& w = rig.W();
-    EXPECT_EQ(w.BankFilePath[0], rig.files.Path("Gx.H00"));
+    EXPECT_EQ(w.BankPath(0), rig.files.Path("Gx.H00"));
     EXPECT_EQ(w.ComboBox2->Text(), rig.files.Path("Gx.H01"));
     EXPECT_EQ(w.ComboBox3->Text(), rig.files.Path("Gx_e.hex"));
     EXPECT_EQ(w.Edit3->Text(), "4096");
@@ -335,7 +376,7 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     rig.f.dialogs.ClearCalls();
     w.Button4Click();
     EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"refresh failed,please select manually!!"});
-    EXPECT_EQ(w.BankFilePath[0], rig.files.Path("Hz.H00"));
+    EXPECT_EQ(w.BankPath(0), rig.files.Path("Hz.H00"));
 
     w.ComboBox1->SetText("");
     rig.f.dialogs.ClearCalls();

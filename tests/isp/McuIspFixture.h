@@ -2,8 +2,9 @@
 // An MCU ISP unit's surroundings for tests: a program context on the
 // simulated board (a manual clock, a pacer that does not spin, the
 // connection window's link choice as a plain field, "Err message" texts
-// recorded) and window controls as plain fields. The context answers every
-// call into other windows with nothing.
+// recorded, message boxes in the scripted dialogs), and what a unit shows
+// and logs as the tests read it. The context answers every call into other
+// windows with nothing.
 
 #include <filesystem>
 #include <map>
@@ -13,7 +14,7 @@
 
 #include "board/SimBoard.h"
 #include "context/VexContext.h"
-#include "isp/McuIspControls.h"
+#include "isp/McuIspUnit.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "tests/support/RecordingLinkHost.h"
@@ -36,7 +37,6 @@ public:
     void RunIspWindow(int) override {}
     void ShowAboutWindow() override {}
     void SetUsbRatePosition(int) override {}
-    uint8_t DetectScalerType() override { return 0; }
     std::string HelpFilePathSetting() override { return {}; }
     void ShowHint(const std::string& message) override { hints.push_back(message); }
     void StopDebugMonitor() override {}
@@ -51,54 +51,29 @@ public:
     bool IspHotKeyEnabled() override { return true; }
 };
 
-struct FakeMcuControls : vex::McuIspControls {
-    int eraseType = 0;
-    int sizeIndex = 31;
-    std::string sizeText = "32";
-    bool trueSizeChecked = false;
-    int downloadType = 1;
-    int filterIndex = 1;
-    std::map<int, std::string> bankPaths, writerPaths;
-    std::map<std::string, std::string> shown;  // "File1", "Prom0", "Sum2" ...
-    std::vector<std::string> log = std::vector<std::string>(44);
-    // Every line written, in order, with its line number: "3 text".
-    std::vector<std::string> written;
-    std::vector<std::string> messages;
-    std::map<std::string, uint32_t> params;
+// The log lines of a unit up to the first empty one.
+inline std::vector<std::string> LinesOf(vex::McuIspUnit& unit) {
+    std::vector<std::string> lines;
+    for (const auto& line : unit.RunLog().Lines()) {
+        if (line.empty()) break;
+        lines.push_back(line);
+    }
+    return lines;
+}
 
-    int EraseTypeIndex() override { return eraseType; }
-    int ExtendSizeIndex() override { return sizeIndex; }
-    std::string ExtendSizeText() override { return sizeText; }
-    void SetExtendSizeIndex(int index) override {
-        sizeIndex = index;
-        sizeText = std::to_string(index + 1);
+// What a unit's loads gave its window to show since last asked: "File1",
+// "Prom0", "Sum2" ... with their texts.
+inline std::map<std::string, std::string> ShownBy(vex::McuIspUnit& unit) {
+    const vex::McuShown shown = unit.TakeShown();
+    std::map<std::string, std::string> texts;
+    for (int bank = 0; bank < vex::McuShown::kBanks; ++bank) {
+        const auto at = static_cast<size_t>(bank);
+        if (shown.fileLength[at]) texts["File" + std::to_string(bank)] = *shown.fileLength[at];
+        if (shown.promLength[at]) texts["Prom" + std::to_string(bank)] = *shown.promLength[at];
+        if (shown.sum[at]) texts["Sum" + std::to_string(bank)] = *shown.sum[at];
     }
-    bool ExtendTrueSizeChecked() override { return trueSizeChecked; }
-    int DownloadTypeIndex() override { return downloadType; }
-    int OpenFilterIndex() override { return filterIndex; }
-    void SetOpenFilterIndex(int index) override { filterIndex = index; }
-    std::string BankPath(int bank) override { return bankPaths[bank]; }
-    std::string WriterPath(int file) override { return writerPaths[file]; }
-    void ShowFileLength(int bank, const std::string& text) override { shown["File" + std::to_string(bank)] = text; }
-    void ShowPromLength(int bank, const std::string& text) override { shown["Prom" + std::to_string(bank)] = text; }
-    void ShowBankSum(int bank, const std::string& text) override { shown["Sum" + std::to_string(bank)] = text; }
-    void ShowLogLine(int line, const std::string& text) override {
-        written.push_back(std::to_string(line) + " " + text);
-        if (line >= 0 && line < static_cast<int>(log.size())) log[line] = text;
-    }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void SetParam(const std::string& name, uint32_t value) override { params[name] = value; }
-
-    // The log lines up to the first empty one.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (const auto& line : log) {
-            if (line.empty()) break;
-            lines.push_back(line);
-        }
-        return lines;
-    }
-};
+    return texts;
+}
 
 struct McuIspFixture {
     McuIspFixture()
@@ -117,7 +92,14 @@ struct McuIspFixture {
     TestDialogs dialogs;
     RecordingLinkHost host;
     McuIspContext app;
-    FakeMcuControls controls;
+
+    // Every line a unit's log was given, in order, with its line number: "3 text".
+    std::vector<std::string> written;
+    void Record(vex::McuIspUnit& unit) {
+        unit.RunLog().Listen([this, &unit](int line) {
+            if (line >= 0) written.push_back(std::to_string(line) + " " + unit.RunLog().Lines()[static_cast<size_t>(line)]);
+        });
+    }
 };
 
 }  // namespace testing_support

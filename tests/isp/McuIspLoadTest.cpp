@@ -22,9 +22,12 @@ using Bytes = std::vector<uint8_t>;
 using testing_support::IntelHexOf;
 using testing_support::UpperHex;
 using Target = board::SimBoard::IspTarget;
-using testing_support::FakeMcuControls;
 using testing_support::McuIspFixture;
+using testing_support::ShownBy;
+using testing_support::LinesOf;
 using Shown = std::map<std::string, std::string>;
+using Messages = std::vector<std::string>;
+using vex::WriterFile;
 
 Bytes Pattern(size_t n) {
     Bytes bytes(n);
@@ -48,37 +51,38 @@ protected:
         return path.string();
     }
 
-    vex::Ksx7310Unit unit7310{app, controls};
-    vex::Ksx7320Unit unit7320{app, controls};
+    vex::Ksx7310Unit unit7310{app};
+    vex::Ksx7320Unit unit7320{app};
 };
 
 TEST_F(McuIspLoadTest, SixtyFourKilobyteBanks) {
     const Bytes longFile = Pattern(70000);
-    controls.bankPaths[0] = File("long.bin", Text(longFile));
-    unit7310.BankLoaded[0] = 1;
+    const std::string longPath = File("long.bin", Text(longFile));
+    unit7310.SetBankPath(0, longPath);
+    unit7320.SetBankPath(0, longPath);
+    unit7310.SetBankLoaded(0, true);
     // The 7310 cuts a long binary at the bank's end.
     EXPECT_EQ(unit7310.IspLoadFile7310(0), 65536u);
-    EXPECT_EQ(unit7310.BankLength[0], 65536u);
-    EXPECT_EQ(unit7310.PromLength, 65536u);
+    EXPECT_EQ(unit7310.BankLength(0), 65536u);
+    EXPECT_EQ(unit7310.PromLength(), 65536u);
     const Bytes bank(longFile.begin(), longFile.begin() + 65536);
-    EXPECT_EQ(unit7310.BankSum[0], ByteSumPadded(bank, 65536));
-    EXPECT_EQ(controls.shown, (Shown{{"Prom0", "65536"}, {"Sum0", UpperHex(unit7310.BankSum[0], 4)}}));
+    EXPECT_EQ(unit7310.BankSum(0), ByteSumPadded(bank, 65536));
+    EXPECT_EQ(ShownBy(unit7310), (Shown{{"Prom0", "65536"}, {"Sum0", UpperHex(unit7310.BankSum(0), 4)}}));
 
     // The 7320 counts one byte past it and refuses the file.
-    controls.shown.clear();
     EXPECT_EQ(unit7320.IspLoadFile7320(0), 0u);
-    EXPECT_EQ(unit7320.BankLength[0], 65537u);
-    EXPECT_EQ(controls.shown, Shown{});
+    EXPECT_EQ(unit7320.BankLength(0), 65537u);
+    EXPECT_EQ(ShownBy(unit7320), Shown{});
 
     // A short bank still programs 64 KB; the 7320 sums words.
     const Bytes shortFile = Pattern(1000);
-    controls.bankPaths[1] = File("short.hex", IntelHexOf(shortFile));
+    unit7320.SetBankPath(1, File("short.hex", IntelHexOf(shortFile)));
     EXPECT_EQ(unit7320.IspLoadFile7320(1), 65536u);
-    EXPECT_EQ(unit7320.BankLength[1], 1000u);
-    EXPECT_EQ(unit7320.BankSum[1], firmware::WordSum16(unit7320.BankImage(), 65536));
-    EXPECT_EQ(controls.shown,
-              (Shown{{"File1", "1000"}, {"Prom1", "65536"}, {"Sum1", UpperHex(unit7320.BankSum[1], 4)}}));
-    EXPECT_EQ(controls.messages, std::vector<std::string>{});
+    EXPECT_EQ(unit7320.BankLength(1), 1000u);
+    EXPECT_EQ(unit7320.BankSum(1), firmware::WordSum16(unit7320.BankImage(), 65536));
+    EXPECT_EQ(ShownBy(unit7320),
+              (Shown{{"File1", "1000"}, {"Prom1", "65536"}, {"Sum1", UpperHex(unit7320.BankSum(1), 4)}}));
+    EXPECT_EQ(dialogs.Messages(), Messages{});
 }
 
 TEST_F(McuIspLoadTest, ExtendBankTrueSize) {
@@ -107,42 +111,45 @@ TEST_F(McuIspLoadTest, ExtendBankTrueSize) {
         SCOPED_TRACE((c.is7310 ? "7310 " : "7320 ") + std::to_string(c.length) + " erase " + std::to_string(c.erase) +
                      (c.checked ? " checked " : " ") + std::to_string(c.sizeIndex));
         const Bytes file = Pattern(c.length);
-        controls = FakeMcuControls();
-        controls.eraseType = c.erase;
-        controls.trueSizeChecked = c.checked;
-        controls.sizeIndex = c.sizeIndex;
+        dialogs.ClearCalls();
+        vex::McuIspChoices choices;
+        choices.pageErase = c.erase == 1;
+        choices.extendTrueSize = c.checked;
+        choices.extendSizeIndex = c.sizeIndex;
         const int bank = c.is7310 ? 1 : 2;
-        controls.bankPaths[bank] = File("extend.hex", IntelHexOf(file));
+        auto& unit = c.is7310 ? static_cast<vex::McuIspUnit&>(unit7310) : unit7320;
+        unit.SetChoices(choices);
+        unit.SetBankPath(bank, File("extend.hex", IntelHexOf(file)));
 
         const uint32_t result = c.is7310 ? unit7310.IspLoadFile7310(1) : unit7320.IspLoadFile7320(2);
         EXPECT_EQ(result, c.trueSize);
-        const auto& unit = c.is7310 ? static_cast<vex::McuIspUnit&>(unit7310) : unit7320;
-        EXPECT_EQ(unit.TrueSize, c.trueSize);
-        EXPECT_EQ(unit.PromLength, c.trueSize);
-        EXPECT_EQ(controls.sizeIndex, c.indexAfter);
-        EXPECT_EQ(c.is7310 ? unit7310.Bank1Kilobytes : unit7320.Bank2Kilobytes, c.kilobytes);
-        EXPECT_EQ(c.is7310 ? unit7310.Bank1PageErase : unit7320.Bank2PageErase, c.erase);
-        const std::string setting = c.is7310 ? "KSX7310TrueSize" : "KSX7320TrueSize";
+        EXPECT_EQ(unit.TrueSize(), c.trueSize);
+        EXPECT_EQ(unit.PromLength(), c.trueSize);
+        EXPECT_EQ(unit.Choices().extendSizeIndex, c.indexAfter);
+        EXPECT_EQ(unit.ExtendKilobytes(), c.kilobytes);
+        EXPECT_EQ(unit.ExtendPageErase(), c.erase);
         const std::string message = "Error,Bank " + std::to_string(bank) + " true size must be larger than file size.";
-        EXPECT_EQ(controls.messages, c.raised ? std::vector<std::string>{message} : std::vector<std::string>{});
-        using Params = std::map<std::string, uint32_t>;
-        EXPECT_EQ(controls.params, (c.raised ? Params{{setting, static_cast<uint32_t>(c.indexAfter)}} : Params{}));
+        EXPECT_EQ(dialogs.Messages(), c.raised ? Messages{message} : Messages{});
+        // The size combo moves to hold the file; its index is stored when it was raised.
+        const vex::McuShown shown = unit.TakeShown();
+        EXPECT_EQ(shown.extendSizeIndex.value_or(c.sizeIndex), c.indexAfter);
+        EXPECT_EQ(shown.storeExtendSize, c.raised);
         // The sum runs over the true size, 0xFF past the file's data.
         Bytes padded = file;
         padded.resize(c.trueSize, 0xFF);
         uint16_t sum = 0;
         if (c.is7310) {
             sum = ByteSumPadded(file, c.trueSize);
-            EXPECT_EQ(unit7310.BankSum[1], sum);
+            EXPECT_EQ(unit7310.BankSum(1), sum);
         } else {
             vex::Ksx7320Unit& u = unit7320;
             sum = firmware::WordSum16(u.BankImage(), c.trueSize);
             EXPECT_EQ(Bytes(u.BankImage().Data.begin(), u.BankImage().Data.begin() + c.trueSize), padded);
-            EXPECT_EQ(u.BankSum[2], sum);
+            EXPECT_EQ(u.BankSum(2), sum);
         }
-        EXPECT_EQ(controls.shown, (Shown{{"File" + std::to_string(bank), std::to_string(c.length)},
-                                         {"Prom" + std::to_string(bank), std::to_string(c.trueSize)},
-                                         {"Sum" + std::to_string(bank), UpperHex(sum, 4)}}));
+        EXPECT_EQ(shown.fileLength[static_cast<size_t>(bank)], std::to_string(c.length));
+        EXPECT_EQ(shown.promLength[static_cast<size_t>(bank)], std::to_string(c.trueSize));
+        EXPECT_EQ(shown.sum[static_cast<size_t>(bank)], UpperHex(sum, 4));
     }
 }
 
@@ -155,18 +162,21 @@ TEST_F(McuIspLoadTest, ExtendFilesOverThirtyTwoKilobytesAreRefused) {
     const Case cases[] = {{true, 32768, 32768}, {true, 32769, 0}, {true, 40000, 0}, {false, 32768, 32768}, {false, 32769, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE((c.is7310 ? "7310 " : "7320 ") + std::to_string(c.length));
-        controls = FakeMcuControls();
+        dialogs.ClearCalls();
         const int bank = c.is7310 ? 1 : 2;
-        controls.bankPaths[bank] = File("extend.bin", Text(Pattern(c.length)));
-        unit7310.TrueSize = unit7320.TrueSize = 7;
+        auto& unit = c.is7310 ? static_cast<vex::McuIspUnit&>(unit7310) : unit7320;
+        unit.SetChoices({});
+        unit.TakeShown();
+        unit.SetBankPath(bank, File("extend.bin", Text(Pattern(c.length))));
+        unit.SetTrueSize(7);
         EXPECT_EQ(c.is7310 ? unit7310.IspLoadFile7310(1) : unit7320.IspLoadFile7320(2), c.result);
         if (c.result != 0) continue;
         // A raw read counts one byte past the bank.
-        EXPECT_EQ(c.is7310 ? unit7310.BankLength[1] : unit7320.BankLength[2], 32769u);
-        EXPECT_EQ(c.is7310 ? unit7310.TrueSize : unit7320.TrueSize, 7u);
+        EXPECT_EQ(unit.BankLength(bank), 32769u);
+        EXPECT_EQ(unit.TrueSize(), 7u);
         // The 7310 shows the length, so its window's "over 32K" message appears.
-        EXPECT_EQ(controls.shown, (c.is7310 ? Shown{{"File1", "32769"}} : Shown{}));
-        EXPECT_EQ(controls.messages, std::vector<std::string>{});
+        EXPECT_EQ(ShownBy(unit), (c.is7310 ? Shown{{"File1", "32769"}} : Shown{}));
+        EXPECT_EQ(dialogs.Messages(), Messages{});
     }
 }
 
@@ -188,11 +198,11 @@ TEST_F(McuIspLoadTest, LoaderKindFollowsThePath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " after filter " + std::to_string(c.lastFilter));
-        controls.filterIndex = c.lastFilter;
-        controls.bankPaths[1] = File(c.name, hexText);
+        unit7320.SetOpenFilterIndex(c.lastFilter);
+        unit7320.SetBankPath(1, File(c.name, hexText));
         ASSERT_EQ(unit7320.IspLoadFile7320(1), 65536u);
-        EXPECT_EQ(unit7320.BankLength[1], c.length);
-        EXPECT_EQ(controls.filterIndex, c.filterAfter);
+        EXPECT_EQ(unit7320.BankLength(1), c.length);
+        EXPECT_EQ(unit7320.OpenFilterIndex(), c.filterAfter);
     }
 }
 
@@ -201,100 +211,122 @@ TEST_F(McuIspLoadTest, FilesThatFailChangeNoField) {
     badHex[10] = badHex[10] == '0' ? '1' : '0';  // a data digit: the record's checksum no longer fits
     const std::string badPath = File("bad.hex", badHex);
     const std::string missing = (folder.path() / "missing.hex").string();
-    unit7310.BankLength = {11, 12};
-    unit7320.BankLength = {21, 22, 23};
-    unit7310.TrueSize = unit7320.TrueSize = 5;
+    unit7310.SetBankLength(0, 11);
+    unit7310.SetBankLength(1, 12);
+    for (int bank = 0; bank < 3; ++bank) unit7320.SetBankLength(bank, static_cast<uint32_t>(21 + bank));
+    unit7310.SetTrueSize(5);
+    unit7320.SetTrueSize(5);
 
     struct Case {
         const char* name;
         bool is7310;
-        int index;
+        int bank;  // -1: the writer file
+        WriterFile file;
         std::string path;
-        bool writer;
         std::vector<std::string> messages;
     };
     const std::string hexMessage = "HEX file error in line 1 of " + badPath + ": bad checksum";
     const Case cases[] = {
-        {"7310 bank refused", true, 0, badPath, false, {hexMessage}},
-        {"7310 bank missing", true, 1, missing, false, {}},
-        {"7310 writer refused", true, 2, badPath, true, {hexMessage}},
-        {"7310 writer missing", true, 3, missing, true, {"Can not open file"}},
-        {"7320 bank refused", false, 2, badPath, false, {hexMessage}},
-        {"7320 bank missing", false, 0, missing, false, {}},
-        {"7320 writer missing", false, 7, missing, true, {"Can not open file"}},
-        {"7320 no such file index", false, 5, badPath, true, {}},
+        {"7310 bank refused", true, 0, WriterFile::M1File1, badPath, {hexMessage}},
+        {"7310 bank missing", true, 1, WriterFile::M1File1, missing, {}},
+        {"7310 writer refused", true, -1, WriterFile::M1File1, badPath, {hexMessage}},
+        {"7310 writer missing", true, -1, WriterFile::M1File2, missing, {"Can not open file"}},
+        {"7320 bank refused", false, 2, WriterFile::M1File1, badPath, {hexMessage}},
+        {"7320 bank missing", false, 0, WriterFile::M1File1, missing, {}},
+        {"7320 writer missing", false, -1, WriterFile::M2File2, missing, {"Can not open file"}},
+        {"7320 no such bank", false, 5, WriterFile::M1File1, badPath, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        controls = FakeMcuControls();
-        controls.bankPaths[c.index] = c.path;
-        for (int file = 0; file < 4; ++file) controls.writerPaths[file] = c.path;
-        unit7310.BankLoaded = {1, 1};
-        unit7320.BankLoaded = {1, 1, 1};
-        EXPECT_EQ(c.is7310 ? unit7310.IspLoadFile7310(c.index) : unit7320.IspLoadFile7320(c.index), 0u);
-        EXPECT_EQ(controls.messages, c.messages);
-        EXPECT_EQ(controls.shown, Shown{});
-        EXPECT_EQ(unit7310.BankLength, (std::array<uint32_t, 2>{11, 12}));
-        EXPECT_EQ(unit7320.BankLength, (std::array<uint32_t, 3>{21, 22, 23}));
-        EXPECT_EQ(unit7310.TrueSize, 5u);
-        EXPECT_EQ(unit7320.TrueSize, 5u);
-        EXPECT_EQ(unit7310.WriterLength, (std::array<uint32_t, 2>{}));
+        dialogs.ClearCalls();
+        vex::McuIspUnit& unit = c.is7310 ? static_cast<vex::McuIspUnit&>(unit7310) : unit7320;
+        if (c.bank >= 0 && c.bank < unit.BankCount()) unit.SetBankPath(c.bank, c.path);
+        for (const WriterFile file : {WriterFile::M1File1, WriterFile::M1File2, WriterFile::M2File1,
+                                      WriterFile::M2File2})
+            unit.SetWriterPath(file, c.path);
+        for (int bank = 0; bank < 2; ++bank) unit7310.SetBankLoaded(bank, true);
+        for (int bank = 0; bank < 3; ++bank) unit7320.SetBankLoaded(bank, true);
+        const uint32_t loaded = c.is7310 ? (c.bank < 0 ? unit7310.IspLoadFile7310(c.file) : unit7310.IspLoadFile7310(c.bank))
+                                         : (c.bank < 0 ? unit7320.IspLoadFile7320(c.file) : unit7320.IspLoadFile7320(c.bank));
+        EXPECT_EQ(loaded, 0u);
+        EXPECT_EQ(dialogs.Messages(), c.messages);
+        EXPECT_EQ(ShownBy(unit), Shown{});
+        EXPECT_EQ(unit7310.BankLength(0), 11u);
+        EXPECT_EQ(unit7310.BankLength(1), 12u);
+        for (int bank = 0; bank < 3; ++bank) EXPECT_EQ(unit7320.BankLength(bank), 21u + bank);
+        EXPECT_EQ(unit7310.TrueSize(), 5u);
+        EXPECT_EQ(unit7320.TrueSize(), 5u);
+        EXPECT_EQ(unit7310.WriterLength(WriterFile::M1File1), 0u);
+        EXPECT_EQ(unit7310.WriterLength(WriterFile::M1File2), 0u);
         // Only the 7310 marks a bank it could not load.
-        const bool cleared = c.is7310 && !c.writer;
-        EXPECT_EQ(unit7310.BankLoaded[c.is7310 ? c.index % 2 : 0], cleared ? 0 : 1);
-        EXPECT_EQ(unit7320.BankLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+        const bool cleared = c.is7310 && c.bank >= 0;
+        EXPECT_EQ(unit7310.BankLoaded(c.is7310 && c.bank >= 0 ? c.bank : 0), !cleared);
+        for (int bank = 0; bank < 3; ++bank) EXPECT_TRUE(unit7320.BankLoaded(bank));
     }
 }
 
 TEST_F(McuIspLoadTest, CalculatedCrcAfterAWriterFileLoad) {
     const Bytes bank = Pattern(65536);
     const Bytes writer = Pattern(1000);
-    controls.bankPaths[0] = File("bank.bin", Text(bank));
-    controls.writerPaths[1] = File("writer.bin", IntelHexOf(writer));  // read as HEX whatever its name
+    unit7310.SetBankPath(0, File("bank.bin", Text(bank)));
+    const std::string writerPath = File("writer.bin", IntelHexOf(writer));  // read as HEX whatever its name
+    unit7310.SetWriterPath(WriterFile::M1File2, writerPath);
 
     ASSERT_EQ(unit7310.IspLoadFile7310(0), 65536u);
-    unit7310.IspBuildPages7310(unit7310.TrueSize);
+    unit7310.IspBuildPages7310(unit7310.TrueSize());
     const uint8_t bankCrc = unit7310.IspCalcCrc7310(0);
     EXPECT_EQ(bankCrc, firmware::CalcCrc8(unit7310.PageRecordTable(), 65536));
 
-    ASSERT_EQ(unit7310.IspLoadFile7310(3), 1000u);
-    EXPECT_EQ(unit7310.WriterLength[1], 1000u);
-    EXPECT_EQ(unit7310.PromLength, 65536u);
-    unit7310.IspBuildPages7310(unit7310.TrueSize);
+    ASSERT_EQ(unit7310.IspLoadFile7310(WriterFile::M1File2), 1000u);
+    EXPECT_EQ(unit7310.WriterLength(WriterFile::M1File2), 1000u);
+    EXPECT_EQ(unit7310.PromLength(), 65536u);
+    unit7310.IspBuildPages7310(unit7310.TrueSize());
     const uint8_t writerCrc = unit7310.IspCalcCrc7310(1);
     EXPECT_EQ(writerCrc, firmware::CalcCrc8(unit7310.PageRecordTable(), 1000));
     // The line still covers the last bank's length.
     const uint8_t shown = firmware::CalcCrc8(unit7310.PageRecordTable(), 65536);
-    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Calculate CRC Bank0 0x" + UpperHex(bankCrc, 2),
-                                                          "Calculate CRC Bank1 0x" + UpperHex(shown, 2)}));
+    EXPECT_EQ(LinesOf(unit7310), (std::vector<std::string>{"Calculate CRC Bank0 0x" + UpperHex(bankCrc, 2),
+                                                           "Calculate CRC Bank1 0x" + UpperHex(shown, 2)}));
 
-    unit7320.LogLine = 0;
-    controls.writerPaths[2] = controls.writerPaths[1];
-    ASSERT_EQ(unit7320.IspLoadFile7320(6), 1000u);
-    EXPECT_EQ(unit7320.WriterLength, (std::array<uint32_t, 4>{0, 0, 1000, 0}));
-    unit7320.IspBuildPages7320M2(unit7320.TrueSize);
+    unit7320.RunLog().SetLine(0);
+    unit7320.SetWriterPath(WriterFile::M2File1, writerPath);
+    ASSERT_EQ(unit7320.IspLoadFile7320(WriterFile::M2File1), 1000u);
+    for (const WriterFile file : {WriterFile::M1File1, WriterFile::M1File2, WriterFile::M2File1, WriterFile::M2File2})
+        EXPECT_EQ(unit7320.WriterLength(file), file == WriterFile::M2File1 ? 1000u : 0u);
+    unit7320.IspBuildPages7320M2(unit7320.TrueSize());
     EXPECT_EQ(unit7320.IspCalcCrc7320(), firmware::CalcCrc16(unit7320.PageRecordTable(), 1000));
 }
 
 TEST_F(McuIspLoadTest, WriterPageEraseLoadClearsTheRangeOnThePort) {
     board.SetIspTarget(Target::Ksx7320);
     app.linkChoice = vex::kCommUsb;
-    controls.bankPaths[0] = File("bank.bin", Text(Pattern(100)));
-    controls.writerPaths[0] = File("writer.hex", IntelHexOf(Pattern(100)));
+    unit7320.SetBankPath(0, File("bank.bin", Text(Pattern(100))));
+    unit7320.SetWriterPath(WriterFile::M1File1, File("writer.hex", IntelHexOf(Pattern(100))));
+    // What the load reads: bank 0, or a writer file.
+    enum class Load { Bank0, WriterFile1, WriterFile2 };
     struct Case {
         int downloadType;
         int erase;
-        int index;
+        Load load;
         bool clears;
     };
-    const Case cases[] = {{0, 1, 0, true}, {0, 1, 3, true}, {1, 1, 0, false}, {0, 0, 0, false}, {0, 1, 4, false}};
+    const Case cases[] = {{0, 1, Load::Bank0, true},
+                          {0, 1, Load::WriterFile1, true},
+                          {1, 1, Load::Bank0, false},
+                          {0, 0, Load::Bank0, false},
+                          {0, 1, Load::WriterFile2, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.downloadType) + " " + std::to_string(c.erase) + " " + std::to_string(c.index));
+        SCOPED_TRACE(std::to_string(c.downloadType) + " " + std::to_string(c.erase) + " " +
+                     std::to_string(static_cast<int>(c.load)));
         board.SetIspTarget(Target::Ksx7320);
         board.usbBridge.ClearLog();
-        controls.downloadType = c.downloadType;
-        controls.eraseType = c.erase;
-        unit7320.IspLoadFile7320(c.index);  // index 4 has no file: nothing loads
+        vex::McuIspChoices choices;
+        choices.writerDownload = c.downloadType == 0;
+        choices.pageErase = c.erase == 1;
+        unit7320.SetChoices(choices);
+        // The second writer file has no path: nothing loads.
+        if (c.load == Load::Bank0) unit7320.IspLoadFile7320(0);
+        else unit7320.IspLoadFile7320(c.load == Load::WriterFile1 ? WriterFile::M1File1 : WriterFile::M1File2);
         using Pair = std::pair<uint8_t, uint8_t>;
         EXPECT_EQ(board.McuIsp()->Recorded(), c.clears ? (std::vector<Pair>{{0xA0, 0x00}, {0xA1, 0x00}}) : std::vector<Pair>{});
         EXPECT_EQ(board.usbBridge.Log().size(), 0u);

@@ -70,8 +70,21 @@ protected:
     }
     std::vector<std::string> Transactions() { return board.pcBus.Transactions(); }
 
-    vex::Ksx7310Unit unit7310{app, controls};
-    vex::Ksx7320Unit unit7320{app, controls};
+    // The window's choices, handed to both units; a fresh start of a case.
+    void Choose() {
+        unit7310.SetChoices(choices);
+        unit7320.SetChoices(choices);
+    }
+    void Fresh() {
+        choices = {};
+        Choose();
+        unit7310.RunLog().Begin();
+        unit7320.RunLog().Begin();
+    }
+
+    vex::Ksx7310Unit unit7310{app};
+    vex::Ksx7320Unit unit7320{app};
+    vex::McuIspChoices choices;
 };
 
 TEST_F(McuIspProtocolTest, ProgramsAndVerifiesEveryBankUnderBothErasesOnBothLinks) {
@@ -100,9 +113,12 @@ TEST_F(McuIspProtocolTest, ProgramsAndVerifiesEveryBankUnderBothErasesOnBothLink
         chip.Flash().Fill(0, Bytes(chip.Flash().Size(), 0x5A));  // old firmware everywhere
         const bool extend = c.bank == chip.ExtendBank();
         const Bytes file = Pattern(extend ? 20000 : 65536, static_cast<unsigned>(c.bank * 3 + c.link));
-        controls = testing_support::FakeMcuControls();
-        controls.eraseType = c.erase;
-        controls.bankPaths[c.bank] = extend ? File("extend.hex", IntelHexOf(file)) : File("bank.bin", BytesText(file));
+        Fresh();
+        choices.pageErase = c.erase == 1;
+        Choose();
+        const std::string path = extend ? File("extend.hex", IntelHexOf(file)) : File("bank.bin", BytesText(file));
+        if (is7310) unit7310.SetBankPath(c.bank, path);
+        else unit7320.SetBankPath(c.bank, path);
         app.linkChoice = c.link;
         app.hints.clear();
 
@@ -111,18 +127,18 @@ TEST_F(McuIspProtocolTest, ProgramsAndVerifiesEveryBankUnderBothErasesOnBothLink
         Bytes expected = file;
         if (is7310) {
             auto& unit = unit7310;
-            unit.LogLine = 0;
+            unit.RunLog().SetLine(0);
             ASSERT_EQ(unit.IspLoadFile7310(c.bank), extend && c.erase == 0 ? 32768u : file.size());
-            unit.IspBuildPages7310(unit.TrueSize);
+            unit.IspBuildPages7310(unit.TrueSize());
             pcCrc = unit.IspCalcCrc7310(c.bank);
-            pcSum = unit.BankSum[c.bank];
-            chip.SetExtendSumLength(unit.TrueSize);
+            pcSum = unit.BankSum(c.bank);
+            chip.SetExtendSumLength(unit.TrueSize());
             EXPECT_TRUE(unit.IspCheckLink7310());
             EXPECT_TRUE(unit.IspEraseMcu7310());
             EXPECT_TRUE(unit.IspProgramBank7310(c.bank));
             chipCrc = unit.IspReadCrc7310(c.bank);
             chipSum = unit.IspReadChecksum7310(c.bank);
-            expected.resize(unit.TrueSize, 0xFF);
+            expected.resize(unit.TrueSize(), 0xFF);
             lines = {"Calculate CRC Bank" + std::to_string(c.bank) + " 0x" + Hex(pcCrc, 2),
                      c.erase ? "Page Erase MCU OK." : "Mass Erase MCU OK.",
                      c.bank == 0 ? "Program BANK 0  100 %" : "Program BANK 1 100 %",
@@ -130,18 +146,18 @@ TEST_F(McuIspProtocolTest, ProgramsAndVerifiesEveryBankUnderBothErasesOnBothLink
                      "Read Checksum Bank" + std::to_string(c.bank + 1) + " 0x" + Hex(pcSum, 4)};
         } else {
             auto& unit = unit7320;
-            unit.LogLine = 0;
+            unit.RunLog().SetLine(0);
             unit.Slaves = {c.control, static_cast<uint8_t>(c.control + 2)};
             ASSERT_EQ(unit.IspLoadFile7320(c.bank), extend && c.erase == 0 ? 32768u : file.size());
-            unit.IspBuildPages7320(unit.TrueSize);
+            unit.IspBuildPages7320(unit.TrueSize());
             pcCrc = unit.IspCalcCrc7320();
-            pcSum = unit.BankSum[c.bank];
+            pcSum = unit.BankSum(c.bank);
             EXPECT_TRUE(unit.IspCheckLink7320());
             EXPECT_TRUE(unit.IspEraseMcu7320());
             EXPECT_TRUE(unit.IspProgramBank7320(c.bank));
             chipCrc = unit.IspReadCrc7320(c.bank);
             chipSum = unit.IspReadChecksum7320(c.bank);
-            expected.resize(unit.TrueSize, 0xFF);
+            expected.resize(unit.TrueSize(), 0xFF);
             lines = {"Calculate CRC   0x" + Hex(pcCrc, 4)};
             if (c.erase) lines.insert(lines.end(), {"Page Erase Bank0 OK.", "Page Erase Bank1 OK.", "Page Erase Bank2 OK."});
             else lines.push_back("Mass Erase MCU OK.");
@@ -151,7 +167,7 @@ TEST_F(McuIspProtocolTest, ProgramsAndVerifiesEveryBankUnderBothErasesOnBothLink
         EXPECT_EQ(chip.Flash().Read(chip.BankBase(c.bank), static_cast<uint32_t>(expected.size())), expected);
         EXPECT_EQ(chipCrc, pcCrc);
         EXPECT_EQ(chipSum, pcSum);
-        EXPECT_EQ(controls.Lines(), lines);
+        EXPECT_EQ(testing_support::LinesOf(is7310 ? static_cast<vex::McuIspUnit&>(unit7310) : unit7320), lines);
         EXPECT_EQ(app.hints, std::vector<std::string>{});
     }
 }
@@ -172,7 +188,7 @@ TEST_F(McuIspProtocolTest, TrueSizeSetsPagesAndRangeEnd) {
         auto& image = unit7310.BankImage();
         image.Clear();
         for (uint32_t i = 0; i < c.trueSize; ++i) image.Data[i] = 0x11;
-        unit7310.TrueSize = c.trueSize;
+        unit7310.SetTrueSize(c.trueSize);
         unit7310.IspBuildPages7310(c.trueSize);
         ASSERT_TRUE(unit7310.IspCheckLink7310());
         unit7310.IspProgramBank7310(0);
@@ -204,18 +220,19 @@ TEST_F(McuIspProtocolTest, PageEraseSendsEachPageUnderItsSelect) {
         for (int p = first; p <= last; ++p) writes.push_back("91:" + Hex(static_cast<unsigned>(p | 0x80), 2));
         return writes;
     };
-    controls.eraseType = 1;
-
-    controls.sizeText = "32";
+    choices.pageErase = true;
+    choices.extendSizeText = "32";
+    Choose();
     ASSERT_TRUE(unit7310.IspEraseMcu7310());
     auto expected = std::vector<std::string>{"90:40"};
     for (const auto& w : pages(0, 95)) expected.push_back(w);
     EXPECT_EQ(WritesTo(Transactions(), 0x94), expected);
-    EXPECT_EQ(controls.Lines(), std::vector<std::string>{"Page Erase MCU OK."});
+    EXPECT_EQ(testing_support::LinesOf(unit7310), std::vector<std::string>{"Page Erase MCU OK."});
 
     UseTarget(Target::Ksx7320);
     board.pcBus.ClearLog();
-    controls.sizeIndex = 31;
+    choices.extendSizeIndex = 31;
+    Choose();
     ASSERT_TRUE(unit7320.IspEraseMcu7320());
     expected = {"90:40"};
     for (const auto& w : pages(0, 63)) expected.push_back(w);
@@ -224,18 +241,19 @@ TEST_F(McuIspProtocolTest, PageEraseSendsEachPageUnderItsSelect) {
     expected.push_back("90:42");
     for (const auto& w : pages(0, 31)) expected.push_back(w);
     EXPECT_EQ(WritesTo(Transactions(), 0x94), expected);
-    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Page Erase Bank0 OK.", "Page Erase Bank1 OK.",
-                                                          "Page Erase Bank2 OK."}));
+    EXPECT_EQ(testing_support::LinesOf(unit7320), (std::vector<std::string>{"Page Erase Bank0 OK.", "Page Erase Bank1 OK.",
+                                                                           "Page Erase Bank2 OK."}));
     EXPECT_EQ(app.hints, std::vector<std::string>{});
 }
 
 TEST_F(McuIspProtocolTest, ExtendSizeOutsideOneToThirtyTwoErasesNothing) {
-    controls.eraseType = 1;
+    choices.pageErase = true;
     for (const std::string text : {"33", "0", "", "abc", "1 6", "-1"}) {
         SCOPED_TRACE(text);
         board.pcBus.ClearLog();
         app.hints.clear();
-        controls.sizeText = text;
+        choices.extendSizeText = text;
+        Choose();
         EXPECT_FALSE(unit7310.IspEraseMcu7310());
         EXPECT_FALSE(unit7310.IspProgramBank7310(1));
         EXPECT_EQ(Transactions(), std::vector<std::string>{});
@@ -245,7 +263,8 @@ TEST_F(McuIspProtocolTest, ExtendSizeOutsideOneToThirtyTwoErasesNothing) {
     UseTarget(Target::Ksx7320);
     board.pcBus.ClearLog();
     app.hints.clear();
-    controls.sizeIndex = -1;
+    choices.extendSizeIndex = -1;
+    Choose();
     EXPECT_FALSE(unit7320.IspEraseMcu7320());
     EXPECT_EQ(Transactions(), std::vector<std::string>{});
     EXPECT_EQ(app.hints, std::vector<std::string>{"Extend bank size must be 1 to 32 KB."});
@@ -275,21 +294,22 @@ TEST_F(McuIspProtocolTest, StuckBusyBitsGiveUpAtTheirBound) {
         (chip.*c.busy).SetReads(-1);
         board.pcBus.ClearLog();
         app.hints.clear();
-        controls = testing_support::FakeMcuControls();
-        unit7310.LogLine = 0;
-        unit7310.TrueSize = 65536;
+        Fresh();
+        unit7310.SetTrueSize(65536);
         unit7310.IspBuildPages7310(65536);
         const std::string name = c.name;
         if (name == "page program") {
             EXPECT_FALSE(unit7310.IspProgramBank7310(0));
             EXPECT_EQ(chip.PagesProgrammed(), 1);
-            EXPECT_EQ(controls.Lines(), std::vector<std::string>{"Program BANK 0  100 %"});
+            EXPECT_EQ(testing_support::LinesOf(unit7310), std::vector<std::string>{"Program BANK 0  100 %"});
         } else if (name == "range" || name == "engine") {
             EXPECT_EQ(unit7310.IspReadCrc7310(0), -1);
             EXPECT_EQ(unit7320.IspReadCrc7320(0), -1);  // the same chip answers both
-            EXPECT_EQ(controls.Lines(), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::LinesOf(unit7310), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::LinesOf(unit7320), std::vector<std::string>{});
         } else {
-            controls.eraseType = name == "page erase" ? 1 : 0;
+            choices.pageErase = name == "page erase";
+            Choose();
             EXPECT_FALSE(unit7310.IspEraseMcu7310());
             EXPECT_EQ(WritesTo(Transactions(), 0x94).size(), name == "page erase" ? 2u : 1u);  // select, one page
         }
@@ -368,8 +388,7 @@ TEST_F(McuIspProtocolTest, Ksx7310SumsAreReadAfterALeaveAndANewEntry) {
         app.linkChoice = c.link;
         ASSERT_TRUE(unit7310.IspCheckLink7310());
         board.pcBus.ClearLog();
-        controls = testing_support::FakeMcuControls();
-        unit7310.LogLine = 0;
+        Fresh();
         const int entries = chip.Entries();
         const uint64_t slept = clock.SleptMs();
         const uint64_t turns = pacer.TurnsAsked();
@@ -389,7 +408,7 @@ TEST_F(McuIspProtocolTest, Ksx7310SumsAreReadAfterALeaveAndANewEntry) {
         EXPECT_EQ(t[1], "S @94+ 90+ 40+ P");
         EXPECT_EQ(ReadsOf(t, 0x94, c.high), 1);
         EXPECT_EQ(ReadsOf(t, 0x94, c.high + 1), 1);
-        EXPECT_EQ(controls.Lines(), std::vector<std::string>{"Read Checksum Bank" + std::to_string(c.bank + 1) + " 0x" +
+        EXPECT_EQ(testing_support::LinesOf(unit7310), std::vector<std::string>{"Read Checksum Bank" + std::to_string(c.bank + 1) + " 0x" +
                                                              Hex(static_cast<unsigned>(sum), 4)});
         EXPECT_TRUE(chip.InIspMode());
     }
@@ -406,7 +425,7 @@ TEST_F(McuIspProtocolTest, UsbRequestsCarryEachStepsFlag) {
     };
     app.linkChoice = kUsb;
     ASSERT_TRUE(unit7310.IspCheckLink7310());
-    unit7310.TrueSize = 256;
+    unit7310.SetTrueSize(256);
     board.usbBridge.ClearLog();
     unit7310.IspReadCrc7310(1);
     unit7310.IspLeave7310();
@@ -415,7 +434,7 @@ TEST_F(McuIspProtocolTest, UsbRequestsCarryEachStepsFlag) {
 
     UseTarget(Target::Ksx7320);
     ASSERT_TRUE(unit7320.IspCheckLink7320());
-    unit7320.TrueSize = 256;
+    unit7320.SetTrueSize(256);
     board.usbBridge.ClearLog();
     unit7320.IspReadChecksum7320(2);
     unit7320.IspLeave7320();
@@ -430,12 +449,13 @@ TEST_F(McuIspProtocolTest, UsbRequestsCarryEachStepsFlag) {
 }
 
 TEST_F(McuIspProtocolTest, ClearMemoEmptiesTheWindowsLines) {
-    controls.log.assign(44, "x");
+    // The window's memo lines: 14 of the 7310 window, 44 of the 7320 window.
+    for (vex::McuIspUnit* unit : {static_cast<vex::McuIspUnit*>(&unit7310), static_cast<vex::McuIspUnit*>(&unit7320)})
+        for (int line = 0; line < unit->RunLog().LineCount(); ++line) unit->RunLog().Put("x");
     unit7310.IspClearMemo7310();
-    EXPECT_EQ(controls.log[13], "");
-    EXPECT_EQ(controls.log[14], "x");
+    EXPECT_EQ(unit7310.RunLog().Lines(), std::vector<std::string>(14, ""));
     unit7320.IspClearMemo7320();
-    EXPECT_EQ(controls.log, std::vector<std::string>(44, ""));
+    EXPECT_EQ(unit7320.RunLog().Lines(), std::vector<std::string>(44, ""));
 }
 
 }  // namespace

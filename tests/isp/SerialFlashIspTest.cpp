@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "board/SerialFlashProgrammer.h"
-#include "isp/IspRunLog.h"
+#include "isp/IspLog.h"
 #include "isp/IspTransfer.h"
 #include "isp/SerialFlashIsp.h"
 #include "isp/image/BankImage.h"
 #include "tests/support/LinkFixture.h"
-#include "ui/Memo.h"
 
 namespace {
 
@@ -62,8 +61,7 @@ struct IspRig {
     }
 
     LinkFixture f;
-    ui::Memo memo;
-    vex::IspRunLog log{memo, 265};
+    vex::IspLog log{265};
     vex::IspTransfer transfer{f.link};
     Lines hints;
     vex::SerialFlashIsp isp{transfer, f.clock, log, [this](const std::string& m) { hints.push_back(m); }};
@@ -192,7 +190,7 @@ TEST(SerialFlashIsp, ANonAnsweringProgrammerNeverCountsAsEnteredAndItsCrcIsMinus
         IspRig rig(c.link, 0);
         rig.f.board.SetIspAbsent(!c.noBridge);
         rig.f.usbBridge.SetNoBridge(c.noBridge);
-        rig.f.link.usb.DisarmNotice();
+        rig.f.link.DisarmNotice();
         EXPECT_FALSE(rig.isp.IspEnter6690());
         rig.isp.length = 0x100;
         rig.isp.IspEraseBlock6690(3);

@@ -9,6 +9,7 @@
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/MainWindow.h"
 #include "board/SerialFlashProgrammer.h"
+#include "context/SettingNames.h"
 #include "isp/IspRunLog.h"
 #include "isp/SerialFlashWindow.h"
 #include "platform/IniFile.h"
@@ -258,17 +259,46 @@ TEST(SerialFlashWindow, TheRunSetsRateZeroAndRestoresTheUsersRateAndRestartsTheM
     }
 }
 
-TEST(SerialFlashWindow, ABankThatCannotBeReloadedInTheRunFailsWithoutBeingErased) {
-    Rig rig;
-    rig.LoadAllBanks();
-    std::filesystem::remove(rig.w.BankPath(6));
-    rig.chip().Flash().Fill(6 * kBank, {0x5A});
-    rig.Run();
-    EXPECT_EQ(rig.f.dialogs.Messages().back(), "Can not open file Bank6");
-    EXPECT_EQ(rig.Log()[8], "BANK6 CRC FAIL.");
-    EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
-    EXPECT_EQ(rig.chip().Flash().Read(6 * kBank), 0x5A);
-    EXPECT_FALSE(rig.chip().InIspMode());
+TEST(SerialFlashWindow, ABankThatCannotBeReloadedInTheRunFailsUnerasedAndTheFlashEndsProtected) {
+    // The bank the run takes first (7), or one after it (6), deleted or
+    // rewritten as a broken HEX file after it was loaded.
+    struct Case {
+        const char* name;
+        int bank;
+        bool deleted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"first bank deleted", 7, true, "Can not open file Bank7"},
+        {"first bank broken", 7, false, nullptr},
+        {"later bank deleted", 6, true, "Can not open file Bank6"},
+    };
+    for (const int brand : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", brand " + std::to_string(brand));
+            Rig rig(brand);
+            rig.LoadAllBanks();
+            std::string path = rig.w.BankPath(c.bank);
+            if (c.deleted) {
+                std::filesystem::remove(path);
+            } else {
+                path = (rig.files / "bank.hex").string();
+                const Bytes data = BankData(c.bank, 0x250);
+                testing_support::WriteBytes(path, testing_support::IntelHexOf(data));
+                rig.Pick(c.bank, path, vex::TfISP_Form::kHexFile);
+                // A checksum that does not add up.
+                testing_support::WriteBytes(path, ":0400000001020304F1\r\n:00000001FF\r\n");
+            }
+            rig.chip().Flash().Fill(c.bank * kBank, {0x5A});
+            rig.Run();
+            if (c.message != nullptr) EXPECT_EQ(rig.f.dialogs.Messages().back(), c.message);
+            EXPECT_EQ(rig.Log()[static_cast<size_t>(7 - c.bank) * 8], "BANK" + std::to_string(c.bank) + " CRC FAIL.");
+            EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
+            EXPECT_EQ(rig.chip().Flash().Read(c.bank * kBank), 0x5A);
+            EXPECT_FALSE(rig.chip().InIspMode());
+            EXPECT_EQ(rig.chip().Status(), brand == 0 ? 0x1E : 0x1C);
+        }
+    }
 }
 
 TEST(SerialFlashWindow, FirstShowWithoutSettingsTicksBanksZeroAndOneAndCannotRun) {
@@ -307,9 +337,9 @@ TEST(SerialFlashWindow, SettingsRoundTripThroughTheIniFile) {
     rig.w.Hide();
     platform::IniFile ini = rig.f.app.settings.Ini();
     for (int bank = 0; bank < 8; ++bank) {
-        EXPECT_EQ(ini.ReadString(vex::TfISP_Form::kIniSection, "File" + std::to_string(bank + 1), ""),
+        EXPECT_EQ(ini.ReadString(vex::setting::kSerialFlashFileSection, vex::setting::BankFileKey(bank), ""),
                   rig.w.BankPath(bank));
-        EXPECT_EQ(ini.ReadString(vex::TfISP_Form::kIniSection, "Check" + std::to_string(bank + 1), ""),
+        EXPECT_EQ(ini.ReadString(vex::setting::kSerialFlashFileSection, vex::setting::BankCheckKey(bank), ""),
                   bank == 3 ? "0" : "1");
     }
     // A new program with the same settings restores the rows and can run.

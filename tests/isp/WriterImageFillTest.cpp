@@ -19,6 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testing_support::McuIspFixture;
+using vex::WriterFill;
 
 Bytes FillPattern(size_t n, unsigned seed) {
     Bytes bytes(n);
@@ -38,8 +39,8 @@ protected:
         std::copy(bytes.begin(), bytes.end(), unit.BankImage().Data.begin());
     }
 
-    vex::Ksx7310Unit unit7310{app, controls};
-    vex::Ksx7320Unit unit7320{app, controls};
+    vex::Ksx7310Unit unit7310{app};
+    vex::Ksx7320Unit unit7320{app};
 };
 
 TEST_F(WriterImageFillTest, FullFillOfTheKsx7310PlacesEveryPieceAndTheParameterBlock) {
@@ -50,18 +51,18 @@ TEST_F(WriterImageFillTest, FullFillOfTheKsx7310PlacesEveryPieceAndTheParameterB
     unit.ClearWriterImages();
     // The run's order: writer files, target banks, then the parameter block.
     Load(unit, file1);
-    EXPECT_TRUE(unit.IspFillWriterImage7310(2, 0x3000));
+    EXPECT_TRUE(unit.IspFillWriterImage7310(WriterFill::File1, 0x3000));
     Load(unit, file2);
-    EXPECT_TRUE(unit.IspFillWriterImage7310(3, 0x4000));
+    EXPECT_TRUE(unit.IspFillWriterImage7310(WriterFill::File2, 0x4000));
     Load(unit, bank0);
-    EXPECT_TRUE(unit.IspFillWriterImage7310(0, 0));
+    EXPECT_TRUE(unit.IspFillWriterImage7310(WriterFill::TargetBank, 0));
     Load(unit, extend);
-    EXPECT_TRUE(unit.IspFillWriterImage7310(1, 0));
+    EXPECT_TRUE(unit.IspFillWriterImage7310(WriterFill::ExtendBank, 0));
     unit.WriterBankSize = {0x10000, 0x5000};
     unit.WriterCrc = {0x12, 0x34};
-    unit.BankSum = {0xABCD, 0x0102};
-    unit.Bank1PageErase = 1;
-    unit.Bank1Kilobytes = 20;
+    unit.SetBankSum(0, 0xABCD);
+    unit.SetBankSum(1, 0x0102);
+    unit.SetExtendErase(1, 20);
     EXPECT_TRUE(unit.IspFillWriterParams7310());
 
     Bytes a(0x10000, 0xFF), b(0x10000, 0xFF);
@@ -85,59 +86,59 @@ TEST_F(WriterImageFillTest, FullFillOfTheKsx7310PlacesEveryPieceAndTheParameterB
 }
 
 TEST_F(WriterImageFillTest, KsxSevenThreeTwentyKindsFillTheirRanges) {
-    // kind -> (image A range, image B range) it writes; file kinds copy 0x1000 bytes.
+    // fill -> (image A range, image B range) it writes; file fills copy 0x1000 bytes.
     struct Case {
-        int kind;
+        WriterFill fill;
         uint32_t aFrom, aTo, bFrom, bTo;  // [from, to) changed in A and B
     };
     const Case cases[] = {
-        {0, 0x4000, 0xC000, 0x4000, 0xC000}, {1, 0x4000, 0xC000, 0x4000, 0xC000},
-        {2, 0xC000, 0x10000, 0xC000, 0x10000}, {3, 0, 0x1000, 0, 0},
-        {4, 0, 0, 0, 0x1000}, {6, 0, 0x1000, 0, 0},
-        {7, 0, 0, 0, 0x1000},
+        {WriterFill::TargetBank, 0x4000, 0xC000, 0x4000, 0xC000},
+        {WriterFill::ExtendBank, 0xC000, 0x10000, 0xC000, 0x10000},
+        {WriterFill::File1, 0, 0x1000, 0, 0},
+        {WriterFill::File2, 0, 0, 0, 0x1000},
     };
     const Bytes source = FillPattern(0x10000, 9);
     for (const auto& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        SCOPED_TRACE("fill " + std::to_string(static_cast<int>(c.fill)));
         unit7320.ClearWriterImages();
         Load(unit7320, source);
-        EXPECT_TRUE(unit7320.IspFillWriterImage7320(c.kind, 0x1000));
+        EXPECT_TRUE(unit7320.IspFillWriterImage7320(c.fill, 0x1000));
         Bytes a(0x10000, 0xFF), b(0x10000, 0xFF);
-        const bool extend = c.kind == 2;
+        const bool extend = c.fill == WriterFill::ExtendBank;
         Put(a, c.aFrom, Slice(source, 0, c.aTo - c.aFrom));
         Put(b, c.bFrom, Slice(source, c.bFrom == 0 ? 0 : extend ? 0x4000 : 0x8000, c.bTo - c.bFrom));
         EXPECT_EQ(unit7320.WriterImageA.Data, a);
         EXPECT_EQ(unit7320.WriterImageB.Data, b);
     }
-    EXPECT_FALSE(unit7320.IspFillWriterImage7320(5, 0x1000));
-    EXPECT_FALSE(unit7310.IspFillWriterImage7310(4, 0x1000));
 }
 
 TEST_F(WriterImageFillTest, WriterFileOverSixteenKilobytesIsRefusedWithImagesUnchanged) {
     struct Case {
         vex::McuIspUnit* unit;
-        int kind;
+        WriterFill fill;
     };
-    const Case cases[] = {{&unit7310, 2}, {&unit7310, 3}, {&unit7320, 3}, {&unit7320, 4}, {&unit7320, 6},
-                          {&unit7320, 7}};
+    const Case cases[] = {{&unit7310, WriterFill::File1}, {&unit7310, WriterFill::File2},
+                          {&unit7320, WriterFill::File1}, {&unit7320, WriterFill::File2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        SCOPED_TRACE(std::string(c.unit == &unit7310 ? "7310 " : "7320 ") + "fill " +
+                     std::to_string(static_cast<int>(c.fill)));
         c.unit->ClearWriterImages();
         Load(*c.unit, FillPattern(0x10000, 5));
-        c.unit == &unit7310 ? unit7310.IspFillWriterImage7310(0, 0) : unit7320.IspFillWriterImage7320(0, 0);
+        c.unit == &unit7310 ? unit7310.IspFillWriterImage7310(WriterFill::TargetBank, 0)
+                            : unit7320.IspFillWriterImage7320(WriterFill::TargetBank, 0);
         const Bytes a = c.unit->WriterImageA.Data, b = c.unit->WriterImageB.Data;
-        controls.messages.clear();
-        const bool filled = c.unit == &unit7310 ? unit7310.IspFillWriterImage7310(c.kind, 0x4001)
-                                                : unit7320.IspFillWriterImage7320(c.kind, 0x4001);
+        dialogs.ClearCalls();
+        const bool filled = c.unit == &unit7310 ? unit7310.IspFillWriterImage7310(c.fill, 0x4001)
+                                                : unit7320.IspFillWriterImage7320(c.fill, 0x4001);
         EXPECT_FALSE(filled);
-        EXPECT_EQ(controls.messages, std::vector<std::string>{"Writer file length > 16K, please check it!"});
+        EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Writer file length > 16K, please check it!"});
         EXPECT_EQ(c.unit->WriterImageA.Data, a);
         EXPECT_EQ(c.unit->WriterImageB.Data, b);
         // Exactly 16 KB still fits.
-        controls.messages.clear();
-        EXPECT_TRUE(c.unit == &unit7310 ? unit7310.IspFillWriterImage7310(c.kind, 0x4000)
-                                        : unit7320.IspFillWriterImage7320(c.kind, 0x4000));
-        EXPECT_TRUE(controls.messages.empty());
+        dialogs.ClearCalls();
+        EXPECT_TRUE(c.unit == &unit7310 ? unit7310.IspFillWriterImage7310(c.fill, 0x4000)
+                                        : unit7320.IspFillWriterImage7320(c.fill, 0x4000));
+        EXPECT_TRUE(dialogs.Messages().empty());
     }
 }
 

@@ -22,7 +22,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Target = board::SimBoard::IspTarget;
+using testing_support::LinesOf;
 using testing_support::McuIspFixture;
+using vex::WriterBank;
+using vex::WriterChip;
 using testing_support::UpperHex;
 using testing_support::kPort;
 using testing_support::kUsb;
@@ -55,13 +58,13 @@ protected:
     // Progress lines written with this prefix.
     std::vector<std::string> Written(const std::string& prefix) {
         std::vector<std::string> lines;
-        for (const auto& line : controls.written)
+        for (const auto& line : written)
             if (line.find(prefix) != std::string::npos) lines.push_back(line);
         return lines;
     }
 
-    vex::Ksx7310Unit unit7310{app, controls};
-    vex::Ksx7320Unit unit7320{app, controls};
+    vex::Ksx7310Unit unit7310{app};
+    vex::Ksx7320Unit unit7320{app};
 };
 
 TEST_F(WriterProgramTest, EntryKeyIsTakenOnlyWhenItMatchesTheWriters) {
@@ -112,8 +115,9 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenWriterBanksEqualTheImagesOnBothLinks) 
         auto& chip = *board.McuIsp();
         chip.SetWriterKey(0xA5, 0x5A);
         app.linkChoice = link;
-        controls = testing_support::FakeMcuControls();
-        unit7310.LogLine = 0;
+        unit7310.RunLog().Begin();
+        written.clear();
+        Record(unit7310);
         board.pcBus.ClearLog();
         board.usbBridge.ClearLog();
 
@@ -122,8 +126,8 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenWriterBanksEqualTheImagesOnBothLinks) 
         }
         EXPECT_TRUE(unit7310.IspEraseWriter7310());
         ASSERT_TRUE(chip.InWriterMode());
-        EXPECT_TRUE(unit7310.IspProgramWriterBank7310(0, unit7310.WriterImageA, 0xFFFF));
-        EXPECT_TRUE(unit7310.IspProgramWriterBank7310(1, unit7310.WriterImageB, 0xFFFF));
+        EXPECT_TRUE(unit7310.IspProgramWriterBank7310(WriterBank::A, unit7310.WriterImageA, 0xFFFF));
+        EXPECT_TRUE(unit7310.IspProgramWriterBank7310(WriterBank::B, unit7310.WriterImageB, 0xFFFF));
         if (link == kPort) board.pcBus.ClearLog();
         EXPECT_TRUE(unit7310.IspFinishWriter7310());
         if (link == kPort) {
@@ -133,7 +137,7 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenWriterBanksEqualTheImagesOnBothLinks) 
 
         EXPECT_EQ(chip.WriterBank(0), unit7310.WriterImageA.Data);
         EXPECT_EQ(chip.WriterBank(1), unit7310.WriterImageB.Data);
-        EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Bank 0 Program 100", "Bank 0 : 1 to 4  OK.",
+        EXPECT_EQ(LinesOf(unit7310), (std::vector<std::string>{"Bank 0 Program 100", "Bank 0 : 1 to 4  OK.",
                                                               "Bank 1 Program 100", "Bank 1 : 1 to 4  OK."}));
         const auto progress = Written("Bank 1 Program ");
         ASSERT_EQ(progress.size(), 256u);
@@ -150,7 +154,7 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenWriterTrafficOnTheBridge) {
     app.linkChoice = kUsb;
     board.usbBridge.ClearLog();
     unit7310.IspEraseWriter7310();
-    unit7310.IspProgramWriterBank7310(1, unit7310.WriterImageB, 0x100);  // two pages
+    unit7310.IspProgramWriterBank7310(WriterBank::B, unit7310.WriterImageB, 0x100);  // two pages
     unit7310.IspFinishWriter7310();
     // Each write request as "slave reg flag data...", the data cut to 2 bytes.
     std::vector<std::string> requests;
@@ -175,7 +179,7 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenPagesCappedAtTheWholeImage) {
     for (const uint32_t size : {0u, 0x1FFu, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(size);
         board.pcBus.ClearLog();
-        unit7310.IspProgramWriterBank7310(0, unit7310.WriterImageA, size);
+        unit7310.IspProgramWriterBank7310(WriterBank::A, unit7310.WriterImageA, size);
         const size_t pages = std::min<size_t>(size / 256 + 1, 256);
         EXPECT_EQ(Transactions().size(), 2 * pages);  // page address, page data
     }
@@ -183,10 +187,10 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenPagesCappedAtTheWholeImage) {
 
 TEST_F(WriterProgramTest, SilentKsxSevenThreeTenWriterGivesTheFailLine) {
     board.pcBus.SetAbsent(0x94, true);
-    unit7310.LogLine = 0;
-    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(0, unit7310.WriterImageA, 0xFFFF));
-    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(1, unit7310.WriterImageB, 0xFFFF));
-    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"Bank 0 Program 100", "Bank 0 : 1 to 4  FAIL.",
+    unit7310.RunLog().SetLine(0);
+    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(WriterBank::A, unit7310.WriterImageA, 0xFFFF));
+    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(WriterBank::B, unit7310.WriterImageB, 0xFFFF));
+    EXPECT_EQ(LinesOf(unit7310), (std::vector<std::string>{"Bank 0 Program 100", "Bank 0 : 1 to 4  FAIL.",
                                                           "Bank 1 Program 100", "Bank 1 : 1 to 4  FAIL."}));
 }
 
@@ -201,10 +205,13 @@ protected:
         // The writer firmware leaves its parameter bytes erased.
         std::fill_n(m1A.Data.begin() + 0x3FAC, 14, uint8_t{0xFF});
         unit7320.WriterBankSize = {0x10000, 0x8000, 0x5000};
-        unit7320.BankLoaded = {1, 1, 1};
-        unit7320.BankSum = {0x1122, 0x3344, 0x5566};
-        unit7320.Bank2PageErase = 1;
-        unit7320.Bank2Kilobytes = 20;
+        const uint16_t sums[] = {0x1122, 0x3344, 0x5566};
+        for (int bank = 0; bank < 3; ++bank) {
+            unit7320.SetBankLoaded(bank, true);
+            unit7320.SetBankSum(bank, sums[bank]);
+        }
+        unit7320.SetExtendErase(1, 20);
+        Record(unit7320);
     }
     board::McuIspEngine& M1() { return *board.McuIsp(); }
     board::McuIspEngine& M2() { return *board.SecondMcuIsp(); }
@@ -219,11 +226,11 @@ TEST_F(Writer7320Test, BothChipsHoldTheirImagesAndMOneTheParameterPage) {
     M2().Flash().Fill(0, Bytes(M2().Flash().Size(), 0x00));
     EXPECT_TRUE(unit7320.IspWriterLink7320());
     EXPECT_TRUE(unit7320.IspEraseWriter7320M1());
-    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(0, m1A, 0xFFFF));
-    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(1, m1B, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(WriterChip::M1, WriterBank::A, m1A, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(WriterChip::M1, WriterBank::B, m1B, 0xFFFF));
     EXPECT_TRUE(unit7320.IspEraseWriter7320M2());
-    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(2, m2A, 0xFFFF));
-    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(3, m2B, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(WriterChip::M2, WriterBank::A, m2A, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(WriterChip::M2, WriterBank::B, m2B, 0xFFFF));
     board.pcBus.ClearLog();
     // The unit's image A holds M2's images by now; the page comes from M1's.
     unit7320.WriterImageA = m2A;
@@ -250,7 +257,7 @@ TEST_F(Writer7320Test, BothChipsHoldTheirImagesAndMOneTheParameterPage) {
     board.pcBus.ClearLog();
     EXPECT_TRUE(unit7320.IspFinishWriter7320());
     EXPECT_EQ(Transactions(), (std::vector<std::string>{"S @94+ 39+ 02+ P", "S @90+ 39+ 02+ P"}));
-    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"M1Bank 1 : 1 to 4  OK.", "M1Bank 2 : 1 to 4  OK.",
+    EXPECT_EQ(LinesOf(unit7320), (std::vector<std::string>{"M1Bank 1 : 1 to 4  OK.", "M1Bank 2 : 1 to 4  OK.",
                                                           "M2Bank 1 : 1 to 4  OK.", "M2Bank 2 : 1 to 4  OK."}));
     const auto progress = Written("M2Bank 2 Program ");
     ASSERT_EQ(progress.size(), 256u);
@@ -262,13 +269,13 @@ TEST_F(Writer7320Test, BothChipsHoldTheirImagesAndMOneTheParameterPage) {
 TEST_F(Writer7320Test, StuckChipGivesLinkErrorAndTheFailLineThenTheNextImageGoesOn) {
     M2().pageBusy.SetReads(-1);
     EXPECT_TRUE(unit7320.IspEraseWriter7320M2());
-    EXPECT_FALSE(unit7320.IspProgramWriterBank7320(2, m2A, 0xFFFF));
+    EXPECT_FALSE(unit7320.IspProgramWriterBank7320(WriterChip::M2, WriterBank::A, m2A, 0xFFFF));
     EXPECT_EQ(app.hints, std::vector<std::string>{"MCU link error"});
     EXPECT_EQ(M2().PagesProgrammed(), 1);
     EXPECT_TRUE(unit7320.IspEraseWriter7320M1());
-    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(0, m1A, 0xFFFF));
+    EXPECT_TRUE(unit7320.IspProgramWriterBank7320(WriterChip::M1, WriterBank::A, m1A, 0xFFFF));
     EXPECT_EQ(Bank(M1(), 0), m1A.Data);
-    EXPECT_EQ(controls.Lines(), (std::vector<std::string>{"M2Bank 1 : 1 to 4  FAIL.", "M1Bank 1 : 1 to 4  OK."}));
+    EXPECT_EQ(LinesOf(unit7320), (std::vector<std::string>{"M2Bank 1 : 1 to 4  FAIL.", "M1Bank 1 : 1 to 4  OK."}));
     // The parameter page's wait gives up silently.
     M1().pageBusy.SetReads(-1);
     app.hints.clear();
@@ -281,15 +288,17 @@ TEST_F(Writer7320Test, NothingIsSentOverTheBridge) {
     board.usbBridge.ClearLog();
     board.pcBus.ClearLog();
     EXPECT_FALSE(unit7320.IspWriterLink7320());
-    EXPECT_EQ(controls.messages, std::vector<std::string>{"1 To 4 Writer of the KSX7320 needs the IIC link."});
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"1 To 4 Writer of the KSX7320 needs the IIC link."});
     EXPECT_FALSE(unit7320.IspEraseWriter7320M1());
     EXPECT_FALSE(unit7320.IspEraseWriter7320M2());
-    for (int kind = 0; kind < 4; ++kind) EXPECT_FALSE(unit7320.IspProgramWriterBank7320(kind, m1A, 0xFFFF));
+    for (const WriterChip chip : {WriterChip::M1, WriterChip::M2})
+        for (const WriterBank bank : {WriterBank::A, WriterBank::B})
+            EXPECT_FALSE(unit7320.IspProgramWriterBank7320(chip, bank, m1A, 0xFFFF));
     EXPECT_FALSE(unit7320.IspWriteWriterParams7320(m1A));
     EXPECT_FALSE(unit7320.IspFinishWriter7320());
     EXPECT_TRUE(board.usbBridge.Log().empty());
     EXPECT_TRUE(Transactions().empty());
-    EXPECT_TRUE(controls.Lines().empty());
+    EXPECT_TRUE(LinesOf(unit7320).empty());
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(RegisterAccess, UsbReadsStayInsideTheTransferBuffer) {
     f.link.RegReadAt(0x20, 281, true, big);     // start + n > 300
     f.link.RegReadLong(0, 301, true, big);
     std::array<uint8_t, 4> small{};
-    EXPECT_EQ(f.link.BusRead(0x6A, 0x08, 1, small), 0);  // a USB read moves 16 bytes
+    EXPECT_FALSE(f.link.BusRead(0x6A, 0x08, 1, small));  // a USB read moves 16 bytes
     EXPECT_TRUE(f.usbBridge.OutBlocks().empty());
     for (uint8_t b : big) ASSERT_EQ(b, 0xEE);
 
@@ -110,7 +110,7 @@ TEST(RegisterAccess, UsbReadsWithoutABridgeLeaveTheDestinationAlone) {
     std::array<uint8_t, 16> earlier{};
     ASSERT_TRUE(f.link.RegRead(0x00, 16, true, earlier));  // the transfer buffer holds its bytes
     f.usbBridge.SetNoBridge(true);
-    f.link.usb.UsbClose();
+    f.link.CloseBridge();
     std::array<uint8_t, 256> page;
     page.fill(0xEE);
     f.link.RegRead(0x00, 5, true, page);
@@ -160,7 +160,7 @@ TEST(RegisterAccess, DirectDeviceAccessUsesThePrinterPortOnEveryLink) {
     f.link.DevReadDirect(0xA0, 8, bytes);
     EXPECT_EQ(bytes[7], 0x70);
     f.link.ParseDeviceAddress("a2");
-    EXPECT_EQ(f.link.DevWriteDirect(0x05, 0x99), 0);
+    EXPECT_TRUE(f.link.DevWriteDirect(0x05, 0x99));
     EXPECT_EQ(f.board.keyEeprom.Data()[5], 0x99);
     EXPECT_TRUE(f.usbBridge.OutBlocks().empty());
 }

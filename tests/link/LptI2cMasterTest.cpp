@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(DelayFactor, LptMasterTest, ::testing::Values(0u, 2u));
 
 TEST_P(LptMasterTest, WritesAndRandomReadsTheEeprom) {
     const uint8_t write[] = {0xA0, 0x10, 0x11, 0x22, 0x83};
-    EXPECT_EQ(master.LptWriteBytes(5, 3, write), 0);
+    EXPECT_TRUE(master.LptWriteBytes(5, 3, write));
     EXPECT_EQ(bus.LogText(), "S @A0+ 10+ 11+ 22+ 83+ P");
     EXPECT_EQ(eeprom.Data()[0x10], 0x11);
     EXPECT_EQ(eeprom.Data()[0x12], 0x83);
@@ -43,7 +43,7 @@ TEST_P(LptMasterTest, WritesAndRandomReadsTheEeprom) {
 
     bus.ClearLog();
     uint8_t buffer[3] = {};
-    EXPECT_EQ(master.LptReadBytes(0xA0, 0x10, 3, buffer), 0);
+    EXPECT_TRUE(master.LptReadBytes(0xA0, 0x10, 3, buffer));
     EXPECT_EQ(bus.LogText(), "S @A0+ 10+ Sr @A1+ r11+ r22+ r83- P");
     EXPECT_EQ((std::vector<uint8_t>(buffer, buffer + 3)), (std::vector<uint8_t>{0x11, 0x22, 0x83}));
 }
@@ -51,7 +51,7 @@ TEST_P(LptMasterTest, WritesAndRandomReadsTheEeprom) {
 TEST_P(LptMasterTest, ReadsEveryBitPatternBack) {
     for (int i = 0; i < 256; ++i) eeprom.Data()[i] = static_cast<uint8_t>(255 - i);
     std::array<uint8_t, 256> buffer{};
-    EXPECT_EQ(master.LptReadBytes(0xA0, 0x00, 256, buffer.data()), 0);
+    EXPECT_TRUE(master.LptReadBytes(0xA0, 0x00, 256, buffer.data()));
     for (int i = 0; i < 256; ++i) ASSERT_EQ(buffer[i], 255 - i) << i;
 }
 
@@ -79,7 +79,7 @@ TEST_P(LptMasterTest, MissingAcknowledgeStopsTheReadWithoutStopAndBufferUntouche
         caseBus.SetAbsent(0xA0, c.absent);
 
         uint8_t buffer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-        EXPECT_EQ(caseMaster.LptReadBytes(0xA0, 0x10, 4, buffer), 1) << c.name;
+        EXPECT_FALSE(caseMaster.LptReadBytes(0xA0, 0x10, 4, buffer)) << c.name;
         EXPECT_EQ(caseBus.LogText(), c.log) << c.name;
         EXPECT_TRUE(caseBus.InTransaction()) << c.name << ": no STOP may be sent";
         for (uint8_t b : buffer) EXPECT_EQ(b, 0xEE) << c.name;
@@ -93,20 +93,20 @@ TEST_P(LptMasterTest, WriteResultsFollowTheAcknowledges) {
     const uint8_t bytes[] = {0x6A, 0x01, 0x02};
 
     device.dataAcks = {false, true};  // first data byte refused, last acknowledged
-    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 0);
-    EXPECT_EQ(master.LptWriteBytesAcked(3, 3, bytes), 0);
+    EXPECT_TRUE(master.LptWriteBytes(3, 3, bytes));
+    EXPECT_FALSE(master.LptWriteBytesAcked(3, 3, bytes));
 
     device.dataAcks = {true, false};  // last byte refused
-    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 1);
-    EXPECT_EQ(master.LptWriteBytesAcked(3, 3, bytes), 0);
+    EXPECT_FALSE(master.LptWriteBytes(3, 3, bytes));
+    EXPECT_FALSE(master.LptWriteBytesAcked(3, 3, bytes));
 
     device.dataAcks = {};
-    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 0);
-    EXPECT_EQ(master.LptWriteBytesAcked(3, 3, bytes), 1);
+    EXPECT_TRUE(master.LptWriteBytes(3, 3, bytes));
+    EXPECT_TRUE(master.LptWriteBytesAcked(3, 3, bytes));
 
     bus.ClearLog();
-    EXPECT_EQ(master.LptWriteBytes(0, 3, bytes), 0);
-    EXPECT_EQ(master.LptWriteBytesAcked(0, 3, bytes), 1);
+    EXPECT_TRUE(master.LptWriteBytes(0, 3, bytes));
+    EXPECT_TRUE(master.LptWriteBytesAcked(0, 3, bytes));
     EXPECT_EQ(bus.LogText(), "S P S P");
 }
 
@@ -114,13 +114,13 @@ TEST_P(LptMasterTest, WriteWithoutStopLeavesTheBusForARepeatedStart) {
     eeprom.Data()[0x20] = 0x5A;
     eeprom.Data()[0x21] = 0xC3;
     const uint8_t address[] = {0xA0, 0x20};
-    EXPECT_EQ(master.LptWriteBytes(2, 1, address), 0);
+    EXPECT_TRUE(master.LptWriteBytes(2, 1, address));
     EXPECT_TRUE(wiring.SclHigh());
     EXPECT_TRUE(wiring.MasterReleasesSda());
     EXPECT_TRUE(bus.InTransaction());
 
     uint8_t buffer[2] = {};
-    EXPECT_EQ(master.LptReadBytes(0xA0, 0x20, 2, buffer), 0);
+    EXPECT_TRUE(master.LptReadBytes(0xA0, 0x20, 2, buffer));
     EXPECT_EQ(bus.LogText(), "S @A0+ 20+ Sr @A0+ 20+ Sr @A1+ r5A+ rC3- P");
     EXPECT_EQ(buffer[0], 0x5A);
     EXPECT_EQ(buffer[1], 0xC3);
@@ -128,17 +128,17 @@ TEST_P(LptMasterTest, WriteWithoutStopLeavesTheBusForARepeatedStart) {
 
 TEST_P(LptMasterTest, ReadOfNoBytesAddressesTheSlaveAndStops) {
     uint8_t buffer[1] = {0xEE};
-    EXPECT_EQ(master.LptReadBytes(0xA0, 0x40, 0, buffer), 0);
+    EXPECT_TRUE(master.LptReadBytes(0xA0, 0x40, 0, buffer));
     EXPECT_EQ(bus.LogText(), "S @A0+ 40+ Sr @A1+ P");
     EXPECT_EQ(buffer[0], 0xEE);
 }
 
 TEST_P(LptMasterTest, TestSdaSeesAFreeAndAHeldLine) {
-    EXPECT_EQ(master.LptTestSda(), 1);
+    EXPECT_TRUE(master.LptTestSda());
     wiring.SetSdaHeldLow(true);
-    EXPECT_EQ(master.LptTestSda(), 0);
+    EXPECT_FALSE(master.LptTestSda());
     wiring.SetSdaHeldLow(false);
-    EXPECT_EQ(master.LptTestSda(), 1);
+    EXPECT_TRUE(master.LptTestSda());
     bus.ClearLog();  // holding SDA by force is not the master's doing
 }
 
@@ -146,12 +146,31 @@ TEST_P(LptMasterTest, StopIsLeftHalfWayWhenSdaDoesNotReadLow) {
     wiring.SetSdaSenseStuckHigh(true);
     const uint8_t bytes[] = {0xA0, 0x05, 0x99};
     // Every acknowledge reads as missing, and the STOP cannot be completed.
-    EXPECT_EQ(master.LptWriteBytes(3, 3, bytes), 1);
+    EXPECT_FALSE(master.LptWriteBytes(3, 3, bytes));
     EXPECT_FALSE(wiring.SclHigh());
     EXPECT_FALSE(wiring.MasterReleasesSda());
     EXPECT_TRUE(bus.InTransaction());
     EXPECT_EQ(bus.LogText(), "S @A0+ 05+ 99+");
     EXPECT_EQ(eeprom.Data()[0x05], 0xFF) << "without a STOP the part stores nothing";
+}
+
+TEST_P(LptMasterTest, AStatusReadThatFailedIsNeverAnAcknowledgeOrADataBit) {
+    // The port's reads fail from the given access on (the device unplugged).
+    const uint8_t write[] = {0xA0, 0x10, 0x11};
+    wiring.SetReadsFailAfter(60);  // the third byte's acknowledge
+    EXPECT_FALSE(master.LptWriteBytes(3, 3, write));
+    wiring.SetReadsFailAfter(60);
+    EXPECT_FALSE(master.LptWriteBytesAcked(3, 3, write));
+
+    eeprom.Data()[0x20] = 0x00;
+    uint8_t buffer[2] = {0x5A, 0x5A};
+    wiring.SetReadsFailAfter(100);  // in the first data byte
+    EXPECT_FALSE(master.LptReadBytes(0xA0, 0x20, 2, buffer));
+    EXPECT_EQ((std::vector<uint8_t>(buffer, buffer + 2)), (std::vector<uint8_t>{0x5A, 0x5A}));
+
+    wiring.SetReadsFailAfter(0);
+    EXPECT_FALSE(master.LptTestSda());
+    bus.ClearLog();  // transfers cut short by the port are not the master's doing
 }
 
 }  // namespace

@@ -38,13 +38,13 @@ protected:
     }
 
     // The page-row read: frame, fixed wait, reply reader.
-    vex::ComReply ReadRow(int row) {
+    vex::McuReply ReadRow(int row) {
         const uint8_t frame[5] = {0x5C, 0x74, static_cast<uint8_t>(row * 16), 0x10, 0x00};
         link.ComSend(5, frame);
         pacer.BusyWait(120);
         const auto reply = link.ComReadReply(16);
         EXPECT_TRUE(reply.has_value()) << "the port is open";
-        return reply.value_or(vex::ComReply{});
+        return reply.value_or(vex::McuReply{});
     }
 
     std::vector<Bytes> Frames() const {
@@ -54,7 +54,7 @@ protected:
     }
 
     // The reply's payload holds `values`.
-    static void ExpectPayload(const vex::ComReply& reply, const std::array<int, 16>& values) {
+    static void ExpectPayload(const vex::McuReply& reply, const std::array<int, 16>& values) {
         for (int i = 0; i < 16; ++i) EXPECT_EQ(reply.payload[i], values[i]) << "payload byte " << i;
     }
     static std::array<int, 16> ScalerRow(int row) {
@@ -94,7 +94,7 @@ TEST_F(Rs232Test, ReadRepliesCarryTheRegistersAndTheDevicesBytes) {
     link.ComOpen();
     ASSERT_TRUE(link.IsOpen());
     for (int row : {0, 7, 15}) {
-        const vex::ComReply reply = ReadRow(row);
+        const vex::McuReply reply = ReadRow(row);
         EXPECT_TRUE(reply.complete);
         ExpectPayload(reply, ScalerRow(row));
     }
@@ -132,7 +132,7 @@ TEST_F(Rs232Test, ShortMissingAndOverlongRepliesLeaveTheBufferedBytesAndSaySo) {
     // 5 reply bytes: payload 0-3 are row 1's, payload 4 is the zero put
     // after the bytes read, 5-15 are still row 0's.
     peer.SetShortReply(5);
-    vex::ComReply reply = ReadRow(1);
+    vex::McuReply reply = ReadRow(1);
     EXPECT_FALSE(reply.complete);
     std::array<int, 16> mixed = ScalerRow(0);
     for (int i = 0; i < 4; ++i) mixed[i] = ScalerRow(1)[i];
@@ -176,7 +176,7 @@ TEST_F(Rs232Test, AReplyThatComesLateNeverLandsInTheNextRow) {
     ASSERT_TRUE(peer.WaitForFrames(1, 2s));
     std::this_thread::sleep_for(250ms);
     link.replyTimeoutMs = 1000;
-    const vex::ComReply reply = ReadRow(7);
+    const vex::McuReply reply = ReadRow(7);
     EXPECT_TRUE(reply.complete);
     ExpectPayload(reply, ScalerRow(7));
     link.ComClose();

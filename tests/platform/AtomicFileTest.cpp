@@ -116,5 +116,21 @@ TEST(AtomicFileTest, ReadFailuresNameTheFileAndKeepTheBuffer) {
     EXPECT_EQ(out, "before");
 }
 
+TEST(AtomicFileTest, AReadWithALimitRefusesALargerFileOrStream) {
+    TempFolder folder;
+    WriteBytes(folder / "ten.txt", "0123456789");
+    std::string out = "before";
+    std::string error;
+    EXPECT_TRUE(ReadWholeFile(folder / "ten.txt", out, &error, 10));
+    EXPECT_EQ(out, "0123456789");
+    out = "before";
+    EXPECT_FALSE(ReadWholeFile(folder / "ten.txt", out, &error, 9));
+    EXPECT_EQ(error, "Cannot read " + (folder / "ten.txt").string() + ": larger than 9 bytes");
+    // A device without a size is cut off once it passes the limit.
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", out, &error, 100000));
+    EXPECT_EQ(error, "Cannot read /dev/zero: larger than 100000 bytes");
+    EXPECT_EQ(out, "before");
+}
+
 }  // namespace
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace {
 TEST(NullDevicesTest, NothingAnswersAndNothingMoves) {
     NullPortIo port;
     port.WritePort(0x378, 0x8F);  // pulling SDA low reaches nobody
-    EXPECT_EQ(port.ReadPort(0x379) & 0x80, 0) << "the status register shows SDA high";
+    EXPECT_EQ(port.ReadPort(0x379), 0x00) << "the status register shows SDA high";
 
     NullUsbBridgeLibrary library;
     library.SetDeviceChangeHandler([] { ADD_FAILURE() << "no bridge ever comes or goes"; });

@@ -380,5 +380,16 @@ TEST(DDcToolWindowTest, ReadDdcWithTheEepromTypeReadsSlowly) {
     }
 }
 
+// A port whose reads stop working part-way (the device unplugged): a read
+// that failed is no data bit, so the read says it failed.
+TEST(DDcToolWindowTest, ReadOnAPortWhoseReadsFailSaysItFailed) {
+    for (const int accesses : {0, 8000}) {
+        ToolFixture f;
+        f.bench.wiring.SetReadsFailAfter(accesses);
+        f.tool->smReadDdc_Click();
+        EXPECT_EQ(f.Panel2(), "Read Data is Fail") << accesses;
+    }
+}
+
 }  // namespace
 }  // namespace probe

@@ -21,13 +21,13 @@ using testing_support::WriteBytes;
 class ScriptedPort final : public platform::PortIo {
 public:
     void WritePort(uint16_t port, uint8_t value) override { writes.push_back({port, value}); }
-    uint8_t ReadPort(uint16_t port) override {
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
         reads.push_back(port);
         return status;
     }
     std::vector<std::pair<uint16_t, uint8_t>> writes;
     std::vector<uint16_t> reads;
-    uint8_t status = 0;
+    std::optional<uint8_t> status = 0;  // nullopt: the read fails
 };
 
 struct Pins {

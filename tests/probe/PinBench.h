@@ -29,9 +29,9 @@ public:
         trace_.push_back("W" + std::to_string(port - base_) + "=" + platform::HexByte(value));
         inner_.WritePort(port, value);
     }
-    uint8_t ReadPort(uint16_t port) override {
-        const uint8_t value = inner_.ReadPort(port);
-        trace_.push_back("R" + std::to_string(port - base_) + "=" + platform::HexByte(value));
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
+        const auto value = inner_.ReadPort(port);
+        trace_.push_back("R" + std::to_string(port - base_) + "=" + (value ? platform::HexByte(*value) : "fail"));
         return value;
     }
 

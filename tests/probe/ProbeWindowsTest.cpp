@@ -4,7 +4,12 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "board/EdidMcuMemory.h"
+#include "board/SampleEdid.h"
+#include "probe/DDcToolWindow.h"
 #include "probe/HelpWindow.h"
 #include "probe/KeyUpEdit.h"
 #include "probe/MainWindow.h"
@@ -17,7 +22,7 @@
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/support/WindowCheck.h"
 
 namespace probe {
 namespace {
@@ -218,6 +223,26 @@ TEST(ProbeWindowsTest, ChoosingAnotherBoardStoresItForTheNextStart) {
     EXPECT_EQ(next.program.Port.CurrIspBoard, 1);
 }
 
+// "Edid Init" cannot be written (here a file stands in its place): the
+// program runs on its defaults and says which files it could not write.
+TEST(ProbeWindowsTest, ASettingsFolderThatCannotBeWrittenIsToldOnTheWarnings) {
+    ProbeFixture f(false);
+    std::filesystem::remove(f.settings);
+    WriteBytes(f.settings, "");
+    f.Start().StartWindow()->Command1->Click();
+    ASSERT_NE(f.program.WorkingWindow(), nullptr);
+    EXPECT_EQ(f.program.Timing.IicSpeed, 2);
+    std::istringstream lines(f.warnings.str());
+    std::vector<std::string> told;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("BENCHDESK_PROGDIR") != std::string::npos) told.push_back(line.substr(0, line.find(": ")));
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"Cannot write " + (f.settings / "Speed.par").string(),
+                                              "Cannot write " + (f.settings / "Ddc.par").string()}))
+        << f.warnings.str();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+}
+
 TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {
     ProbeFixture f(true);
     f.Start().StartWindow()->Command1->Click();
@@ -230,15 +255,30 @@ TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {
 }
 
 }  // namespace
-TEST(ProbeWindowsTest, EveryCaptionFitsItsControl) {
+// Every window of the program in the font a user sees: the start window and
+// its settings window, then each working window in a run of its own (the
+// DDC tool after reading a monitor's 256-byte EDID, which opens the HDMI
+// window too).
+TEST(ProbeWindowsTest, EveryWindowFitsAndNamesItsControls) {
+    testing_support::WindowCheck check("ddcprobe");
     for (ui::RadioButton* Main::*option : {static_cast<ui::RadioButton* Main::*>(nullptr), &Main::Option1, &Main::Option2}) {
         ProbeFixture f(true);
+        board::EdidMcuMemory monitor;
+        const auto& sample = board::SampleEdid();
+        std::copy(sample.begin(), sample.end(), monitor.Data().begin());
+        f.bench.bus.Detach(0xA0);
+        f.bench.bus.Attach(0xA0, &monitor);
         Main& main = *f.Start().StartWindow();
-        testing_support::ExpectCaptionsFit(main, "start window");
+        if (option == nullptr) {
+            f.program.ShowAbout();
+            check.CheckOpenWindows();
+            f.program.About()->Hide();
+        }
         if (option != nullptr) (main.*option)->SetChecked(true);
         main.Command1->Click();
         ASSERT_NE(f.program.WorkingWindow(), nullptr);
-        testing_support::ExpectCaptionsFit(*f.program.WorkingWindow(), f.program.WorkingWindow()->Caption());
+        if (auto* tool = dynamic_cast<DDcTool*>(f.program.WorkingWindow())) tool->smReadHDMIDdc_Click();
+        check.CheckOpenWindows();
     }
 }
 

@@ -247,8 +247,14 @@ TEST(RegisterDebugWindowTest, KsxSingleReadAndWriteTalkToTheSimulatedMcu) {
     EXPECT_TRUE(f.bench.bus.Log().empty());
     EXPECT_EQ(w.StatusBar1->PanelText(0), "Value out of range (00-FF): not sent");
 
-    // No device: the old value, no message.
+    // No device, or a port whose reads fail in the answer: the old value,
+    // no message.
     f.bench.bus.SetAbsent(0xA0, true);
+    w.btRead[0]->Click();
+    EXPECT_EQ(w.Text3->Text(), "A7");
+    f.bench.bus.SetAbsent(0xA0, false);
+    f.ksx.SetRegister(3, 0x10, 0x5C);
+    f.bench.wiring.SetReadsFailAfter(250);
     w.btRead[0]->Click();
     EXPECT_EQ(w.Text3->Text(), "A7");
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "platform/Clock.h"
 #include "probe/DebugItemsFile.h"
 #include "probe/SpeedFile.h"
 #include "probe/port/IicDelay.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace probe {
 namespace {
@@ -30,17 +34,31 @@ TEST(SettingsFilesTest, SpeedFileGivesItsNumberOrTwoAndAFreshFile) {
         platform::ManualClock clock;
         VirtualDelayLoop loop(clock, nullptr);
         Iic iic(clock, loop);
-        Open_Speed_File(iic, folder / "Speed.par");
+        std::ostringstream warnings;
+        Open_Speed_File(iic, folder / "Speed.par", warnings);
         EXPECT_EQ(iic.IicSpeed, c.speed) << (c.text ? c.text : "none");
         EXPECT_EQ(Contents(folder / "Speed.par"), c.after);
+        EXPECT_EQ(warnings.str(), "");
     }
-    // A folder that is not there: speed 2, quietly.
-    platform::ManualClock clock;
-    VirtualDelayLoop loop(clock, nullptr);
-    Iic iic(clock, loop);
+}
+
+// An installed program's "Edid Init" belongs to root: a user's start gets
+// speed 2 and one line that names the file and how to move the folder.
+TEST(SettingsFilesTest, ASettingsFolderTheUserMayNotWriteIsToldOnWarnings) {
     TempFolder folder;
-    Open_Speed_File(iic, folder / "missing" / "Speed.par");
-    EXPECT_EQ(iic.IicSpeed, 2);
+    const std::filesystem::path settings = folder / "Edid Init";
+    std::filesystem::create_directory(settings);
+    const std::string told = testing_support::RunUnprivileged([&] {
+        platform::ManualClock clock;
+        VirtualDelayLoop loop(clock, nullptr);
+        Iic iic(clock, loop);
+        std::ostringstream warnings;
+        Open_Speed_File(iic, settings / "Speed.par", warnings);
+        return std::to_string(iic.IicSpeed) + "|" + warnings.str();
+    });
+    EXPECT_EQ(told, "2|Cannot write " + (settings / "Speed.par").string() +
+                        ": cannot create a temporary file in its folder: Permission denied (BENCHDESK_PROGDIR names a folder that holds another \"Edid Init\")\n");
+    EXPECT_FALSE(std::filesystem::exists(settings / "Speed.par"));
 }
 
 const char kInitial[] =

@@ -10,16 +10,21 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "setup/ComponentProbe.h"
 #include "setup/DrvprepApp.h"
 #include "setup/Exports.h"
+#include "setup/LinuxSetupActions.h"
 #include "setup/ProgressDialog.h"
 #include "setup/SetupActions.h"
+#include "setup/helper/HelperCore.h"
+#include "tests/setup/FakeSystem.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowCheck.h"
 #include "ui/ProgressBar.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -39,10 +44,10 @@ public:
         return 0;
     }
     std::optional<int> RunSetupBat() override { return Record("SetupBat"), setupStatus; }
-    std::optional<int> RunFirmwareBat() override { return Record("Firmware"), 0; }
+    std::optional<int> RunFirmwareBat() override { return Record("Firmware"), firmwareStatus; }
     void RemoveDevices() override { Record("Remove"); }
     bool RefreshOemInfs() override { return Record("Refresh"), false; }
-    void ReenumerateDevices() override { Record("Reenumerate"); }
+    std::optional<int> ReenumerateDevices() override { return Record("Reenumerate"), 0; }
     void WaitNoPendingInstallEvents(uint32_t ms) override { Record("Wait" + std::to_string(ms)); }
     void LaunchMain() override { Record("LaunchMain"); }
 
@@ -52,6 +57,7 @@ public:
     }
 
     std::optional<int> setupStatus = 0;
+    std::optional<int> firmwareStatus = 0;
     std::function<void()> duringPort;
 
 private:
@@ -127,6 +133,7 @@ struct Scenario {
     std::vector<int> bars;  // empty: no window
     bool replug = false;
     bool markerAfter = true;
+    std::optional<int> firmwareStatus = 0;
 };
 
 TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
@@ -136,6 +143,8 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
         {"equal times, installed stamp read-only", false, true, true, 100, 100, true, 0, {"LaunchMain"}, {}, false,
          true},
         {"stamp to install missing", false, true, true, std::nullopt, 100, false, 0, {"LaunchMain"}, {}, false, true},
+        {"no stamp at all: nothing to install", false, true, true, std::nullopt, std::nullopt, false, 0, {"LaunchMain"},
+         {}, false, true},
         {"only the port missing", false, false, true, 100, 100, false, 0, {"Port", "LaunchMain"}, {30, 100}, false,
          true},
         {"marker missing", false, true, false, 100, 100, false, 0, kUsbSteps, kUsbBars, false, true},
@@ -146,6 +155,8 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
         {"marker missing, usb step failed", false, true, false, 100, 100, false, 1, kUsbSteps, kUsbBars, false, false},
         {"marker missing, usb step not started", false, true, false, 100, 100, false, std::nullopt, kUsbSteps,
          kUsbBars, false, false},
+        {"marker missing, firmware step failed", false, true, false, 100, 100, false, 0, kUsbSteps, kUsbBars, false,
+         false, 1},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -156,6 +167,7 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
         if (s.installed) Machine::Stamp(m.paths.installedFirmwareStamp, *s.installed);
         if (s.installedReadOnly) fs::permissions(m.paths.installedFirmwareStamp, fs::perms::owner_read);
         m.actions.setupStatus = s.setupStatus;
+        m.actions.firmwareStatus = s.firmwareStatus;
 
         setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
         app.m_bReInstall = s.reinstall;
@@ -174,6 +186,68 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
                   s.replug ? std::vector<std::string>{"Please re-plug in the usb device"} : std::vector<std::string>{});
         EXPECT_EQ(fs::exists(m.paths.usbMarker), s.markerAfter);
         EXPECT_FALSE(dialog.Visible());
+    }
+}
+
+// The Linux backend on a machine with everything but the marker and no
+// [USB] Bridge, with and without firmware to install; pkexec is played by the
+// helper's own code on the temporary root, so the firmware files really land
+// where the next start looks.
+TEST(DrvprepRun, WithoutABridgeTheFirstStartRunsTheStepsOnceAndTheNextStartsVexbenchAtOnce) {
+    using testing_support::Started;
+    for (const bool firmwareShipped : {true, false}) {
+        SCOPED_TRACE(firmwareShipped ? "firmware shipped" : "no firmware shipped");
+        Machine m;
+        m.PortLoaded();
+        if (firmwareShipped) {
+            Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+            fs::create_directories(m.paths.installFolder / "firmware");
+            WriteBytes(m.paths.installFolder / "firmware/loader.hex", "hex");
+        }
+        testing_support::FakeSystem system(m.paths.installFolder);
+        if (firmwareShipped) system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
+        std::ostringstream helperErrors;
+        system.play = [&](const Started& run) -> std::optional<int> {
+            if (run.program != setup::kPkexec) return 0;
+            drvprep_helper::HelperEnvironment env;
+            env.root = m.folder / "root";
+            env.ownFolder = m.paths.installFolder;
+            env.run = [](const std::vector<std::string>&) { return 0; };
+            env.errors = &helperErrors;
+            return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
+        };
+        const auto startDrvprep = [&] {
+            setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
+            setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+            setup::CProgDialog dialog(app);
+            return dialog.DoModal();
+        };
+        const std::string helper = m.paths.helper.string();
+        const Started vexbench{m.paths.mainProgram, {}};
+
+        EXPECT_EQ(startDrvprep(), 0);
+        std::vector<Started> runs{{setup::kPkexec, {helper, "reenumerate"}},
+                                  {setup::kUdevadm, {"settle", "--timeout=15"}}};
+        std::string errors = "drvprep: usb step skipped: hardware.ini names no [USB] Bridge\n";
+        if (firmwareShipped) {
+            runs.insert(runs.begin(), {setup::kPkexec, {helper, "firmware"}});
+        } else {
+            errors += "drvprep: firmware step skipped: no brivane.spt and no firmware folder in " +
+                      m.paths.installFolder.string() + "\n";
+        }
+        EXPECT_EQ(system.runs, runs);
+        EXPECT_EQ(system.starts, std::vector<Started>{vexbench});
+        EXPECT_EQ(system.errors.str(), errors);
+        EXPECT_EQ(helperErrors.str(), "");
+        EXPECT_TRUE(fs::exists(m.paths.usbMarker));
+        EXPECT_EQ(m.dialogs.captions, std::vector<std::string>{"Update Progress"});
+        EXPECT_TRUE(m.dialogs.Messages().empty());
+
+        system.runs.clear();
+        EXPECT_EQ(startDrvprep(), -1);
+        EXPECT_TRUE(system.runs.empty()) << "no helper, no password";
+        EXPECT_EQ(system.starts, (std::vector<Started>{vexbench, vexbench}));
+        EXPECT_EQ(m.dialogs.captions, std::vector<std::string>{"Update Progress"}) << "no second window";
     }
 }
 
@@ -232,3 +306,15 @@ TEST(DrvprepExports, ReInstallRunsTheUsbStepsWithoutFirmwareAndIsUsbStableCounts
 }
 
 }  // namespace
+
+// The progress window in the font a user sees, at the end of a run.
+TEST(DrvprepWindow, EveryWindowFitsAndNamesItsControls) {
+    Machine m;
+    m.Marker();
+    Machine::Stamp(m.paths.installedFirmwareStamp, 100);
+    setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
+    setup::CProgDialog dialog(app);
+    ASSERT_EQ(dialog.DoModal(), 0);
+    testing_support::WindowCheck check("drvprep");
+    check.CheckOpenWindows();
+}

@@ -97,6 +97,44 @@ TEST_F(HelperCore, FirmwareCopiesTheStampWithItsTimeAndTheFirmwareFiles) {
     EXPECT_TRUE(commands.empty());
 }
 
+// Runs as root: a link to a private file elsewhere, or a FIFO, must not be
+// read; each is skipped with a line, and every copy gets the same mode.
+TEST_F(HelperCore, FirmwareCopiesOnlyRegularFilesWithAFixedModeAndSkipsLinksAndFifos) {
+    const fs::path secret = folder / "secret";
+    WriteBytes(secret, "private");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    WriteBytes(own / "brivane.spt", "stamp");
+    fs::permissions(own / "brivane.spt", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(own / "firmware");
+    WriteBytes(own / "firmware/loader.hex", "hex");
+    fs::permissions(own / "firmware/loader.hex", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(secret, own / "firmware/link.hex");
+    ASSERT_EQ(::mkfifo((own / "firmware/pipe.hex").c_str(), 0644), 0);
+
+    EXPECT_EQ(Run({"firmware"}), 0);
+    const fs::path target = root / "var/lib/benchdesk";
+    EXPECT_EQ(Contents(target / "Brivane.spt"), "stamp");
+    EXPECT_EQ(Contents(target / "loader.hex"), "hex");
+    for (const char* name : {"Brivane.spt", "loader.hex"}) {
+        EXPECT_EQ(fs::status(target / name).permissions(), fs::perms(0644)) << name;
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target / "link.hex")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target / "pipe.hex")));
+    for (const char* name : {"link.hex", "pipe.hex"}) {
+        EXPECT_NE(errors.str().find("skipped " + (own / "firmware" / name).string() + ": not a regular file"),
+                  std::string::npos)
+            << errors.str();
+    }
+
+    // A stamp that is a link is not read either: the step fails.
+    fs::remove(target / "Brivane.spt");
+    fs::remove(own / "brivane.spt");
+    fs::create_symlink(secret, own / "brivane.spt");
+    EXPECT_EQ(Run({"firmware"}), 1);
+    EXPECT_FALSE(fs::exists(target / "Brivane.spt"));
+    EXPECT_NE(errors.str().find("skipped " + (own / "brivane.spt").string()), std::string::npos) << errors.str();
+}
+
 TEST_F(HelperCore, FirmwareWithoutAStampFailsAndSaysSo) {
     EXPECT_EQ(Run({"firmware"}), 1);
     EXPECT_FALSE(fs::exists(root / "var/lib/benchdesk/Brivane.spt"));

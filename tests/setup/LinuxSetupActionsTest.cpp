@@ -3,64 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/setup/FakeSystem.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::FileOwner;
 using setup::LinuxSetupActions;
-
-struct Started {
-    fs::path program;
-    std::vector<std::string> arguments;
-    bool operator==(const Started&) const = default;
-};
-
-// uid, folder, regular file, writable by others
-const FileOwner kRootFolder{0, true, false, false};
-const FileOwner kRootFile{0, false, true, false};
-
-// The system as the backend sees it: owners and modes by path, every start
-// recorded.
-class FakeSystem {
-public:
-    FakeSystem() {
-        owners["/opt/bench"] = kRootFolder;
-        owners["/opt/bench/drvprep-helper"] = kRootFile;
-    }
-
-    setup::SystemServices Services() {
-        setup::SystemServices services;
-        services.run = [this](const fs::path& program, const std::vector<std::string>& arguments, std::string* error)
-            -> std::optional<int> {
-            runs.push_back({program, arguments});
-            if (!runStatus && error) *error = "Cannot start " + program.string();
-            return runStatus;
-        };
-        services.start = [this](const fs::path& program, const std::vector<std::string>& arguments, std::string*) {
-            starts.push_back({program, arguments});
-            return startWorks;
-        };
-        services.owner = [this](const fs::path& path) -> std::optional<FileOwner> {
-            auto it = owners.find(path.string());
-            if (it == owners.end()) return std::nullopt;
-            return it->second;
-        };
-        services.errors = &errors;
-        return services;
-    }
-
-    std::map<std::string, FileOwner> owners;
-    std::optional<int> runStatus = 0;
-    bool startWorks = true;
-    std::vector<Started> runs;
-    std::vector<Started> starts;
-    std::ostringstream errors;
-};
+using testing_support::FakeSystem;
+using testing_support::kRootFile;
+using testing_support::kRootFolder;
+using testing_support::Started;
 
 setup::SetupPaths Paths() { return setup::SetupPathsUnder("/", "/opt/bench", "/home/u/.config/benchdesk"); }
 
@@ -79,6 +36,7 @@ TEST(LinuxSetupActions, RootStepsRunTheHelperThroughPkexec) {
     };
     for (const Case& c : cases) {
         FakeSystem system;
+        system.owners["/opt/bench/brivane.spt"] = kRootFile;
         LinuxSetupActions actions(Paths(), setup::UsbId{0x04B4, 0xAF}, system.Services());
         c.call(actions);
         EXPECT_EQ(system.runs, (std::vector<Started>{{"/usr/bin/pkexec", c.arguments}})) << c.name;
@@ -121,8 +79,10 @@ TEST(LinuxSetupActions, HelperThatOthersCouldChangeIsNotRun) {
 TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     FakeSystem system;
     LinuxSetupActions noBridge(Paths(), std::nullopt, system.Services());
-    EXPECT_EQ(noBridge.RunSetupBat(), std::nullopt);
+    EXPECT_EQ(noBridge.RunSetupBat(), 0) << "no rule to write: done";
+    EXPECT_EQ(noBridge.RunFirmwareBat(), 0) << "no firmware shipped: nothing to copy, done";
     EXPECT_TRUE(system.runs.empty());
+    system.owners["/opt/bench/firmware"] = kRootFolder;  // a firmware folder alone is something to copy
 
     system.runStatus = std::nullopt;  // no pkexec
     LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
@@ -135,11 +95,12 @@ TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     std::vector<std::string> lines;
     std::istringstream in(system.errors.str());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 4u) << system.errors.str();
+    ASSERT_EQ(lines.size(), 5u) << system.errors.str();
     EXPECT_EQ(lines[0], "drvprep: usb step skipped: hardware.ini names no [USB] Bridge");
-    EXPECT_EQ(lines[1], "drvprep: firmware step skipped: Cannot start /usr/bin/pkexec");
-    EXPECT_EQ(lines[2], "drvprep: firmware step failed: /opt/bench/drvprep-helper firmware ended with status 126");
-    EXPECT_NE(lines[3].find("/opt/bench/vexbench"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[1], "drvprep: firmware step skipped: no brivane.spt and no firmware folder in /opt/bench");
+    EXPECT_EQ(lines[2], "drvprep: firmware step skipped: Cannot start /usr/bin/pkexec");
+    EXPECT_EQ(lines[3], "drvprep: firmware step failed: /opt/bench/drvprep-helper firmware ended with status 126");
+    EXPECT_NE(lines[4].find("/opt/bench/vexbench"), std::string::npos) << lines[4];
 }
 
 TEST(LinuxSetupActions, WaitSettlesWithoutRootAndMainStartsWithoutArguments) {

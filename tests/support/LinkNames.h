@@ -14,9 +14,12 @@ namespace testing_support {
 inline constexpr int kPort = vex::kCommIic;
 inline constexpr int kUsb = vex::kCommUsb;
 
-inline std::string LinkName(const ::testing::TestParamInfo<int>& info) {
+// A link's name by its CommType.
+inline std::string CommName(int comm) {
     static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[info.param];
+    return names[comm];
 }
+
+inline std::string LinkName(const ::testing::TestParamInfo<int>& info) { return CommName(info.param); }
 
 }  // namespace testing_support

@@ -28,12 +28,14 @@ struct StartedProgram {
 
 struct VexFixture {
     // The board carries a scaler of the bench's model scalerType (the
-    // default reads 0x25 on a single page).
-    explicit VexFixture(int scalerType = 1)
+    // default reads 0x25 on a single page). realDialogs, when given, shows
+    // the program's dialogs in place of the scripted ones.
+    explicit VexFixture(int scalerType = 1, ui::Dialogs* realDialogs = nullptr)
         : scalerType(scalerType),
           board(SimScalerOf(scalerType)),
           app(vex::VexServices{
-              clock, pacer, dialogs, systemFolder / "system", systemFolder / "program", board.printerPort,
+              clock, pacer, realDialogs != nullptr ? *realDialogs : static_cast<ui::Dialogs&>(dialogs),
+              systemFolder / "system", systemFolder / "program", board.printerPort,
               board.usbBridge, [this](int com) { return com == 1 ? board.serialPeer.DevicePath() : "/nonexistent/ttyS9"; },
               [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      std::string* error) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "ui/Edit.h"
 #include "ui/Memo.h"
 #include "ui/RadioButton.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/support/WindowCheck.h"
 
 namespace blockmule {
 namespace {
@@ -200,10 +201,56 @@ TEST(ConverterWindow, RefusedLoadsAndTransfersWriteNothingAndChangeNothing) {
     EXPECT_TRUE(std::filesystem::is_directory(f.folder / "mon.dat"));
 }
 
-}  // namespace
-TEST(ConverterWindow, EveryCaptionFitsItsControl) {
+// A number from one of this process's /proc files: "rchar:" of io (bytes
+// read), "VmHWM:" of status (peak resident kB).
+long ProcNumber(const char* file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    }
+    ADD_FAILURE() << key << " not in " << file;
+    return 0;
+}
+
+TEST(ConverterWindow, AFileFarLargerThanAnyBlockFileIsRefusedUnreadAndBytesAreShownEscaped) {
     ConverterFixture f;
-    testing_support::ExpectCaptionsFit(f.window, f.window.Caption());
+    Form1& w = f.window;
+    const Block block = Fixture();
+    const std::string cod = f.Write("mon.cod", CodeFileText(Items(block, CodeItem)));
+    f.Load(w.Command1, cod);
+    const std::string big = f.Write("big.cod", "");
+    std::filesystem::resize_file(big, 10 * 1024 * 1024);  // 10 MB of NUL bytes
+    const auto namesBefore = f.folder.Names();
+
+    f.dialogs.ClearCalls();
+    const long readBefore = ProcNumber("/proc/self/io", "rchar:");
+    const long peakBefore = ProcNumber("/proc/self/status", "VmHWM:");
+    f.Load(w.Command1, big);
+    EXPECT_LT(ProcNumber("/proc/self/io", "rchar:") - readBefore, 64 * 1024) << "the file was read";
+    EXPECT_LT(ProcNumber("/proc/self/status", "VmHWM:") - peakBefore, 2048) << "kB more at the peak";
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot read " + big + ": larger than 8192 bytes"});
+    EXPECT_EQ(w.Text1->Text(), cod);
+    EXPECT_EQ(w.Buffers().CodeBytes, block);
+    EXPECT_EQ(f.folder.Names(), namesBefore);
+
+    // A small file's NUL bytes are quoted as \x00, never raw.
+    const std::string nul = f.Write("nul.cod", std::string("0x\0\0,\r\n", 7));
+    f.dialogs.ClearCalls();
+    f.Load(w.Command1, nul);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot read " + nul +
+                                                             ": line 1: item 1 \"0x\\x00\\x00\" is not 0x and "
+                                                             "two hex digits"});
+    EXPECT_EQ(w.Buffers().CodeBytes, block);
+}
+
+}  // namespace
+// The window in the font a user sees, after a transfer.
+TEST(ConverterWindow, EveryWindowFitsAndNamesItsControls) {
+    ConverterFixture f;
+    f.Load(f.window.Command1, f.Write("mon.cod", CodeFileText(Items(Fixture(), CodeItem))));
+    f.window.Command3->Click();
+    testing_support::WindowCheck check("blockmule");
+    check.CheckOpenWindows();
 }
 
 }  // namespace blockmule

@@ -81,7 +81,7 @@ public:
         }
         wiring_.WritePort(port, value);
     }
-    uint8_t ReadPort(uint16_t port) override {
+    std::optional<uint8_t> ReadPort(uint16_t port) override {
         ++accesses;
         return wiring_.ReadPort(port);
     }

@@ -34,7 +34,7 @@
 #include "ui/StringGrid.h"
 #include "ui/ToolBar.h"
 #include "ui/VerticalScrollBar.h"
-#include "tests/support/CaptionsFit.h"
+#include "tests/support/WindowCheck.h"
 
 namespace idburner {
 namespace {
@@ -408,6 +408,50 @@ TEST_F(BurnerWindow, AFailedReadKeepsTheOpenedFile) {
     EXPECT_EQ(window->BurnLength(), 128);
 }
 
+// A port whose reads fail part-way (the device unplugged): no read and no
+// burn may pass, and a read that failed leaves nothing to save.
+TEST_F(BurnerWindow, APortWhoseReadsFailEndsEveryTransferInItsFailureText) {
+    struct Case {
+        const char* name;
+        bool burn;
+        int accesses;  // before the reads fail
+        std::string text;
+    };
+    const Case cases[] = {
+        {"read, from the first access", false, 0, "硬件未接或有问题！"},
+        {"read, in the block", false, 3000, "硬件未接或有问题！"},
+        {"burn, from the first access", true, 0, "硬件未接或有问题！"},
+        {"burn, in the pages", true, 4000, "硬件未接或有问题！"},
+        {"burn, in the verify", true, 11000, "校验时硬件出错！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board::SimBoard failing;
+        WireForBurner(failing, clock);
+        testing_support::TestDialogs caseDialogs;
+        Frmmain w(caseDialogs, failing.printerPort, clock);
+        if (c.burn) {
+            caseDialogs.AnswerOpenFile(Write("good.bin", Edid128()));
+            w.Toolbar1->ClickButton("open");
+        }
+        caseDialogs.ClearCalls();
+        failing.printerPort.SetReadsFailAfter(c.accesses);
+        if (c.burn) w.BtnWrite->Click();
+        else w.Toolbar1->ClickButton("read");
+        EXPECT_EQ(w.Status(), c.text);
+        ASSERT_EQ(caseDialogs.Calls().size(), 1u);
+        EXPECT_EQ(caseDialogs.Calls()[0].text, c.text);
+        EXPECT_EQ(w.BurnCount(), 0u);
+        if (c.burn) continue;
+        // Nothing to save: no save dialog (none is answered), no file.
+        caseDialogs.ClearCalls();
+        const auto files = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+        w.Toolbar1->ClickButton("save");
+        EXPECT_TRUE(caseDialogs.Calls().empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), files);
+    }
+}
+
 TEST_F(BurnerWindow, SpinControlsStepAndClampTheBoxes) {
     Open(Write("good.bin", Edid128()));
     struct Case {
@@ -457,7 +501,12 @@ TEST_F(BurnerWindow, LeavingABadBoxWarnsEachTimeTheFocusMovesInsideTheWindow) {
     EXPECT_TRUE(BoxesAndClear().empty());
 }
 
-TEST_F(BurnerWindow, EveryCaptionFitsItsControl) { testing_support::ExpectEveryFormsCaptionsFit(); }
+// The window and its tabs in the font a user sees, with an EDID open.
+TEST_F(BurnerWindow, EveryWindowFitsAndNamesItsControls) {
+    Open(Write("good.bin", Edid256()));
+    testing_support::WindowCheck check("idburner");
+    check.CheckOpenWindows();
+}
 
 }  // namespace
 

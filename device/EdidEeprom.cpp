@@ -1,0 +1,69 @@
+#include "device/EdidEeprom.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "link/BoardLink.h"
+#include "platform/Clock.h"
+
+namespace vex {
+
+void WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value) {
+    std::lock_guard lock(link.BusMutex());
+    if (link.SpeaksFrames()) {
+        BoardLink::FrameSession frames(link);
+        link.SendWriteFrame(slave, offset, value);
+        return;
+    }
+    const std::array<uint8_t, 3> message{slave, offset, value};
+    link.BusWrite(message);
+}
+
+bool ReadEdid(BoardLink& link, uint8_t slave, std::span<uint8_t> bytes) {
+    std::lock_guard lock(link.BusMutex());
+    // RS-232 and DDC/CI carry no EEPROM read.
+    if (!link.CarriesPlainI2c()) return false;
+    // Without a bridge, or with replies that never matched, the bytes are
+    // not the part's.
+    return link.DeviceRead(slave, 0, static_cast<int>(bytes.size()), bytes);
+}
+
+EdidWrite WriteAndVerifyEdid(BoardLink& link, platform::Clock& clock, uint8_t slave, std::span<const uint8_t> image,
+                             int pageSize) {
+    std::lock_guard lock(link.BusMutex());
+    if (!link.CarriesPlainI2c()) return EdidWrite::ReadBackDiffers;
+    // A part still writing the page before does not acknowledge; the bridge
+    // reports no acknowledge, so there a page is tried again only when it
+    // did not go out.
+    const bool acknowledged = link.ReportsAcknowledge();
+    const int length = static_cast<int>(image.size());
+    std::array<uint8_t, 2 + 16> message{};
+    message[0] = slave;
+    for (int address = 0; address < length; address += pageSize) {
+        message[1] = static_cast<uint8_t>(address);
+        std::copy_n(image.begin() + address, pageSize, message.begin() + 2);
+        const std::span<const uint8_t> page(message.data(), static_cast<size_t>(pageSize + 2));
+        bool sent = false;
+        for (int attempt = 0; attempt < kEdidWriteAttempts && !sent; ++attempt) {
+            sent = link.BusWrite(page, kIicStart | kIicStop, kBridgePageFlag);
+            if (!sent && acknowledged) clock.Sleep(kEdidRetryPauseMs);
+        }
+        if (!sent) return EdidWrite::NotSent;
+    }
+
+    // The read-back goes to a buffer of its own: bytes left from the write
+    // must never pass for the part's. The part may still be writing the last
+    // page.
+    std::array<uint8_t, 256> readBack{};
+    const std::span<uint8_t> read(readBack.data(), image.size());
+    bool ok = false;
+    for (int attempt = 0; attempt < (acknowledged ? kEdidWriteAttempts : 1) && !ok; ++attempt) {
+        ok = link.DeviceRead(slave, 0, length, read);
+        if (!ok && acknowledged) clock.Sleep(kEdidRetryPauseMs);
+    }
+    if (!ok || !std::equal(read.begin(), read.end(), image.begin())) return EdidWrite::ReadBackDiffers;
+    return EdidWrite::Written;
+}
+
+}  // namespace vex

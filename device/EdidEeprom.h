@@ -1,0 +1,39 @@
+#pragma once
+// The EDID EEPROM on the board as the EDID window reaches it, free of
+// widgets: one byte written from the grid, the image read, and the image
+// written page by page and read back. Only a link that carries plain I2C
+// (the printer port in IIC mode and the USB bridge) reads or writes the
+// part whole; over RS-232 a byte goes as an MCU write frame.
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+class Clock;
+}
+
+namespace vex {
+
+class BoardLink;
+
+// Attempts of one page write, and of the read-back, before giving up.
+inline constexpr int kEdidWriteAttempts = 50;
+// Pause after a refused attempt on the printer port, so that 50 attempts
+// outlast the slowest write cycle.
+inline constexpr uint32_t kEdidRetryPauseMs = 1;
+
+// One byte at offset of the part at slave.
+void WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value);
+
+// The first bytes.size() bytes of the part; false when the link carries no
+// such read or a transfer failed (the bytes are then not the part's).
+bool ReadEdid(BoardLink& link, uint8_t slave, std::span<uint8_t> bytes);
+
+enum class EdidWrite { Written, NotSent, ReadBackDiffers };
+// The image in pages of pageSize bytes (each page retried while the part is
+// still busy with the one before), then read back into a buffer of its own
+// and compared. A link that carries no such write reads as differing.
+EdidWrite WriteAndVerifyEdid(BoardLink& link, platform::Clock& clock, uint8_t slave, std::span<const uint8_t> image,
+                             int pageSize);
+
+}  // namespace vex

@@ -1,0 +1,185 @@
+#include "device/IicDevice.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "link/BoardLink.h"
+#include "link/HexText.h"
+#include "platform/Clock.h"
+
+namespace vex {
+
+namespace {
+
+using namespace control_slave;
+
+constexpr int kHaltRepeats = 3;
+constexpr int kHaltWait = 100;
+constexpr int kRowReplyWait = 600;
+// A direct write over the printer port goes in pages of this many bytes, a
+// size every page of a 24C0x EEPROM holds, so its address counter never
+// wraps inside a page; after each page the part's write cycle is waited out.
+constexpr int kWritePageBytes = 8;
+// Acknowledge polling after a page: up to this many tries, a pause apart,
+// more than the longest write cycle of such a part (10 ms).
+constexpr int kAckPollTries = 50;
+constexpr uint32_t kAckPollPauseMs = 1;
+
+std::string OffsetText(int offset) { return "0x" + HexByte(static_cast<uint8_t>(offset)); }
+
+// One transfer from sub-address first: [device, first, bytes first .. last],
+// every byte acknowledged.
+bool WriteRange(BoardLink& link, uint8_t device, int first, int last, const DeviceImage& image) {
+    std::array<uint8_t, 258> bytes{};
+    bytes[0] = device;
+    bytes[1] = static_cast<uint8_t>(first);
+    const int n = last - first + 1;
+    std::copy_n(image.begin() + first, n, bytes.begin() + 2);
+    return link.DirectWriteAllAcked(std::span<const uint8_t>(bytes.data(), static_cast<size_t>(n + 2)));
+}
+
+// Offsets 0 .. end written page by page over the printer port, each page's
+// transfer from its own sub-address, then read back.
+std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
+                                        const DeviceImage& image) {
+    for (int first = 0; first <= end; first += kWritePageBytes) {
+        const int last = std::min(first + kWritePageBytes - 1, end);
+        if (!WriteRange(link, device, first, last, image)) {
+            return "Write failed at offset " + OffsetText(first) + ": the device did not take the bytes.";
+        }
+        if (!WaitOutWriteCycle(link, clock, device)) {
+            return "Write failed at offset " + OffsetText(first) + ": the device did not finish writing them.";
+        }
+    }
+    DeviceImage readBack{};
+    if (!link.DevReadDirect(device, end + 1, readBack)) {
+        return "Write failed: the device could not be read back.";
+    }
+    for (int offset = 0; offset <= end; ++offset) {
+        if (readBack[offset] == image[offset]) continue;
+        return "Write failed at offset " + OffsetText(offset) + ": it reads back " + OffsetText(readBack[offset]) +
+               ", not " + OffsetText(image[offset]) + ".";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device) {
+    const std::array<uint8_t, 1> address{static_cast<uint8_t>(device & 0xFE)};
+    for (int attempt = 0; attempt < kAckPollTries; ++attempt) {
+        if (link.DirectWriteAllAcked(address)) return true;
+        clock.Sleep(kAckPollPauseMs);
+    }
+    return false;
+}
+
+void HaltBeforeDeviceRead(BoardLink& link) {
+    if (link.RequestsWaitThemselves()) return;
+    for (int i = 0; i < kHaltRepeats; ++i) {
+        link.McuStopOnLink();
+        link.pacer().BusyWait(kHaltWait);
+    }
+}
+
+bool ReadDeviceThroughMcu(BoardLink& link, DeviceImage& image, const std::function<void(int row)>& rowArrived) {
+    std::lock_guard lock(link.BusMutex());
+    if (!link.SpeaksFrames()) return link.DevReadViaMcu(0, link.DeviceEnd(), true, image);
+    // Whole rows, also past the end: the image keeps them, so a save keeps
+    // what the grid shows.
+    BoardLink::FrameSession frames(link);
+    return link.ReadFrameRows(static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd() / 16 + 1, kRowReplyWait,
+                              [&](int row, const McuReply& reply) {
+                                  std::copy_n(reply.payload.begin(), 16, image.begin() + row * 16);
+                                  if (rowArrived) rowArrived(row);
+                              });
+}
+
+bool ReadDeviceDirect(BoardLink& link, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image) {
+    std::lock_guard lock(link.BusMutex());
+    // The bridge reads the range in its own requests.
+    if (link.OverBridge()) return link.DeviceRead(device, 0, end + 1, image);
+    if (device == protectedOffset && end >= protectedOffset) {
+        bool ok = link.DevReadDirect(device, protectedOffset, image);
+        ok = link.DevReadDirectRange(device, protectedOffset + 1, end + 1, image) && ok;
+        image[protectedOffset] = 0;
+        return ok;
+    }
+    return link.DevReadDirect(device, end + 1, image);
+}
+
+bool WriteDeviceThroughMcu(BoardLink& link, const DeviceImage& image) {
+    std::lock_guard lock(link.BusMutex());
+    bool ok = true;
+    // The device select goes with the first byte; the bridge takes it once.
+    for (int i = 0; i <= link.DeviceEnd(); ++i) {
+        ok = link.DevWriteViaMcu(static_cast<uint8_t>(i), image[static_cast<size_t>(i)], i == 0) && ok;
+    }
+    return ok;
+}
+
+std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
+                                             uint8_t protectedOffset, const DeviceImage& image) {
+    std::lock_guard lock(link.BusMutex());
+    if (link.OverBridge()) {
+        std::array<uint8_t, 258> message{device, 0x00};
+        std::copy_n(image.begin(), end + 1, message.begin() + 2);
+        if (link.BusWrite(std::span<const uint8_t>(message.data(), static_cast<size_t>(end + 3)))) return std::nullopt;
+        return std::string();
+    }
+    if (device == protectedOffset && end >= protectedOffset) {
+        // Offset 0x94 of the control slave is skipped, as on read and Enter.
+        bool ok = protectedOffset == 0 || WriteRange(link, device, 0, protectedOffset - 1, image);
+        if (end > protectedOffset) ok = WriteRange(link, device, protectedOffset + 1, end, image) && ok;
+        if (ok) return std::nullopt;
+        return std::string();
+    }
+    // The control slave's registers take any length; any other device may
+    // be a page-write EEPROM.
+    if (device == protectedOffset) {
+        if (WriteRange(link, device, 0, end, image)) return std::nullopt;
+        return std::string();
+    }
+    return WriteInPages(link, clock, device, end, image);
+}
+
+void WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+                     uint8_t value) {
+    std::lock_guard lock(link.BusMutex());
+    const auto device = static_cast<uint8_t>(link.DeviceAddress());
+    if (link.SpeaksFrames()) {
+        BoardLink::FrameSession frames(link);
+        link.SendWriteFrame(device, offset, value);
+        return;
+    }
+    if (!direct) {
+        link.DevWriteViaMcu(offset, value);
+        return;
+    }
+    const std::array<uint8_t, 3> message{device, offset, value};
+    link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
+    // A part that may be an EEPROM finishes the byte before anything else
+    // reaches it; over the bridge no acknowledge can tell when.
+    if (link.ReportsAcknowledge() && device != controlSlave) WaitOutWriteCycle(link, clock, device);
+}
+
+void SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
+    const uint8_t reg = mode == 1 ? kModeOneRegister : kModeTwoRegister;
+    const uint8_t value = mode == 1 ? kModeOneBit : kModeTwoBit;
+    const std::array<uint8_t, 3> message{controlSlave, reg, value};
+    link.BusWrite(message);
+}
+
+void ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
+    std::lock_guard lock(link.BusMutex());
+    const uint8_t reg = mode == 1 ? kModeOneRegister : kResetRegister;
+    std::array<uint8_t, 16> read{};
+    const bool readOk = link.DeviceRead(controlSlave, reg, 1, read);
+    // A register that could not be read is not written back with a guess.
+    if (mode == 1 && !readOk) return;
+    const uint8_t value = mode == 1 ? static_cast<uint8_t>(read[0] & ~kModeOneBit) : kResetCommand;
+    const std::array<uint8_t, 3> message{controlSlave, reg, value};
+    link.BusWrite(message);
+}
+
+}  // namespace vex

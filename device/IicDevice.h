@@ -1,0 +1,80 @@
+#pragma once
+// The IIC Device tab's bus sequences on a device other than the scaler, free
+// of widgets: reads and writes of its bytes 0 .. end through the MCU's debug
+// slave (device commands, MCU frames over RS-232, or bridge requests), or,
+// in one of the MCU's direct modes, straight on the PC's bus; one byte
+// written from the grid; and the MCU's control slave put into a direct mode
+// and back. Each holds the bus for its run.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace platform {
+class Clock;
+}
+
+namespace vex {
+
+class BoardLink;
+
+// The MCU's control slave and its direct modes: a mode is entered by
+// setting its bit in its register; mode 1 ends by clearing the bit, mode 2
+// by the reset command.
+namespace control_slave {
+constexpr uint8_t kAddress = 0x94;
+constexpr uint8_t kModeOneRegister = 0x90;
+constexpr uint8_t kModeOneBit = 0x40;
+constexpr uint8_t kModeTwoRegister = 0x6F;
+constexpr uint8_t kModeTwoBit = 0x80;
+constexpr uint8_t kResetRegister = 0xEE;
+constexpr uint8_t kResetCommand = 0x02;
+}  // namespace control_slave
+
+using DeviceImage = std::array<uint8_t, 256>;
+
+// Polls a device with its address over the printer port until it
+// acknowledges again, its write cycle (a page-write EEPROM's) over; false
+// when it does not within the bound.
+bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device);
+
+// The halts before a device read: three, each with its settling time,
+// unless the link's requests need none.
+void HaltBeforeDeviceRead(BoardLink& link);
+
+// Bytes 0 .. end of DeviceAddress through the MCU into image: over frames
+// whole rows of 16 (rowArrived after each), otherwise each byte at its
+// offset. False when a transfer failed.
+bool ReadDeviceThroughMcu(BoardLink& link, DeviceImage& image, const std::function<void(int row)>& rowArrived);
+// Bytes 0 .. end of the device on the PC's bus into image. A read over the
+// printer port skips the control slave's protectedOffset (it would disturb
+// the slave) and shows 00 there.
+bool ReadDeviceDirect(BoardLink& link, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image);
+
+// Bytes 0 .. DeviceEnd of image to DeviceAddress through the MCU.
+bool WriteDeviceThroughMcu(BoardLink& link, const DeviceImage& image);
+// Bytes 0 .. end of image to the device on the PC's bus: one request over
+// the bridge; over the printer port the control slave takes any length
+// (skipping protectedOffset), any other device goes page by page, each page
+// waited out, and is read back. Nothing when every byte arrived; otherwise
+// what failed, naming the offset (empty when there is nothing to tell).
+std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
+                                             uint8_t protectedOffset, const DeviceImage& image);
+
+// One byte typed into the grid, to DeviceAddress: a write frame over
+// RS-232; in a direct mode the device's own write (its write cycle waited
+// out when it may be an EEPROM, not the control slave at controlSlave);
+// else through the MCU.
+void WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+                     uint8_t value);
+
+// The control slave at its address put into direct mode 1 or 2, and the mode
+// in force left: mode 1's register read and written back without its bit
+// (nothing written when the read failed), any other mode reset.
+void SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
+void ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
+
+}  // namespace vex

@@ -1,0 +1,61 @@
+#include "device/ModelDetection.h"
+
+#include <array>
+#include <mutex>
+
+namespace vex {
+
+namespace {
+constexpr int kIdReadingGap = 50;
+}  // namespace
+
+DetectedModel IdentifyScaler(BoardLink& link) {
+    std::lock_guard lock(link.BusMutex());
+    const int commType = link.CommType();
+    link.McuStop(commType);
+    std::array<uint8_t, 16> scratch{};
+    link.ReadScalerIdInto(commType, scratch);
+    const uint8_t first = scratch[0];
+    link.pacer().BusyWait(kIdReadingGap);
+    link.ReadScalerIdInto(commType, scratch);
+    return ScalerTypeForReadings(first, scratch[0]);
+}
+
+uint8_t ModelDetection::Detect() {
+    const std::optional<uint8_t> listed = hooks_.lockedModel ? hooks_.lockedModel() : std::nullopt;
+    if (listed) {
+        link_.SetScalerType(*listed);
+    } else {
+        const DetectedModel detected = IdentifyScaler(link_);
+        link_.SetScalerType(detected.scalerType);
+        if (hooks_.selectModel) hooks_.selectModel(detected.scalerType);
+        if (!detected.agreed) {
+            if (hooks_.showCrystal) hooks_.showCrystal(detected.scalerType);
+            return detected.scalerType;
+        }
+    }
+    const uint8_t scalerType = link_.ScalerType();
+    AutoLock(scalerType);
+    if (hooks_.showCrystal) hooks_.showCrystal(scalerType);
+    return scalerType;
+}
+
+void ModelDetection::AutoLock(uint8_t scalerType) {
+    int32_t& remembered = lock_[0];
+    int32_t& count = lock_[1];
+    auto lock = [&] {
+        // The window's lock may detect again, from the list.
+        if (hooks_.lockModel) hooks_.lockModel();
+        count = 0;
+    };
+    if (count == 0) {
+        remembered = scalerType;
+        count = 1;
+    } else if (count == 1 || count == 2) {
+        if (scalerType == remembered && ++count == 2) lock();
+    } else if (count >= 3) {
+        lock();
+    }
+}
+
+}  // namespace vex

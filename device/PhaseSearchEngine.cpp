@@ -1,0 +1,480 @@
+#include "device/PhaseSearchEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "device/SdramInterface.h"
+#include "link/BoardLink.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+
+namespace vex {
+
+namespace {
+
+using namespace sdram;
+
+constexpr uint8_t kPatterns[4] = {0x33, 0x55, 0xAA, 0xCC};
+constexpr int kMaxDelay = 31;
+
+std::string Format(const char* format, ...) {
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// A log file: its header goes to disk at once (so a file that cannot be
+// made stops the sweep before the bus is touched), the lines when it is
+// closed, each time as a whole new file.
+struct LogFile {
+    std::filesystem::path path;
+    std::string text;
+
+    bool Create(std::string* error) { return platform::WriteFileAtomically(path, text, error); }
+    void Close() { platform::WriteFileAtomically(path, text, nullptr); }
+};
+
+// The logs of every method of a sweep, created before the first register
+// access. Empty with a message naming the file when one cannot be made.
+std::vector<std::vector<LogFile>> CreateLogs(const std::filesystem::path& folder, int methods,
+                                             const std::vector<std::pair<std::string, std::string>>& names,
+                                             const std::string& logName, std::string& message) {
+    std::vector<std::vector<LogFile>> logs(methods);
+    for (int m = 0; m < methods; ++m) {
+        for (const auto& [prefix, header] : names) {
+            // prefix holds "D0-method-" or the like, and the extension after a '|'.
+            const size_t bar = prefix.find('|');
+            const std::string name =
+                prefix.substr(0, bar) + std::to_string(m) + "-" + logName + prefix.substr(bar + 1);
+            LogFile log{folder / name, header};
+            std::string error;
+            if (!log.Create(&error)) {
+                message = "Cannot create the log file " + log.path.string() + ": " + error;
+                return {};
+            }
+            logs[m].push_back(std::move(log));
+        }
+    }
+    return logs;
+}
+
+bool ConfirmPoints(uint8_t casStart, uint8_t casEnd, float mclk, std::string& message) {
+    if (PhasePointsPerMethod(casStart, casEnd, mclk) <= kPhaseRecordsPerMethod) return true;
+    message = "The CAS latency range and MEMORY CLOCK give more than 128 points per method; "
+              "narrow the range or raise the clock.";
+    return false;
+}
+
+}  // namespace
+
+uint8_t PhaseSdramTypeCode(SdramType type) {
+    switch (type) {
+        case SdramType::Mcm1M32: return 0xA0;
+        case SdramType::TwoPcs2Mx32: return 0xC0;
+        case SdramType::OnePcs2Mx32: return 0x80;
+        case SdramType::TwoPcs1Mx16: return 0x60;
+        case SdramType::OnePcs1Mx16: return 0x20;
+    }
+    return 0x20;
+}
+
+int PhaseLanesCompared(SdramType type) {
+    switch (type) {
+        case SdramType::OnePcs1Mx16: return 1;
+        case SdramType::TwoPcs2Mx32: return 4;
+        default: return 2;  // the 1M32MCM's memory test checks D0 and D1 too
+    }
+}
+
+int PhaseDelaySteps(float mclk) {
+    const float period = 1000.0f / mclk;
+    const float steps = std::ceil((period - 0.2f) / 0.2f);
+    // Capped before the cut to a byte, so a slow clock gives 31, not 257 & 0xFF.
+    if (!(steps < kMaxDelay)) return kMaxDelay;
+    return steps < 0 ? 0 : static_cast<int>(steps);
+}
+
+int PhaseMemoryTestWords(const PhaseInputs& inputs) {
+    return inputs.fastMode ? (inputs.fastModeTimes & 0xFF) : 64;
+}
+
+int PhasePointsPerMethod(uint8_t casStart, uint8_t casEnd, float mclk) {
+    const int casValues = casStart > casEnd ? 0 : (casEnd - casStart) / 2 + 1;
+    return casValues * (PhaseDelaySteps(mclk) + 1);
+}
+
+PhaseWindow PhaseBestWindow(const PhaseRecords& records, int set, int method) {
+    const auto& list = records.sets.at(set).at(method);
+    const int last = std::min(records.lastIndex, kPhaseRecordsPerMethod - 1);
+    int start = -1;
+    int bestStart = 0;
+    int bestEnd = 0;  // one past the run
+    int bestWidth = 0;
+    for (int i = 0; i <= last; ++i) {
+        if (list[i].result == 0) {
+            if (start < 0) start = i;
+        } else if (start >= 0) {
+            if (i - start > bestWidth) {
+                bestWidth = i - start;
+                bestStart = start;
+                bestEnd = i;
+            }
+            start = -1;
+        }
+    }
+    PhaseWindow window;
+    window.width = bestWidth;
+    window.index = bestWidth > 0 ? (bestStart + bestEnd - 1) / 2 : 0;
+    const PhaseRecord& chosen = list[window.index];
+    window.cas = chosen.cas;
+    window.dataDelay = chosen.dataDelay;
+    window.clockDelay = chosen.clockDelay;
+    window.clockInvert = chosen.clockInvert;
+    return window;
+}
+
+int PhaseBestMethod(const std::array<std::array<int, 4>, kPhaseMethods>& widths, SdramType type) {
+    const int lanes = PhaseLanesCompared(type);
+    int best = 0;
+    int bestLo = 0;
+    int bestHi = 0;
+    for (int m = 0; m < kPhaseMethods; ++m) {
+        const auto first = widths[m].begin();
+        const int lo = *std::min_element(first, first + lanes);
+        const int hi = *std::max_element(first, first + lanes);
+        if (lo > bestLo || (lo == bestLo && hi > bestHi)) {
+            best = m;
+            bestLo = lo;
+            bestHi = hi;
+        }
+    }
+    return best;
+}
+
+std::array<uint8_t, 3> PackSearchAddress(const SdramAddress& address) {
+    return {static_cast<uint8_t>(address.row >> 5),
+            static_cast<uint8_t>((address.row & 0x1F) * 8 + address.bank * 2 + 1),
+            static_cast<uint8_t>(address.column)};
+}
+
+bool SdramApplyTiming(BoardLink& link) {
+    std::lock_guard lock(link.BusMutex());
+    link.RegWrite(kPageSelect, kTimingPage);
+    link.RegWrite(kApply, kApplyStart);
+    std::array<uint8_t, 16> status{};
+    bool ready = false;
+    for (int reads = 0; reads < kApplyPollBound && !ready; ++reads) {
+        link.RegRead(kStatus, 1, false, status);
+        ready = (status[0] & 0x01) == 0;
+    }
+    if (!ready) return false;
+    link.RegWrite(kApply, kApplyEnd);
+    return true;
+}
+
+PhaseSearchEngine::PhaseSearchEngine(BoardLink& link, platform::Clock& clock) : link_(link), clock_(clock) {}
+
+void PhaseSearchEngine::Write(uint8_t reg, uint8_t value) { link_.RegWrite(reg, value); }
+
+uint8_t PhaseSearchEngine::Read(uint8_t reg) {
+    std::array<uint8_t, 16> value{};
+    link_.RegRead(reg, 1, false, value);
+    return value[0];
+}
+
+void PhaseSearchEngine::WriteAddress(const std::array<uint8_t, 3>& address) {
+    Write(kAddressHigh, address[0]);
+    Write(kAddressLow, address[1]);
+    Write(kAddressColumn, address[2]);
+}
+
+void PhaseSearchEngine::WriteLane(int lane, const std::array<uint8_t, 3>& address) {
+    std::lock_guard lock(link_.BusMutex());
+    Write(kPageSelect, kTimingPage);
+    WriteAddress(address);
+    for (int group = 0; group < 4; ++group) {
+        for (int half = 0; half < 2; ++half) {
+            Write(kPortIndex, static_cast<uint8_t>(8 * group + 2 * lane + half));
+            Write(kPortData, kPatterns[group]);
+            Write(kPortIndex, 0x00);
+        }
+    }
+    Write(kPortIndex, 0x00);
+    Write(kPortIndex, kPortWrite);
+    Write(kPortIndex, 0x00);
+}
+
+void PhaseSearchEngine::CheckLane(int lane, const std::array<uint8_t, 3>& address) {
+    std::lock_guard lock(link_.BusMutex());
+    Write(kPageSelect, kTimingPage);
+    WriteAddress(address);
+    for (int b = 0; b < 32; ++b) {
+        Write(kPortIndex, static_cast<uint8_t>(b));
+        Write(kPortData, 0xFF);
+    }
+    Write(kPortIndex, 0x00);
+    Write(kPortIndex, kPortRead);
+    Write(kPortIndex, 0x00);
+    for (int group = 0; group < 4; ++group) {
+        for (int half = 0; half < 2; ++half) {
+            Write(kPortIndex, static_cast<uint8_t>(8 * group + 2 * lane + half));
+            if (Read(kPortData) != kPatterns[group]) {
+                ++laneErrors[lane];
+                break;
+            }
+        }
+    }
+}
+
+void PhaseSearchEngine::MemoryTest(const PhaseInputs& inputs) {
+    laneErrors = {};
+    const int words = PhaseMemoryTestWords(inputs);
+    int visited = 0;
+    for (int row = 0; row < 2048 && visited < words; ++row) {
+        for (int bank = 0; bank < 2 && visited < words; ++bank) {
+            for (int column = 0; column < 256 && visited < words; column += 4, ++visited) {
+                const auto address = PackSearchAddress({row, bank, column});
+                WriteLane(0, address);
+                CheckLane(0, address);
+                if (inputs.type != SdramType::OnePcs1Mx16) {
+                    WriteLane(1, address);
+                    CheckLane(1, address);
+                }
+                if (inputs.type == SdramType::TwoPcs2Mx32) {
+                    for (int lane = 2; lane < 4; ++lane) {
+                        WriteLane(lane, address);
+                        CheckLane(lane, address);
+                    }
+                }
+            }
+        }
+    }
+}
+
+bool PhaseSearchEngine::StartSweep(std::string& message) {
+    Write(kPageSelect, kTimingPage);
+    Write(kControl1, 0x64);
+    if (SdramApplyTiming(link_)) return true;
+    message = kTimingNotApplied;
+    return false;
+}
+
+void PhaseSearchEngine::WriteTiming(uint8_t code, uint8_t cas, int method, uint8_t delay) {
+    Write(kPageSelect, kTimingPage);
+    Write(kMemType, static_cast<uint8_t>(code + cas));
+    Write(kClockDelay, static_cast<uint8_t>(method));  // clock invert 0, clock delay = method
+    for (int lane = 0; lane < 4; ++lane) Write(static_cast<uint8_t>(kDataDelay0 + lane), delay);
+}
+
+PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd,
+                                                int kind, const std::filesystem::path& logFolder) {
+    PhaseSweepResult result;
+    if (!ConfirmPoints(casStart, casEnd, inputs.mclk, result.message)) return result;
+    const int steps = PhaseDelaySteps(inputs.mclk);
+    const uint8_t code = PhaseSdramTypeCode(inputs.type);
+    const int methods = kind == 0 ? 1 : kPhaseMethods;
+    std::vector<std::pair<std::string, std::string>> names;
+    for (int lane = 0; lane < 4; ++lane) {
+        names.emplace_back(Format("D%d-method-|.txt", lane),
+                           Format("index\tError_Times\tSDR_CAS_LATN\tSDR_D%d_DLY\tSDR_CLK_DLY\tSDR_CLK_INV\n", lane));
+    }
+    auto logs = CreateLogs(logFolder, methods, names, inputs.logName, result.message);
+    if (logs.empty()) return result;
+
+    std::lock_guard lock(link_.BusMutex());
+    if (!StartSweep(result.message)) return result;
+    for (int m = 0; m < methods; ++m) {
+        int count = 0;
+        const auto closeMethod = [&] {
+            records.lastIndex = count - 1;
+            for (LogFile& log : logs[m]) log.Close();
+        };
+        for (int cas = casStart; cas <= casEnd; cas += 2) {
+            for (int d = 0; d <= steps; ++d) {
+                WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
+                Write(kMemoryTestIndex, 0x20);
+                Write(kMemoryTestData, 0x00);
+                Write(kMemoryTestData, 0x00);
+                Write(kMemoryTestData, 0xFF);
+                Write(kDisplayControl, 0x2F);
+                Write(kPageSelect, kBufferPage);
+                Write(kBufferMode, 0x00);
+                Write(kPageSelect, kTimingPage);
+                if (!SdramApplyTiming(link_)) {
+                    closeMethod();
+                    result.message = kTimingNotApplied;
+                    return result;
+                }
+                MemoryTest(inputs);
+                Write(kDisplayControl, 0x0F);
+                for (int lane = 0; lane < 4; ++lane) {
+                    PhaseRecord& record = records.sets[lane][m][count];
+                    record = {static_cast<uint32_t>(count), laneErrors[lane], static_cast<uint8_t>(cas),
+                              static_cast<uint8_t>(m), 0, static_cast<uint8_t>(d)};
+                    logs[m][lane].text += Format("%2X\t\t%3X\t\t%2X\t\t%2X\t\t%2X\t\t%2X\n", record.index, record.result,
+                                                 record.cas, record.dataDelay, record.clockDelay, record.clockInvert);
+                }
+                ++count;
+            }
+        }
+        closeMethod();
+    }
+    result.completed = true;
+    return result;
+}
+
+std::array<uint8_t, 3> PhaseSearchEngine::CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs) {
+    std::lock_guard lock(link_.BusMutex());
+    if (inputs.randomPattern) Write(kTestPattern, static_cast<uint8_t>(Read(kTestPattern) | 0x80));
+    Write(kCaptureReset, 0x00);
+    Write(kPageSelect, kBufferPage);
+    if (inputs.bufferBits >= 4 && inputs.bufferBits <= 6) {
+        Write(kBufferMode, static_cast<uint8_t>(0x46 - inputs.bufferBits));
+    }
+    clock_.Sleep(20);
+    Write(kCrcTest, 0x10);
+    clock_.Sleep(20);
+    Write(kCrcCapture, 0x81);
+    clock_.Sleep(20);
+    clock_.Sleep(20);
+    clock_.Sleep(extraWaitMs);
+    std::array<uint8_t, 16> bytes{};
+    link_.RegRead(kCrcRead, 3, false, bytes);
+    Write(kPageSelect, kBufferPage);
+    Write(kCrcTest, 0x00);
+    Write(kBufferMode, 0x00);
+    Write(kCrcCapture, 0x80);
+    if (inputs.randomPattern) Write(kTestPattern, static_cast<uint8_t>(Read(kTestPattern) & 0x7F));
+    clock_.Sleep(40);
+    return {bytes[0], bytes[1], bytes[2]};
+}
+
+CrcCheck PhaseSearchEngine::CheckCrcStability(const PhaseInputs& inputs) {
+    CrcCheck check;
+    check.first = CaptureCrc(inputs, 0);
+    check.stable = true;
+    for (uint32_t i = 1; i <= 5 && check.stable; ++i) check.stable = CaptureCrc(inputs, i * 40) == check.first;
+    return check;
+}
+
+PhaseVerifyResult PhaseSearchEngine::VerifyPhase(const PhaseInputs& inputs) {
+    PhaseVerifyResult result;
+    std::array<int, 4> delays{};
+    {
+        std::lock_guard lock(link_.BusMutex());
+        std::array<uint8_t, 16> read{};
+        Write(kPageSelect, kTimingPage);
+        link_.RegRead(kDataDelay0, 4, true, read);
+        if (!SdramApplyTiming(link_)) return result;
+        for (int lane = 0; lane < 4; ++lane) delays[static_cast<size_t>(lane)] = read[static_cast<size_t>(lane)];
+    }
+    result.checked = true;
+    result.check = CheckCrcStability(inputs);
+    if (!result.check.stable || result.check.AccessFailed()) return result;
+    // One scan: the delays moved by step x j, while the CRC holds and every
+    // delay stays within 0..31; the last good j, nothing when a timing was
+    // not applied.
+    const auto scan = [&](int step, int room) -> std::optional<int> {
+        int good = 0;
+        for (int j = 1; j <= std::min(room, 32); ++j) {
+            {
+                std::lock_guard lock(link_.BusMutex());
+                Write(kPageSelect, kTimingPage);
+                for (int lane = 0; lane < 4; ++lane) {
+                    Write(static_cast<uint8_t>(kDataDelay0 + lane),
+                          static_cast<uint8_t>(delays[static_cast<size_t>(lane)] + step * j));
+                }
+                if (!SdramApplyTiming(link_)) return std::nullopt;
+            }
+            if (CaptureCrc(inputs, 40) != result.check.first) break;
+            good = j;
+        }
+        return good;
+    };
+    const int lowest = *std::min_element(delays.begin(), delays.end());
+    const int highest = *std::max_element(delays.begin(), delays.end());
+    const std::optional<int> left = scan(-1, lowest);
+    const std::optional<int> right = left ? scan(+1, std::max(0, kMaxDelay - highest)) : std::nullopt;
+    if (!right) return result;
+    result.scanned = true;
+    result.left = *left;
+    result.right = *right;
+    return result;
+}
+
+PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
+                                             const std::filesystem::path& logFolder) {
+    PhaseSweepResult result;
+    if (!ConfirmPoints(casStart, casEnd, inputs.mclk, result.message)) return result;
+    const int steps = PhaseDelaySteps(inputs.mclk);
+    const uint8_t code = PhaseSdramTypeCode(inputs.type);
+    const int methods = kind == 0 ? 1 : kPhaseMethods;
+    enum { kCsv, kChecksum, kDiff, kDiffCheck };
+    const std::string diffHeader = "index\tCRC_checksum01\tdiff\tdiff\tdiff\n";
+    auto logs = CreateLogs(logFolder, methods,
+                           {{"CRC-method-|.csv", "index,CRC_Result,SDR_CAS_LATN,SDR_D_DLY,SDR_CLK_DLY,SDR_CLK_INV,\n"},
+                            {"CRC_checksum-method-|.txt", "index\tCRC_checksum\n"},
+                            {"CRC_diff-method-|.txt", diffHeader},
+                            {"CRC_diffcheck-method-|.txt", diffHeader}},
+                           inputs.logName, result.message);
+    if (logs.empty()) return result;
+
+    std::lock_guard lock(link_.BusMutex());
+    if (!StartSweep(result.message)) return result;
+    for (int m = 0; m < methods; ++m) {
+        int count = 0;
+        const auto closeMethod = [&] {
+            records.lastIndex = count - 1;
+            for (LogFile& log : logs[m]) log.Close();
+        };
+        for (int cas = casStart; cas <= casEnd; cas += 2) {
+            for (int d = 0; d <= steps; ++d) {
+                WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
+                Write(kPageSelect, kTimingPage);
+                if (!SdramApplyTiming(link_)) {
+                    closeMethod();
+                    result.message = kTimingNotApplied;
+                    return result;
+                }
+                const auto c0 = CaptureCrc(inputs, 0);
+                const std::string start = Format("%2X\t%2X %2X %2X\t", count, c0[0], c0[1], c0[2]);
+                logs[m][kDiff].text += start;
+                logs[m][kDiffCheck].text += start;
+                bool stable = true;
+                for (uint32_t i = 1; i <= 5 && stable; ++i) {
+                    const auto ci = CaptureCrc(inputs, i * 40);
+                    logs[m][kDiff].text += Format("%8X %8X %8X\t\t\t", ci[0] - c0[0], ci[1] - c0[1], ci[2] - c0[2]);
+                    logs[m][kDiffCheck].text += Format("%2X %2X %2X\t", ci[0], ci[1], ci[2]);
+                    stable = ci == c0;
+                }
+                if (c0[0] == 0 && c0[1] == 0 && c0[2] == 0) {
+                    closeMethod();
+                    result.accessFailed = true;
+                    return result;
+                }
+                logs[m][kDiff].text += "\n";
+                logs[m][kDiffCheck].text += "\n";
+                PhaseRecord& record = records.sets[kPhaseCrcSet][m][count];
+                record = {static_cast<uint32_t>(count), stable ? 0u : 0x44u, static_cast<uint8_t>(cas),
+                          static_cast<uint8_t>(m), 0, static_cast<uint8_t>(d)};
+                logs[m][kCsv].text += Format("%2X,%2X,%2X,%2X,%2X,%2X,\n", record.index, record.result, record.cas,
+                                             record.dataDelay, record.clockDelay, record.clockInvert);
+                logs[m][kChecksum].text += Format("%2X\t%2X %2X %2X\n", record.index, c0[0], c0[1], c0[2]);
+                ++count;
+            }
+        }
+        closeMethod();
+    }
+    result.completed = true;
+    return result;
+}
+
+}  // namespace vex

@@ -1,0 +1,135 @@
+#include "device/RegisterBench.h"
+
+#include <mutex>
+
+#include "device/TimingRegisters.h"
+#include "link/BoardLink.h"
+#include "link/ScalerModels.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kIndexPortWait = 10;
+constexpr int kReadBackWait = 20;
+// Register 0x52's bit 6 is set while a page is read.
+constexpr uint8_t kReadControlRegister = timing_registers::kMeasureControl;
+constexpr uint8_t kReadControlBit = timing_registers::kReadControlBit;
+constexpr int kHaltSettle = 5;
+constexpr int kPageRowWait = 120;
+
+// Over frames: the index port's write frame, when there is one, and the
+// MCU's time for it.
+void SendIndexFrame(BoardLink& link, std::optional<IndexSelect> index, int waitUnits) {
+    if (!index) return;
+    link.SendWriteFrame(BoardLink::kScalerFrameAddress, index->indexPort, index->index);
+    link.pacer().BusyWait(waitUnits);
+}
+
+void WritePageSelect(BoardLink& link, uint8_t page) {
+    const uint8_t reg = PageSelectRegisterFor(link.ScalerType());
+    if (reg != 0) link.RegWrite(reg, page);
+}
+
+}  // namespace
+
+void WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
+    std::lock_guard lock(link.BusMutex());
+    if (link.SpeaksFrames()) {
+        BoardLink::FrameSession frames(link);
+        SendIndexFrame(link, index, kIndexPortWait);
+        link.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value);
+        return;
+    }
+    // The data port reaches the index that was written last.
+    if (index) link.RegWrite(index->indexPort, index->index);
+    link.RegWrite(reg, value);
+}
+
+std::optional<uint8_t> ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index,
+                                        bool takeReply, const PageImage& image) {
+    std::lock_guard lock(link.BusMutex());
+    if (link.SpeaksFrames()) {
+        BoardLink::FrameSession frames(link);
+        SendIndexFrame(link, index, kReadBackWait);
+        link.SendReadFrame(BoardLink::kScalerFrameAddress, reg, 0x01);
+        link.pacer().BusyWait(kReadBackWait);
+        // The frame went out; a reply not taken is left to the next frame's purge.
+        if (!takeReply) return std::nullopt;
+        const auto reply = link.ReadFrameReply(1);
+        if (!reply) return std::nullopt;
+        return reply->payload[0];
+    }
+    if (index) link.RegWrite(index->indexPort, index->index);
+    PageImage scratch = image;
+    link.RegReadAt(reg, 1, true, scratch);
+    return scratch[reg];
+}
+
+void WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits) {
+    std::lock_guard lock(link.BusMutex());
+    if (link.SpeaksFrames()) {
+        BoardLink::FrameSession frames(link);
+        link.FrameRegWrite(reg, value);
+    } else {
+        link.RegWrite(reg, value);
+    }
+    link.pacer().BusyWait(pauseUnits);
+}
+
+bool ReadFrameRowsInto(BoardLink& link, uint8_t device, int rows, int waitUnits, PageImage& image,
+                       const std::function<void(int row)>& rowArrived) {
+    BoardLink::FrameSession frames(link);
+    return link.ReadFrameRows(device, rows, waitUnits, [&](int row, const McuReply& reply) {
+        for (int i = 0; i < 16; ++i) image[static_cast<size_t>(row * 16 + i)] = reply.payload[static_cast<size_t>(i)];
+        if (rowArrived) rowArrived(row);
+    });
+}
+
+bool LooksLikeDeadBus(const PageImage& image) {
+    bool same = true;
+    bool counting = true;
+    for (int i = 1; i < 5; ++i) {
+        same = same && image[i] == image[0];
+        counting = counting && image[i] == image[i - 1] + 1;
+    }
+    return same || counting;
+}
+
+PageReadResult ReadRegisterPage(BoardLink& link, uint8_t page, PageImage& image,
+                                const std::function<void(int row)>& rowArrived,
+                                const std::function<void()>& pageArrived) {
+    // One page read is one bus operation: no other thread's transfer (or
+    // port close on RS-232) falls between its halt, frames and restores.
+    std::lock_guard lock(link.BusMutex());
+    PageReadResult result;
+    result.overFrames = link.SpeaksFrames();
+    if (!link.RequestsWaitThemselves()) {
+        link.McuStopOnLink();
+        link.pacer().BusyWait(kHaltSettle);
+    }
+
+    // Bit 6 of register 0x52 is set while the page is read. A value that did
+    // not come through is never written back to the chip.
+    std::array<uint8_t, 1> control{};
+    const bool controlRead = link.RegRead(kReadControlRegister, 1, true, control);
+    if (controlRead) link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
+    WritePageSelect(link, page);
+
+    if (result.overFrames) {
+        // The status is the serial rows' own: register 0x52 and the page
+        // register go the printer-port way, which need not reach a board
+        // that is linked by its serial port only.
+        result.ok = ReadFrameRowsInto(link, BoardLink::kScalerFrameAddress, 16, kPageRowWait, image, rowArrived);
+        return result;
+    }
+    const bool pageRead = link.RegReadAt(0, 256, true, image);
+    result.ok = controlRead && pageRead;
+    const uint8_t readControl = image[kReadControlRegister];
+    if (pageArrived) pageArrived();
+    if (pageRead) link.RegWrite(kReadControlRegister, readControl);
+    WritePageSelect(link, page);
+    return result;
+}
+
+}  // namespace vex

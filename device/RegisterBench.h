@@ -1,0 +1,64 @@
+#pragma once
+// The register bench's own bus sequences on the scaler's registers, free of
+// widgets: a register written or read back from the grid, a whole register
+// page read, the bit editor's write. Over a link that speaks frames (RS-232)
+// these go as MCU frames, as the bench has always sent them there; over the
+// other links as the debug slave's commands. Each holds the bus for its run.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace vex {
+
+class BoardLink;
+
+using PageImage = std::array<uint8_t, 256>;
+
+// The write to the timing controller's index port that a write or read of
+// its data port needs first.
+struct IndexSelect {
+    uint8_t indexPort = 0;
+    uint8_t index = 0;
+};
+
+// One register written from the grid (after the index, when given).
+void WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index);
+
+// One register read back into the grid (after the index, when given): the
+// byte read, which over the debug slave is what the bus gave, and over
+// frames the reply's byte; nothing over frames when the reply is not taken
+// (takeReply false) or the port could not be opened.
+std::optional<uint8_t> ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index,
+                                        bool takeReply, const PageImage& image);
+
+// The bit editor's write of one register: over frames the register write
+// frame with the MCU's time to carry it out; then pauseUnits.
+void WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits);
+
+// Rows of 16 registers of a device on the MCU's bus read by frames into
+// image (row r at 16 r), rowArrived after each row taken. False when a
+// reply was incomplete or the port could not be opened.
+bool ReadFrameRowsInto(BoardLink& link, uint8_t device, int rows, int waitUnits, PageImage& image,
+                       const std::function<void(int row)>& rowArrived);
+
+// Registers 0-4 of a page read from a silent bus: all the same byte, or
+// counting up by one (without a wrap from 0xFF to 0x00).
+bool LooksLikeDeadBus(const PageImage& image);
+
+// The Control Register page's read of one page into image: the halt
+// (unless the link's requests need none), register 0x52's read bit set, the
+// page selected. Over frames the 16 row frames follow (rowArrived after each
+// row) and nothing is put back; over the debug slave the 256 registers in
+// one read, pageArrived (what the window shows and reads next), then 0x52
+// and the page register put back.
+struct PageReadResult {
+    bool ok = false;
+    bool overFrames = false;
+};
+PageReadResult ReadRegisterPage(BoardLink& link, uint8_t page, PageImage& image,
+                                const std::function<void(int row)>& rowArrived,
+                                const std::function<void()>& pageArrived);
+
+}  // namespace vex

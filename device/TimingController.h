@@ -1,0 +1,88 @@
+#pragma once
+// The scaler's timing controller as the Timing Control tab reaches it: its
+// registers sit behind an index port and a data port (0x95/0x96 when no
+// model is known, 0x8B/0x8C otherwise). The control bytes are indexes 0-5;
+// window w (0-13) is the seven indexes from w x 8 + 8. Every operation halts
+// the MCU as it needs and holds the bus for its whole run. On a link that
+// speaks frames (RS-232) the writes and the control bytes' read go as MCU
+// frames; the window read always goes the debug slave's way.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace vex {
+
+class BoardLink;
+
+// One window's positions (12 bits each) and its control byte.
+struct TconWindow {
+    uint16_t vStart = 0;
+    uint16_t vEnd = 0;
+    uint16_t hStart = 0;
+    uint16_t hEnd = 0;
+    uint8_t control = 0;
+
+    bool operator==(const TconWindow&) const = default;
+};
+
+using TconWindowBytes = std::array<uint8_t, 7>;
+using TconControlBytes = std::array<uint8_t, 6>;
+
+TconWindowBytes PackTconWindow(const TconWindow& window);
+TconWindow UnpackTconWindow(const TconWindowBytes& bytes);
+// The first index of window w, in one byte.
+uint8_t TconWindowIndex(int w);
+
+class TimingController {
+public:
+    static constexpr int kWindowCount = 14;
+
+    explicit TimingController(BoardLink& link) : link_(link) {}
+
+    uint8_t IndexPort() const;
+    uint8_t DataPort() const;
+
+    TconWindow ReadWindow(int w);
+    void WriteWindow(int w, const TconWindow& window);
+    // The six control bytes; a byte whose frame reply did not come is left
+    // out.
+    std::array<std::optional<uint8_t>, 6> ReadControlBytes();
+    void WriteControlBytes(const TconControlBytes& bytes);
+    void WriteControlByte(int k, uint8_t value);
+    // A read-modify-write of one bit field of reg (0x96 and 0x8C are the
+    // control byte selected first). Over the debug slave the register's byte
+    // lands in pageImage too; over frames a missing reply writes nothing.
+    void SetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage);
+
+    // The register's byte that the last read-modify-write read.
+    uint8_t ReplyByte() const { return replyByte_; }
+
+private:
+    // The debug slave's forms.
+    void IndexWrite(uint8_t index);
+    uint8_t ReadDataPort();
+    void CommandWriteWindow(int w, const TconWindow& window);
+    TconControlBytes CommandReadControlBytes();
+    void CommandWriteControlBytes(const TconControlBytes& bytes);
+    void CommandWriteControlByte(int k, uint8_t value);
+    void CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage);
+
+    // The frame forms.
+    void SendWrite(uint8_t reg, uint8_t value, uint8_t flag);
+    void SendRead(uint8_t reg);
+    std::optional<uint8_t> TakeReply();
+    void FrameWriteWindow(int w, const TconWindow& window);
+    std::array<std::optional<uint8_t>, 6> FrameReadControlBytes();
+    void FrameWriteControlBytes(const TconControlBytes& bytes);
+    void FrameWriteControlByte(int k, uint8_t value);
+    void FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value);
+
+    BoardLink& link_;
+    uint8_t replyByte_ = 0;
+};
+
+// The new value of a read-modify-write of one bit field.
+uint8_t TconBitsValue(uint8_t old, uint8_t mask, uint8_t value);
+
+}  // namespace vex

@@ -1,0 +1,289 @@
+#include "isp/Ksx7310Runs.h"
+
+#include <algorithm>
+
+#include "context/VexContext.h"
+#include "isp/FileDate.h"
+#include "isp/IspRunSteps.h"
+#include "isp/Ksx7310Unit.h"
+#include "link/BoardLink.h"
+#include "platform/AsciiText.h"
+#include "ui/Dialogs.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint32_t kCompareSettleMs = 2000;
+constexpr uint32_t kWriterBankSpan = 65535;
+
+// The start both runs share: the edition's start steps, a repaint (the
+// standard edition), the chip's pair and the run's choices, the log cleared.
+void BeginRun(VexContext& app, Ksx7310Unit& unit, const Ksx7310Plan& plan) {
+    const bool standard = unit.Edition().standard;
+    if (standard) {
+        IspRunStart(app);
+    } else {
+        // The v6.0 edition leaves the USB rate alone; a reflashed MCU is
+        // still checked anew.
+        app.link.ClearLinkCheck();
+        StopMonitorForIsp(app);
+    }
+    if (standard) app.ProcessMessages();
+    unit.Slaves = unit.Chip().slaves;
+    unit.SetChoices(plan.choices);
+    unit.RunLog().Begin();
+    unit.IspClearMemo7310();
+}
+
+std::string MissingBankText(const Ksx7310Unit& unit, int bank) {
+    return "Please load code in Buffer " + std::to_string(bank + unit.Edition().firstBufferNumber);
+}
+
+}  // namespace
+
+// ---- The bank run ----
+
+IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
+    plan_ = &plan;
+    result_ = {};
+    fileTime_ = plan.fileTime;
+    BeginRun(app_, unit_, plan);
+    McuIspUnit::RunFiles files(unit_);
+    const bool standard = unit_.Edition().standard;
+    const bool program = !plan.eraseOnly;
+    if (program && !ReadRunBanks()) {
+        // A file ended the run before the chip was touched: "NG", and the
+        // rate and the monitor as after a completed run.
+        result_.verdict = RunVerdict::Ng;
+        if (standard) IspRunEnd(app_);
+        return result_;
+    }
+    if (!unit_.IspCheckLink7310() && !unit_.IspCheckLink7310()) {
+        app_.ShowHint(McuIspUnit::kLinkError);
+        return result_;
+    }
+    bool failed = !unit_.IspEraseMcu7310();
+    if (!program) {
+        // "Erase ": erases once more and programs nothing.
+        if (!failed) failed = !unit_.IspEraseMcu7310();
+        return End(failed);
+    }
+    if (failed) return End(true);
+    for (int bank = 0; bank < 2; ++bank) {
+        if (!Takes(bank)) continue;
+        if (!unit_.BankLoaded(bank)) {
+            app_.ShowHint(MissingBankText(unit_, bank));
+            return result_;
+        }
+        if (bank == 0) {
+            if (const auto time = FileDateText(unit_.BankPath(0))) result_.fileTime = fileTime_ = *time;
+        }
+        // As the run read it before the erase: the kept read loads again.
+        unit_.SetBankLength(bank, 0);
+        unit_.LoadBank(bank);
+        unit_.IspBuildPages7310(unit_.TrueSize());
+        const bool programmed = unit_.IspProgramBank7310(bank);
+        if (!(standard ? VerifyBank(bank, programmed) : VerifyBankV6(bank, programmed))) {
+            failed = true;
+            // The v6.0 edition goes on with the second bank.
+            if (standard) break;
+        }
+    }
+    return End(failed);
+}
+
+bool Ksx7310BankRun::Takes(int bank) const {
+    return !(bank == 0 && plan_->target == Ksx7310Target::Bank1) &&
+           !(bank == 1 && plan_->target == Ksx7310Target::Bank0);
+}
+
+bool Ksx7310BankRun::ReadRunBanks() {
+    for (int bank = 0; bank < 2; ++bank) {
+        if (!Takes(bank)) continue;
+        if (!unit_.BankLoaded(bank)) break;
+        if (!unit_.ReadRunBank(bank)) return false;
+    }
+    return true;
+}
+
+bool Ksx7310BankRun::VerifyBank(int bank, bool programmed) {
+    IspLog& log = unit_.RunLog();
+    const std::string name = "Bank" + std::to_string(bank);
+    bool equal = false;
+    std::string method;
+    if (!plan_->verifyBySum) {
+        const uint8_t pc = unit_.IspCalcCrc7310(bank);
+        const int32_t chip = unit_.IspReadCrc7310(bank);
+        equal = chip == pc;
+        method = " CRC ";
+    } else {
+        // The sum the bank's box shows: the run's own load of the bank.
+        const int32_t chip = unit_.IspReadChecksum7310(bank);
+        equal = chip == unit_.BankSum(bank);
+        method = " CheckSum ";
+    }
+    // A page that never finished programming is never a pass.
+    equal = equal && programmed;
+    if (!equal) log.SetTone(IspLog::Tone::Failed);
+    log.Rewrite(name + method + (equal ? "OK." : "FAIL."));
+    const bool advance = equal || (bank == 1 && method == " CRC ");
+    if (advance) log.Advance();
+    return equal;
+}
+
+bool Ksx7310BankRun::VerifyBankV6(int bank, bool programmed) {
+    IspLog& log = unit_.RunLog();
+    const int32_t pc = unit_.IspCalcCrcOrSumVek(bank);
+    const int32_t chip = unit_.IspReadCrcOrSumVek(bank);
+    app_.services.clock.Sleep(kCompareSettleMs);
+    // A page that never finished programming is never a pass.
+    const bool equal = programmed && chip >= 0 && chip == pc;
+    if (!equal) log.SetTone(IspLog::Tone::Failed);
+    const bool sumText = app_.IspChoice() == 1 && plan_->choices.pageErase;
+    log.Put(std::string(sumText ? "CheckSum " : "CRC ") + (equal ? "OK." : "FAIL."));
+    return equal;
+}
+
+IspRunResult Ksx7310BankRun::End(bool failed) {
+    if (!failed || (plan_->target == Ksx7310Target::Bank0 && plan_->choices.pageErase)) unit_.IspLeave7310();
+    result_.verdict = failed ? RunVerdict::Ng : RunVerdict::Pass;
+    if (!unit_.Edition().standard) return result_;
+    IspLog& log = unit_.RunLog();
+    log.Advance();
+    log.Rewrite("File Time is " + fileTime_);
+    log.Advance();
+    IspRunEnd(app_);
+    return result_;
+}
+
+// ---- The 1-to-4 writer run ----
+
+IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
+    BeginRun(app_, unit_, plan);
+    McuIspUnit::RunFiles files(unit_);
+    unit_.SetWriterPath(WriterFile::M1File1, plan.writerPaths[0]);
+    unit_.SetWriterPath(WriterFile::M1File2, plan.writerPaths[1]);
+    // Everything the writer gets is checked before the bus is touched.
+    if (!Ready(plan)) return {};
+    if (!BoardLink::OverBridge(app_.LinkChoice())) {
+        if (!app_.link.DirectLineFree()) {
+            app_.ShowHint("MCU link error 1");
+            return {};
+        }
+        if (!unit_.IspSendEntryKey()) {
+            app_.ShowHint("MCU link error 2");
+            return {};
+        }
+    }
+    Program();
+    return {};
+}
+
+bool Ksx7310WriterRun::Ready(const Ksx7310Plan& plan) {
+    if (!plan.writerChosen[0] || !plan.writerChosen[1]) {
+        app_.ShowHint("Can not open file");
+        return false;
+    }
+    // A writer file the images cannot take is refused before the writer is erased.
+    for (const WriterFile file : {WriterFile::M1File1, WriterFile::M1File2})
+        if (!unit_.ReadRunWriterFile(file)) return false;
+    if (!unit_.BankLoaded(0)) {
+        app_.ShowHint(MissingBankText(unit_, 0));
+        return false;
+    }
+    return unit_.ReadRunBank(0) && (!unit_.BankLoaded(1) || unit_.ReadRunBank(1));
+}
+
+uint8_t Ksx7310WriterRun::WriterBankCrc(int bank) {
+    return static_cast<uint8_t>(unit_.Edition().standard ? unit_.IspCalcCrc7310(bank)
+                                                          : unit_.IspCalcCrcOrSumVek(bank));
+}
+
+void Ksx7310WriterRun::Program() {
+    Ksx7310Unit& unit = unit_;
+    IspLog& log = unit.RunLog();
+    const firmware::WriterRunWaits& waits = unit.Chip().writerWaits;
+    log.Put("Into 583 ISP Mode");
+    unit.IspBusyWait(waits.afterEntry);
+    // The writer erase is two plain writes; a writer that missed them shows
+    // it in its pages' FAIL lines.
+    unit.IspEraseWriter7310();
+    log.Put("Erase 583 ");
+    unit.IspBusyWait(waits.afterErase);
+    unit.ClearWriterImages();
+
+    // The files load again as the run read them before the writer was
+    // touched: those loads cannot fail.
+    unit.LoadWriter(WriterFile::M1File1);
+    if (!unit.IspFillWriterImage7310(WriterFill::File1, unit.WriterLength(WriterFile::M1File1))) return;
+    unit.LoadBank(0);
+    unit.WriterBankSize[0] = unit.BankLength(0);
+    unit.IspBuildPages7310(unit.TrueSize());
+    unit.WriterCrc[0] = WriterBankCrc(0);
+    unit.IspFillWriterImage7310(WriterFill::TargetBank, unit.BankLength(0));
+    unit.IspBusyWait(waits.afterBankFill);
+
+    unit.SetBankLength(1, 0);
+    unit.LoadWriter(WriterFile::M1File2);
+    if (!unit.IspFillWriterImage7310(WriterFill::File2, unit.WriterLength(WriterFile::M1File2))) return;
+    if (unit.BankLoaded(1)) unit.LoadBank(1);
+    else unit.UseEmptyExtendBank();
+    unit.WriterBankSize[1] = unit.TrueSize();
+    unit.IspBuildPages7310(unit.TrueSize());
+    unit.WriterCrc[1] = WriterBankCrc(1);
+    unit.IspFillWriterImage7310(WriterFill::ExtendBank, unit.BankLength(1));
+    if (unit.Edition().standard) unit.IspFillWriterParams7310();
+    else unit.IspFillWriterParamsVek();
+
+    // A writer bank that failed has its FAIL line; the run goes on.
+    unit.IspProgramWriterBank7310(WriterBank::A, unit.WriterImageA, kWriterBankSpan);
+    for (int pause = 0; pause < 3; ++pause) unit.IspBusyWait(waits.betweenImages);
+    unit.IspProgramWriterBank7310(WriterBank::B, unit.WriterImageB, kWriterBankSpan);
+    for (int pause = 0; pause < 2; ++pause) unit.IspBusyWait(waits.betweenImages);
+    unit.IspFinishWriter7310();
+}
+
+// ---- "Verify Checksum" ----
+
+bool Ksx7310ReadBack::Run(Ksx7310Target target, const std::array<std::string, 2>& shownSums) {
+    StopMonitorForIsp(app_);
+    unit_.Slaves = unit_.Chip().slaves;
+    if (!unit_.IspCheckLink7310() && !unit_.IspCheckLink7310()) {
+        app_.ShowHint(McuIspUnit::kLinkError);
+        return false;
+    }
+    IspLog& log = unit_.RunLog();
+    log.SetLine(0);
+    unit_.IspClearMemo7310();
+    unit_.IspSleepSeconds(1);
+    bool failed = false;
+    if (target == Ksx7310Target::Bank0 || target == Ksx7310Target::Both)
+        failed = !ReadBackSum(0, shownSums[0]) || failed;
+    if (target == Ksx7310Target::Bank1 || target == Ksx7310Target::Both)
+        failed = !ReadBackSum(1, shownSums[1]) || failed;
+    log.SetTone(failed ? IspLog::Tone::Failed : IspLog::Tone::Confirmed);
+    return !failed;
+}
+
+bool Ksx7310ReadBack::ReadBackSum(int bank, const std::string& shown) {
+    IspLog& log = unit_.RunLog();
+    bool matched = false;
+    if (const auto sum = unit_.ReadLatchedSum(bank)) {
+        const std::string text = platform::HexText(*sum, 4);
+        log.Put((bank == 0 ? "Read 64K CheckSum = 0x" : "Read 32K CheckSum = 0x") + text);
+        // Compared as text, as the user reads them.
+        matched = text == shown;
+    }
+    if (matched) {
+        log.Rewrite("Verify CheckSum OK");
+    } else {
+        if (shown.empty())
+            app_.services.dialogs.ShowMessage(bank == 0 ? "File: 64K was not loaded" : "File: 64K~96K was not loaded");
+        log.Rewrite("Verify CheckSum Fail");
+    }
+    log.Advance();
+    return matched;
+}
+
+}  // namespace vex

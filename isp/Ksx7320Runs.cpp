@@ -1,0 +1,239 @@
+#include "isp/Ksx7320Runs.h"
+
+#include "context/VexContext.h"
+#include "isp/FileDate.h"
+#include "isp/IspRunSteps.h"
+#include "isp/Ksx7320Unit.h"
+#include "link/BoardLink.h"
+#include "platform/AsciiText.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kBanks = 3;
+constexpr const char* kWriterRowNames[Ksx7320Plan::kWriterRows] = {"LD_0", "LD_1", "LD_M2_0", "LD_M2_1"};
+constexpr WriterFile kWriterRowFiles[Ksx7320Plan::kWriterRows] = {WriterFile::M1File1, WriterFile::M1File2,
+                                                                  WriterFile::M2File1, WriterFile::M2File2};
+
+// The start both runs share: the program's start steps, a repaint, the
+// run's pair and choices, the log cleared.
+void BeginRun(VexContext& app, Ksx7320Unit& unit, const Ksx7320Plan& plan) {
+    IspRunStart(app);
+    app.ProcessMessages();
+    unit.Slaves = plan.slaves;
+    unit.SetChoices(plan.choices);
+    unit.RunLog().Begin();
+    unit.IspClearMemo7320();
+}
+
+}  // namespace
+
+// ---- The bank run ----
+
+IspRunResult Ksx7320BankRun::Run(const Ksx7320Plan& plan) {
+    plan_ = &plan;
+    result_ = {};
+    fileTime_ = plan.fileTime;
+    failed_ = false;
+    BeginRun(app_, unit_, plan);
+    McuIspUnit::RunFiles files(unit_);
+    const bool program = !plan.eraseOnly;
+    if (program && !ReadRunBanks()) {
+        // A file ended the run before the chip was touched: "NG", and the
+        // rate and the monitor as after a completed run.
+        result_.verdict = RunVerdict::Ng;
+        IspRunEnd(app_);
+        return result_;
+    }
+    if (!unit_.IspCheckLink7320() && !unit_.IspCheckLink7320()) {
+        app_.ShowHint(McuIspUnit::kLinkError);
+        return result_;
+    }
+    // An erase that never finished leaves nothing to program.
+    if (!unit_.IspEraseMcu7320()) Fail();
+    if (!failed_ && program) {
+        for (int bank = kBanks - 1; bank >= 0; --bank) {
+            if (!BankTaken(bank)) continue;
+            if (!unit_.BankLoaded(bank)) {
+                app_.ShowHint("Please load code in Buffer " + std::to_string(bank));
+                return result_;
+            }
+            if (!BankSequence(bank)) break;
+        }
+    }
+    EndSteps(!failed_);
+    return result_;
+}
+
+bool Ksx7320BankRun::BankTaken(int bank) const {
+    return plan_->download == Ksx7320Download::All || plan_->bankTicked[static_cast<size_t>(bank)];
+}
+
+bool Ksx7320BankRun::ReadRunBanks() {
+    for (int bank = kBanks - 1; bank >= 0; --bank) {
+        if (!BankTaken(bank)) continue;
+        if (!unit_.BankLoaded(bank)) break;
+        if (!unit_.ReadRunBank(bank)) return false;
+    }
+    return true;
+}
+
+void Ksx7320BankRun::Fail() {
+    failed_ = true;
+    unit_.RunLog().SetTone(IspLog::Tone::Failed);
+}
+
+bool Ksx7320BankRun::BankSequence(int bank) {
+    IspLog& log = unit_.RunLog();
+    const std::string name = "Bank" + std::to_string(bank);
+    if (bank == 0) {
+        if (const auto time = FileDateText(unit_.BankPath(0))) result_.fileTime = fileTime_ = *time;
+    }
+    // As the run read it before the erase: the kept read loads again.
+    unit_.SetBankLength(bank, 0);
+    unit_.IspLoadFile7320(bank);
+    unit_.IspBuildPages7320(unit_.TrueSize());
+    // A page that never finished programming is never a pass.
+    const bool programmed = unit_.IspProgramBank7320(bank);
+    const uint16_t pc = unit_.IspCalcCrc7320();
+    const int32_t chip = unit_.IspReadCrc7320(bank);
+    if (!programmed || chip < 0 || static_cast<uint16_t>(chip) != pc) {
+        log.Rewrite(name + " CRC FAIL.");
+        log.Advance();
+        Fail();
+        return false;
+    }
+    log.Rewrite(name + " CRC OK.");
+    log.Advance();
+    log.Rewrite("Calculate CkSum   0x" + platform::HexText(unit_.BankSum(bank), 4));
+    log.Advance();
+    const int32_t sum = unit_.IspReadChecksum7320(bank);
+    if (sum < 0 || static_cast<uint16_t>(sum) != unit_.BankSum(bank)) {
+        log.Rewrite(name + " ChkSum FAIL.");
+        log.Advance();
+        Fail();
+        return false;
+    }
+    log.Rewrite(bank == 0 ? "Bank0 CkSum OK." : name + " ChkSum OK.");
+    log.Advance(2);
+    return true;
+}
+
+void Ksx7320BankRun::EndSteps(bool passed) {
+    IspLog& log = unit_.RunLog();
+    result_.verdict = passed ? RunVerdict::Pass : RunVerdict::Ng;
+    unit_.IspLeave7320();
+    log.Advance();
+    log.Rewrite("File Time is " + fileTime_);
+    log.Advance();
+    IspRunEnd(app_);
+}
+
+// ---- The 1-to-4 writer run ----
+
+IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
+    BeginRun(app_, unit_, plan);
+    McuIspUnit::RunFiles files(unit_);
+    for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row)
+        unit_.SetWriterPath(kWriterRowFiles[row], plan.writerPaths[static_cast<size_t>(row)]);
+    if (!unit_.IspWriterLink7320()) return {};
+    if (!Ready(plan)) return {};
+    if (!app_.link.DirectLineFree()) {
+        app_.ShowHint("MCU link error 1");
+        return {};
+    }
+    if (!unit_.IspCheckLink7320()) {
+        app_.ShowHint("MCU link error 2");
+        return {};
+    }
+    Program();
+    return {};
+}
+
+bool Ksx7320WriterRun::Ready(const Ksx7320Plan& plan) {
+    for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row) {
+        if (!plan.writerChosen[static_cast<size_t>(row)]) {
+            app_.ShowHint(std::string("Please load the ") + kWriterRowNames[row] + " file");
+            return false;
+        }
+    }
+    for (const WriterFile file : kWriterRowFiles)
+        if (!unit_.ReadRunWriterFile(file)) return false;
+    if (!unit_.BankLoaded(0)) {
+        app_.ShowHint("Please load code in Buffer 0");
+        return false;
+    }
+    for (int bank = 0; bank < kBanks; ++bank)
+        if (unit_.BankLoaded(bank) && !unit_.ReadRunBank(bank)) return false;
+    return true;
+}
+
+void Ksx7320WriterRun::Program() {
+    Ksx7320Unit& unit = unit_;
+    IspLog& log = unit.RunLog();
+    const firmware::WriterRunWaits& waits = unit.Chip().writerWaits;
+    log.Put("Into K7320_M1 ISP Mode");
+    unit.IspBusyWait(waits.afterEntry);
+    // The writer erases give up silently at their bound; a chip left busy
+    // fails its pages below, each with its link error and FAIL line.
+    unit.IspEraseWriter7320M1();
+    log.Put("Erase KSX7320_M1 ");
+    unit.IspBusyWait(waits.afterErase);
+    if (!unit.IspCheckLink7320M2()) {
+        app_.ShowHint("MCU_M2 link error 2");
+        return;
+    }
+    log.Put("Into K7320_M2 ISP Mode");
+    unit.IspBusyWait(waits.afterEntry);
+    unit.IspEraseWriter7320M2();
+    log.Put("Erase KSX7320_M2 ");
+    unit.IspBusyWait(waits.afterErase);
+    unit.ClearWriterImages();
+    log.Advance();
+
+    // The banks load again as the run read them before the chips were
+    // touched: those loads cannot fail.
+    // Writer chip M1: writer firmware, bank 0 and the extend bank.
+    if (!unit.IspFillWriterImage7320(WriterFill::File1, unit.IspLoadFile7320(WriterFile::M1File1))) return;
+    FillBank(0, WriterChip::M1, WriterFill::TargetBank);
+    unit.IspBusyWait(waits.afterBankFill);
+    if (!unit.IspFillWriterImage7320(WriterFill::File2, unit.IspLoadFile7320(WriterFile::M1File2))) return;
+    if (unit.BankLoaded(2)) FillBank(2, WriterChip::M1, WriterFill::ExtendBank);
+    // A writer image that failed has its FAIL line; the run goes on with the next.
+    unit.IspProgramWriterBank7320(WriterChip::M1, WriterBank::A, unit.WriterImageA, 0xFFFF);
+    for (int i = 0; i < 3; ++i) unit.IspBusyWait(waits.betweenImages);
+    unit.IspProgramWriterBank7320(WriterChip::M1, WriterBank::B, unit.WriterImageB, 0xFFFF);
+    for (int i = 0; i < 2; ++i) unit.IspBusyWait(waits.betweenImages);
+    // The parameter page goes on M1's own page 63, as M1's image A holds it.
+    const firmware::WriterImage m1ImageA = unit.WriterImageA;
+
+    // Writer chip M2: writer firmware and bank 1.
+    unit.ClearWriterImages();
+    if (!unit.IspFillWriterImage7320(WriterFill::File1, unit.IspLoadFile7320(WriterFile::M2File1))) return;
+    if (unit.BankLoaded(1)) FillBank(1, WriterChip::M2, WriterFill::TargetBank);
+    unit.IspBusyWait(waits.afterBankFill);
+    if (!unit.IspFillWriterImage7320(WriterFill::File2, unit.IspLoadFile7320(WriterFile::M2File2))) return;
+    unit.IspProgramWriterBank7320(WriterChip::M2, WriterBank::A, unit.WriterImageA, 0xFFFF);
+    for (int i = 0; i < 2; ++i) unit.IspBusyWait(waits.betweenImages);
+    unit.IspProgramWriterBank7320(WriterChip::M2, WriterBank::B, unit.WriterImageB, 0xFFFF);
+    for (int i = 0; i < 2; ++i) unit.IspBusyWait(waits.betweenImages);
+    // The parameter page's wait gives up silently at its bound, and the
+    // finish is a pair of plain writes: the writer shows either fault when
+    // it programs its targets, so neither ends the run here.
+    unit.IspWriteWriterParams7320(m1ImageA);
+    unit.IspFinishWriter7320();
+}
+
+void Ksx7320WriterRun::FillBank(int bank, WriterChip chip, WriterFill fill) {
+    unit_.IspLoadFile7320(bank);
+    unit_.WriterBankSize[static_cast<size_t>(bank)] =
+        fill == WriterFill::ExtendBank ? unit_.TrueSize() : unit_.BankLength(bank);
+    if (chip == WriterChip::M2) unit_.IspBuildPages7320M2(unit_.TrueSize());
+    else unit_.IspBuildPages7320(unit_.TrueSize());
+    unit_.RunLog().Put("Bank" + std::to_string(bank) + ": ");
+    unit_.IspCalcCrc7320();
+    unit_.IspFillWriterImage7320(fill, unit_.BankLength(bank));
+}
+
+}  // namespace vex

@@ -1,0 +1,169 @@
+// The IIC Device tab's, the EDID window's and the OSD page's bus sequences
+// without their windows: devices behind the MCU and on the PC's bus, the
+// control slave's direct modes, the EDID EEPROM written and read back, and
+// the OSD ports, each in the form its link takes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "device/EdidEeprom.h"
+#include "device/IicDevice.h"
+#include "device/OsdWrites.h"
+#include "tests/device/DeviceBench.h"
+
+namespace {
+
+using testing_support::DeviceBench;
+using Frame = board::McuSerialPeer::Frame;
+using Bytes = std::vector<uint8_t>;
+using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
+
+vex::DeviceImage Counting(uint8_t first) {
+    vex::DeviceImage image{};
+    std::iota(image.begin(), image.end(), first);
+    return image;
+}
+
+// The bridge's I2C write requests: sub-address, flag and data of each.
+struct WriteRequest {
+    uint8_t slave, sub, flag;
+    Bytes data;
+    bool operator==(const WriteRequest&) const = default;
+};
+std::vector<WriteRequest> WriteRequests(const DeviceBench& f) {
+    std::vector<WriteRequest> writes;
+    for (const auto& block : f.Requests()) {
+        if (block[5] != 0x11) continue;
+        writes.push_back({block[0], block[1], block[4], Bytes(block.begin() + 6, block.end())});
+    }
+    return writes;
+}
+
+TEST(IicDevice, ThroughTheMcuTheBridgeSelectsTheDeviceOnceThePortWithEveryByte) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        DeviceBench f(link);
+        f.link.ParseDeviceAddress("A0");
+        f.link.ParseDeviceEnd("02");
+        EXPECT_TRUE(vex::WriteDeviceThroughMcu(f.link, Counting(0x10)));
+        if (link == vex::kCommUsb) {
+            EXPECT_EQ(WriteRequests(f), (std::vector<WriteRequest>{{0x6A, 0x02, 0x80, {0xA0}},
+                                                                   {0x6A, 0x03, 0x80, {0x10}},
+                                                                   {0x6A, 0x04, 0x80, {0x00}},
+                                                                   {0x6A, 0x03, 0x80, {0x11}},
+                                                                   {0x6A, 0x04, 0x80, {0x01}},
+                                                                   {0x6A, 0x03, 0x80, {0x12}},
+                                                                   {0x6A, 0x04, 0x80, {0x02}}}));
+        } else {
+            EXPECT_EQ(f.Transactions().size(), 3u * 3u);
+        }
+        vex::DeviceImage read{};
+        f.ClearLogs();
+        EXPECT_TRUE(vex::ReadDeviceThroughMcu(f.link, read, nullptr));
+        EXPECT_EQ(Bytes(read.begin(), read.begin() + 3), (Bytes{0x10, 0x11, 0x12})) << link;
+    }
+}
+
+TEST(IicDevice, OverFramesTheReadComesInWholeRowsAndAByteIsAWriteFrame) {
+    DeviceBench f(vex::kCommRs232);
+    f.link.ParseDeviceAddress("A0");
+    f.link.ParseDeviceEnd("11");
+    for (int i = 0; i < 32; ++i) f.board.deviceEeprom.Data()[static_cast<size_t>(i)] = static_cast<uint8_t>(0x40 + i);
+    vex::DeviceImage image{};
+    std::vector<int> rows;
+    EXPECT_TRUE(vex::ReadDeviceThroughMcu(f.link, image, [&](int row) { rows.push_back(row); }));
+    EXPECT_EQ(rows, (std::vector<int>{0, 1})) << "rows 0 and 1 cover offsets 0 to 0x11";
+    EXPECT_EQ(image[0x1F], 0x5F) << "the whole second row";
+
+    vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x05, 0x99);
+    ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames().back(), (Frame{0x5D, 0xA0, 0x05, 0x99, 0x00}));
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
+TEST(IicDevice, ADirectWriteOverThePortGoesInPagesWaitedOutAndReadBack) {
+    DeviceBench f(vex::kCommIic);
+    // The MCU's direct mode puts its page-write EEPROM on the PC's bus.
+    vex::SetDirectMode(f.link, 0x94, 1);
+    ASSERT_EQ(f.board.controlSlave.DirectMode(), 1);
+    const vex::DeviceImage image = Counting(0x20);
+    EXPECT_EQ(vex::WriteDeviceDirect(f.link, f.clock, 0xA0, 0x0F, 0x94, image), std::nullopt);
+    EXPECT_EQ(Bytes(f.board.deviceEeprom.Data().begin(), f.board.deviceEeprom.Data().begin() + 16),
+              Bytes(image.begin(), image.begin() + 16));
+
+    // A part that takes no bytes is named by the offset.
+    f.board.deviceEeprom.SetWriteProtect(true);
+    const auto failure = vex::WriteDeviceDirect(f.link, f.clock, 0xA0, 0x0F, 0x94, Counting(0x70));
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("offset 0x00"), std::string::npos) << *failure;
+
+    vex::ClearDirectMode(f.link, 0x94, 1);
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+}
+
+TEST(IicDevice, DirectModesOverTheBridgeAreBusWritesWithTheBusFlag) {
+    DeviceBench f(vex::kCommUsb);
+    vex::SetDirectMode(f.link, 0x94, 2);
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 2);
+    vex::ClearDirectMode(f.link, 0x94, 2);
+    EXPECT_EQ(WriteRequests(f), (std::vector<WriteRequest>{{0x94, 0x6F, 0x81, {0x80}}, {0x94, 0xEE, 0x81, {0x02}}}));
+    EXPECT_EQ(f.board.controlSlave.Resets(), 1);
+}
+
+TEST(EdidEeprom, WrittenInPagesAndReadBackOnBothPlainLinks) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        DeviceBench f(link);
+        Bytes image(128);
+        std::iota(image.begin(), image.end(), uint8_t{0x01});
+        EXPECT_EQ(vex::WriteAndVerifyEdid(f.link, f.clock, 0xA0, image, 8), vex::EdidWrite::Written) << link;
+        Bytes read(128);
+        EXPECT_TRUE(vex::ReadEdid(f.link, 0xA0, read));
+        EXPECT_EQ(read, image);
+        if (link == vex::kCommUsb) {
+            const auto writes = WriteRequests(f);
+            ASSERT_EQ(writes.size(), 16u);
+            EXPECT_EQ(writes[1], (WriteRequest{0xA0, 0x08, 0x01, Bytes(image.begin() + 8, image.begin() + 16)}));
+        }
+    }
+}
+
+TEST(EdidEeprom, NoPartOnTheOtherLinksAndAByteFrameOverRs232) {
+    DeviceBench f(vex::kCommDdcci);
+    Bytes read(128, 0xEE);
+    EXPECT_FALSE(vex::ReadEdid(f.link, 0xA0, read));
+    EXPECT_EQ(vex::WriteAndVerifyEdid(f.link, f.clock, 0xA0, read, 8), vex::EdidWrite::ReadBackDiffers);
+    EXPECT_TRUE(f.Transactions().empty());
+
+    DeviceBench g(vex::kCommRs232);
+    vex::WriteEdidByte(g.link, 0xA0, 0x10, 0x55);
+    ASSERT_TRUE(g.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+    EXPECT_EQ(g.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0xA0, 0x10, 0x55, 0x00}}));
+}
+
+TEST(OsdWrites, EachWriteIsThreePortWritesAfterTwoHalts) {
+    for (const int link : {vex::kCommIic, vex::kCommRs232}) {
+        DeviceBench f(link);
+        const size_t mark = f.board.scaler.Writes().size();
+        vex::WriteOsd(f.link, {{0x01, 0x04, 0x38}, {0x41, 0x04, 0x35}}, true);
+        const RegisterWrites expected = {{0x90, 0x01}, {0x91, 0x04}, {0x92, 0x38},
+                                                                   {0x90, 0x41}, {0x91, 0x04}, {0x92, 0x35}};
+        if (link == vex::kCommRs232) {
+            ASSERT_TRUE(f.board.serialPeer.WaitForFrames(8, std::chrono::seconds(2)));
+            const auto frames = f.board.serialPeer.ReceivedFrames();
+            EXPECT_EQ(frames[0], frames[1]) << "two halt frames";
+            EXPECT_EQ(frames[2], (Frame{0x5D, 0x74, 0x90, 0x01, 0x00}));
+            EXPECT_TRUE(f.Transactions().empty());
+        } else {
+            EXPECT_EQ(f.Transactions()[0], "S @6A+ 80+ 01+ P");
+            EXPECT_EQ(f.Transactions()[1], "S @6A+ 80+ 01+ P");
+        }
+        const auto& all = f.board.scaler.Writes();
+        const RegisterWrites written(all.begin() + static_cast<long>(mark), all.end());
+        EXPECT_EQ(written, expected) << link;
+    }
+}
+
+}  // namespace

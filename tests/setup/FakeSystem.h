@@ -1,0 +1,70 @@
+#pragma once
+// The system as drvprep's Linux backend sees it: owners and modes by path,
+// every program run or started recorded, and the runs answered by a status
+// or by a function that plays the program.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/FileOwner.h"
+#include "setup/LinuxSetupActions.h"
+
+namespace testing_support {
+
+struct Started {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    bool operator==(const Started&) const = default;
+};
+
+// uid, folder, regular file, writable by others
+inline const platform::FileOwner kRootFolder{0, true, false, false};
+inline const platform::FileOwner kRootFile{0, false, true, false};
+
+class FakeSystem {
+public:
+    // The install folder and its drvprep-helper belong to root.
+    explicit FakeSystem(const std::filesystem::path& installFolder = "/opt/bench") {
+        owners[installFolder.string()] = kRootFolder;
+        owners[(installFolder / "drvprep-helper").string()] = kRootFile;
+    }
+
+    setup::SystemServices Services() {
+        setup::SystemServices services;
+        services.run = [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                              std::string* error) -> std::optional<int> {
+            runs.push_back({program, arguments});
+            if (play) return play(runs.back());
+            if (!runStatus && error) *error = "Cannot start " + program.string();
+            return runStatus;
+        };
+        services.start = [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                std::string*) {
+            starts.push_back({program, arguments});
+            return startWorks;
+        };
+        services.owner = [this](const std::filesystem::path& path) -> std::optional<platform::FileOwner> {
+            auto it = owners.find(path.string());
+            if (it == owners.end()) return std::nullopt;
+            return it->second;
+        };
+        services.errors = &errors;
+        return services;
+    }
+
+    std::map<std::string, platform::FileOwner> owners;
+    std::optional<int> runStatus = 0;
+    // When set, answers every run in place of runStatus.
+    std::function<std::optional<int>(const Started&)> play;
+    bool startWorks = true;
+    std::vector<Started> runs;
+    std::vector<Started> starts;
+    std::ostringstream errors;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,44 @@
+#pragma once
+// The layout and name checks every program's window tests run, in the font a
+// user sees (the application's font as Qt resolves it on this system).
+//
+// LayoutFaults looks at the view a window shows now (its current tabs):
+// every shown control lies inside its parent, and so inside the window's
+// client area; no two shown sibling controls overlap, and none covers its
+// group's caption or frame; every caption fits its control; every control that shows
+// data holds the texts it shows now and the longest texts listed for it
+// (ui::SetLongestTexts): a label or an edit its texts, a grid's cells theirs
+// and its data cells the listed ones; a combo box shows its items whole; a
+// disabled control is drawn unlike an enabled one; a label with a buddy sits
+// beside or above it.
+//
+// NameFaults: every shown edit (one line or several), combo box, check box,
+// spin box, slider (a scroll bar used as a spin control) and button has an
+// accessible name of its own (a caption, a buddy
+// label or an explicit name, never its group's title alone), and no two
+// controls shown together share one (radio items: none twice in one group).
+//
+// Each fault is one line that names the control.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace testing_support {
+
+std::vector<std::string> LayoutFaults(QWidget& window);
+std::vector<std::string> NameFaults(QWidget& window);
+
+// Runs visit once for each view of the window: each combination of its
+// shown tabs (the tabs of page controls on a tab included), with the tab
+// path ("HDCP / Read"; "" for a window without tabs). Each tab is picked as
+// the user picks it, so the page controls' handlers run (a window may size
+// itself for its tab); the tabs shown before are picked again afterwards.
+void ForEachView(QWidget& window, const std::function<void(const std::string& view)>& visit);
+
+// A control as a fault line names it: class, text or name, and bounds.
+std::string Describe(const QWidget& control);
+
+}  // namespace testing_support

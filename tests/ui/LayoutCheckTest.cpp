@@ -1,0 +1,280 @@
+// The layout and name checks the window tests run: each fault a user would
+// meet on a window is reported once, naming the control, and a sound window
+// passes. The text measure agrees with what a line edit shows.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QScrollArea>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/LayoutCheck.h"
+#include "tests/support/TestDialogs.h"
+#include "tests/support/WindowCheck.h"
+#include "ui/Button.h"
+#include "ui/ControlBuilders.h"
+#include "ui/Edit.h"
+#include "ui/Form.h"
+#include "ui/GroupBox.h"
+#include "ui/Label.h"
+#include "ui/LongestTexts.h"
+#include "ui/PageControl.h"
+#include "ui/PrintArea.h"
+#include "ui/StringGrid.h"
+
+namespace {
+
+using testing_support::LayoutFaults;
+using testing_support::NameFaults;
+
+// Whether one fault names the control's text (or name) and says what.
+bool Has(const std::vector<std::string>& faults, const std::string& control, const std::string& what) {
+    return std::any_of(faults.begin(), faults.end(), [&](const std::string& fault) {
+        return fault.find(control) != std::string::npos && fault.find(what) != std::string::npos;
+    });
+}
+
+std::string Joined(const std::vector<std::string>& faults) {
+    std::string text;
+    for (const std::string& fault : faults) text += fault + "\n";
+    return text;
+}
+
+// A small window that passes both checks; each case spoils one thing.
+struct SoundWindow {
+    SoundWindow() : form(dialogs) {
+        form.SetClientSize(400, 300);
+        caption = ui::NewLabel(&form, "Address", 8, 12);
+        edit = ui::NewHexEdit(&form, 80, 8);
+        caption->setBuddy(edit);
+        button = ui::NewButton(&form, "Read", 8, 40, 80);
+        group = ui::NewGroupBox(&form, "Result", 8, 80, 300, 200);
+        value = ui::NewLabel(group, "", 8, 24);
+        ui::SetLongestTexts(*value, {"isp mode is not exist"});
+        grid = new ui::StringGrid(group);
+        grid->SetBounds(8, 48, 280, 120);
+        grid->SetDefaultColWidth(40);
+        grid->SetDefaultRowHeight(20);
+        ui::SetLongestTexts(*grid, ui::HexByteTexts());
+    }
+
+    testing_support::TestDialogs dialogs;
+    ui::Form form;
+    ui::Label* caption;
+    ui::Edit* edit;
+    ui::Button* button;
+    ui::GroupBox* group;
+    ui::Label* value;
+    ui::StringGrid* grid;
+};
+
+TEST(LayoutCheck, MeasuresInTheFontOfAPlainXDesktop) {
+    // Offscreen as on an X server without a desktop theme, Qt's default font
+    // is "Sans Serif" at 9 points, which fontconfig resolves to an installed
+    // family; the Chinese texts fall back on the font the bootstrap installs.
+    const QFont font = QGuiApplication::font();
+    EXPECT_EQ(font.family(), "Sans Serif");
+    EXPECT_EQ(font.pointSize(), 9);
+    EXPECT_TRUE(QFontDatabase::hasFamily(QFontInfo(font).family())) << QFontInfo(font).family().toStdString();
+    EXPECT_TRUE(QFontDatabase::hasFamily("WenQuanYi Micro Hei"));
+}
+
+TEST(LayoutCheck, ASoundWindowPasses) {
+    SoundWindow w;
+    EXPECT_EQ(Joined(LayoutFaults(w.form)), "");
+    EXPECT_EQ(Joined(NameFaults(w.form)), "");
+}
+
+TEST(LayoutCheck, EachFaultIsNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(SoundWindow&)> spoil;
+        std::string control;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        {"beyond the right edge", [](SoundWindow& w) { w.button->move(360, 40); }, "\"Read\"",
+         "lies outside the window"},
+        {"outside its group", [](SoundWindow& w) { w.grid->move(8, 100); }, "QTableView", "lies outside QGroupBox"},
+        {"siblings overlap", [](SoundWindow& w) { w.button->move(60, 8); }, "\"Read\"", "overlaps"},
+        {"caption cut", [](SoundWindow& w) { w.button->SetCaption("Read the whole page now"); }, "Read the whole",
+         "caption cut"},
+        {"label cut", [](SoundWindow& w) { w.caption->setText("Device Address"); }, "Device Address", "caption cut"},
+        {"value label narrowed", [](SoundWindow& w) { w.value->resize(30, w.value->height()); }, "QLabel",
+         "cannot hold \"isp mode is not exist\""},
+        {"cell text cut", [](SoundWindow& w) { w.grid->SetCells(1, 1, "0x1234"); }, "QTableView",
+         "cell (1, 1) \"0x1234\" cut"},
+        {"column narrower than two hex digits", [](SoundWindow& w) { w.grid->SetColWidth(2, 14); }, "QTableView",
+         "column 2 cannot hold"},
+        {"row lower than a line", [](SoundWindow& w) { w.grid->SetRowHeight(3, 8); }, "QTableView",
+         "lower than a line"},
+        {"group caption covered", [](SoundWindow& w) { w.grid->move(8, 4); }, "QTableView", "covers the caption"},
+        {"on a group's frame", [](SoundWindow& w) { ui::NewButton(w.group, "Top", 200, 4, 60); }, "\"Top\"",
+         "stands on the frame"},
+        {"disabled drawn as enabled",
+         [](SoundWindow& w) {
+             QPalette colors = w.button->palette();
+             colors.setColor(QPalette::ButtonText, Qt::blue);  // every colour group
+             w.button->setPalette(colors);
+             w.button->SetEnabled(false);
+         },
+         "\"Read\"", "disabled but drawn as if enabled"},
+        {"label away from its control", [](SoundWindow& w) { w.edit->move(300, 40); }, "\"Address\"",
+         "not beside the control it names"},
+        {"a control between label and control", [](SoundWindow& w) { ui::NewLabel(&w.form, "=", 68, 12); },
+         "\"Address\"", "stands between it and"},
+        {"a control laid over a group's controls",
+         [](SoundWindow& w) { ui::NewButton(&w.form, "Over", 20, 130, 60)->raise(); }, "\"Over\"", "overlaps"},
+        {"contents a scroll area cannot scroll to",
+         [](SoundWindow& w) {
+             auto* area = new QScrollArea(&w.form);
+             area->setGeometry(320, 8, 70, 60);
+             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto* contents = new QWidget;
+             contents->resize(120, 40);
+             area->setWidget(contents);
+         },
+         "QScrollArea", "cuts its contents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundWindow w;
+        c.spoil(w);
+        const std::vector<std::string> faults = LayoutFaults(w.form);
+        EXPECT_TRUE(Has(faults, c.control, c.fault)) << Joined(faults);
+    }
+}
+
+TEST(LayoutCheck, WhatLooksRightPasses) {
+    SoundWindow w;
+    // Disabled controls in the style's colours.
+    w.button->SetEnabled(false);
+    w.edit->SetEnabled(false);
+    // A control laid over a group's free space, clear of its caption and its
+    // controls, reads as part of the group.
+    ui::NewHexEdit(&w.form, 260, 100)->raise();
+    // A label's closing blanks need no room.
+    ui::NewLabel(&w.form, "Time", 100, 44)->setText("Time    ");
+    // The surface a form prints on lies behind every control.
+    new ui::PrintArea(&w.form);
+    EXPECT_EQ(Joined(LayoutFaults(w.form)), "");
+}
+
+TEST(LayoutCheck, EveryTabIsAViewPickedAsTheUserPicksIt) {
+    testing_support::TestDialogs dialogs;
+    ui::Form form(dialogs);
+    form.SetClientSize(300, 200);
+    auto* pages = new ui::PageControl(&form);
+    pages->SetBounds(0, 0, 300, 200);
+    for (const char* caption : {"One", "Two", "Hidden"}) {
+        auto* page = new ui::TabSheet;
+        page->SetCaption(caption);
+        pages->AddPage(page);
+    }
+    pages->Page(2)->SetTabVisible(false);
+    auto* inner = new ui::PageControl(pages->Page(1));
+    inner->SetBounds(0, 0, 200, 100);
+    for (const char* caption : {"A", "B"}) {
+        auto* page = new ui::TabSheet;
+        page->SetCaption(caption);
+        inner->AddPage(page);
+    }
+    int changes = 0;
+    pages->OnChange = [&] { ++changes; };
+    std::vector<std::string> views;
+    testing_support::ForEachView(form, [&](const std::string& view) { views.push_back(view); });
+    EXPECT_EQ(views, (std::vector<std::string>{"One", "Two / A", "Two / B"}));
+    EXPECT_EQ(changes, 2);  // to "Two", and back to "One"
+    EXPECT_EQ(pages->ActivePageIndex(), 0);
+}
+
+TEST(LayoutCheck, NamesComeFromTheControlsOwnLabelNeverItsGroupAlone) {
+    SoundWindow w;
+    auto* unnamed = ui::NewHexEdit(&w.form, 200, 8);
+    auto* inGroup = ui::NewHexEdit(w.group, 200, 24);
+    auto* twin = ui::NewButton(&w.form, "Read", 100, 40, 80);
+    auto* named = ui::NewHexEdit(&w.form, 250, 8);
+    named->setAccessibleName("Data");
+    const std::vector<std::string> faults = NameFaults(w.form);
+    EXPECT_EQ(faults.size(), 3u) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "QLineEdit at 200,8", "no accessible name")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "QLineEdit at 200,24", "named \"Result\" only by its group")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "\"Read\" at 100,40", "same name as")) << Joined(faults);
+
+    // An explicit name outlives a later caption.
+    twin->setAccessibleName("Read the device");
+    twin->SetCaption("Read again");
+    EXPECT_EQ(twin->accessibleName(), "Read the device");
+    unnamed->setAccessibleName("Offset");
+    inGroup->setAccessibleName("Result value");
+    EXPECT_EQ(Joined(NameFaults(w.form)), "");
+}
+
+// What the check measures with is what a line edit shows: at the width it
+// asks for, the whole text shows without scrolling; a pixel less scrolls it.
+TEST(LayoutCheck, AnEditAsWideAsTheMeasureShowsItsWholeText) {
+    testing_support::TestDialogs dialogs;
+    ui::Form form(dialogs);
+    auto* edit = new ui::Edit(&form);
+    form.show();
+    for (const QString text : {QString("DD"), QString("isp mode is not exist"), QString("15 Dec 2024 10:11:12")}) {
+        SCOPED_TRACE(text.toStdString());
+        const int advance = edit->fontMetrics().horizontalAdvance(text);
+        const auto shownAt = [&](int width) {
+            edit->resize(width, 22);
+            edit->setText(text);
+            // The edit scrolls its text as it paints.
+            edit->setCursorPosition(0);
+            edit->grab();
+            const int home = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            edit->end(false);
+            edit->grab();
+            return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - home;
+        };
+        EXPECT_EQ(shownAt(ui::WidthToShow(*edit, text)), advance);
+        EXPECT_LT(shownAt(ui::WidthToShow(*edit, text) - 1), advance);
+    }
+}
+
+// The failures a run of the checks reports, by their messages.
+std::vector<std::string> FailuresOf(const std::function<void()>& run) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        run();
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i) messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+// The window check holds a program to its list: a window the program made
+// but the list lacks fails, and so does a listed window never checked.
+TEST(WindowCheck, AWindowMissingFromTheListOrNeverCheckedFails) {
+    testing_support::TestDialogs dialogs;
+    ui::Form form(dialogs);
+    form.SetClientSize(200, 100);
+    form.SetCaption("Stray");
+    const auto checkBlockmule = [] {
+        testing_support::WindowCheck check("blockmule");
+        check.CheckOpenWindows();
+    };
+    const std::vector<std::string> failures = FailuresOf(checkBlockmule);
+    EXPECT_TRUE(Has(failures, "", "a window not in the list of blockmule's windows")) << Joined(failures);
+    EXPECT_TRUE(Has(failures, "", "blockmule window \"blockmule\" was never checked")) << Joined(failures);
+
+    form.SetCaption("blockmule");
+    EXPECT_EQ(Joined(FailuresOf(checkBlockmule)), "");
+}
+
+}  // namespace
