@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "app/AdvancedSettingsWindow.h"
 #include "app/VexBench.h"
@@ -361,12 +363,16 @@ void TfConfigForm::SendUsbRate(uint8_t rate) {
 
 void TfConfigForm::ShowVersion() {
     // Every window but the never-shown customer ISP edition and the two
-    // message boxes carries the version.
-    // A window not made yet takes it when it is made.
+    // message boxes carries the version, once however often this window is
+    // shown. A window not made yet takes it when it is made.
     const ui::LazyFormBase* keepCaption[] = {&app_.SflashVEK, &app_.Form3, &app_.WaittingMessageBox};
+    const std::string_view suffix = VexContext::kVersionSuffix;
     for (ui::LazyFormBase* window : app_.WindowSlots()) {
         if (std::find(std::begin(keepCaption), std::end(keepCaption), window) != std::end(keepCaption)) continue;
-        window->ApplyToForm([](ui::Form& form) { form.SetCaption(form.Caption() + VexContext::kVersionSuffix); });
+        window->ApplyToForm([suffix](ui::Form& form) {
+            const std::string caption = form.Caption();
+            if (!caption.ends_with(suffix)) form.SetCaption(caption + std::string(suffix));
+        });
     }
 }
 

@@ -19,6 +19,7 @@
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7320IspWindow.h"
 #include "isp/SerialFlashWindow.h"
+#include "app/AboutWindow.h"
 #include "app/AdvancedSettingsWindow.h"
 #include "app/HintWindow.h"
 #include "platform/HotKey.h"
@@ -93,6 +94,22 @@ TEST(StartupRestore, OtherWindowsAreMadeOnFirstUseAsStartUpWouldHaveLeftThem) {
         EXPECT_EQ(caption.find(" v6.4 v6.4"), std::string::npos) << caption;
     }
     EXPECT_EQ(versioned, 20) << "all but the v6.0 edition and the two message boxes";
+}
+
+// The connection window is shown again whenever the bench closes; each
+// caption keeps one version, on windows made before, between and after.
+TEST(StartupRestore, ShowingTheConnectionWindowAgainKeepsOneVersionInEveryCaption) {
+    VexFixture f;
+    f.Start();
+    f.app.fMainForm.get();
+    for (int show = 0; show < 2; ++show) {
+        f.app.fConfigForm->Hide();
+        f.app.fConfigForm->Show();
+    }
+    EXPECT_EQ(f.app.fConfigForm->Caption(), "Configuration v6.4");
+    EXPECT_EQ(f.app.fMainForm->Caption(), "Quorvex Bench Desk v6.4");
+    EXPECT_EQ(f.app.fInfoForm->Caption(), "About v6.4");
+    EXPECT_EQ(f.app.Form3->Caption(), "MCU Reset") << "a message box keeps its caption";
 }
 
 TEST(StartupRestore, OutOfRangeAndMissingValuesGiveDefaultsThatAreStoredBack) {
