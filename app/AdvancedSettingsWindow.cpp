@@ -291,8 +291,10 @@ void TAdvancedSetting::TrackBar1Change() {
 void TAdvancedSetting::TrackBar2Change() {
     const int position = TrackBar2->Position();
     Label10->SetCaption(std::to_string(position));
-    // The IIC Device tab keeps its own rate.
-    const bool deviceTab = app_.fMainForm && app_.fMainForm->TabIndex == TfMainForm::kTabIicDevice;
+    // The IIC Device tab keeps its own rate; a main window not made yet has
+    // entered no tab.
+    const TfMainForm* main = app_.fMainForm.IfMade();
+    const bool deviceTab = main != nullptr && main->TabIndex == TfMainForm::kTabIicDevice;
     app_.settings.Store(deviceTab ? setting::kUsbIicPageRate : setting::kUsbRate, static_cast<uint32_t>(position));
     app_.fConfigForm->SendUsbRate(static_cast<uint8_t>(position * 10));
 }

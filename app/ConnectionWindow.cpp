@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "app/AdvancedSettingsWindow.h"
 #include "app/VexBench.h"
@@ -122,12 +124,15 @@ void TfConfigForm::FormCreate() {
 }
 
 void TfConfigForm::FormShow() {
-    TfMainForm& main = *app_.fMainForm;
     TAdvancedSetting& advanced = *app_.fAdvancedSettingForm;
 
-    app_.AdjustWindow->SetParentWidget(main.controlRegister->Panel16);
-    app_.AdjustWindow->Show();
-    app_.AdjustWindow->update();
+    // The bit editor sits in the main window's Control Register page; both
+    // are made together, the first time either is needed.
+    app_.AdjustWindow.Apply([this](TAdjustWindow& bits) {
+        bits.SetParentWidget(app_.fMainForm->controlRegister->Panel16);
+        bits.Show();
+        bits.update();
+    });
 
     ShowVersion();
 
@@ -199,7 +204,8 @@ bool TfConfigForm::BridgeProbe() {
 }
 
 void TfConfigForm::rgComClick() {
-    app_.fMainForm->Close();
+    // A main window not made yet has never been open: nothing to close.
+    if (TfMainForm* main = app_.fMainForm.IfMade()) main->Close();
     app_.settings.Store(setting::kCommunicationType, static_cast<uint32_t>(rgCom->ItemIndex()));
     TAdvancedSetting& advanced = *app_.fAdvancedSettingForm;
     const int index = rgCom->ItemIndex();
@@ -220,9 +226,10 @@ void TfConfigForm::rgComClick() {
 }
 
 void TfConfigForm::rgISPClick() {
-    app_.Sflash->Hide();
-    app_.fISP2_Form->Hide();
-    app_.fISP_Form->Hide();
+    // A window not made yet is hidden.
+    if (auto* window = app_.Sflash.IfMade()) window->Hide();
+    if (auto* window = app_.fISP2_Form.IfMade()) window->Hide();
+    if (auto* window = app_.fISP_Form.IfMade()) window->Hide();
     app_.settings.Store(setting::kIspType, static_cast<uint32_t>(rgISP->ItemIndex()));
     if (FirstIspClick) {
         FirstIspClick = 0;
@@ -237,10 +244,10 @@ void TfConfigForm::ButtonIspClick() {
     // Its show reloads the window: never in the middle of an ISP run.
     if (app_.IspRunActive) return;
     StopDebugMonitor();
-    app_.Sflash->Hide();
-    app_.SflashVEK->Hide();
-    app_.fISP2_Form->Hide();
-    app_.fISP_Form->Hide();
+    if (auto* window = app_.Sflash.IfMade()) window->Hide();
+    if (auto* window = app_.SflashVEK.IfMade()) window->Hide();
+    if (auto* window = app_.fISP2_Form.IfMade()) window->Hide();
+    if (auto* window = app_.fISP_Form.IfMade()) window->Hide();
     switch (rgISP->ItemIndex()) {
         case 0: app_.Sflash->Show(); break;
         case 1: app_.fISP2_Form->Show(); break;
@@ -327,13 +334,13 @@ void TfConfigForm::OnHotKey() {
     activateWindow();
     // Every visible ISP window runs, whatever its run button shows; a run
     // already in progress keeps a second one out by itself.
-    auto run = [](auto& window) {
-        if (window.Visible()) window.bbTCONClick();
+    auto run = [](auto* window) {
+        if (window != nullptr && window->Visible()) window->bbTCONClick();
     };
-    run(*app_.Sflash);
-    run(*app_.SflashVEK);
-    run(*app_.fISP2_Form);
-    run(*app_.fISP_Form);
+    run(app_.Sflash.IfMade());
+    run(app_.SflashVEK.IfMade());
+    run(app_.fISP2_Form.IfMade());
+    run(app_.fISP_Form.IfMade());
 }
 
 void TfConfigForm::OnDeviceChange(uint32_t eventCode) {
@@ -348,23 +355,30 @@ void TfConfigForm::SendUsbRate(uint8_t rate) {
 
 void TfConfigForm::ShowVersion() {
     // Every window but the never-shown customer ISP edition and the two
-    // message boxes carries the version.
-    const ui::Form* keepCaption[] = {app_.SflashVEK.get(), app_.Form3.get(), app_.WaittingMessageBox.get()};
-    for (ui::Form* window : app_.Windows()) {
+    // message boxes carries the version, once however often this window is
+    // shown. A window not made yet takes it when it is made.
+    const ui::LazyFormBase* keepCaption[] = {&app_.SflashVEK, &app_.Form3, &app_.WaittingMessageBox};
+    const std::string_view suffix = VexBench::kVersionSuffix;
+    for (ui::LazyFormBase* window : app_.WindowSlots()) {
         if (std::find(std::begin(keepCaption), std::end(keepCaption), window) != std::end(keepCaption)) continue;
-        window->SetCaption(window->Caption() + VexBench::kVersionSuffix);
+        window->ApplyToForm([suffix](ui::Form& form) {
+            const std::string caption = form.Caption();
+            if (!caption.ends_with(suffix)) form.SetCaption(caption + std::string(suffix));
+        });
     }
 }
 
 void TfConfigForm::FormClose() {
-    IicDevicePage& device = *app_.fMainForm->iicDevice;
     StopDebugMonitor();
-    if (app_.fMainForm->TabIndex == TfMainForm::kTabIicDevice && device.InDirectModeAt94()) {
+    // Direct mode is entered on the main window's IIC Device tab.
+    TfMainForm* main = app_.fMainForm.IfMade();
+    if (main != nullptr && main->TabIndex == TfMainForm::kTabIicDevice && main->iicDevice->InDirectModeAt94()) {
+        IicDevicePage& device = *main->iicDevice;
         device.NoResetPrompt = 1;
         device.LeaveDirectMode();
         device.NoResetPrompt = 0;
     }
-    if (app_.fISP_Form->Visible()) app_.fISP_Form->FormHide();
+    if (TfISP_Form* isp = app_.fISP_Form.IfMade(); isp != nullptr && isp->Visible()) isp->FormHide();
     SendUsbRate(20);
     app_.link.CloseBridge();
     app_.ispHotKey.Unregister();

@@ -93,48 +93,91 @@ VexBench::~VexBench() {
     selfHandle_.reset();
     // Windows parented into other windows are released by their owners here;
     // destroy them child-first so no window deletes another one twice.
-    if (AdjustWindow) AdjustWindow->SetParentWidget(nullptr);
+    if (TAdjustWindow* bits = AdjustWindow.IfMade()) bits->SetParentWidget(nullptr);
 }
 
 IspServices VexBench::ForIsp() { return {*this, *this, settings, *this, *this, *this, *this}; }
 
+namespace {
+
+// Arms a window that is wired to no other: made alone on first use, by
+// make, which builds it with the services it uses.
+template <class F, class Make>
+void ArmAlone(ui::LazyForm<F>& slot, Make make) {
+    slot.Arm([&slot, make] {
+        slot.Adopt(make());
+        slot.RunWaitingSteps();
+    });
+}
+
+}  // namespace
+
 void VexBench::CreateWindows() {
+    // Start-up shows the connection window and fills the advanced settings
+    // window; every other window is made when first used, in its group.
+    fConfigForm.Adopt(ui::CreateForm<TfConfigForm>(*this));
+    ArmAlone(fISP_Form, [this] { return ui::CreateForm<TfISP_Form>(ForIsp()); });
+    ArmAlone(fISP2_Form, [this] { return ui::CreateForm<TfISP2_Form>(ForIsp()); });
+    const auto bench = [this] { MakeBenchWindows(); };
+    fMainForm.Arm(bench);
+    ArmAlone(fInfoForm, [this] { return ui::CreateForm<TfInfoForm>(*this); });
+    ArmAlone(HintForm1, [this] { return ui::CreateForm<THintForm1>(*this); });
+    const auto ksx7310 = [this] { MakeKsx7310Windows(); };
+    Form_LD.Arm(ksx7310);
+    Form_AccressPort.Arm(bench);
+    const auto edid = [this] { MakeEdidWindows(); };
+    fEDID.Arm(edid);
+    Form1.Arm(edid);
+    ArmAlone(Form2, [this] { return ui::CreateForm<TForm2>(services.dialogs); });
+    Sflash.Arm(ksx7310);
+    TFormSearch.Arm(bench);
+    SflashVEK.Arm(ksx7310);
+    TestForm.Arm(bench);
+    CompResult.Arm(bench);
+    fAdvancedSettingForm.Adopt(ui::CreateForm<TAdvancedSetting>(*this));
+    ArmAlone(MeasureResult, [this] { return ui::CreateForm<TMeasureResult>(*this); });
+    AdjustWindow.Arm(bench);
+    CompareAllForm.Arm(bench);
+    LoadCompareFiles.Arm(bench);
+    Form3.Arm(bench);
+    WaittingMessageBox.Arm(bench);
+
+    // The KSX 7320 window finds the writer files through the chooser, which
+    // is made when the window first asks.
+    fISP2_Form.Apply([this](TfISP2_Form& window) {
+        window.AttachWriterFiles({[this](int row) { return Form_LD->WriterFileOpenedPath[row]; },
+                                  [this](int row) { return Form_LD->WriterFileLoaded[row] != 0; },
+                                  [this] {
+                                      Form_LD->SetLayout(TForm_LD::kTwoWriterLayout);
+                                      Form_LD->ShowModal();
+                                  }});
+    });
+}
+
+void VexBench::MakeBenchWindows() {
+    if (benchWindowsMade_) return;
+    benchWindowsMade_ = true;
     // Each window is built with the services it uses.
     BoardAccess& board = *this;
     Notices& notices = *this;
     AdvancedSettings& advanced = *this;
     IspCoordinator& isp = *this;
     ProgramWindows& windows = *this;
-    fConfigForm = ui::CreateForm<TfConfigForm>(*this);
-    fISP_Form = ui::CreateForm<TfISP_Form>(ForIsp());
-    fISP2_Form = ui::CreateForm<TfISP2_Form>(ForIsp());
-    fMainForm = ui::CreateForm<TfMainForm>(board, notices, settings, advanced, isp, windows, cellRecord);
-    fInfoForm = ui::CreateForm<TfInfoForm>(*this);
-    HintForm1 = ui::CreateForm<THintForm1>(*this);
-    Form_LD = ui::CreateForm<TForm_LD>(services.dialogs);
-    Form_AccressPort = ui::CreateForm<TForm_AccressPort>(board, notices);
-    fEDID = ui::CreateForm<TfEDID>(board, notices, cellRecord);
-    Form1 = ui::CreateForm<TForm1>(services.dialogs);
-    Form2 = ui::CreateForm<TForm2>(services.dialogs);
-    Sflash = ui::CreateForm<TSflash>(ForIsp());
-    TFormSearch = ui::CreateForm<TTFormSearch>(services.dialogs);
-    SflashVEK = ui::CreateForm<TSflashVEK>(ForIsp());
-    TestForm = ui::CreateForm<TTestForm>(board, notices);
-    CompResult = ui::CreateForm<TCompResult>(services.dialogs);
-    fAdvancedSettingForm = ui::CreateForm<TAdvancedSetting>(*this);
-    MeasureResult = ui::CreateForm<TMeasureResult>(*this);
-    AdjustWindow = ui::CreateForm<TAdjustWindow>(board, services.dialogs, fMainForm->bench);
-    CompareAllForm = ui::CreateForm<TCompareAllForm>(board, notices);
-    LoadCompareFiles = ui::CreateForm<TLoadCompareFiles>(notices, settings);
-    Form3 = ui::CreateForm<TForm3>(services.dialogs, board.clock);
-    WaittingMessageBox = ui::CreateForm<TWaittingMessageBox>(services.dialogs, board.clock);
+    fMainForm.Adopt(ui::CreateForm<TfMainForm>(board, notices, settings, advanced, isp, windows, cellRecord));
+    Form_AccressPort.Adopt(ui::CreateForm<TForm_AccressPort>(board, notices));
+    TFormSearch.Adopt(ui::CreateForm<TTFormSearch>(services.dialogs));
+    TestForm.Adopt(ui::CreateForm<TTestForm>(board, notices));
+    CompResult.Adopt(ui::CreateForm<TCompResult>(services.dialogs));
+    AdjustWindow.Adopt(ui::CreateForm<TAdjustWindow>(board, services.dialogs, fMainForm->bench));
+    CompareAllForm.Adopt(ui::CreateForm<TCompareAllForm>(board, notices));
+    LoadCompareFiles.Adopt(ui::CreateForm<TLoadCompareFiles>(notices, settings));
+    Form3.Adopt(ui::CreateForm<TForm3>(services.dialogs, board.clock));
+    WaittingMessageBox.Adopt(ui::CreateForm<TWaittingMessageBox>(services.dialogs, board.clock));
 
     // The Control Register page works the bit editor and the access-port
     // window, the IIC Device page the "MCU Reset" window, all made after the
     // main window.
     fMainForm->iicDevice->mcuResetWindow = Form3.get();
-    // The EDID window reports its EEPROM transfers in Form1.
-    fEDID->Form1 = Form1.get();
     ControlRegisterPage& registers = *fMainForm->controlRegister;
     registers.bitEditor = AdjustWindow.get();
     registers.accessPortWindow = Form_AccressPort.get();
@@ -148,24 +191,50 @@ void VexBench::CreateWindows() {
     AdjustWindow->Attach(registers);
     fMainForm->debugMessage->searchWindow = TFormSearch.get();
     TFormSearch->Attach(*fMainForm->debugMessage);
-    Sflash->AttachWriterFileChooser(*Form_LD);
-    SflashVEK->AttachWriterFileChooser(*Form_LD);
-    fISP2_Form->AttachWriterFiles({[this](int row) { return Form_LD->WriterFileOpenedPath[row]; },
-                                   [this](int row) { return Form_LD->WriterFileLoaded[row] != 0; },
-                                   [this] {
-                                       Form_LD->SetLayout(TForm_LD::kTwoWriterLayout);
-                                       Form_LD->ShowModal();
-                                   }});
     fMainForm->phaseSearch->manualWindow = TestForm.get();
+
+    for (ui::LazyFormBase* slot : std::initializer_list<ui::LazyFormBase*>{
+             &fMainForm, &Form_AccressPort, &TFormSearch, &TestForm, &CompResult, &AdjustWindow, &CompareAllForm,
+             &LoadCompareFiles, &Form3, &WaittingMessageBox})
+        slot->RunWaitingSteps();
 }
 
-std::vector<ui::Form*> VexBench::Windows() const {
-    return {fConfigForm.get(),      fISP_Form.get(),          fISP2_Form.get(),     fMainForm.get(),
-            fInfoForm.get(),        HintForm1.get(),          Form_LD.get(),        Form_AccressPort.get(),
-            fEDID.get(),            Form1.get(),              Form2.get(),          Sflash.get(),
-            TFormSearch.get(),      SflashVEK.get(),          TestForm.get(),       CompResult.get(),
-            fAdvancedSettingForm.get(), MeasureResult.get(),  AdjustWindow.get(),   CompareAllForm.get(),
-            LoadCompareFiles.get(), Form3.get(),              WaittingMessageBox.get()};
+void VexBench::MakeEdidWindows() {
+    if (edidWindowsMade_) return;
+    edidWindowsMade_ = true;
+    fEDID.Adopt(ui::CreateForm<TfEDID>(*this, *this, cellRecord));
+    Form1.Adopt(ui::CreateForm<TForm1>(services.dialogs));
+    // The EDID window reports its EEPROM transfers in Form1.
+    fEDID->Form1 = Form1.get();
+    fEDID.RunWaitingSteps();
+    Form1.RunWaitingSteps();
+}
+
+void VexBench::MakeKsx7310Windows() {
+    if (ksx7310WindowsMade_) return;
+    ksx7310WindowsMade_ = true;
+    Form_LD.Adopt(ui::CreateForm<TForm_LD>(services.dialogs));
+    Sflash.Adopt(ui::CreateForm<TSflash>(ForIsp()));
+    SflashVEK.Adopt(ui::CreateForm<TSflashVEK>(ForIsp()));
+    Sflash->AttachWriterFileChooser(*Form_LD);
+    SflashVEK->AttachWriterFileChooser(*Form_LD);
+    Form_LD.RunWaitingSteps();
+    Sflash.RunWaitingSteps();
+    SflashVEK.RunWaitingSteps();
+}
+
+std::vector<ui::LazyFormBase*> VexBench::WindowSlots() {
+    return {&fConfigForm,      &fISP_Form,          &fISP2_Form,     &fMainForm,      &fInfoForm,
+            &HintForm1,        &Form_LD,            &Form_AccressPort, &fEDID,        &Form1,
+            &Form2,            &Sflash,             &TFormSearch,    &SflashVEK,      &TestForm,
+            &CompResult,       &fAdvancedSettingForm, &MeasureResult, &AdjustWindow,  &CompareAllForm,
+            &LoadCompareFiles, &Form3,              &WaittingMessageBox};
+}
+
+std::vector<ui::Form*> VexBench::Windows() {
+    std::vector<ui::Form*> windows;
+    for (ui::LazyFormBase* slot : WindowSlots()) windows.push_back(slot->MakeForm());
+    return windows;
 }
 
 int VexBench::Run() {
@@ -193,7 +262,12 @@ std::string VexBench::HelpLockPassword() const {
 
 int VexBench::LinkChoice() { return fConfigForm ? fConfigForm->rgCom->ItemIndex() : link.CommType(); }
 
-bool VexBench::DebugPageActive() { return fMainForm && fMainForm->DebugPageActive != 0; }
+// The tab is on the main window: before the main window is made, it is not
+// in use.
+bool VexBench::DebugPageActive() {
+    const TfMainForm* main = fMainForm.IfMade();
+    return main != nullptr && main->DebugPageActive != 0;
+}
 
 int VexBench::IspChoice() { return fConfigForm ? fConfigForm->rgISP->ItemIndex() : -1; }
 
@@ -218,11 +292,18 @@ std::string VexBench::HelpFilePathSetting() { return fAdvancedSettingForm ? fAdv
 
 int VexBench::IicSpeedPosition() { return fAdvancedSettingForm ? fAdvancedSettingForm->TrackBar1->Position() : 0; }
 
-void VexBench::StopDebugMonitor() { fMainForm->debugMessage->StopMonitorIfRunning(); }
+// The monitor runs on the main window's Debug Message tab: before the main
+// window is made, nothing runs.
+void VexBench::StopDebugMonitor() {
+    if (TfMainForm* main = fMainForm.IfMade()) main->debugMessage->StopMonitorIfRunning();
+}
 
 void VexBench::StartDebugMonitor() { fMainForm->debugMessage->MonitorStartClick(); }
 
-bool VexBench::DebugMonitorRunning() { return fMainForm->debugMessage->MonitorStop->Enabled(); }
+bool VexBench::DebugMonitorRunning() {
+    const TfMainForm* main = fMainForm.IfMade();
+    return main != nullptr && main->debugMessage->MonitorStop->Enabled();
+}
 
 void VexBench::SendUsbRate(uint8_t rate) { fConfigForm->SendUsbRate(rate); }
 

@@ -1,12 +1,12 @@
 #pragma once
-// The vexbench program object: it owns every window, created once in a fixed
-// order and alive until the program ends, and the services the windows are
-// built with (context/): it is their board access, notices, advanced
-// settings, monitor control, ISP coordinator and program windows, answering
-// each call from the window that holds the answer, and it holds the settings
-// store and the grids' cell record. It stands above the board link as its
-// host. main() builds one on the real or the simulated board; each test
-// builds its own, so no state is shared between runs.
+// The vexbench program object: it owns every window, each made once and
+// alive until the program ends, and the services the windows are built with
+// (context/): it is their board access, notices, advanced settings, monitor
+// control, ISP coordinator and program windows, answering each call from the
+// window that holds the answer, and it holds the settings store and the
+// grids' cell record. It stands above the board link as its host. main()
+// builds one on the real or the simulated board; each test builds its own,
+// so no state is shared between runs.
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +28,7 @@
 #include "link/LinkHost.h"
 #include "platform/HotKey.h"
 #include "platform/Registry.h"
+#include "ui/LazyForm.h"
 
 namespace vex {
 
@@ -87,7 +88,10 @@ public:
     // The services an ISP window, its unit and its runs are built with.
     IspServices ForIsp();
 
-    // Creates the 23 windows in start-up order.
+    // Makes the connection and advanced settings windows, which start-up
+    // shows and fills, and arms the other 21 to be made on first use (each
+    // with the windows it is wired to): `->`, `*` or `.get()` on a window
+    // makes it. See ui/LazyForm.h.
     void CreateWindows();
     // Shows the connection window and runs the event loop until it closes;
     // then the end-of-program handling runs. Returns the exit code.
@@ -101,32 +105,36 @@ public:
     std::string HelpLockPassword() const;
 
     // The windows, in creation order.
-    std::unique_ptr<TfConfigForm> fConfigForm;
-    std::unique_ptr<TfISP_Form> fISP_Form;
-    std::unique_ptr<TfISP2_Form> fISP2_Form;
-    std::unique_ptr<TfMainForm> fMainForm;
-    std::unique_ptr<TfInfoForm> fInfoForm;
-    std::unique_ptr<THintForm1> HintForm1;
-    std::unique_ptr<TForm_LD> Form_LD;
-    std::unique_ptr<TForm_AccressPort> Form_AccressPort;
-    std::unique_ptr<TfEDID> fEDID;
-    std::unique_ptr<TForm1> Form1;
-    std::unique_ptr<TForm2> Form2;
-    std::unique_ptr<TSflash> Sflash;
-    std::unique_ptr<TTFormSearch> TFormSearch;
-    std::unique_ptr<TSflashVEK> SflashVEK;
-    std::unique_ptr<TTestForm> TestForm;
-    std::unique_ptr<TCompResult> CompResult;
-    std::unique_ptr<TAdvancedSetting> fAdvancedSettingForm;
-    std::unique_ptr<TMeasureResult> MeasureResult;
-    std::unique_ptr<TAdjustWindow> AdjustWindow;
-    std::unique_ptr<TCompareAllForm> CompareAllForm;
-    std::unique_ptr<TLoadCompareFiles> LoadCompareFiles;
-    std::unique_ptr<TForm3> Form3;
-    std::unique_ptr<TWaittingMessageBox> WaittingMessageBox;
+    ui::LazyForm<TfConfigForm> fConfigForm;
+    ui::LazyForm<TfISP_Form> fISP_Form;
+    ui::LazyForm<TfISP2_Form> fISP2_Form;
+    ui::LazyForm<TfMainForm> fMainForm;
+    ui::LazyForm<TfInfoForm> fInfoForm;
+    ui::LazyForm<THintForm1> HintForm1;
+    ui::LazyForm<TForm_LD> Form_LD;
+    ui::LazyForm<TForm_AccressPort> Form_AccressPort;
+    ui::LazyForm<TfEDID> fEDID;
+    ui::LazyForm<TForm1> Form1;
+    ui::LazyForm<TForm2> Form2;
+    ui::LazyForm<TSflash> Sflash;
+    ui::LazyForm<TTFormSearch> TFormSearch;
+    ui::LazyForm<TSflashVEK> SflashVEK;
+    ui::LazyForm<TTestForm> TestForm;
+    ui::LazyForm<TCompResult> CompResult;
+    ui::LazyForm<TAdvancedSetting> fAdvancedSettingForm;
+    ui::LazyForm<TMeasureResult> MeasureResult;
+    ui::LazyForm<TAdjustWindow> AdjustWindow;
+    ui::LazyForm<TCompareAllForm> CompareAllForm;
+    ui::LazyForm<TLoadCompareFiles> LoadCompareFiles;
+    ui::LazyForm<TForm3> Form3;
+    ui::LazyForm<TWaittingMessageBox> WaittingMessageBox;
 
-    // Every window, in creation order (for captions and tests).
-    std::vector<ui::Form*> Windows() const;
+    // Every window, in start-up order, each made now if it was not yet: the
+    // one way to have every window's widgets exist (for tests and checks).
+    std::vector<ui::Form*> Windows();
+    // The 23 window slots in start-up order, made or not (for changes that
+    // every window takes, such as the version in the captions).
+    std::vector<ui::LazyFormBase*> WindowSlots();
 
     // BoardAccess: the connection window's link choice.
     int LinkChoice() override;
@@ -163,6 +171,14 @@ public:
     void Log(const std::string& line) override;
 
 private:
+    // The makers of the windows that are wired to each other.
+    void MakeBenchWindows();
+    void MakeEdidWindows();
+    void MakeKsx7310Windows();
+    bool benchWindowsMade_ = false;
+    bool edidWindowsMade_ = false;
+    bool ksx7310WindowsMade_ = false;
+
     // Runs call here on the user-interface thread, or queues it to that
     // thread (without waiting) when another thread asks.
     void OnUserInterfaceThread(std::function<void(VexBench&)> call);

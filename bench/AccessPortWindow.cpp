@@ -17,6 +17,7 @@
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/Keys.h"
 #include "ui/LongestTexts.h"
 
 namespace vex {
@@ -26,8 +27,7 @@ namespace {
 constexpr int kGridCols = 17;
 constexpr int kGridRows = 6;
 constexpr int kColumns = 16;
-constexpr int kWriteWait = 10;
-constexpr int kKeyF1 = 0x70;
+constexpr int kPortWriteWait = 10;
 // The page-7 bank register of the 0xCA port's help topics.
 constexpr uint8_t kHelpBankRegister = 0xC7;
 
@@ -162,7 +162,7 @@ std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
 
 void TForm_AccressPort::SelectPort(const PortFields& fields) {
     board_.link.RegWrite(fields.indexRegister, fields.indexValue);
-    board_.link.pacer().BusyWait(kWriteWait);
+    board_.link.pacer().BusyWait(kPortWriteWait);
 }
 
 void TForm_AccressPort::Button1Click() {
@@ -217,7 +217,7 @@ void TForm_AccressPort::Button2Click() {
     for (int k = 0; k < count; ++k) {
         const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
         board_.link.RegWrite(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
-        board_.link.pacer().BusyWait(kWriteWait);
+        board_.link.pacer().BusyWait(kPortWriteWait);
     }
 }
 
@@ -268,7 +268,7 @@ void TForm_AccressPort::AccressPortGridDrawCell(int col, int row, const QRect& r
 }
 
 void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) {
-    if (key != kKeyF1 || mainWindow_ == nullptr) return;
+    if (key != ui::vk::F1 || mainWindow_ == nullptr) return;
     const uint8_t indexValue = HexField(*AccressPortVal);
     const uint8_t dataRegister = HexField(*AccressPortPort);
     const int offset = OffsetOf(AccressPortGrid->Col(), AccressPortGrid->Row());
@@ -306,9 +306,9 @@ void TForm_AccressPort::ScrollBar1Scroll(int position) {
         std::lock_guard lock(board_.link.BusMutex());
         // The whole index value, bits outside the port's index mask included.
         board_.link.RegWrite(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
-        board_.link.pacer().BusyWait(kWriteWait);
+        board_.link.pacer().BusyWait(kPortWriteWait);
         board_.link.RegWrite(dataRegister, value);
-        board_.link.pacer().BusyWait(kWriteWait);
+        board_.link.pacer().BusyWait(kPortWriteWait);
     }
     AdjustValue->SetText(std::to_string(position));
     AWhexdata->SetCaption(HexByte(value));

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kBitBoxWidth = 30;
 // Busy-wait units after each register write.
-constexpr int kWriteWait = 10;
+constexpr int kBitWriteWait = 10;
 
 // A label that shows a changing value in blue, wide enough for its longest
 // text.
@@ -181,7 +181,7 @@ void TAdjustWindow::MoveBar(int position) {
 }
 
 void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
-    WriteAdjustedRegister(board_.link, reg, value, kWriteWait);
+    WriteAdjustedRegister(board_.link, reg, value, kBitWriteWait);
 }
 
 void TAdjustWindow::FillFromSelection(uint8_t reg) {

@@ -46,7 +46,6 @@ constexpr const char* kResultHeader = "Registers   BackUp  Current";
 constexpr const char* kResultFilter = "Text files (*.txt)";
 constexpr const char* kCreateFailed = "Creat File Failed";
 constexpr const char* kSavedOk = "Saved OK";
-constexpr const char* kNoHelpFile = "Can not find the help file!";
 constexpr const char* kOpenBackupFail = "Open Back Up file fail";
 constexpr const char* kOpenCurrentFail = "Open Current file fail";
 constexpr const char* kLayoutWarning =
@@ -284,7 +283,7 @@ void TCompareAllForm::ShowCompareLineHelp() {
     RegisterHelp& help = *mainWindow_->registerHelp;
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
-        notices_.dialogs.ShowMessage(kNoHelpFile);
+        notices_.dialogs.ShowMessage(RegisterHelp::kNoHelpFileMessage);
         return;
     }
     if (const std::optional<std::string> problem = help.HelpFileProblem()) {

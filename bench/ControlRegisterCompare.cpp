@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kNoDump = "You should ReadAll registers first";
 constexpr const char* kBackupFilter = "Text files (*.txt)|*.TXT";
-constexpr const char* kOpenBackupFail = "Open Back Up file fail";
+constexpr const char* kCompareBackupFail = "Open Back Up file fail";
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void ControlRegisterPage::CompareAllClick() {
     BackupDumpPath = std::filesystem::is_regular_file(name, missing) ? name : std::string();
     std::ifstream backup(BackupDumpPath, std::ios::binary);
     if (BackupDumpPath.empty() || !backup) {
-        notices_.dialogs.ShowMessage(kOpenBackupFail);
+        notices_.dialogs.ShowMessage(kCompareBackupFail);
         return;
     }
     if (compare.CompareReadAllDumps(backup, current)) compare.Show();

@@ -22,15 +22,9 @@
 #include "link/ScalerModels.h"
 #include "ui/Canvas.h"
 #include "ui/Dialogs.h"
+#include "ui/Keys.h"
 
 namespace vex {
-
-namespace {
-
-constexpr int kKeyF1 = 0x70;
-constexpr const char* kNoHelpFile = "Can not find the help file!";
-
-}  // namespace
 
 uint8_t ControlRegisterPage::TconIndexPort() const { return TconIndexPortFor(board_.link.ScalerType()); }
 
@@ -104,11 +98,11 @@ int32_t ControlRegisterPage::CurrentCellTopic() const {
 }
 
 void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
-    if (key != kKeyF1) return;
+    if (key != ui::vk::F1) return;
     RegisterHelp& help = *frame_.registerHelp;
     help.TakeHelpFilePath();
     if (!help.HelpFileExists()) {
-        notices_.dialogs.MessageBox(kNoHelpFile, "", ui::MB_OK);
+        notices_.dialogs.MessageBox(RegisterHelp::kNoHelpFileMessage, "", ui::MB_OK);
         return;
     }
     if (const std::optional<std::string> problem = help.HelpFileProblem()) {

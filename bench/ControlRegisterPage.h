@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/StatusTexts.h"
 #include "device/RegisterBench.h"
 #include "link/ScalerModels.h"
 
@@ -48,9 +49,9 @@ public:
     ~ControlRegisterPage();
 
     // What the page read shows in lbStatus.
-    static constexpr const char* kStatusReading = "Reading";
-    static constexpr const char* kStatusDone = "  O.K.";
-    static constexpr const char* kStatusFailed = "  Read failed";
+    static constexpr const char* kStatusReading = kReadingText;
+    static constexpr const char* kStatusDone = kDoneText;
+    static constexpr const char* kStatusFailed = kReadFailedText;
 
     // Model selector.
     ui::CheckBox* ScalarTypeLock;

@@ -11,14 +11,6 @@
 
 namespace vex {
 
-namespace {
-
-constexpr const char* kReading = ControlRegisterPage::kStatusReading;
-constexpr const char* kDone = ControlRegisterPage::kStatusDone;
-constexpr const char* kFailed = ControlRegisterPage::kStatusFailed;
-
-}  // namespace
-
 void ControlRegisterPage::ShowPageImageRow(int row) {
     const auto& image = bench_.PageImage;
     for (int c = 0; c < 16; ++c) sgCR->SetCells(c + 1, row + 1, HexByte(image[static_cast<size_t>(row * 16 + c)]));
@@ -33,7 +25,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
 
     // The status repaints before the bus is taken: no window event may be
     // handled while the page read holds the bus.
-    lbStatus->SetCaption(kReading);
+    lbStatus->SetCaption(kStatusReading);
     board_.ProcessMessages();
 
     const PageReadResult read = ReadRegisterPage(
@@ -54,7 +46,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     // Marks follow the new image (and the previous one a Read kept), also
     // on cells whose text stayed the same: they all repaint.
     sgCR->viewport()->update();
-    lbStatus->SetCaption(read.ok ? kDone : kFailed);
+    lbStatus->SetCaption(read.ok ? kStatusDone : kStatusFailed);
     return read.ok;
 }
 

@@ -17,7 +17,7 @@ namespace vex {
 
 namespace {
 
-constexpr const char* kErrorCaption = "error";
+constexpr const char* kCompareErrorCaption = "error";
 constexpr uint8_t kIdRegister = 0x00;
 
 struct PageCheck {
@@ -62,7 +62,7 @@ std::string GridCompare::DifferenceLine(uint8_t reg, uint8_t pageValue, uint8_t 
 
 bool GridCompare::SamePage() {
     const auto say = [this](const char* message) {
-        notices_.dialogs.MessageBox(message, kErrorCaption, ui::MB_OK);
+        notices_.dialogs.MessageBox(message, kCompareErrorCaption, ui::MB_OK);
         return false;
     };
     if ((bench_.PageImage[kIdRegister] >> 4) != (bench_.CompareImage[kIdRegister] >> 4)) {

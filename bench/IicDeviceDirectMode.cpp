@@ -13,8 +13,6 @@ namespace vex {
 
 namespace {
 
-constexpr const char* kReading = IicDevicePage::kStatusReading;
-constexpr const char* kDone = IicDevicePage::kStatusDone;
 constexpr uint32_t kHaltGapMs = 2;
 constexpr int kResetWaitMs = 1000;
 
@@ -46,7 +44,7 @@ void IicDevicePage::EnableReading(bool enabled) {
 }
 
 void IicDevicePage::ApplyDeviceSelect() {
-    ShowStatus(kReading);
+    ShowStatus(kStatusReading);
     board_.ProcessMessages();
     BoardLink& link = board_.link;
     const int item = rgDevice->ItemIndex();
@@ -58,7 +56,7 @@ void IicDevicePage::ApplyDeviceSelect() {
         if (leave) LeaveDirectMode();
         ShowRememberedDevice(kThroughMcu);
         DirectMode = 0;
-        ShowStatus(kDone);
+        ShowStatus(kStatusDone);
         return;
     }
 
@@ -71,7 +69,7 @@ void IicDevicePage::ApplyDeviceSelect() {
         DirectMode = static_cast<uint8_t>(item);
         SetDirectMode(link, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
     }
-    ShowStatus(kDone);
+    ShowStatus(kStatusDone);
 }
 
 void IicDevicePage::LeaveDirectMode() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "bench/StatusTexts.h"
 #include "device/IicDevice.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
@@ -36,10 +37,10 @@ public:
     static constexpr int kDirectModeTwo = 2;  // "Embedded MCU Direct Connect"
 
     // What the tab's "Status:" shows.
-    static constexpr const char* kStatusReading = "Reading";
+    static constexpr const char* kStatusReading = kReadingText;
     static constexpr const char* kStatusWriting = "Writing";
-    static constexpr const char* kStatusDone = "  O.K.";
-    static constexpr const char* kStatusReadFailed = "  Read failed";
+    static constexpr const char* kStatusDone = kDoneText;
+    static constexpr const char* kStatusReadFailed = kReadFailedText;
     static constexpr const char* kStatusWriteFailed = "  Write failed";
     static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
 
@@ -103,6 +104,12 @@ public:
     void LeaveDirectMode();
 
 private:
+    // The control slave's direct-mode registers, and the bridge's flag byte
+    // of the page's device writes.
+    static constexpr uint8_t kModeOneRegister = 0x90;
+    static constexpr uint8_t kModeTwoRegister = 0x6F;
+    static constexpr uint8_t kUsbWriteFlag = 0x80;
+
     void BuildControls(ui::TabSheet& sheet);
     void ConnectHandlers();
     // Halts the MCU; false, with the message, when the address or the end

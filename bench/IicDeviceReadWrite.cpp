@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kEmptyEdits = "Address and length can not be empty.";
 constexpr const char* kEmptyEditsCaption = "Error Operation";
-constexpr const char* kReading = IicDevicePage::kStatusReading;
-constexpr const char* kWriting = IicDevicePage::kStatusWriting;
-constexpr const char* kDone = IicDevicePage::kStatusDone;
-constexpr const char* kReadFailed = IicDevicePage::kStatusReadFailed;
-constexpr const char* kWriteFailed = IicDevicePage::kStatusWriteFailed;
-constexpr const char* kNotSent = IicDevicePage::kStatusNotSent;
 
 }  // namespace
 
@@ -43,7 +37,7 @@ void IicDevicePage::bbIICReadClick() {
     HaltBeforeDeviceRead(link);
     link.ParseDeviceAddress(edAdress->Text());
     link.ParseDeviceEnd(edLength->Text());
-    ShowStatus(kReading);
+    ShowStatus(kStatusReading);
     board_.ProcessMessages();
 
     const int item = rgDevice->ItemIndex();
@@ -57,7 +51,7 @@ void IicDevicePage::bbIICReadClick() {
         ok = ReadDeviceThroughMcu(link, bench_.PageImage, [this](int row) { ShowDeviceImageRow(row); });
         if (!link.SpeaksFrames()) ShowDeviceImage();
     }
-    ShowStatus(ok ? kDone : kReadFailed);
+    ShowStatus(ok ? kStatusDone : kStatusReadFailed);
 }
 
 bool IicDevicePage::ReadDirect(int item) {
@@ -81,7 +75,7 @@ void IicDevicePage::bbIICWriteClick() {
                 static_cast<uint8_t>(ParseHex(sgIIC->Cells(c, r).c_str(), 2));
         }
     }
-    ShowStatus(kWriting);
+    ShowStatus(kStatusWriting);
     board_.ProcessMessages();
     link.ParseDeviceAddress(edAdress->Text());
     link.ParseDeviceEnd(edLength->Text());
@@ -89,16 +83,17 @@ void IicDevicePage::bbIICWriteClick() {
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
     const std::optional<int> limit = link.DirectWriteLimit();
     if (direct && limit && link.DeviceEnd() >= *limit) {
-        ShowStatus(kNotSent);
+        ShowStatus(kStatusNotSent);
         return;
     }
     if (!direct) {
-        ShowStatus(WriteDeviceThroughMcu(link, image) ? kDone : kWriteFailed);
+        ShowStatus(WriteDeviceThroughMcu(link, image) ? kStatusDone : kStatusWriteFailed);
         return;
     }
-    const std::optional<std::string> failure = WriteDeviceDirect(
-        link, board_.clock, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(), DirectDeviceAddress, image);
-    ShowStatus(failure ? kWriteFailed : kDone);
+    const std::optional<std::string> failure =
+        WriteDeviceDirect(link, board_.clock, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(),
+                          DirectDeviceAddress, image);
+    ShowStatus(failure ? kStatusWriteFailed : kStatusDone);
     if (failure && !failure->empty()) notices_.dialogs.ShowMessage(*failure);
 }
 

@@ -19,8 +19,8 @@ namespace vex {
 namespace {
 
 constexpr const char* kDumpFilter = "Text files (*.txt)|*.TXT";
-constexpr const char* kOpenBackupFail = "open BackUp file fail";
-constexpr const char* kOpenCurrentFail = "Open Current file fail";
+constexpr const char* kLoadBackupFail = "open BackUp file fail";
+constexpr const char* kLoadCurrentFail = "Open Current file fail";
 
 bool Readable(const std::string& path) {
     if (path.empty()) return false;
@@ -147,12 +147,12 @@ void TLoadCompareFiles::CompareClick() {
     if (compareWindow_ == nullptr) return;
     std::ifstream backup(BackupPathBuffer, std::ios::binary);
     if (BackupPathBuffer.empty() || !backup) {
-        notices_.dialogs.ShowMessage(kOpenBackupFail);
+        notices_.dialogs.ShowMessage(kLoadBackupFail);
         return;
     }
     std::ifstream current(CurrentPathBuffer, std::ios::binary);
     if (CurrentPathBuffer.empty() || !current) {
-        notices_.dialogs.ShowMessage(kOpenCurrentFail);
+        notices_.dialogs.ShowMessage(kLoadCurrentFail);
         return;
     }
     if (compareWindow_->CompareReadAllDumps(backup, current)) {

@@ -19,7 +19,7 @@ namespace vex {
 namespace {
 
 constexpr size_t kPageBytes = 256;
-constexpr const char* kErrorCaption = "error";
+constexpr const char* kPageFileErrorCaption = "error";
 
 // Up to 256 bytes from the start of the file; nothing when it cannot be opened.
 std::optional<std::string> ReadPageBytes(const std::filesystem::path& path) {
@@ -99,7 +99,7 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         const std::optional<std::string> chosen = notices_.dialogs.SaveFile(options);
         if (!chosen) {
             notices_.dialogs.MessageBox("No output file was chosen: the script runs without saving what it reads.",
-                                        kErrorCaption, ui::MB_OK);
+                                             kPageFileErrorCaption, ui::MB_OK);
             return ScriptOutput::None;
         }
         // The extension is always added, even to a name that ends in it.
@@ -111,14 +111,14 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
     const std::string problem = RunRegisterScript(script, board_.link, chooseOutput, output);
     // A run that stopped still saves what it read before.
     if (!outputPath.empty()) WriteOrSay(outputPath, output);
-    if (!problem.empty()) notices_.dialogs.MessageBox(problem, kErrorCaption, ui::MB_OK);
+    if (!problem.empty()) notices_.dialogs.MessageBox(problem, kPageFileErrorCaption, ui::MB_OK);
 }
 
 bool PageFiles::WriteOrSay(const std::filesystem::path& path, const std::string& bytes) {
     std::string error;
     if (platform::WriteFileAtomically(path, bytes, &error)) return true;
     // The message names the file and what failed; the old file is untouched.
-    notices_.dialogs.MessageBox(error, kErrorCaption, ui::MB_OK);
+    notices_.dialogs.MessageBox(error, kPageFileErrorCaption, ui::MB_OK);
     return false;
 }
 
@@ -132,12 +132,12 @@ int32_t PageFiles::LoadCompareImage() {
     if (OpenDialog1FilterIndex == kScriptFilter) return 1;
     const std::optional<std::string> bytes = ReadPageBytes(*chosen);
     if (!bytes) {
-        notices_.dialogs.MessageBox("can't not open file!", kErrorCaption, ui::MB_OK);
+        notices_.dialogs.MessageBox("can't not open file!", kPageFileErrorCaption, ui::MB_OK);
         return 1;
     }
     for (size_t i = 0; i < bytes->size(); ++i) bench_.CompareImage[i] = static_cast<uint8_t>((*bytes)[i]);
     if (bytes->size() < kPageBytes) {
-        notices_.dialogs.MessageBox("the file is incomplete", kErrorCaption, ui::MB_OK);
+        notices_.dialogs.MessageBox("the file is incomplete", kPageFileErrorCaption, ui::MB_OK);
         return 1;
     }
     return 0;

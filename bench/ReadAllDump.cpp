@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 constexpr int kPortPageWaitMs = 1;
-constexpr int kBankStepWaitMs = 5;
+constexpr int kDumpBankStepWaitMs = 5;
 constexpr uint8_t kPortGateRegister = 0xC2;  // bit 0 closes the page-2 port at 0xC3
 constexpr uint8_t kGatedPort = 0xC3;
 constexpr int kGatedPortPage = 2;
@@ -25,7 +25,7 @@ constexpr uint8_t kFirstWideFamily = 8;
 constexpr uint8_t kStandInType = 9;
 
 uint8_t EffectiveType(uint8_t scalerType) { return scalerType <= 10 ? scalerType : kStandInType; }
-bool WideFamily(uint8_t scalerType) { return EffectiveType(scalerType) >= kFirstWideFamily; }
+bool IsWideFamily(uint8_t scalerType) { return EffectiveType(scalerType) >= kFirstWideFamily; }
 
 struct BankedPort {
     uint8_t bankRegister;
@@ -105,7 +105,7 @@ std::vector<uint8_t> ReadAllDump::DumpAccessPort(int page, uint8_t startValue, u
     // Models without a page register have a plain register at 0xA0: a
     // read-only dump must not write to it.
     if (AccessPortPageCount(slot_) > 1) {
-        link_.RegWrite(WideFamily(scalerType_) ? 0x9F : 0xA0, static_cast<uint8_t>(page));
+        link_.RegWrite(IsWideFamily(scalerType_) ? 0x9F : 0xA0, static_cast<uint8_t>(page));
         clock_.Sleep(kPortPageWaitMs);
     }
     link_.RegWrite(indexRegister, startValue);
@@ -121,18 +121,18 @@ std::vector<uint8_t> ReadAllDump::DumpBankedPort(uint8_t scalerType) {
     if (port == nullptr) return {};
     std::lock_guard lock(link_.BusMutex());
     const uint8_t savedBank = ReadOne(port->bankRegister);
-    clock_.Sleep(kBankStepWaitMs);
+    clock_.Sleep(kDumpBankStepWaitMs);
     std::vector<uint8_t> values;
     for (int bank = 0; bank < 4; ++bank) {
         link_.RegWrite(port->bankRegister, static_cast<uint8_t>((savedBank & 0xFC) | bank));
-        clock_.Sleep(kBankStepWaitMs);
+        clock_.Sleep(kDumpBankStepWaitMs);
         link_.RegWrite(port->indexRegister, 0);
-        clock_.Sleep(kBankStepWaitMs);
+        clock_.Sleep(kDumpBankStepWaitMs);
         const int length = port->lengths[static_cast<size_t>(bank)];
         std::vector<uint8_t> bankValues(static_cast<size_t>(length));
         link_.RegReadLong(port->dataRegister, length, false, bankValues);
         values.insert(values.end(), bankValues.begin(), bankValues.end());
-        if (bank < 3) clock_.Sleep(kBankStepWaitMs);
+        if (bank < 3) clock_.Sleep(kDumpBankStepWaitMs);
     }
     link_.RegWrite(port->bankRegister, savedBank);
     return values;
@@ -149,7 +149,7 @@ void ReadAllDump::DumpPort(int reg, const Section& section, std::string& out) {
         values = DumpBankedPort(scalerType_);
     } else {
         const AccessPortFound port = FindAccessPort(slot_, section.pageMask, reg);
-        const bool gated = WideFamily(scalerType_) && section.portPage == kGatedPortPage && reg == kGatedPort;
+        const bool gated = IsWideFamily(scalerType_) && section.portPage == kGatedPortPage && reg == kGatedPort;
         uint8_t savedGate = 0;
         if (gated) {
             savedGate = ReadOne(kPortGateRegister);
@@ -191,7 +191,7 @@ std::string ReadAllDump::Run(uint8_t scalerType, int32_t modelSlot, const Progre
     scalerType_ = EffectiveType(scalerType);
     slot_ = modelSlot;
     const int pages = AccessPortPageCount(modelSlot);
-    const bool wide = WideFamily(scalerType_);
+    const bool wide = IsWideFamily(scalerType_);
     // The paged range of the family: 0xA0-0xDF behind register 0xA0, or
     // 0x9F-0xFF behind register 0x9F.
     const int pagedFirst = wide ? 0x9F : 0xA0;

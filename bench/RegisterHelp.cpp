@@ -32,12 +32,14 @@ QUrl PageUrl(const std::string& page) {
     return url;
 }
 
+}  // namespace
+
 // A text browser whose pages and images come out of the open help file. A
 // link to another page of the file opens it here; any other link (another
 // scheme, a file on disk, a web address) does nothing.
-class HelpBrowser : public QTextBrowser {
+class RegisterHelpBrowser : public QTextBrowser {
 public:
-    explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+    explicit RegisterHelpBrowser(QWidget* parent) : QTextBrowser(parent) {
         setOpenLinks(false);
         setOpenExternalLinks(false);
         connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { FollowLink(link); });
@@ -75,8 +77,6 @@ private:
     std::unique_ptr<platform::HelpViewer> file_;
 };
 
-}  // namespace
-
 // The help window of the bench (the help file's window type "BDWType"): one
 // top-level window with the page; the user's close hides it. It never keeps
 // the program running once the main window has closed.
@@ -86,7 +86,7 @@ public:
         setAttribute(Qt::WA_QuitOnClose, false);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        browser = new HelpBrowser(this);
+        browser = new RegisterHelpBrowser(this);
         layout->addWidget(browser);
         resize(640, 480);
     }
@@ -107,7 +107,7 @@ public:
         return page;
     }
 
-    HelpBrowser* browser = nullptr;
+    RegisterHelpBrowser* browser = nullptr;
 };
 
 RegisterHelp::RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced)

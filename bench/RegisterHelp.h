@@ -22,6 +22,8 @@ public:
     // until the full document is unlocked.
     static constexpr int32_t kSlot10Topic = 0xA21A0;
     static constexpr int32_t kSlot11Topic = 0xB14CA;
+    // What F1 says when the help file is missing.
+    static constexpr const char* kNoHelpFileMessage = "Can not find the help file!";
 
     explicit RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced);
     // Closes every help window.

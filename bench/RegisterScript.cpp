@@ -13,7 +13,7 @@ namespace vex {
 
 namespace {
 
-constexpr int kWriteWait = 120;
+constexpr int kScriptWriteWait = 120;
 
 // The output script's header: eight rules for hand-written scripts, in
 // Traditional Chinese (Big5), as the bench has always written it.
@@ -188,7 +188,7 @@ std::optional<uint8_t> RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrem
     do {
         const uint8_t target = autoIncrement ? static_cast<uint8_t>(reg + i) : reg;
         const bool wrote = link.RegWrite(target, data[i]);
-        link.pacer().BusyWait(kWriteWait);
+        link.pacer().BusyWait(kScriptWriteWait);
         if (!wrote) return target;
         ++i;
     } while (i < count);

@@ -13,8 +13,8 @@ bool IsBankedRow(int32_t row) { return row >= 9 && row <= 11; }
 
 // Port 0xCA of page 7 of slots 9-11 has four banks of topics.
 constexpr int kBankedDataReg = 0xCA;
-constexpr int kBankedPage = 7;
-constexpr int32_t kBankedPageMask = int32_t{1} << kBankedPage;
+constexpr int kHelpBankedPage = 7;
+constexpr int32_t kBankedPageMask = int32_t{1} << kHelpBankedPage;
 
 // The topic of reg on a page: inside a range with a topic for the page, the
 // page's own topic; else the page-0 topic. A page without a topic in the
@@ -105,7 +105,7 @@ int32_t RegHelpTopicOf(int32_t pageMask, uint8_t reg, int32_t row) {
 
 std::optional<PortTopics> PortHelpTopic(int dataReg, uint8_t indexValue, int32_t modelSlot, int32_t pageMask,
                                         int pageSelectIndex, uint8_t bankRegister) {
-    const bool banked = IsBankedRow(modelSlot) && pageSelectIndex == kBankedPage && dataReg == kBankedDataReg;
+    const bool banked = IsBankedRow(modelSlot) && pageSelectIndex == kHelpBankedPage && dataReg == kBankedDataReg;
     const int bankOffset = banked ? (bankRegister & 0x03) : 0;
     return PortTopicsOf(HelpTopicRowOf(modelSlot), dataReg, indexValue, pageMask, bankOffset);
 }

@@ -41,8 +41,7 @@ constexpr int kStartWaitMs = 50;
 constexpr int kPollWaitMs = 10;
 constexpr int kSettleMs = 25;
 constexpr const char* kMeasuring = "Measure";
-constexpr const char* kDone = "  O.K.";
-constexpr const char* kError = "Error";
+constexpr const char* kMeasureError = "Error";
 
 // The longest texts the decoding writes into any field: its words and the
 // widest numbers of its counts and periods, and a frequency of fifteen
@@ -238,7 +237,7 @@ void TimingInformationPanel::MeasureClick() {
     EmptyMeasureFields(true);
 
     const auto showError = [this] {
-        SetField(kFieldMeasureResult, kError);
+        SetField(kFieldMeasureResult, kMeasureError);
         SetFieldRed(kFieldMeasureResult, true);
         EmptyMeasureFields(false);
     };
@@ -273,7 +272,7 @@ void TimingInformationPanel::MeasureClick() {
     if (input != 3) page_.ComboBox4->SetItemIndex(input);
     if (MeasureFailed(m[0x52], m[0x54])) {
         showError();
-        page_.lbStatus->SetCaption(kDone);
+        page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
         return;
     }
     SetField(kFieldMeasureResult, "Normal");
@@ -308,7 +307,7 @@ void TimingInformationPanel::MeasureClick() {
 
     link.RegWrite(kMeasureControl, saved[0]);
     ShowGridCell(kMeasureControl, saved[0]);
-    page_.lbStatus->SetCaption(kDone);
+    page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
 }
 
 void TimingInformationPanel::sourceClick() {

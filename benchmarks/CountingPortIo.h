@@ -11,13 +11,18 @@ public:
     explicit CountingPortIo(platform::PortIo& port) : port_(port) {}
     void WritePort(uint16_t port, uint8_t value) override {
         ++accesses;
+        ++writes;
         port_.WritePort(port, value);
     }
     std::optional<uint8_t> ReadPort(uint16_t port) override {
         ++accesses;
+        ++reads;
         return port_.ReadPort(port);
     }
+    void Reset() { accesses = writes = reads = 0; }
     long accesses = 0;
+    long writes = 0;
+    long reads = 0;
 
 private:
     platform::PortIo& port_;

@@ -1,23 +1,33 @@
 // The flash writer's two engines programming 64 KB on the simulated chips
 // over the printer-port pins, with virtual delays: a PLQ830M image by the
 // whole program action, and KSX7310 bank 1 by the ISP engine (link check,
-// erase, program, both CRCs, leave). For each it reports the port accesses
-// and the delay units (half-bit delays; a long delay is six) per programmed
-// byte, against the least that the protocol's own per-page transfers take
-// with the masters' bit timing, measured by sending one page's transfers
-// bare through the same master: for the PLQ the page command and the
-// 258-byte data write, for the KSX7310 the page address write, the 258-byte
-// page record and one status read.
+// erase, program, both CRCs, leave). For each it reports, against the least
+// the protocol needs for the run's bus traffic (benchmarks/ProtocolMinimum.h
+// has the formulas):
+// - the port writes and status reads against the wire's minimum (2 writes
+//   per clock pulse, 1 per change of SDA; 1 status read per bit read or
+//   acknowledge);
+// - the delay units (half-bit delays; a long delay is six) against the bus
+//   timing's minimum at the masters' speed: SCL low and high for at least a
+//   half bit each (2 units per clock pulse), and a half bit for each START,
+//   repeated START and STOP.
+// Counts are the same in every run; host times are the least and the median
+// of several runs.
 //
 // Run by hand: build/<dir>/benchmarks/flashpen_bench
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "benchmarks/CountingPortIo.h"
+#include "benchmarks/ProtocolMinimum.h"
+#include "benchmarks/RunFigures.h"
 #include "board/I2cBus.h"
 #include "board/McuControlSlave.h"
 #include "board/McuIspEngine.h"
@@ -33,6 +43,8 @@
 #include "probe/port/PortAtAddress.h"
 
 namespace {
+
+using namespace bench_support;
 
 constexpr long kImageBytes = 65536;
 constexpr int kPages = 256;
@@ -88,7 +100,7 @@ struct Pins {
     // Half-bit delay units spent since the last Reset.
     double Units() const { return static_cast<double>(loop.turns) / timing.BitDelayCount; }
     void Reset() {
-        counting.accesses = 0;
+        counting.Reset();
         loop.turns = 0;
     }
 
@@ -103,15 +115,56 @@ struct Pins {
     probe::Iic timing{clock, loop};
 };
 
-void Report(const char* what, long accesses, double units, long leastAccesses, double leastUnits) {
-    std::printf("%s\n", what);
-    std::printf("  port accesses per byte: %.2f (least %.2f, %.2f %%)\n", double(accesses) / kImageBytes,
-                double(leastAccesses) / kImageBytes, 100.0 * accesses / leastAccesses);
-    std::printf("  delay units per byte:   %.2f (least %.2f, %.2f %%)\n", units / kImageBytes, leastUnits / kImageBytes,
-                100.0 * units / leastUnits);
+// What one engine run took.
+struct EngineRun {
+    bool ok = false;
+    std::string result;
+    long writes = 0, reads = 0;
+    double units = 0;
+    WireMinimum wire;
+    double seconds = 0;
+};
+
+// The bus timing's minimum in half-bit units for the bus traffic.
+double LeastUnits(const WireMinimum& wire) { return 2.0 * wire.clockPulses + wire.conditions; }
+
+void Report(const char* what, const std::vector<EngineRun>& runs) {
+    const EngineRun& r = runs.front();
+    const long accesses = r.writes + r.reads;
+    std::printf("\n%s\n", what);
+    std::printf("  port accesses        %9ld (%ld writes, %ld status reads): %.2f per byte\n", accesses, r.writes, r.reads,
+                double(accesses) / kImageBytes);
+    std::printf("  the wire's minimum   %9ld (%ld writes, %ld status reads): %.2f per byte\n", r.wire.Accesses(),
+                r.wire.writes, r.wire.reads, double(r.wire.Accesses()) / kImageBytes);
+    std::printf("  ratio %.3f (writes %.3f, status reads %.3f)\n", RatioTo(accesses, r.wire.Accesses()),
+                RatioTo(r.writes, r.wire.writes), RatioTo(r.reads, r.wire.reads));
+    std::printf("  delay units          %9.0f: %.2f per byte\n", r.units, r.units / kImageBytes);
+    std::printf("  the timing's minimum %9.0f: %.2f per byte (2 per clock pulse, 1 per condition)\n", LeastUnits(r.wire),
+                LeastUnits(r.wire) / kImageBytes);
+    std::printf("  ratio %.3f\n", RatioTo(r.units, LeastUnits(r.wire)));
+    std::vector<double> seconds;
+    for (const EngineRun& run : runs) seconds.push_back(run.seconds);
+    const MinMedian t = MinAndMedian(seconds);
+    std::printf("  host time %.3f / %.3f s (min / median of %zu)\n", t.minimum, t.median, runs.size());
+    std::printf("  result: %s\n", r.result.c_str());
 }
 
-int RunPlq() {
+// Runs work on the pins: its counts and time.
+EngineRun Measure(Pins& pins, const std::function<void()>& work) {
+    pins.Reset();
+    pins.bus.ClearLog();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    EngineRun run;
+    run.seconds = SecondsSince(start);
+    run.writes = pins.counting.writes;
+    run.reads = pins.counting.reads;
+    run.units = pins.Units();
+    run.wire = BitBangMinimum(pins.bus.Log());
+    return run;
+}
+
+EngineRun RunPlq() {
     Pins pins;
     auto pen = std::make_unique<flashwriter::FlashPen>();
     board::PlqIspChip chip(board::PlqIspChip::Model::Plq830, {0x5A, 0x11, 0x22});
@@ -123,27 +176,16 @@ int RunPlq() {
     for (long i = 0; i < kImageBytes; ++i) pen->ImageBuf.Data[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 31 + (i >> 8));
     pen->ImageMax = 0xFFFF;
     tongxun.CrcAndSum();
+    const bool entered = isp.enter_isp();
 
-    // One page's transfers, bare, on the chip in ISP mode.
-    if (!isp.enter_isp()) return 1;
-    pins.Reset();
-    pen->IspSendBuf[0] = 0xA0;
-    pen->IspSendBuf[1] = 0x00;
-    tongxun.IicWriteBlock(0x96, 2, true);
-    for (int i = 0; i < 257; ++i) pen->IspSendBuf[static_cast<size_t>(i)] = 0xFF;
-    tongxun.IicWriteBlock(0x94, 257, true);
-    const long leastAccesses = pins.counting.accesses * kPages;
-    const double leastUnits = pins.Units() * kPages;
-
-    pins.Reset();
-    isp.program_chip();
-    Report("PLQ830M, 64 KB by program_chip:", pins.counting.accesses, pins.Units(), leastAccesses, leastUnits);
-    std::printf("  result: %s; flash %s the image\n", status.operation.c_str(),
-                std::equal(chip.Bank(0).begin(), chip.Bank(0).end(), pen->ImageBuf.Data.begin()) ? "equals" : "differs from");
-    return status.operation == "Write Ok" ? 0 : 1;
+    EngineRun run = Measure(pins, [&] { isp.program_chip(); });
+    const bool equal = std::equal(chip.Bank(0).begin(), chip.Bank(0).end(), pen->ImageBuf.Data.begin());
+    run.ok = entered && status.operation == "Write Ok" && equal;
+    run.result = status.operation + "; flash " + (equal ? "equals" : "differs from") + " the image";
+    return run;
 }
 
-int RunKsx() {
+EngineRun RunKsx() {
     Pins pins;
     auto pen = std::make_unique<flashwriter::FlashPen>();
     board::I2cBus mcuBus;
@@ -156,41 +198,41 @@ int RunKsx() {
     flashwriter::Tongxun7310 ksx(*pen, pins.port, pins.timing, box);
     for (long i = 0; i < kImageBytes; ++i) pen->KsxImageBuf.Data[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 29 + (i >> 8));
 
-    // One page's transfers, bare.
-    ksx.LinkCheck();
-    ksx.BuildPageTable(0xFFFF);
-    pins.Reset();
-    auto& buf = ksx.WriteBuf();
-    buf[0] = 0x96;
-    buf[1] = 0x92;
-    buf[2] = 0;
-    buf[3] = 0;
-    ksx.IicWrite(4, 3);
-    pen->KsxPage = 0;
-    ksx.IicWritePage(258, 3);
-    ksx.IicRead(0x94, 0x90, 1);
-    const long leastAccesses = pins.counting.accesses * kPages;
-    const double leastUnits = pins.Units() * kPages;
-    engine.Flash().EraseAll();
-
-    pins.Reset();
     pen->KsxLastAddress = 0xFFFF;
-    bool ok = ksx.LinkCheck() && ksx.EraseFlash();
-    ksx.BuildPageTable(0xFFFF);
-    ok = ok && ksx.ProgramBank(0);
-    const int pc = ksx.CalcCrc();
-    const int mcu = ksx.ReadCrc(0);
-    ksx.LeaveIsp();
-    Report("KSX7310 bank 1, 64 KB by the ISP engine:", pins.counting.accesses, pins.Units(), leastAccesses, leastUnits);
-    ok = ok && pc == mcu;
-    std::printf("  result: CRC 0x%X on the PC, 0x%X on the MCU; %s\n", pc, mcu, ok ? "ok" : "failed");
-    return ok ? 0 : 1;
+    bool ok = false;
+    int pc = 0, mcu = 0;
+    EngineRun run = Measure(pins, [&] {
+        ok = ksx.LinkCheck() && ksx.EraseFlash();
+        ksx.BuildPageTable(0xFFFF);
+        ok = ok && ksx.ProgramBank(0);
+        pc = ksx.CalcCrc();
+        mcu = ksx.ReadCrc(0);
+        ksx.LeaveIsp();
+    });
+    run.ok = ok && pc == mcu;
+    char text[96];
+    std::snprintf(text, sizeof text, "CRC 0x%X on the PC, 0x%X on the MCU; %s", pc, mcu, run.ok ? "ok" : "failed");
+    run.result = text;
+    return run;
+}
+
+// The same counts in every run, and every run ended well.
+bool Consistent(const std::vector<EngineRun>& runs) {
+    for (const EngineRun& run : runs) {
+        if (!run.ok || run.writes != runs.front().writes || run.reads != runs.front().reads) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main() {
-    const int plq = RunPlq();
-    const int ksx = RunKsx();
-    return plq != 0 || ksx != 0 ? 1 : 0;
+    std::vector<EngineRun> plq, ksx;
+    for (int i = 0; i < kRuns; ++i) {
+        plq.push_back(RunPlq());
+        ksx.push_back(RunKsx());
+    }
+    Report("PLQ830M, 64 KB by program_chip:", plq);
+    Report("KSX7310 bank 1, 64 KB by the ISP engine:", ksx);
+    return Consistent(plq) && Consistent(ksx) && ratiosBelowMinimum == 0 ? 0 : 1;
 }

@@ -1,35 +1,29 @@
-// One full 64 KB bank programmed on the simulated serial-flash programmer,
-// measured: over the printer port, the port accesses per programmed byte
-// against those of the same per-page transfers (status read, record, 0x6F
-// write, status read) sent bare through the same I2C master; over the USB
-// bridge, the OUT bytes per programmed byte against those same transfers
-// sent bare as bridge requests.
+// ISP runs on the simulated board, measured against the least their
+// protocols need (benchmarks/ProtocolMinimum.h has the formulas):
+// - over the printer port, the port writes and status reads against the
+//   wire's minimum for the run's bus traffic (2 writes per clock pulse, 1
+//   per change of SDA; 1 status read per bit read or acknowledge);
+// - over the USB bridge, the requests against the request table's minimum
+//   for the bus work the bridge did for the run (1 OUT block per write, a
+//   page address with its record 1 OUT block (opcode 0x08), 1 OUT block and
+//   1 IN reply per read; the busy polls a chip needs depend on the link's
+//   pace, so the port's run is no measure here).
 //
-// Then one full 64 KB KSX7310 bank 0 programmed by the MCU unit, on the port
-// and on the bridge: I2C bus bytes per programmed byte against those of the
-// protocol's own per-page transfers (page address write, record, one status
-// read on the port; one page request on the bridge), the port accesses per
-// programmed byte, and the bridge's OUT bytes.
-//
-// Last the KSX7310 1-to-4 writer download, both 64 KB writer images on the
-// port: bus bytes per programmed byte against the protocol's own 261 per
-// 256 (the page address write and the 258-byte page write).
-//
-// Then whole window runs on the printer port, driven as a user drives them:
-// the "KSX 7310 ISP" window's "Both" run and its 1-to-4 writer run, the
-// "KSX 7320 ISP" window's "All" run and its two-chip writer run. Each prints
-// the port accesses per programmed byte against bare `LptWriteBytes` calls
-// sending the same wire bytes (every START-to-STOP or repeated-START stretch
-// of the bus log, read bytes included, as one call on a port that goes
-// nowhere), and the host CPU time per port access against a bare loop of
-// accesses on the simulated board's port. Figures of one run; nothing is
-// asserted on time.
+// The runs: one full 64 KB bank on the simulated serial-flash programmer and
+// one full 64 KB KSX7310 bank 0 through the MCU unit, on the port and the
+// bridge; the KSX7310 1-to-4 writer download of both 64 KB writer images on
+// the port (its bus bytes also against the protocol's own 261 per 256: the
+// page address write and the 258-byte page write); and whole window runs on
+// the port, driven as a user drives them: the "KSX 7310 ISP" window's "Both"
+// run and its 1-to-4 writer run, the "KSX 7320 ISP" window's "All" run and
+// its two-chip writer run. Counts are the same in every run; host times (the
+// delay loops off) are the least and the median of several runs.
 //
 // Run by hand: build/<dir>/benchmarks/isp_run_bench
 
 #include <QApplication>
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,9 +36,12 @@
 #include "app/AdvancedSettingsWindow.h"
 #include "app/ConnectionWindow.h"
 #include "app/VexBench.h"
-#include "context/SettingNames.h"
 #include "benchmarks/CountingPortIo.h"
+#include "benchmarks/ProtocolMinimum.h"
+#include "benchmarks/QuietHost.h"
+#include "benchmarks/RunFigures.h"
 #include "board/SimBoard.h"
+#include "context/SettingNames.h"
 #include "isp/IspLog.h"
 #include "isp/IspTransfer.h"
 #include "isp/Ksx7310IspWindow.h"
@@ -54,12 +51,9 @@
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
 #include "link/BoardLink.h"
-#include "link/BusLock.h"
-#include "link/LptI2cMaster.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "platform/PortIo.h"
 #include "tests/support/IntelHexText.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
@@ -68,89 +62,88 @@
 
 namespace {
 
-using bench_support::CountingPortIo;
+using namespace bench_support;
 
-class QuietHost : public vex::LinkHost {
-public:
-    int ComPortIndex() override { return 0; }
-    int BaudIndex() override { return 2; }
-    void MessageBox(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void Log(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+// What one run took.
+struct RunFigures {
+    bool ok = false;
+    long programmed = 0;  // bytes
+    long portWrites = 0, portReads = 0;
+    WireMinimum wire;
+    std::vector<std::string> transactions;  // the bus work, for the bridge's minimum
+    long outBlocks = 0, inReplies = 0;
+    long busBytes = 0;
+    double seconds = 0;
 };
 
-long OutBytes(const board::UsbBridgeSim& bridge) {
-    long bytes = 0;
-    for (const auto& exchange : bridge.OutBlocks()) bytes += static_cast<long>(exchange.bytes.size());
-    return bytes;
+// Counts and time of what run does on a board's port, bus and bridge.
+template <class Run>
+RunFigures Measure(board::SimBoard& board, CountingPortIo& port, Run run) {
+    port.Reset();
+    board.pcBus.ClearLog();
+    board.usbBridge.ClearLog();
+    RunFigures f;
+    const auto start = std::chrono::steady_clock::now();
+    f.ok = run();
+    f.seconds = SecondsSince(start);
+    f.portWrites = port.writes;
+    f.portReads = port.reads;
+    const auto log = board.pcBus.Log();
+    f.wire = BitBangMinimum(log);
+    for (const auto& event : log) f.busBytes += event != "S" && event != "Sr" && event != "P" && event[0] != '!';
+    f.transactions = board.pcBus.Transactions();
+    for (const auto& exchange : board.usbBridge.Log()) (exchange.in ? f.inReplies : f.outBlocks) += 1;
+    return f;
 }
 
-// Address, written and read bytes in the bus log.
-long BusBytes(const board::I2cBus& bus) {
-    long bytes = 0;
-    for (const auto& event : bus.Log()) bytes += event != "S" && event != "Sr" && event != "P" && event[0] != '!';
-    return bytes;
+void PrintPort(const char* title, const std::vector<RunFigures>& runs) {
+    const RunFigures& f = runs.front();
+    const double bytes = static_cast<double>(f.programmed);
+    const long accesses = f.portWrites + f.portReads;
+    std::printf("\n%s, printer port (%ld bytes programmed)\n", title, f.programmed);
+    std::printf("  port accesses        %9ld (%ld writes, %ld status reads): %.2f per programmed byte\n", accesses,
+                f.portWrites, f.portReads, accesses / bytes);
+    std::printf("  the wire's minimum   %9ld (%ld writes, %ld status reads): %.2f per programmed byte\n",
+                f.wire.Accesses(), f.wire.writes, f.wire.reads, f.wire.Accesses() / bytes);
+    std::printf("  ratio %.3f (writes %.3f, status reads %.3f)\n",
+                RatioTo(accesses, f.wire.Accesses()), RatioTo(f.portWrites, f.wire.writes),
+                RatioTo(f.portReads, f.wire.reads));
 }
 
+void PrintUsb(const char* title, const std::vector<RunFigures>& runs) {
+    const RunFigures& f = runs.front();
+    const BridgeMinimum needed = BridgeRequestMinimum(f.transactions, 0, false);
+    const double bytes = static_cast<double>(f.programmed);
+    const long requests = f.outBlocks + f.inReplies;
+    std::printf("\n%s, USB bridge (%ld bytes programmed)\n", title, f.programmed);
+    std::printf("  requests             %9ld (%ld OUT blocks, %ld IN replies): %.4f per programmed byte\n", requests,
+                f.outBlocks, f.inReplies, requests / bytes);
+    std::printf("  the table's minimum  %9ld (%ld OUT blocks, %ld IN replies): %.4f per programmed byte\n",
+                needed.Requests(), needed.outBlocks, needed.inReplies, needed.Requests() / bytes);
+    std::printf("  ratio %.3f\n", RatioTo(requests, needed.Requests()));
+}
 
-// ---- Whole window runs ----
+void PrintTimes(const std::vector<RunFigures>& runs) {
+    std::vector<double> seconds;
+    for (const RunFigures& f : runs) seconds.push_back(f.seconds);
+    const MinMedian t = MinAndMedian(seconds);
+    std::printf("  host time %.3f / %.3f s (min / median of %zu)\n", t.minimum, t.median, runs.size());
+}
 
-// A printer port wired to nothing: SDA always reads low, so every transfer
-// of the bare replay runs its full length, STOP included.
-class NowherePort : public platform::PortIo {
-public:
-    void WritePort(uint16_t, uint8_t) override {}
-    std::optional<uint8_t> ReadPort(uint16_t) override { return 0x80; }
-};
-
-// The bytes on the wire, one stretch per START or repeated START up to the
-// next repeated START or STOP: address, written and read bytes.
-std::vector<std::vector<uint8_t>> WireStretches(const board::I2cBus& bus) {
-    std::vector<std::vector<uint8_t>> stretches;
-    bool open = false;
-    for (const auto& token : bus.Log()) {
-        if (token == "S" || token == "Sr") {
-            stretches.emplace_back();
-            open = true;
-        } else if (token == "P") {
-            open = false;
-        } else if (open && !token.empty() && token[0] != '!') {
-            const size_t at = token[0] == '@' || token[0] == 'r' ? 1 : 0;
-            if (token.size() >= at + 2)
-                stretches.back().push_back(static_cast<uint8_t>(std::stoul(token.substr(at, 2), nullptr, 16)));
-        }
+// The same counts in every run, and every run ended well.
+bool Consistent(const std::vector<RunFigures>& runs) {
+    for (const RunFigures& f : runs) {
+        if (!f.ok || f.programmed == 0 || f.portWrites != runs.front().portWrites ||
+            f.portReads != runs.front().portReads || f.outBlocks != runs.front().outBlocks)
+            return false;
     }
-    return stretches;
+    return true;
 }
 
-// Port accesses of bare LptWriteBytes calls sending those stretches.
-long BareWriteAccesses(const std::vector<std::vector<uint8_t>>& stretches) {
-    NowherePort nowhere;
-    CountingPortIo port(nowhere);
-    vex::Pacer pacer(0);
-    vex::BusLock lock;
-    vex::LptI2cMaster master(port, pacer, lock);
-    for (const auto& bytes : stretches)
-        master.LptWriteBytes(static_cast<int32_t>(bytes.size()), vex::kIicStart | vex::kIicStop, bytes.data());
-    return port.accesses;
-}
-
-double CpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// CPU seconds per access of a bare loop on the board's printer port: the
-// idle bus's SCL high written again and the status read, no edge on the
-// wire.
-double BareAccessSeconds(platform::PortIo& port, long accesses) {
-    const double start = CpuSeconds();
-    for (long i = 0; i < accesses; i += 2) {
-        port.WritePort(vex::LptI2cMaster::kControlPort, 0x08);
-        port.ReadPort(vex::LptI2cMaster::kStatusPort);
-    }
-    return (CpuSeconds() - start) / static_cast<double>(accesses);
+std::vector<RunFigures> Repeat(const std::function<RunFigures()>& run) {
+    std::vector<RunFigures> runs;
+    for (int i = 0; i < kRuns; ++i) runs.push_back(run());
+    return runs;
 }
 
 std::vector<uint8_t> Seeded(int seed, size_t size) {
@@ -159,13 +152,50 @@ std::vector<uint8_t> Seeded(int seed, size_t size) {
     return data;
 }
 
-// The program on a fresh simulated board, its windows created, the printer
-// port chosen, the firmware files in a folder of its own. Unexpected dialogs
-// count as errors.
-struct WindowRig {
-    WindowRig(board::SimBoard::IspTarget target, long& errors)
-        : dialogs([&errors](const std::string& failure) {
-              ++errors;
+// ---- The protocols alone ----
+
+// One 64 KB bank on the serial-flash programmer over one link.
+RunFigures SerialFlashBank(int commType) {
+    board::SimBoard board;
+    board.SetIspTarget(board::SimBoard::IspTarget::Ksx6690, 0);
+    CountingPortIo port(board.printerPort);
+    QuietHost host;
+    platform::ManualClock clock;
+    vex::Pacer pacer(0);
+    vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
+    link.SetCommType(commType);
+
+    firmware::BankImage image;
+    for (uint32_t i = 0; i < firmware::kBankSize; ++i) image.Data[i] = static_cast<uint8_t>(i * 13 + 5);
+    firmware::PageRecordTable pages;
+    firmware::BuildPages(image, 0, firmware::SerialFlashChip().slaves.control, firmware::SerialFlashChip().dataPort,
+                         pages);
+    vex::IspLog log(265);
+    vex::IspTransfer transfer(link);
+    bool failed = false;
+    vex::SerialFlashIsp isp(transfer, clock, log, [&failed](const std::string& message) {
+        failed = true;
+        std::fprintf(stderr, "%s\n", message.c_str());
+    });
+    isp.pages = &pages;
+    isp.length = 0;
+    isp.IspEnter6690();
+    const int before = board.SerialFlashIsp()->PagesProgrammed();
+    RunFigures f = Measure(board, port, [&] {
+        isp.IspProgramBank6690(1);
+        return !failed;
+    });
+    f.programmed = 256L * (board.SerialFlashIsp()->PagesProgrammed() - before);
+    isp.IspLeave6690();
+    return f;
+}
+
+// The program on a fresh simulated board with the ISP target, a folder of
+// its own, no pacing. Unexpected dialogs fail the run.
+struct ProgramRig {
+    explicit ProgramRig(board::SimBoard::IspTarget target)
+        : dialogs([this](const std::string& failure) {
+              unexpected = true;
               std::fprintf(stderr, "unexpected dialog: %s\n", failure.c_str());
           }) {
         board.SetIspTarget(target);
@@ -177,13 +207,82 @@ struct WindowRig {
             clock, pacer, dialogs, folder / "system", folder / "program", port, board.usbBridge,
             [](int) { return std::string("/nonexistent"); },
             [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
+    }
+    ~ProgramRig() {
+        app.reset();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+
+    bool unexpected = false;
+    board::SimBoard board;
+    CountingPortIo port{board.printerPort};
+    platform::ManualClock clock;
+    vex::Pacer pacer{0};
+    ui::ScriptedDialogs dialogs;
+    std::filesystem::path folder;
+    std::unique_ptr<vex::VexBench> app;
+};
+
+// The MCU unit on a program context of its own (no windows), on a board
+// with a KSX7310, with the unit's default choices: a run on "Mass Erase".
+struct McuUnitRig : ProgramRig {
+    McuUnitRig() : ProgramRig(board::SimBoard::IspTarget::Ksx7310) {
+        unit = std::make_unique<vex::Ksx7310Unit>(app->ForIsp());
+    }
+    ~McuUnitRig() { unit.reset(); }
+
+    std::unique_ptr<vex::Ksx7310Unit> unit;
+};
+
+// One 64 KB KSX7310 bank 0 through the MCU unit over one link.
+RunFigures Ksx7310Bank(int commType) {
+    McuUnitRig rig;
+    vex::Ksx7310Unit& unit = *rig.unit;
+    for (uint32_t i = 0; i < firmware::kBankSize; ++i) unit.BankImage().Data[i] = static_cast<uint8_t>(i * 13 + 5);
+    unit.SetTrueSize(firmware::kBankSize);
+    unit.IspBuildPages7310(unit.TrueSize());
+    rig.app->link.SetCommType(commType);  // the program has no connection window: its link choice is this
+    const bool linked = unit.IspCheckLink7310();
+    const int before = rig.board.McuIsp()->PagesProgrammed();
+    RunFigures f = Measure(rig.board, rig.port, [&] { return linked && unit.IspProgramBank7310(0); });
+    f.programmed = 256L * (rig.board.McuIsp()->PagesProgrammed() - before);
+    unit.IspLeave7310();
+    return f;
+}
+
+// The KSX7310 1-to-4 writer download, both writer images, on the port.
+RunFigures Ksx7310WriterDownload() {
+    McuUnitRig rig;
+    vex::Ksx7310Unit& unit = *rig.unit;
+    rig.app->link.SetCommType(vex::kCommIic);
+    platform::IniFile(rig.app->settings.DefaultIniFilePath())
+        .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
+    rig.board.McuIsp()->SetWriterKey(0x3C, 0x5A);
+    for (uint32_t i = 0; i < firmware::kWriterImageSize; ++i) {
+        unit.WriterImageA.Data[i] = static_cast<uint8_t>(i * 7 + 1);
+        unit.WriterImageB.Data[i] = static_cast<uint8_t>(i * 11 + 3);
+    }
+    const bool entered = unit.IspSendEntryKey() && unit.IspEraseWriter7310();
+    RunFigures f = Measure(rig.board, rig.port, [&] {
+        return entered && unit.IspProgramWriterBank7310(vex::WriterBank::A, unit.WriterImageA, 0xFFFF) &&
+               unit.IspProgramWriterBank7310(vex::WriterBank::B, unit.WriterImageB, 0xFFFF);
+    });
+    unit.IspFinishWriter7310();
+    f.ok = f.ok && rig.board.McuIsp()->WriterBank(0) == unit.WriterImageA.Data &&
+           rig.board.McuIsp()->WriterBank(1) == unit.WriterImageB.Data;
+    f.programmed = 2L * firmware::kWriterImageSize;
+    return f;
+}
+
+// ---- Whole window runs ----
+
+// The program with its windows created and the printer port chosen, the
+// firmware files in its folder.
+struct WindowRig : ProgramRig {
+    explicit WindowRig(board::SimBoard::IspTarget target) : ProgramRig(target) {
         app->CreateWindows();
         app->fConfigForm->Show();
         app->fConfigForm->rgCom->SetItemIndex(vex::kCommIic);
-    }
-    ~WindowRig() {
-        app.reset();
-        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
     std::string Hex(const std::string& name, const std::vector<uint8_t>& data) {
         const std::string path = (folder / name).string();
@@ -195,136 +294,95 @@ struct WindowRig {
         if (board.SecondMcuIsp()) pages += board.SecondMcuIsp()->PagesProgrammed();
         return pages;
     }
-
-    board::SimBoard board;
-    CountingPortIo port{board.printerPort};
-    platform::ManualClock clock;
-    vex::Pacer pacer{0};
-    ui::ScriptedDialogs dialogs;
-    std::filesystem::path folder;
-    std::unique_ptr<vex::VexBench> app;
+    // The run and what it took.
+    RunFigures Run(const std::function<void()>& run, const std::function<bool()>& passed) {
+        const int before = Pages();
+        RunFigures f = Measure(board, port, [&] {
+            run();
+            return !unexpected && passed();
+        });
+        f.programmed = 256L * (Pages() - before);
+        return f;
+    }
 };
 
-// Runs one window run and prints its two ratios; false when nothing was
-// programmed.
-bool MeasureRun(WindowRig& rig, const char* title, const std::function<void()>& run) {
-    rig.port.accesses = 0;
-    rig.board.pcBus.ClearLog();
-    const int pagesBefore = rig.Pages();
-    const double start = CpuSeconds();
-    run();
-    const double cpu = CpuSeconds() - start;
-    const long accesses = rig.port.accesses;
-    const long programmed = 256L * (rig.Pages() - pagesBefore);
-    const auto stretches = WireStretches(rig.board.pcBus);
-    long wireBytes = 0;
-    for (const auto& bytes : stretches) wireBytes += static_cast<long>(bytes.size());
-    const long bare = BareWriteAccesses(stretches);
-    const double perAccess = accesses > 0 ? cpu / static_cast<double>(accesses) : 0.0;
-    const double barePerAccess = BareAccessSeconds(rig.board.printerPort, accesses > 0 ? accesses : 2);
-    std::printf("\n%s (%ld bytes programmed, %ld wire bytes in %zu stretches)\n", title, programmed, wireBytes,
-                stretches.size());
-    if (programmed == 0) return false;
-    const double bytes = static_cast<double>(programmed);
-    std::printf("  port accesses            %ld: %.2f per programmed byte\n", accesses, accesses / bytes);
-    std::printf("  bare LptWriteBytes       %ld: %.2f per programmed byte (ratio %.3f)\n", bare, bare / bytes,
-                bare > 0 ? static_cast<double>(accesses) / static_cast<double>(bare) : 0.0);
-    std::printf("  CPU per port access      %.1f ns; bare port loop %.1f ns (ratio %.2f)\n", perAccess * 1e9,
-                barePerAccess * 1e9, barePerAccess > 0 ? perAccess / barePerAccess : 0.0);
-    return true;
+// The "KSX 7310 ISP" window shown with a 64 KB bank 0 and a 30 KB extend
+// file loaded.
+vex::TSflash& ShowKsx7310WithBanks(WindowRig& rig) {
+    rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+    vex::TSflash& w = *rig.app->Sflash;
+    w.Show();
+    rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Series.hex", Seeded(0, firmware::kBankSize)));
+    w.Button1Click();
+    rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Extend.hex", Seeded(1, 30 * 1024)));
+    w.Button2Click();
+    return w;
 }
 
-void RunKsx7310Windows(long& errors) {
-    // "Both": a 64 KB bank 0 and a 30 KB extend file, CRC and mass erase.
-    {
-        WindowRig rig(board::SimBoard::IspTarget::Ksx7310, errors);
-        rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
-        vex::TSflash& w = *rig.app->Sflash;
-        w.Show();
-        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Series.hex", Seeded(0, firmware::kBankSize)));
-        w.Button1Click();
-        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Extend.hex", Seeded(1, 30 * 1024)));
-        w.Button2Click();
-        if (!MeasureRun(rig, "KSX 7310 ISP window, \"Both\" run, printer port", [&w] { w.bbTCONClick(); }) ||
-            w.PassNg->Caption() != "PASS") {
-            ++errors;
-            std::fprintf(stderr, "7310 \"Both\" run: \"%s\"\n", w.PassNg->Caption().c_str());
-        }
-    }
-    // "1 To 4 Writer": both writer files, then bank 0 and the extend bank.
-    {
-        WindowRig rig(board::SimBoard::IspTarget::Ksx7310, errors);
-        rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
-        vex::TSflash& w = *rig.app->Sflash;
-        w.Show();
-        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Series.hex", Seeded(0, firmware::kBankSize)));
-        w.Button1Click();
-        rig.dialogs.AnswerOpenFile(rig.Hex("Mon_Extend.hex", Seeded(1, 30 * 1024)));
-        w.Button2Click();
-        const auto writer0 = Seeded(2, 4096), writer1 = Seeded(3, 4096);
-        vex::TForm_LD& chooser = *rig.app->Form_LD;
-        rig.dialogs.AnswerOpenFile(rig.Hex("Writer.h00", writer0));
-        chooser.Button1Click();
-        rig.dialogs.AnswerOpenFile(rig.Hex("Writer.h01", writer1));
-        chooser.Button2Click();
-        rig.dialogs.AnswerModal(ui::mrOk);  // the chooser, shown by picking the writer
-        w.TargetBankSelect->SetItemIndex(3);
-        // The writer takes the key the program's setting gives.
-        platform::IniFile(rig.app->settings.DefaultIniFilePath())
-            .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
-        board::McuIspEngine& chip = *rig.board.McuIsp();
-        chip.SetWriterKey(0x3C, 0x5A);
-        const bool ran = MeasureRun(rig, "KSX 7310 ISP window, 1-to-4 writer run, printer port", [&w] { w.bbTCONClick(); });
+// "Both": both banks, CRC and mass erase.
+RunFigures Ksx7310BothRun() {
+    WindowRig rig(board::SimBoard::IspTarget::Ksx7310);
+    vex::TSflash& w = ShowKsx7310WithBanks(rig);
+    return rig.Run([&w] { w.bbTCONClick(); }, [&w] { return w.PassNg->Caption() == "PASS"; });
+}
+
+// "1 To 4 Writer": both writer files, then bank 0 and the extend bank.
+RunFigures Ksx7310WriterRun() {
+    WindowRig rig(board::SimBoard::IspTarget::Ksx7310);
+    vex::TSflash& w = ShowKsx7310WithBanks(rig);
+    const auto writer0 = Seeded(2, 4096), writer1 = Seeded(3, 4096);
+    vex::TForm_LD& chooser = *rig.app->Form_LD;
+    rig.dialogs.AnswerOpenFile(rig.Hex("Writer.h00", writer0));
+    chooser.Button1Click();
+    rig.dialogs.AnswerOpenFile(rig.Hex("Writer.h01", writer1));
+    chooser.Button2Click();
+    rig.dialogs.AnswerModal(ui::mrOk);  // the chooser, shown by picking the writer
+    w.TargetBankSelect->SetItemIndex(3);
+    // The writer takes the key the program's setting gives.
+    platform::IniFile(rig.app->settings.DefaultIniFilePath())
+        .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
+    board::McuIspEngine& chip = *rig.board.McuIsp();
+    chip.SetWriterKey(0x3C, 0x5A);
+    return rig.Run([&w] { w.bbTCONClick(); }, [&] {
         const auto bank0 = chip.WriterBank(0), bank1 = chip.WriterBank(1);
-        if (!ran || !std::equal(writer0.begin(), writer0.end(), bank0.begin()) ||
-            !std::equal(writer1.begin(), writer1.end(), bank1.begin()) || chip.InWriterMode()) {
-            ++errors;
-            std::fprintf(stderr, "7310 writer run: writer banks differ from the writer files (\"%s\")\n",
-                         rig.app->HintMessage.c_str());
-        }
-    }
+        return std::equal(writer0.begin(), writer0.end(), bank0.begin()) &&
+               std::equal(writer1.begin(), writer1.end(), bank1.begin()) && !chip.InWriterMode();
+    });
 }
 
-void RunKsx7320Windows(long& errors) {
-    // "All": bank 0 picked, banks 1 and 2 found beside it.
-    auto loadAll = [](WindowRig& rig, vex::TfISP2_Form& w) {
-        rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(true);
-        w.Show();
-        w.RadioGroup2->SetItemIndex(vex::TfISP2_Form::kAll);
-        const std::string bank0 = rig.Hex("Fw.H00", Seeded(4, firmware::kBankSize));
-        rig.Hex("Fw.H01", Seeded(5, firmware::kBankSize));
-        rig.Hex("Fw_e.hex", Seeded(6, 0x7800));
-        rig.dialogs.AnswerOpenFile(bank0, 1);
-        w.Button1Click();
-    };
-    {
-        WindowRig rig(board::SimBoard::IspTarget::Ksx7320, errors);
-        vex::TfISP2_Form& w = *rig.app->fISP2_Form;
-        loadAll(rig, w);
-        if (!MeasureRun(rig, "KSX 7320 ISP window, \"All\" run, printer port", [&w] { w.bbTCONClick(); }) ||
-            w.PassNg->Caption() != "PASS") {
-            ++errors;
-            std::fprintf(stderr, "7320 \"All\" run: \"%s\"\n", w.PassNg->Caption().c_str());
-        }
-    }
-    // "1 To 4 Writer": the four writer rows, M1 then M2.
-    {
-        WindowRig rig(board::SimBoard::IspTarget::Ksx7320, errors);
-        vex::TfISP2_Form& w = *rig.app->fISP2_Form;
-        std::vector<std::string> rows;
-        for (int row = 0; row < vex::TfISP2_Form::kWriterRows; ++row)
-            rows.push_back(rig.Hex("W" + std::to_string(row) + ".hex", Seeded(10 + row, 4096)));
-        w.AttachWriterFiles({[rows](int row) { return rows[static_cast<size_t>(row)]; }, [](int) { return true; }, [] {}});
-        loadAll(rig, w);
-        w.RadioGroup2->SetItemIndex(vex::TfISP2_Form::kWriter);
-        const int m2Before = rig.board.SecondMcuIsp() ? rig.board.SecondMcuIsp()->PagesProgrammed() : 0;
-        const bool ran = MeasureRun(rig, "KSX 7320 ISP window, two-chip writer run, printer port", [&w] { w.bbTCONClick(); });
-        const int m2Pages = rig.board.SecondMcuIsp() ? rig.board.SecondMcuIsp()->PagesProgrammed() - m2Before : 0;
-        if (!ran || m2Pages == 0) {
-            ++errors;
-            std::fprintf(stderr, "7320 writer run: M2 got %d pages\n", m2Pages);
-        }
-    }
+// "All": bank 0 picked, banks 1 and 2 found beside it.
+void LoadAll(WindowRig& rig, vex::TfISP2_Form& w) {
+    rig.app->fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(true);
+    w.Show();
+    w.RadioGroup2->SetItemIndex(vex::TfISP2_Form::kAll);
+    const std::string bank0 = rig.Hex("Fw.H00", Seeded(4, firmware::kBankSize));
+    rig.Hex("Fw.H01", Seeded(5, firmware::kBankSize));
+    rig.Hex("Fw_e.hex", Seeded(6, 0x7800));
+    rig.dialogs.AnswerOpenFile(bank0, 1);
+    w.Button1Click();
+}
+
+RunFigures Ksx7320AllRun() {
+    WindowRig rig(board::SimBoard::IspTarget::Ksx7320);
+    vex::TfISP2_Form& w = *rig.app->fISP2_Form;
+    LoadAll(rig, w);
+    return rig.Run([&w] { w.bbTCONClick(); }, [&w] { return w.PassNg->Caption() == "PASS"; });
+}
+
+// "1 To 4 Writer": the four writer rows, M1 then M2.
+RunFigures Ksx7320WriterRun() {
+    WindowRig rig(board::SimBoard::IspTarget::Ksx7320);
+    vex::TfISP2_Form& w = *rig.app->fISP2_Form;
+    std::vector<std::string> rows;
+    for (int row = 0; row < vex::TfISP2_Form::kWriterRows; ++row)
+        rows.push_back(rig.Hex("W" + std::to_string(row) + ".hex", Seeded(10 + row, 4096)));
+    w.AttachWriterFiles({[rows](int row) { return rows[static_cast<size_t>(row)]; }, [](int) { return true; }, [] {}});
+    LoadAll(rig, w);
+    w.RadioGroup2->SetItemIndex(vex::TfISP2_Form::kWriter);
+    const int m2Before = rig.board.SecondMcuIsp() ? rig.board.SecondMcuIsp()->PagesProgrammed() : 0;
+    return rig.Run([&w] { w.bbTCONClick(); }, [&] {
+        return rig.board.SecondMcuIsp() && rig.board.SecondMcuIsp()->PagesProgrammed() > m2Before;
+    });
 }
 
 }  // namespace
@@ -332,157 +390,55 @@ void RunKsx7320Windows(long& errors) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-
-    board::SimBoard board;
-    board.SetIspTarget(board::SimBoard::IspTarget::Ksx6690, 0);
-    CountingPortIo port(board.printerPort);
-    QuietHost host;
-    platform::ManualClock clock;
-    vex::Pacer pacer(0);
-    vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
-
-    firmware::BankImage image;
-    for (uint32_t i = 0; i < firmware::kBankSize; ++i) image.Data[i] = static_cast<uint8_t>(i * 13 + 5);
-    firmware::PageRecordTable pages;
-    firmware::BuildPages(image, 0, firmware::SerialFlashChip().slaves.control, firmware::SerialFlashChip().dataPort, pages);
-    constexpr double kBytes = firmware::kBankSize;
-
-    vex::IspLog log(265);
-    vex::IspTransfer transfer(link);
     long errors = 0;
-    vex::SerialFlashIsp isp(transfer, clock, log, [&errors](const std::string& message) {
+    auto check = [&errors](const char* title, const std::vector<RunFigures>& runs) {
+        if (Consistent(runs)) return;
         ++errors;
-        std::fprintf(stderr, "%s\n", message.c_str());
-    });
-    isp.pages = &pages;
-    isp.length = 0;
-
-    // The bare per-page transfers through the link's own transports.
-    auto barePages = [&] {
-        for (int p = 0; p < firmware::kPageCount; ++p) {
-            transfer.ReadRegister(0x94, 0x6F);
-            transfer.WritePage(0x96, 0x92, static_cast<uint16_t>(p * 256), pages.Records[p]);
-            transfer.WriteRegister(0x94, 0x6F, 0xA0);
-            transfer.ReadRegister(0x94, 0x6F);
-        }
+        std::fprintf(stderr, "%s: a run failed or counted differently\n", title);
     };
 
-    std::printf("One 64 KB bank on the simulated serial-flash programmer\n\n");
-    for (const int commType : {vex::kCommIic, vex::kCommUsb}) {
-        link.SetCommType(commType);
-        isp.IspEnter6690();
-        port.accesses = 0;
-        board.usbBridge.ClearLog();
-        const int pagesBefore = board.SerialFlashIsp()->PagesProgrammed();
-        isp.IspProgramBank6690(1);
-        const int programmed = board.SerialFlashIsp()->PagesProgrammed() - pagesBefore;
-        const long runAccesses = port.accesses;
-        const long runOut = OutBytes(board.usbBridge);
-        port.accesses = 0;
-        board.usbBridge.ClearLog();
-        barePages();
-        const long bareAccesses = port.accesses;
-        const long bareOut = OutBytes(board.usbBridge);
-        isp.IspLeave6690();
-        if (commType == vex::kCommIic) {
-            std::printf("Printer port (%d pages programmed)\n", programmed);
-            std::printf("  port accesses            %ld: %.2f per programmed byte\n", runAccesses, runAccesses / kBytes);
-            std::printf("  bare per-page transfers  %ld: %.2f per programmed byte (ratio %.3f)\n", bareAccesses,
-                        bareAccesses / kBytes, static_cast<double>(runAccesses) / static_cast<double>(bareAccesses));
-        } else {
-            std::printf("\nUSB bridge (%d pages programmed)\n", programmed);
-            std::printf("  OUT bytes                %ld: %.3f per programmed byte\n", runOut, runOut / kBytes);
-            std::printf("  bare per-page transfers  %ld: %.3f per programmed byte (ratio %.3f)\n", bareOut,
-                        bareOut / kBytes, static_cast<double>(runOut) / static_cast<double>(bareOut));
-        }
-    }
+    std::printf("ISP runs on the simulated board, %d runs each\n", kRuns);
+    const auto flashPort = Repeat([] { return SerialFlashBank(vex::kCommIic); });
+    const auto flashUsb = Repeat([] { return SerialFlashBank(vex::kCommUsb); });
+    check("serial-flash bank, port", flashPort);
+    check("serial-flash bank, bridge", flashUsb);
+    PrintPort("One 64 KB bank on the serial-flash programmer", flashPort);
+    PrintTimes(flashPort);
+    PrintUsb("One 64 KB bank on the serial-flash programmer", flashUsb);
+    PrintTimes(flashUsb);
 
-    // The MCU unit works on a program of its own, on the same board.
-    link.CloseBridge();
-    board.SetIspTarget(board::SimBoard::IspTarget::Ksx7310);
-    char folderName[] = "/tmp/isp_run_bench-XXXXXX";
-    if (!::mkdtemp(folderName)) return 1;
-    const std::filesystem::path folder = folderName;
-    ui::ScriptedDialogs dialogs;
-    vex::VexBench program(vex::VexServices{
-        clock, pacer, dialogs, folder, folder, port, board.usbBridge, [](int) { return std::string("/nonexistent"); },
-        [](const std::filesystem::path&, const std::vector<std::string>&, std::string*) { return false; }});
-    // A run on "Mass Erase": the unit's default choices.
-    vex::Ksx7310Unit unit(program.ForIsp());
-    unit.BankImage().Data = image.Data;
-    unit.SetTrueSize(firmware::kBankSize);
-    unit.IspBuildPages7310(unit.TrueSize());
-    vex::IspTransfer mcuTransfer(program.link);
-    auto bareMcuPages = [&](bool usb) {
-        for (int p = 0; p < firmware::kPageCount; ++p) {
-            if (!usb) mcuTransfer.WriteBytes(0x96, 0x92, std::vector<uint8_t>{static_cast<uint8_t>(p), 0x00});
-            mcuTransfer.WritePage(0x96, 0x92, static_cast<uint16_t>(p * 256), unit.PageRecordTable().Records[p]);
-            if (!usb) mcuTransfer.ReadRegister(0x94, 0x90);
-        }
-    };
-    std::printf("\nOne 64 KB KSX7310 bank 0 through the MCU unit\n");
-    for (const int commType : {vex::kCommIic, vex::kCommUsb}) {
-        const bool usb = commType == vex::kCommUsb;
-        program.link.SetCommType(commType);  // the program has no connection window: its link choice is this
-        if (!unit.IspCheckLink7310()) ++errors;
-        port.accesses = 0;
-        board.pcBus.ClearLog();
-        board.usbBridge.ClearLog();
-        const int pagesBefore = board.McuIsp()->PagesProgrammed();
-        if (!unit.IspProgramBank7310(0)) ++errors;
-        const int programmed = board.McuIsp()->PagesProgrammed() - pagesBefore;
-        const long runBus = BusBytes(board.pcBus), runAccesses = port.accesses, runOut = OutBytes(board.usbBridge);
-        port.accesses = 0;
-        board.pcBus.ClearLog();
-        board.usbBridge.ClearLog();
-        bareMcuPages(usb);
-        const long bareBus = BusBytes(board.pcBus), bareAccesses = port.accesses, bareOut = OutBytes(board.usbBridge);
-        unit.IspLeave7310();
-        std::printf("\n%s (%d pages programmed)\n", usb ? "USB bridge" : "Printer port", programmed);
-        std::printf("  bus bytes                %ld: %.3f per programmed byte\n", runBus, runBus / kBytes);
-        std::printf("  bare per-page transfers  %ld: %.3f per programmed byte (ratio %.3f)\n", bareBus, bareBus / kBytes,
-                    static_cast<double>(runBus) / static_cast<double>(bareBus));
-        if (usb) {
-            std::printf("  OUT bytes                %ld: %.3f per programmed byte (bare %ld, ratio %.3f)\n", runOut,
-                        runOut / kBytes, bareOut, static_cast<double>(runOut) / static_cast<double>(bareOut));
-        } else {
-            std::printf("  port accesses            %ld: %.2f per programmed byte (bare %ld, ratio %.3f)\n", runAccesses,
-                        runAccesses / kBytes, bareAccesses,
-                        static_cast<double>(runAccesses) / static_cast<double>(bareAccesses));
-        }
-    }
+    const auto mcuPort = Repeat([] { return Ksx7310Bank(vex::kCommIic); });
+    const auto mcuUsb = Repeat([] { return Ksx7310Bank(vex::kCommUsb); });
+    check("KSX7310 bank, port", mcuPort);
+    check("KSX7310 bank, bridge", mcuUsb);
+    PrintPort("One 64 KB KSX7310 bank 0 through the MCU unit", mcuPort);
+    PrintTimes(mcuPort);
+    PrintUsb("One 64 KB KSX7310 bank 0 through the MCU unit", mcuUsb);
+    PrintTimes(mcuUsb);
 
-    // The writer download: the writer takes the key the program's setting gives.
-    program.link.SetCommType(vex::kCommIic);
-    platform::IniFile(program.settings.DefaultIniFilePath())
-        .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
-    board.McuIsp()->SetWriterKey(0x3C, 0x5A);
-    for (uint32_t i = 0; i < firmware::kWriterImageSize; ++i) {
-        unit.WriterImageA.Data[i] = static_cast<uint8_t>(i * 7 + 1);
-        unit.WriterImageB.Data[i] = static_cast<uint8_t>(i * 11 + 3);
-    }
-    if (!unit.IspSendEntryKey() || !unit.IspEraseWriter7310()) ++errors;
-    board.pcBus.ClearLog();
-    port.accesses = 0;
-    if (!unit.IspProgramWriterBank7310(vex::WriterBank::A, unit.WriterImageA, 0xFFFF)) ++errors;
-    if (!unit.IspProgramWriterBank7310(vex::WriterBank::B, unit.WriterImageB, 0xFFFF)) ++errors;
-    const long writerBus = BusBytes(board.pcBus), writerAccesses = port.accesses;
-    unit.IspFinishWriter7310();
-    if (board.McuIsp()->WriterBank(0) != unit.WriterImageA.Data ||
-        board.McuIsp()->WriterBank(1) != unit.WriterImageB.Data)
-        ++errors;
-    constexpr double kWriterBytes = 2.0 * firmware::kWriterImageSize;
+    const auto writer = Repeat(Ksx7310WriterDownload);
+    check("KSX7310 writer download", writer);
+    PrintPort("KSX7310 1-to-4 writer download, both 64 KB images", writer);
     constexpr long kProtocolBus = 2L * firmware::kPageCount * 261;
-    std::printf("\nKSX7310 1-to-4 writer download, both 64 KB images, printer port\n");
-    std::printf("  bus bytes                %ld: %.4f per programmed byte\n", writerBus, writerBus / kWriterBytes);
-    std::printf("  protocol's own           %ld: %.4f per programmed byte (ratio %.3f)\n", kProtocolBus,
-                kProtocolBus / kWriterBytes, static_cast<double>(writerBus) / static_cast<double>(kProtocolBus));
-    std::printf("  port accesses            %ld: %.2f per programmed byte\n", writerAccesses,
-                writerAccesses / kWriterBytes);
+    const double writerBytes = static_cast<double>(writer.front().programmed);
+    std::printf("  bus bytes            %9ld: %.4f per programmed byte\n", writer.front().busBytes,
+                writer.front().busBytes / writerBytes);
+    std::printf("  the protocol's own   %9ld: %.4f per programmed byte (261 per 256-byte page), ratio %.3f\n",
+                kProtocolBus, kProtocolBus / writerBytes,
+                RatioTo(writer.front().busBytes, kProtocolBus));
+    PrintTimes(writer);
 
-    std::filesystem::remove_all(folder);
-
-    RunKsx7310Windows(errors);
-    RunKsx7320Windows(errors);
-    return errors == 0 ? 0 : 1;
+    const std::pair<const char*, RunFigures (*)()> windowRuns[] = {
+        {"KSX 7310 ISP window, \"Both\" run", Ksx7310BothRun},
+        {"KSX 7310 ISP window, 1-to-4 writer run", Ksx7310WriterRun},
+        {"KSX 7320 ISP window, \"All\" run", Ksx7320AllRun},
+        {"KSX 7320 ISP window, two-chip writer run", Ksx7320WriterRun},
+    };
+    for (const auto& [title, run] : windowRuns) {
+        const auto runs = Repeat(run);
+        check(title, runs);
+        PrintPort(title, runs);
+        PrintTimes(runs);
+    }
+    return errors == 0 && ratiosBelowMinimum == 0 ? 0 : 1;
 }

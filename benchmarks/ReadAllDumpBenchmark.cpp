@@ -1,7 +1,19 @@
-// The read-all dump of the 17-page model on the simulated board, measured:
-// over the printer port, the port accesses per register read against what
-// the I2C transfers themselves need, and the host time per port access
-// against a bare port write; over the USB bridge, the requests per register.
+// The read-all dump of the 17-page model on the simulated board, measured
+// against the least its protocols need (benchmarks/ProtocolMinimum.h has the
+// formulas):
+// - over the printer port, the port writes and status reads against the
+//   wire's minimum for the bus traffic of the dump (2 writes per clock
+//   pulse, 1 per change of SDA; 1 status read per bit read or acknowledge);
+// - over the USB bridge, the requests against the request table's minimum
+//   for the same work (2 OUT blocks per register write, 1 OUT block and 1 IN
+//   reply per run of up to 1023 register reads);
+// - the user's time: the dump as the program runs it, on the real clock and
+//   with the pacer at its default, and how much of it is the fixed waits the
+//   protocol asks for: the user's time less the same dump's with the waits
+//   left out, of which the clock's sleeps between steps are timed as they
+//   happen and the rest is the pacer's busy-waits between transfers.
+// Counts are the same in every run; times are the least and the median of
+// several runs.
 //
 // Run by hand: build/<dir>/benchmarks/readall_dump_benchmark
 
@@ -13,157 +25,140 @@
 #include "app/SimulatedScaler.h"
 #include "bench/ReadAllDump.h"
 #include "benchmarks/CountingPortIo.h"
-#include "link/AccessPortTable.h"
+#include "benchmarks/ProtocolMinimum.h"
+#include "benchmarks/QuietHost.h"
+#include "benchmarks/RunFigures.h"
 #include "board/SimBoard.h"
+#include "link/AccessPortTable.h"
 #include "link/BoardLink.h"
+#include "link/IicSpeed.h"
 #include "link/Pacer.h"
 #include "link/ScalerModels.h"
+#include "link/SlaveAddress.h"
 #include "platform/Clock.h"
-#include "platform/PortIo.h"
 
 namespace {
 
+using namespace bench_support;
+
 constexpr uint8_t kScalerType = 9;  // the 17-page 6695HF
+constexpr int kUserRuns = 3;        // each takes seconds
 
-using bench_support::CountingPortIo;
-
-// A port that goes nowhere: the cost of the port interface alone.
-class BarePortIo : public platform::PortIo {
+// The real clock, adding up the time its sleeps took.
+class SleepTimingClock final : public platform::Clock {
 public:
-    void WritePort(uint16_t, uint8_t value) override { last = value; }
-    std::optional<uint8_t> ReadPort(uint16_t) override { return last; }
-    volatile uint8_t last = 0;
+    uint32_t TickCount() override { return clock_.TickCount(); }
+    int64_t PerformanceCounter() override { return clock_.PerformanceCounter(); }
+    int64_t PerformanceFrequency() override { return clock_.PerformanceFrequency(); }
+    void Sleep(uint32_t ms) override {
+        const auto start = std::chrono::steady_clock::now();
+        clock_.Sleep(ms);
+        slept += SecondsSince(start);
+    }
+    double slept = 0;
+
+private:
+    platform::SteadyClock clock_;
 };
 
-class QuietHost : public vex::LinkHost {
-public:
-    int ComPortIndex() override { return 0; }
-    int BaudIndex() override { return 2; }
-    void MessageBox(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void Log(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+struct Board {
+    Board() : sim(board::ScalerModelOf(Row().chipId, Row().pageCount, Row().pageSelectRegister)) {
+        const auto lock = sim.Lock();
+        blocks = vex::AttachSimulatedScalerBlocks(sim.scaler, kScalerType);
+    }
+    static const vex::ScalerModelRow& Row() { return *vex::ScalerModelRowOf(kScalerType); }
+
+    board::SimBoard sim;
+    vex::SimulatedScalerBlocks blocks;
 };
 
-// What the dump read, counted from its text: plain registers (and index
-// registers) one value per line, port lists one value per byte.
-struct DumpCount {
+// One dump on a link of its own over the board's port and bridge.
+std::string Dump(Board& b, platform::PortIo& port, platform::Clock& clock, vex::Pacer& pacer, int commType) {
+    QuietHost host;
+    vex::BoardLink link(host, clock, pacer, port, b.sim.usbBridge, [](int) { return std::string("/nonexistent"); });
+    link.SetScalerType(kScalerType);
+    link.SetCommType(commType);
+    // The printer port's edge delay at the program's default "IIC Speed".
+    link.SetEdgeDelay(vex::IicDelayFactorForPosition(2));
+    vex::ReadAllDump dump(link, clock);
+    return dump.Run(kScalerType, vex::ModelSlotFor(kScalerType), {});
+}
+
+long LinesOf(const std::string& text) {
     long lines = 0;
-    long values = 0;
-};
-
-DumpCount CountDump(const std::string& text) {
-    DumpCount count;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find("\r\n", start);
-        const std::string line = text.substr(start, end - start);
-        start = end + 2;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        ++count.lines;
-        const std::string values = line.substr(colon + 1);
-        if (values.empty()) continue;
-        count.values += 1;
-        for (char c : values) count.values += c == ',' ? 1 : 0;
-    }
-    return count;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+    return lines;
 }
 
-// Bytes and conditions on the bus, from its log: the clock pulses the
-// transfers need (nine per byte) and the START, repeated START and STOP
-// conditions.
-struct BusCount {
-    long bytes = 0;
-    long conditions = 0;
-    long registerReads = 0;  // [slave, 0x41, register]: one register read each
-};
-
-BusCount CountBus(const std::vector<std::string>& transactions) {
-    BusCount count;
-    for (const std::string& transaction : transactions) {
-        if (transaction.find(" 41+ ") != std::string::npos) ++count.registerReads;
-        size_t start = 0;
-        while (start < transaction.size()) {
-            size_t end = transaction.find(' ', start);
-            if (end == std::string::npos) end = transaction.size();
-            const std::string token = transaction.substr(start, end - start);
-            start = end + 1;
-            if (token == "S" || token == "Sr" || token == "P") {
-                ++count.conditions;
-            } else if (!token.empty() && token[0] != '!') {
-                ++count.bytes;
-            }
-        }
-    }
-    return count;
-}
-
-double Seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
+// Prints the times and returns their median.
+double PrintTimes(const char* what, const std::vector<double>& seconds) {
+    const MinMedian t = MinAndMedian(seconds);
+    std::printf("  %-40s %.3f / %.3f s (min / median of %zu)\n", what, t.minimum, t.median, seconds.size());
+    return t.median;
 }
 
 }  // namespace
 
 int main() {
-    const vex::ScalerModelRow& row = *vex::ScalerModelRowOf(kScalerType);
-    board::SimBoard board(board::ScalerModelOf(row.chipId, row.pageCount, row.pageSelectRegister));
-    vex::SimulatedScalerBlocks blocks;
-    {
-        const auto lock = board.Lock();
-        blocks = vex::AttachSimulatedScalerBlocks(board.scaler, kScalerType);
+    Board b;
+    std::printf("Read-all dump of the %s (%d pages) on the simulated board\n", Board::Row().name,
+                vex::AccessPortPageCount(vex::ModelSlotFor(kScalerType)));
+
+    // Printer port: the traffic of one dump, then its host time with the
+    // waits left out.
+    CountingPortIo port(b.sim.printerPort);
+    platform::ManualClock manual;
+    vex::Pacer noPacing(0);
+    b.sim.pcBus.ClearLog();
+    const std::string text = Dump(b, port, manual, noPacing, vex::kCommIic);
+    const std::vector<std::string> transactions = b.sim.pcBus.Transactions();
+    const WireMinimum wire = BitBangMinimum(b.sim.pcBus.Log());
+    const BridgeMinimum needed = BridgeRequestMinimum(transactions, vex::kDefaultSlaveAddress, true);
+    const double reads = static_cast<double>(needed.registerReads);
+    std::printf("\nPrinter port: %ld lines, %ld register reads and %ld register writes on the bus\n", LinesOf(text),
+                needed.registerReads, needed.registerWrites);
+    std::printf("  port accesses     %9ld (%ld writes, %ld status reads): %.1f per register read\n", port.accesses,
+                port.writes, port.reads, port.accesses / reads);
+    std::printf("  the wire's minimum %8ld (%ld writes, %ld status reads): %.1f per register read\n",
+                wire.Accesses(), wire.writes, wire.reads, wire.Accesses() / reads);
+    std::printf("  ratio %.3f (writes %.3f, status reads %.3f)\n",
+                RatioTo(port.accesses, wire.Accesses()), RatioTo(port.writes, wire.writes), RatioTo(port.reads, wire.reads));
+    const double portWork =
+        PrintTimes("host time, the waits left out", TimedRuns(kRuns, [&] { Dump(b, port, manual, noPacing, vex::kCommIic); }));
+
+    // USB bridge: the requests of one dump against the request table's
+    // minimum for the same work.
+    b.sim.usbBridge.ClearLog();
+    const std::string usbText = Dump(b, port, manual, noPacing, vex::kCommUsb);
+    long outs = 0, ins = 0;
+    for (const auto& exchange : b.sim.usbBridge.Log()) (exchange.in ? ins : outs) += 1;
+    std::printf("\nUSB bridge: the same file as over the printer port: %s\n", usbText == text ? "yes" : "NO");
+    std::printf("  requests             %6ld (%ld OUT blocks, %ld IN replies): %.3f per register read\n", outs + ins,
+                outs, ins, (outs + ins) / reads);
+    std::printf("  the table's minimum  %6ld (%ld OUT blocks, %ld IN replies): %.3f per register read\n",
+                needed.Requests(), needed.outBlocks, needed.inReplies, needed.Requests() / reads);
+    std::printf("  ratio %.3f\n", RatioTo(outs + ins, needed.Requests()));
+    const double usbWork =
+        PrintTimes("host time, the waits left out", TimedRuns(kRuns, [&] { Dump(b, port, manual, noPacing, vex::kCommUsb); }));
+
+    // The user's time: the real clock and the pacer at its default.
+    std::printf("\nThe user's time, real clock and pacer at its default\n");
+    for (const int commType : {vex::kCommIic, vex::kCommUsb}) {
+        std::vector<double> total, sleeps;
+        for (int run = 0; run < kUserRuns; ++run) {
+            SleepTimingClock clock;
+            vex::Pacer pacer;
+            const auto start = std::chrono::steady_clock::now();
+            Dump(b, port, clock, pacer, commType);
+            total.push_back(SecondsSince(start));
+            sleeps.push_back(clock.slept);
+        }
+        const MinMedian t = MinAndMedian(total), slept = MinAndMedian(sleeps);
+        const double waits = t.median - (commType == vex::kCommUsb ? usbWork : portWork);
+        std::printf("  %-13s %.2f / %.2f s (min / median of %d): fixed waits %.2f s, %.0f %% of it (sleeps %.2f s, "
+                    "busy-waits %.2f s)\n",
+                    commType == vex::kCommUsb ? "USB bridge" : "printer port", t.minimum, t.median, kUserRuns, waits,
+                    100.0 * waits / t.median, slept.median, waits - slept.median);
     }
-    CountingPortIo port(board.printerPort);
-    QuietHost host;
-    platform::ManualClock clock;  // the dump's fixed waits cost no host time here
-    vex::Pacer pacer(0);
-    vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
-    link.SetScalerType(kScalerType);
-    const int32_t slot = vex::ModelSlotFor(kScalerType);
-
-    // Printer port.
-    link.SetCommType(vex::kCommIic);
-    board.pcBus.ClearLog();
-    vex::ReadAllDump dump(link, clock);
-    const auto started = std::chrono::steady_clock::now();
-    const std::string text = dump.Run(kScalerType, slot, {});
-    const double dumpSeconds = Seconds(std::chrono::steady_clock::now() - started);
-    const DumpCount dumped = CountDump(text);
-    const BusCount bus = CountBus(board.pcBus.Transactions());
-    const long accesses = port.accesses;
-
-    // A bare port write, through the interface to a port that goes nowhere.
-    constexpr long kBareWrites = 2000000;
-    BarePortIo bare;
-    platform::PortIo& barePort = bare;
-    const auto bareStart = std::chrono::steady_clock::now();
-    for (long i = 0; i < kBareWrites; ++i) barePort.WritePort(0x378, static_cast<uint8_t>(i));
-    const double bareSeconds = Seconds(std::chrono::steady_clock::now() - bareStart);
-
-    std::printf("Read-all dump of the %s (%d pages) on the simulated board\n\n", row.name,
-                vex::AccessPortPageCount(slot));
-    std::printf("Printer port\n");
-    std::printf("  dump lines %ld, values %ld, register reads on the bus %ld\n", dumped.lines, dumped.values,
-                bus.registerReads);
-    std::printf("  port accesses             %ld (%.1f per register read)\n", accesses,
-                static_cast<double>(accesses) / static_cast<double>(bus.registerReads));
-    const long clockPulses = 9 * bus.bytes;
-    std::printf("  the protocol's own count  %ld bytes = %ld clock pulses, %ld conditions (%.1f pulses per register read)\n",
-                bus.bytes, clockPulses, bus.conditions,
-                static_cast<double>(clockPulses) / static_cast<double>(bus.registerReads));
-    std::printf("  port accesses per clock pulse %.2f\n",
-                static_cast<double>(accesses) / static_cast<double>(clockPulses + bus.conditions));
-    std::printf("  host time %.3f s: %.0f ns per port access, a bare port write %.0f ns\n", dumpSeconds,
-                1e9 * dumpSeconds / static_cast<double>(accesses), 1e9 * bareSeconds / kBareWrites);
-
-    // USB bridge.
-    link.SetCommType(vex::kCommUsb);
-    board.usbBridge.ClearLog();
-    const std::string usbText = dump.Run(kScalerType, slot, {});
-    const long requests = static_cast<long>(board.usbBridge.Log().size());
-    std::printf("\nUSB bridge\n");
-    std::printf("  requests %ld: %.2f per dumped value, %.2f per dump line\n", requests,
-                static_cast<double>(requests) / static_cast<double>(dumped.values),
-                static_cast<double>(requests) / static_cast<double>(dumped.lines));
-    std::printf("  the same file as over the printer port: %s\n", usbText == text ? "yes" : "NO");
-    return usbText == text ? 0 : 1;
+    return usbText == text && ratiosBelowMinimum == 0 ? 0 : 1;
 }

@@ -6,8 +6,8 @@ namespace board {
 
 namespace {
 constexpr uint8_t kResultPointer = 0x0A;
-constexpr uint8_t kEnterDebug = 0x99;
-constexpr uint8_t kRun = 0x88;
+constexpr uint8_t kKsxEnterDebug = 0x99;
+constexpr uint8_t kKsxRun = 0x88;
 }  // namespace
 
 bool Ksx7310DebugModel::Begin(bool read) {
@@ -72,8 +72,8 @@ void Ksx7310DebugModel::Decode() {
     ++commands_;
     ApplyPendingLatch();
     if (frame_.size() == 2) {
-        if (frame_[1] == kEnterDebug) debugMode_ = true;
-        if (frame_[1] == kRun) debugMode_ = false;
+        if (frame_[1] == kKsxEnterDebug) debugMode_ = true;
+        if (frame_[1] == kKsxRun) debugMode_ = false;
         return;
     }
     const int item = frame_[1];

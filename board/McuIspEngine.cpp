@@ -10,7 +10,7 @@ namespace {
 constexpr uint8_t kRangeStart = 0x92;
 constexpr uint8_t kRangeEnd = 0xA0;
 constexpr uint8_t kResult = 0xA3;
-constexpr uint32_t kErasePage = 1024;
+constexpr uint32_t kMcuErasePage = 1024;
 }  // namespace
 
 McuIspEngine::McuIspEngine(Flavour flavour)
@@ -202,15 +202,15 @@ void McuIspEngine::PageReceived(const std::vector<uint8_t>& page) {
 void McuIspEngine::ErasePage(uint8_t page) {
     uint32_t address = 0;
     if (flavour_ == Flavour::Ksx7310 && Select() == 0x40 && page < 96) {
-        address = page * kErasePage;  // bank 0, then the extend bank right after it
+        address = page * kMcuErasePage;  // bank 0, then the extend bank right after it
     } else if (flavour_ == Flavour::Ksx7320 && Select() == 0x40 && page < 128) {
-        address = page * kErasePage;  // banks 0 and 1
+        address = page * kMcuErasePage;  // banks 0 and 1
     } else if (flavour_ == Flavour::Ksx7320 && Select() == 0x42 && page < 32) {
-        address = BankBase(2) + page * kErasePage;
+        address = BankBase(2) + page * kMcuErasePage;
     } else {
         return;
     }
-    Flash().Erase(address, kErasePage);
+    Flash().Erase(address, kMcuErasePage);
     pageEraseBusy.Start();
 }
 

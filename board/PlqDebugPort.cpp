@@ -3,8 +3,8 @@
 namespace board {
 
 namespace {
-constexpr uint8_t kEnterDebug = 0x88;
-constexpr uint8_t kRun = 0x80;
+constexpr uint8_t kPlqEnterDebug = 0x88;
+constexpr uint8_t kPlqRun = 0x80;
 }  // namespace
 
 bool PlqDebugPort::Begin(bool read) {
@@ -18,9 +18,9 @@ bool PlqDebugPort::Write(uint8_t byte) {
     byteTaken_ = true;
     switch (state_) {
         case State::Idle:
-            if (byte == kEnterDebug) {
+            if (byte == kPlqEnterDebug) {
                 debugMode_ = true;
-            } else if (byte == kRun) {
+            } else if (byte == kPlqRun) {
                 debugMode_ = false;
             } else {
                 target_ = byte;

@@ -14,7 +14,7 @@ constexpr uint8_t kProgram0 = 0xA0;
 constexpr uint8_t kProgram1 = 0xA1;
 constexpr uint8_t kPageRead = 0x00;
 constexpr uint8_t kLead = 0xD0;
-constexpr uint32_t kErasePage = 128;
+constexpr uint32_t kPlqErasePage = 128;
 constexpr uint32_t kPage = 256;
 
 // The chip's own CRC: polynomial 0x8005, bit by bit from the top.
@@ -165,8 +165,8 @@ bool PlqIspChip::DataByte(uint8_t byte) {
             return k <= 1;
         case Armed::PageErase:
             if (k == 1) {
-                const uint32_t base = static_cast<uint32_t>(armedPage_) * kErasePage;
-                std::fill_n(flash_[0].begin() + base, kErasePage, 0xFF);
+                const uint32_t base = static_cast<uint32_t>(armedPage_) * kPlqErasePage;
+                std::fill_n(flash_[0].begin() + base, kPlqErasePage, 0xFF);
                 return ackEraseData_;
             }
             return k == 0;

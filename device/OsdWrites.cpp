@@ -10,13 +10,13 @@ namespace vex {
 
 namespace {
 constexpr int kWriteWait = 10;
-constexpr int kHaltWait = 5;
+constexpr int kOsdHaltWait = 5;
 }  // namespace
 
 void WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord) {
     std::lock_guard lock(link.BusMutex());
     link.McuStopOnLink();
-    link.pacer().BusyWait(kHaltWait);
+    link.pacer().BusyWait(kOsdHaltWait);
     link.McuStopOnLink();
     const bool frames = link.SpeaksFrames();
     std::optional<BoardLink::FrameSession> session;

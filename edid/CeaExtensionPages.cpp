@@ -36,7 +36,6 @@ struct TfEDID::ListCounts {
 
 namespace {
 
-constexpr int kRow = 24;
 constexpr int kListedVics = 59;
 constexpr int kListedFormats = 12;
 constexpr int kVideoTag = 2, kAudioTag = 1, kSpeakerTag = 4, kVendorTag = 3;
@@ -64,7 +63,6 @@ const char* const kVics[kListedVics] = {
     "[58]720(1440)x480i@239.8/240   4:3", "[59]720(1440)x480i@239.8/240  16:9",
 };
 
-uint8_t Low8(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
 
 // A combo that starts with no item selected, showing its first item.
 ui::ComboBox* ListCombo(QWidget* parent, const std::vector<std::string>& items, int left, int top, int width) {

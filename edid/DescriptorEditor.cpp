@@ -22,7 +22,6 @@ namespace vex {
 
 namespace {
 
-constexpr int kRow = 23;
 
 void Show(QWidget* w, bool show) { ShowField(w, show); }
 
@@ -40,7 +39,6 @@ int DataTypeItem(uint8_t tag) {
     }
 }
 
-uint8_t Low8(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
 uint32_t Unsigned(int32_t v) { return static_cast<uint32_t>(v); }
 
 }  // namespace

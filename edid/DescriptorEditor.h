@@ -124,6 +124,9 @@ public:
     std::vector<QWidget*> DataPanels() const;
 
 private:
+    // The row pitch of the slot editor's fields.
+    static constexpr int kRow = 23;
+
     void BuildTiming(QWidget* parent);
     void BuildMonitor(QWidget* parent);
     void ShowTimingGroups(bool show);

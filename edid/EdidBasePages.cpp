@@ -26,7 +26,6 @@ namespace vex {
 
 namespace {
 
-constexpr int kRow = 24;
 
 const char* const kEstablishedTimings[17] = {
     "720 x 400 @ 70 Hz",  "720 x 400 @ 88 Hz",  "640 x 480 @ 60 Hz",   "640 x 480 @ 67 Hz",  "640 x 480 @ 72 Hz",
@@ -35,7 +34,6 @@ const char* const kEstablishedTimings[17] = {
     "1280 x 1024 @ 75 Hz", "1152 x 870 @ 75 Hz",
 };
 
-uint8_t Low8(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
 
 // The low five bits of the edit's first character; 0 when it is empty.
 uint32_t LetterCode(const ui::Edit& edit) {

@@ -239,6 +239,9 @@ public:
     void ShowByte(int i);
 
 private:
+    // The row pitch of the field pages.
+    static constexpr int kRow = 24;
+
     void BuildToolBar();
     void BuildConfigPage(ui::TabSheet& page);
     void BuildCheckSumPage(ui::TabSheet& page);

@@ -54,4 +54,6 @@ std::string ByteToHex(int value) { return platform::HexText(static_cast<unsigned
 
 }  // namespace fileop
 
+std::string BasicStr(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+
 }  // namespace flashwriter

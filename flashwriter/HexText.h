@@ -1,5 +1,6 @@
 #pragma once
-// The hex-text helpers of the ISP window's input boxes and page view.
+// The text helpers of the ISP window's input boxes, page view and status
+// lines.
 
 #include <cstdint>
 #include <optional>
@@ -21,5 +22,9 @@ namespace fileop {
 // Upper-case hex digits, two at least: "05", "C8".
 std::string ByteToHex(int value);
 }  // namespace fileop
+
+// A number as the status lines show it: a blank before a number that is not
+// negative (" 5", "-5").
+std::string BasicStr(int value);
 
 }  // namespace flashwriter

@@ -29,14 +29,14 @@ namespace {
 
 constexpr size_t kBankEntries = 0x10005;  // entries 0 to 0x10004
 
-ui::RadioButton* NewOption(QWidget* parent, const std::string& caption, int left, int top) {
+ui::RadioButton* NewModeOption(QWidget* parent, const std::string& caption, int left, int top) {
     auto* option = new ui::RadioButton(parent);
     option->SetCaption(caption);
     option->SetBounds(left, top, 90, 20);
     return option;
 }
 
-ui::Edit* NewBox(QWidget* parent, int left, int top, int width) {
+ui::Edit* NewReadOnlyBox(QWidget* parent, int left, int top, int width) {
     auto* box = new ui::Edit(parent);
     box->SetBounds(left, top, width, 22);
     box->SetReadOnly(true);
@@ -70,13 +70,13 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
     Label2 = ui::NewLabel(this, "Max Address", 280, 34);
     Label5 = ui::NewLabel(this, "CheckSum", 370, 34);
     Label3 = ui::NewLabel(this, "Load File", 460, 34);
-    Bank1File = NewBox(this, 12, 54, 260);
-    Bank1MaxAddr = NewBox(this, 280, 54, 80);
-    Bank1CheckSum = NewBox(this, 370, 54, 80);
+    Bank1File = NewReadOnlyBox(this, 12, 54, 260);
+    Bank1MaxAddr = NewReadOnlyBox(this, 280, 54, 80);
+    Bank1CheckSum = NewReadOnlyBox(this, 370, 54, 80);
     Com64K = ui::NewButton(this, "64K", 460, 52, 80);
-    Bank2File = NewBox(this, 12, 84, 260);
-    Bank2MaxAddr = NewBox(this, 280, 84, 80);
-    Bank2CheckSum = NewBox(this, 370, 84, 80);
+    Bank2File = NewReadOnlyBox(this, 12, 84, 260);
+    Bank2MaxAddr = NewReadOnlyBox(this, 280, 84, 80);
+    Bank2CheckSum = NewReadOnlyBox(this, 370, 84, 80);
     Com64_96K = ui::NewButton(this, "64~96K", 460, 82, 80);
     // A row a bank, named by its column's heading and its load button.
     for (auto [file, max, sum, bank] : {std::tuple{Bank1File, Bank1MaxAddr, Bank1CheckSum, "64K"},
@@ -88,12 +88,12 @@ KSX7310Write::KSX7310Write(FlashPenProgram& program) : ui::Form(program.Dialogs(
         ui::SetLongestTexts(*sum, {"FFFF"});
     }
     Frame2 = ui::NewGroupBox(this, "", 12, 120, 120, 80);
-    AutoOp = NewOption(Frame2, "Auto", 12, 20);
-    EraseOp = NewOption(Frame2, "Erase", 12, 46);
+    AutoOp = NewModeOption(Frame2, "Auto", 12, 20);
+    EraseOp = NewModeOption(Frame2, "Erase", 12, 46);
     Frame1 = ui::NewGroupBox(this, "", 144, 120, 120, 100);
-    MainBank = NewOption(Frame1, "Main", 12, 20);
-    SecondBank = NewOption(Frame1, "Second", 12, 44);
-    BothBank = NewOption(Frame1, "Both", 12, 68);
+    MainBank = NewModeOption(Frame1, "Main", 12, 20);
+    SecondBank = NewModeOption(Frame1, "Second", 12, 44);
+    BothBank = NewModeOption(Frame1, "Both", 12, 68);
     WriteStatus = new ui::Memo(this);
     WriteStatus->SetBounds(12, 230, 536, 160);
     WriteStatus->SetReadOnly(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "flashwriter/FlashPen.h"
+#include "flashwriter/HexText.h"
 #include "flashwriter/Tongxun.h"
 #include "platform/Clock.h"
 #include "probe/port/IicDelay.h"
@@ -23,10 +24,7 @@ constexpr int kPageSize = 256;
 constexpr int kLastPage = 255;
 constexpr int kEraseAllDelays = 101;
 constexpr int kPageEraseDelays = 501;
-constexpr uint32_t kSettleMs = 1000;
-
-// A number as the forms run time writes it: a blank for the sign, then the digits.
-std::string BasicStr(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+constexpr uint32_t kBlankSettleMs = 1000;
 
 // Half of q in the same form: " 7.5" for 15.
 std::string BasicStrHalf(int q) { return BasicStr(q / 2) + (q % 2 != 0 ? ".5" : ""); }
@@ -221,7 +219,7 @@ void PlqIsp::program_chip() {
         Line(StatusLine::Operation, "Blank fail", TextColour::Red, true);
     }
     const uint32_t start = clock_.TickCount();
-    for (uint32_t waited = 0; waited < kSettleMs; waited = clock_.TickCount() - start) clock_.Sleep(kSettleMs - waited);
+    for (uint32_t waited = 0; waited < kBlankSettleMs; waited = clock_.TickCount() - start) clock_.Sleep(kBlankSettleMs - waited);
     pen_.IspSendBuf[0] = static_cast<uint8_t>(kLead);
     tongxun_.IicWriteBlock(CommandAddress(), 1, true);
     if (pen_.ChipSelect == kChip830) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "flashwriter/FlashPen.h"
+#include "flashwriter/HexText.h"
 #include "isp/image/Checksums.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
@@ -13,10 +14,8 @@ namespace flashwriter {
 namespace {
 
 using namespace vex::mcu_isp;
-constexpr int kPageSize = 256;
+constexpr int kKsxPageSize = 256;
 constexpr int kHalfBitsBeforePageAck = 3;
-
-std::string BasicStr(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 std::string HexUpper(int value) { return platform::HexText(static_cast<unsigned>(value)); }
 
@@ -162,7 +161,7 @@ bool Tongxun7310::ProgramBank(int bank) {
     const std::string base = status_.Text();
     const std::string prefix = bank == 0 ? "Program BANK 1  " : "Program BANK 2  ";
     Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
-    const int pages = LastAddress() / kPageSize + 1;
+    const int pages = LastAddress() / kKsxPageSize + 1;
     for (int page = 0; page < pages; ++page) {
         pen_.KsxPage = page;
         AddressWrite(kPageAddress, static_cast<uint8_t>(page), 0x00);
@@ -190,7 +189,7 @@ int Tongxun7310::ReadCrc(int bank) {
     const int32_t last = LastAddress();
     Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
     AddressWrite(kPageAddress, 0, 0);
-    AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kPageSize), static_cast<uint8_t>(last % kPageSize));
+    AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kKsxPageSize), static_cast<uint8_t>(last % kKsxPageSize));
     if (!PollClear(kControl, kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;

@@ -20,6 +20,7 @@
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
 #include "ui/Button.h"
+#include "ui/Colors.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -34,7 +35,6 @@
 namespace vex {
 
 namespace {
-constexpr ui::BgrColor kRefreshColor = ui::Bgr(255, 255, 0);
 constexpr uint32_t kAnyValue = 0;
 constexpr uint32_t kBank0Min = 32768;
 constexpr uint32_t kBank0Max = 65536;
@@ -106,7 +106,7 @@ void TSflash::BuildControls() {
     }
     Button3 = new ui::Panel(this);
     Button3->SetCaption("Refresh");
-    Button3->SetColor(kRefreshColor);
+    Button3->SetColor(ui::color::Yellow);
     Button3->SetBevelWidth(2);
     Button3->SetBounds(584, 4, 64, 24);
 

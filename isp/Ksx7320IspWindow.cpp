@@ -20,7 +20,9 @@
 #include "isp/Ksx7320Runs.h"
 #include "isp/Ksx7320Unit.h"
 #include "isp/NewestFirmwareFile.h"
+#include "link/HexText.h"
 #include "ui/Button.h"
+#include "ui/Colors.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -40,7 +42,6 @@ namespace {
 constexpr uint32_t kFullBank = 65536;
 constexpr uint32_t kHalfBank = 32768;
 constexpr int kSizeItems = 32;
-constexpr ui::BgrColor kRefreshColor = ui::Bgr(255, 255, 0);
 constexpr const char* kRefreshFailed = "refresh failed,please select manually!!";
 
 bool FileExists(const std::string& path) {
@@ -158,7 +159,7 @@ void TfISP2_Form::BuildControls() {
     ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     Button4 = new ui::Panel(this);
     Button4->SetCaption("Refresh");
-    Button4->SetColor(kRefreshColor);
+    Button4->SetColor(ui::color::Yellow);
     Button4->SetBevelWidth(2);
     Button4->SetBounds(500, lowerTop + 100, 75, 30);
 

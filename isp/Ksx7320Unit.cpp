@@ -13,7 +13,7 @@ namespace vex {
 
 namespace {
 namespace reg = mcu_isp;
-constexpr int kExtend = 2;
+constexpr int kExtendBank7320 = 2;
 }  // namespace
 
 Ksx7320Unit::Ksx7320Unit(const IspServices& services)
@@ -90,7 +90,7 @@ bool Ksx7320Unit::AcceptBank(int bank) {
     SetBankLength(bank, 0);
     if (IspLoadFile7320(bank) == 0) return false;
     SetBankLoaded(bank, true);
-    if (bank == kExtend && Choices().writerDownload) trueSize_ = BankLength(kExtend);
+    if (bank == kExtendBank7320 && Choices().writerDownload) trueSize_ = BankLength(kExtendBank7320);
     IspBuildPages7320(trueSize_);
     IspCalcCrc7320();
     return true;
@@ -102,7 +102,7 @@ uint32_t Ksx7320Unit::LoadBankFile(int bank) {
     if (ReadBankFile(BankPath(bank), firmware::kBankSize, true, length) != FileRead::Loaded) return 0;
     SetBankLength(bank, length);
     if (length == 0 || length > Bank(bank).size) return 0;
-    if (bank == kExtend) {
+    if (bank == kExtendBank7320) {
         trueSize_ = ExtendTrueSize(length, "Error,Bank 2 true size must be larger than file size.");
     } else {
         trueSize_ = Bank(bank).size;

@@ -12,10 +12,6 @@
 
 namespace vex {
 
-namespace {
-constexpr const char* kNoExtraPath = "-1";
-}  // namespace
-
 SerialFlashBanks::SerialFlashBanks(ui::Dialogs& dialogs, IspLog& log)
     : dialogs_(dialogs),
       log_(log),

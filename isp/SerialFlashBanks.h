@@ -32,6 +32,9 @@ public:
     static constexpr int kBankCount = 256;
     // How a bank file is read: the open dialog's filter index.
     enum FileKind { kHexFile = 1, kRawFile = 2 };
+    // The path of an extra bank without a file, once any extra file was
+    // chosen.
+    static constexpr const char* kNoExtraPath = "-1";
 
     // What the loads gave the window to show since it last took it: the
     // fixed rows' sum boxes and the extra row's.

@@ -21,6 +21,7 @@
 #include "isp/SerialFlashBanks.h"
 #include "isp/SerialFlashRun.h"
 #include "ui/Button.h"
+#include "ui/Colors.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -39,8 +40,6 @@ namespace vex {
 namespace {
 constexpr const char* kBankButtonCaptions[TfISP_Form::kFixedBanks] = {
     "64", "64~128", "128~192", "192~256", "256~320", "320~384", "384~448", "448~512"};
-constexpr const char* kNoExtraPath = "-1";
-constexpr ui::BgrColor kRefreshColor = ui::Bgr(255, 255, 0);
 
 // A path not chosen in a dialog is read by its name: "h" third from the end
 // (".hex", ".H00") as Intel HEX, "b" (".bin") as raw binary, else HEX.
@@ -157,7 +156,7 @@ void TfISP_Form::BuildControls() {
     ui::SetLongestTexts(*PassNg, {"PASS", "NG"});
     Button9 = new ui::Panel(this);
     Button9->SetCaption("Refresh");
-    Button9->SetColor(kRefreshColor);
+    Button9->SetColor(ui::color::Yellow);
     Button9->SetBevelWidth(2);
     Button9->SetBounds(490, lowerTop + 100, 75, 30);
     Button9->OnMouseDown = [this](Qt::MouseButton, int, int) { Button9MouseDown(); };
@@ -297,7 +296,7 @@ void TfISP_Form::cmdLdFileClick() {
     if (file && !file->empty()) {
         openDialog9Filter_ = chosenFilter;
         banks_->SetFile(bank, *file, KindOfFilter(chosenFilter));
-    } else if (banks_->Path(bank) == kNoExtraPath) {
+    } else if (banks_->Path(bank) == SerialFlashBanks::kNoExtraPath) {
         UpdateRunButton();
         return;
     }

@@ -12,6 +12,9 @@ namespace platform {
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// A space or a tab.
+bool IsBlank(char c);
+
 // Strips spaces and tabs at both ends.
 std::string_view TrimBlanks(std::string_view text);
 

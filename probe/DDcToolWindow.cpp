@@ -43,8 +43,6 @@ constexpr int kWeekMax = 53;
 constexpr int kYearMin = 1990;
 constexpr int kYearMax = 1990 + 255;
 
-std::string TwoHex(int value) { return platform::HexByte(static_cast<uint8_t>(value)); }
-
 std::string Hex(int value) { return platform::HexText(static_cast<uint32_t>(value & 0xFF)); }
 
 ui::Edit* NewBox(QWidget* parent, int left, int top, int width, int maxLength = 0) {
@@ -156,7 +154,7 @@ void DDcTool::BuildControls() {
         cell->setAlignment(Qt::AlignCenter);
         cell->SetEnabled(false);
         ui::SetLongestTexts(*cell, ui::HexByteTexts());
-        cell->setAccessibleName(ui::ToQString("Cell " + TwoHex(i)));
+        cell->setAccessibleName(ui::ToQString("Cell " + platform::HexByte(i)));
         cell->OnKeyUp = [this, i](int key) { Text8_KeyUp(i, key); };
         Text8[static_cast<size_t>(i)] = cell;
     }
@@ -165,10 +163,10 @@ void DDcTool::BuildControls() {
     constexpr int kGridLeft = 26;
     for (int i = 0; i < 128; ++i) Text8[static_cast<size_t>(i)]->move(kGridLeft + step * (i % 16), top + 22 + 26 * (i / 16));
     for (int c = 0; c < 16; ++c) {
-        ui::Label* heading = ui::NewLabel(this, TwoHex(c), 0, top + 4);
+        ui::Label* heading = ui::NewLabel(this, platform::HexByte(c), 0, top + 4);
         heading->move(kGridLeft + step * c + (cellWidth - heading->width()) / 2, top + 4);
     }
-    for (int r = 0; r < 8; ++r) ui::NewLabel(this, TwoHex(r), 6, top + 26 + 26 * r);
+    for (int r = 0; r < 8; ++r) ui::NewLabel(this, platform::HexByte(r), 6, top + 26 + 26 * r);
     const int infoLeft = kGridLeft + 16 * step + 8;
 
     auto* info = ui::NewGroupBox(this, "DDC Basic Info", infoLeft, top, 236, 300);
@@ -347,7 +345,7 @@ void DDcTool::Form_Load() {
     Show_Ddc_Info();
 }
 
-void DDcTool::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(TwoHex(value)); }
+void DDcTool::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(platform::HexByte(value)); }
 
 void DDcTool::EDID_Read_Data_Show() {
     program_.Ddc.Check_Sum_128();

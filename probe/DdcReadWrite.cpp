@@ -8,7 +8,6 @@ namespace probe {
 
 namespace {
 
-constexpr int kStartAndStop = 3;
 constexpr int kBlock = 128;
 
 DdcTransferResult Outcome(bool write, bool ok) {
@@ -25,7 +24,7 @@ DdcTransferResult DdcReadWrite::Write_Ddc_Block() {
     for (int i = 0; i < kBlock; ++i) {
         buf[static_cast<size_t>(i) + 2] = static_cast<uint8_t>(ddc_.DdcImage[static_cast<size_t>(i)]);
     }
-    master_.IicWrite(kBlock + 2, kStartAndStop);
+    master_.IicWrite(kBlock + 2, Iic2::kStartAndStop);
     return Outcome(true, !master_.LastWriteMissedAck());
 }
 
@@ -36,7 +35,7 @@ DdcTransferResult DdcReadWrite::WriteBytes(int count) {
         buf[0] = kDevice;
         buf[1] = static_cast<uint16_t>(address);
         buf[2] = static_cast<uint8_t>(ddc_.DdcImage[static_cast<size_t>(address)]);
-        master_.IicWrite(3, kStartAndStop);
+        master_.IicWrite(3, Iic2::kStartAndStop);
         if (master_.LastWriteMissedAck()) ok = false;
         master_.Timing().LongDelay201();  // the EEPROM's write cycle
     }

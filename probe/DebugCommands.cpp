@@ -6,14 +6,10 @@
 
 namespace probe {
 
-namespace {
-constexpr int kStartAndStop = 3;
-}
-
 Ksx7310DebugCommands::Ksx7310DebugCommands(Iic2& master) : master_(master) {}
 
 void Ksx7310DebugCommands::Send(int count) {
-    master_.IicWrite(count, kStartAndStop);  // the MCU's acknowledges are not looked at
+    master_.IicWrite(count, Iic2::kStartAndStop);  // the MCU's acknowledges are not looked at
     master_.Timing().LongDelay201();
 }
 
@@ -64,7 +60,7 @@ PlqDebugCommands::PlqDebugCommands(Iic2& master, PLQ830Iic2& port) : master_(mas
 void PlqDebugCommands::SendByte(uint8_t byte) {
     master_.IicWriteBuf[0] = kDevice;
     master_.IicWriteBuf[1] = byte;
-    port_.IicWrite(2, kStartAndStop);  // the acknowledge is not looked at
+    port_.IicWrite(2, Iic2::kStartAndStop);  // the acknowledge is not looked at
 }
 
 void PlqDebugCommands::Stop() {

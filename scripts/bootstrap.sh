@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev
   libusb-1.0-0-dev
   libchm-dev
+  # startup_bench watches the X server for the first mapped window.
+  libxcb1-dev
   libgtest-dev libgmock-dev
   xvfb xauth
   # A font with the Traditional Chinese glyphs of the message texts; a stock

@@ -17,7 +17,7 @@ namespace vex {
 
 namespace {
 
-constexpr int kWait = 5;
+constexpr int kDitherWait = 5;
 constexpr uint8_t kSequencePort = 0x69;
 constexpr uint8_t kTablePort = 0x6A;
 constexpr uint8_t kControl = 0x6B;
@@ -205,13 +205,13 @@ void DitherPage::RadioGroupBitsClick() { BtnRandomClick(); }
 
 void DitherPage::WriteRegister(uint8_t reg, uint8_t value) {
     board_.link.RegWrite(reg, value);
-    board_.link.pacer().BusyWait(kWait);
+    board_.link.pacer().BusyWait(kDitherWait);
 }
 
 uint8_t DitherPage::ReadRegister(uint8_t reg) {
     std::array<uint8_t, 16> value{};
     board_.link.RegRead(reg, 1, true, value);
-    board_.link.pacer().BusyWait(kWait);
+    board_.link.pacer().BusyWait(kDitherWait);
     return value[0];
 }
 

@@ -22,7 +22,7 @@ constexpr uint8_t kGammaData = 0x66;
 constexpr uint8_t kGammaControl = 0x67;
 constexpr uint8_t kGammaOn = 0x40;
 constexpr uint8_t kChannelSelect[] = {0x81, 0x91, 0xA1};
-constexpr int kWriteWait = 2;
+constexpr int kGammaWriteWait = 2;
 constexpr int kSwitchWait = 5;
 
 ui::Button* NewArrowButton(QWidget* parent, ui::Picture arrow, const std::string& hint, int left, int top) {
@@ -239,15 +239,15 @@ void GammaPage::Btn_WriteICClick() {
         std::lock_guard lock(link.BusMutex());
         for (int c = channels.first; c < channels.end; ++c) {
             link.RegWrite(kGammaControl, kChannelSelect[c]);
-            link.pacer().BusyWait(kWriteWait);
+            link.pacer().BusyWait(kGammaWriteWait);
             for (int i = 0; i < count; ++i) {
                 link.RegWrite(kGammaData, bytes_[c][i]);
-                link.pacer().BusyWait(kWriteWait);
+                link.pacer().BusyWait(kGammaWriteWait);
                 ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1);
             }
         }
         link.RegWrite(kGammaControl, kGammaOn);
-        link.pacer().BusyWait(kWriteWait);
+        link.pacer().BusyWait(kGammaWriteWait);
     }
     Btn_WriteIC->SetEnabled(true);
     ProBar_WriteGT->SetVisible(false);

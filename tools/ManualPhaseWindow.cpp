@@ -27,7 +27,7 @@ using namespace sdram;
 
 std::string Hex2(uint8_t value) { return platform::HexByte(value); }
 
-ui::Edit* NewField(QWidget* parent, const std::string& name, const std::string& text, int left, int top, int width) {
+ui::Edit* NewManualField(QWidget* parent, const std::string& name, const std::string& text, int left, int top, int width) {
     auto* edit = new ui::Edit(parent);
     edit->setObjectName(QString::fromStdString(name));
     edit->SetText(text);
@@ -44,19 +44,19 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
     // The register fields in a column right of their longest label.
     constexpr int kFields = 146;
     ui::Label* casLabel = ui::NewLabel(this, "0xA5:SDR_CAS_LATN", 8, 12);
-    M_SDR_CAS_LATN = NewField(this, "M_SDR_CAS_LATN", "", kFields, 10, 30);
+    M_SDR_CAS_LATN = NewManualField(this, "M_SDR_CAS_LATN", "", kFields, 10, 30);
     casLabel->setBuddy(M_SDR_CAS_LATN);
     Button1 = ui::NewButton(this, "+", kFields + 36, 8, 25);
     Button2 = ui::NewButton(this, "-", kFields + 64, 8, 25);
     ui::Label* clockLabel = ui::NewLabel(this, "0xC0:SDR_CLK_DLY", 8, 42);
-    M_SDR_CLK_DLY = NewField(this, "M_SDR_CLK_DLY", "", kFields, 40, 30);
+    M_SDR_CLK_DLY = NewManualField(this, "M_SDR_CLK_DLY", "", kFields, 40, 30);
     clockLabel->setBuddy(M_SDR_CLK_DLY);
     Button5 = ui::NewButton(this, "+", kFields + 36, 38, 25);
     Button7 = ui::NewButton(this, "-", kFields + 64, 38, 25);
     ui::NewLabel(this, "0xC1~C4:SDR_D_DLY", 8, 72);
     for (int lane = 0; lane < 4; ++lane) {
         ui::Label* laneLabel = ui::NewLabel(this, "D" + std::to_string(lane), kFields + 36 * lane, 72);
-        M_SDR_DLY[lane] = NewField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", kFields + 36 * lane, 90, 30);
+        M_SDR_DLY[lane] = NewManualField(this, "M_SDR_D" + std::to_string(lane) + "_DLY", "", kFields + 36 * lane, 90, 30);
         M_SDR_DLY[lane]->setAccessibleName(ui::ToQString("SDR_D_DLY " + laneLabel->Caption()));
     }
     Button4 = ui::NewButton(this, "+", kFields + 146, 88, 25);
@@ -73,19 +73,19 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
 
     Button9 = ui::NewButton(this, "MCU access", 8, 160, 110);
     ui::Label* valueLabel = ui::NewLabel(this, "Value", 124, 164);
-    R_FIFO_Value = NewField(this, "R_FIFO_Value", "255", 170, 160, 40);
+    R_FIFO_Value = NewManualField(this, "R_FIFO_Value", "255", 170, 160, 40);
     valueLabel->setBuddy(R_FIFO_Value);
     ui::Label* countLabel = ui::NewLabel(this, "FIFO count", 216, 164);
-    R_FIFO_count = NewField(this, "R_FIFO_count", "64", 290, 160, 40);
+    R_FIFO_count = NewManualField(this, "R_FIFO_count", "64", 290, 160, 40);
     countLabel->setBuddy(R_FIFO_count);
     ui::Label* bankLabel = ui::NewLabel(this, "bank", 8, 194);
-    R_SDRAM_bank = NewField(this, "R_SDRAM_bank", "0", 40, 190, 40);
+    R_SDRAM_bank = NewManualField(this, "R_SDRAM_bank", "0", 40, 190, 40);
     bankLabel->setBuddy(R_SDRAM_bank);
     ui::Label* rowLabel = ui::NewLabel(this, "row", 90, 194);
-    R_SDRAM_row = NewField(this, "R_SDRAM_row", "0", 120, 190, 40);
+    R_SDRAM_row = NewManualField(this, "R_SDRAM_row", "0", 120, 190, 40);
     rowLabel->setBuddy(R_SDRAM_row);
     ui::Label* colLabel = ui::NewLabel(this, "col", 170, 194);
-    R_SDRAM_col = NewField(this, "R_SDRAM_col", "0", 196, 190, 40);
+    R_SDRAM_col = NewManualField(this, "R_SDRAM_col", "0", 196, 190, 40);
     colLabel->setBuddy(R_SDRAM_col);
 
     auto* od = ui::NewGroupBox(this, "OD test", 8, 222, 484, 100);

@@ -17,6 +17,9 @@ class IicPort;
 
 class Iic2 {
 public:
+    // IicWrite's flags for a whole transfer: START first, STOP after.
+    static constexpr int kStartAndStop = 3;
+
     Iic2(IicPort& port, Iic& timing, size_t bufferEntries);
 
     std::vector<uint16_t> IicWriteBuf;

@@ -19,6 +19,7 @@
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/Ksx7320IspWindow.h"
 #include "isp/SerialFlashWindow.h"
+#include "app/AboutWindow.h"
 #include "app/AdvancedSettingsWindow.h"
 #include "app/HintWindow.h"
 #include "platform/HotKey.h"
@@ -67,6 +68,48 @@ TEST(StartupRestore, StoredValuesLandInTheControls) {
     EXPECT_EQ(f.app.fMainForm->Caption(), "Quorvex Bench Desk v6.4");
     EXPECT_EQ(f.app.Form3->Caption(), "MCU Reset");
     EXPECT_TRUE(f.dialogs.Calls().empty());
+}
+
+// Start-up makes only the windows it shows or fills; every other window is
+// made on first use and must come out as start-up would have left it.
+TEST(StartupRestore, OtherWindowsAreMadeOnFirstUseAsStartUpWouldHaveLeftThem) {
+    VexFixture f;
+    f.Start();
+    std::vector<std::string> made;
+    for (const ui::LazyFormBase* slot : f.app.WindowSlots()) made.push_back(slot->Made() ? "made" : "-");
+    EXPECT_EQ(made, (std::vector<std::string>{"made", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-",
+                                              "-", "-", "made", "-", "-", "-", "-", "-", "-"}));
+
+    vex::TAdjustWindow& bits = *f.app.AdjustWindow;  // made with the main window
+    ASSERT_TRUE(f.app.fMainForm.Made());
+    EXPECT_EQ(bits.parentWidget(), f.app.fMainForm->controlRegister->Panel16);
+    EXPECT_FALSE(bits.isHidden());
+
+    const std::vector<ui::Form*> windows = f.app.Windows();
+    ASSERT_EQ(windows.size(), 23u);
+    int versioned = 0;
+    for (ui::Form* window : windows) {
+        const std::string caption = window->Caption();
+        versioned += caption.size() > 5 && caption.substr(caption.size() - 5) == " v6.4";
+        EXPECT_EQ(caption.find(" v6.4 v6.4"), std::string::npos) << caption;
+    }
+    EXPECT_EQ(versioned, 20) << "all but the v6.0 edition and the two message boxes";
+}
+
+// The connection window is shown again whenever the bench closes; each
+// caption keeps one version, on windows made before, between and after.
+TEST(StartupRestore, ShowingTheConnectionWindowAgainKeepsOneVersionInEveryCaption) {
+    VexFixture f;
+    f.Start();
+    f.app.fMainForm.get();
+    for (int show = 0; show < 2; ++show) {
+        f.app.fConfigForm->Hide();
+        f.app.fConfigForm->Show();
+    }
+    EXPECT_EQ(f.app.fConfigForm->Caption(), "Configuration v6.4");
+    EXPECT_EQ(f.app.fMainForm->Caption(), "Quorvex Bench Desk v6.4");
+    EXPECT_EQ(f.app.fInfoForm->Caption(), "About v6.4");
+    EXPECT_EQ(f.app.Form3->Caption(), "MCU Reset") << "a message box keeps its caption";
 }
 
 TEST(StartupRestore, OutOfRangeAndMissingValuesGiveDefaultsThatAreStoredBack) {

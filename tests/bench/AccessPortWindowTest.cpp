@@ -19,7 +19,7 @@ namespace {
 using testing_support::MainWindowBench;
 using Writes = std::vector<std::pair<uint8_t, uint8_t>>;
 
-constexpr int kModel6670W = 6;  // slot 0: port 0x60/0x61 with start 0x80 on every page
+using testing_support::kModel6670W;  // slot 0: port 0x60/0x61 with start 0x80 on every page
 
 struct PortWindowBench : MainWindowBench {
     PortWindowBench() : MainWindowBench(kModel6670W) {

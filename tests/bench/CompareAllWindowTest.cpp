@@ -36,17 +36,17 @@ using testing_support::WriteBytes;
 
 using testing_support::MainWindowBench;
 
-constexpr int kModel6610A = 0;
-constexpr int kModel6650K = 4;
-constexpr int kModel6670W = 6;
-constexpr int kModel6695HF = 9;
+using testing_support::kModel6610A;
+using testing_support::kModel6650K;
+using testing_support::kModel6670W;
+using testing_support::kModel6695HF;
 
 std::filesystem::path Golden(const std::string& name) {
     return std::filesystem::path(BENCHDESK_DUMP_FIXTURES) / (name + ".txt");
 }
 
-struct CompareBench : MainWindowBench {
-    explicit CompareBench(int model) : MainWindowBench(model) {
+struct CompareAllBench : MainWindowBench {
+    explicit CompareAllBench(int model) : MainWindowBench(model) {
         AttachScalerBlocks();
         Page().CheckBoxDisableReadAll->click();
         ClearLogs();
@@ -113,7 +113,7 @@ struct CompareBench : MainWindowBench {
 // ---- The main window's "Compare" and the engine on real dumps.
 
 TEST(CompareAllWindow, TwoDumpsOfAnUnchangedBoardShowNoDifference) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     f.CompareAfter([] {});
     EXPECT_TRUE(f.Window().Visible());
     EXPECT_EQ(f.Lines(), std::vector<std::string>{"No Difference Content"});
@@ -124,7 +124,7 @@ TEST(CompareAllWindow, TwoDumpsOfAnUnchangedBoardShowNoDifference) {
 }
 
 TEST(CompareAllWindow, ANewReadAllPutsTheShownCompareAway) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     f.CompareAfter([] {});
     f.Window().CheckBoxNotEqual->SetChecked(false);
     f.ReadAll();
@@ -134,7 +134,7 @@ TEST(CompareAllWindow, ANewReadAllPutsTheShownCompareAway) {
 }
 
 TEST(CompareAllWindow, ChangesOnTheBoardGiveExactlyTheirLines) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     uint8_t plain = 0;
     uint8_t sub = 0;
     uint8_t banked = 0;
@@ -159,7 +159,7 @@ TEST(CompareAllWindow, ChangesOnTheBoardGiveExactlyTheirLines) {
 }
 
 TEST(CompareAllWindow, WhatTheMainWindowsCompareRefuses) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     // No dump yet.
     f.Page().CompareAll->click();
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"You should ReadAll registers first"});
@@ -184,7 +184,7 @@ TEST(CompareAllWindow, WhatTheMainWindowsCompareRefuses) {
 // ---- Painting.
 
 TEST(CompareAllWindow, EqualLinesArePaleYellowAndDifferingLinesRed) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     f.CompareAfter([&] { f.board.scaler.Page(0)[0x10] ^= 0xFF; });
     f.Window().CheckBoxNotEqual->setFocus();
     ui::ClickAt(*f.Window().CheckBoxNotEqual, {5, 5});  // every line now
@@ -209,7 +209,7 @@ TEST(CompareAllWindow, EqualLinesArePaleYellowAndDifferingLinesRed) {
 // ---- The write-back.
 
 TEST(CompareWriteBack, APlainLineSetsTheRegisterAndShowsTheValueReadBack) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     const uint8_t good = f.board.scaler.Page(0)[0x10];
     f.CompareAfter([&] { f.board.scaler.Page(0)[0x10] = static_cast<uint8_t>(good ^ 0xFF); });
     ASSERT_EQ(f.Lines().size(), 1u);
@@ -229,7 +229,7 @@ TEST(CompareWriteBack, APlainLineSetsTheRegisterAndShowsTheValueReadBack) {
 }
 
 TEST(CompareWriteBack, APortItemWithStartValue80WritesItsSubRegister) {
-    CompareBench f(kModel6670W);
+    CompareAllBench f(kModel6670W);
     uint8_t& item = f.scalerBlocks.ports->Port(0x24)->SubRegisters()[0x85];
     const uint8_t good = item;
     f.CompareAfter([&] { item = static_cast<uint8_t>(good ^ 0xFF); });
@@ -248,7 +248,7 @@ TEST(CompareWriteBack, APortItemWithStartValue80WritesItsSubRegister) {
 }
 
 TEST(CompareWriteBack, ABankedLineLeavesPageBankAndIndexRegistersAsTheyWere) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     uint8_t& item = f.scalerBlocks.ports->Port(0xC9, 7)->SubRegisters(7, 2)[0x10];
     const uint8_t good = item;
     f.CompareAfter([&] { item = static_cast<uint8_t>(good ^ 0xFF); });
@@ -276,7 +276,7 @@ TEST(CompareWriteBack, ABankedLineLeavesPageBankAndIndexRegistersAsTheyWere) {
 }
 
 TEST(CompareWriteBack, AReadBackThatFailsIsReportedAndTheLineKeepsItsValue) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     uint8_t& item = f.scalerBlocks.ports->Port(0xC9, 7)->SubRegisters(7, 2)[0x10];
     f.CompareAfter([&] {
         f.board.scaler.Page(0)[0x10] ^= 0xFF;
@@ -298,7 +298,7 @@ TEST(CompareWriteBack, AReadBackThatFailsIsReportedAndTheLineKeepsItsValue) {
 }
 
 TEST(CompareWriteBack, ASinglePageModelNeverWritesRegisterA0) {
-    CompareBench f(kModel6650K);
+    CompareAllBench f(kModel6650K);
     uint8_t& banked = f.scalerBlocks.ports->Port(0xE6)->SubRegisters(0, 1)[0x03];
     uint8_t& sub = f.scalerBlocks.ports->Port(0x24)->SubRegisters()[0x82];
     f.CompareAfter([&] {
@@ -316,7 +316,7 @@ TEST(CompareWriteBack, ASinglePageModelNeverWritesRegisterA0) {
 }
 
 TEST(CompareWriteBack, NothingIsWrittenWhenTheBoxIsClearedOrTheBoardIsAnotherModel) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     f.CompareAfter([&] { f.board.scaler.Page(0)[0x10] ^= 0xFF; });
     const size_t logged = f.board.scaler.WriteLog().size();
     f.Window().CheckBoxWrite->click();
@@ -346,7 +346,7 @@ TEST(CompareWriteBack, NothingIsWrittenWhenTheBoxIsClearedOrTheBoardIsAnotherMod
 // ---- "Save Result", the option boxes and the remembered paths.
 
 TEST(CompareAllWindow, SaveResultWritesTheListByteForByte) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     f.CompareAfter([&] {
         f.board.scaler.Page(0)[0x10] = 0x12;
         f.board.scaler.Page(0)[0x11] = 0x34;
@@ -369,7 +369,7 @@ TEST(CompareAllWindow, SaveResultWritesTheListByteForByte) {
 }
 
 TEST(CompareAllWindow, TheOptionBoxesRerunTheCompareOnTheKeptFiles) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     f.CompareAfter([&] { f.board.scaler.Page(0)[0x09] ^= 0xFF; });  // 0x09 is filtered
     EXPECT_EQ(f.Lines(), std::vector<std::string>{"No Difference Content"});
     ui::ClickAt(*f.Window().FilterCompCheck, {5, 5});
@@ -391,7 +391,7 @@ TEST(CompareAllWindow, TheOptionBoxesRerunTheCompareOnTheKeptFiles) {
 }
 
 TEST(LoadCompareFiles, ChosenFilesAreRememberedInTheIniFileAndCompared) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     const std::filesystem::path backup = f.systemFolder / "a.txt";
     const std::filesystem::path current = f.systemFolder / "b.txt";
     WriteBytes(backup, Contents(Golden("SeventeenPages6695HF")));
@@ -434,7 +434,7 @@ TEST(LoadCompareFiles, ChosenFilesAreRememberedInTheIniFileAndCompared) {
 }
 
 TEST(LoadCompareFiles, FilesThatCannotBeOpenedAreReported) {
-    CompareBench f(kModel6695HF);
+    CompareAllBench f(kModel6695HF);
     const std::filesystem::path backup = f.systemFolder / "a.txt";
     WriteBytes(backup, Contents(Golden("SeventeenPages6695HF")));
     f.Page().LoadCompareFile->click();
@@ -451,7 +451,7 @@ TEST(LoadCompareFiles, FilesThatCannotBeOpenedAreReported) {
 // ---- Help of the selected line.
 
 TEST(CompareAllWindow, F1ShowsTheHelpOfTheSelectedLine) {
-    CompareBench f(kModel6610A);
+    CompareAllBench f(kModel6610A);
     f.CompareAfter([&] { f.board.scaler.Page(0)[0x31] ^= 0xFF; });
     ASSERT_EQ(f.Lines().size(), 1u);
     f.List().SetItemIndex(0);

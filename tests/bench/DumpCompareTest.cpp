@@ -72,7 +72,7 @@ DumpCompareResult Compare(const std::string& backup, const std::string& current,
     return vex::CompareReadAllDumps(b, c, DumpCompareOptions{listDifferent, filter});
 }
 
-std::vector<std::string> Texts(const DumpCompareResult& result) {
+std::vector<std::string> LineTexts(const DumpCompareResult& result) {
     std::vector<std::string> texts;
     for (const CompareLine& line : result.lines) texts.push_back(line.text);
     return texts;
@@ -111,7 +111,7 @@ TEST(DumpCompare, IdenticalDumpsListOnlyNoDifferenceContent) {
     const DumpCompareResult result = Compare(dump, dump);
     EXPECT_EQ(result.outcome, DumpCompareOutcome::Compared);
     EXPECT_EQ(result.modelSlot, 10);
-    EXPECT_EQ(Texts(result), std::vector<std::string>{"No Difference Content"});
+    EXPECT_EQ(LineTexts(result), std::vector<std::string>{"No Difference Content"});
     EXPECT_FALSE(result.lines[0].differs);
     EXPECT_EQ(result.differences, 0);
 }
@@ -128,7 +128,7 @@ TEST(DumpCompare, IdenticalDumpsWithEveryLineListedMarkNothing) {
 
 TEST(DumpCompare, DifferencesGiveExactlyTheirLines) {
     const DumpCompareResult result = Compare(SeventeenPageDump(false), SeventeenPageDump(true));
-    EXPECT_EQ(Texts(result), (std::vector<std::string>{
+    EXPECT_EQ(LineTexts(result), (std::vector<std::string>{
                                  "Glo_0x05      0x3C   0x3D",
                                  "Glo_0x25_02   0x03   0x13",
                                  "Pg2_0xC4_05   0x12   0x13",
@@ -140,7 +140,7 @@ TEST(DumpCompare, DifferencesGiveExactlyTheirLines) {
 
 TEST(DumpCompare, EveryLineListedIndentsLaterItemsAndTicksTheDifferences) {
     const DumpCompareResult result = Compare(SeventeenPageDump(false), SeventeenPageDump(true), false);
-    const std::vector<std::string> texts = Texts(result);
+    const std::vector<std::string> texts = LineTexts(result);
     ASSERT_GE(texts.size(), 8u);
     EXPECT_EQ(texts[0], "Glo_0x05      0x3C   0x3D");
     EXPECT_EQ(texts[1], "Glo_0x24      0x00   0x00");
@@ -178,7 +178,7 @@ TEST(DumpCompare, TheFilterDropsExactlyTheListedRegisters) {
             .Crlf();
     };
     const DumpCompareResult filtered = Compare(dump(1), dump(2), true, true);
-    EXPECT_EQ(Texts(filtered), (std::vector<std::string>{
+    EXPECT_EQ(LineTexts(filtered), (std::vector<std::string>{
                                    "Glo_0x47      0x01   0x02",
                                    "Pg7_0xA4      0x01   0x02",
                                    "Glo_0xF7      0x01   0x02",
@@ -218,8 +218,8 @@ TEST(DumpCompare, CrLfAndLfDumpsCompareTheSame) {
     const DumpCompareResult lf = Compare(dump(false).Lf(), dump(true).Lf());
     const DumpCompareResult mixed = Compare(dump(false).Crlf(), dump(true).Lf());
     ASSERT_EQ(crlf.lines.size(), 2u);
-    EXPECT_EQ(Texts(lf), Texts(crlf));
-    EXPECT_EQ(Texts(mixed), Texts(crlf));
+    EXPECT_EQ(LineTexts(lf), LineTexts(crlf));
+    EXPECT_EQ(LineTexts(mixed), LineTexts(crlf));
     EXPECT_FALSE(mixed.layoutDiffers);
 }
 
@@ -231,7 +231,7 @@ TEST(DumpCompare, PageNamesRunToPg10) {
         current.Page(page).Reg(0xA4, 1);
     }
     const DumpCompareResult result = Compare(backup.Crlf(), current.Crlf(), true, false);
-    const std::vector<std::string> texts = Texts(result);
+    const std::vector<std::string> texts = LineTexts(result);
     ASSERT_EQ(texts.size(), 17u);
     EXPECT_EQ(texts[0], "Pg0_0xA4      0x00   0x01");
     EXPECT_EQ(texts[9], "Pg9_0xA4      0x00   0x01");
@@ -263,7 +263,7 @@ TEST(DumpCompare, BankedItemsAreNamedByBankAndIndex) {
             dump.Pages(0, 6).Page(7).Port(0xC9, Filled(c.slot == 9 ? 194 : 195, 0));
         }
         const DumpCompareResult result = Compare(dump.Crlf(), dump.Crlf(), false, false);
-        const std::vector<std::string> texts = Texts(result);
+        const std::vector<std::string> texts = LineTexts(result);
         // The index register's line, then the banked items.
         const size_t bank0 = c.slot == 9 ? 23 : c.slot == 10 ? 24 : 23;
         ASSERT_GT(texts.size(), bank0 + 1) << c.slot;
@@ -278,7 +278,7 @@ TEST(DumpCompare, APortOfLengthZeroGivesNoLine) {
     // 0x5C is a port of length 0 on the 6660F (slot 2).
     const std::string dump = Dump(2).Reg(0x5A, 1).Port(0x5C, {}).Reg(0x5E, 2).Crlf();
     const DumpCompareResult result = Compare(dump, dump, false, false);
-    EXPECT_EQ(Texts(result), (std::vector<std::string>{
+    EXPECT_EQ(LineTexts(result), (std::vector<std::string>{
                                  "Glo_0x5A      0x01   0x01",
                                  "Glo_0x5C      0x00   0x00",
                                  "Glo_0x5E      0x02   0x02",
@@ -298,7 +298,7 @@ TEST(DumpCompare, DamagedDumpsGiveABoundedResultOrAMessage) {
     // Non-hex digits count as 0.
     const DumpCompareResult garbled =
         Compare(Dump(10).Reg(0x05, 0x30).Crlf(), Dump(10).Line("_0x05:0xZ3").Crlf(), true, false);
-    EXPECT_EQ(Texts(garbled), std::vector<std::string>{"Glo_0x05      0x30   0x03"});
+    EXPECT_EQ(LineTexts(garbled), std::vector<std::string>{"Glo_0x05      0x30   0x03"});
 
     // More "_Page" lines than any model has pages.
     Dump tooMany(10);

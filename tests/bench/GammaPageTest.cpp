@@ -20,7 +20,7 @@ namespace {
 
 using namespace testing_support;
 using vex::GammaPage;
-using Writes = std::vector<std::pair<uint8_t, uint8_t>>;
+using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
 struct GammaBench : MainWindowBench {
     GammaBench() {
@@ -47,9 +47,9 @@ struct GammaBench : MainWindowBench {
         return cells;
     }
 
-    Writes NewWrites() {
+    RegisterWrites NewWrites() {
         const auto& all = board.scaler.Writes();
-        return Writes(all.begin() + static_cast<std::ptrdiff_t>(writesBefore), all.end());
+        return RegisterWrites(all.begin() + static_cast<std::ptrdiff_t>(writesBefore), all.end());
     }
 
     const ui::DialogCall& LastDialog() { return dialogs.Calls().back(); }
@@ -272,7 +272,7 @@ TEST(GammaPage, EnableAndDisableWriteOnlyWhenTheBitDiffers) {
     struct Case {
         bool enable;
         uint8_t before;
-        Writes writes;
+        RegisterWrites writes;
     };
     const Case cases[] = {
         {true, 0x05, {{0x67, 0x45}}},

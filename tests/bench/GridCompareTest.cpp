@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 using testing_support::MainWindowBench;
 using Lines = std::vector<std::string>;
 
-struct CompareBench : MainWindowBench {
-    explicit CompareBench(int model = 1) : MainWindowBench(model) {
+struct GridCompareBench : MainWindowBench {
+    explicit GridCompareBench(int model = 1) : MainWindowBench(model) {
         Page().bbRead->Click();
         ClearLogs();
     }
@@ -60,7 +60,7 @@ int VolatileRegister(int32_t slot) {
 }
 
 TEST(GridCompare, ItsButtonsHaveARoomOfTheirOwnOnTheTab) {
-    CompareBench f;
+    GridCompareBench f;
     const QWidget& sheet = *f.Main().tbCR;
     const QWidget* buttons[] = {f.Compare().Button3, f.Compare().Button4};
     for (const QWidget* button : buttons) {
@@ -76,7 +76,7 @@ TEST(GridCompare, ItsButtonsHaveARoomOfTheirOwnOnTheTab) {
 }
 
 TEST(GridCompare, AnEqualPageGivesAnEmptyListAndTheUsualMarks) {
-    CompareBench f;
+    GridCompareBench f;
     EXPECT_TRUE(f.Off());
     f.Main().controlRegister->ColorMarkEnabled = 1;
     f.Main().bench.PrevImage[0x31] =
@@ -90,7 +90,7 @@ TEST(GridCompare, AnEqualPageGivesAnEmptyListAndTheUsualMarks) {
 }
 
 TEST(GridCompare, DifferencesOutsideTheVolatileRegistersAreListedAndMarked) {
-    CompareBench f;
+    GridCompareBench f;
     const int volatileReg = VolatileRegister(f.Main().controlRegister->ModelSlot);
     ASSERT_GE(volatileReg, 0);
     std::array<uint8_t, 256> file = f.Main().bench.PageImage;
@@ -143,7 +143,7 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
         {"no page check for other types", 1, 0xA0, 0x02, nullptr},
     };
     for (const Case& c : cases) {
-        CompareBench f;
+        GridCompareBench f;
         f.app.link.SetScalerType(c.scalerType);
         std::array<uint8_t, 256> file = f.Main().bench.PageImage;
         file[c.reg] ^= c.flip;
@@ -161,7 +161,7 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
 }
 
 TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
-    CompareBench f;
+    GridCompareBench f;
     std::array<uint8_t, 256> file = f.Main().bench.PageImage;
     file[0x40] ^= 0xFF;
     f.CompareWith(file);
@@ -192,7 +192,7 @@ TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
 }
 
 TEST(GridCompare, AReadRunsTheCompareAgainAgainstTheSameFile) {
-    CompareBench f;
+    GridCompareBench f;
     std::array<uint8_t, 256> file = f.Main().bench.PageImage;
     f.CompareWith(file);
     ASSERT_TRUE(f.Window().Lines().empty());

@@ -18,6 +18,7 @@
 #include "bench/McuResetWindow.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -62,10 +63,7 @@ struct DeviceBench : MainWindowBench {
 
 class DevicePerLink : public ::testing::TestWithParam<int> {};
 
-std::string LinkName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[info.param];
-}
+using testing_support::LinkName;
 
 INSTANTIATE_TEST_SUITE_P(Links, DevicePerLink,
                          ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb), LinkName);

@@ -14,8 +14,10 @@
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
+#include "link/HexText.h"
 #include "board/SimBoard.h"
 #include "link/ScalerModels.h"
+#include "tests/support/LinkNames.h"
 #include "tests/support/SimModels.h"
 #include "tests/support/VexFixture.h"
 
@@ -28,16 +30,9 @@ using vex::kCommRs232;
 using vex::kCommUsb;
 using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
-std::string LinkName(int link) {
-    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[link];
-}
+using testing_support::CommName;
 
-std::string Hex(uint8_t value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+using vex::HexByte;
 
 // The started program on a board with a scaler of the given model, talking
 // over the given link, with a distinct crystal per model and clean logs.
@@ -67,7 +62,7 @@ struct Bench : VexFixture {
     void ExpectGridShows(const std::array<uint8_t, 256>& image) {
         for (int r = 0; r < 16; ++r) {
             for (int c = 0; c < 16; ++c) {
-                ASSERT_EQ(Main().controlRegister->sgCR->Cells(c + 1, r + 1), Hex(image[r * 16 + c])) << "register " << r * 16 + c;
+                ASSERT_EQ(Main().controlRegister->sgCR->Cells(c + 1, r + 1), HexByte(image[r * 16 + c])) << "register " << r * 16 + c;
             }
         }
     }
@@ -93,7 +88,7 @@ TEST(ModelDetect, TheTwoReadingsNameTheModel) {
     Bench f;
     auto& main = f.Main();
     for (const auto& c : cases) {
-        SCOPED_TRACE(Hex(c.first) + "/" + Hex(c.second));
+        SCOPED_TRACE(HexByte(c.first) + "/" + HexByte(c.second));
         // Model 5 is never detected, so this remembered type never counts.
         f.app.models.TypeLock = {5, 1};
         main.controlRegister->ComboBox1->SetItemIndex(-1);
@@ -122,7 +117,7 @@ TEST(ModelDetect, HaltsTheMcuAndReadsTheIdTwiceOverThePort) {
 class ModelDetectPerLink : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Links, ModelDetectPerLink, ::testing::Values(kCommIic, kCommRs232, kCommDdcci, kCommUsb),
-                         [](const auto& info) { return LinkName(info.param); });
+                         [](const auto& info) { return CommName(info.param); });
 
 TEST_P(ModelDetectPerLink, HaltsOverTheLiveLinkAndFindsTheModel) {
     Bench f(6, GetParam());
@@ -269,7 +264,7 @@ class PageReadPerLink : public ::testing::TestWithParam<PageCase> {};
 INSTANTIATE_TEST_SUITE_P(Links, PageReadPerLink,
                          ::testing::Values(PageCase{kCommIic, 9, 0x10, 0x9F}, PageCase{kCommDdcci, 6, 7, 0xA0},
                                            PageCase{kCommUsb, 8, 0x0F, 0x9F}),
-                         [](const auto& info) { return LinkName(info.param.link); });
+                         [](const auto& info) { return CommName(info.param.link); });
 
 TEST_P(PageReadPerLink, ReadsThePageIntoImageShadowAndGrid) {
     const PageCase c = GetParam();
@@ -369,7 +364,7 @@ TEST(PageRead, EachLinkReadsThePageOnItsOwnAndFailsWhenItIsSilent) {
     const Case cases[] = {{kCommIic, Link::PrinterPort}, {kCommRs232, Link::Serial}, {kCommUsb, Link::Usb}};
     const Link all[] = {Link::PrinterPort, Link::Serial, Link::Usb};
     for (const Case& c : cases) {
-        SCOPED_TRACE(LinkName(c.comm));
+        SCOPED_TRACE(CommName(c.comm));
         for (const bool alone : {true, false}) {
             Bench f(9, c.comm);
             f.app.link.SetScalerType(9);
@@ -468,7 +463,7 @@ TEST(PageRead, TimingInputListFollowsTheLowBitsOfRegister49) {
     Bench f;
     auto& main = f.Main();
     for (const auto& c : cases) {
-        SCOPED_TRACE(Hex(c.reg49) + (c.timingShown ? " shown" : " hidden"));
+        SCOPED_TRACE(HexByte(c.reg49) + (c.timingShown ? " shown" : " hidden"));
         main.controlRegister->Timinginfo->SetChecked(c.timingShown);
         main.controlRegister->ComboBox4->SetItemIndex(c.before);
         f.board.scaler.Page(0)[0x49] = c.reg49;

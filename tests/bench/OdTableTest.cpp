@@ -11,7 +11,9 @@
 #include "tools/OdTable.h"
 #include "device/OdWrites.h"
 
-namespace {
+// A namespace of its own: its using-directive stays out of the other
+// files of the unity batch.
+namespace od_table_test {
 
 using namespace vex;
 
@@ -212,4 +214,4 @@ TEST(OdTable, PageRegisterAndDefaultPaths) {
     EXPECT_EQ(GetDefaultFilePath("chm", "/opt/bench"), "/opt/bench/BenchDesk Help.chm");
 }
 
-}  // namespace
+}  // namespace od_table_test

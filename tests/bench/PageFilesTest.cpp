@@ -69,10 +69,7 @@ struct FilesBench : MainWindowBench {
         const auto& all = board.scaler.Writes();
         return {all.begin() + static_cast<long>(mark), all.end()};
     }
-    std::string PageBytes() const {
-        const auto& image = app.fMainForm->bench.PageImage;
-        return {image.begin(), image.end()};
-    }
+    std::string PageBytes() { return {Main().bench.PageImage.begin(), Main().bench.PageImage.end()}; }
     size_t mark = 0;
 };
 

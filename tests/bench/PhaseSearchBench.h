@@ -23,6 +23,9 @@ inline SdramWrites operator+(SdramWrites a, const SdramWrites& b) {
     return a;
 }
 
+// The writes of one timing apply: page 4, then 0x93 and 0x83 to 0xA4.
+inline const SdramWrites kApplyWrites = {{0, 0xA0, 4}, {4, 0xA4, 0x93}, {4, 0xA4, 0x83}};
+
 struct PhaseSearchBench : MainWindowBench {
     explicit PhaseSearchBench(int link = vex::kCommIic) {
         {

@@ -17,10 +17,10 @@ namespace {
 
 using testing_support::PhaseSearchBench;
 using Write = board::SdramInterface::Write;
-using Writes = std::vector<Write>;
+using testing_support::SdramWrites;
 using testing_support::operator+;
 
-const Writes kApply = {{0, 0xA0, 4}, {4, 0xA4, 0x93}, {4, 0xA4, 0x83}};
+using testing_support::kApplyWrites;
 
 vex::TTestForm& Window(PhaseSearchBench& f) { return *f.app.TestForm; }
 
@@ -46,19 +46,19 @@ TEST(PhaseSearchManualWindow, StepsWrapAtAByteAndApplyOnce) {
     page4[0xA5] = 0xFF;
     Window(f).Button1Click();
     EXPECT_EQ(Window(f).M_SDR_CAS_LATN->Text(), "00");
-    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 4}, {4, 0xA5, 0x00}} + kApply));
+    EXPECT_EQ(f.sdram->writes, (SdramWrites{{0, 0xA0, 4}, {4, 0xA5, 0x00}} + kApplyWrites));
 
     f.sdram->writes.clear();
     for (int lane = 0; lane < 4; ++lane) page4[0xC1 + lane] = static_cast<uint8_t>(lane);
     Window(f).Button6Click();
     EXPECT_EQ(f.sdram->writes,
-              (Writes{{0, 0xA0, 4}, {4, 0xC1, 0xFF}, {4, 0xC2, 0}, {4, 0xC3, 1}, {4, 0xC4, 2}} + kApply));
+              (SdramWrites{{0, 0xA0, 4}, {4, 0xC1, 0xFF}, {4, 0xC2, 0}, {4, 0xC3, 1}, {4, 0xC4, 2}} + kApplyWrites));
     EXPECT_EQ(Window(f).M_SDR_DLY[0]->Text(), "FF");
     EXPECT_EQ(Window(f).M_SDR_DLY[3]->Text(), "02");
     f.sdram->writes.clear();
     Window(f).Button4Click();
     EXPECT_EQ(f.sdram->writes,
-              (Writes{{0, 0xA0, 4}, {4, 0xC1, 0x00}, {4, 0xC2, 1}, {4, 0xC3, 2}, {4, 0xC4, 3}} + kApply));
+              (SdramWrites{{0, 0xA0, 4}, {4, 0xC1, 0x00}, {4, 0xC2, 1}, {4, 0xC3, 2}, {4, 0xC4, 3}} + kApplyWrites));
     EXPECT_EQ(f.sdram->applies, 3);
 }
 
@@ -89,11 +89,11 @@ TEST(PhaseSearchManualWindow, McuAccessFillsTheBufferAndWritesCountWords) {
     Window(f).R_SDRAM_bank->SetText("1");
     Window(f).R_SDRAM_col->SetText("250");
     Window(f).Button9Click();
-    Writes addresses;
+    SdramWrites addresses;
     for (const Write& w : f.sdram->writes) {
         if (w.reg >= 0xB8 && w.reg <= 0xBA) addresses.push_back(w);
     }
-    EXPECT_EQ(addresses, (Writes{{4, 0xB8, 0}, {4, 0xB9, 21}, {4, 0xBA, 250},
+    EXPECT_EQ(addresses, (SdramWrites{{4, 0xB8, 0}, {4, 0xB9, 21}, {4, 0xBA, 250},
                                  {4, 0xB8, 0}, {4, 0xB9, 21}, {4, 0xBA, 254},
                                  {4, 0xB8, 0}, {4, 0xB9, 24}, {4, 0xBA, 2}}));
 }
@@ -118,7 +118,7 @@ TEST(PhaseSearchManualWindow, OdSwitches) {
     f.sdram->Page(3)[0xA2] = 0x02;
     Window(f).Button16Click();
     Window(f).Button11Click();
-    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 3}, {3, 0xA1, 0x21}, {3, 0xA2, 0x12}, {0, 0xA0, 3}, {3, 0xA1, 0xC8}}));
+    EXPECT_EQ(f.sdram->writes, (SdramWrites{{0, 0xA0, 3}, {3, 0xA1, 0x21}, {3, 0xA2, 0x12}, {0, 0xA0, 3}, {3, 0xA1, 0xC8}}));
 }
 
 }  // namespace

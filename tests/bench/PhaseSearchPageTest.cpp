@@ -19,10 +19,10 @@ namespace {
 
 using testing_support::PhaseSearchBench;
 using Write = board::SdramInterface::Write;
-using Writes = std::vector<Write>;
+using testing_support::SdramWrites;
 using testing_support::operator+;
 
-const Writes kApply = {{0, 0xA0, 4}, {4, 0xA4, 0x93}, {4, 0xA4, 0x83}};
+using testing_support::kApplyWrites;
 
 TEST(PhaseSearchPage, SetChecksTheFieldsAndLocksTheSettings) {
     struct Case {
@@ -106,8 +106,8 @@ TEST(PhaseSearchPage, EachApplyWritesItsRecordAndAppliesTheTiming) {
     f.Page().crcResults[3] = {7, 1, 3, 12, 4, 1};
     f.Page().bestCrcMethod = 3;
     const auto timing = [](uint8_t type, uint8_t clock, std::array<uint8_t, 4> d) {
-        return Writes{{0, 0xA0, 4},    {4, 0xA5, type}, {4, 0xC0, clock}, {4, 0xC1, d[0]},
-                      {4, 0xC2, d[1]}, {4, 0xC3, d[2]}, {4, 0xC4, d[3]}} + kApply;
+        return SdramWrites{{0, 0xA0, 4},    {4, 0xA5, type}, {4, 0xC0, clock}, {4, 0xC1, d[0]},
+                      {4, 0xC2, d[1]}, {4, 0xC3, d[2]}, {4, 0xC4, d[3]}} + kApplyWrites;
     };
 
     f.Page().Button36Click();
@@ -179,7 +179,7 @@ TEST(PhaseSearchPage, CrcTestAndFreeze) {
                                                               "Warning!!SDRAM access failed"}));
     f.sdram->writes.clear();
     f.Page().Button22Click();
-    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 3}, {3, 0xA1, 0x42}, {3, 0xC9, 0x08}}));
+    EXPECT_EQ(f.sdram->writes, (SdramWrites{{0, 0xA0, 3}, {3, 0xA1, 0x42}, {3, 0xC9, 0x08}}));
 }
 
 TEST(PhaseSearchPage, VivaflowParameters) {
@@ -190,10 +190,10 @@ TEST(PhaseSearchPage, VivaflowParameters) {
     f.Page().Button19Click();
     EXPECT_EQ(f.Page().Number->Text(), "3840");
     EXPECT_EQ(f.Page().Remain->Text(), "4");
-    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 3},    {3, 0xA1, 0x00}, {3, 0xA2, 0xC0}, {3, 0xC0, 32},
+    EXPECT_EQ(f.sdram->writes, (SdramWrites{{0, 0xA0, 3},    {3, 0xA1, 0x00}, {3, 0xA2, 0xC0}, {3, 0xC0, 32},
                                        {3, 0xC1, 32},   {3, 0xC2, 0x0F}, {3, 0xC3, 0x00}, {3, 0xC4, 64},
                                        {3, 0xC5, 4},    {0, 0xA0, 4},    {4, 0xB1, 0x88}, {4, 0xB0, 0x44}} +
-                                   kApply + Writes{{0, 0xA0, 3}, {3, 0xA1, 0x42}, {3, 0xB6, 0x01}}));
+                                   kApplyWrites + SdramWrites{{0, 0xA0, 3}, {3, 0xA1, 0x42}, {3, 0xB6, 0x01}}));
     EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{"BUF_W is overflow,\n try another Vivaflow Setting!",
                                                               "BUF_R is underflow,\n try another Vivaflow Setting!",
                                                               "FIFO is overflow,\n try another Vivaflow Setting!",
@@ -228,16 +228,16 @@ TEST(PhaseSearchPage, MclkSetRoundsToTheSynthesizerStep) {
     PhaseSearchBench f;
     f.Page().Button31Click();
     EXPECT_EQ(f.Page().MCLK_Set->Text(), "166.360610961914");
-    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}, {1, 0xC8, 174},
+    EXPECT_EQ(f.sdram->writes, (SdramWrites{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}, {1, 0xC8, 174},
                                        {1, 0xC9, 11}} +
-                                kApply));
+                                kApplyWrites));
     EXPECT_TRUE(f.dialogs.Messages().empty());
 
     f.sdram->writes.clear();
     f.Page().MCLK_Set->SetText("1");
     f.Page().Button31Click();
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"MCLK is out of range, try another setting!"});
-    EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}} + kApply));
+    EXPECT_EQ(f.sdram->writes, (SdramWrites{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}} + kApplyWrites));
 }
 
 TEST(PhaseSearchPage, OdStartAddressPacksRowAndBank) {
@@ -247,8 +247,8 @@ TEST(PhaseSearchPage, OdStartAddressPacksRowAndBank) {
     f.Page().OD_col_s->SetText("12");
     f.Page().Button26Click();
     EXPECT_EQ(f.sdram->writes,
-              (Writes{{0, 0xA0, 3}, {3, 0xC6, 3}, {3, 0xC7, static_cast<uint8_t>(100 * 8 + 3)}, {3, 0xC8, 12}} +
-               kApply));
+              (SdramWrites{{0, 0xA0, 3}, {3, 0xC6, 3}, {3, 0xC7, static_cast<uint8_t>(100 * 8 + 3)}, {3, 0xC8, 12}} +
+               kApplyWrites));
 }
 
 TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {

@@ -22,6 +22,7 @@
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterMarks.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkNames.h"
 #include "tools/DccPage.h"
 
 namespace {
@@ -55,10 +56,7 @@ struct GridBench : MainWindowBench {
 
 class RegisterGridPerLink : public ::testing::TestWithParam<int> {};
 
-std::string LinkName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[info.param];
-}
+using testing_support::LinkName;
 
 INSTANTIATE_TEST_SUITE_P(Links, RegisterGridPerLink,
                          ::testing::Values(vex::kCommIic, vex::kCommDdcci, vex::kCommUsb, vex::kCommRs232), LinkName);

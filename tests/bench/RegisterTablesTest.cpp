@@ -15,7 +15,9 @@ void PrintTo(const PortTopics& topics, std::ostream* os) {
 }
 }  // namespace vex
 
-namespace {
+// A namespace of its own: its using-directive stays out of the other
+// files of the unity batch.
+namespace register_tables_test {
 
 using namespace vex;
 
@@ -326,4 +328,4 @@ TEST(RegisterTablesHelpTopics, PortHelpTopicOfUsesTheGivenMaskBankAndRow) {
             << std::dec << c.bank;
 }
 
-}  // namespace
+}  // namespace register_tables_test

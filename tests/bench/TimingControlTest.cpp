@@ -13,6 +13,7 @@
 #include "bench/TimingControlPage.h"
 #include "board/ScalerTiming.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkNames.h"
 #include "ui/UserInput.h"
 
 namespace {
@@ -72,10 +73,7 @@ const std::vector<std::string> kWindow13Texts = {"123", "456", "789", "ABC", "5A
 
 class TimingControlPerLink : public ::testing::TestWithParam<int> {};
 
-std::string LinkName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[info.param];
-}
+using testing_support::LinkName;
 
 INSTANTIATE_TEST_SUITE_P(Links, TimingControlPerLink,
                          ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb), LinkName);

@@ -94,7 +94,7 @@ TEST(WindowLayout, BitNumbersStandOverTheirBoxes) {
 }
 
 // Every window of the program and each of its tabs in the font a user sees,
-// with data: a page read, the EDID read from the board's EEPROM and shown in
+// every window made, with data: a page read, the EDID read from the board's EEPROM and shown in
 // its fields, a bank file in each ISP window.
 TEST(WindowLayout, EveryWindowFitsAndNamesItsControls) {
     MainWindowBench f;
@@ -114,6 +114,9 @@ TEST(WindowLayout, EveryWindowFitsAndNamesItsControls) {
     f.app.fISP2_Form->Button1Click();
     f.dialogs.AnswerOpenFile(bank);
     f.app.Sflash->Button1Click();
+    // Windows are made on first use: the walk reaches the ones no step above
+    // opened once the program's list has made them all.
+    f.app.Windows();
     testing_support::WindowCheck check("vexbench");
     check.CheckOpenWindows();
 }

@@ -12,7 +12,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Target = board::SimBoard::IspTarget;
 
-constexpr uint8_t kControl = 0x94;
+constexpr uint8_t kControlSlave = 0x94;
 constexpr uint8_t kAddress = 0x96;
 
 class McuIspWriterModeTest : public ::testing::Test {
@@ -25,14 +25,14 @@ protected:
         data.insert(data.begin(), {slave, reg});
         board::WriteBytes(board.pcBus, data);
     }
-    void SendKey(uint8_t k1, uint8_t k2) { Write(kControl, 0xAC, {k1, k2}); }
+    void SendKey(uint8_t k1, uint8_t k2) { Write(kControlSlave, 0xAC, {k1, k2}); }
     void Erase() {
         Write(kAddress, 0x68, {0x00});
-        Write(kControl, 0x00, {0x00});
+        Write(kControlSlave, 0x00, {0x00});
     }
     void Program(int bank, uint8_t page, const Bytes& bytes) {
         Write(kAddress, static_cast<uint8_t>(0xA0 + bank), {page});
-        Write(kControl, 0x00, bytes);
+        Write(kControlSlave, 0x00, bytes);
     }
     static Bytes Pattern(uint8_t seed) {
         Bytes bytes(256);

@@ -13,6 +13,7 @@
 
 #include "device/RegisterBench.h"
 #include "tests/device/DeviceBench.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -37,13 +38,9 @@ protected:
     DeviceBench f;
 };
 
-std::string LinkName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[info.param];
-}
-
 INSTANTIATE_TEST_SUITE_P(Links, RegisterBenchPerLink,
-                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb), LinkName);
+                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb),
+                         testing_support::LinkName);
 
 TEST_P(RegisterBenchPerLink, AGridWriteToTheDataPortWritesTheIndexFirst) {
     const size_t mark = f.board.scaler.Writes().size();

@@ -14,7 +14,7 @@ namespace {
 
 using vex::DiscoveryFiles;
 using vex::ExtendFile;
-using Window = vex::ExtendFile::Window;
+using ExtendWindow = vex::ExtendFile::Window;
 
 // A folder "/fw/" whose listing order is the order the names are given in;
 // each file yields the given number of text characters.
@@ -64,14 +64,14 @@ TEST(ExtendFileTest, NameRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ExtendFile::IsCandidate(c.name, "Main.hex", Window::SerialFlash), c.serialFlash);
-        EXPECT_EQ(ExtendFile::IsCandidate(c.name, "Main.hex", Window::Ksx7310), c.ksx7310);
-        EXPECT_EQ(ExtendFile::IsCandidate(c.name, "Main.hex", Window::Ksx7320), c.ksx7320);
+        EXPECT_EQ(ExtendFile::IsCandidate(c.name, "Main.hex", ExtendWindow::SerialFlash), c.serialFlash);
+        EXPECT_EQ(ExtendFile::IsCandidate(c.name, "Main.hex", ExtendWindow::Ksx7310), c.ksx7310);
+        EXPECT_EQ(ExtendFile::IsCandidate(c.name, "Main.hex", ExtendWindow::Ksx7320), c.ksx7320);
     }
     // The bank-0 file itself is never its own extend file in the MCU windows.
-    EXPECT_FALSE(ExtendFile::IsCandidate("Main_e.hex", "Main_e.hex", Window::Ksx7310));
-    EXPECT_FALSE(ExtendFile::IsCandidate("Main_e.hex", "Main_e.hex", Window::Ksx7320));
-    EXPECT_TRUE(ExtendFile::IsCandidate("Main_e.hex", "Main_e.hex", Window::SerialFlash));
+    EXPECT_FALSE(ExtendFile::IsCandidate("Main_e.hex", "Main_e.hex", ExtendWindow::Ksx7310));
+    EXPECT_FALSE(ExtendFile::IsCandidate("Main_e.hex", "Main_e.hex", ExtendWindow::Ksx7320));
+    EXPECT_TRUE(ExtendFile::IsCandidate("Main_e.hex", "Main_e.hex", ExtendWindow::SerialFlash));
 }
 
 TEST(ExtendFileTest, NamePatterns) {

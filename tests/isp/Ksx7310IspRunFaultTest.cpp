@@ -20,6 +20,7 @@
 #include "isp/WriterFileChooserWindow.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/LinkNames.h"
 #include "tests/support/VexFixture.h"
 #include "tests/isp/Ksx7310Rig.h"
 #include "ui/CheckBox.h"
@@ -34,8 +35,8 @@ using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
 using Busy = board::BusyCounter board::McuIspEngine::*;
 
-constexpr int kPort = vex::kCommIic;
-constexpr int kUsb = vex::kCommUsb;
+using testing_support::kPort;
+using testing_support::kUsb;
 constexpr int kMass = 0;
 constexpr int kPage = 1;
 

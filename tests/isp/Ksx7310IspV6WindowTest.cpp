@@ -21,7 +21,9 @@
 #include "ui/Label.h"
 #include "ui/RadioGroup.h"
 
-namespace {
+// A namespace of its own: its using-directive stays out of the other
+// files of the unity batch.
+namespace ksx7310_v6_window_test {
 
 using namespace ksx7310_rig;
 
@@ -196,4 +198,4 @@ TEST(Ksx7310IspV6Window, WriterRunWritesTheSameShortBlockEveryRun) {
     }
 }
 
-}  // namespace
+}  // namespace ksx7310_v6_window_test

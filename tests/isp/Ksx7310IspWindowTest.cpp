@@ -33,7 +33,9 @@
 #include "ui/Label.h"
 #include "ui/RadioGroup.h"
 
-namespace {
+// A namespace of its own: its using-directive stays out of the other
+// files of the unity batch.
+namespace ksx7310_window_test {
 
 using namespace ksx7310_rig;
 
@@ -558,4 +560,4 @@ TEST(Ksx7310IspWindow, RefreshTakesTheNewestHexFileOfTheFolder) {
     EXPECT_EQ(rig.f.app.settings.Ini().ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), newer);
 }
 
-}  // namespace
+}  // namespace ksx7310_window_test

@@ -15,18 +15,21 @@
 #include "board/McuIspEngine.h"
 #include "isp/Ksx7320IspWindow.h"
 #include "tests/isp/Ksx7320Rig.h"
+#include "tests/support/LinkNames.h"
 #include "ui/Label.h"
 #include "ui/RadioGroup.h"
 
-namespace {
+// A namespace of its own: its using-directive stays out of the other
+// files of the unity batch.
+namespace ksx7320_run_test {
 
 using namespace ksx7320_rig;
 using Recorded = std::vector<std::pair<uint8_t, uint8_t>>;
 
-constexpr int kPort = vex::kCommIic;
-constexpr int kUsb = vex::kCommUsb;
-constexpr int kMass = 0;
-constexpr int kPage = 1;
+using testing_support::kPort;
+using testing_support::kUsb;
+constexpr int kMassErase = 0;
+constexpr int kPageErase = 1;
 constexpr uint32_t kExtend = 0x2000;  // the extend file of the rig's set
 constexpr const char* kEraseSetting = "KSX 7320 Mass or Page Erase";
 
@@ -98,9 +101,9 @@ TEST(Ksx7320IspRun, WriterRunProgramsBothChipsTheParameterPageAndTheFinish) {
         uint8_t pageErase, kilobytes;
     };
     const Case cases[] = {
-        {"mass erase", kMass, 0x8000, 0x00, 0},
-        {"page erase, 30 KB", kPage, 30 * 1024, 0x10, 30},
-        {"no extend bank", kMass, 0, 0x00, 0},
+        {"mass erase", kMassErase, 0x8000, 0x00, 0},
+        {"page erase, 30 KB", kPageErase, 30 * 1024, 0x10, 30},
+        {"no extend bank", kMassErase, 0, 0x00, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +197,7 @@ TEST(Ksx7320IspRun, WriterRunProgramsBothChipsTheParameterPageAndTheFinish) {
         const auto check = std::find(recorded.begin(), recorded.end(), std::make_pair(uint8_t{0x36}, uint8_t{0x00}));
         ASSERT_NE(check, recorded.end());
         Recorded after;
-        const int loads = c.erase == kPage ? 7 : 0;
+        const int loads = c.erase == kPageErase ? 7 : 0;
         for (int i = 0; i < loads; ++i) {
             after.emplace_back(0xA0, 0x00);
             after.emplace_back(0xA1, 0x00);
@@ -270,7 +273,7 @@ TEST(Ksx7320IspRun, PageEraseErasesTheThreeBanksOnTheChosenAddressAndPasses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        rig.f.Seed(kEraseSetting, kPage);
+        rig.f.Seed(kEraseSetting, kPageErase);
         rig.LoadAll();
         rig.W().rgISPAddress->SetItemIndex(c.address);
         board::McuIspEngine& chip = c.control == 0x94 ? rig.Chip() : *rig.f.board.SecondMcuIsp();
@@ -398,4 +401,4 @@ TEST(Ksx7320IspRun, AChipThatHangsMidBankIsNeverAPass) {
     }
 }
 
-}  // namespace
+}  // namespace ksx7320_run_test

@@ -28,7 +28,9 @@
 #include "ui/RadioGroup.h"
 #include "ui/ScriptedDialogs.h"
 
-namespace {
+// A namespace of its own: its using-directive stays out of the other
+// files of the unity batch.
+namespace ksx7320_window_test {
 
 using namespace ksx7320_rig;
 
@@ -384,4 +386,4 @@ TEST(Ksx7320IspWindow, RefreshTakesTheNewestSet) {
     EXPECT_EQ(rig.f.dialogs.Calls()[0].text, "can't refresh, please select .H00 file manually!!");
 }
 
-}  // namespace
+}  // namespace ksx7320_window_test

@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testing_support::IntelHexOf;
-const auto Hex = testing_support::UpperHex;
+using testing_support::UpperHex;
 using Target = board::SimBoard::IspTarget;
 using testing_support::McuIspFixture;
 using testing_support::ShownBy;
@@ -67,7 +67,7 @@ TEST_F(McuIspLoadTest, SixtyFourKilobyteBanks) {
     EXPECT_EQ(unit7310.PromLength(), 65536u);
     const Bytes bank(longFile.begin(), longFile.begin() + 65536);
     EXPECT_EQ(unit7310.BankSum(0), ByteSumPadded(bank, 65536));
-    EXPECT_EQ(ShownBy(unit7310), (Shown{{"Prom0", "65536"}, {"Sum0", Hex(unit7310.BankSum(0), 4)}}));
+    EXPECT_EQ(ShownBy(unit7310), (Shown{{"Prom0", "65536"}, {"Sum0", UpperHex(unit7310.BankSum(0), 4)}}));
 
     // The 7320 counts one byte past it and refuses the file.
     EXPECT_EQ(unit7320.IspLoadFile7320(0), 0u);
@@ -81,7 +81,7 @@ TEST_F(McuIspLoadTest, SixtyFourKilobyteBanks) {
     EXPECT_EQ(unit7320.BankLength(1), 1000u);
     EXPECT_EQ(unit7320.BankSum(1), firmware::WordSum16(unit7320.BankImage(), 65536));
     EXPECT_EQ(ShownBy(unit7320),
-              (Shown{{"File1", "1000"}, {"Prom1", "65536"}, {"Sum1", Hex(unit7320.BankSum(1), 4)}}));
+              (Shown{{"File1", "1000"}, {"Prom1", "65536"}, {"Sum1", UpperHex(unit7320.BankSum(1), 4)}}));
     EXPECT_EQ(dialogs.Messages(), Messages{});
 }
 
@@ -149,7 +149,7 @@ TEST_F(McuIspLoadTest, ExtendBankTrueSize) {
         }
         EXPECT_EQ(shown.fileLength[static_cast<size_t>(bank)], std::to_string(c.length));
         EXPECT_EQ(shown.promLength[static_cast<size_t>(bank)], std::to_string(c.trueSize));
-        EXPECT_EQ(shown.sum[static_cast<size_t>(bank)], Hex(sum, 4));
+        EXPECT_EQ(shown.sum[static_cast<size_t>(bank)], UpperHex(sum, 4));
     }
 }
 
@@ -285,8 +285,8 @@ TEST_F(McuIspLoadTest, CalculatedCrcAfterAWriterFileLoad) {
     EXPECT_EQ(writerCrc, firmware::CalcCrc8(unit7310.PageRecordTable(), 1000));
     // The line still covers the last bank's length.
     const uint8_t shown = firmware::CalcCrc8(unit7310.PageRecordTable(), 65536);
-    EXPECT_EQ(LinesOf(unit7310), (std::vector<std::string>{"Calculate CRC Bank0 0x" + Hex(bankCrc, 2),
-                                                           "Calculate CRC Bank1 0x" + Hex(shown, 2)}));
+    EXPECT_EQ(LinesOf(unit7310), (std::vector<std::string>{"Calculate CRC Bank0 0x" + UpperHex(bankCrc, 2),
+                                                           "Calculate CRC Bank1 0x" + UpperHex(shown, 2)}));
 
     unit7320.RunLog().SetLine(0);
     unit7320.SetWriterPath(WriterFile::M2File1, writerPath);

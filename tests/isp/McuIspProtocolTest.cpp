@@ -15,6 +15,7 @@
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ using testing_support::IntelHexOf;
 const auto Hex = testing_support::UpperHex;
 using Target = board::SimBoard::IspTarget;
 using testing_support::McuIspFixture;
-constexpr int kPort = vex::kCommIic;
-constexpr int kUsb = vex::kCommUsb;
+using testing_support::kPort;
+using testing_support::kUsb;
 
 Bytes Pattern(size_t n, unsigned seed) {
     Bytes bytes(n);
@@ -32,7 +33,7 @@ Bytes Pattern(size_t n, unsigned seed) {
     return bytes;
 }
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string BytesText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // Writes to a slave in the bus log as "reg:value ..." (reads left out).
 std::vector<std::string> WritesTo(const std::vector<std::string>& transactions, uint8_t slave) {
@@ -115,7 +116,7 @@ TEST_F(McuIspProtocolTest, ProgramsAndVerifiesEveryBankUnderBothErasesOnBothLink
         Fresh();
         choices.pageErase = c.erase == 1;
         Choose();
-        const std::string path = extend ? File("extend.hex", IntelHexOf(file)) : File("bank.bin", Text(file));
+        const std::string path = extend ? File("extend.hex", IntelHexOf(file)) : File("bank.bin", BytesText(file));
         if (is7310) unit7310.SetBankPath(c.bank, path);
         else unit7320.SetBankPath(c.bank, path);
         app.linkChoice = c.link;

@@ -21,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 using testing_support::McuIspFixture;
 using vex::WriterFill;
 
-Bytes Pattern(size_t n, unsigned seed) {
+Bytes FillPattern(size_t n, unsigned seed) {
     Bytes bytes(n);
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 13 + seed + i / 253) & 0xFF);
     return bytes;
@@ -44,8 +44,8 @@ protected:
 };
 
 TEST_F(WriterImageFillTest, FullFillOfTheKsx7310PlacesEveryPieceAndTheParameterBlock) {
-    const Bytes file1 = Pattern(0x3000, 1), file2 = Pattern(0x4000, 2);
-    const Bytes bank0 = Pattern(0x10000, 3), extend = Pattern(0x8000, 4);
+    const Bytes file1 = FillPattern(0x3000, 1), file2 = FillPattern(0x4000, 2);
+    const Bytes bank0 = FillPattern(0x10000, 3), extend = FillPattern(0x8000, 4);
     auto& unit = unit7310;
     unit.WriterImageA.Data.assign(0x10000, 0x11);  // whatever the last run left
     unit.ClearWriterImages();
@@ -97,7 +97,7 @@ TEST_F(WriterImageFillTest, KsxSevenThreeTwentyKindsFillTheirRanges) {
         {WriterFill::File1, 0, 0x1000, 0, 0},
         {WriterFill::File2, 0, 0, 0, 0x1000},
     };
-    const Bytes source = Pattern(0x10000, 9);
+    const Bytes source = FillPattern(0x10000, 9);
     for (const auto& c : cases) {
         SCOPED_TRACE("fill " + std::to_string(static_cast<int>(c.fill)));
         unit7320.ClearWriterImages();
@@ -123,7 +123,7 @@ TEST_F(WriterImageFillTest, WriterFileOverSixteenKilobytesIsRefusedWithImagesUnc
         SCOPED_TRACE(std::string(c.unit == &unit7310 ? "7310 " : "7320 ") + "fill " +
                      std::to_string(static_cast<int>(c.fill)));
         c.unit->ClearWriterImages();
-        Load(*c.unit, Pattern(0x10000, 5));
+        Load(*c.unit, FillPattern(0x10000, 5));
         c.unit == &unit7310 ? unit7310.IspFillWriterImage7310(WriterFill::TargetBank, 0)
                             : unit7320.IspFillWriterImage7320(WriterFill::TargetBank, 0);
         const Bytes a = c.unit->WriterImageA.Data, b = c.unit->WriterImageB.Data;

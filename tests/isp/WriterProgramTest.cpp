@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ using testing_support::LinesOf;
 using testing_support::McuIspFixture;
 using vex::WriterBank;
 using vex::WriterChip;
-const auto Hex = testing_support::UpperHex;
-constexpr int kPort = vex::kCommIic;
-constexpr int kUsb = vex::kCommUsb;
+using testing_support::UpperHex;
+using testing_support::kPort;
+using testing_support::kUsb;
 
-Bytes Pattern(size_t n, unsigned seed) {
+Bytes WriterPattern(size_t n, unsigned seed) {
     Bytes bytes(n);
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 11 + seed + i / 257) & 0xFF);
     return bytes;
@@ -37,8 +38,8 @@ Bytes Pattern(size_t n, unsigned seed) {
 
 // The bus transaction of a write of these bytes, every one acknowledged.
 std::string WriteTransaction(const Bytes& bytes) {
-    std::string t = "S @" + Hex(bytes[0], 2) + "+";
-    for (size_t i = 1; i < bytes.size(); ++i) t += " " + Hex(bytes[i], 2) + "+";
+    std::string t = "S @" + UpperHex(bytes[0], 2) + "+";
+    for (size_t i = 1; i < bytes.size(); ++i) t += " " + UpperHex(bytes[i], 2) + "+";
     return t + " P";
 }
 
@@ -80,7 +81,7 @@ TEST_F(WriterProgramTest, EntryKeyIsTakenOnlyWhenItMatchesTheWriters) {
          static_cast<uint8_t>(vex::kDefaultWriterEntryKey), true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.setting ? c.setting : "default") + " board " + Hex(c.k1, 2) + Hex(c.k2, 2));
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "default") + " board " + UpperHex(c.k1, 2) + UpperHex(c.k2, 2));
         board.SetIspTarget(Target::Ksx7310);
         board.McuIsp()->SetWriterKey(c.k1, c.k2);
         std::filesystem::remove(app.settings.DefaultIniFilePath());
@@ -89,7 +90,7 @@ TEST_F(WriterProgramTest, EntryKeyIsTakenOnlyWhenItMatchesTheWriters) {
         EXPECT_EQ(unit7310.IspSendEntryKey(), c.taken);
         EXPECT_EQ(board.McuIsp()->InWriterMode(), c.taken);
         const auto t = Transactions();
-        const std::string key = c.setting ? c.setting : Hex(vex::kDefaultWriterEntryKey, 4);
+        const std::string key = c.setting ? c.setting : UpperHex(vex::kDefaultWriterEntryKey, 4);
         if (c.taken) {
             EXPECT_EQ(t, std::vector<std::string>{"S @94+ AC+ " + key.substr(0, 2) + "+ " + key.substr(2) + "+ P"});
         } else {
@@ -106,8 +107,8 @@ TEST_F(WriterProgramTest, EntryKeyIsTakenOnlyWhenItMatchesTheWriters) {
 
 TEST_F(WriterProgramTest, KsxSevenThreeTenWriterBanksEqualTheImagesOnBothLinks) {
     SetKey("A55A");
-    unit7310.WriterImageA.Data = Pattern(0x10000, 1);
-    unit7310.WriterImageB.Data = Pattern(0x10000, 2);
+    unit7310.WriterImageA.Data = WriterPattern(0x10000, 1);
+    unit7310.WriterImageB.Data = WriterPattern(0x10000, 2);
     for (const int link : {kPort, kUsb}) {
         SCOPED_TRACE(link == kPort ? "port" : "usb");
         board.SetIspTarget(Target::Ksx7310);
@@ -159,7 +160,7 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenWriterTrafficOnTheBridge) {
     std::vector<std::string> requests;
     for (const auto& e : board.usbBridge.Log()) {
         if (e.in || e.bytes.size() <= 6 || e.bytes[5] != 0x11) continue;
-        std::string r = Hex(e.bytes[0], 2) + " " + Hex(e.bytes[1], 2) + " " + Hex(e.bytes[4], 2) + " n" +
+        std::string r = UpperHex(e.bytes[0], 2) + " " + UpperHex(e.bytes[1], 2) + " " + UpperHex(e.bytes[4], 2) + " n" +
                         std::to_string(e.bytes[2] << 8 | e.bytes[3]);
         requests.push_back(r);
     }
@@ -197,10 +198,10 @@ class Writer7320Test : public WriterProgramTest {
 protected:
     Writer7320Test() {
         board.SetIspTarget(Target::Ksx7320);
-        m1A.Data = Pattern(0x10000, 3);
-        m1B.Data = Pattern(0x10000, 4);
-        m2A.Data = Pattern(0x10000, 5);
-        m2B.Data = Pattern(0x10000, 6);
+        m1A.Data = WriterPattern(0x10000, 3);
+        m1B.Data = WriterPattern(0x10000, 4);
+        m2A.Data = WriterPattern(0x10000, 5);
+        m2B.Data = WriterPattern(0x10000, 6);
         // The writer firmware leaves its parameter bytes erased.
         std::fill_n(m1A.Data.begin() + 0x3FAC, 14, uint8_t{0xFF});
         unit7320.WriterBankSize = {0x10000, 0x8000, 0x5000};

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tests/support/LinkFixture.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ protected:
     LinkFixture f;
 };
 
-std::string LinkName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const names[] = {"IIC", "RS232", "DDCCI", "USB"};
-    return names[info.param];
-}
+using testing_support::LinkName;
 
 INSTANTIATE_TEST_SUITE_P(Links, RegisterAccessPerLink, ::testing::Values(kCommIic, kCommRs232, kCommDdcci, kCommUsb),
                          LinkName);

@@ -6,6 +6,12 @@
 
 namespace testing_support {
 
+// ScalerTypes of bench models the tests name.
+inline constexpr int kModel6610A = 0;
+inline constexpr int kModel6650K = 4;
+inline constexpr int kModel6670W = 6;
+inline constexpr int kModel6695HF = 9;
+
 inline board::ScalerModel SimScalerOf(int scalerType) {
     const vex::ScalerModelRow* row = vex::ScalerModelRowOf(scalerType);
     if (row == nullptr) return {};

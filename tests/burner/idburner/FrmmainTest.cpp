@@ -501,12 +501,13 @@ TEST_F(BurnerWindow, LeavingABadBoxWarnsEachTimeTheFocusMovesInsideTheWindow) {
     EXPECT_TRUE(BoxesAndClear().empty());
 }
 
-}  // namespace
 // The window and its tabs in the font a user sees, with an EDID open.
 TEST_F(BurnerWindow, EveryWindowFitsAndNamesItsControls) {
     Open(Write("good.bin", Edid256()));
     testing_support::WindowCheck check("idburner");
     check.CheckOpenWindows();
 }
+
+}  // namespace
 
 }  // namespace idburner
