@@ -92,7 +92,7 @@ TEST(DebugMessageTab, AutoClearEmptiesTheGridPastItsLimitAndATextThatIsNoNumberL
         f.Page().ComboBox2->SetText(c.limit);
         for (int k = 0; k < c.messages; ++k) f.Page().DebugAddRow("m", "1", "01 ");
         EXPECT_EQ(f.Page().DebugGrid->RowCount(), c.rowCount) << c.limit << " " << c.messages;
-        if (c.rowCount == 5) EXPECT_EQ(f.Page().DebugGrid->Cells(2, 1), "");
+        if (c.rowCount == 5) { EXPECT_EQ(f.Page().DebugGrid->Cells(2, 1), ""); }
     }
     EXPECT_FALSE(vex::ParseMinutes("x").has_value());
     EXPECT_FALSE(vex::ParseMinutes("").has_value());
@@ -200,7 +200,7 @@ TEST(DebugMessageTab, SearchWalksTheContentColumnFromMatchToMatch) {
         search.Direction->SetItemIndex(s.direction);
         search.SearchClick();
         EXPECT_EQ(page.DebugSearchRow, s.searchRow);
-        if (!s.miss) EXPECT_EQ(page.DebugGrid->Row(), s.selected);
+        if (!s.miss) { EXPECT_EQ(page.DebugGrid->Row(), s.selected); }
         EXPECT_EQ(f.dialogs.Messages(),
                   s.miss ? std::vector<std::string>{vex::TTFormSearch::kNotFound} : std::vector<std::string>{});
     }

@@ -79,7 +79,7 @@ TEST_P(RegisterBenchPerLink, APageReadFillsTheImageAndPutsTheReadBitBack) {
     EXPECT_EQ(read.overFrames, Frames());
     const auto view = f.board.scaler.View();
     for (int reg = 0; reg < 256; ++reg) {
-        if (reg != 0x52) ASSERT_EQ(image[static_cast<size_t>(reg)], view[static_cast<size_t>(reg)]) << reg;
+        if (reg != 0x52) { ASSERT_EQ(image[static_cast<size_t>(reg)], view[static_cast<size_t>(reg)]) << reg; }
     }
     if (Frames()) {
         // The rows come as frames; 0x52 and the page register go the

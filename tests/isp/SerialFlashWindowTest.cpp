@@ -291,7 +291,7 @@ TEST(SerialFlashWindow, ABankThatCannotBeReloadedInTheRunFailsUnerasedAndTheFlas
             }
             rig.chip().Flash().Fill(c.bank * kBank, {0x5A});
             rig.Run();
-            if (c.message != nullptr) EXPECT_EQ(rig.f.dialogs.Messages().back(), c.message);
+            if (c.message != nullptr) { EXPECT_EQ(rig.f.dialogs.Messages().back(), c.message); }
             EXPECT_EQ(rig.Log()[static_cast<size_t>(7 - c.bank) * 8], "BANK" + std::to_string(c.bank) + " CRC FAIL.");
             EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
             EXPECT_EQ(rig.chip().Flash().Read(c.bank * kBank), 0x5A);

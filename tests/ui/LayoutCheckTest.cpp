@@ -226,7 +226,7 @@ TEST(LayoutCheck, AnEditAsWideAsTheMeasureShowsItsWholeText) {
     ui::Form form(dialogs);
     auto* edit = new ui::Edit(&form);
     form.show();
-    for (const QString text : {QString("DD"), QString("isp mode is not exist"), QString("15 Dec 2024 10:11:12")}) {
+    for (const QString& text : {QString("DD"), QString("isp mode is not exist"), QString("15 Dec 2024 10:11:12")}) {
         SCOPED_TRACE(text.toStdString());
         const int advance = edit->fontMetrics().horizontalAdvance(text);
         const auto shownAt = [&](int width) {
