@@ -309,7 +309,12 @@ void VexBench::SendUsbRate(uint8_t rate) { fConfigForm->SendUsbRate(rate); }
 
 void VexBench::RestoreUsbRate() { fAdvancedSettingForm->TrackBar2Change(); }
 
-bool VexBench::AutoStartAfterIsp() { return fMainForm->debugMessage->chkbAutoStart->Checked(); }
+bool VexBench::AutoStartAfterIsp() {
+    // Asked at the end of every ISP run: a main window not made yet has not
+    // been asked to start the monitor, so it is not made for the question.
+    const TfMainForm* main = fMainForm.IfMade();
+    return main != nullptr && main->debugMessage->chkbAutoStart->Checked();
+}
 
 void VexBench::ShowMainWindow() { fMainForm->Show(); }
 

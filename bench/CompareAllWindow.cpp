@@ -282,10 +282,6 @@ void TCompareAllForm::ShowCompareLineHelp() {
 
     RegisterHelp& help = *mainWindow_->registerHelp;
     help.TakeHelpFilePath();
-    if (!help.HelpFileExists()) {
-        notices_.dialogs.ShowMessage(RegisterHelp::kNoHelpFileMessage);
-        return;
-    }
     if (const std::optional<std::string> problem = help.HelpFileProblem()) {
         notices_.dialogs.ShowMessage(*problem);
         return;

@@ -101,10 +101,6 @@ void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/)
     if (key != ui::vk::F1) return;
     RegisterHelp& help = *frame_.registerHelp;
     help.TakeHelpFilePath();
-    if (!help.HelpFileExists()) {
-        notices_.dialogs.MessageBox(RegisterHelp::kNoHelpFileMessage, "", ui::MB_OK);
-        return;
-    }
     if (const std::optional<std::string> problem = help.HelpFileProblem()) {
         notices_.dialogs.MessageBox(*problem, "", ui::MB_OK);
         return;

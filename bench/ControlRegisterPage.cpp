@@ -261,9 +261,8 @@ void ControlRegisterPage::ScalarTypeLockClick() {
 }
 
 void ControlRegisterPage::gettypeClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusAction()) return;
     frame_.ReArmTimer3();
-    board_.link.ArmNotice();
     board_.models.Detect();
     SelectModelSlot();
     // Rebuilt even for the same model; no page is read, and PageMask and the

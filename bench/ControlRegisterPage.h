@@ -218,8 +218,6 @@ private:
     void ShowRegisterCell(uint8_t reg, uint8_t value);
     // The register help topic of sgCR's current cell, under the full-document lock.
     int32_t CurrentCellTopic() const;
-    void ShowPageImage();
-    void ShowPageImageRow(int row);
 
     BoardAccess& board_;
     Notices& notices_;

@@ -5,20 +5,11 @@
 
 #include "bench/BenchState.h"
 #include "bench/ControlRegisterPage.h"
+#include "bench/RegisterGrid.h"
 #include "context/BoardAccess.h"
 #include "device/RegisterBench.h"
-#include "link/HexText.h"
 
 namespace vex {
-
-void ControlRegisterPage::ShowPageImageRow(int row) {
-    const auto& image = bench_.PageImage;
-    for (int c = 0; c < 16; ++c) sgCR->SetCells(c + 1, row + 1, HexByte(image[static_cast<size_t>(row * 16 + c)]));
-}
-
-void ControlRegisterPage::ShowPageImage() {
-    for (int r = 0; r < 16; ++r) ShowPageImageRow(r);
-}
 
 bool ControlRegisterPage::RegReadPage(uint8_t page) {
     std::array<uint8_t, 256>& image = bench_.PageImage;
@@ -29,14 +20,14 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     board_.ProcessMessages();
 
     const PageReadResult read = ReadRegisterPage(
-        board_.link, page, image, [this](int row) { ShowPageImageRow(row); },
+        board_.link, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
         [this, &image] {
             bench_.PageShadow = image;
             if (Timinginfo->Checked()) {
                 const int input = image[0x49] & 0x03;
                 if (input != 3) ComboBox4->SetItemIndex(input);
             }
-            ShowPageImage();
+            ShowImage(*sgCR, image);
             if (LooksLikeDeadBus(image)) {
                 board_.models.TypeLock[1] = 0;
             } else if (Timinginfo->Checked()) {

@@ -79,7 +79,7 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
 
     ui::Panel* status = new ui::Panel(&sheet);
     ui::NewLabel(status, "Status:", 6, 4);
-    lbEE = ui::NewLabel(status, "  O.K.", 60, 4);
+    lbEE = ui::NewLabel(status, kStatusDone, 60, 4);
     lbEE->resize(100, 16);
     ui::SetLongestTexts(*lbEE, {kStatusReading, kStatusWriting, kStatusDone, kStatusReadFailed, kStatusWriteFailed,
                                 kStatusNotSent});
@@ -116,11 +116,6 @@ void IicDevicePage::ConnectHandlers() {
 bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != kThroughMcu && edAdress->Text() == "94"; }
 
 void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
-
-void IicDevicePage::ShowDeviceImageRow(int row) {
-    const auto& image = bench_.PageImage;
-    for (int c = 0; c < 16; ++c) sgIIC->SetCells(c + 1, row + 1, HexByte(image[static_cast<size_t>(row * 16 + c)]));
-}
 
 void IicDevicePage::ShowDeviceImage() {
     const auto& image = bench_.PageImage;
@@ -190,9 +185,9 @@ void IicDevicePage::sgIICDrawCell(int col, int row, const QRect& rect, QPainter&
     if (!InDirectModeAt94()) return;
     const int item = rgDevice->ItemIndex();
     uint8_t value = 0;
-    if (item == kDirectModeOne && col == 1 && row == 10 && (DirectModeMirror[0] & 0x40)) {
+    if (item == kDirectModeOne && col == 1 && row == 10 && (DirectModeMirror[0] & control_slave::kModeOneBit)) {
         value = DirectModeMirror[0];
-    } else if (item == kDirectModeTwo && col == 16 && row == 7 && (DirectModeMirror[1] & 0x80)) {
+    } else if (item == kDirectModeTwo && col == 16 && row == 7 && (DirectModeMirror[1] & control_slave::kModeTwoBit)) {
         value = DirectModeMirror[1];
     } else {
         return;

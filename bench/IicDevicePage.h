@@ -104,12 +104,6 @@ public:
     void LeaveDirectMode();
 
 private:
-    // The control slave's direct-mode registers, and the bridge's flag byte
-    // of the page's device writes.
-    static constexpr uint8_t kModeOneRegister = 0x90;
-    static constexpr uint8_t kModeTwoRegister = 0x6F;
-    static constexpr uint8_t kUsbWriteFlag = 0x80;
-
     void BuildControls(ui::TabSheet& sheet);
     void ConnectHandlers();
     // Halts the MCU; false, with the message, when the address or the end
@@ -118,7 +112,6 @@ private:
     // Grid cells of offsets 0 .. DeviceEnd from the page image, and of one
     // whole row.
     void ShowDeviceImage();
-    void ShowDeviceImageRow(int row);
     void ShowStatus(const char* status);
     void HaltTwice();
     // The item's remembered address and end into the edits.

@@ -7,6 +7,7 @@
 
 #include "bench/BenchState.h"
 #include "bench/IicDevicePage.h"
+#include "bench/RegisterGrid.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/IicDevice.h"
@@ -23,7 +24,6 @@ constexpr const char* kEmptyEditsCaption = "Error Operation";
 }  // namespace
 
 bool IicDevicePage::HaltAndCheckEdits() {
-    board_.link.ArmNotice();
     board_.link.McuStop(board_.LinkChoice());
     if (!edAdress->Text().empty() && !edLength->Text().empty()) return true;
     notices_.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
@@ -31,7 +31,7 @@ bool IicDevicePage::HaltAndCheckEdits() {
 }
 
 void IicDevicePage::bbIICReadClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusAction()) return;
     BoardLink& link = board_.link;
     if (!HaltAndCheckEdits()) return;
     HaltBeforeDeviceRead(link);
@@ -48,7 +48,7 @@ void IicDevicePage::bbIICReadClick() {
     } else {
         // Over frames the rows show as they arrive, whole rows also past
         // the end.
-        ok = ReadDeviceThroughMcu(link, bench_.PageImage, [this](int row) { ShowDeviceImageRow(row); });
+        ok = ReadDeviceThroughMcu(link, bench_.PageImage, [this](int row) { ShowImageRow(*sgIIC, bench_.PageImage, row); });
         if (!link.SpeaksFrames()) ShowDeviceImage();
     }
     ShowStatus(ok ? kStatusDone : kStatusReadFailed);
@@ -65,7 +65,7 @@ bool IicDevicePage::ReadDirect(int item) {
 }
 
 void IicDevicePage::bbIICWriteClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusAction()) return;
     BoardLink& link = board_.link;
     if (!HaltAndCheckEdits()) return;
     auto& image = bench_.PageImage;

@@ -7,10 +7,10 @@
 #include "bench/ControlRegisterPage.h"
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
+#include "bench/RegisterGrid.h"
 #include "bench/RegisterScript.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
-#include "link/HexText.h"
 #include "platform/AtomicFile.h"
 #include "ui/Dialogs.h"
 
@@ -79,10 +79,7 @@ void PageFiles::ShowPageImageIn(int tab) {
     ui::StringGrid* grid = nullptr;
     if (tab == TfMainForm::kTabIicDevice) grid = frame_.iicDevice->sgIIC;
     if (tab == TfMainForm::kTabControlRegister) grid = frame_.controlRegister->sgCR;
-    if (grid == nullptr) return;
-    for (int r = 0; r < 16; ++r) {
-        for (int c = 0; c < 16; ++c) grid->SetCells(c + 1, r + 1, HexByte(bench_.PageImage[16 * r + c]));
-    }
+    if (grid != nullptr) ShowImage(*grid, bench_.PageImage);
 }
 
 void PageFiles::RunScript(const std::filesystem::path& path) {

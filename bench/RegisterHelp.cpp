@@ -123,6 +123,7 @@ bool RegisterHelp::HelpFileExists() const {
 }
 
 std::optional<std::string> RegisterHelp::HelpFileProblem() const {
+    if (!HelpFileExists()) return std::string(kNoHelpFileMessage);
     platform::HelpViewer file;
     std::string error;
     if (file.Open(helpFilePath_, &error)) return std::nullopt;

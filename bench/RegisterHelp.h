@@ -35,8 +35,9 @@ public:
     void TakeHelpFilePath();
     const std::string& HelpFilePath() const { return helpFilePath_; }
     bool HelpFileExists() const;
-    // Why the help file cannot be read as a compiled help file, in a message
-    // naming it; nothing when it can.
+    // What F1 tells the user instead of a topic: the help file is missing,
+    // or it cannot be read as a compiled help file (a message naming it);
+    // nothing when it can be shown.
     std::optional<std::string> HelpFileProblem() const;
 
     // The topic to show for a register topic of a model slot: the slot's

@@ -23,7 +23,7 @@ public:
     static constexpr const char* kIniName = "vexbench.ini";
 
     SettingsStore(platform::Registry& registry, std::filesystem::path systemFolder,
-                  std::filesystem::path programFolder = {});
+                  std::filesystem::path programFolder);
 
     // Stores *value under name; a null pointer stores nothing.
     void SetParam(const int32_t* value, const std::string& name);

@@ -13,6 +13,7 @@
 #include "probe/KeyUpEdit.h"
 #include "probe/ProbeProgram.h"
 #include "probe/SupplySwitchPort.h"
+#include "probe/ValueTransfer.h"
 #include "probe/Version.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -42,8 +43,6 @@ constexpr char kBadKey[] = "please input number(0---9 or a-f or A-F)";
 constexpr int kWeekMax = 53;
 constexpr int kYearMin = 1990;
 constexpr int kYearMax = 1990 + 255;
-
-std::string Hex(int value) { return platform::HexText(static_cast<uint32_t>(value & 0xFF)); }
 
 ui::Edit* NewBox(QWidget* parent, int left, int top, int width, int maxLength = 0) {
     auto* box = new ui::Edit(parent);
@@ -399,7 +398,7 @@ void DDcTool::Text8_KeyUp(int index, int key) {
     auto& image = program_.Ddc.DdcImage;
     const bool accepted = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F') || key == ui::vk::Back;
     if (!accepted) {
-        Text8[static_cast<size_t>(index)]->SetText(Hex(image[static_cast<size_t>(index)]));
+        Text8[static_cast<size_t>(index)]->SetText(PlainHex(image[static_cast<size_t>(index)] & 0xFF));
         program_.Ddc.ShowMessage(kBadKey);
         return;
     }

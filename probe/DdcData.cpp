@@ -1,4 +1,5 @@
 #include "probe/DdcData.h"
+#include "probe/ValueTransfer.h"
 
 #include <cfenv>
 #include <cmath>
@@ -61,8 +62,6 @@ std::string Utf8ToCp1252(const std::string& text) {
     }
     return out;
 }
-
-std::string UpperHex(int value) { return platform::HexText(static_cast<uint32_t>(value)); }
 
 // Round to the nearest whole number, halves to even.
 int64_t RoundHalfEven(double value) {
@@ -228,8 +227,8 @@ void DdcData::RepairChecksum(int first) {
     const int right = edid::EdidBlockChecksum(block);
     const int old = DdcImage[static_cast<size_t>(first + 127)];
     if (old == right) return;
-    Show("DDC Data CheckSum Error,Modify Error Value from0x" + UpperHex(old) + " to Right Value 0x" +
-         UpperHex(right));
+    Show("DDC Data CheckSum Error,Modify Error Value from0x" + PlainHex(old) + " to Right Value 0x" +
+         PlainHex(right));
     DdcImage[static_cast<size_t>(first + 127)] = right;
 }
 

@@ -8,6 +8,7 @@
 #include "probe/KeyUpEdit.h"
 #include "probe/ProbeProgram.h"
 #include "probe/SpeedFile.h"
+#include "probe/ValueTransfer.h"
 #include "probe/Version.h"
 #include "probe/port/IicPort.h"
 #include "ui/Button.h"
@@ -18,12 +19,6 @@
 #include "ui/LongestTexts.h"
 
 namespace probe {
-
-namespace {
-
-std::string UpperHex(int32_t value) { return platform::HexText(static_cast<uint32_t>(value)); }
-
-}  // namespace
 
 Form2::Form2(ProbeProgram& program) : ui::Form(program.Dialogs()), program_(program) {
     SetCaption("Help");
@@ -70,7 +65,7 @@ void Form2::Form_Load() {
     Combo1->SetItemIndex(program_.Port.CurrIspBoard);
     Combo1->SetEnabled(true);
     IicSpeed->SetCaption(std::to_string(program_.Timing.IicSpeed));
-    Text3->SetText(UpperHex(program_.Port.PortAddress));
+    Text3->SetText(PlainHex(program_.Port.PortAddress));
 }
 
 void Form2::Combo1_Click() {
@@ -122,7 +117,7 @@ bool ApplyPortAddressText(IicPort& port, ui::Edit& box, ui::Dialogs& dialogs, co
         box.SetText("378");
     }
     port.WritePortAddress();
-    dialogs.MessageBox("Parallel Address Modify is 0x" + UpperHex(port.PortAddress), caption, ui::MB_OK);
+    dialogs.MessageBox("Parallel Address Modify is 0x" + PlainHex(port.PortAddress), caption, ui::MB_OK);
     return true;
 }
 

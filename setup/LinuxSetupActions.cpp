@@ -76,14 +76,12 @@ std::optional<int> LinuxSetupActions::RunSetupBat() {
 }
 
 std::optional<int> LinuxSetupActions::RunFirmwareBat() {
-    // An install that ships no firmware has nothing to copy; asking for the
+    // Without its stamp an install has no firmware to bring up (the helper
+    // refuses a firmware folder that comes without one); asking for the
     // password for it at every start would only fail again.
-    const std::filesystem::path folder = paths_.firmwareStampToInstall.parent_path();
-    const auto present = [this](const std::filesystem::path& path) {
-        return services_.owner && services_.owner(path).has_value();
-    };
-    if (!present(paths_.firmwareStampToInstall) && !present(folder / "firmware")) {
-        Report("firmware step skipped: no brivane.spt and no firmware folder in " + folder.string());
+    const bool stampShipped = services_.owner && services_.owner(paths_.firmwareStampToInstall).has_value();
+    if (!stampShipped) {
+        Report("firmware step skipped: no brivane.spt in " + paths_.firmwareStampToInstall.parent_path().string());
         return 0;
     }
     return RunHelper({"firmware"});

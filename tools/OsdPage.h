@@ -71,8 +71,7 @@ private:
     // The fields as the controls give them; throws ui::ConversionError for a
     // position that is not a decimal number.
     OsdWindowFields ReadFields() const;
-    // Halts the MCU twice and, on RS-232, opens the port.
-    // One OSD write: 0x90, 0x91, 0x92, each followed by 10 units.
+    // Writes the row, column and data edits as one OSD record.
     void RawWrite();
     void RawKey(char& key);
     std::vector<QWidget*> GradientControls() const;

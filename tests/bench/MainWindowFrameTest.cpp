@@ -18,6 +18,7 @@
 #include "app/AboutWindow.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -315,9 +316,7 @@ TEST(MainWindowKeys, OnTheDebugMessageTabTheKeysDoNothing) {
 class MainWindowStopRun : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Links, MainWindowStopRun, ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommUsb),
-                         [](const auto& info) { return std::string(info.param == vex::kCommIic     ? "IIC"
-                                                                    : info.param == vex::kCommRs232 ? "RS232"
-                                                                                                    : "USB"); });
+                         testing_support::LinkName);
 
 TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     MainWindowBench f;

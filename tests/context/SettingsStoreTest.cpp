@@ -14,7 +14,7 @@ protected:
         : folder(fs::temp_directory_path() / ("settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
           registry(folder / "registry.txt"),
-          store(registry, folder) {
+          store(registry, folder, folder) {
         fs::create_directories(folder);
     }
     ~SettingsStoreTest() override { fs::remove_all(folder); }

@@ -8,6 +8,7 @@
 
 #include "board/Eeprom24c.h"
 #include "tests/edid/EdidBench.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -240,12 +241,7 @@ TEST(EdidOverDdcci, ReadAndWriteTransferNothingAndEnterGoesOverThePrinterPort) {
 class EnterWithoutAnEdit : public ::testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Links, EnterWithoutAnEdit,
-                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommUsb),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == vex::kCommIic     ? "IIC"
-                                                : info.param == vex::kCommRs232 ? "RS232"
-                                                                                 : "USB");
-                         });
+                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommUsb), testing_support::LinkName);
 
 TEST_P(EnterWithoutAnEdit, PutsNothingOnTheLink) {
     EdidBench f(GetParam());

@@ -195,12 +195,16 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
 // where the next start looks.
 TEST(DrvprepRun, WithoutABridgeTheFirstStartRunsTheStepsOnceAndTheNextStartsVexbenchAtOnce) {
     using testing_support::Started;
-    for (const bool firmwareShipped : {true, false}) {
-        SCOPED_TRACE(firmwareShipped ? "firmware shipped" : "no firmware shipped");
+    enum Shipped { kStampAndFiles, kFilesWithoutStamp, kNothing };
+    for (const Shipped shipped : {kStampAndFiles, kFilesWithoutStamp, kNothing}) {
+        SCOPED_TRACE(shipped == kStampAndFiles       ? "firmware shipped"
+                     : shipped == kFilesWithoutStamp ? "firmware files without their stamp"
+                                                     : "no firmware shipped");
+        const bool firmwareShipped = shipped == kStampAndFiles;
         Machine m;
         m.PortLoaded();
-        if (firmwareShipped) {
-            Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+        if (firmwareShipped) Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+        if (shipped != kNothing) {
             fs::create_directories(m.paths.installFolder / "firmware");
             WriteBytes(m.paths.installFolder / "firmware/loader.hex", "hex");
         }
@@ -232,8 +236,7 @@ TEST(DrvprepRun, WithoutABridgeTheFirstStartRunsTheStepsOnceAndTheNextStartsVexb
         if (firmwareShipped) {
             runs.insert(runs.begin(), {setup::kPkexec, {helper, "firmware"}});
         } else {
-            errors += "drvprep: firmware step skipped: no brivane.spt and no firmware folder in " +
-                      m.paths.installFolder.string() + "\n";
+            errors += "drvprep: firmware step skipped: no brivane.spt in " + m.paths.installFolder.string() + "\n";
         }
         EXPECT_EQ(system.runs, runs);
         EXPECT_EQ(system.starts, std::vector<Started>{vexbench});

@@ -80,9 +80,10 @@ TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     FakeSystem system;
     LinuxSetupActions noBridge(Paths(), std::nullopt, system.Services());
     EXPECT_EQ(noBridge.RunSetupBat(), 0) << "no rule to write: done";
-    EXPECT_EQ(noBridge.RunFirmwareBat(), 0) << "no firmware shipped: nothing to copy, done";
+    system.owners["/opt/bench/firmware"] = kRootFolder;
+    EXPECT_EQ(noBridge.RunFirmwareBat(), 0) << "a firmware folder without its stamp: nothing to bring up, done";
     EXPECT_TRUE(system.runs.empty());
-    system.owners["/opt/bench/firmware"] = kRootFolder;  // a firmware folder alone is something to copy
+    system.owners["/opt/bench/brivane.spt"] = kRootFile;
 
     system.runStatus = std::nullopt;  // no pkexec
     LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
@@ -97,7 +98,7 @@ TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 5u) << system.errors.str();
     EXPECT_EQ(lines[0], "drvprep: usb step skipped: hardware.ini names no [USB] Bridge");
-    EXPECT_EQ(lines[1], "drvprep: firmware step skipped: no brivane.spt and no firmware folder in /opt/bench");
+    EXPECT_EQ(lines[1], "drvprep: firmware step skipped: no brivane.spt in /opt/bench");
     EXPECT_EQ(lines[2], "drvprep: firmware step skipped: Cannot start /usr/bin/pkexec");
     EXPECT_EQ(lines[3], "drvprep: firmware step failed: /opt/bench/drvprep-helper firmware ended with status 126");
     EXPECT_NE(lines[4].find("/opt/bench/vexbench"), std::string::npos) << lines[4];

@@ -416,7 +416,7 @@ QString AccessibleName(QWidget& control) {
 
 // The controls a user reaches in the view: those of the layout walk, and
 // the buttons of tool bars and arrow pairs.
-void CollectNamed(QWidget& container, QWidget& window, std::vector<QWidget*>& controls) {
+void CollectNamed(QWidget& container, std::vector<QWidget*>& controls) {
     for (QWidget* control : ShownChildren(container)) {
         if (NeedsName(*control)) controls.push_back(control);
         if (dynamic_cast<ui::UpDown*>(control) != nullptr) {
@@ -433,9 +433,9 @@ void CollectNamed(QWidget& container, QWidget& window, std::vector<QWidget*>& co
             }
         }
         if (auto* area = qobject_cast<QScrollArea*>(control); area != nullptr && area->widget()) {
-            CollectNamed(*area->viewport(), window, controls);
+            CollectNamed(*area->viewport(), controls);
         }
-        if (!IsLeaf(*control)) CollectNamed(*control, window, controls);
+        if (!IsLeaf(*control)) CollectNamed(*control, controls);
     }
 }
 
@@ -518,7 +518,7 @@ std::vector<std::string> LayoutFaults(QWidget& window) {
 
 std::vector<std::string> NameFaults(QWidget& window) {
     std::vector<QWidget*> controls;
-    CollectNamed(window, window, controls);
+    CollectNamed(window, controls);
     Faults faults;
     std::map<std::pair<const QWidget*, QString>, const QWidget*> seen;  // (group of radio items or none, name)
     for (QWidget* control : controls) {

@@ -6,9 +6,10 @@
 // every shown control lies inside its parent, and so inside the window's
 // client area; no two shown sibling controls overlap, and none covers its
 // group's caption or frame; every caption fits its control; every control that shows
-// data holds the texts it shows now and the longest texts listed for it
-// (ui::SetLongestTexts): a label or an edit its texts, a grid's cells theirs
-// and its data cells the listed ones; a combo box shows its items whole; a
+// data holds the longest texts listed for it (ui::SetLongestTexts), an edit
+// with such a list also the text it shows now (an edit the user types into
+// freely is not judged by what was typed), a grid's cells their texts and
+// its data cells the listed ones; a combo box shows its items whole; a
 // disabled control is drawn unlike an enabled one; a label with a buddy sits
 // beside or above it.
 //

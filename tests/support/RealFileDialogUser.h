@@ -76,6 +76,11 @@ private:
         QStringList shown;
         for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
         typeLists_.push_back(shown);
+        if (answer.filterIndex < 1 || answer.filterIndex > types->count()) {
+            ADD_FAILURE() << "no file type " << answer.filterIndex << " in a list of " << types->count();
+            dialog->reject();
+            return;
+        }
         // Arrow keys in the type list, as from the keyboard.
         types->setFocus();
         while (types->currentIndex() < answer.filterIndex - 1) ui::SendKey(*types, Qt::Key_Down);
