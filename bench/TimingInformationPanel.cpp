@@ -243,17 +243,16 @@ void TimingInformationPanel::MeasureClick() {
     };
     platform::Clock& clock = board_.clock;
     std::lock_guard lock(link.BusMutex());
-    std::array<uint8_t, 1> saved{};
-    link.RegRead(kMeasureControl, 1, true, saved);
+    const uint8_t saved = link.RegReadByte(kMeasureControl, true);
     link.RegWrite(kMeasureControl, 0x00);
     link.RegWrite(kMeasureControl, kMeasureStart);
     clock.Sleep(kStartWaitMs);
-    std::array<uint8_t, 1> status{};
+    uint8_t status = 0;
     bool done = false;
     for (int poll = 0; poll < kMeasurePolls && !done; ++poll) {
         clock.Sleep(kPollWaitMs);
-        link.RegRead(kMeasureControl, 1, true, status);
-        done = (status[0] & kMeasureStart) == 0;
+        status = link.RegReadByte(kMeasureControl, true);
+        done = (status & kMeasureStart) == 0;
     }
     if (!done) {
         // The status stays "Measure": the measurement never ended.
@@ -261,7 +260,7 @@ void TimingInformationPanel::MeasureClick() {
         return;
     }
     clock.Sleep(kSettleMs);
-    link.RegWrite(kMeasureControl, static_cast<uint8_t>(status[0] | kReadControlBit));
+    link.RegWrite(kMeasureControl, static_cast<uint8_t>(status | kReadControlBit));
     clock.Sleep(kSettleMs);
 
     std::array<uint8_t, 256> m{};
@@ -305,8 +304,8 @@ void TimingInformationPanel::MeasureClick() {
     SetField(kFieldHFreq, HorizontalFrequency(Crystal(), hPeriod, separator));
     SetField(kFieldVFreq, VerticalFrequency(Crystal(), hPeriod, vPeriod, separator));
 
-    link.RegWrite(kMeasureControl, saved[0]);
-    ShowGridCell(kMeasureControl, saved[0]);
+    link.RegWrite(kMeasureControl, saved);
+    ShowGridCell(kMeasureControl, saved);
     page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
 }
 
@@ -314,17 +313,17 @@ void TimingInformationPanel::sourceClick() {
     if (!board_.StartBusAction()) return;
     BoardLink& link = board_.link;
     if (!page_.Timinginfo->Checked()) return;
-    std::array<uint8_t, 1> value{};
+    uint8_t value = 0;
     {
         std::lock_guard lock(link.BusMutex());
-        link.RegRead(kSourceRegister, 1, true, value);
-        link.RegWrite(kSourceRegister, static_cast<uint8_t>(value[0] ^ 0x01));
-        link.RegRead(kSourceRegister, 1, true, value);
+        value = link.RegReadByte(kSourceRegister, true);
+        link.RegWrite(kSourceRegister, static_cast<uint8_t>(value ^ 0x01));
+        value = link.RegReadByte(kSourceRegister, true);
     }
-    SetField(kFieldHCount, HsyncCountText(value[0]));
-    SetField(kFieldVCount, VsyncCountText(value[0]));
-    source->SetCaption(SourceCaption(value[0]));
-    ShowGridCell(kSourceRegister, value[0]);
+    SetField(kFieldHCount, HsyncCountText(value));
+    SetField(kFieldVCount, VsyncCountText(value));
+    source->SetCaption(SourceCaption(value));
+    ShowGridCell(kSourceRegister, value);
 }
 
 void TimingInformationPanel::ComboBox4Select() {
@@ -332,12 +331,10 @@ void TimingInformationPanel::ComboBox4Select() {
     BoardLink& link = board_.link;
     const int index = page_.ComboBox4->ItemIndex();
     if (index < 0 || index > 2) return;
-    std::array<uint8_t, 1> value{};
     uint8_t written = 0;
     {
         std::lock_guard lock(link.BusMutex());
-        link.RegRead(kInputRegister, 1, true, value);
-        written = static_cast<uint8_t>((value[0] & 0xFC) | index);
+        written = static_cast<uint8_t>((link.RegReadByte(kInputRegister, true) & 0xFC) | index);
         link.RegWrite(kInputRegister, written);
     }
     ShowGridCell(kInputRegister, written);

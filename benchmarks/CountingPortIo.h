@@ -10,17 +10,15 @@ class CountingPortIo : public platform::PortIo {
 public:
     explicit CountingPortIo(platform::PortIo& port) : port_(port) {}
     void WritePort(uint16_t port, uint8_t value) override {
-        ++accesses;
         ++writes;
         port_.WritePort(port, value);
     }
     std::optional<uint8_t> ReadPort(uint16_t port) override {
-        ++accesses;
         ++reads;
         return port_.ReadPort(port);
     }
-    void Reset() { accesses = writes = reads = 0; }
-    long accesses = 0;
+    void Reset() { writes = reads = 0; }
+    long Accesses() const { return writes + reads; }
     long writes = 0;
     long reads = 0;
 

@@ -117,12 +117,12 @@ int main() {
     const double reads = static_cast<double>(needed.registerReads);
     std::printf("\nPrinter port: %ld lines, %ld register reads and %ld register writes on the bus\n", LinesOf(text),
                 needed.registerReads, needed.registerWrites);
-    std::printf("  port accesses     %9ld (%ld writes, %ld status reads): %.1f per register read\n", port.accesses,
-                port.writes, port.reads, port.accesses / reads);
+    std::printf("  port accesses     %9ld (%ld writes, %ld status reads): %.1f per register read\n", port.Accesses(),
+                port.writes, port.reads, port.Accesses() / reads);
     std::printf("  the wire's minimum %8ld (%ld writes, %ld status reads): %.1f per register read\n",
                 wire.Accesses(), wire.writes, wire.reads, wire.Accesses() / reads);
     std::printf("  ratio %.3f (writes %.3f, status reads %.3f)\n",
-                RatioTo(port.accesses, wire.Accesses()), RatioTo(port.writes, wire.writes), RatioTo(port.reads, wire.reads));
+                RatioTo(port.Accesses(), wire.Accesses()), RatioTo(port.writes, wire.writes), RatioTo(port.reads, wire.reads));
     const double portWork =
         PrintTimes("host time, the waits left out", TimedRuns(kRuns, [&] { Dump(b, port, manual, noPacing, vex::kCommIic); }));
 

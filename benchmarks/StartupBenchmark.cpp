@@ -27,6 +27,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "benchmarks/RunFigures.h"
@@ -100,7 +101,18 @@ private:
 std::optional<Sample> StartOnce(MapWatcher& watcher, const std::string& program, const std::vector<std::string>& env) {
     watcher.Drain();
     std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+    // The given settings replace the inherited ones of the same name (the
+    // program would take the first of two).
+    const auto overridden = [&env](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('='));
+        for (const std::string& own : env) {
+            if (std::string_view(own).substr(0, own.find('=')) == name) return true;
+        }
+        return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!overridden(*e)) environment.emplace_back(*e);
+    }
     environment.insert(environment.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());

@@ -33,14 +33,13 @@ set(BENCHDESK_PIN_MODULE_ALLOWED probe/port platform)
 # The board link is one interface: its transports (the printer-port master,
 # the serial frames, the bridge requests), their operations and the debug
 # slave's command map are private to link/. Nothing outside it includes them
-# or reaches a transport member; only its own tests and the benchmarks, which
-# measure the transports, include them. And nothing in a window layer
-# branches on the link kind: what differs per link is the link's (or the
-# device layer's), and a window asks the link a named question. app/, where
-# the user chooses the link, names the kinds.
+# or reaches a transport member; only its own tests include them. And neither
+# the device layer nor a window layer branches on the link kind: what differs
+# per link is the link's, and the layers above it ask the link a named
+# question. app/, where the user chooses the link, names the kinds.
 set(BENCHDESK_LINK_PRIVATE_HEADERS LptI2cMaster Rs232Link UsbLink LinkOps PortOps SerialOps BridgeOps LinkTransports
     LinkState DebugSlave)
-set(BENCHDESK_LINK_KIND_FREE_LAYERS context tools edid isp bench ui)
+set(BENCHDESK_LINK_KIND_FREE_LAYERS device context tools edid isp bench ui)
 
 # The include directives of a file: each line that starts (after blanks) with
 # '#', blanks and "include".
@@ -145,12 +144,13 @@ function(benchdesk_layer_errors root out_var)
   set(${out_var} "${errors}" PARENT_SCOPE)
 endfunction()
 
-# The board link's rules over root: every layer but link/ and every test but
-# link/'s own stay off the transports; the window layers name no link kind.
+# The board link's rules over root: every layer but link/, the benchmarks and
+# every test but link/'s own stay off the transports; the layers above the
+# link name no link kind.
 function(benchdesk_link_errors root out_var)
   set(errors "")
   list(JOIN BENCHDESK_LINK_PRIVATE_HEADERS "|" private)
-  file(GLOB_RECURSE sources ${root}/tests/*.h ${root}/tests/*.cpp)
+  file(GLOB_RECURSE sources ${root}/tests/*.h ${root}/tests/*.cpp ${root}/benchmarks/*.h ${root}/benchmarks/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/link/")
   foreach(layer IN LISTS BENCHDESK_LAYERS)
     if(NOT layer STREQUAL "link")

@@ -15,14 +15,8 @@ constexpr uint32_t kPointerWaitMs = 10;
 constexpr uint8_t kOdOnBits = 0xC0;
 constexpr uint8_t kWriteModeBit = 0x80;
 
-uint8_t ReadRegister(BoardLink& link, uint8_t reg) {
-    std::array<uint8_t, 16> value{};
-    link.RegRead(reg, 1, true, value);
-    return value[0];
-}
-
 void EndWriteMode(BoardLink& link) {
-    link.RegWrite(kOdRowRegister, static_cast<uint8_t>(ReadRegister(link, kOdRowRegister) & ~kWriteModeBit));
+    link.RegWrite(kOdRowRegister, static_cast<uint8_t>(link.RegReadByte(kOdRowRegister, true) & ~kWriteModeBit));
 }
 
 }  // namespace
@@ -33,7 +27,7 @@ void OdSwitchOffForWrite(BoardLink& link, platform::Clock& clock, uint8_t pageRe
     std::lock_guard bus(link.BusMutex());
     link.RegWrite(pageRegister, kOdPage);
     clock.Sleep(kRegisterWaitMs);
-    const uint8_t control = ReadRegister(link, kOdControl);
+    const uint8_t control = link.RegReadByte(kOdControl, true);
     clock.Sleep(kRegisterWaitMs);
     link.RegWrite(kOdControl, static_cast<uint8_t>(control & ~kOdOnBits));
 }
@@ -55,7 +49,7 @@ bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
     std::lock_guard bus(link.BusMutex());
     OdSwitchOffForWrite(link, clock, pageRegister);
     clock.Sleep(kRegisterWaitMs);
-    const uint8_t row = ReadRegister(link, kOdRowRegister);
+    const uint8_t row = link.RegReadByte(kOdRowRegister, true);
     clock.Sleep(kRegisterWaitMs);
     link.RegWrite(kOdRowRegister, static_cast<uint8_t>((row & 0x40) | kWriteModeBit));
     link.RegWrite(kOdColumnRegister, 0xC0);
@@ -72,7 +66,7 @@ bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
 void OdSwitch(BoardLink& link, platform::Clock& clock, bool on) {
     std::lock_guard bus(link.BusMutex());
     link.RegWrite(0xA0, kOdPage);
-    const uint8_t control = ReadRegister(link, kOdControl);
+    const uint8_t control = link.RegReadByte(kOdControl, true);
     clock.Sleep(kRegisterWaitMs);
     link.RegWrite(kOdControl, static_cast<uint8_t>(on ? control | kOdOnBits : control & ~kOdOnBits));
 }

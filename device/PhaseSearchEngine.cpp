@@ -169,11 +169,9 @@ bool SdramApplyTiming(BoardLink& link) {
     std::lock_guard lock(link.BusMutex());
     link.RegWrite(kPageSelect, kTimingPage);
     link.RegWrite(kApply, kApplyStart);
-    std::array<uint8_t, 16> status{};
     bool ready = false;
     for (int reads = 0; reads < kApplyPollBound && !ready; ++reads) {
-        link.RegRead(kStatus, 1, false, status);
-        ready = (status[0] & 0x01) == 0;
+        ready = (link.RegReadByte(kStatus, false) & 0x01) == 0;
     }
     if (!ready) return false;
     link.RegWrite(kApply, kApplyEnd);
@@ -184,11 +182,7 @@ PhaseSearchEngine::PhaseSearchEngine(BoardLink& link, platform::Clock& clock) : 
 
 void PhaseSearchEngine::Write(uint8_t reg, uint8_t value) { link_.RegWrite(reg, value); }
 
-uint8_t PhaseSearchEngine::Read(uint8_t reg) {
-    std::array<uint8_t, 16> value{};
-    link_.RegRead(reg, 1, false, value);
-    return value[0];
-}
+uint8_t PhaseSearchEngine::Read(uint8_t reg) { return link_.RegReadByte(reg, false); }
 
 void PhaseSearchEngine::WriteAddress(const std::array<uint8_t, 3>& address) {
     Write(kAddressHigh, address[0]);

@@ -18,12 +18,6 @@ constexpr uint32_t kFreezeWaitMs = 20;
 constexpr uint8_t kFreezeBufferMode = 0x42;
 constexpr int kDividerN = 13;
 
-uint8_t ReadRegister(BoardLink& link, uint8_t reg) {
-    std::array<uint8_t, 16> value{};
-    link.RegRead(reg, 1, false, value);
-    return value[0];
-}
-
 }  // namespace
 
 void PhasePreamble(BoardLink& link, platform::Clock& clock, bool wait) {
@@ -45,7 +39,7 @@ bool ApplySdramTiming(BoardLink& link, SdramType type, const SdramTiming& timing
 uint8_t ReadSdramControl1(BoardLink& link) {
     std::lock_guard lock(link.BusMutex());
     link.RegWrite(kPageSelect, kTimingPage);
-    return ReadRegister(link, kControl1);
+    return link.RegReadByte(kControl1, false);
 }
 
 void SendFreezeCommand(BoardLink& link, platform::Clock& clock, FreezeCommand command) {
@@ -95,8 +89,8 @@ VivaflowStatus RunVivaflow(BoardLink& link, platform::Clock& clock, const Vivafl
     }
     link.RegWrite(kVivaflowStart, 0x01);
     clock.Sleep(kSettleMs);
-    const uint8_t buffer = ReadRegister(link, kVivaflowStart);
-    const uint8_t fifo = ReadRegister(link, kFifoStatus);
+    const uint8_t buffer = link.RegReadByte(kVivaflowStart, false);
+    const uint8_t fifo = link.RegReadByte(kFifoStatus, false);
     status.bufferWriteOverflow = (buffer & 0x04) != 0;
     status.bufferReadUnderflow = (buffer & 0x20) != 0;
     status.fifoOverflow = (fifo & 0x22) != 0;

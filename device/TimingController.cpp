@@ -129,9 +129,7 @@ TconControlBytes TimingController::CommandReadControlBytes() {
     for (int k = 0; k < 6; ++k) {
         IndexWrite(static_cast<uint8_t>(k));
         link_.pacer().BusyWait(kStepWait);
-        std::array<uint8_t, 1> value{};
-        link_.RegRead(DataPort(), 1, false, value);
-        bytes[static_cast<size_t>(k)] = value[0];
+        bytes[static_cast<size_t>(k)] = link_.RegReadByte(DataPort(), false);
     }
     return bytes;
 }

@@ -149,6 +149,12 @@ bool BoardLink::RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<
     return Ops().RegReadLong(start, n, autoIncrement, destination);
 }
 
+uint8_t BoardLink::RegReadByte(uint8_t reg, bool autoIncrement) {
+    std::array<uint8_t, 1> value{};
+    RegRead(reg, 1, autoIncrement, value);
+    return value[0];
+}
+
 bool BoardLink::RegWrite(uint8_t reg, uint8_t value) {
     std::lock_guard lock(lock_);
     return Ops().RegWrite(reg, value);

@@ -140,6 +140,10 @@ public:
     bool RegRead(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination);
     bool RegReadAt(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination);
     bool RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination);
+    // One register's byte as the bus gave it, for the sequences that use it
+    // whatever the read's fate (0 when no bridge answered). The flag stays
+    // the caller's: over the bridge it decides what the request asks for.
+    uint8_t RegReadByte(uint8_t reg, bool autoIncrement);
     bool RegWrite(uint8_t reg, uint8_t value);
     // One register as the timing controller's reader takes it: the fetched
     // byte read at the debug slave's sub-address 0x00 (over the bridge an

@@ -27,12 +27,6 @@ uint8_t HexPairToByte(char high, char low) {
     return static_cast<uint8_t>((h < 0 ? 0 : h) * 16 + (l < 0 ? 0 : l));
 }
 
-std::string HexWord(uint32_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text(4, '0');
-    for (int i = 3; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
-    return text;
-}
 
 int32_t HexStringValue(std::string_view text) {
     if (text.empty() || text.size() > 7) return -1;

@@ -29,10 +29,6 @@ uint8_t HexPairToByte(char high, char low);
 // Two upper-case hex digits of a byte ("0A"), as lists and grids show it.
 inline std::string ByteToHexPair(uint8_t value) { return platform::HexByte(value); }
 
-// Four upper-case hex digits of the low 16 bits ("0A3F"), as the ISP
-// windows show a sum.
-std::string HexWord(uint32_t value);
-
 // The value of a whole text of hex digits ("10" gives 16); -1 when the text
 // is empty, holds anything but hex digits, or has more than seven of them.
 int32_t HexStringValue(std::string_view text);

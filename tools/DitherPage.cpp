@@ -209,10 +209,9 @@ void DitherPage::WriteRegister(uint8_t reg, uint8_t value) {
 }
 
 uint8_t DitherPage::ReadRegister(uint8_t reg) {
-    std::array<uint8_t, 16> value{};
-    board_.link.RegRead(reg, 1, true, value);
+    const uint8_t value = board_.link.RegReadByte(reg, true);
     board_.link.pacer().BusyWait(kDitherWait);
-    return value[0];
+    return value;
 }
 
 void DitherPage::Btn_ToICClick() {

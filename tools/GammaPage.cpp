@@ -259,12 +259,11 @@ void GammaPage::SetGammaBit(bool enabled) {
     std::lock_guard lock(link.BusMutex());
     link.McuStop();
     link.pacer().BusyWait(kSwitchWait);
-    std::array<uint8_t, 16> value{};
-    link.RegRead(kGammaControl, 1, true, value);
+    const uint8_t value = link.RegReadByte(kGammaControl, true);
     link.pacer().BusyWait(kSwitchWait);
-    const bool on = (value[0] & kGammaOn) != 0;
+    const bool on = (value & kGammaOn) != 0;
     if (on == enabled) return;
-    link.RegWrite(kGammaControl, static_cast<uint8_t>(enabled ? value[0] | kGammaOn : value[0] & 0xBF));
+    link.RegWrite(kGammaControl, static_cast<uint8_t>(enabled ? value | kGammaOn : value & 0xBF));
     link.pacer().BusyWait(kSwitchWait);
 }
 

@@ -117,11 +117,7 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
 
 void TTestForm::Write(uint8_t reg, uint8_t value) { board_.link.RegWrite(reg, value); }
 
-uint8_t TTestForm::Read(uint8_t reg) {
-    std::array<uint8_t, 16> value{};
-    board_.link.RegRead(reg, 1, false, value);
-    return value[0];
-}
+uint8_t TTestForm::Read(uint8_t reg) { return board_.link.RegReadByte(reg, false); }
 
 void TTestForm::ApplyTiming() {
     if (!SdramApplyTiming(board_.link)) notices_.dialogs.ShowMessage(kTimingNotApplied);

@@ -104,6 +104,25 @@ TEST(IicDevice, ADirectWriteOverThePortGoesInPagesWaitedOutAndReadBack) {
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
 }
 
+TEST(IicDevice, ADirectByteWaitsOutTheEepromsWriteCycleButNotTheControlSlaves) {
+    DeviceBench f(vex::kCommIic);
+    vex::SetDirectMode(f.link, 0x94, 1);
+    f.link.SetDeviceAddress(0xA0);
+    f.board.pcBus.ClearLog();
+    // The second byte would be refused inside the first one's write cycle.
+    vex::WriteDeviceByte(f.link, f.clock, true, 0x94, 0x05, 0x5A);
+    vex::WriteDeviceByte(f.link, f.clock, true, 0x94, 0x06, 0xA5);
+    EXPECT_EQ(f.board.deviceEeprom.Data()[5], 0x5A);
+    EXPECT_EQ(f.board.deviceEeprom.Data()[6], 0xA5);
+    const std::vector<std::string> eeprom = f.board.pcBus.Transactions();
+    EXPECT_GT(eeprom.size(), 2u) << "acknowledge polls between the writes";
+
+    f.link.SetDeviceAddress(0x94);
+    f.board.pcBus.ClearLog();
+    vex::WriteDeviceByte(f.link, f.clock, true, 0x94, 0x20, 0x01);
+    EXPECT_EQ(f.board.pcBus.Transactions().size(), 1u) << "the control slave is a register file";
+}
+
 TEST(IicDevice, DirectModesOverTheBridgeAreBusWritesWithTheBusFlag) {
     DeviceBench f(vex::kCommUsb);
     vex::SetDirectMode(f.link, 0x94, 2);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "device/OdWrites.h"
 #include "device/PhaseSearchEngine.h"
 #include "device/SdramCommands.h"
 #include "tests/device/DeviceBench.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, SdramCommandsPerLink, ::testing::Values(vex::kCommIic, vex::kCommUsb),
-                         [](const auto& info) { return std::string(info.param == vex::kCommUsb ? "USB" : "IIC"); });
+                         testing_support::LinkName);
 
 TEST_P(SdramCommandsPerLink, ATimingIsWrittenToPageFourAndApplied) {
     EXPECT_TRUE(vex::ApplySdramTiming(f.link, vex::SdramType::TwoPcs2Mx32, {3, 1, 2, {0x0A, 0x0B, 0x0C, 0x0D}}));
@@ -125,6 +127,28 @@ TEST_P(SdramCommandsPerLink, SaveAllReadsTheControlRegisterOfPageFour) {
     f.sdram->Page(4)[0xA2] = 0x64;
     EXPECT_EQ(vex::ReadSdramControl1(f.link), 0x64);
     EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 4}}));
+}
+
+// Over the bridge a one-register read carries the sequence's auto-increment
+// choice in byte 3 of its 0x07 request: 0xFF asks for reg..reg+15, 0x00 for
+// the one register sixteen times.
+TEST(OneRegisterReads, AskTheBridgeWithTheSequencesOwnAutoIncrementByte) {
+    using Reads = std::vector<std::pair<uint8_t, uint8_t>>;  // register, byte 3
+    DeviceBench f(vex::kCommUsb);
+    f.AttachSdram();
+    const auto reads = [&f] {
+        Reads seen;
+        for (const auto& block : f.Requests()) {
+            if (block.size() > 5 && block[1] == 0x41 && block[5] == 0x07) seen.emplace_back(block[2], block[3]);
+        }
+        return seen;
+    };
+    f.ClearLogs();
+    vex::ReadSdramControl1(f.link);
+    EXPECT_EQ(reads(), (Reads{{0xA2, 0x00}}));
+    f.ClearLogs();
+    vex::OdSwitchOffForWrite(f.link, f.clock, vex::ODPageRegister(8));
+    EXPECT_EQ(reads(), (Reads{{vex::kOdControl, 0xFF}}));
 }
 
 TEST_P(SdramCommandsPerLink, PhaseVerifyScansWhileTheCrcHoldsAndTheDelaysStayInRange) {
