@@ -25,7 +25,6 @@ public:
     IspRunLog(ui::Memo& memo, IspLog& log);
 
     ui::BgrColor TextColor() const;
-    int LineCount() const { return log_.LineCount(); }
     const std::vector<std::string>& Lines() const { return log_.Lines(); }
 
 private:

@@ -13,13 +13,7 @@ IspTransfer::IspTransfer(BoardLink& link)
 IspTransfer::IspTransfer(BoardLink& link, LinkChoice linkChoice)
     : link_(link), linkChoice_(std::move(linkChoice)) {}
 
-IspTransfer IspTransfer::OverPrinterPort(BoardLink& link) {
-    IspTransfer transfer(link);
-    transfer.printerPort_ = true;
-    return transfer;
-}
-
-bool IspTransfer::OverUsb() const { return !printerPort_ && BoardLink::OverBridge(linkChoice_()); }
+bool IspTransfer::OverUsb() const { return BoardLink::OverBridge(linkChoice_()); }
 
 bool IspTransfer::WriteRegister(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag) {
     const uint8_t data[1] = {value};
@@ -32,22 +26,18 @@ bool IspTransfer::WriteBytes(uint8_t slave, uint8_t reg, std::span<const uint8_t
     message.push_back(slave);
     message.push_back(reg);
     message.insert(message.end(), data.begin(), data.end());
-    if (printerPort_) return link_.DirectWrite(message);
     return link_.BusWrite(linkChoice_(), message, kIicStart | kIicStop, usbFlag);
 }
 
 std::optional<uint8_t> IspTransfer::ReadRegister(uint8_t slave, uint8_t reg) {
     // The bridge moves 16 bytes of which the first is the register.
     std::array<uint8_t, 16> reply{};
-    const bool read = printerPort_ ? link_.DirectRead(slave, reg, std::span<uint8_t>(reply.data(), 1))
-                                   : link_.BusRead(linkChoice_(), slave, reg, 1, reply);
-    if (!read) return std::nullopt;
+    if (!link_.BusRead(linkChoice_(), slave, reg, 1, reply)) return std::nullopt;
     return reply[0];
 }
 
 bool IspTransfer::WritePage(uint8_t usbSlave, uint8_t usbSubAddress, uint16_t address,
                             std::span<const uint8_t, kIspPageRecordSize> record) {
-    if (printerPort_) return link_.DirectWrite(record);
     return link_.PageWrite(linkChoice_(), usbSlave, usbSubAddress, address, record);
 }
 

@@ -36,8 +36,6 @@ public:
     // Uses the board link's kept CommType.
     explicit IspTransfer(BoardLink& link);
     IspTransfer(BoardLink& link, LinkChoice linkChoice);
-    // Over the printer port whatever the link.
-    static IspTransfer OverPrinterPort(BoardLink& link);
 
     // True when the next transfer goes over the USB bridge.
     bool OverUsb() const;
@@ -65,7 +63,6 @@ public:
 private:
     BoardLink& link_;
     LinkChoice linkChoice_;
-    bool printerPort_ = false;
 };
 
 }  // namespace vex

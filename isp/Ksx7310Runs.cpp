@@ -36,7 +36,6 @@ void BeginRun(const IspServices& services, Ksx7310Unit& unit, const Ksx7310Plan&
     unit.Slaves = unit.Chip().slaves;
     unit.SetChoices(plan.choices);
     unit.RunLog().Begin();
-    unit.IspClearMemo7310();
 }
 
 std::string MissingBankText(const Ksx7310Unit& unit, int bank) {
@@ -102,12 +101,17 @@ bool Ksx7310BankRun::Takes(int bank) const {
 }
 
 bool Ksx7310BankRun::ReadRunBanks() {
-    for (int bank = 0; bank < 2; ++bank) {
+    // Only the files are read here, before the link check: the chip is
+    // touched by the load after the erase, which clears its latched sums.
+    unit_.HoldSumClear(true);
+    bool read = true;
+    for (int bank = 0; bank < 2 && read; ++bank) {
         if (!Takes(bank)) continue;
         if (!unit_.BankLoaded(bank)) break;
-        if (!unit_.ReadRunBank(bank)) return false;
+        read = unit_.ReadRunBank(bank);
     }
-    return true;
+    unit_.HoldSumClear(false);
+    return read;
 }
 
 bool Ksx7310BankRun::VerifyBank(int bank, bool programmed) {

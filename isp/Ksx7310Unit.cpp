@@ -18,7 +18,6 @@ namespace vex {
 namespace {
 namespace reg = mcu_isp;
 constexpr int kBank0 = 0;
-constexpr int kExtend = 1;
 }  // namespace
 
 Ksx7310Unit::Ksx7310Unit(const IspServices& services, const Ksx7310Edition& edition)
@@ -34,13 +33,13 @@ bool Ksx7310Unit::IspEraseMcu7310() {
     if (!kilobytes) return false;
     // One pass under bank 0's erase select over bank 0 and the extend bank's KB.
     return ErasePass(Bank(kBank0).eraseSelect, Bank(kBank0).firstErasePage,
-                     Bank(kExtend).firstErasePage + *kilobytes - 1, edition_.pageEraseStart, edition_.pageEraseEnd);
+                     Bank(ExtendBank()).firstErasePage + *kilobytes - 1, edition_.pageEraseStart, edition_.pageEraseEnd);
 }
 
 bool Ksx7310Unit::IspProgramBank7310(int bank) {
     int portCap = firmware::kPageCount;
     // A page-erased extend bank has only its chosen size erased.
-    if (bank == kExtend && Choices().pageErase && !OverUsb()) {
+    if (bank == ExtendBank() && Choices().pageErase && !OverUsb()) {
         if (const auto kilobytes = ExtendKilobytesFromText()) portCap = 4 * *kilobytes;
         else return false;
     }
@@ -57,7 +56,7 @@ int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
     IspLeave7310();
     IspSleepSeconds(chip_.sumLeaveSeconds);
     Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlagAlternate);
-    const uint8_t high = Bank(bank == 0 ? kBank0 : kExtend).sumRegister;
+    const uint8_t high = Bank(bank == 0 ? kBank0 : ExtendBank()).sumRegister;
     return ReadWord(high, static_cast<uint8_t>(high + 1));
 }
 
@@ -80,7 +79,7 @@ int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
 std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
     Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlag);
     if (OverUsb()) services_.board.pacer.BusyWait(chip_.usbCheckPause);
-    const uint8_t highReg = Bank(bank == 0 ? kBank0 : kExtend).sumRegister;
+    const uint8_t highReg = Bank(bank == 0 ? kBank0 : ExtendBank()).sumRegister;
     // Both halves are asked for, whatever the first answered.
     const auto high = transfer_.ReadRegister(Slaves.control, highReg);
     const auto low = transfer_.ReadRegister(Slaves.control, static_cast<uint8_t>(highReg + 1));
@@ -99,13 +98,13 @@ uint32_t Ksx7310Unit::IspLoadFile7310(WriterFile file) {
 }
 
 uint32_t Ksx7310Unit::IspLoadFile7310(int bank) {
-    if (bank != kBank0 && bank != kExtend) return 0;
+    if (bank != kBank0 && bank != ExtendBank()) return 0;
     BankImage().Clear();
     uint32_t length = 0;
     const uint32_t bankSize = Bank(bank).size;
     // The extend bank's raw read counts one byte past it, so a longer file
     // shows as longer than 32 KB.
-    if (ReadBankFile(BankPath(bank), bankSize, bank == kExtend, length) != FileRead::Loaded) {
+    if (ReadBankFile(BankPath(bank), bankSize, bank == ExtendBank(), length) != FileRead::Loaded) {
         SetBankLoaded(bank, false);
         return 0;
     }
@@ -120,26 +119,26 @@ uint32_t Ksx7310Unit::IspLoadFile7310(int bank) {
     }
     if (length == 0) return 0;
     if (length > bankSize) {
-        ShowFileLength(kExtend, length);
+        ShowFileLength(ExtendBank(), length);
         return 0;
     }
     trueSize_ = ExtendTrueSize(length, "Error,Bank 1 true size must be larger than file size.");
     promLength_ = trueSize_;
-    ShowFileLength(kExtend, length);
-    ShowPromLength(kExtend, promLength_);
-    SetBankSum(kExtend, firmware::ByteSum16(BankImage(), promLength_));
-    ShowBankSum(kExtend, BankSum(kExtend));
+    ShowFileLength(ExtendBank(), length);
+    ShowPromLength(ExtendBank(), promLength_);
+    SetBankSum(ExtendBank(), firmware::ByteSum16(BankImage(), promLength_));
+    ShowBankSum(ExtendBank(), BankSum(ExtendBank()));
     return trueSize_;
 }
 
 uint32_t Ksx7310Unit::IspLoadFileVek(int bank) {
-    if (bank != kBank0 && bank != kExtend) return 0;
+    if (bank != kBank0 && bank != ExtendBank()) return 0;
     BankImage().Clear();
     SetBankLength(bank, 0);
     uint32_t length = 0;
     const uint32_t bankSize = Bank(bank).size;
     // An extend file longer than its bank is counted one byte past it and refused.
-    const auto read = ReadBankFile(BankPath(bank), bankSize, bank == kExtend, length, true);
+    const auto read = ReadBankFile(BankPath(bank), bankSize, bank == ExtendBank(), length, true);
     if (read != FileRead::Loaded) {
         if (read == FileRead::CannotOpen) ShowMessage("Can not open file");
         SetBankLoaded(bank, false);
@@ -147,28 +146,21 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int bank) {
     }
     SetBankLength(bank, length);
     if (length == 0) return 0;
-    if (bank == kExtend && length > bankSize) {
-        ShowFileLength(kExtend, length);
+    if (bank == ExtendBank() && length > bankSize) {
+        ShowFileLength(ExtendBank(), length);
         return 0;
     }
     trueSize_ = promLength_ = length;
     ShowBankSum(bank, firmware::ByteSum16(BankImage(), bankSize));
     if (bank == kBank0) {
         SetBankSum(kBank0, firmware::ByteSum16(BankImage(), bankSize));
-        if (Choices().pageErase) {
-            // Clears the chip's latched bank-0 sum registers.
-            const uint8_t high = Bank(kBank0).sumRegister;
-            for (const uint8_t sumRegister : {high, static_cast<uint8_t>(high + 1)}) {
-                const uint8_t message[3] = {Slaves.control, sumRegister, 0x00};
-                transfer_.link().DirectWrite(message);
-            }
-        }
+        if (Choices().pageErase && !sumClearHeld_) ClearLatchedSums();
         return length;
     }
     uint32_t span = bankSize;
     if (services_.coordinator.IspChoice() != 1 && Choices().extendSizeIndex >= 0)
         span = static_cast<uint32_t>(Choices().extendSizeIndex + 1) * 1024;
-    SetBankSum(kExtend, firmware::ByteSum16(BankImage(), span));
+    SetBankSum(ExtendBank(), firmware::ByteSum16(BankImage(), span));
     return length;
 }
 
@@ -233,7 +225,7 @@ int32_t Ksx7310Unit::IspReadCrcOrSumVek(int bank) {
         return crc;
     }
     const int32_t sum = ReadChipSum(bank, 3);
-    if (bank == kExtend && OverUsb()) IspBusyWait(chip_.sumPortPause);
+    if (bank == ExtendBank() && OverUsb()) IspBusyWait(chip_.sumPortPause);
     if (sum < 0) return sum;
     Log((services_.coordinator.IspChoice() == 1 ? "Read CheckSum         0x" : "Read CRC         0x") +
         platform::HexText(static_cast<uint32_t>(sum), 4));
@@ -278,7 +270,7 @@ firmware::WriterParams7310 Ksx7310Unit::WriterParams() const {
     params.crc = WriterCrc;
     params.bank1PageErase = ExtendPageErase();
     params.bank1Kilobytes = ExtendKilobytes();
-    params.bankSum = {BankSum(kBank0), BankSum(kExtend)};
+    params.bankSum = {BankSum(kBank0), BankSum(ExtendBank())};
     return params;
 }
 

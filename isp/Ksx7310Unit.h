@@ -55,8 +55,10 @@ public:
     // 32 KB is refused (its length still shown). Bank 0's kept sum covers
     // 64 KB, the extend bank's 32 KB when the "ISP Type" index is 1, else
     // the size combo's KB; a page-erase load of bank 0 also clears the
-    // chip's latched sum registers 0xA0/0xA1 over the printer port.
+    // chip's latched sum registers 0xA0/0xA1 over the printer port, unless
+    // the run only reads its files ahead of the link check (HoldSumClear).
     uint32_t IspLoadFileVek(int bank);
+    void HoldSumClear(bool held) { sumClearHeld_ = held; }
     void IspBuildPages7310(uint32_t length);
     // CRC-8 of the page records over TrueSize bytes; the log line shows it
     // over PromLength.
@@ -119,6 +121,7 @@ private:
 
     const Ksx7310Edition& edition_;
     const firmware::Ksx7310WriterRow& writer_;
+    bool sumClearHeld_ = false;
 };
 
 }  // namespace vex

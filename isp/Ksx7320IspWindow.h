@@ -136,7 +136,8 @@ private:
     // load gave after it.
     void BeforeUnit();
     void ShowUnitResults();
-    // The run; ignored while any ISP run is in progress.
+    // The run, with its verdict shown; the handlers that start it keep a
+    // second run from starting while one is in progress.
     void RunToEnd();
 
     IspServices services_;

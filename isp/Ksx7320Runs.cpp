@@ -26,7 +26,6 @@ void BeginRun(const IspServices& services, Ksx7320Unit& unit, const Ksx7320Plan&
     unit.Slaves = plan.slaves;
     unit.SetChoices(plan.choices);
     unit.RunLog().Begin();
-    unit.IspClearMemo7320();
 }
 
 }  // namespace

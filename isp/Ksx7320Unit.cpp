@@ -13,7 +13,6 @@ namespace vex {
 
 namespace {
 namespace reg = mcu_isp;
-constexpr int kExtendBank7320 = 2;
 }  // namespace
 
 Ksx7320Unit::Ksx7320Unit(const IspServices& services)
@@ -39,14 +38,12 @@ bool Ksx7320Unit::IspEraseMcu7320() {
 }
 
 bool Ksx7320Unit::IspProgramBank7320(int bank) {
-    const int known = bank == 1 || bank == 2 ? bank : 0;
-    return ProgramPages(known, firmware::kPageCount, "Program Bank" + std::to_string(bank) + " ",
+    return ProgramPages(bank, firmware::kPageCount, "Program Bank" + std::to_string(bank) + " ",
                         chip_.pauseAfterUsbPage);
 }
 
 int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
-    const int known = bank == 1 || bank == 2 ? bank : 0;
-    const int32_t crc = RunEngine(known, kIspUsbFlagAlternate, Bank(known).crcCommand);
+    const int32_t crc = RunEngine(bank, kIspUsbFlagAlternate, Bank(bank).crcCommand);
     if (crc < 0) return crc;
     Log("Read CRC         0x" + platform::HexText(static_cast<uint32_t>(crc), 4));
     NextLine();
@@ -54,8 +51,7 @@ int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
 }
 
 int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
-    const int known = bank == 1 || bank == 2 ? bank : 0;
-    const int32_t sum = RunEngine(known, kIspUsbFlag, Bank(known).sumCommand);
+    const int32_t sum = RunEngine(bank, kIspUsbFlag, Bank(bank).sumCommand);
     if (sum < 0) return sum;
     Log("Read CkSum         0x" + platform::HexText(static_cast<uint32_t>(sum), 4));
     NextLine();
@@ -90,7 +86,7 @@ bool Ksx7320Unit::AcceptBank(int bank) {
     SetBankLength(bank, 0);
     if (IspLoadFile7320(bank) == 0) return false;
     SetBankLoaded(bank, true);
-    if (bank == kExtendBank7320 && Choices().writerDownload) trueSize_ = BankLength(kExtendBank7320);
+    if (bank == ExtendBank() && Choices().writerDownload) trueSize_ = BankLength(ExtendBank());
     IspBuildPages7320(trueSize_);
     IspCalcCrc7320();
     return true;
@@ -102,7 +98,7 @@ uint32_t Ksx7320Unit::LoadBankFile(int bank) {
     if (ReadBankFile(BankPath(bank), firmware::kBankSize, true, length) != FileRead::Loaded) return 0;
     SetBankLength(bank, length);
     if (length == 0 || length > Bank(bank).size) return 0;
-    if (bank == kExtendBank7320) {
+    if (bank == ExtendBank()) {
         trueSize_ = ExtendTrueSize(length, "Error,Bank 2 true size must be larger than file size.");
     } else {
         trueSize_ = Bank(bank).size;
@@ -117,10 +113,7 @@ uint32_t Ksx7320Unit::LoadBankFile(int bank) {
 
 void Ksx7320Unit::ClearWriterRange() {
     if (!Choices().writerDownload || !Choices().pageErase) return;
-    // Over the printer port whatever the link.
-    IspTransfer port = IspTransfer::OverPrinterPort(services_.board.link);
-    port.WriteRegister(Slaves.control, reg::kBank0SumHigh, 0x00);
-    port.WriteRegister(Slaves.control, reg::kBank0SumLow, 0x00);
+    ClearLatchedSums();
 }
 
 void Ksx7320Unit::IspBuildPages7320(uint32_t length) {

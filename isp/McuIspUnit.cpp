@@ -84,6 +84,13 @@ const firmware::McuBankRow& McuIspUnit::Bank(int bank) const {
 
 bool McuIspUnit::IspWaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(reg, mask, chip_.pageBusyRereads); }
 
+void McuIspUnit::ClearLatchedSums() {
+    for (const uint8_t sumRegister : {reg::kBank0SumHigh, reg::kBank0SumLow}) {
+        const uint8_t message[3] = {Slaves.control, sumRegister, 0x00};
+        transfer_.link().DirectWrite(message);
+    }
+}
+
 void McuIspUnit::IspBusyWait(int32_t n) {
     if (n > 0) services_.board.pacer.SpinTurns(static_cast<uint64_t>(n) * 10000);
 }

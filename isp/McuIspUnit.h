@@ -79,6 +79,8 @@ public:
 
     // The bank files and what their loads left.
     int BankCount() const { return static_cast<int>(chip_.banks.size()); }
+    // The bank whose true size the user chooses (the last of the chip).
+    int ExtendBank() const { return chip_.extendBank; }
     const std::string& BankPath(int bank) const;
     void SetBankPath(int bank, const std::string& path);
     bool BankLoaded(int bank) const;
@@ -158,6 +160,9 @@ protected:
     void Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag = kIspUsbFlag);
     void Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag = kIspUsbFlag);
     std::optional<uint8_t> ReadControl(uint8_t reg);
+    // Clears the latched bank-0 sum registers 0xA0/0xA1 of the control slave
+    // over the printer port, whatever the link.
+    void ClearLatchedSums();
 
     // The bank's row of the chip's table.
     const firmware::McuBankRow& Bank(int bank) const;

@@ -105,6 +105,24 @@ TEST_F(KsxWriterWindowTest, EraseOnlyShowsOneLineAndACorruptedByteTurnsTheBoxRed
     EXPECT_FALSE(window->StatusRed()) << "the next run starts black";
 }
 
+// A port whose reads fail never gives an acknowledge or a good poll: the
+// run never ends in "CRC OK.", whether the reads fail from the start or in
+// the pages.
+TEST_F(KsxWriterWindowTest, APortWhoseReadsFailNeverEndsInCrcOk) {
+    Load(*window, 0, "bank1.bin", Bytes(4096, 7));
+    for (const int accesses : {0, 20000}) {
+        SCOPED_TRACE(accesses);
+        f.dialogs.ClearCalls();
+        f.wiring.SetReadsFailAfter(accesses);
+        window->Run->Click();
+        f.wiring.SetReadsFailAfter(std::nullopt);
+        const std::string status = window->StatusText();
+        EXPECT_EQ(status.find("CRC OK."), std::string::npos) << status;
+        EXPECT_NE(status.find("MCU link error"), std::string::npos) << status;
+        EXPECT_TRUE(window->StatusRed());
+    }
+}
+
 TEST_F(KsxWriterWindowTest, LoadsReplaceTheirBankOnlyAndRefusalsChangeNothing) {
     // Addresses 0000-00FF and 0200-02FF: max 767, the gap 0xFF whatever came before.
     Load(*window, 0, "full.bin", Bytes(1024, 7));

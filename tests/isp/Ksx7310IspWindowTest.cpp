@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,11 +16,14 @@
 #include "app/AdvancedSettingsWindow.h"
 #include "context/SettingNames.h"
 #include "app/ConnectionWindow.h"
+#include "board/FlashCheckCodes.h"
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "ui/Colors.h"
+#include "ui/Memo.h"
 #include "platform/IniFile.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
@@ -229,6 +232,7 @@ TEST(Ksx7310IspWindow, BothBanksByCrcWithMassEraseOverPortAndBridge) {
                                 "",
                                 ""};
         EXPECT_EQ(rig.Log(), expected);
+        EXPECT_EQ(rig.w.Memo1->Lines(), expected) << "the window's memo shows the run's log";
         EXPECT_FALSE(rig.w.LabelTime->Caption().empty());
     }
 }
@@ -259,11 +263,7 @@ TEST(Ksx7310IspWindow, ChecksumWithPageEraseProgramsAndPasses) {
 
 // The 16-bit byte sum of the bytes as four upper-case hex digits.
 std::string Hex4Sum(const Bytes& bytes) {
-    unsigned sum = 0;
-    for (const uint8_t b : bytes) sum += b;
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", sum & 0xFFFF);
-    return text;
+    return testing_support::UpperHex(board::FlashByteSum(bytes.data(), bytes.size()), 4);
 }
 
 TEST(Ksx7310IspWindow, NeverPassesOnAFlashThatDiffersFromTheFile) {
@@ -276,6 +276,7 @@ TEST(Ksx7310IspWindow, NeverPassesOnAFlashThatDiffersFromTheFile) {
         rig.w.bbTCONClick();
         EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
         EXPECT_EQ(rig.w.RunLog().TextColor(), ui::color::Red);
+        EXPECT_EQ(rig.w.Memo1->palette().color(QPalette::Text), ui::ToQColor(ui::color::Red));
     }
 }
 
@@ -324,6 +325,7 @@ TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
         const char* file;
         Fault fault;
         std::string message;  // before the path
+        bool v6PageErase = false;  // whose bank-0 load also writes to the chip
     };
     const Case cases[] = {
         {"bank 0 deleted", "Mon_Series_V2.hex", Fault::Deleted, "Can not open file\n"},
@@ -331,11 +333,14 @@ TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
         {"extend bank deleted", "Mon_Extend_V2.hex", Fault::Deleted, "Can not open file\n"},
         {"extend bank broken", "Mon_Extend_V2.hex", Fault::Broken, "HEX file error in line 2 of "},
         {"extend bank over 32 KB", "Mon_Extend_V2.hex", Fault::TooLong, "File Length > 32K, please check it!\n"},
+        {"v6.0, Page Erase, extend bank broken", "Mon_Extend_V2.hex", Fault::Broken, "HEX file error in line 2 of ",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        Rig rig(c.v6PageErase);
         rig.w.Show();
+        if (c.v6PageErase) rig.w.EraseTypeSelect->SetItemIndex(1);
         rig.LoadBoth();
         const std::string path = (rig.f.systemFolder.path() / c.file).string();
         switch (c.fault) {
@@ -354,6 +359,7 @@ TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
         EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
         EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0x5A));
         EXPECT_FALSE(rig.chip().InIspMode());
+        if (c.v6PageErase) continue;
 
         rig.File(c.file, c.file == std::string("Mon_Series_V2.hex") ? rig.bank0 : rig.bank1, true);
         rig.w.bbTCONClick();
