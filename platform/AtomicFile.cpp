@@ -154,14 +154,28 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
 bool ReadWholeFile(const fs::path& path, std::string& out, std::string* error, size_t maxBytes) {
     const std::string failure = "Cannot read " + path.string() + ": ";
     const std::string tooLarge = failure + "larger than " + std::to_string(maxBytes) + " bytes";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for
+    // one forever; such a file is refused below without a read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         SetError(error, failure + ErrnoText(errno));
         return false;
     }
-    // A regular file too large is refused before a byte is read.
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > maxBytes) {
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        SetError(error, failure + ErrnoText(code));
+        return false;
+    }
+    // Only a regular file is read: a FIFO, a device or a socket may never end.
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        SetError(error, failure + (S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "not a regular file"));
+        return false;
+    }
+    // A file too large is refused before a byte is read.
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
         ::close(fd);
         SetError(error, tooLarge);
         return false;

@@ -18,9 +18,10 @@ namespace platform {
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error);
 
-// Reads the whole file as bytes. On failure `out` is left as it was. A file
-// larger than maxBytes is refused ("larger than N bytes"), a regular one
-// before anything is read.
+// Reads the whole regular file as bytes. On failure `out` is left as it was.
+// A FIFO, device or socket is refused unread ("not a regular file"), so a
+// file box never waits on one; a file larger than maxBytes is refused
+// ("larger than N bytes") before anything is read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error,
                    size_t maxBytes = SIZE_MAX);
 

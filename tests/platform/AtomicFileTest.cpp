@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/platform/TestSupport.h"
@@ -126,9 +127,20 @@ TEST(AtomicFileTest, AReadWithALimitRefusesALargerFileOrStream) {
     out = "before";
     EXPECT_FALSE(ReadWholeFile(folder / "ten.txt", out, &error, 9));
     EXPECT_EQ(error, "Cannot read " + (folder / "ten.txt").string() + ": larger than 9 bytes");
-    // A device without a size is cut off once it passes the limit.
+    EXPECT_EQ(out, "before");
+}
+
+TEST(AtomicFileTest, AReadRefusesAFifoOrDeviceWithoutWaitingOnIt) {
+    TempFolder folder;
+    const fs::path fifo = folder / "pipe.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string out = "before";
+    std::string error;
+    // No writer ever opens the FIFO: a blocking open would never return.
+    EXPECT_FALSE(ReadWholeFile(fifo, out, &error));
+    EXPECT_EQ(error, "Cannot read " + fifo.string() + ": not a regular file");
     EXPECT_FALSE(ReadWholeFile("/dev/zero", out, &error, 100000));
-    EXPECT_EQ(error, "Cannot read /dev/zero: larger than 100000 bytes");
+    EXPECT_EQ(error, "Cannot read /dev/zero: not a regular file");
     EXPECT_EQ(out, "before");
 }
 
