@@ -8,9 +8,10 @@ namespace probe {
 
 Ksx7310DebugCommands::Ksx7310DebugCommands(Iic2& master) : master_(master) {}
 
-void Ksx7310DebugCommands::Send(int count) {
-    master_.IicWrite(count, Iic2::kStartAndStop);  // the MCU's acknowledges are not looked at
+bool Ksx7310DebugCommands::Send(int count) {
+    const bool delivered = master_.IicWrite(count, Iic2::kStartAndStop) == 0;
     master_.Timing().LongDelay201();
+    return delivered;
 }
 
 void Ksx7310DebugCommands::Stop() {
@@ -29,19 +30,21 @@ void Ksx7310DebugCommands::Loop() {
     Send(3);
 }
 
-uint16_t Ksx7310DebugCommands::ReadRegister(uint8_t itemCode, uint8_t subAddress) {
+std::optional<uint8_t> Ksx7310DebugCommands::ReadRegister(uint8_t itemCode, uint8_t subAddress) {
     auto& buf = master_.IicWriteBuf;
     buf[0] = kDevice;
     buf[1] = 0x00;
     buf[2] = itemCode;
     buf[3] = 0x00;
     buf[4] = subAddress;
-    Send(5);
+    // Without the command the MCU answers with an earlier register's latch.
+    const bool latched = Send(5);
     buf[0] = kDevice;
     buf[1] = 0x00;
     buf[2] = kResultSubAddress;
-    master_.IicRead(static_cast<uint8_t>(buf[0]), static_cast<uint8_t>(buf[2]), 1);
-    return master_.IicReadBuf[0];
+    const bool read = master_.IicRead(static_cast<uint8_t>(buf[0]), static_cast<uint8_t>(buf[2]), 1) == 0;
+    if (!latched || !read) return std::nullopt;
+    return static_cast<uint8_t>(master_.IicReadBuf[0]);
 }
 
 void Ksx7310DebugCommands::WriteRegister(uint8_t itemCode, uint8_t subAddress, uint8_t data) {
@@ -57,10 +60,10 @@ void Ksx7310DebugCommands::WriteRegister(uint8_t itemCode, uint8_t subAddress, u
 
 PlqDebugCommands::PlqDebugCommands(Iic2& master, PLQ830Iic2& port) : master_(master), port_(port) {}
 
-void PlqDebugCommands::SendByte(uint8_t byte) {
+bool PlqDebugCommands::SendByte(uint8_t byte) {
     master_.IicWriteBuf[0] = kDevice;
     master_.IicWriteBuf[1] = byte;
-    port_.IicWrite(2, Iic2::kStartAndStop);  // the acknowledge is not looked at
+    return port_.IicWrite(2, Iic2::kStartAndStop) == 0;
 }
 
 void PlqDebugCommands::Stop() {
@@ -73,12 +76,13 @@ void PlqDebugCommands::Loop() {
     master_.Timing().LongDelay201();
 }
 
-void PlqDebugCommands::ReadOneByte(uint8_t slvaddr, uint8_t subaddr, int cnt) {
-    SendByte(slvaddr);
+bool PlqDebugCommands::ReadOneByte(uint8_t slvaddr, uint8_t subaddr, int cnt) {
+    const bool target = SendByte(slvaddr);
     master_.Timing().LongDelay26();
-    SendByte(subaddr);
+    const bool sub = SendByte(subaddr);
     master_.Timing().LongDelay201();
-    port_.IicReadDirect(kDevice, cnt);
+    const bool read = port_.IicReadDirect(kDevice, cnt) == 0;
+    return target && sub && read;
 }
 
 void PlqDebugCommands::SingleWrite(uint8_t slvaddr, uint8_t subaddr, uint8_t IicData) {

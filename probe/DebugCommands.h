@@ -7,10 +7,13 @@
 // - the PLQ830/PLQ840 port at 0x74/0x75 (on PLQ830Iic2), one byte per
 //   transaction: Stop 0x88, Loop 0x80, ReadOneByte, SingleWrite and
 //   AddSubSingleWrite.
-// Neither looks at the acknowledges: a failed read leaves the read buffer's
-// element 0 as it was, and that is the value returned.
+// A read tells whether it went through: a transfer the MCU did not
+// acknowledge, or a port read that failed, gives no value (the read buffer
+// keeps what it held, which is no register's value). Writes are sent
+// without looking at the acknowledges.
 
 #include <cstdint>
+#include <optional>
 
 namespace probe {
 
@@ -27,14 +30,15 @@ public:
 
     void Stop();
     void Loop();
-    // The read command, 201 long delays, the result read; element 0 of the
-    // read buffer.
-    uint16_t ReadRegister(uint8_t itemCode, uint8_t subAddress);
+    // The read command, 201 long delays, the result read: the byte read;
+    // nullopt when the command or the result read failed.
+    std::optional<uint8_t> ReadRegister(uint8_t itemCode, uint8_t subAddress);
     // The write command and 201 long delays.
     void WriteRegister(uint8_t itemCode, uint8_t subAddress, uint8_t data);
 
 private:
-    void Send(int count);
+    // True when the command's last byte was acknowledged.
+    bool Send(int count);
     Iic2& master_;
 };
 
@@ -47,15 +51,18 @@ public:
     void Stop();
     void Loop();
     // Target, 26 long delays, sub-address, 201 long delays, then a read of
-    // cnt bytes into the read buffer.
-    void ReadOneByte(uint8_t slvaddr, uint8_t subaddr, int cnt);
+    // cnt bytes into the read buffer. False when the target or sub-address
+    // was not acknowledged or a port read failed (the read's own address
+    // acknowledge is not looked at).
+    bool ReadOneByte(uint8_t slvaddr, uint8_t subaddr, int cnt);
     // Target, 101 long delays, sub-address, 101 long delays, data; no pause
     // after the data.
     void SingleWrite(uint8_t slvaddr, uint8_t subaddr, uint8_t IicData);
     void AddSubSingleWrite(uint8_t slvaddr, uint8_t subaddr, uint8_t IicData);
 
 private:
-    void SendByte(uint8_t byte);
+    // True when the byte was acknowledged.
+    bool SendByte(uint8_t byte);
     Iic2& master_;
     PLQ830Iic2& port_;
 };

@@ -38,7 +38,7 @@ DebugItemRange KsxWindowProtocol::Range(int item) const {
     return RangeOf(entry.startSubAddress, entry.lastIndex);
 }
 
-uint16_t KsxWindowProtocol::SingleRead(int item, uint8_t subAddress) {
+std::optional<uint8_t> KsxWindowProtocol::SingleRead(int item, uint8_t subAddress) {
     return commands_.ReadRegister(static_cast<uint8_t>(item + 1), subAddress);
 }
 
@@ -69,17 +69,17 @@ uint8_t PlqWindowProtocol::WriteTarget(int item) const {
     return static_cast<uint8_t>(items_.PlqDebugItems[static_cast<size_t>(item)].writeTarget);
 }
 
-uint16_t PlqWindowProtocol::SingleRead(int item, uint8_t subAddress) {
-    commands_.ReadOneByte(ReadTarget(item), subAddress, 1);
-    return master_.IicReadBuf[0];
+std::optional<uint8_t> PlqWindowProtocol::SingleRead(int item, uint8_t subAddress) {
+    if (!commands_.ReadOneByte(ReadTarget(item), subAddress, 1)) return std::nullopt;
+    return static_cast<uint8_t>(master_.IicReadBuf[0]);
 }
 
 void PlqWindowProtocol::SingleWrite(int item, uint8_t subAddress, uint8_t data) {
     commands_.SingleWrite(WriteTarget(item), subAddress, data);
 }
 
-uint16_t PlqWindowProtocol::ReadAllCell(int item, uint8_t subAddress) {
-    const uint16_t value = SingleRead(item, subAddress);
+std::optional<uint8_t> PlqWindowProtocol::ReadAllCell(int item, uint8_t subAddress) {
+    const std::optional<uint8_t> value = SingleRead(item, subAddress);
     master_.Timing().LongDelay201();
     return value;
 }

@@ -8,6 +8,7 @@
 // in every grid operation of both windows.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,10 @@ public:
 
     virtual void Stop() = 0;
     virtual void Loop() = 0;
-    // Element 0 of the read buffer after the read.
-    virtual uint16_t SingleRead(int item, uint8_t subAddress) = 0;
+    // The register's value; nullopt when the read failed.
+    virtual std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) = 0;
     virtual void SingleWrite(int item, uint8_t subAddress, uint8_t data) = 0;
-    virtual uint16_t ReadAllCell(int item, uint8_t subAddress) = 0;
+    virtual std::optional<uint8_t> ReadAllCell(int item, uint8_t subAddress) = 0;
     virtual void WriteAllCell(int item, uint8_t subAddress, uint8_t data) = 0;
     virtual void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) = 0;
 };
@@ -54,9 +55,9 @@ public:
     bool Usable(int item) const override;
     void Stop() override { commands_.Stop(); }
     void Loop() override { commands_.Loop(); }
-    uint16_t SingleRead(int item, uint8_t subAddress) override;
+    std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) override;
     void SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
-    uint16_t ReadAllCell(int item, uint8_t subAddress) override { return SingleRead(item, subAddress); }
+    std::optional<uint8_t> ReadAllCell(int item, uint8_t subAddress) override { return SingleRead(item, subAddress); }
     void WriteAllCell(int item, uint8_t subAddress, uint8_t data) override { SingleWrite(item, subAddress, data); }
     void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override { SingleWrite(item, subAddress, data); }
 
@@ -79,9 +80,9 @@ public:
     bool Usable(int item) const override;
     void Stop() override { commands_.Stop(); }
     void Loop() override { commands_.Loop(); }
-    uint16_t SingleRead(int item, uint8_t subAddress) override;
+    std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) override;
     void SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
-    uint16_t ReadAllCell(int item, uint8_t subAddress) override;
+    std::optional<uint8_t> ReadAllCell(int item, uint8_t subAddress) override;
     void WriteAllCell(int item, uint8_t subAddress, uint8_t data) override;
     void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override;
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "platform/AsciiText.h"
 #include "probe/DebugWindowProtocol.h"
 #include "probe/ProbeProgram.h"
 #include "probe/ValueTransfer.h"
@@ -35,6 +36,11 @@ constexpr int kGridTop = 40;
 constexpr char kIdle[] = "Idle Status";
 constexpr char kBusy[] = "Busy Status";
 constexpr char kOutOfRange[] = "Value out of range (00-FF): not sent";
+constexpr char kNotice[] = "Notice:Please Into Debug mode first! Press: STOP";
+// What a box or cell shows for a register whose read failed.
+constexpr char kUnread[] = "--";
+
+bool IsUnread(const std::string& text) { return platform::TrimBlanks(text) == kUnread; }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -179,7 +185,7 @@ void RegisterDebugWindow::SetStatus(int panel, const std::string& text) {
 
 void RegisterDebugWindow::Form_Load() {
     InitPara();
-    StatusBar1->SetPanelText(kPanelNotice, "Notice:Please Into Debug mode first! Press: STOP");
+    StatusBar1->SetPanelText(kPanelNotice, kNotice);
     StatusBar1->SetPanelText(kPanelVersion, VersionPanelText());
     StatusBar1->SetPanelText(kPanelState, kIdle);
 }
@@ -255,17 +261,40 @@ void RegisterDebugWindow::btWrite_Click(int index) {
     }
 }
 
+void RegisterDebugWindow::ShowUnread() {
+    // The bit boxes first: while they hold the focus each change re-sums them
+    // into both texts, which are then set last.
+    for (auto* box : Check1) box->SetChecked(false);
+    Text2->SetText(kUnread);
+    Text3->SetText(kUnread);
+}
+
+void RegisterDebugWindow::ShowReadNotice(const std::string& failure) {
+    StatusBar1->SetPanelText(kPanelNotice, failure.empty() ? kNotice : failure);
+}
+
 void RegisterDebugWindow::ReadOne() {
     const int item = OperationItem();
     if (item < 0) return;
     const int s = HexValueOfText(Text1->Text());
     if (s > 255) return;
-    Data_Text_SameStep(3, protocol_->SingleRead(item, static_cast<uint8_t>(s)));
+    const auto value = protocol_->SingleRead(item, static_cast<uint8_t>(s));
+    if (!value) {
+        ShowUnread();
+        ShowReadNotice("Read failed at Sub Addr " + ValueTransfer::ValueToHex(s) + ": no value");
+        return;
+    }
+    Data_Text_SameStep(3, *value);
+    ShowReadNotice("");
 }
 
 void RegisterDebugWindow::WriteOne() {
     const int item = OperationItem();
     if (item < 0) return;
+    if (IsUnread(Text3->Text())) {
+        StatusBar1->SetPanelText(kPanelNotice, "No value to write (--): not sent");
+        return;
+    }
     const int s = HexValueOfText(Text1->Text());
     const int d = HexValueOfText(Text3->Text());
     if (s > 255 || d > 255) {
@@ -281,12 +310,20 @@ void RegisterDebugWindow::ReadAll() {
     const DebugItemRange range = protocol_->Range(item);
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
+    int failed = 0;
+    int firstFailed = 0;
     for (int j = 0; j <= range.lastIndex; ++j) {
-        const uint16_t value = protocol_->ReadAllCell(item, static_cast<uint8_t>(range.startSubAddress + j));
+        const int subAddress = range.startSubAddress + j;
+        const auto value = protocol_->ReadAllCell(item, static_cast<uint8_t>(subAddress));
+        if (!value && failed++ == 0) firstFailed = subAddress;
         auto* cell = Text8[static_cast<size_t>(j)];
-        cell->SetText(ValueTransfer::ValueToHex(value));
+        cell->SetText(value ? ValueTransfer::ValueToHex(*value) : kUnread);
         cell->repaint();
     }
+    ShowReadNotice(failed == 0 ? std::string()
+                               : "Read failed at " + std::to_string(failed) + " of " +
+                                     std::to_string(range.lastIndex + 1) + " registers (--), first at Sub Addr " +
+                                     ValueTransfer::ValueToHex(firstFailed));
     SetStatus(kPanelState, kIdle);
 }
 
@@ -296,10 +333,20 @@ void RegisterDebugWindow::WriteAll() {
     const DebugItemRange range = protocol_->Range(item);
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
+    int unread = 0;
     for (int j = 0; j <= range.lastIndex; ++j) {
-        const int d = HexValueOfText(Text8[static_cast<size_t>(j)]->Text());
+        const std::string text = Text8[static_cast<size_t>(j)]->Text();
+        // A cell whose read failed holds no value to put back.
+        if (IsUnread(text)) {
+            ++unread;
+            continue;
+        }
+        const int d = HexValueOfText(text);
         if (d > 255) continue;  // only a pasted text reads that high; no byte can carry it
         protocol_->WriteAllCell(item, static_cast<uint8_t>(range.startSubAddress + j), static_cast<uint8_t>(d));
+    }
+    if (unread > 0) {
+        StatusBar1->SetPanelText(kPanelNotice, std::to_string(unread) + " unread cells (--) not written");
     }
     SetStatus(kPanelState, kIdle);
 }
@@ -344,9 +391,14 @@ void RegisterDebugWindow::Check1_Click() {
     Data_Text_SameStep(2, sum);
 }
 
-void RegisterDebugWindow::Text2_LostFocus() { Data_Text_SameStep(3, DecimalValueOfText(Text2->Text())); }
+// A box left showing "--" keeps it: it is no value, not 0.
+void RegisterDebugWindow::Text2_LostFocus() {
+    if (!IsUnread(Text2->Text())) Data_Text_SameStep(3, DecimalValueOfText(Text2->Text()));
+}
 
-void RegisterDebugWindow::Text3_LostFocus() { Data_Text_SameStep(3, HexValueOfText(Text3->Text())); }
+void RegisterDebugWindow::Text3_LostFocus() {
+    if (!IsUnread(Text3->Text())) Data_Text_SameStep(3, HexValueOfText(Text3->Text()));
+}
 
 void RegisterDebugWindow::Text8_KeyDown(int k, int& key) {
     if (key != ui::vk::Left && key != ui::vk::Right) return;

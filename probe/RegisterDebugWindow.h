@@ -3,8 +3,10 @@
 // and Loop, the item list, a single register in decimal, hex and bits, and
 // the item's registers in a 16 x 16 grid. What differs between the KSX7310
 // and the PLQ830/PLQ840 window (caption, items, protocol and pauses) comes
-// from its DebugWindowProtocol. Bus failures are not reported: a failed read
-// shows what the read buffer held.
+// from its DebugWindowProtocol. A read that failed shows no value: the value
+// boxes and the grid cells it should have filled read "--" (left unsent by
+// Write and Write All), and the notice panel of the status bar says what
+// failed; there is no message box.
 
 #include <array>
 #include <cstdint>
@@ -108,6 +110,10 @@ private:
     void ReadAll();
     void WriteAll();
     void SetStatus(int panel, const std::string& text);
+    // The value boxes after a read that failed.
+    void ShowUnread();
+    // The notice panel after a read: what failed, or the start notice again.
+    void ShowReadNotice(const std::string& failure);
 
     ProbeProgram& program_;
     std::unique_ptr<DebugWindowProtocol> protocol_;

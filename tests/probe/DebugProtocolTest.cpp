@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,26 @@ TEST(Ksx7310DebugCommandsTest, WriteSetsTheItemsRegister) {
     EXPECT_EQ(k.mcu.Register(1, 0x10), 0x00);
 }
 
-TEST(Ksx7310DebugCommandsTest, WithoutADeviceAReadGivesTheOldBufferContent) {
-    KsxBench k;
-    k.bench.bus.SetAbsent(0xA0, true);
-    k.bench.master.IicReadBuf[0] = 0x77;
-    EXPECT_EQ(k.commands.ReadRegister(1, 0x05), 0x77);
-    EXPECT_NE(k.bench.bus.LogText().find("@A0-"), std::string::npos);
+// The read buffer still holds an earlier register's value; none of these
+// reads may pass it off as this register's.
+TEST(Ksx7310DebugCommandsTest, AReadThatFailsGivesNoValue) {
+    const struct {
+        const char* name;
+        bool absent;
+        std::optional<int> readsFailAfter;
+    } cases[] = {
+        {"no device", true, std::nullopt},
+        {"port reads fail from the start", false, 0},
+        {"port reads fail in the answer", false, 250},
+    };
+    for (const auto& c : cases) {
+        KsxBench k;
+        k.mcu.SetRegister(1, 0x05, 0x5A);
+        k.bench.master.IicReadBuf[0] = 0x77;
+        k.bench.bus.SetAbsent(0xA0, c.absent);
+        k.bench.wiring.SetReadsFailAfter(c.readsFailAfter);
+        EXPECT_EQ(k.commands.ReadRegister(1, 0x05), std::nullopt) << c.name;
+    }
 }
 
 TEST(Ksx7310DebugCommandsTest, APauseShorterThanTheMcuNeedsReadsTheOldLatch) {
@@ -120,7 +135,7 @@ TEST(Ksx7310DebugCommandsTest, APauseShorterThanTheMcuNeedsReadsTheOldLatch) {
         k.mcu.SetRegister(2, 0x00, 0x11);
         k.mcu.SetRegister(2, 0x01, 0x22);
         k.commands.ReadRegister(2, 0x00);
-        EXPECT_EQ(k.commands.ReadRegister(2, 0x01), speed == 0 ? 0x00 : 0x22) << speed;
+        EXPECT_EQ(k.commands.ReadRegister(2, 0x01), speed == 0 ? uint8_t{0x00} : uint8_t{0x22}) << speed;
     }
 }
 
@@ -148,7 +163,7 @@ TEST(PlqDebugCommandsTest, ReadOneByteNamesTargetAndSubAddressThenReadsWithSclHe
     PlqBench p;
     p.mcu.MapReadTarget(0x6A, 0x6E);
     p.mcu.SetRegister(0x6E, 0x10, 0xC3);
-    p.commands.ReadOneByte(0x6A, 0x10, 1);
+    EXPECT_TRUE(p.commands.ReadOneByte(0x6A, 0x10, 1));
     EXPECT_EQ(p.bench.master.IicReadBuf[0], 0xC3);
     EXPECT_EQ(p.bench.bus.Transactions(), (std::vector<std::string>{"S @74+ 6A+ P", "S @74+ 10+ P", "S @75+ rC3- P"}));
     const auto runs = LongRuns(p.bench.trace);
@@ -180,12 +195,26 @@ TEST(PlqDebugCommandsTest, SingleWriteAndAddSubSingleWritePutTheSameTrafficOnThe
     EXPECT_EQ(traces[0], traces[1]);
 }
 
-TEST(PlqDebugCommandsTest, WithoutADeviceAReadStillDeliversWhatTheLineShows) {
-    PlqBench p;
-    p.bench.bus.Detach(0x74);
-    p.bench.master.IicReadBuf[0] = 0x12;
-    p.commands.ReadOneByte(0x6A, 0x10, 1);
-    EXPECT_EQ(p.bench.master.IicReadBuf[0], 0xFF);  // nobody drives SDA
+// Without a device the read still clocks in what the line shows (0xFF), and
+// a failing port leaves the buffer as it was: neither is a value.
+TEST(PlqDebugCommandsTest, AReadWithoutADeviceOrOnAFailingPortFails) {
+    const struct {
+        const char* name;
+        bool absent;
+        std::optional<int> readsFailAfter;
+    } cases[] = {
+        {"no device", true, std::nullopt},
+        {"port reads fail from the start", false, 0},
+        {"port reads fail in the answer", false, 170},  // two one-byte writes take 130 accesses
+    };
+    for (const auto& c : cases) {
+        PlqBench p;
+        p.mcu.MapReadTarget(0x6A, 0x6E);
+        p.mcu.SetRegister(0x6E, 0x10, 0xC3);
+        if (c.absent) p.bench.bus.Detach(0x74);
+        p.bench.wiring.SetReadsFailAfter(c.readsFailAfter);
+        EXPECT_FALSE(p.commands.ReadOneByte(0x6A, 0x10, 1)) << c.name;
+    }
 }
 
 TEST(DebugWindowProtocolTest, RangesAreCutToTheLastSubAddress) {

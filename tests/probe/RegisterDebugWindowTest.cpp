@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "board/SampleEdid.h"
 #include "board/SimBoard.h"
 #include "probe/Debug830Window.h"
+#include "probe/DebugWindowProtocol.h"
 #include "probe/HelpWindow.h"
 #include "probe/KSX7310DebugWindow.h"
 #include "probe/MainWindow.h"
@@ -247,16 +249,34 @@ TEST(RegisterDebugWindowTest, KsxSingleReadAndWriteTalkToTheSimulatedMcu) {
     EXPECT_TRUE(f.bench.bus.Log().empty());
     EXPECT_EQ(w.StatusBar1->PanelText(0), "Value out of range (00-FF): not sent");
 
-    // No device, or a port whose reads fail in the answer: the old value,
-    // no message.
-    f.bench.bus.SetAbsent(0xA0, true);
+    // No device, or a port whose reads fail in the answer: no value (not
+    // the last one read), a notice, no message box; Write has nothing to send.
+    for (const bool absent : {true, false}) {
+        f.Reset();
+        w.Text3->SetText("A7");
+        w.Text2->SetText("167");
+        f.bench.bus.SetAbsent(0xA0, absent);
+        f.bench.wiring.SetReadsFailAfter(absent ? std::nullopt : std::optional<int>(250));
+        w.btRead[0]->Click();
+        EXPECT_EQ(w.Text3->Text(), "--") << absent;
+        EXPECT_EQ(w.Text2->Text(), "--");
+        EXPECT_EQ(DebugWindowFixture::Bits(w), std::vector<bool>(8, false));
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "Read failed at Sub Addr 10: no value");
+        f.bench.bus.SetAbsent(0xA0, false);
+        f.bench.wiring.SetReadsFailAfter(std::nullopt);
+        f.Reset();
+        w.btWrite[0]->Click();
+        EXPECT_TRUE(f.bench.bus.Log().empty());
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "No value to write (--): not sent");
+    }
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    // Leaving the box keeps "--"; the next good read shows the value and
+    // the start notice again.
+    DebugWindowFixture::Focus(w.Text3, false);
+    EXPECT_EQ(w.Text3->Text(), "--");
     w.btRead[0]->Click();
-    EXPECT_EQ(w.Text3->Text(), "A7");
-    f.bench.bus.SetAbsent(0xA0, false);
-    f.ksx.SetRegister(3, 0x10, 0x5C);
-    f.bench.wiring.SetReadsFailAfter(250);
-    w.btRead[0]->Click();
-    EXPECT_EQ(w.Text3->Text(), "A7");
+    EXPECT_EQ(w.Text3->Text(), "3C");
+    EXPECT_EQ(w.StatusBar1->PanelText(0), "Notice:Please Into Debug mode first! Press: STOP");
 }
 
 TEST(RegisterDebugWindowTest, StopAndLoopSwitchTheMcuAndEachOthersButton) {
@@ -484,6 +504,70 @@ TEST(SimulatedProbeBoardTest, EachWindowFindsItsDeviceOnTheSimulatedBoard) {
         p.program.Ddc.DdcImage[3] = 0x77;
         EXPECT_TRUE(p.program.DdcTransfer.Write_Ddc_Block().ok);
         EXPECT_EQ(p.devices.edidMemory.Data()[3], 0x77);
+    }
+}
+
+// The port stops answering part-way through Read All (the board's cable
+// pulled): every cell shows the register's new value or "--", never the
+// value an earlier read left; the notice says how many failed; Write All
+// then puts back only the cells that were read.
+TEST(SimulatedProbeBoardTest, AReadAllOnAFailingPortShowsNoStaleValue) {
+    struct Window {
+        ui::RadioButton* Main::*option;
+        std::function<void(SimulatedProbeBoard&, int, uint8_t)> set;
+        std::function<uint8_t(SimulatedProbeBoard&, int)> get;
+        int readsFailAfter;  // port accesses: two cells are read, the third fails
+    };
+    // The first shipped item of each: item code 1 from sub-address 0; the
+    // PLQ's reads through 0x8A land on its write target 0x8B.
+    const Window windows[] = {
+        {&Main::Option2, [](SimulatedProbeBoard& d, int s, uint8_t v) { d.ksxMcu.SetRegister(1, s, v); },
+         [](SimulatedProbeBoard& d, int s) { return d.ksxMcu.Register(1, s); }, 600},
+        {&Main::Option1,
+         [](SimulatedProbeBoard& d, int s, uint8_t v) { d.plqMcu.SetRegister(0x8B, static_cast<uint8_t>(s), v); },
+         [](SimulatedProbeBoard& d, int s) { return d.plqMcu.Register(0x8B, static_cast<uint8_t>(s)); }, 450},
+    };
+    for (const auto& win : windows) {
+        SimulatedProgram p(win.option);
+        RegisterDebugWindow& w = p.Window();
+        const int cells = w.Protocol().Range(0).lastIndex + 1;
+        ASSERT_GE(cells, 4);
+        for (int j = 0; j < cells; ++j) win.set(p.devices, j, static_cast<uint8_t>(0x10 + j));
+        w.btRead[1]->Click();
+        ASSERT_EQ(w.Text8[3]->Text(), "13");
+        // New values: a cell still showing 1x, or the last good read's 2x,
+        // would be stale.
+        for (int j = 0; j < cells; ++j) win.set(p.devices, j, static_cast<uint8_t>(0x20 + j));
+        p.sim.printerPort.SetReadsFailAfter(win.readsFailAfter);
+        w.btRead[1]->Click();
+        int read = 0;
+        for (int j = 0; j < cells; ++j) {
+            const std::string shown = w.Text8[static_cast<size_t>(j)]->Text();
+            if (shown != "--") {
+                EXPECT_EQ(shown, platform::HexByte(static_cast<uint8_t>(0x20 + j))) << j;
+                EXPECT_EQ(read, j) << "a cell read after one that failed";
+                ++read;
+            }
+        }
+        EXPECT_EQ(read, 2) << w.Caption();
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "Read failed at " + std::to_string(cells - 2) + " of " +
+                                                  std::to_string(cells) + " registers (--), first at Sub Addr 02");
+        EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+        w.btRead[0]->Click();
+        EXPECT_EQ(w.Text3->Text(), "--");
+
+        // The port works again (the first command after the failure meets
+        // the bus as the failed read left it, mid-transfer); the unread
+        // registers keep their values.
+        p.sim.printerPort.SetReadsFailAfter(std::nullopt);
+        w.btStop->Click();
+        for (int j = 0; j < cells; ++j) win.set(p.devices, j, static_cast<uint8_t>(0x30 + j));
+        w.btWrite[1]->Click();
+        EXPECT_EQ(win.get(p.devices, 0), 0x20);
+        EXPECT_EQ(win.get(p.devices, 1), 0x21);
+        for (int j = 2; j < cells; ++j) EXPECT_EQ(win.get(p.devices, j), 0x30 + j) << j;
+        EXPECT_EQ(w.StatusBar1->PanelText(0), std::to_string(cells - 2) + " unread cells (--) not written");
+        EXPECT_TRUE(p.dialogs.Calls().empty());
     }
 }
 
