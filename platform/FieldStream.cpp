@@ -33,6 +33,8 @@ bool FieldStream::AtEnd() const {
 std::optional<std::string> FieldStream::Next() {
     if (AtEnd()) return std::nullopt;
     while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    const size_t start = pos_;
+    fieldLine_ = line_;
     std::string field;
     if (pos_ < text_.size() && text_[pos_] == '"') {
         const size_t close = text_.find('"', pos_ + 1);
@@ -42,13 +44,16 @@ std::optional<std::string> FieldStream::Next() {
         // Anything between the closing quote and the separator is dropped.
         while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineBreak(text_[pos_])) ++pos_;
     } else {
-        const size_t start = pos_;
         while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineBreak(text_[pos_])) ++pos_;
         field = std::string(TrimBlanks(std::string_view(text_).substr(start, pos_ - start)));
     }
     if (pos_ < text_.size()) {
         if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
         ++pos_;
+    }
+    // A quoted field may hold line breaks; CR LF counts as one.
+    for (size_t i = start; i < pos_; ++i) {
+        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= pos_ || text_[i + 1] != '\n'))) ++line_;
     }
     return field;
 }

@@ -24,10 +24,15 @@ public:
     bool AtEnd() const;
     // The next field, trimmed (an empty one is ""); nullopt at the end.
     std::optional<std::string> Next();
+    // The line (counted from 1) on which the field Next() returned last
+    // began; 0 before the first.
+    int Line() const { return fieldLine_; }
 
 private:
     std::string text_;
     size_t pos_ = 0;
+    int line_ = 1;
+    int fieldLine_ = 0;
 };
 
 // Conversions of a field's text, as the file readers use them.

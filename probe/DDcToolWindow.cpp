@@ -336,12 +336,33 @@ void DDcTool::Form_Load() {
     }
     Edit_Mode_Change();
     DdcDataKind = kKind128;
-    Open_Dat_File(ddc, program_.SettingsFile("new.dat"));
-    ddc.Load_Ddc_Data();
+    LoadStartImage();
     VScroll1->SetPosition(ddc.DdcWeek);
     VScroll2->SetPosition(ddc.DdcYear);
     EDID_Read_Data_Show();
     Show_Ddc_Info();
+}
+
+void DDcTool::LoadStartImage() {
+    auto& ddc = program_.Ddc;
+    const std::filesystem::path file = program_.SettingsFile("new.dat");
+    std::string error;
+    if (Open_Dat_File(ddc, file, error)) {
+        ddc.Load_Ddc_Data();
+        return;
+    }
+    // Without the file the image stays empty, as for a new install; a file
+    // that is there and cannot be taken is the user's to mend.
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        program_.Warnings() << error << " (the start image is empty)\n";
+        return;
+    }
+    ShowFileError(error);
+}
+
+void DDcTool::ShowFileError(const std::string& error) {
+    FormDialogs().MessageBox(platform::VisibleText(error), kProgramTitle, ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void DDcTool::SetCell(int index, int value) { Text8[static_cast<size_t>(index)]->SetText(platform::HexByte(value)); }
@@ -478,13 +499,15 @@ void DDcTool::Timer4_Timer() {
 
 void DDcTool::CheckWrite() {
     auto& transfer = program_.DdcTransfer;
-    if (DdcDataKind == kKind256) {
-        ShowTransfer(transfer.Read_HDMI_Ddc());
-        ShowResult(transfer.Verify_HDMI_Ddc());
-    } else {
-        ShowTransfer(program_.Ddc.Params.MemoryType != 0 ? transfer.Read_Ddc_Slow() : transfer.Read_Ddc());
-        ShowResult(transfer.Verify_Ddc());
-    }
+    const bool whole = DdcDataKind == kKind256;
+    const DdcTransferResult read = whole ? transfer.Read_HDMI_Ddc()
+                                   : program_.Ddc.Params.MemoryType != 0 ? transfer.Read_Ddc_Slow()
+                                                                          : transfer.Read_Ddc();
+    ShowTransfer(read);
+    // A read that failed left earlier bytes in the read-back, which may well
+    // match the image: the check stays failed ("Read Data is Fail", red).
+    if (!read.ok) return;
+    ShowResult(whole ? transfer.Verify_HDMI_Ddc() : transfer.Verify_Ddc());
 }
 
 void DDcTool::SupplyPortError() {
@@ -558,11 +581,17 @@ void DDcTool::OpenCommand(const char* kind, const char* filter, const char* ext,
     options.defaultExt = ext;
     options.initialDir = program_.SettingsFile("x").parent_path().parent_path().string();
     const auto file = FormDialogs().OpenFile(options);
-    if (!file) return;
-    ui::WaitCursor wait;
+    if (!file || file->empty()) return;
+    std::string error;
+    bool read = false;
+    {
+        ui::WaitCursor wait;
+        read = reader(program_.Ddc, std::filesystem::path(*file), error);
+    }
+    // A refused file changes nothing, and "Save" does not adopt its name:
+    // it would write the image over a file that was never loaded.
+    if (!read) return ShowFileError(error);
     LastFileName = *file;
-    if (file->empty()) return;
-    reader(program_.Ddc, std::filesystem::path(*file));
     DdcDataKind = kind;
     if (DdcDataKind == kKind256) LoadAndShow256();
     else LoadAndShow128();
@@ -593,16 +622,24 @@ std::optional<std::string> DDcTool::SaveDialog(const char* filter, const char* e
 
 void DDcTool::SaveAsCaption(const std::string& file) { SetCaption("Tool - [" + file + "]"); }
 
+bool DDcTool::SaveAs(const std::string& file, bool binary) {
+    std::string error;
+    bool saved = false;
+    {
+        ui::WaitCursor wait;
+        Make_Hex_Text(program_.Ddc);
+        saved = binary ? Save_Bin_File(program_.Ddc, file, DdcDataKind == kKind256, &error)
+                       : Save_Dat_File(program_.Ddc, file, &error);
+    }
+    if (!saved) ShowFileError(error);
+    return saved;
+}
+
 void DDcTool::smSave_Click() {
     if (LastFileName.empty()) return;
     const std::string ext = LowerExtension(LastFileName);
-    if (ext == ".dat") {
-        ui::WaitCursor wait;
-        Make_Hex_Text(program_.Ddc);
-        Save_Dat_File(program_.Ddc, LastFileName);
-    } else if (ext == ".bin") {
-        ui::WaitCursor wait;
-        Save_Bin_File(program_.Ddc, LastFileName, DdcDataKind == kKind256);
+    if (ext == ".dat" || ext == ".bin") {
+        SaveAs(LastFileName, ext == ".bin");
     } else {
         smSVrnFile_Click();
     }
@@ -610,27 +647,26 @@ void DDcTool::smSave_Click() {
 
 void DDcTool::smSLumoFile_Click() {
     const auto file = SaveDialog("Data file (*.bin) |*.bin", "bin");
-    if (!file) return;
-    ui::WaitCursor wait;
-    if (file->empty()) return;
-    Make_Hex_Text(program_.Ddc);
-    if (Save_Bin_File(program_.Ddc, *file, DdcDataKind == kKind256)) SaveAsCaption(*file);
+    if (!file || file->empty()) return;
+    if (SaveAs(*file, true)) SaveAsCaption(*file);
 }
 
 void DDcTool::smSVrnFile_Click() {
     const auto file = SaveDialog("Data file (*.dat) |*.dat", "dat");
-    if (!file) return;
-    ui::WaitCursor wait;
-    if (file->empty()) return;
-    Make_Hex_Text(program_.Ddc);
-    if (Save_Dat_File(program_.Ddc, *file)) SaveAsCaption(*file);
+    if (!file || file->empty()) return;
+    if (SaveAs(*file, false)) SaveAsCaption(*file);
 }
 
 void DDcTool::smReadDdc_Click() {
     auto& ddc = program_.Ddc;
-    DdcDataKind = kKind128;
     StatusBar1->SetPanelText(1, kWaiting);
-    ShowTransfer(ddc.Params.MemoryType != 0 ? program_.DdcTransfer.Read_Ddc_Slow() : program_.DdcTransfer.Read_Ddc());
+    const DdcTransferResult read =
+        ddc.Params.MemoryType != 0 ? program_.DdcTransfer.Read_Ddc_Slow() : program_.DdcTransfer.Read_Ddc();
+    ShowTransfer(read);
+    // The bytes of a failed read are partly the read-back's earlier ones:
+    // the image, its kind and the grid stay as they were.
+    if (!read.ok) return;
+    DdcDataKind = kKind128;
     for (int i = 0; i < 128; ++i) SetCell(i, ddc.DdcReadBack[static_cast<size_t>(i)]);
     std::copy_n(ddc.DdcReadBack.begin(), 128, ddc.DdcFileBuffer.begin());
     ddc.Load_Ddc_Data();
@@ -642,9 +678,11 @@ void DDcTool::smReadDdc_Click() {
 
 void DDcTool::smReadHDMIDdc_Click() {
     auto& ddc = program_.Ddc;
-    DdcDataKind = kKind256;
     StatusBar1->SetPanelText(1, kWaiting);
-    ShowTransfer(program_.DdcTransfer.Read_HDMI_Ddc());
+    const DdcTransferResult read = program_.DdcTransfer.Read_HDMI_Ddc();
+    ShowTransfer(read);
+    if (!read.ok) return;  // as for Read Ddc
+    DdcDataKind = kKind256;
     ShowHdmiWindow();
     HdmiWindow->ShowBytes(ddc.DdcReadBack);
     std::copy_n(ddc.DdcReadBack.begin(), 256, ddc.DdcFileBuffer.begin());

@@ -141,6 +141,12 @@ private:
     template <class Reader>
     void OpenCommand(const char* kind, const char* filter, const char* ext, Reader reader);
     std::optional<std::string> SaveDialog(const char* filter, const char* ext);
+    // Writes the image as ".bin" or ".dat"; a failure is told in a box.
+    bool SaveAs(const std::string& file, bool binary);
+    // "new.dat" of the settings folder.
+    void LoadStartImage();
+    // A file that could not be read or written, in a box.
+    void ShowFileError(const std::string& error);
     void SaveAsCaption(const std::string& file);
 };
 

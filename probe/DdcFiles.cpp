@@ -1,6 +1,7 @@
 #include "probe/DdcFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <ostream>
 #include <vector>
 
@@ -18,117 +19,117 @@ namespace {
 constexpr int kBaseBlock = 128;
 constexpr int kWholeImage = 256;
 
-void ClearBuffer(DdcData& ddc, int count) {
-    std::fill_n(ddc.DdcFileBuffer.begin(), count, int16_t{0});
+bool Refuse(const std::filesystem::path& file, const std::string& why, std::string& error) {
+    error = "Cannot read " + file.string() + ": " + why;
+    return false;
 }
 
-// The hex value of up to two characters of text, trimmed, as far as they
-// are hex digits.
-int16_t ItemValue(std::string_view text) {
-    return static_cast<int16_t>(platform::LeadingHex(platform::TrimBlanks(text)) & 0xFF);
+bool ReadBounded(const std::filesystem::path& file, size_t maxBytes, std::string& text, std::string& error) {
+    return platform::ReadWholeFile(file, text, &error, maxBytes);
 }
 
-void TakeDdcEditBytes(DdcData& ddc, const std::string& text) {
-    const auto reading = edid::ReadDdcEditFile(text);
+bool ReadBinBytes(DdcData& ddc, const std::filesystem::path& file, size_t least, std::string& error) {
+    std::string bytes;
+    if (!ReadBounded(file, kMaxBinFileBytes, bytes, error)) return false;
+    if (bytes.size() < least) {
+        return Refuse(file, std::to_string(bytes.size()) + " bytes; at least " + std::to_string(least) + " expected",
+                      error);
+    }
+    for (size_t i = 0; i < kWholeImage; ++i) {
+        ddc.DdcFileBuffer[i] = i < bytes.size() ? static_cast<int16_t>(static_cast<uint8_t>(bytes[i])) : int16_t{0};
+    }
+    return true;
+}
+
+// A file in the item layout of the ".dat" file, in the given line shape.
+bool ReadItemLines(DdcData& ddc, const std::filesystem::path& file, const edid::DdcEditShape& shape,
+                   std::string& error) {
+    std::string text;
+    if (!ReadBounded(file, kMaxBlockTextBytes, text, error)) return false;
+    const auto reading = edid::ReadDdcEditFile(text, shape);
+    if (!reading.faults.empty()) return Refuse(file, reading.FirstFault(), error);
     for (int i = 0; i < kBaseBlock; ++i) ddc.DdcFileBuffer[static_cast<size_t>(i)] = reading.bytes[static_cast<size_t>(i)];
+    return true;
 }
 
-bool ReadText(const std::filesystem::path& file, std::string& text) {
-    return platform::ReadWholeFile(file, text, nullptr);
+// The byte of an HDMI text field: its last two characters as hex digits (a
+// field of one character: that digit); -1 when they are not.
+int HdmiFieldValue(std::string_view field) {
+    const std::string_view digits = field.substr(field.size() > 2 ? field.size() - 2 : 0);
+    int value = 0;
+    for (char c : digits) {
+        const int digit = platform::HexDigitOf(c);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
 }
 
 }  // namespace
 
-void Open_Bin_File(DdcData& ddc, const std::filesystem::path& file) {
-    std::string bytes;
-    if (!ReadText(file, bytes)) return;
-    for (size_t i = 0; i < kWholeImage; ++i) {
-        ddc.DdcFileBuffer[i] = i < bytes.size() ? static_cast<int16_t>(static_cast<uint8_t>(bytes[i])) : int16_t{0};
-    }
+bool Open_Bin_File(DdcData& ddc, const std::filesystem::path& file, std::string& error) {
+    return ReadBinBytes(ddc, file, kBaseBlock, error);
 }
 
-void Open_HDMI_Bin_File(DdcData& ddc, const std::filesystem::path& file) { Open_Bin_File(ddc, file); }
+bool Open_HDMI_Bin_File(DdcData& ddc, const std::filesystem::path& file, std::string& error) {
+    return ReadBinBytes(ddc, file, kWholeImage, error);
+}
 
-void Open_HDMI_Txt_File(DdcData& ddc, const std::filesystem::path& file) {
-    auto stream = platform::FieldStream::Open(file);
-    if (!stream) return;
-    ClearBuffer(ddc, kWholeImage);
-    int entry = 0;
-    while (!stream->AtEnd()) {
-        const auto field = stream->Next();
-        if (!field) break;
+bool Open_HDMI_Txt_File(DdcData& ddc, const std::filesystem::path& file, std::string& error) {
+    std::string text;
+    if (!ReadBounded(file, kMaxHdmiTextBytes, text, error)) return false;
+    platform::FieldStream stream(std::move(text));
+    std::array<int16_t, kWholeImage> bytes{};
+    int count = 0;
+    while (const auto field = stream.Next()) {
         if (field->empty()) continue;
-        const std::string_view text(*field);
-        ddc.DdcFileBuffer[static_cast<size_t>(entry)] = ItemValue(text.substr(text.size() > 2 ? text.size() - 2 : 0));
-        entry = (entry + 1) % kWholeImage;
-    }
-}
-
-void Open_Dat_File(DdcData& ddc, const std::filesystem::path& file) {
-    std::string text;
-    if (!ReadText(file, text)) return;
-    TakeDdcEditBytes(ddc, text);
-}
-
-void Open_Quillmark_Ddc_File(DdcData& ddc, const std::filesystem::path& file) {
-    std::string text;
-    if (!ReadText(file, text)) return;
-    // Drop the empty lines; what is left has the ".dat" layout.
-    std::string kept;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + pos, end - pos);
-        if (!platform::TrimBlanks(line).empty()) {
-            kept.append(line);
-            kept += "\r\n";
+        const std::string where = "line " + std::to_string(stream.Line()) + ": item " + std::to_string(count + 1);
+        if (count == kWholeImage) return Refuse(file, where + ": more than 256 items", error);
+        const int value = HdmiFieldValue(*field);
+        if (value < 0) {
+            return Refuse(file, where + " \"" + *field + "\" does not end in a hex byte", error);
         }
-        pos = end;
-        if (pos < text.size() && text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
-        if (pos < text.size()) ++pos;
+        bytes[static_cast<size_t>(count++)] = static_cast<int16_t>(value);
     }
-    TakeDdcEditBytes(ddc, kept);
+    if (count < kWholeImage) {
+        return Refuse(file, "line " + std::to_string(std::max(stream.Line(), 1)) + ": item " +
+                                std::to_string(count + 1) + " missing; 256 items expected",
+                      error);
+    }
+    std::copy(bytes.begin(), bytes.end(), ddc.DdcFileBuffer.begin());
+    return true;
 }
 
-void Open_Quillmark_Txt_File(DdcData& ddc, const std::filesystem::path& file) {
-    constexpr int kItemsPerLine = 8;
-    constexpr int kLines = kBaseBlock / kItemsPerLine;
-    auto stream = platform::FieldStream::Open(file);
-    if (!stream) return;
-    ClearBuffer(ddc, kBaseBlock);
-    int line = 0;
-    while (!stream->AtEnd()) {
-        const auto field = stream->Next();
-        if (!field) break;
-        const std::string_view text(*field);
-        for (int j = 0; j < kItemsPerLine; ++j) {
-            const size_t at = static_cast<size_t>(3 * j);
-            const std::string_view item = at < text.size() ? text.substr(at, 2) : std::string_view();
-            ddc.DdcFileBuffer[static_cast<size_t>(kItemsPerLine * line + j)] = ItemValue(item);
-        }
-        line = (line + 1) % kLines;
-    }
+bool Open_Dat_File(DdcData& ddc, const std::filesystem::path& file, std::string& error) {
+    return ReadItemLines(ddc, file, {}, error);
+}
+
+bool Open_Quillmark_Ddc_File(DdcData& ddc, const std::filesystem::path& file, std::string& error) {
+    return ReadItemLines(ddc, file, {edid::kDdcEditLines, edid::kDdcEditItemsPerLine, true}, error);
+}
+
+bool Open_Quillmark_Txt_File(DdcData& ddc, const std::filesystem::path& file, std::string& error) {
+    return ReadItemLines(ddc, file, {16, 8, false}, error);
 }
 
 void Make_Hex_Text(DdcData& ddc) {
     for (size_t i = 0; i < kBaseBlock; ++i) ddc.DdcHexText[i] = edid::DdcEditItem(static_cast<uint8_t>(ddc.DdcImage[i]));
 }
 
-bool Save_Dat_File(const DdcData& ddc, const std::filesystem::path& file) {
+bool Save_Dat_File(const DdcData& ddc, const std::filesystem::path& file, std::string* error) {
     std::string text;
     for (size_t i = 0; i < kBaseBlock; ++i) {
         text += ddc.DdcHexText[i];
         if (i % edid::kDdcEditItemsPerLine == edid::kDdcEditItemsPerLine - 1) text += "\r\n";
     }
-    return platform::WriteFileAtomically(file, text, nullptr);
+    return platform::WriteFileAtomically(file, text, error);
 }
 
-bool Save_Bin_File(const DdcData& ddc, const std::filesystem::path& file, bool wholeImage) {
+bool Save_Bin_File(const DdcData& ddc, const std::filesystem::path& file, bool wholeImage, std::string* error) {
     std::string bytes(kWholeImage, static_cast<char>(0xFF));
     const size_t count = wholeImage ? kWholeImage : kBaseBlock;
     for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(ddc.DdcImage[i]));
-    return platform::WriteFileAtomically(file, bytes, nullptr);
+    return platform::WriteFileAtomically(file, bytes, error);
 }
 
 namespace {

@@ -38,7 +38,7 @@ bool OnlyBlanksAndBreaksFrom(std::string_view text, size_t pos) {
     return true;
 }
 
-std::vector<Field> SplitFields(std::string_view text) {
+std::vector<Field> SplitFields(std::string_view text, bool skipBlankLines) {
     std::vector<Field> fields;
     size_t pos = 0;
     int line = 1;
@@ -54,6 +54,7 @@ std::vector<Field> SplitFields(std::string_view text) {
             }
             ++pos;
         }
+        if (skipBlankLines && field.text.empty() && !field.endsAtComma) continue;
         fields.push_back(field);
     }
     return fields;
@@ -61,12 +62,13 @@ std::vector<Field> SplitFields(std::string_view text) {
 
 std::string ItemName(int item) { return "item " + std::to_string(item + 1); }
 
-// Reads the 16 items of one line into `out`, noting where the line leaves
-// the layout.
+// Reads the items of one line into `out` (one per entry), noting where the
+// line leaves the layout.
 void ReadLine(const Field& field, std::span<uint8_t> out, std::vector<DdcEditFault>& faults) {
     const std::string_view line = field.text;
+    const int items = static_cast<int>(out.size());
     if (field.endsAtComma) faults.push_back({field.line, "a comma in the line"});
-    for (int j = 0; j < kDdcEditItemsPerLine; ++j) {
+    for (int j = 0; j < items; ++j) {
         const size_t at = static_cast<size_t>(j * kItemWidth);
         const std::string_view raw = at < line.size() ? line.substr(at, 2) : std::string_view();
         int value = 0;
@@ -85,9 +87,9 @@ void ReadLine(const Field& field, std::span<uint8_t> out, std::vector<DdcEditFau
             faults.push_back({field.line, ItemName(j) + " is not followed by a blank"});
         }
     }
-    const size_t end = static_cast<size_t>(kDdcEditItemsPerLine * kItemWidth);
+    const size_t end = static_cast<size_t>(items * kItemWidth);
     if (line.size() > end && !Trimmed(line.substr(end)).empty()) {
-        faults.push_back({field.line, "text after item 16"});
+        faults.push_back({field.line, "text after " + ItemName(items - 1)});
     }
 }
 
@@ -114,22 +116,27 @@ std::string DdcEditReading::FirstFault() const {
     return "line " + std::to_string(faults.front().line) + ": " + faults.front().what;
 }
 
-DdcEditReading ReadDdcEditFile(std::string_view text) {
+DdcEditReading ReadDdcEditFile(std::string_view text, const DdcEditShape& shape) {
     DdcEditReading reading;
-    const std::vector<Field> fields = SplitFields(text);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        if (k == static_cast<size_t>(kDdcEditLines)) reading.faults.push_back({fields[k].line, "text after the last line"});
-        const size_t first = (k % kDdcEditLines) * kDdcEditItemsPerLine;
-        std::vector<DdcEditFault> lineFaults;
-        ReadLine(fields[k], std::span(reading.bytes).subspan(first, kDdcEditItemsPerLine), lineFaults);
-        // Past the eighth line only the fact that text follows is reported.
-        if (k < static_cast<size_t>(kDdcEditLines)) {
-            reading.faults.insert(reading.faults.end(), lineFaults.begin(), lineFaults.end());
-        }
+    // A shape that is not 128 bytes has no place in the block.
+    if (shape.lines <= 0 || shape.itemsPerLine <= 0 || shape.lines * shape.itemsPerLine != kDdcEditBytes) {
+        reading.faults.push_back({1, "no layout of " + std::to_string(shape.lines) + " lines of " +
+                                         std::to_string(shape.itemsPerLine) + " items"});
+        return reading;
     }
-    if (fields.size() < static_cast<size_t>(kDdcEditLines)) {
+    const auto lines = static_cast<size_t>(shape.lines);
+    const auto items = static_cast<size_t>(shape.itemsPerLine);
+    const std::vector<Field> fields = SplitFields(text, shape.blankLinesBetween);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        if (k == lines) reading.faults.push_back({fields[k].line, "text after the last line"});
+        std::vector<DdcEditFault> lineFaults;
+        ReadLine(fields[k], std::span(reading.bytes).subspan((k % lines) * items, items), lineFaults);
+        // Past the last line only the fact that text follows is reported.
+        if (k < lines) reading.faults.insert(reading.faults.end(), lineFaults.begin(), lineFaults.end());
+    }
+    if (fields.size() < lines) {
         const int next = fields.empty() ? 1 : fields.back().line + 1;
-        reading.faults.push_back({next, "missing; 8 lines expected"});
+        reading.faults.push_back({next, "missing; " + std::to_string(shape.lines) + " lines expected"});
     }
     return reading;
 }

@@ -12,6 +12,8 @@
 //   trimmed, read as far as they are hex digits (no digit gives 0);
 // - blank lines at the end close the file; lines after the eighth are read
 //   again into bytes 0 on.
+// The same item layout also comes in other line shapes (DdcEditShape): 16
+// lines of 8 items, or lines with blank lines between them.
 
 #include <array>
 #include <cstdint>
@@ -47,6 +49,15 @@ struct DdcEditReading {
     std::string FirstFault() const;
 };
 
-DdcEditReading ReadDdcEditFile(std::string_view text);
+// The lines of a file in the item layout: `lines` lines of `itemsPerLine`
+// items (128 bytes in all); with blankLinesBetween a blank line anywhere is
+// skipped instead of read as a line of missing items.
+struct DdcEditShape {
+    int lines = kDdcEditLines;
+    int itemsPerLine = kDdcEditItemsPerLine;
+    bool blankLinesBetween = false;
+};
+
+DdcEditReading ReadDdcEditFile(std::string_view text, const DdcEditShape& shape = {});
 
 }  // namespace edid

@@ -4,7 +4,14 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "board/EdidMcuMemory.h"
@@ -16,9 +23,13 @@
 #include "probe/ProbeProgram.h"
 #include "probe/SupplySwitchPort.h"
 #include "tests/probe/PinBench.h"
+#include "probe/Version.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/RealFileDialogUser.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/Unprivileged.h"
+#include "ui/QtDialogs.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/RadioButton.h"
@@ -54,14 +65,24 @@ std::string TwoHexForTest(int value) {
 
 const char* kQuickPar = "0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n";
 
+// Scripted dialogs whose open box can be the real Qt file dialog instead.
+class ToolDialogs : public testing_support::TestDialogs {
+public:
+    std::unique_ptr<ui::QtDialogs> realFileBoxes;
+    std::optional<std::string> OpenFile(const ui::FileDialogOptions& options) override {
+        return realFileBoxes ? realFileBoxes->OpenFile(options) : TestDialogs::OpenFile(options);
+    }
+};
+
 // The writer window on the simulated wiring with the MCU's EDID memory at
-// 0xA0, the sample EDID as "new.dat" and the given Ddc.par.
+// 0xA0, the given Ddc.par and "new.dat" (the sample EDID when none is given).
 struct ToolFixture {
-    explicit ToolFixture(const char* par = kQuickPar) {
+    explicit ToolFixture(const char* par = kQuickPar, const std::string* startImage = nullptr) {
         std::filesystem::create_directories(settings);
         std::filesystem::create_directories(folder / "sys");
         if (par != nullptr) WriteBytes(settings / "Ddc.par", par);
-        WriteBytes(settings / "new.dat", edid::DdcEditFileText(board::SampleEdid()));
+        WriteBytes(settings / "new.dat",
+                   startImage != nullptr ? *startImage : edid::DdcEditFileText(board::SampleEdid()));
         bench.bus.Detach(0xA0);
         bench.bus.Attach(0xA0, &memory);
         program.Port.IspBoardTable[0] = probe_test::BenchAdapter();
@@ -99,11 +120,24 @@ struct ToolFixture {
     probe_test::PinBench bench;
     board::EdidMcuMemory memory;
     board::SupplySwitch supply{bench.bus, 0xA0, bench.clock};
-    testing_support::TestDialogs dialogs;
+    ToolDialogs dialogs;
     std::ostringstream warnings;
     ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings, folder / "sys",
                                        warnings, [] {}, {}, {}}};
     std::unique_ptr<DDcTool> tool;
+
+    // What the user sees of the image: the grid, the data kind, the image.
+    struct Shown {
+        std::vector<std::string> cells;
+        std::string kind;
+        std::array<int32_t, 257> image;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown Showing() const {
+        Shown shown{{}, tool->DDCTYPE->Text(), program.Ddc.DdcImage};
+        for (auto* cell : tool->Text8) shown.cells.push_back(cell->Text());
+        return shown;
+    }
 };
 
 TEST(DDcToolWindowTest, StartUpShowsTheSettingsAndTheStartImage) {
@@ -381,14 +415,195 @@ TEST(DDcToolWindowTest, ReadDdcWithTheEepromTypeReadsSlowly) {
 }
 
 // A port whose reads stop working part-way (the device unplugged): a read
-// that failed is no data bit, so the read says it failed.
-TEST(DDcToolWindowTest, ReadOnAPortWhoseReadsFailSaysItFailed) {
+// that failed is no data bit, so the read says it failed, and the bytes it
+// got are not taken: a following Write would put them into the next monitor.
+TEST(DDcToolWindowTest, ReadOnAPortWhoseReadsFailSaysItFailedAndKeepsTheImage) {
     for (const int accesses : {0, 8000}) {
-        ToolFixture f;
-        f.bench.wiring.SetReadsFailAfter(accesses);
-        f.tool->smReadDdc_Click();
-        EXPECT_EQ(f.Panel2(), "Read Data is Fail") << accesses;
+        for (const bool whole : {false, true}) {
+            ToolFixture f;
+            f.memory.Data()[8] ^= 0xFF;
+            const auto before = f.Showing();
+            f.bench.wiring.SetReadsFailAfter(accesses);
+            if (whole) f.tool->smReadHDMIDdc_Click();
+            else f.tool->smReadDdc_Click();
+            EXPECT_EQ(f.Panel2(), "Read Data is Fail") << accesses;
+            EXPECT_EQ(f.tool->Shape1->FillColor(), DdcReadWrite::kLampRed);
+            EXPECT_TRUE(f.Showing() == before) << accesses << whole;
+            EXPECT_EQ(f.tool->HdmiWindow, nullptr);
+        }
     }
+}
+
+// The check after a write reads the monitor again; when that read fails,
+// the read-back still holds the last good check's bytes, which match the
+// image: the verdict is the failed read, never "Verify Data is Ok".
+TEST(DDcToolWindowTest, ACheckWhoseReadFailsIsNoPass) {
+    ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
+    DDcTool& t = *f.tool;
+    t.Command1->Click();
+    f.Elapse(*t.Timer4);
+    ASSERT_EQ(f.Panel2(), "Verify Data is Ok");
+    t.Command1->Click();
+    f.bench.wiring.SetReadsFailAfter(0);
+    f.Elapse(*t.Timer4);
+    EXPECT_EQ(f.Panel2(), "Read Data is Fail");
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+}
+
+// Files that leave the ".dat" layout, through "Open Dat File" and as the
+// start image: refused with the file, line and item; the image, its grid
+// and kind stay, no checksum is "repaired", and a following Write puts the
+// image shown into the monitor, not the file's bytes.
+TEST(DDcToolWindowTest, AMalformedDatFileIsRefusedAndWritesNothingOfIt) {
+    const std::string good = edid::DdcEditFileText(board::SampleEdid());
+    std::string binary(256, '\0');
+    for (int i = 0; i < 256; ++i) binary[static_cast<size_t>(i)] = static_cast<char>(i);
+    const struct {
+        const char* name;
+        std::string text;
+        std::string fault;
+    } cases[] = {
+        {"a non-hex item", good.substr(0, 156) + "G7" + good.substr(158), "line 4: item 3 \"G7\" is not two hex digits"},
+        {"4 lines only", good.substr(0, 200), "line 5: missing; 8 lines expected"},
+        {"256 binary bytes", binary, "line 1: item 1 \"\\x00\\x01\" is not two hex digits"},
+    };
+    for (const auto& c : cases) {
+        ToolFixture f;
+        DDcTool& t = *f.tool;
+        f.program.Ddc.DdcImage[20] = 0x33;  // an image of the user's, shown
+        t.EDID_Read_Data_Show();
+        f.dialogs.ClearCalls();
+        const auto before = f.Showing();
+        const std::string path = f.WriteOpen("bad.dat", c.text);
+        t.smOVrnFile_Click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot read " + path + ": " + c.fault}) << c.name;
+        EXPECT_TRUE(f.Showing() == before) << c.name;
+        EXPECT_EQ(t.LastFileName, "") << "Save would write over the refused file";
+
+        f.memory.Data().fill(0xEE);
+        f.bench.bus.ClearLog();
+        t.Command1->Click();
+        ASSERT_EQ(f.bench.bus.Transactions().size(), 1u);
+        for (size_t i = 0; i < 128; ++i) ASSERT_EQ(f.memory.Data()[i], before.image[i]) << c.name << " byte " << i;
+
+        // The same file as the start image: told at start, the image empty.
+        ToolFixture start(kQuickPar, &c.text);
+        EXPECT_EQ(start.dialogs.Messages(),
+                  std::vector<std::string>{"Cannot read " + (start.settings / "new.dat").string() + ": " + c.fault});
+        for (size_t i = 0; i < 128; ++i) ASSERT_EQ(start.program.Ddc.DdcImage[i], 0) << c.name;
+    }
+}
+
+// The saves into a folder the user may not write (root gives up its rights
+// first): a box naming the file and the reason each, the caption as it was,
+// the old files as they were and nothing left beside them.
+TEST(DDcToolWindowTest, SavesThatCannotBeWrittenSaySoAndKeepTheOldFiles) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    const auto locked = f.folder / "locked";
+    std::filesystem::create_directory(locked);
+    const std::string oldDat = (locked / "old.dat").string();
+    const std::string oldBin = (locked / "old.bin").string();
+    WriteBytes(oldDat, edid::DdcEditFileText(board::SampleEdid()));
+    WriteBytes(oldBin, "old bin");
+    using std::filesystem::perms;
+    std::filesystem::permissions(locked, perms::owner_read | perms::owner_exec | perms::group_read |
+                                             perms::group_exec | perms::others_read | perms::others_exec);
+    f.program.Ddc.DdcImage[20] = 0x33;
+    const std::string shown = testing_support::RunUnprivileged([&] {
+        f.dialogs.AnswerOpenFile(oldDat);
+        t.smOVrnFile_Click();  // reading it is allowed
+        t.smSave_Click();
+        f.dialogs.AnswerSaveFile((locked / "new.dat").string());
+        t.smSVrnFile_Click();
+        f.dialogs.AnswerSaveFile(oldBin);
+        t.smSLumoFile_Click();
+        std::string told;
+        for (const auto& call : f.dialogs.Calls()) {
+            if (call.kind == ui::DialogKind::MessageBox) told += call.text + "|";
+        }
+        return told + t.Caption();
+    });
+    std::vector<std::string> parts;
+    for (size_t start = 0, bar; (bar = shown.find('|', start)) != std::string::npos; start = bar + 1) {
+        parts.push_back(shown.substr(start, bar - start));
+    }
+    ASSERT_EQ(parts.size(), 3u) << shown;
+    const std::string targets[] = {oldDat, (locked / "new.dat").string(), oldBin};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(parts[k].rfind("Cannot write " + targets[k] + ": ", 0), 0u) << parts[k];
+        EXPECT_NE(parts[k].find("Permission denied"), std::string::npos) << parts[k];
+    }
+    EXPECT_EQ(shown.substr(shown.rfind('|') + 1), "Ddc Write Tool");
+    EXPECT_EQ(Contents(oldDat), edid::DdcEditFileText(board::SampleEdid()));
+    EXPECT_EQ(Contents(oldBin), "old bin");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(locked)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.bin", "old.dat"}));
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Every open box, given a sparse file of 1 GB or a FIFO that no one writes:
+// refused at once with its own message, memory not grown, image kept.
+TEST(DDcToolWindowTest, EveryOpenBoxRefusesAHugeFileAndAFifoAtOnce) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    const auto huge = f.folder / "huge.bin";
+    WriteBytes(huge, "");
+    std::filesystem::resize_file(huge, 1u << 30);
+    const auto fifo = f.folder / "pipe.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    void (DDcTool::*const commands[])() = {&DDcTool::smOLumoFile_Click, &DDcTool::smOVrnFile_Click,
+                                           &DDcTool::smOQMDF_Click,     &DDcTool::smOQDDC_Click,
+                                           &DDcTool::OHDBF_Click,       &DDcTool::OHDTF_Click};
+    const auto before = f.Showing();
+    const long peak = PeakKilobytes();
+    for (auto command : commands) {
+        for (const auto& path : {huge, fifo}) {
+            f.dialogs.ClearCalls();
+            f.dialogs.AnswerOpenFile(path.string());
+            const auto start = std::chrono::steady_clock::now();
+            (t.*command)();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            const auto told = f.dialogs.Messages();
+            ASSERT_EQ(told.size(), 1u);
+            const std::string why = path == huge ? "larger than " : "not a regular file";
+            EXPECT_EQ(told[0].rfind("Cannot read " + path.string() + ": " + why, 0), 0u) << told[0];
+        }
+    }
+    EXPECT_LT(PeakKilobytes() - peak, 64 * 1024) << "kB more at the peak";
+    EXPECT_TRUE(f.Showing() == before);
+}
+
+// The same through the real file dialog (non-native, offscreen), the name
+// given as a user gives it: the dialog lists the folder with the FIFO in it
+// and hands it over, and nothing waits on it. (The time the refusal takes is
+// the reader's, timed above; the dialog's own start is slow under the
+// sanitizers.)
+TEST(DDcToolWindowTest, TheRealOpenBoxRefusesAHugeFileAndAFifo) {
+    ToolFixture f;
+    f.dialogs.realFileBoxes = std::make_unique<ui::QtDialogs>(kProgramTitle);
+    testing_support::RealFileDialogUser user;
+    const auto huge = f.folder / "huge.dat";
+    WriteBytes(huge, "");
+    std::filesystem::resize_file(huge, 1u << 30);
+    const auto fifo = f.folder / "pipe.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto before = f.Showing();
+    for (const auto& path : {huge, fifo}) {
+        f.dialogs.ClearCalls();
+        user.Answer(1, path.string());
+        f.tool->smOVrnFile_Click();
+        const std::string why = path == huge ? "larger than 8192 bytes" : "not a regular file";
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot read " + path.string() + ": " + why});
+    }
+    EXPECT_TRUE(f.Showing() == before);
 }
 
 }  // namespace
