@@ -116,8 +116,14 @@ bool ApplyPortAddressText(IicPort& port, ui::Edit& box, ui::Dialogs& dialogs, co
         port.PortAddress = 888;
         box.SetText("378");
     }
-    port.WritePortAddress();
-    dialogs.MessageBox("Parallel Address Modify is 0x" + PlainHex(port.PortAddress), caption, ui::MB_OK);
+    const std::string modified = "Parallel Address Modify is 0x" + PlainHex(port.PortAddress);
+    std::string error;
+    if (port.WritePortAddress(&error)) {
+        dialogs.MessageBox(modified, caption, ui::MB_OK);
+    } else {
+        dialogs.MessageBox(modified + " for this run only.\n" + platform::VisibleText(error), caption,
+                           ui::MB_OK | ui::MB_ICONWARNING);
+    }
     return true;
 }
 

@@ -23,8 +23,10 @@ class ProbeProgram;
 
 // Applies the port address typed in box, as every settings window of the
 // pin module does: a hex number up to FFFF (0 or empty: 378), kept in
-// chipport.log and confirmed in a message with the given caption. False,
-// with a message and nothing changed, for any other text.
+// chipport.log and confirmed in a message with the given caption; when
+// chipport.log cannot be written, the message says so and that the address
+// holds for this run only. False, with a message and nothing changed, for
+// any other text.
 bool ApplyPortAddressText(IicPort& port, ui::Edit& box, ui::Dialogs& dialogs, const std::string& caption);
 
 class Form2 : public ui::Form {

@@ -101,13 +101,15 @@ std::string IicPort::CutAtNul(const std::string& text) { return text.substr(0, t
 
 std::filesystem::path IicPort::PortAddressFile() const { return systemFolder_ / "chipport.log"; }
 
-bool IicPort::StorePortAddressBytes(int high, int low) {
+bool IicPort::StorePortAddressBytes(int high, int low, std::string& error) {
     std::string bytes;
-    if (!platform::ReadFileIfPresent(PortAddressFile(), bytes, nullptr)) return false;
+    // The bytes after the address are kept, so a file that cannot be read
+    // is not replaced.
+    if (!platform::ReadFileIfPresent(PortAddressFile(), bytes, &error)) return false;
     if (bytes.size() < 2) bytes.resize(2, '\0');
     bytes[0] = static_cast<char>(high);
     bytes[1] = static_cast<char>(low);
-    return platform::WriteFileAtomically(PortAddressFile(), bytes, nullptr);
+    return platform::WriteFileAtomically(PortAddressFile(), bytes, &error);
 }
 
 void IicPort::ReadPortAddress() {
@@ -131,10 +133,14 @@ void IicPort::ReadPortAddress() {
     warnings_ << "Cannot store the port address 0x378: " << error << '\n';
 }
 
-void IicPort::WritePortAddress() {
+bool IicPort::WritePortAddress(std::string* error) {
     const int32_t high = PortAddress / 256;
-    if (PortAddress < 0 || high > 255) return;
-    StorePortAddressBytes(high, PortAddress % 256);
+    if (PortAddress < 0 || high > 255) return true;
+    std::string why;
+    if (StorePortAddressBytes(high, PortAddress % 256, why)) return true;
+    warnings_ << why << " (BENCHDESK_SYSDIR names another folder for it)\n";
+    if (error != nullptr) *error = why;
+    return false;
 }
 
 void IicPort::ReadInitPortFile(const std::filesystem::path& file) {

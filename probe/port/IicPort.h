@@ -60,7 +60,12 @@ public:
 
     void InitPortImage();
     void ReadPortAddress();
-    void WritePortAddress();
+    // Stores PortAddress in chipport.log. When the file cannot be written
+    // (or read, for the bytes it keeps after the address) the address still
+    // holds for the run: false, `error` (when given) "Cannot write PATH: WHY"
+    // or "Cannot read PATH: WHY", and the same on warnings. An address that two
+    // bytes cannot hold writes nothing and is no failure of the file.
+    bool WritePortAddress(std::string* error = nullptr);
     static std::string CutAtNul(const std::string& text);
     std::filesystem::path PortAddressFile() const;
 
@@ -71,7 +76,7 @@ public:
 private:
     const IspBoard& Board() const;
     void WriteRegister(int offset, uint16_t value);
-    bool StorePortAddressBytes(int high, int low);
+    bool StorePortAddressBytes(int high, int low, std::string& error);
 
     PortAtAddress& ports_;
     std::filesystem::path systemFolder_;

@@ -12,6 +12,7 @@
 #include "flashwriter/PageBox.h"
 #include "probe/KeyUpEdit.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -210,6 +211,26 @@ TEST(FlashPenStartTest, SettingShowsVersionAddressAndSpeedAndAppliesThem) {
     EXPECT_EQ(f.dialogs.Messages().back(), "Parallel Address Modify is 0x378");
     EXPECT_EQ(Contents(f.system / "chipport.log"), std::string("\x03\x78", 2));
     EXPECT_FALSE(setting.Visible());
+}
+
+// The address apply is ddcprobe's: a chipport.log that cannot be written
+// (a full disk) is told in the box and on standard error.
+TEST(FlashPenStartTest, SettingSaysWhenTheAddressCannotBeStored) {
+    FlashPenProgramFixture f;
+    f.Start();
+    f.OpenPlq(0).About_Click();
+    flashpen::Form2& setting = *f.program.About();
+    setting.Text3->SetText("278");
+    {
+        testing_support::FileSizeLimit fullDisk(1);
+        setting.Enter->Click();
+    }
+    const std::string file = (f.system / "chipport.log").string();
+    EXPECT_EQ(f.dialogs.Messages().back(), "Parallel Address Modify is 0x278 for this run only.\nCannot write " + file +
+                                               ": File too large");
+    EXPECT_EQ(f.program.Port.PortAddress, 0x278);
+    EXPECT_EQ(Contents(f.system / "chipport.log"), std::string("\x03\x78", 2));
+    EXPECT_NE(f.warnings.str().find("Cannot write " + file), std::string::npos);
 }
 
 TEST(FlashPenStartTest, TheSpeedIsBackToTwoAtTheNextStart) {

@@ -16,6 +16,7 @@
 #include "probe/ProbeProgram.h"
 #include "tests/probe/PinBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "ui/Button.h"
@@ -181,6 +182,28 @@ TEST(ProbeWindowsTest, AddressBoxAppliesOnEnterAndClose) {
         EXPECT_EQ(help.Text3->Text(), c.boxAfter) << c.typed;
         EXPECT_EQ(help.Visible(), c.open) << c.typed;
     }
+}
+
+// chipport.log cannot be written (the disk is full): the address holds for
+// the run, and the box and standard error say that it was not stored.
+TEST(ProbeWindowsTest, AnAddressThatCannotBeStoredIsToldAndHoldsForTheRun) {
+    ProbeFixture f(true);
+    WriteBytes(f.system / "chipport.log", std::string("\x02\xBC", 2));
+    f.Start();
+    f.About();
+    {
+        testing_support::FileSizeLimit fullDisk(1);
+        f.TypeAddress("278");
+    }
+    const std::string file = (f.system / "chipport.log").string();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Parallel Address Modify is 0x278 for this run only.\n"
+                                                             "Cannot write " + file + ": File too large"});
+    EXPECT_EQ(f.program.Port.PortAddress, 0x278);
+    EXPECT_EQ(Contents(f.system / "chipport.log"), std::string("\x02\xBC", 2));
+    EXPECT_NE(f.warnings.str().find("Cannot write " + file + ": File too large (BENCHDESK_SYSDIR"), std::string::npos)
+        << f.warnings.str();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.system), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
 }
 
 TEST(ProbeWindowsTest, SpeedStepsStopAtTheEndsAndRewriteTheFile) {
