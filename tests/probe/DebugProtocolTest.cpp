@@ -103,14 +103,18 @@ TEST(Ksx7310DebugCommandsTest, WriteSetsTheItemsRegister) {
     EXPECT_EQ(k.mcu.Register(1, 0x10), 0x00);
 }
 
+// A read that cannot go through: no device, or a port whose reads fail
+// after this many accesses.
+struct FailingRead {
+    const char* name;
+    bool absent;
+    std::optional<int> readsFailAfter;
+};
+
 // The read buffer still holds an earlier register's value; none of these
 // reads may pass it off as this register's.
 TEST(Ksx7310DebugCommandsTest, AReadThatFailsGivesNoValue) {
-    const struct {
-        const char* name;
-        bool absent;
-        std::optional<int> readsFailAfter;
-    } cases[] = {
+    const FailingRead cases[] = {
         {"no device", true, std::nullopt},
         {"port reads fail from the start", false, 0},
         {"port reads fail in the answer", false, 250},
@@ -198,11 +202,7 @@ TEST(PlqDebugCommandsTest, SingleWriteAndAddSubSingleWritePutTheSameTrafficOnThe
 // Without a device the read still clocks in what the line shows (0xFF), and
 // a failing port leaves the buffer as it was: neither is a value.
 TEST(PlqDebugCommandsTest, AReadWithoutADeviceOrOnAFailingPortFails) {
-    const struct {
-        const char* name;
-        bool absent;
-        std::optional<int> readsFailAfter;
-    } cases[] = {
+    const FailingRead cases[] = {
         {"no device", true, std::nullopt},
         {"port reads fail from the start", false, 0},
         {"port reads fail in the answer", false, 170},  // two one-byte writes take 130 accesses
