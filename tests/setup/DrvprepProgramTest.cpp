@@ -108,6 +108,21 @@ public:
     RunningDialogs dialogs;
 };
 
+// pkexec played by the helper's own code on the machine's temporary root, so
+// the firmware files really land where the next start looks; the programs
+// the helper runs answer 0.
+void PlayPkexecWithTheHelper(testing_support::FakeSystem& system, const Machine& m, std::ostream& helperErrors) {
+    system.play = [&m, &helperErrors](const testing_support::Started& run) -> std::optional<int> {
+        if (run.program != setup::kPkexec) return 0;
+        drvprep_helper::HelperEnvironment env;
+        env.root = m.folder / "root";
+        env.ownFolder = m.paths.installFolder;
+        env.run = [](const std::vector<std::string>&) { return 0; };
+        env.errors = &helperErrors;
+        return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
+    };
+}
+
 TEST(DrvprepCommandLine, OnlyTheExactSingleArgumentGivesReinstallMode) {
     const std::pair<std::vector<std::string>, bool> cases[] = {
         {{"ReInstall"}, true},         {{}, false},       {{"reinstall"}, false}, {{"ReInstall "}, false},
@@ -227,15 +242,7 @@ TEST(DrvprepRun, WithoutABridgeTheFirstStartRunsTheStepsOnceAndTheNextStartsVexb
         testing_support::FakeSystem system(m.paths.installFolder);
         if (firmwareShipped) system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
         std::ostringstream helperErrors;
-        system.play = [&](const Started& run) -> std::optional<int> {
-            if (run.program != setup::kPkexec) return 0;
-            drvprep_helper::HelperEnvironment env;
-            env.root = m.folder / "root";
-            env.ownFolder = m.paths.installFolder;
-            env.run = [](const std::vector<std::string>&) { return 0; };
-            env.errors = &helperErrors;
-            return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
-        };
+        PlayPkexecWithTheHelper(system, m, helperErrors);
         const auto startDrvprep = [&] {
             setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
             setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
@@ -286,15 +293,7 @@ TEST(DrvprepRun, AFailedFirmwareCopyIsToldAndTriedAgainAtTheNextStart) {
     testing_support::FakeSystem system(m.paths.installFolder);
     system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
     std::ostringstream helperErrors;
-    system.play = [&](const Started& run) -> std::optional<int> {
-        if (run.program != setup::kPkexec) return 0;
-        drvprep_helper::HelperEnvironment env;
-        env.root = m.folder / "root";
-        env.ownFolder = m.paths.installFolder;
-        env.run = [](const std::vector<std::string>&) { return 0; };
-        env.errors = &helperErrors;
-        return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
-    };
+    PlayPkexecWithTheHelper(system, m, helperErrors);
     const Started firmware{setup::kPkexec, {m.paths.helper.string(), "firmware"}};
     std::string stepLine;
     const auto startDrvprep = [&] {
