@@ -13,6 +13,7 @@
 #include "burner/blockmule/ConverterWindow.h"
 #include "tests/edid/EdidFixtures.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
@@ -199,6 +200,18 @@ TEST(ConverterWindow, RefusedLoadsAndTransfersWriteNothingAndChangeNothing) {
     EXPECT_EQ(f.dialogs.Messages(),
               std::vector<std::string>{"Cannot write " + (f.folder / "mon.dat").string() + ": it is a folder"});
     EXPECT_TRUE(std::filesystem::is_directory(f.folder / "mon.dat"));
+
+    // A full disk: the message, and the old output as it was.
+    std::filesystem::remove(f.folder / "mon.dat");
+    f.Write("mon.dat", "old");
+    f.dialogs.ClearCalls();
+    {
+        const testing_support::FileSizeLimit disk(64);
+        w.Command3->Click();
+    }
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Cannot write " + (f.folder / "mon.dat").string() + ": File too large"});
+    EXPECT_EQ(Contents(f.folder / "mon.dat"), "old");
 }
 
 TEST(ConverterWindow, AHugeFileOrAFifoIsRefusedUnreadAndBytesAreShownEscaped) {
