@@ -8,6 +8,7 @@
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
 #include "flashwriter/FormNotices.h"
+#include "flashwriter/Loadfile.h"
 #include "flashwriter/HexText.h"
 #include "flashwriter/PageBox.h"
 #include "flashwriter/Version.h"
@@ -236,11 +237,9 @@ std::optional<std::string> Form1::ChooseImageFile(const char* filter) {
 void Form1::Load_Plq830_NormalFile() {
     const auto chosen = ChooseImageFile("Hexfile (*.hex)|*.hex|Binfile (*.bin)|*.bin");
     if (!chosen) return;
-    std::string ending = chosen->size() >= 3 ? chosen->substr(chosen->size() - 3) : *chosen;
-    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     flashwriter::FlashPen& pen = *program_.Pen;
-    const bool loaded = ending == "HEX" ? program_.Loadfile.LoadHexFile(*chosen, *notices_)
-                                        : program_.Loadfile.LoadBinFile(*chosen, *notices_);
+    const bool loaded = flashwriter::NameEndsWith(*chosen, "HEX") ? program_.Loadfile.LoadHexFile(*chosen, *notices_)
+                                                                  : program_.Loadfile.LoadBinFile(*chosen, *notices_);
     if (!loaded) return;
     program_.Tongxun.CrcAndSum();
     Text4->SetText(Hex(pen.ImageMax));

@@ -91,12 +91,19 @@ std::optional<std::string> Form3::FileBytes() {
 
 void Form3::Command1_Click() {
     const auto bytes = FileBytes();
-    if (bytes && flashwriter::fileop::WriteSecurityFile(path_, *bytes)) {
-        Close();
+    if (!bytes) {
+        // A refused entry deletes the file, so the next start asks again.
+        std::error_code error;
+        std::filesystem::remove(path_, error);
         return;
     }
-    std::error_code error;
-    std::filesystem::remove(path_, error);
+    std::string error;
+    if (!flashwriter::fileop::WriteSecurityFile(path_, *bytes, &error)) {
+        // The file as it was stays; the user may try again or leave.
+        FormDialogs().MessageBox(error, kProgramTitle, ui::MB_OK);
+        return;
+    }
+    Close();
 }
 
 void Form3::Command2_Click() { Close(); }

@@ -1,6 +1,7 @@
 #pragma once
 // "Form3": the security window. The user types the ISP slave address, the
-// number of security codes and the codes; "Check" writes security.cod,
+// number of security codes and the codes; "Check" writes security.cod (a
+// refused entry deletes it; a write that fails leaves it and says why),
 // "Exit" leaves it as it is. Shown modally at start-up when the file is
 // empty.
 

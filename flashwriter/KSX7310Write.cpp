@@ -2,12 +2,12 @@
 #include "flashwriter/KSX7310Write.h"
 
 #include <algorithm>
-#include <cctype>
 #include <tuple>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
 #include "flashwriter/FormNotices.h"
+#include "flashwriter/Loadfile.h"
 #include "flashwriter/Version.h"
 #include "ui/Button.h"
 #include "ui/ControlBuilders.h"
@@ -165,10 +165,9 @@ void KSX7310Write::Load_KSX7310_NormalFile(int bank) {
     const auto before = std::make_unique<firmware::BankImage>(pen.KsxImageBuf);
     const int32_t beforeMax = pen.KsxImageMax;
     pen.KsxImageBuf.Data.fill(0xFF);
-    std::string ending = chosen->size() >= 3 ? chosen->substr(chosen->size() - 3) : *chosen;
-    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const bool loaded = ending == "HEX" ? program_.Loadfile.LoadHexFile7310(*chosen, *notices_)
-                                        : program_.Loadfile.LoadBinFile7310(*chosen, *notices_);
+    const bool loaded = flashwriter::NameEndsWith(*chosen, "HEX")
+                            ? program_.Loadfile.LoadHexFile7310(*chosen, *notices_)
+                            : program_.Loadfile.LoadBinFile7310(*chosen, *notices_);
     const bool tooLarge = loaded && bank == 1 && pen.KsxImageMax > kBank2Highest;
     if (!loaded || tooLarge) {
         if (tooLarge) FormDialogs().MessageBox(kBank2TooLarge, kProgramTitle, ui::MB_OK);

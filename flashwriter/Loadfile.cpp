@@ -32,13 +32,44 @@ void PathError(WriterNotices& notices) {
     notices.ShowMessage(Loadfile::kPathError);
 }
 
-// The file's bytes; nothing when it cannot be read (it is never created).
-std::optional<std::string> FileBytes(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+// The file's bytes, at most maxBytes of them; nothing when it cannot be read
+// (it is never created), after telling the user: a missing file gets the
+// beeps and "path or file name error!!!", a file over the bound `tooLarge`,
+// anything else (a FIFO, a device, no permission) what the read met.
+std::optional<std::string> FileBytes(const std::filesystem::path& path, size_t maxBytes, const std::string& tooLarge,
+                                     WriterNotices& notices) {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes, nullptr)) return std::nullopt;
-    return bytes;
+    std::string error;
+    if (platform::ReadWholeFile(path, bytes, &error, maxBytes)) return bytes;
+    std::error_code code;
+    const auto status = std::filesystem::status(path, code);
+    if (!std::filesystem::exists(status)) {
+        PathError(notices);
+    } else if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, code) > maxBytes) {
+        notices.ShowMessage(tooLarge + ": " + path.string());
+    } else {
+        notices.ShowMessage(error);
+    }
+    return std::nullopt;
+}
+
+// Whether the bytes are Intel HEX text: lines of ':' and hex digits only
+// (blank lines aside), at least one of them.
+bool IsIntelHexText(const std::string& bytes) {
+    std::istringstream text(bytes);
+    bool record = false;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t mark = line.find_first_not_of(kBlanks);
+        if (mark == std::string::npos) continue;
+        const size_t end = line.find_last_not_of(kBlanks);
+        if (line[mark] != ':' || end == mark) return false;
+        for (size_t i = mark + 1; i <= end; ++i) {
+            if (platform::HexDigitOf(line[i]) < 0) return false;
+        }
+        record = true;
+    }
+    return record;
 }
 
 std::string Hex2(unsigned value) { return platform::HexByte(static_cast<uint8_t>(value)); }
@@ -47,8 +78,10 @@ std::string Hex2(unsigned value) { return platform::HexByte(static_cast<uint8_t>
 // user has been told).
 std::optional<LoadedImage> ReadHex(const std::filesystem::path& path, const firmware::BankImage& base,
                                    WriterNotices& notices) {
-    const auto bytes = FileBytes(path);
-    if (!bytes || bytes->empty()) {
+    const auto bytes = FileBytes(path, kMaxHexFileBytes, "HEX file larger than 1 MB, more than a 64 KB image takes",
+                                 notices);
+    if (!bytes) return std::nullopt;
+    if (bytes->empty()) {
         PathError(notices);
         return std::nullopt;
     }
@@ -108,18 +141,17 @@ std::optional<LoadedImage> ReadHex(const std::filesystem::path& path, const firm
 }
 
 // Loads a raw file over a copy of base: byte i to entry i, the entry after
-// the last byte 0xFF; highest address = bytes - 1.
+// the last byte 0xFF; highest address = bytes - 1. HEX text is refused: the
+// name's extension chose the raw loader, and its characters are no image.
+// A file up to the HEX bound is read to tell the two apart.
 std::optional<LoadedImage> ReadRaw(const std::filesystem::path& path, const firmware::BankImage& base,
                                    WriterNotices& notices) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > kImageSize) {
-        notices.ShowMessage("Image larger than 64 KB: " + path.string());
-        return std::nullopt;
-    }
-    const auto bytes = FileBytes(path);
-    if (!bytes) {
-        PathError(notices);
+    const auto bytes = FileBytes(path, kMaxHexFileBytes, "Image larger than 64 KB", notices);
+    if (!bytes) return std::nullopt;
+    if (IsIntelHexText(*bytes)) {
+        notices.ShowMessage("Not a raw binary image: " + path.string() +
+                            " is Intel HEX text, and its extension chose the raw loader. Load it under a name "
+                            "ending in .hex (.H00 and .H01 for a PLQ840M pair).");
         return std::nullopt;
     }
     if (bytes->size() > kImageSize) {
@@ -134,15 +166,15 @@ std::optional<LoadedImage> ReadRaw(const std::filesystem::path& path, const firm
 
 std::unique_ptr<firmware::BankImage> Erased() { return std::make_unique<firmware::BankImage>(); }
 
-bool IsHexPairName(const std::filesystem::path& path) {
-    std::string name = path.string();
-    if (name.size() < 3) return false;
-    name = name.substr(name.size() - 3);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name == "H00";
-}
-
 }  // namespace
+
+bool NameEndsWith(const std::filesystem::path& path, std::string_view ending) {
+    const std::string name = path.string();
+    if (name.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<long>(ending.size()), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    });
+}
 
 bool Loadfile::LoadBinFile(const std::filesystem::path& path, WriterNotices& notices) {
     auto loaded = ReadRaw(path, *Erased(), notices);
@@ -179,7 +211,7 @@ bool Loadfile::LoadHexFile7310(const std::filesystem::path& path, WriterNotices&
 }
 
 bool Loadfile::LoadBankPair(const std::filesystem::path& firstPath, WriterNotices& notices) {
-    const bool hex = IsHexPairName(firstPath);
+    const bool hex = NameEndsWith(firstPath, "H00");
     auto load = [&](const std::filesystem::path& path) {
         return hex ? ReadHex(path, *Erased(), notices) : ReadRaw(path, *Erased(), notices);
     };

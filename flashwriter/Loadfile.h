@@ -11,17 +11,30 @@
 // followed by other characters, a character that is no hex digit, a
 // non-zero address record, another record type, data past 0xFFFF. A missing
 // or empty HEX file and a missing raw file give two beeps and "path or file
-// name error!!!". A raw file over 64 KB is refused. A refused load changes
+// name error!!!". A raw file over 64 KB is refused, and so is HEX text given
+// to the raw loader (its name's extension chose it), with a message that
+// says so. A file over kMaxHexFileBytes is refused before it is read, and a
+// FIFO or device unread ("not a regular file"). A refused load changes
 // nothing and returns false. PLQ loads start from 0xFF; KSX7310 loads write
 // over the load buffer as it is.
 
+#include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 namespace flashwriter {
 
 struct FlashPen;
 class Tongxun;
 class WriterNotices;
+
+// The largest image file a load reads: a 64 KB image as HEX text takes
+// 180 KB in 16-byte records and 960 KB in one-byte records.
+constexpr size_t kMaxHexFileBytes = 1024 * 1024;
+
+// Whether the path's last characters are `ending`, in either case (the
+// loaders are chosen by "HEX" and "H00").
+bool NameEndsWith(const std::filesystem::path& path, std::string_view ending);
 
 class Loadfile {
 public:

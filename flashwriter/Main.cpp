@@ -2,7 +2,7 @@
 #include "flashwriter/Main.h"
 
 #include <filesystem>
-#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "flashwriter/FlashPen.h"
@@ -66,14 +66,16 @@ void Main::check_file() {
     const std::filesystem::path path = program_.InitialFile("security.cod");
     std::error_code error;
     std::filesystem::create_directories(program_.InitialFolder(), error);
-    if (!flashwriter::fileop::CreateSecurityFileIfAbsent(path)) {
-        FormDialogs().MessageBox("Cannot create the security file in the folder " + program_.InitialFolder().string(),
-                                 kProgramTitle, ui::MB_OK);
+    std::string problem;
+    if (!flashwriter::fileop::CreateSecurityFileIfAbsent(path, &problem)) {
+        FormDialogs().MessageBox(problem, kProgramTitle, ui::MB_OK);
         return;
     }
     const auto length = std::filesystem::file_size(path, error);
     if (!error && length == 0) program_.RunSecurityWindow();
-    flashwriter::fileop::ReadSecurityFile(path, *program_.Pen);
+    if (!flashwriter::fileop::ReadSecurityFile(path, *program_.Pen, &problem)) {
+        FormDialogs().MessageBox(problem, kProgramTitle, ui::MB_OK);
+    }
 }
 
 void Main::OpenPlqWindow(int chip) {

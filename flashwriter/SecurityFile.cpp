@@ -1,5 +1,6 @@
 #include "flashwriter/SecurityFile.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "flashwriter/FlashPen.h"
@@ -7,36 +8,56 @@
 
 namespace flashwriter::fileop {
 
-void ReadSecurityFile(const std::filesystem::path& path, FlashPen& pen) {
-    constexpr size_t kMostBytes = kSecurityEntries - 1;
-    std::ifstream in(path, std::ios::binary);
-    size_t n = 0;
-    char byte = 0;
-    while (in && n < kMostBytes && in.get(byte)) pen.SecurityCode[n++] = static_cast<uint8_t>(byte);
-    pen.SecurityCode[n] = 0;
-}
-
 namespace {
 
 constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-}  // namespace
-
-bool CreateSecurityFileIfAbsent(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) return true;
-    if (std::filesystem::exists(path, error)) return false;
-    { std::ofstream create(path, std::ios::binary); if (!create) return false; }
-    std::filesystem::permissions(path, kOwnerOnly, std::filesystem::perm_options::replace, error);
-    return !error;
+void SetError(std::string* error, std::string text) {
+    if (error != nullptr) *error = std::move(text);
 }
 
-bool WriteSecurityFile(const std::filesystem::path& path, std::string_view bytes) {
+}  // namespace
+
+bool ReadSecurityFile(const std::filesystem::path& path, FlashPen& pen, std::string* error) {
+    constexpr size_t kMostBytes = static_cast<size_t>(kSecurityEntries) - 1;
+    std::string bytes;
+    const bool read = platform::ReadWholeFile(path, bytes, error, kMaxSecurityFileBytes);
+    const size_t n = std::min(bytes.size(), kMostBytes);
+    for (size_t i = 0; i < n; ++i) pen.SecurityCode[i] = static_cast<uint8_t>(bytes[i]);
+    pen.SecurityCode[n] = 0;
+    return read;
+}
+
+bool CreateSecurityFileIfAbsent(const std::filesystem::path& path, std::string* error) {
+    std::error_code code;
+    const auto status = std::filesystem::symlink_status(path, code);
+    if (std::filesystem::is_regular_file(std::filesystem::status(path, code))) return true;
+    if (std::filesystem::exists(status)) {
+        SetError(error, "Cannot use " + path.string() + ": not a regular file");
+        return false;
+    }
+    {
+        std::ofstream create(path, std::ios::binary);
+        if (!create) {
+            SetError(error, "Cannot create the security file in the folder " + path.parent_path().string());
+            return false;
+        }
+    }
+    std::filesystem::permissions(path, kOwnerOnly, std::filesystem::perm_options::replace, code);
+    if (code) SetError(error, "Cannot make " + path.string() + " private: " + code.message());
+    return !code;
+}
+
+bool WriteSecurityFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
     // Owner-only before the bytes arrive: the replacement keeps these bits.
-    if (!CreateSecurityFileIfAbsent(path)) return false;
-    std::error_code error;
-    std::filesystem::permissions(path, kOwnerOnly, std::filesystem::perm_options::replace, error);
-    return !error && platform::WriteFileAtomically(path, bytes, nullptr);
+    if (!CreateSecurityFileIfAbsent(path, error)) return false;
+    std::error_code code;
+    std::filesystem::permissions(path, kOwnerOnly, std::filesystem::perm_options::replace, code);
+    if (code) {
+        SetError(error, "Cannot make " + path.string() + " private: " + code.message());
+        return false;
+    }
+    return platform::WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace flashwriter::fileop

@@ -6,7 +6,10 @@
 
 #include "setup/DrvprepApp.h"
 #include "setup/SetupActions.h"
+#include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
+#include "ui/Label.h"
+#include "ui/LongestTexts.h"
 #include "ui/ProgressBar.h"
 
 namespace setup {
@@ -29,9 +32,16 @@ CProgDialog::CProgDialog(CDrvprepApp& app) : ui::Form(app.Dialogs()), app_(app) 
     QPixmap plain(195, 58);
     plain.fill(palette().color(QPalette::Mid));
     picture->setPixmap(plain);
+    picture->setAccessibleName("Bench Desk");
+
+    // Between the picture and the bar: what runs now, or what was not installed.
+    StepText = ui::NewLabel(this, "", DluX(19), DluY(53));
+    ui::SetLongestTexts(*StepText, {kStepPort, kStepUsb, kStepFirmware, kStepDevices, kStepStart,
+                                    "Not installed: printer port access and 4 more"});
 
     ProgressBar1 = new ui::ProgressBar(this);
     ProgressBar1->setGeometry(DluX(19), DluY(66), DluX(211), DluY(15));
+    ProgressBar1->setAccessibleName("Install progress");
 
     OnShow = [this] { StartWorker(); };
     // The dialog outlives the worker: a close request before its end is ignored.
@@ -64,6 +74,18 @@ void CProgDialog::StartWorker() {
 void CProgDialog::SetBar(int position) {
     ui::ProgressBar* bar = ProgressBar1;
     QMetaObject::invokeMethod(bar, [bar, position] { bar->SetPosition(position); }, Qt::QueuedConnection);
+}
+
+void CProgDialog::SetStep(const std::string& text) {
+    ui::Label* step = StepText;
+    QMetaObject::invokeMethod(step, [step, text] { step->SetCaption(text); }, Qt::QueuedConnection);
+}
+
+void CProgDialog::ShowNotInstalled(const std::string& line, const std::string& message) {
+    QMetaObject::invokeMethod(this, [this, line, message] {
+        StepText->SetCaption(line);
+        FormDialogs().MessageBox(message, "Update Progress", ui::MB_ICONWARNING);
+    }, Qt::BlockingQueuedConnection);
 }
 
 void CProgDialog::ShowReplugMessage() {

@@ -5,6 +5,7 @@
 // ends once the worker hands the end over; closing it before is ignored.
 
 #include <atomic>
+#include <string>
 
 #include "ui/Form.h"
 #include "setup/UpdateSteps.h"
@@ -12,6 +13,7 @@
 class QThread;
 
 namespace ui {
+class Label;
 class ProgressBar;
 }
 
@@ -31,10 +33,13 @@ public:
     bool WorkerEnded() const { return workerEnded_; }
 
     ui::ProgressBar* ProgressBar1 = nullptr;
+    ui::Label* StepText = nullptr;
 
 private:
     void StartWorker();
     void SetBar(int position) override;
+    void SetStep(const std::string& text) override;
+    void ShowNotInstalled(const std::string& line, const std::string& message) override;
     void ShowReplugMessage() override;
     void EndDialog() override;
 

@@ -2,6 +2,8 @@
 // The install steps of the progress dialog's worker, free of widgets: the
 // dialog stands behind UpdateTarget.
 
+#include <string>
+
 namespace setup {
 
 class CDrvprepApp;
@@ -10,6 +12,11 @@ class UpdateTarget {
 public:
     virtual ~UpdateTarget() = default;
     virtual void SetBar(int position) = 0;
+    // The window's line that says what runs now.
+    virtual void SetStep(const std::string& text) = 0;
+    // Puts `line` in the step line and shows `message`; returns once the
+    // message is closed.
+    virtual void ShowNotInstalled(const std::string& line, const std::string& message) = 0;
     // Shows "Please re-plug in the usb device" and returns once it is closed.
     virtual void ShowReplugMessage() = 0;
     // Hands the end of the dialog over; the worker uses the target no more.
@@ -18,9 +25,18 @@ public:
 
 inline constexpr char kReplugMessage[] = "Please re-plug in the usb device";
 
-// Runs the needed steps, the re-plug message when due, starts vexbench and
-// ends the dialog. A failed step never stops the run; the USB marker is made
-// only when every USB step succeeded.
+// What the step line shows while each step runs.
+inline constexpr char kStepPort[] = "Setting up the printer port access...";
+inline constexpr char kStepUsb[] = "Setting up the USB bridge access...";
+inline constexpr char kStepFirmware[] = "Installing the bridge firmware...";
+inline constexpr char kStepDevices[] = "Bringing up the USB devices...";
+inline constexpr char kStepStart[] = "Starting vexbench...";
+
+// Runs the needed steps and starts vexbench, then ends the dialog. A failed
+// step never stops the run; the USB marker is made only when every USB step
+// succeeded. When anything was not installed the window says what, and a
+// message (held until closed) says that the next start tries again; then the
+// re-plug message when due.
 void UpdateThreadProc(const CDrvprepApp& app, UpdateTarget& target);
 
 }  // namespace setup

@@ -33,6 +33,11 @@ struct OpenedEdidFile {
     std::string approvalText;
 };
 
+// The largest file an open reads: an EDID file is at most 288 bytes (two
+// blocks and the approval record) and a file of another size is still loaded
+// raw, but a file over 4 KB cannot be one; it is refused before it is read.
+constexpr size_t kMaxEdidFileBytes = 4096;
+
 constexpr const char* kNotApproved = "此EDID数据未经检验，请不要用于生产!";
 
 // The checks and the image of a file's bytes (a file that cannot be read,

@@ -414,8 +414,10 @@ void Frmmain::OpenFile() {
     const auto path = FormDialogs().OpenFile(options);
     if (!path || path->empty()) return;
     std::string bytes;
-    if (!platform::ReadWholeFile(*path, bytes, nullptr) || bytes.empty()) {
-        FormDialogs().MessageBox("文件读取失败：" + *path, kErrorTitle, ui::MB_ICONWARNING);
+    std::string error;
+    if (!platform::ReadWholeFile(*path, bytes, &error, kMaxEdidFileBytes) || bytes.empty()) {
+        if (error.empty()) error = "Cannot read " + *path + ": the file is empty";
+        FormDialogs().MessageBox("文件读取失败：" + error, kErrorTitle, ui::MB_ICONWARNING);
         return;
     }
     ui::ScopedFlag busy(validating_);
@@ -486,8 +488,9 @@ void Frmmain::SaveFile() {
     const auto path = FormDialogs().SaveFile(options);
     if (!path || path->empty()) return;
     const std::string bytes(burnImage_.begin(), burnImage_.begin() + burnLength_);
-    if (!platform::WriteFileAtomically(*path, bytes, nullptr)) {
-        FormDialogs().MessageBox("文件保存失败：" + *path, kErrorTitle, ui::MB_ICONWARNING);
+    std::string error;
+    if (!platform::WriteFileAtomically(*path, bytes, &error)) {
+        FormDialogs().MessageBox("文件保存失败：" + error, kErrorTitle, ui::MB_ICONWARNING);
         return;
     }
     loadedFilePath_ = *path;

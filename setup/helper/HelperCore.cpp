@@ -102,6 +102,12 @@ Copy CopyRegularFile(const HelperEnvironment& env, int folderFd, const fs::path&
         Report(env, "skipped " + source.string() + ": not a regular file");
         return Copy::Skipped;
     }
+    const std::string tooLarge =
+        "cannot read " + source.string() + ": larger than " + std::to_string(kMaxSourceFileBytes) + " bytes";
+    if (info.st_size > kMaxSourceFileBytes) {
+        Report(env, tooLarge);
+        return Copy::Failed;
+    }
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -112,6 +118,11 @@ Copy CopyRegularFile(const HelperEnvironment& env, int folderFd, const fs::path&
             return Copy::Failed;
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        if (static_cast<long long>(bytes.size()) + n > kMaxSourceFileBytes) {
+            Report(env, tooLarge);
+            return Copy::Failed;
+        }
         bytes.append(buffer, static_cast<size_t>(n));
     }
     return WriteWhole(env, target, bytes, &info.st_mtim) ? Copy::Done : Copy::Failed;
@@ -145,29 +156,23 @@ int Usb(const HelperEnvironment& env, const std::string& vendor, const std::stri
     return ok ? 0 : 1;
 }
 
-// The stamp is needed: without it the step fails. Of the firmware folder,
-// every regular file is copied; anything else is skipped with a line.
-int Firmware(const HelperEnvironment& env) {
-    const fs::path target = env.root / kFirmwareFolder;
-    const Fd own(::open(env.ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (own.get() < 0) {
-        Report(env, "cannot open " + env.ownFolder.string() + ": " + std::strerror(errno));
-        return 1;
-    }
-    bool ok = CopyRegularFile(env, own.get(), env.ownFolder, "brivane.spt", target / "Brivane.spt") == Copy::Done;
+// Copies every regular file of the firmware folder (when there is one);
+// false when any of them, or the folder's listing, failed.
+bool CopyFirmwareFiles(const HelperEnvironment& env, int ownFd, const fs::path& target) {
     const fs::path files = env.ownFolder / "firmware";
-    const int filesFd = ::openat(own.get(), "firmware", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int filesFd = ::openat(ownFd, "firmware", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (filesFd < 0) {
-        if (errno == ENOENT) return ok ? 0 : 1;
+        if (errno == ENOENT) return true;
         Report(env, "skipped " + files.string() + ": not a folder (" + std::strerror(errno) + ")");
-        return 1;
+        return false;
     }
     DIR* listing = ::fdopendir(filesFd);
     if (listing == nullptr) {
         Report(env, "cannot list " + files.string() + ": " + std::strerror(errno));
         ::close(filesFd);
-        return 1;
+        return false;
     }
+    bool ok = true;
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* entry = ::readdir(listing)) {
@@ -182,7 +187,26 @@ int Firmware(const HelperEnvironment& env) {
         ok = CopyRegularFile(env, ::dirfd(listing), files, name, target / name) != Copy::Failed && ok;
     }
     ::closedir(listing);
-    return ok ? 0 : 1;
+    return ok;
+}
+
+// The firmware folder's regular files first (anything else is skipped with
+// a line), then the stamp, only when every file is in: the installed stamp
+// tells the next start that the firmware is up to date, so a failed copy
+// leaves the old stamp (or none) and the next start tries again. The stamp
+// is needed: without it the step fails.
+int Firmware(const HelperEnvironment& env) {
+    const fs::path target = env.root / kFirmwareFolder;
+    const Fd own(::open(env.ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (own.get() < 0) {
+        Report(env, "cannot open " + env.ownFolder.string() + ": " + std::strerror(errno));
+        return 1;
+    }
+    if (!CopyFirmwareFiles(env, own.get(), target)) {
+        Report(env, "Brivane.spt not installed: the firmware files are not all in");
+        return 1;
+    }
+    return CopyRegularFile(env, own.get(), env.ownFolder, "brivane.spt", target / "Brivane.spt") == Copy::Done ? 0 : 1;
 }
 
 int Reenumerate(const HelperEnvironment& env) {

@@ -2,7 +2,8 @@
 // The root work of drvprep, one verb per step:
 //   port                 port access: module list, parport rule, modules loaded
 //   usb VVVV PPPP        access rule for the USB bridge with this id
-//   firmware             the bridge's firmware files into /var/lib/benchdesk
+//   firmware             the bridge's firmware files into /var/lib/benchdesk,
+//                        the stamp Brivane.spt last, once every file is in
 //   reenumerate          replays the USB devices' add events
 // Sources are read only from the helper's own folder, and only regular files,
 // never through a link; every file is written whole, with a fixed mode, under
@@ -44,5 +45,11 @@ inline constexpr char kModulesFile[] = "etc/modules-load.d/benchdesk.conf";
 inline constexpr char kParportRulesFile[] = "etc/udev/rules.d/60-benchdesk-parport.rules";
 inline constexpr char kBridgeRulesFile[] = "etc/udev/rules.d/60-benchdesk-bridge.rules";
 inline constexpr char kFirmwareFolder[] = "var/lib/benchdesk";
+
+// The largest source file the helper copies. The bridge's firmware is a
+// loader image of at most 64 KB (well under 200 KB as HEX text) and the
+// stamp a few bytes; 4 MiB leaves ample room and refuses, before a byte is
+// read, a file that cannot be firmware.
+inline constexpr long long kMaxSourceFileBytes = 4LL * 1024 * 1024;
 
 }  // namespace drvprep_helper

@@ -13,6 +13,7 @@
 #include "probe/KeyUpEdit.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -107,6 +108,58 @@ TEST(FlashPenStartTest, SecurityWindowWritesTheFileOrDeletesIt) {
         }
         const auto messages = f.dialogs.Messages();
         EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+}
+
+// A full disk: Check says why the file was not written, the file stays as
+// it was (never deleted first) and the window stays open; with room, Check
+// writes it.
+TEST(FlashPenStartTest, ASecurityFileThatCannotBeWrittenStaysAsItWas) {
+    FlashPenProgramFixture f;
+    const fs::path file = f.initial / "security.cod";
+    flashpen::Form3 form(f.program);
+    form.Show();
+    form.Text1->SetText("94");
+    form.Text2->SetText("01");
+    form.Text3->SetText("77");
+    {
+        const testing_support::FileSizeLimit disk(2);
+        form.Command1->Click();
+    }
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot write " + file.string() + ": File too large"});
+    EXPECT_EQ(Contents(file), flashwriter_test::kPlqSecurity);
+    EXPECT_TRUE(form.Visible());
+    for (const auto& entry : fs::directory_iterator(f.initial)) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file was left: " << entry.path();
+    }
+
+    form.Command1->Click();
+    EXPECT_EQ(Contents(file), std::string("\x94\x01\x77\x00", 4));
+    EXPECT_FALSE(form.Visible());
+}
+
+// A security.cod that is no file to read is told at start-up and counts as
+// empty, without waiting on it (the test would hang) or reading it; the
+// chooser still opens.
+TEST(FlashPenStartTest, ASecurityFileThatCannotBeReadIsToldAndCountsAsEmpty) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a 1 GB file");
+        FlashPenProgramFixture f(true, nullptr);
+        const fs::path file = f.initial / "security.cod";
+        if (fifo) {
+            testing_support::MakeFifo(file);
+        } else {
+            testing_support::MakeSparseFile(file);
+        }
+        const testing_support::ReadMeter meter;
+        f.Start();
+        EXPECT_LT(meter.BytesRead(), 64 * 1024) << meter.Report();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{fifo ? "Cannot use " + file.string() +
+                                                                            ": not a regular file"
+                                                                      : "Cannot read " + file.string() +
+                                                                            ": larger than 1024 bytes"});
+        EXPECT_EQ(f.Pen().SecurityCode[0], 0);
+        EXPECT_TRUE(f.program.StartWindow()->Visible());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "flashwriter/HexText.h"
 #include "flashwriter/SecurityFile.h"
 #include "tests/flashwriter/FlashPenBench.h"
@@ -86,12 +88,39 @@ TEST_F(LoadfileTest, RawFiles) {
     EXPECT_TRUE(notices.messages.empty());
 }
 
+// The raw loader takes what the name's extension gave it: a file too large
+// for an image is told so, and HEX text (of a full image or a small one) is
+// told to be HEX text, never loaded as its characters.
 TEST_F(LoadfileTest, RefusedRawFilesChangeNothing) {
     Mark();
+    const std::string fullHex = testing_support::IntelHexOf(std::vector<uint8_t>(65536, 0x5A));
+    const auto notRaw = [](const std::filesystem::path& path) {
+        return "Not a raw binary image: " + path.string() +
+               " is Intel HEX text, and its extension chose the raw loader. Load it under a name ending in .hex "
+               "(.H00 and .H01 for a PLQ840M pair).";
+    };
     const auto big = File("big.bin", std::string(65537, '\0'));
-    load.LoadBinFile(big, notices);
-    ExpectMarked();
-    EXPECT_EQ(notices.messages, std::vector<std::string>{"Image larger than 64 KB: " + big.string()});
+    const auto hex64k = File("full.bin", fullHex);
+    const auto smallHex = File("small.bin", Record(0, {1, 2, 3}) + ":00000001FF\n");
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {big, "Image larger than 64 KB: " + big.string()},
+        {hex64k, notRaw(hex64k)},
+        {smallHex, notRaw(smallHex)},
+    };
+    for (const auto& [path, message] : cases) {
+        notices.messages.clear();
+        load.LoadBinFile(path, notices);
+        ExpectMarked();
+        EXPECT_EQ(notices.messages, std::vector<std::string>{message});
+    }
+    // A pair named for the raw loader, with HEX text in it.
+    File("pair.B01", fullHex);
+    const auto pair = File("pair.B00", fullHex);
+    pen.Bank0Max = 7;
+    notices.messages.clear();
+    EXPECT_FALSE(load.LoadBankPair(pair, notices));
+    EXPECT_EQ(pen.Bank0Max, 7);
+    EXPECT_EQ(notices.messages, std::vector<std::string>{notRaw(pair)});
 
     notices.messages.clear();
     const auto missing = folder / "missing.bin";
@@ -257,7 +286,7 @@ TEST_F(LoadfileTest, BankPair) {
 
 TEST_F(LoadfileTest, SecurityFileIsReadToTenBytes) {
     pen.SecurityCode.fill(0x33);
-    flashwriter::fileop::ReadSecurityFile(File("security.cod", Bytes({0x94, 3, 0x5A, 1, 2, 3})), pen);
+    EXPECT_TRUE(flashwriter::fileop::ReadSecurityFile(File("security.cod", Bytes({0x94, 3, 0x5A, 1, 2, 3})), pen));
     EXPECT_EQ(pen.SecurityCode[0], 0x94);
     EXPECT_EQ(pen.SecurityCode[5], 3);
     EXPECT_EQ(pen.SecurityCode[6], 0);

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include "board/PlqIspChip.h"
 #include "flashwriter/PageBox.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -297,6 +302,67 @@ TEST_F(PlqWindowTest, EmptyRawFileShowsEightFsAndARefusedLoadChangesNoBox) {
     EXPECT_EQ(window->Text2->Text(), (f.folder / "empty.bin").string());
     EXPECT_FALSE(f.program.ImageLoaded);
     EXPECT_EQ(f.dialogs.Messages().size(), 1u);
+}
+
+// Each open box of the program (the PLQ830M image, the PLQ840M pair, the
+// KSX7310 bank) refuses unread a 1 GB file and a FIFO, with its message, and
+// says what a raw load of HEX text is; no box and no load flag changes.
+TEST(FlashPenOpenBoxes, AHugeFileAFifoAndHexTextForTheRawLoaderAreRefused) {
+    FlashPenProgramFixture f;
+    f.Start();
+    namespace fs = std::filesystem;
+    std::vector<std::pair<fs::path, std::string>> cases;
+    for (const char* ending : {"hex", "bin", "H00", "B00"}) {
+        const fs::path big = testing_support::MakeSparseFile(f.folder / (std::string("big.") + ending));
+        const bool hex = ending[0] == 'h' || ending[0] == 'H';
+        cases.emplace_back(big, (hex ? "HEX file larger than 1 MB, more than a 64 KB image takes: "
+                                     : "Image larger than 64 KB: ") + big.string());
+        const fs::path fifo = testing_support::MakeFifo(f.folder / (std::string("fifo.") + ending));
+        cases.emplace_back(fifo, "Cannot read " + fifo.string() + ": not a regular file");
+    }
+    const fs::path hexText = f.folder / "image.bin";
+    testing_support::WriteBytes(hexText, testing_support::IntelHexOf(std::vector<uint8_t>(65536, 0x5A)));
+    cases.emplace_back(hexText, "Not a raw binary image: " + hexText.string() +
+                                    " is Intel HEX text, and its extension chose the raw loader. Load it under a "
+                                    "name ending in .hex (.H00 and .H01 for a PLQ840M pair).");
+
+    // What a load shows: the file box and the loaded flag.
+    const auto plqShown = [&] {
+        return f.program.LoadedPlqWindow()->Text2->Text() + (f.program.ImageLoaded ? " loaded" : "");
+    };
+    struct Box {
+        const char* name;
+        std::function<void()> open;
+        std::function<std::string()> shown;
+    };
+    const Box boxes[] = {
+        {"PLQ830M image", [&] { f.OpenPlq(0).Command1->Click(); }, plqShown},
+        {"PLQ840M pair", [&] { f.OpenPlq(1).Command1->Click(); }, plqShown},
+        {"KSX7310 bank", [&] { f.OpenKsx().Com64K->Click(); },
+         [&] {
+             return f.program.LoadedKsxWindow()->Bank1File->Text() + (f.program.KsxBank1Loaded ? " loaded" : "");
+         }},
+    };
+    for (const Box& box : boxes) {
+        for (const auto& [path, message] : cases) {
+            const std::string ending = path.extension().string();
+            const bool pairName = ending == ".H00" || ending == ".B00";
+            if (pairName != (std::string(box.name) == "PLQ840M pair")) continue;
+            SCOPED_TRACE(std::string(box.name) + ": " + path.filename().string());
+            f.dialogs.ClearCalls();
+            f.dialogs.AnswerOpenFile(std::nullopt);
+            box.open();  // cancelled: the window opens as it is
+            const std::string before = box.shown();
+            f.dialogs.AnswerOpenFile(path.string());
+            const testing_support::ReadMeter meter;
+            box.open();
+            if (path != hexText) {
+                EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+            }
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{message});
+            EXPECT_EQ(box.shown(), before);
+        }
+    }
 }
 
 struct Plq840WindowTest : PlqWindowTest {

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -23,8 +25,10 @@
 #include "setup/helper/HelperCore.h"
 #include "tests/setup/FakeSystem.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowCheck.h"
+#include "ui/Label.h"
 #include "ui/ProgressBar.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -104,6 +108,21 @@ public:
     RunningDialogs dialogs;
 };
 
+// pkexec played by the helper's own code on the machine's temporary root, so
+// the firmware files really land where the next start looks; the programs
+// the helper runs answer 0.
+void PlayPkexecWithTheHelper(testing_support::FakeSystem& system, const Machine& m, std::ostream& helperErrors) {
+    system.play = [&m, &helperErrors](const testing_support::Started& run) -> std::optional<int> {
+        if (run.program != setup::kPkexec) return 0;
+        drvprep_helper::HelperEnvironment env;
+        env.root = m.folder / "root";
+        env.ownFolder = m.paths.installFolder;
+        env.run = [](const std::vector<std::string>&) { return 0; };
+        env.errors = &helperErrors;
+        return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
+    };
+}
+
 TEST(DrvprepCommandLine, OnlyTheExactSingleArgumentGivesReinstallMode) {
     const std::pair<std::vector<std::string>, bool> cases[] = {
         {{"ReInstall"}, true},         {{}, false},       {{"reinstall"}, false}, {{"ReInstall "}, false},
@@ -134,7 +153,13 @@ struct Scenario {
     bool replug = false;
     bool markerAfter = true;
     std::optional<int> firmwareStatus = 0;
+    const char* notInstalled = nullptr;  // the part the window names
 };
+
+// The message of a run that left one part not installed.
+std::string NotInstalledMessage(const std::string& part) {
+    return "Not installed:\n- " + part + "\ndrvprep tries again at its next start.";
+}
 
 TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
     const Scenario scenarios[] = {
@@ -152,11 +177,12 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
          true},
         {"installed stamp missing", false, true, true, 100, std::nullopt, false, 0, kUsbSteps, kUsbBars, true, true},
         {"stamp to install newer", false, true, true, 101, 100, false, 0, kUsbSteps, kUsbBars, true, true},
-        {"marker missing, usb step failed", false, true, false, 100, 100, false, 1, kUsbSteps, kUsbBars, false, false},
+        {"marker missing, usb step failed", false, true, false, 100, 100, false, 1, kUsbSteps, kUsbBars, false, false,
+         0, "USB bridge access"},
         {"marker missing, usb step not started", false, true, false, 100, 100, false, std::nullopt, kUsbSteps,
-         kUsbBars, false, false},
+         kUsbBars, false, false, 0, "USB bridge access"},
         {"marker missing, firmware step failed", false, true, false, 100, 100, false, 0, kUsbSteps, kUsbBars, false,
-         false, 1},
+         false, 1, "bridge firmware"},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -182,8 +208,13 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
         EXPECT_EQ(bars, s.bars);
         EXPECT_EQ(m.dialogs.captions, s.bars.empty() ? std::vector<std::string>{}
                                                       : std::vector<std::string>{"Update Progress"});
-        EXPECT_EQ(m.dialogs.Messages(),
-                  s.replug ? std::vector<std::string>{"Please re-plug in the usb device"} : std::vector<std::string>{});
+        std::vector<std::string> messages;
+        if (s.notInstalled != nullptr) messages.push_back(NotInstalledMessage(s.notInstalled));
+        if (s.replug) messages.push_back("Please re-plug in the usb device");
+        EXPECT_EQ(m.dialogs.Messages(), messages);
+        EXPECT_EQ(dialog.StepText->Caption(), s.bars.empty()             ? ""
+                                              : s.notInstalled != nullptr ? "Not installed: " + std::string(s.notInstalled)
+                                                                          : "Starting vexbench...");
         EXPECT_EQ(fs::exists(m.paths.usbMarker), s.markerAfter);
         EXPECT_FALSE(dialog.Visible());
     }
@@ -211,15 +242,7 @@ TEST(DrvprepRun, WithoutABridgeTheFirstStartRunsTheStepsOnceAndTheNextStartsVexb
         testing_support::FakeSystem system(m.paths.installFolder);
         if (firmwareShipped) system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
         std::ostringstream helperErrors;
-        system.play = [&](const Started& run) -> std::optional<int> {
-            if (run.program != setup::kPkexec) return 0;
-            drvprep_helper::HelperEnvironment env;
-            env.root = m.folder / "root";
-            env.ownFolder = m.paths.installFolder;
-            env.run = [](const std::vector<std::string>&) { return 0; };
-            env.errors = &helperErrors;
-            return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
-        };
+        PlayPkexecWithTheHelper(system, m, helperErrors);
         const auto startDrvprep = [&] {
             setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
             setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
@@ -252,6 +275,59 @@ TEST(DrvprepRun, WithoutABridgeTheFirstStartRunsTheStepsOnceAndTheNextStartsVexb
         EXPECT_EQ(system.starts, (std::vector<Started>{vexbench, vexbench}));
         EXPECT_EQ(m.dialogs.captions, std::vector<std::string>{"Update Progress"}) << "no second window";
     }
+}
+
+// The installed stamp tells a start that the firmware is up to date. A
+// firmware file the helper cannot copy (a full disk, after the small stamp
+// would have fitted) leaves no stamp, so the window says so and the next
+// start runs the firmware step again; with room it installs, and the start
+// after that has nothing to do.
+TEST(DrvprepRun, AFailedFirmwareCopyIsToldAndTriedAgainAtTheNextStart) {
+    using testing_support::Started;
+    Machine m;
+    m.PortLoaded();
+    m.Marker();
+    Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+    fs::create_directories(m.paths.installFolder / "firmware");
+    WriteBytes(m.paths.installFolder / "firmware/loader.hex", std::string(64 * 1024, 'F'));
+    testing_support::FakeSystem system(m.paths.installFolder);
+    system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
+    std::ostringstream helperErrors;
+    PlayPkexecWithTheHelper(system, m, helperErrors);
+    const Started firmware{setup::kPkexec, {m.paths.helper.string(), "firmware"}};
+    std::string stepLine;
+    const auto startDrvprep = [&] {
+        system.runs.clear();
+        m.dialogs.ClearCalls();
+        setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
+        setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+        setup::CProgDialog dialog(app);
+        const int result = dialog.DoModal();
+        stepLine = dialog.StepText->Caption();
+        return result;
+    };
+    const auto ranFirmware = [&] { return std::count(system.runs.begin(), system.runs.end(), firmware); };
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " on a full disk");
+        const testing_support::FileSizeLimit disk(4096);
+        EXPECT_EQ(startDrvprep(), 0);
+        EXPECT_EQ(ranFirmware(), 1);
+        EXPECT_EQ(stepLine, "Not installed: bridge firmware");
+        EXPECT_EQ(m.dialogs.Messages(), (std::vector<std::string>{NotInstalledMessage("bridge firmware"),
+                                                                  "Please re-plug in the usb device"}));
+        EXPECT_FALSE(fs::exists(m.paths.installedFirmwareStamp));
+    }
+    EXPECT_NE(helperErrors.str().find("Brivane.spt not installed"), std::string::npos) << helperErrors.str();
+
+    EXPECT_EQ(startDrvprep(), 0);
+    EXPECT_EQ(ranFirmware(), 1);
+    EXPECT_EQ(stepLine, "Starting vexbench...");
+    EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Please re-plug in the usb device"});
+    EXPECT_EQ(testing_support::Contents(m.paths.installedFirmwareStamp), "stamp");
+
+    EXPECT_EQ(startDrvprep(), -1) << "up to date: no window";
+    EXPECT_EQ(ranFirmware(), 0);
 }
 
 TEST(DrvprepRun, InitInstanceReadsTheModeAndEndsTheProgram) {
@@ -318,6 +394,13 @@ TEST(DrvprepWindow, EveryWindowFitsAndNamesItsControls) {
     setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
     setup::CProgDialog dialog(app);
     ASSERT_EQ(dialog.DoModal(), 0);
+    // The bar and the picture are named for a screen reader; the step line is its text.
+    EXPECT_EQ(dialog.ProgressBar1->accessibleName(), "Install progress");
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull()) {
+            EXPECT_EQ(label->accessibleName(), "Bench Desk");
+        }
+    }
     testing_support::WindowCheck check("drvprep");
     check.CheckOpenWindows();
 }

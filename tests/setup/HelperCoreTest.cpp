@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace {
 
@@ -133,6 +136,49 @@ TEST_F(HelperCore, FirmwareCopiesOnlyRegularFilesWithAFixedModeAndSkipsLinksAndF
     EXPECT_EQ(Run({"firmware"}), 1);
     EXPECT_FALSE(fs::exists(target / "Brivane.spt"));
     EXPECT_NE(errors.str().find("skipped " + (own / "brivane.spt").string()), std::string::npos) << errors.str();
+}
+
+// The installed stamp says the firmware is up to date, so it goes in last:
+// when a firmware file cannot be copied (a full disk, or a source far larger
+// than firmware, refused unread) the old stamp and files stay and the step
+// fails; the next run, with room, installs both.
+TEST_F(HelperCore, FirmwareKeepsTheOldStampUntilEveryFileIsIn) {
+    const fs::path target = root / "var/lib/benchdesk";
+    fs::create_directories(target);
+    fs::create_directories(own / "firmware");
+    WriteBytes(own / "brivane.spt", "new stamp");
+    const std::string image(64 * 1024, 'F');
+
+    for (const bool fullDisk : {true, false}) {
+        SCOPED_TRACE(fullDisk ? "full disk" : "a 1 GB source");
+        WriteBytes(target / "Brivane.spt", "old stamp");
+        WriteBytes(target / "loader.hex", "old hex");
+        errors.str("");
+        if (fullDisk) {
+            WriteBytes(own / "firmware/loader.hex", image);
+            const testing_support::FileSizeLimit disk(4096);
+            EXPECT_EQ(Run({"firmware"}), 1);
+        } else {
+            fs::remove(own / "firmware/loader.hex");
+            testing_support::MakeSparseFile(own / "firmware/loader.hex");
+            const testing_support::ReadMeter meter;
+            EXPECT_EQ(Run({"firmware"}), 1);
+            EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+            EXPECT_NE(errors.str().find("cannot read " + (own / "firmware/loader.hex").string() +
+                                        ": larger than 4194304 bytes"),
+                      std::string::npos)
+                << errors.str();
+        }
+        EXPECT_EQ(Contents(target / "Brivane.spt"), "old stamp");
+        EXPECT_EQ(Contents(target / "loader.hex"), "old hex");
+        EXPECT_NE(errors.str().find("Brivane.spt not installed"), std::string::npos) << errors.str();
+    }
+
+    WriteBytes(own / "firmware/loader.hex", image);
+    EXPECT_EQ(Run({"firmware"}), 0);
+    EXPECT_EQ(Contents(target / "Brivane.spt"), "new stamp");
+    EXPECT_EQ(Contents(target / "loader.hex"), image);
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2) << "no temporary file left";
 }
 
 TEST_F(HelperCore, FirmwareWithoutAStampFailsAndSaysSo) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,10 @@
 #include "burner/blockmule/ConverterWindow.h"
 #include "tests/edid/EdidFixtures.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Memo.h"
@@ -199,39 +200,44 @@ TEST(ConverterWindow, RefusedLoadsAndTransfersWriteNothingAndChangeNothing) {
     EXPECT_EQ(f.dialogs.Messages(),
               std::vector<std::string>{"Cannot write " + (f.folder / "mon.dat").string() + ": it is a folder"});
     EXPECT_TRUE(std::filesystem::is_directory(f.folder / "mon.dat"));
-}
 
-// A number from one of this process's /proc files: "rchar:" of io (bytes
-// read), "VmHWM:" of status (peak resident kB).
-long ProcNumber(const char* file, const std::string& key) {
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    // A full disk: the message, and the old output as it was.
+    std::filesystem::remove(f.folder / "mon.dat");
+    f.Write("mon.dat", "old");
+    f.dialogs.ClearCalls();
+    {
+        const testing_support::FileSizeLimit disk(64);
+        w.Command3->Click();
     }
-    ADD_FAILURE() << key << " not in " << file;
-    return 0;
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Cannot write " + (f.folder / "mon.dat").string() + ": File too large"});
+    EXPECT_EQ(Contents(f.folder / "mon.dat"), "old");
 }
 
-TEST(ConverterWindow, AFileFarLargerThanAnyBlockFileIsRefusedUnreadAndBytesAreShownEscaped) {
+TEST(ConverterWindow, AHugeFileOrAFifoIsRefusedUnreadAndBytesAreShownEscaped) {
     ConverterFixture f;
     Form1& w = f.window;
     const Block block = Fixture();
     const std::string cod = f.Write("mon.cod", CodeFileText(Items(block, CodeItem)));
     f.Load(w.Command1, cod);
-    const std::string big = f.Write("big.cod", "");
-    std::filesystem::resize_file(big, 10 * 1024 * 1024);  // 10 MB of NUL bytes
+    const std::string big = testing_support::MakeSparseFile(f.folder / "big.cod").string();
+    const std::string fifo = testing_support::MakeFifo(f.folder / "fifo.cod").string();
     const auto namesBefore = f.folder.Names();
 
-    f.dialogs.ClearCalls();
-    const long readBefore = ProcNumber("/proc/self/io", "rchar:");
-    const long peakBefore = ProcNumber("/proc/self/status", "VmHWM:");
-    f.Load(w.Command1, big);
-    EXPECT_LT(ProcNumber("/proc/self/io", "rchar:") - readBefore, 64 * 1024) << "the file was read";
-    EXPECT_LT(ProcNumber("/proc/self/status", "VmHWM:") - peakBefore, 2048) << "kB more at the peak";
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot read " + big + ": larger than 8192 bytes"});
-    EXPECT_EQ(w.Text1->Text(), cod);
-    EXPECT_EQ(w.Buffers().CodeBytes, block);
-    EXPECT_EQ(f.folder.Names(), namesBefore);
+    const std::pair<std::string, std::string> cases[] = {
+        {big, "Cannot read " + big + ": larger than 8192 bytes"},
+        {fifo, "Cannot read " + fifo + ": not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        f.dialogs.ClearCalls();
+        const testing_support::ReadMeter meter;
+        f.Load(w.Command1, path);
+        EXPECT_TRUE(meter.RefusedUnread()) << path << ": " << meter.Report();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{message});
+        EXPECT_EQ(w.Text1->Text(), cod);
+        EXPECT_EQ(w.Buffers().CodeBytes, block);
+        EXPECT_EQ(f.folder.Names(), namesBefore);
+    }
 
     // A small file's NUL bytes are quoted as \x00, never raw.
     const std::string nul = f.Write("nul.cod", std::string("0x\0\0,\r\n", 7));

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +26,9 @@
 #include "burner/idburner/Frmmain.h"
 #include "burner/idburner/SimulatedBurnerBoard.h"
 #include "platform/Clock.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/FocusHooks.h"
@@ -213,10 +217,30 @@ TEST_F(BurnerWindow, OpensFilesWithTheirFindingsLabelsAndCells) {
     EXPECT_EQ(window->Mcode->Text(), "");
     EXPECT_EQ(window->Label10->Caption(), "");
 
-    // A file that cannot be read keeps what was open.
-    Open((folder / "missing.bin").string());
-    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 文件读取失败：" + (folder / "missing.bin").string()});
-    EXPECT_EQ(window->BurnLength(), 100);
+}
+
+// A file that cannot be an EDID file, or cannot be read at all, is refused
+// with its reason, unread, and what was open stays.
+TEST_F(BurnerWindow, FilesThatCannotBeReadAreRefusedUnreadAndKeepWhatWasOpen) {
+    Open(Write("good.bin", Edid128()));
+    const std::string missing = (folder / "missing.bin").string();
+    const std::string empty = Write("empty.bin", {});
+    const std::string big = testing_support::MakeSparseFile(folder / "big.bin").string();
+    const std::string fifo = testing_support::MakeFifo(folder / "fifo.bin").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "No such file or directory"},
+        {empty, "the file is empty"},
+        {big, "larger than 4096 bytes"},
+        {fifo, "not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const testing_support::ReadMeter meter;
+        Open(path);
+        EXPECT_TRUE(meter.RefusedUnread()) << path << ": " << meter.Report();
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 文件读取失败：Cannot read " + path + ": " + reason});
+        EXPECT_EQ(window->BurnLength(), 128);
+        EXPECT_EQ(window->Pname->Text(), "BENCH 24D");
+    }
 }
 
 TEST_F(BurnerWindow, SavesTheImageInUseAtomically) {
@@ -231,12 +255,37 @@ TEST_F(BurnerWindow, SavesTheImageInUseAtomically) {
     EXPECT_TRUE(dialogs.Calls().back().file.overwritePrompt);
     EXPECT_EQ(Read(saved), Edid256());
 
+    // Saves that fail say why and leave what was there: a folder that is
+    // gone, a "folder" that is a file, a full disk under an existing file.
     const std::string nowhere = (folder / "gone" / "x.bin").string();
-    dialogs.ClearCalls();
-    dialogs.AnswerSaveFile(nowhere);
-    window->Toolbar1->ClickButton("save");
-    EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 文件保存失败：" + nowhere});
+    const std::string underFile = Write("file", {1, 2}) + "/x.bin";
+    const std::string old = Write("old.bin", Edid128());
+    struct Case {
+        std::string path;
+        std::string reason;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {nowhere, "cannot create a temporary file in its folder: No such file or directory", false},
+        {underFile, "cannot create a temporary file in its folder: Not a directory", false},
+        {old, "File too large", true},
+    };
+    for (const Case& c : cases) {
+        dialogs.ClearCalls();
+        dialogs.AnswerSaveFile(c.path);
+        {
+            std::optional<testing_support::FileSizeLimit> disk;
+            if (c.fullDisk) disk.emplace(100);
+            window->Toolbar1->ClickButton("save");
+        }
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 文件保存失败：Cannot write " + c.path + ": " + c.reason});
+    }
     EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_EQ(Read((folder / "file").string()), (Bytes{1, 2}));
+    EXPECT_EQ(Read(old), Edid128());
+    EXPECT_EQ(std::count_if(fs::directory_iterator(folder), fs::directory_iterator(),
+                            [](const fs::directory_entry& e) { return e.path().filename().string()[0] == '.'; }),
+              0) << "no temporary file left";
 }
 
 TEST_F(BurnerWindow, AGoodBurnCountsAdvancesTheSerialAndRestoresTheWaitingText) {

@@ -1,0 +1,68 @@
+#pragma once
+// Files a file box must refuse without reading them (a sparse file of 1 GB,
+// a FIFO with no writer) and the meter that shows it did: the bytes this
+// process read, how far its peak memory grew, and the time taken.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace testing_support {
+
+// A number from one of this process's /proc files: "rchar:" of io (bytes
+// read), "VmHWM:" of status (peak resident kB); -1 when it is not there.
+inline long ProcNumber(const char* file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    }
+    return -1;
+}
+
+// A file of `bytes` NUL bytes that takes no disk space.
+inline std::filesystem::path MakeSparseFile(const std::filesystem::path& path,
+                                            std::uintmax_t bytes = std::uintmax_t{1} << 30) {
+    std::ofstream(path, std::ios::binary).flush();
+    std::filesystem::resize_file(path, bytes);
+    return path;
+}
+
+// A FIFO no one writes to: an open without O_NONBLOCK waits on it forever.
+inline std::filesystem::path MakeFifo(const std::filesystem::path& path) {
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make the FIFO " + path.string());
+    return path;
+}
+
+// What happened since the meter was made.
+class ReadMeter {
+public:
+    ReadMeter()
+        : read_(ProcNumber("/proc/self/io", "rchar:")),
+          peak_(ProcNumber("/proc/self/status", "VmHWM:")),
+          start_(std::chrono::steady_clock::now()) {}
+
+    long BytesRead() const { return ProcNumber("/proc/self/io", "rchar:") - read_; }
+    long PeakGrowthKb() const { return ProcNumber("/proc/self/status", "VmHWM:") - peak_; }
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    // Read nothing worth counting, the peak memory grew by less than 2 MB,
+    // and it took less than a second.
+    bool RefusedUnread() const { return BytesRead() < 64 * 1024 && PeakGrowthKb() < 2048 && Seconds() < 1.0; }
+    std::string Report() const {
+        return std::to_string(BytesRead()) + " bytes read, peak +" + std::to_string(PeakGrowthKb()) + " kB, " +
+               std::to_string(Seconds()) + " s";
+    }
+
+private:
+    long read_;
+    long peak_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace testing_support
