@@ -142,6 +142,32 @@ TEST(PageFiles, AShortPageFileChangesOnlyItsOwnLengthAndACancelChangesNothing) {
     EXPECT_TRUE(f.dialogs.Messages().empty()) << "an unreadable page file ends Open silently";
 }
 
+// A FIFO or a sparse 1 GB file chosen as a page file, a script or a compare
+// image is refused before a byte is read: nothing waits on the FIFO, nothing
+// reads the gigabyte, and nothing changes.
+TEST(PageFiles, AFifoOrAHugeFileIsRefusedUnread) {
+    FilesBench f;
+    const fs::path fifo = f.Path("pipe.ksx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = f.Path("huge.ksx");
+    WriteBytes(huge, "_SET, 0x01, _N, 0x10, 0x11,");
+    fs::resize_file(huge, std::uintmax_t{1} << 30);
+    const std::array<uint8_t, 256> image = f.Main().bench.PageImage;
+    const std::array<uint8_t, 256> compare = f.Main().bench.CompareImage;
+    for (const fs::path& file : {fifo, huge}) {
+        SCOPED_TRACE(file.filename().string());
+        f.dialogs.ClearCalls();
+        f.OpenPage(file);
+        f.RunScriptFile(file);
+        f.dialogs.AnswerOpenFile(file.string(), vex::PageFiles::kPageFileFilter);
+        EXPECT_EQ(f.Files().LoadCompareImage(), 1);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"can't not open file!"});
+        EXPECT_EQ(f.Main().bench.PageImage, image);
+        EXPECT_EQ(f.Main().bench.CompareImage, compare);
+        EXPECT_TRUE(f.Writes().empty());
+    }
+}
+
 TEST(PageFiles, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
     FilesBench f;
     const fs::path folder = f.Path("locked");
@@ -305,6 +331,20 @@ TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRec
         }
         f.board.scaler.Detach(&lose);
     }
+}
+
+// Lines are counted as the check goes: in a script of a megabyte the last
+// record and an error after it are named by their own lines.
+TEST(RegisterScripts, TheCheckOfALargeScriptNamesTheLinesAtItsEnd) {
+    std::string script = "/*\r\nmany writes\r\n*/\r\n";
+    int line = 4;
+    size_t records = 0;
+    for (; script.size() < (size_t{1} << 20); ++line, ++records) script += "_SET,  0x01,  _N,  0x10,  0x11,  \r\n";
+    const vex::CheckedScript whole = vex::CheckRegisterScript(script + "_END,");
+    ASSERT_EQ(whole.records.size(), records);
+    EXPECT_EQ(whole.records.back().line, line - 1);
+    const vex::CheckedScript wrong = vex::CheckRegisterScript(script + "_SOT,");
+    EXPECT_EQ(wrong.error, "Line " + std::to_string(line) + ": \"_SOT\" is not a record: a record is _SET, _OUT or _END.");
 }
 
 TEST(RegisterScripts, AFailedReadStopsTheRunAndTheOutputKeepsWhatRan) {
