@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "bench/RegisterScript.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/bench/ScalerFault.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/RealFileDialogUser.h"
 #include "tests/support/Unprivileged.h"
@@ -272,19 +274,6 @@ TEST(RegisterScripts, WithoutAnOutputFileTheRunGoesOnAndSaysSoOnce) {
     EXPECT_NE(f.dialogs.Messages()[1].find("busy.pat"), std::string::npos);
 }
 
-// A block on the scaler that takes the debug slave off the PC's bus once a
-// given register was written: the bus fails in the middle of a run.
-struct SlaveLostAfterWrite : board::ScalerHooks {
-    SlaveLostAfterWrite(board::SimBoard& board, uint8_t reg) : board(board), reg(reg) {}
-    bool Fetch(board::Scaler&, uint8_t, uint8_t&) override { return false; }
-    bool Store(board::Scaler&, uint8_t written, uint8_t) override {
-        if (written == reg) board.pcBus.SetAbsent(board.DebugSlaveAddress(), true);
-        return false;
-    }
-    board::SimBoard& board;
-    uint8_t reg;
-};
-
 TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRecord) {
     struct Case {
         const char* name;
@@ -316,8 +305,12 @@ TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRec
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FilesBench f;
-        SlaveLostAfterWrite lose(f.board, static_cast<uint8_t>(c.loseSlaveAfter));
-        if (c.loseSlaveAfter >= 0) f.board.scaler.Attach(&lose);
+        // The debug slave leaves the PC's bus once that register was written.
+        std::optional<testing_support::FaultOnWrite> lose;
+        if (c.loseSlaveAfter >= 0) {
+            lose.emplace(f.board, static_cast<uint8_t>(c.loseSlaveAfter), std::nullopt,
+                         testing_support::DebugSlaveGoesSilent(f.board));
+        }
         f.RunScript(c.script);
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(f.Writes(), c.writes);
@@ -329,7 +322,6 @@ TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRec
             EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 01+ 10+ P", "S @6A+ 00+ 11+ P",
                                                                   "S @6A- 01- 20- P", "S @6A- 00- 21- P"}));
         }
-        f.board.scaler.Detach(&lose);
     }
 }
 
@@ -350,13 +342,11 @@ TEST(RegisterScripts, TheCheckOfALargeScriptNamesTheLinesAtItsEnd) {
 TEST(RegisterScripts, AFailedReadStopsTheRunAndTheOutputKeepsWhatRan) {
     FilesBench f;
     f.board.scaler.Set(0x10, 0x1A);
-    SlaveLostAfterWrite lose(f.board, 0x40);
-    f.board.scaler.Attach(&lose);
+    testing_support::FaultOnWrite lose(f.board, 0x40, std::nullopt, testing_support::DebugSlaveGoesSilent(f.board));
     f.RunScript("*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x40, 0x04,\n_OUT, 0x02, _A, 0x10,\n_END,", "out", 1);
     EXPECT_EQ(f.dialogs.Messages(),
               std::vector<std::string>{"Line 4: the read of 2 registers from 0x10 failed; the script stopped there."});
     EXPECT_EQ(Contents(f.Path("out.pat")), "30 01 10 1a \r\n");
-    f.board.scaler.Detach(&lose);
 }
 
 // The program with its real file dialogs, and a user in front of them.

@@ -25,6 +25,7 @@
 #include "link/AccessPortTable.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/bench/ScalerFault.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/ScriptedI2cDevice.h"
 #include "ui/Dialogs.h"
@@ -253,34 +254,6 @@ TEST(ReadAllDump, ALinkThatFailsTwiceWritesNoFileAndKeepsTheOldOne) {
     EXPECT_EQ(f.board.scaler.WriteLog().size(), logged) << "nothing was written to the chip";
 }
 
-// A board that goes wrong in the middle of a dump: the fault strikes while
-// the dump selects page 5 of the 17-page model, so the read of the page's
-// first register (its page register) is the first to fail.
-class FaultAtPageFive final : public board::ScalerHooks {
-public:
-    FaultAtPageFive(board::SimBoard& board, std::function<void()> fault) : board_(board), fault_(std::move(fault)) {
-        const auto lock = board_.Lock();
-        board_.scaler.Attach(this);
-    }
-    ~FaultAtPageFive() override {
-        const auto lock = board_.Lock();
-        board_.scaler.Detach(this);
-    }
-    bool Fetch(board::Scaler&, uint8_t, uint8_t&) override { return false; }
-    bool Store(board::Scaler&, uint8_t reg, uint8_t value) override {
-        if (!struck_ && reg == 0x9F && value == 5) {
-            struck_ = true;
-            fault_();
-        }
-        return false;
-    }
-
-private:
-    board::SimBoard& board_;
-    std::function<void()> fault_;
-    bool struck_ = false;
-};
-
 struct MidRunFault {
     const char* name;
     int link;
@@ -321,7 +294,9 @@ TEST_P(ReadAllMidRun, TheDumpStopsNamingTheRegisterAndKeepsTheEarlierFile) {
     const std::string earlier = Contents(std::filesystem::path(BENCHDESK_DUMP_FIXTURES) / "SeventeenPages6695HF.txt");
     WriteBytes(f.DumpPath(), earlier);
     testing_support::ScriptedI2cDevice stranger;
-    FaultAtPageFive fault(f.board, [&] { c.strike(f.board, stranger); });
+    // The fault strikes as the dump selects page 5, so the read of the page's
+    // first register (its page register) is the first to fail.
+    testing_support::FaultOnWrite fault(f.board, 0x9F, 5, [&] { c.strike(f.board, stranger); });
 
     f.ReadAll(false);  // no copy may be offered: an unscripted dialog fails the test
 
