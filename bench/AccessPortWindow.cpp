@@ -9,6 +9,7 @@
 #include "bench/MainWindow.h"
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterTables.h"
+#include "bench/StatusTexts.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "link/HexText.h"
@@ -82,6 +83,8 @@ void TForm_AccressPort::BuildControls() {
     AccressPortLength->SetText("14");
     Button1 = ui::NewButton(this, "READ", after(*AccressPortLength, 16), top - 1, 75);
     Button2 = ui::NewButton(this, "WRITE", after(*Button1, 8), top - 1, 75);
+    lbStatus = ui::NewLabel(this, "", after(*Button2, 8), top + 3);
+    ui::SetLongestTexts(*lbStatus, {kDoneText, kReadFailedText, kWriteFailedText});
 
     AccressPortGrid = new ui::StringGrid(this);
     AccressPortGrid->SetColCount(kGridCols);
@@ -124,7 +127,7 @@ void TForm_AccressPort::BuildControls() {
     AWhexdata = ui::NewLabel(this, "00", after(*hexPrefix, 1), adjustTop + 2);
     ui::SetLongestTexts(*AWhexdata, ui::HexByteTexts());
 
-    SetClientSize(std::max(after(*AccressPortGrid, 8), after(*AWhexdata, 24)), adjustTop + 32);
+    SetClientSize(std::max({after(*AccressPortGrid, 8), after(*AWhexdata, 24), after(*lbStatus, 8)}), adjustTop + 32);
 }
 
 void TForm_AccressPort::ConnectHandlers() {
@@ -160,9 +163,14 @@ std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
                       static_cast<uint8_t>(*length & 0xFF)};
 }
 
-void TForm_AccressPort::SelectPort(const PortFields& fields) {
-    board_.link.RegWrite(fields.indexRegister, fields.indexValue);
+bool TForm_AccressPort::WritePortRegister(uint8_t reg, uint8_t value) {
+    const bool written = board_.link.RegWrite(reg, value);
     board_.link.pacer().BusyWait(kPortWriteWait);
+    return written;
+}
+
+bool TForm_AccressPort::SelectPort(const PortFields& fields) {
+    return WritePortRegister(fields.indexRegister, fields.indexValue);
 }
 
 void TForm_AccressPort::Button1Click() {
@@ -170,13 +178,18 @@ void TForm_AccressPort::Button1Click() {
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     std::array<uint8_t, 256> values{};
+    bool read = false;
     {
         // The index and the reads after it are one bus operation: no other
         // transfer may move the port's index in between.
         std::lock_guard lock(board_.link.BusMutex());
-        SelectPort(*fields);
-        if (fields->count > 0) board_.link.RegRead(fields->dataRegister, fields->count, false, values);
+        read = SelectPort(*fields);
+        if (fields->count > 0) read = board_.link.RegRead(fields->dataRegister, fields->count, false, values) && read;
     }
+    // What a failed read gave is no port's values: the grid and the marks
+    // keep the last good read.
+    lbStatus->SetCaption(read ? kDoneText : kReadFailedText);
+    if (!read) return;
 
     const std::array<uint8_t, 4> params{fields->indexRegister, fields->indexValue, fields->dataRegister,
                                         fields->count};
@@ -212,13 +225,18 @@ void TForm_AccressPort::Button2Click() {
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     const int count = std::min<int>(fields->count, kShownValues);
-    std::lock_guard lock(board_.link.BusMutex());
-    SelectPort(*fields);
-    for (int k = 0; k < count; ++k) {
-        const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
-        board_.link.RegWrite(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
-        board_.link.pacer().BusyWait(kPortWriteWait);
+    bool written = false;
+    {
+        std::lock_guard lock(board_.link.BusMutex());
+        // The values go to successive sub-registers: after a write that
+        // failed the next would land one place early, so the run stops.
+        written = SelectPort(*fields);
+        for (int k = 0; k < count && written; ++k) {
+            const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
+            written = WritePortRegister(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
+        }
     }
+    lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
 }
 
 void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSelect) {
@@ -303,12 +321,16 @@ void TForm_AccressPort::ScrollBar1Scroll(int position) {
         const uint8_t indexRegister = HexField(*AccressPortReg);
         const uint8_t indexValue = HexField(*AccressPortVal);
         const uint8_t dataRegister = HexField(*AccressPortPort);
-        std::lock_guard lock(board_.link.BusMutex());
-        // The whole index value, bits outside the port's index mask included.
-        board_.link.RegWrite(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
-        board_.link.pacer().BusyWait(kPortWriteWait);
-        board_.link.RegWrite(dataRegister, value);
-        board_.link.pacer().BusyWait(kPortWriteWait);
+        bool written = false;
+        {
+            std::lock_guard lock(board_.link.BusMutex());
+            // The whole index value, bits outside the port's index mask included.
+            written = WritePortRegister(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
+            written = WritePortRegister(dataRegister, value) && written;
+        }
+        lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
+        // The value shown is the one last written.
+        if (!written) return;
     }
     AdjustValue->SetText(std::to_string(position));
     AWhexdata->SetCaption(HexByte(value));

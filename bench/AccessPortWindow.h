@@ -5,7 +5,9 @@
 // access), shows the first 80 in a 16 x 5 grid, marks the values that
 // changed since the previous read of the same port, writes the grid back
 // through the port, sweeps one sub-register with the quick-adjust bar and
-// shows the sub-register's help topic.
+// shows the sub-register's help topic. A read or write the link reports as
+// failed is told in the status after the buttons and changes nothing the
+// window shows of the port.
 //
 // Modeless; the main window's "Access Port Window" box shows and closes it,
 // and closing it clears that box. Nothing else in the main window changes it.
@@ -47,6 +49,8 @@ public:
     ui::Edit* AccressPortLength;
     ui::Button* Button1;  // "READ"
     ui::Button* Button2;  // "WRITE"
+    // How the last READ, WRITE or sweep went: empty before the first.
+    ui::Label* lbStatus;
     ui::StringGrid* AccressPortGrid;
     // Quick adjust: the box enables the bar; "Address:" 0x.., "Value:"
     // (decimal), "Hex Value:" 0x...
@@ -94,7 +98,11 @@ private:
     // The four fields; nothing, with a message, when "Length" is no number.
     std::optional<PortFields> ReadFields();
     uint8_t HexField(const ui::Edit& edit) const;
-    void SelectPort(const PortFields& fields);
+    // Writes the index value to the index register; false when the write
+    // did not go through.
+    bool SelectPort(const PortFields& fields);
+    // Writes a register and waits; false when the write did not go through.
+    bool WritePortRegister(uint8_t reg, uint8_t value);
     void ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values);
 
     BoardAccess& board_;

@@ -4,8 +4,9 @@
 #include <QStyleOptionButton>
 #include <utility>
 
-#include "bench/ControlRegisterPage.h"
 #include "bench/BenchState.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/StatusTexts.h"
 #include "context/BoardAccess.h"
 #include "device/RegisterBench.h"
 #include "link/HexText.h"
@@ -180,11 +181,32 @@ void TAdjustWindow::MoveBar(int position) {
     slCR->SetPosition(position);
 }
 
-void TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
-    WriteAdjustedRegister(board_.link, reg, value, kBitWriteWait);
+bool TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
+    const bool written = WriteAdjustedRegister(board_.link, reg, value, kBitWriteWait);
+    if (page_ != nullptr) page_->lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
+    writeTakenBack_ = !written;
+    return written;
+}
+
+TAdjustWindow::Before TAdjustWindow::Remember(uint8_t reg) const {
+    return {reg, bench_.PageImage[reg], bench_.PrevImage[reg], state.AdjustValue};
+}
+
+void TAdjustWindow::TakeBack(const Before& before) {
+    bench_.PrevImage[before.reg] = before.previous;
+    StoreValue(before.reg, before.image);
+    state.AdjustValue = before.value;
+    ShowValue(before.value);
+    {
+        ui::ScopedFlag follow(BitBoxSync);
+        SetBoxes(before.value);
+    }
+    MoveBar(before.value);
 }
 
 void TAdjustWindow::FillFromSelection(uint8_t reg) {
+    writeTakenBack_ = false;
+    beforeScroll_.reset();
     edCR->SetCaption(HexByte(reg));
     state.AdjustValue = bench_.PageImage[reg];
     const uint8_t value = state.AdjustValue;
@@ -235,6 +257,7 @@ void TAdjustWindow::CBitClick(int bit) {
         return;
     }
     const uint8_t reg = Register();
+    const Before before = Remember(reg);
     const auto mask = static_cast<uint8_t>(1u << bit);
     bench_.PrevImage[reg] = state.AdjustValue;
     state.AdjustValue = box.Checked() ? static_cast<uint8_t>(state.AdjustValue | mask)
@@ -243,7 +266,10 @@ void TAdjustWindow::CBitClick(int bit) {
     ShowValue(value);
     AdjustAddressText = edCR->Caption();
     StoreValue(reg, value);
-    WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)), value);
+    if (!WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)), value)) {
+        TakeBack(before);
+        return;
+    }
     // The bar follows without a second write.
     MoveBar(value);
 }
@@ -252,6 +278,7 @@ void TAdjustWindow::slCRScroll(int position) {
     const bool quick = QuickAdjust->Checked();
     slCR->SetEnabled(quick);
     if (!quick) return;
+    if (writeTakenBack_ && position == state.AdjustValue) return;
     scrolledTo_ = position;
     // Another handler is in the middle of a bus operation: slCRChange puts
     // the bar back.
@@ -259,6 +286,7 @@ void TAdjustWindow::slCRScroll(int position) {
     AdjustAddressText = edCR->Caption();
     const uint8_t reg = static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2));
     const auto value = static_cast<uint8_t>(position & 0xFF);
+    beforeScroll_ = Remember(reg);
     // Differs from the new value in any case, so the grid marks the register.
     bench_.PrevImage[reg] = static_cast<uint8_t>(value - 1);
     ShowValue(value);
@@ -279,8 +307,9 @@ void TAdjustWindow::slCRChange() {
     }
     board_.link.ArmNotice();
     AdjustAddressText = edCR->Caption();
-    WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)),
-                  static_cast<uint8_t>(slCR->Position() & 0xFF));
+    const bool written = WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)),
+                                       static_cast<uint8_t>(slCR->Position() & 0xFF));
+    if (!written && beforeScroll_) TakeBack(*beforeScroll_);
 }
 
 void TAdjustWindow::Edit1Change() {

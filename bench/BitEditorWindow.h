@@ -9,7 +9,10 @@
 //
 // Only the user's scrolls and box clicks write to the chip: the program's own
 // moves of the bar and of its bounds (a fill, a range change, "Quick Adjust"
-// switched) and the boxes following a value never do.
+// switched) and the boxes following a value never do. A write the link
+// reports as failed is taken back: the editor, the images (so the register's
+// mark) and the grid show the value from before, and the Control Register
+// page's status says so.
 
 #include <array>
 #include <cstdint>
@@ -99,8 +102,18 @@ private:
     void SetBoxes(uint8_t value);
     // Moves the bar without writing.
     void MoveBar(int position);
-    // Writes value to reg over the current link, then waits.
-    void WriteRegister(uint8_t reg, uint8_t value);
+    // Writes value to reg over the current link, then waits; the page's
+    // status tells how it went. False when the write failed.
+    bool WriteRegister(uint8_t reg, uint8_t value);
+    // What a change replaced, and its taking back when its write failed.
+    struct Before {
+        uint8_t reg;
+        uint8_t image;
+        uint8_t previous;
+        uint8_t value;
+    };
+    Before Remember(uint8_t reg) const;
+    void TakeBack(const Before& before);
     // The range edits' shared step: visible boxes, steps and bounds.
     void ApplyBitRange();
     // A key typed into a range edit; `high` for Edit1.
@@ -119,6 +132,12 @@ private:
     // The position of the user's last scroll step, until the bar's next
     // change: only a change to it is the user's and writes.
     std::optional<int> scrolledTo_;
+    // What the last scroll step replaced, for its write to take back.
+    std::optional<Before> beforeScroll_;
+    // The last write failed and was taken back: a scroll notification that
+    // repeats the value the editor holds marks nothing, as nothing was
+    // written.
+    bool writeTakenBack_ = false;
 };
 
 }  // namespace vex

@@ -2,8 +2,8 @@
 
 #include <QFont>
 #include <algorithm>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "bench/ControlRegisterPage.h"
@@ -151,16 +151,18 @@ bool TCompareAllForm::CompareReadAllDumps(std::istream& backup, std::istream& cu
 bool TCompareAllForm::CompareKeptDumps() {
     if (mainWindow_ == nullptr) return false;
     const ControlRegisterPage& page = *mainWindow_->controlRegister;
-    std::ifstream backup(page.BackupDumpPath, std::ios::binary);
-    if (!backup) {
+    std::string backupBytes;
+    if (!ReadDumpFile(page.BackupDumpPath, backupBytes)) {
         notices_.dialogs.ShowMessage(kOpenBackupFail);
         return false;
     }
-    std::ifstream current(page.CurrentDumpPath, std::ios::binary);
-    if (!current) {
+    std::string currentBytes;
+    if (!ReadDumpFile(page.CurrentDumpPath, currentBytes)) {
         notices_.dialogs.ShowMessage(kOpenCurrentFail);
         return false;
     }
+    std::istringstream backup(backupBytes);
+    std::istringstream current(currentBytes);
     return CompareReadAllDumps(backup, current);
 }
 

@@ -46,6 +46,28 @@ std::string ReadBackFailed(int reg) {
     return "Register " + Hex(reg) + " could not be read back after the write; the line keeps its value.";
 }
 
+std::string WriteFailed(int reg) {
+    return "Register " + Hex(reg) + " could not be written; the line keeps its value.";
+}
+
+// The write-back's writes: each one's failure is kept, naming its register,
+// and the caller stops there, as a page or index that was not selected would
+// send the next value to another register.
+class CheckedWrites {
+public:
+    explicit CheckedWrites(BoardLink& link) : link_(link) {}
+    bool Write(uint8_t reg, uint8_t value) {
+        if (link_.RegWrite(reg, value)) return true;
+        if (!failed_) failed_ = reg;
+        return false;
+    }
+    std::optional<int> Failed() const { return failed_; }
+
+private:
+    BoardLink& link_;
+    std::optional<int> failed_;
+};
+
 }  // namespace
 
 void TCompareAllForm::CheckListBoxAllRegisterDblClick() {
@@ -101,36 +123,43 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
     platform::Clock& clock = board_.clock;
     const auto target = static_cast<uint8_t>(reg);
     std::optional<uint8_t> readBack;
+    CheckedWrites writes(link);
     {
         // The whole write-back is one bus operation: nothing may select
         // another page or index between its steps.
         std::lock_guard lock(link.BusMutex());
-        if (pageRegister != 0) {
-            link.RegWrite(pageRegister, static_cast<uint8_t>(page));
-            clock.Sleep(kPageWaitMs);
-        }
-        if (index == kPlainRegisterIndex) {
-            link.RegWrite(target, value);
-            ReadRegister(link, target);
-            clock.Sleep(kReadBackWaitMs);
-            readBack = ReadRegister(link, target);
-        } else {
+        [&] {
+            if (pageRegister != 0) {
+                if (!writes.Write(pageRegister, static_cast<uint8_t>(page))) return;
+                clock.Sleep(kPageWaitMs);
+            }
+            if (index == kPlainRegisterIndex) {
+                if (!writes.Write(target, value)) return;
+                ReadRegister(link, target);
+                clock.Sleep(kReadBackWaitMs);
+                readBack = ReadRegister(link, target);
+                return;
+            }
             const auto indexRegister = static_cast<uint8_t>(reg - 1);
             const AccessPortFound port =
                 FindAccessPort(mainWindow_->controlRegister->ModelSlot, 1u << page, indexRegister);
             const auto selectIndex = static_cast<uint8_t>(index | port.startValue);
-            link.RegWrite(indexRegister, selectIndex);
+            if (!writes.Write(indexRegister, selectIndex)) return;
             clock.Sleep(kPortStepWaitMs);
-            link.RegWrite(target, value);
+            if (!writes.Write(target, value)) return;
             clock.Sleep(kPortStepWaitMs);
-            link.RegWrite(indexRegister, selectIndex);
+            if (!writes.Write(indexRegister, selectIndex)) return;
             clock.Sleep(kPortStepWaitMs);
             ReadRegister(link, target);
             clock.Sleep(kPortStepWaitMs);
-            link.RegWrite(indexRegister, selectIndex);
+            if (!writes.Write(indexRegister, selectIndex)) return;
             clock.Sleep(kPortStepWaitMs);
             readBack = ReadRegister(link, target);
-        }
+        }();
+    }
+    if (const std::optional<int> failed = writes.Failed()) {
+        notices_.dialogs.ShowMessage(WriteFailed(*failed));
+        return;
     }
     if (!readBack) {
         notices_.dialogs.ShowMessage(ReadBackFailed(reg));
@@ -155,6 +184,7 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
     platform::Clock& clock = board_.clock;
     board_.link.ArmNotice();
     std::optional<uint8_t> readBack;
+    CheckedWrites writes(link);
     {
         std::lock_guard lock(link.BusMutex());
         // The page, bank and index registers are put back afterwards: a
@@ -167,37 +197,47 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
                 return;
             }
             clock.Sleep(kBankStepWaitMs);
-            link.RegWrite(pageRegister, kBankedPage);
+            writes.Write(pageRegister, kBankedPage);
             clock.Sleep(kBankStepWaitMs);
         }
-        const std::optional<uint8_t> savedBank = ReadRegister(link, bankRegister);
-        clock.Sleep(kBankStepWaitMs);
-        const std::optional<uint8_t> savedIndex = savedBank ? ReadRegister(link, indexRegister) : std::nullopt;
-        clock.Sleep(kBankStepWaitMs);
-        if (!savedBank || !savedIndex) {
-            if (paged) link.RegWrite(pageRegister, *savedPage);
-            notices_.dialogs.ShowMessage(SavedReadFailed(savedBank ? indexRegister : bankRegister));
-            return;
+        if (!writes.Failed()) {
+            const std::optional<uint8_t> savedBank = ReadRegister(link, bankRegister);
+            clock.Sleep(kBankStepWaitMs);
+            const std::optional<uint8_t> savedIndex = savedBank ? ReadRegister(link, indexRegister) : std::nullopt;
+            clock.Sleep(kBankStepWaitMs);
+            if (!savedBank || !savedIndex) {
+                if (paged) link.RegWrite(pageRegister, *savedPage);
+                notices_.dialogs.ShowMessage(SavedReadFailed(savedBank ? indexRegister : bankRegister));
+                return;
+            }
+            [&] {
+                if (!writes.Write(bankRegister, static_cast<uint8_t>((*savedBank & 0xFC) | parsed->bank))) return;
+                clock.Sleep(kBankStepWaitMs);
+                if (!writes.Write(indexRegister, index)) return;
+                clock.Sleep(kBankStepWaitMs);
+                if (!writes.Write(dataRegister, parsed->backup)) return;
+                clock.Sleep(kBankStepWaitMs);
+                if (!writes.Write(indexRegister, index)) return;
+                clock.Sleep(kBankStepWaitMs);
+                readBack = ReadRegister(link, dataRegister);
+                clock.Sleep(kBankStepWaitMs);
+            }();
+            // Index and bank go back while page 7 is still selected, so they
+            // reach the registers they were saved from; also after a write
+            // that failed, which may have moved them.
+            link.RegWrite(indexRegister, *savedIndex);
+            clock.Sleep(kBankStepWaitMs);
+            link.RegWrite(bankRegister, *savedBank);
         }
-        link.RegWrite(bankRegister, static_cast<uint8_t>((*savedBank & 0xFC) | parsed->bank));
-        clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(indexRegister, index);
-        clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(dataRegister, parsed->backup);
-        clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(indexRegister, index);
-        clock.Sleep(kBankStepWaitMs);
-        readBack = ReadRegister(link, dataRegister);
-        clock.Sleep(kBankStepWaitMs);
-        // Index and bank go back while page 7 is still selected, so they
-        // reach the registers they were saved from; the page goes back last.
-        link.RegWrite(indexRegister, *savedIndex);
-        clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(bankRegister, *savedBank);
+        // The page goes back last.
         if (paged) {
             clock.Sleep(kBankStepWaitMs);
             link.RegWrite(pageRegister, *savedPage);
         }
+    }
+    if (const std::optional<int> failed = writes.Failed()) {
+        notices_.dialogs.ShowMessage(WriteFailed(*failed));
+        return;
     }
     if (!readBack) {
         notices_.dialogs.ShowMessage(ReadBackFailed(dataRegister));

@@ -2,11 +2,13 @@
 // backup read-all dump with the last dump.
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include "bench/CompareAllWindow.h"
 #include "bench/ControlRegisterPage.h"
+#include "bench/DumpCompare.h"
 #include "bench/LoadCompareFilesWindow.h"
 #include "bench/MainWindow.h"
 #include "bench/ReadAllDump.h"
@@ -35,8 +37,8 @@ void ControlRegisterPage::CompareAllClick() {
     TCompareAllForm& compare = *compareWindow;
     compare.Reset();
     CurrentDumpPath = (settings_.SystemFolder() / kReadAllDumpName).string();
-    std::ifstream current(CurrentDumpPath, std::ios::binary);
-    if (!current) {
+    std::string currentBytes;
+    if (!ReadDumpFile(CurrentDumpPath, currentBytes)) {
         notices_.dialogs.ShowMessage(kNoDump);
         return;
     }
@@ -50,11 +52,13 @@ void ControlRegisterPage::CompareAllClick() {
     if (name.find(".txt") == std::string::npos) name += ".txt";
     std::error_code missing;
     BackupDumpPath = std::filesystem::is_regular_file(name, missing) ? name : std::string();
-    std::ifstream backup(BackupDumpPath, std::ios::binary);
-    if (BackupDumpPath.empty() || !backup) {
+    std::string backupBytes;
+    if (!ReadDumpFile(BackupDumpPath, backupBytes)) {
         notices_.dialogs.ShowMessage(kCompareBackupFail);
         return;
     }
+    std::istringstream backup(backupBytes);
+    std::istringstream current(currentBytes);
     if (compare.CompareReadAllDumps(backup, current)) compare.Show();
 }
 

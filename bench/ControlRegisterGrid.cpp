@@ -52,8 +52,14 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
     if (cells_.EditGrid != &grid || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
     const uint8_t reg = RegisterAt(cells_.EditCell.row, cells_.EditCell.column);
     const uint8_t value = cells_.EditValue;
+    // A write the link reports as failed changes nothing the bench keeps:
+    // the page image, and so the register's colour mark, stay as they were.
+    if (!WriteGridRegister(board_.link, reg, value, IndexBefore(reg))) {
+        lbStatus->SetCaption(kStatusWriteFailed);
+        return;
+    }
+    lbStatus->SetCaption(kStatusDone);
     bench_.PageImage[reg] = value;
-    WriteGridRegister(board_.link, reg, value, IndexBefore(reg));
     cells_.LastWrittenValue = value;
     if (CompareActive == 1) ReComp();
 }
@@ -69,9 +75,12 @@ void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, in
         // The same cell again: over frames the read goes out, its reply is
         // not taken.
         const bool otherCell = row != left.row || col != left.column;
-        if (const auto value = ReadGridRegister(board_.link, reg, IndexBefore(reg), otherCell, bench_.PageImage)) {
-            ShowRegisterCell(reg, *value);
-            if (intoImage) bench_.PageImage[reg] = *value;
+        const GridReadBack read = ReadGridRegister(board_.link, reg, IndexBefore(reg), otherCell, bench_.PageImage);
+        // A read that failed leaves the cell and the image as they were.
+        if (read.failed) lbStatus->SetCaption(kStatusFailed);
+        if (read.value) {
+            ShowRegisterCell(reg, *read.value);
+            if (intoImage) bench_.PageImage[reg] = *read.value;
         }
     }
     cells_.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};

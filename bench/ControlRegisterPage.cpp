@@ -117,7 +117,7 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     lbStatus = ui::NewLabel(&sheet, "", std::max(380, CompareAll->x() + CompareAll->width() + 13), groupTop + 4);
     lbStatus->resize(140, 18);
     lbStatus->FitToCaption();  // "  Read failed" and the other statuses
-    ui::SetLongestTexts(*lbStatus, {kStatusReading, kStatusDone, kStatusFailed});
+    ui::SetLongestTexts(*lbStatus, {kStatusReading, kStatusDone, kStatusFailed, kStatusWriteFailed});
     Timinginfo = ui::NewCheckBox(&sheet, "Timing Information", Panel16->x(), Panel16->y() + Panel16->height() + 8, 160);
     Timinginfo->FitToCaption();
     ComboBox4 = ui::NewComboBox(&sheet, {"TMDS", "VIDEO8", "VGA"}, Timinginfo->x(), Timinginfo->y() + 26, 100);

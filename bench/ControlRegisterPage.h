@@ -48,10 +48,12 @@ public:
                         BenchState& bench, TfMainForm& frame, ui::TabSheet& sheet);
     ~ControlRegisterPage();
 
-    // What the page read shows in lbStatus.
+    // What the page read shows in lbStatus; a register written or read back
+    // from the grid or the bit editor shows there too.
     static constexpr const char* kStatusReading = kReadingText;
     static constexpr const char* kStatusDone = kDoneText;
     static constexpr const char* kStatusFailed = kReadFailedText;
+    static constexpr const char* kStatusWriteFailed = kWriteFailedText;
 
     // Model selector.
     ui::CheckBox* ScalarTypeLock;
@@ -174,8 +176,8 @@ public:
     // result in the box and closes it.
     bool RunReadAllDump(TWaittingMessageBox& box);
     // The link check (tried twice), the model, the dump and the file; false,
-    // with a message, when the link does not answer or the file cannot be
-    // written (an earlier file stays as it was).
+    // with a message, when the link does not answer, a read of the dump
+    // fails or the file cannot be written (an earlier file stays as it was).
     bool WriteReadAllDump(const std::filesystem::path& path);
     // Offers a copy of the dump under a name the user chooses.
     void SaveReadAllCopy();

@@ -143,14 +143,20 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
     SelectModelSlot();
     board_.ProcessMessages();
 
-    const std::string text = dump.Run(board_.link.ScalerType(), ModelSlot, [this](int percent) {
+    const DumpResult result = dump.Run(board_.link.ScalerType(), ModelSlot, [this](int percent) {
         ProgressBarReadAll->SetPosition(percent);
         LabelReadStaus->SetCaption(std::to_string(percent) + "%");
         board_.ProcessMessages();
     });
+    // A dump that stopped writes nothing: the earlier file stays whole, and
+    // the bar stays where the dump stopped.
+    if (result.failure) {
+        notices_.dialogs.ShowMessage(DumpFailureText(*result.failure));
+        return false;
+    }
     // The file is replaced whole: a failed write leaves the earlier dump.
     std::string error;
-    if (!platform::WriteFileAtomically(path, text, &error)) {
+    if (!platform::WriteFileAtomically(path, result.text, &error)) {
         notices_.dialogs.ShowMessage("The register dump could not be written.\n" + error);
         return false;
     }

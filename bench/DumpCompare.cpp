@@ -7,6 +7,7 @@
 #include "link/AccessPortTable.h"
 #include "link/HexText.h"
 #include "platform/AsciiText.h"
+#include "platform/AtomicFile.h"
 
 namespace vex {
 
@@ -421,6 +422,10 @@ std::string WithCurrentValue(std::string_view line, uint8_t value) {
     if (text.size() < 2) return text;
     text.replace(text.size() - 2, 2, ByteToHexPair(value));
     return text;
+}
+
+bool ReadDumpFile(const std::string& path, std::string& bytes) {
+    return !path.empty() && platform::ReadWholeFile(path, bytes, nullptr, kMaxDumpFileBytes);
 }
 
 }  // namespace vex

@@ -13,6 +13,7 @@
 //   GLO_E7_P2_8F  0x00   0x01     a banked item (slots 0-3), bank 2
 //   P7_CA_P0_16   0x00   0x01     a banked item (slots 9-11); blank after j
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -63,6 +64,13 @@ struct DumpCompareResult {
 // The whole compare. Neither stream is closed; a stream that ends early
 // reads as characters that match no delimiter, so the walk stays bounded.
 DumpCompareResult CompareReadAllDumps(std::istream& backup, std::istream& current, const DumpCompareOptions& options);
+
+// A dump file read whole for a compare; false when it cannot be read. A
+// FIFO, device or folder is refused unread, and so is a file larger than any
+// dump (kMaxDumpFileBytes) before a byte is read: a compare never waits on
+// one, nor reads a huge file.
+inline constexpr size_t kMaxDumpFileBytes = size_t{16} << 20;
+bool ReadDumpFile(const std::string& path, std::string& bytes);
 
 // What the window tells the user for an outcome other than Compared.
 std::string DumpCompareMessage(DumpCompareOutcome outcome);

@@ -170,11 +170,17 @@ void IicDevicePage::sgIICKeyPress(char& key) {
         return;
     }
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
+    // A byte the link reports as not written changes nothing the tab keeps:
+    // the image, the mode mirrors and so the mode cell's mark stay.
+    if (!WriteDeviceByte(board_.link, board_.clock, direct, DirectDeviceAddress, offset, value)) {
+        ShowStatus(kStatusWriteFailed);
+        return;
+    }
+    ShowStatus(kStatusDone);
     if (direct && !board_.link.SpeaksFrames()) {
         if (offset == control_slave::kModeOneRegister) DirectModeMirror[0] = value;
         if (offset == control_slave::kModeTwoRegister) DirectModeMirror[1] = value;
     }
-    WriteDeviceByte(board_.link, board_.clock, direct, DirectDeviceAddress, offset, value);
     // The image follows the device on every link, so "Save" saves what the
     // grid shows.
     bench_.PageImage[offset] = value;

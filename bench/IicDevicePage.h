@@ -41,7 +41,7 @@ public:
     static constexpr const char* kStatusWriting = "Writing";
     static constexpr const char* kStatusDone = kDoneText;
     static constexpr const char* kStatusReadFailed = kReadFailedText;
-    static constexpr const char* kStatusWriteFailed = "  Write failed";
+    static constexpr const char* kStatusWriteFailed = kWriteFailedText;
     static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
 
     IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& cells, BenchState& bench, ui::TabSheet& sheet);

@@ -1,11 +1,12 @@
 #include "bench/LoadCompareFilesWindow.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "bench/CompareAllWindow.h"
 #include "bench/ControlRegisterPage.h"
+#include "bench/DumpCompare.h"
 #include "bench/MainWindow.h"
 #include "context/Notices.h"
 #include "context/SettingNames.h"
@@ -23,10 +24,8 @@ constexpr const char* kLoadBackupFail = "open BackUp file fail";
 constexpr const char* kLoadCurrentFail = "Open Current file fail";
 
 bool Readable(const std::string& path) {
-    if (path.empty()) return false;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-    return std::ifstream(path, std::ios::binary).good();
+    std::string bytes;
+    return ReadDumpFile(path, bytes);
 }
 
 }  // namespace
@@ -145,16 +144,18 @@ void TLoadCompareFiles::StoreComparePaths() {
 void TLoadCompareFiles::CompareClick() {
     StoreComparePaths();
     if (compareWindow_ == nullptr) return;
-    std::ifstream backup(BackupPathBuffer, std::ios::binary);
-    if (BackupPathBuffer.empty() || !backup) {
+    std::string backupBytes;
+    if (!ReadDumpFile(BackupPathBuffer, backupBytes)) {
         notices_.dialogs.ShowMessage(kLoadBackupFail);
         return;
     }
-    std::ifstream current(CurrentPathBuffer, std::ios::binary);
-    if (CurrentPathBuffer.empty() || !current) {
+    std::string currentBytes;
+    if (!ReadDumpFile(CurrentPathBuffer, currentBytes)) {
         notices_.dialogs.ShowMessage(kLoadCurrentFail);
         return;
     }
+    std::istringstream backup(backupBytes);
+    std::istringstream current(currentBytes);
     if (compareWindow_->CompareReadAllDumps(backup, current)) {
         compareWindow_->Show();
         Hide();

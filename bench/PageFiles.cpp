@@ -1,6 +1,5 @@
 #include "bench/PageFiles.h"
 
-#include <fstream>
 #include <optional>
 
 #include "bench/BenchState.h"
@@ -20,16 +19,18 @@ namespace {
 
 constexpr size_t kPageBytes = 256;
 constexpr const char* kPageFileErrorCaption = "error";
+// Files are read whole; a FIFO or device is refused unread, and a file past
+// these sizes before a byte is read. A page file holds 256 bytes (the EDID
+// editor's text files of the same extension a few kilobytes); a script of
+// this size holds thousands of full records.
+constexpr size_t kMaxPageFileBytes = size_t{1} << 20;
+constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 
-// Up to 256 bytes from the start of the file; nothing when it cannot be opened.
+// Up to 256 bytes from the start of the file; nothing when it cannot be read.
 std::optional<std::string> ReadPageBytes(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes(kPageBytes, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(kPageBytes));
-    bytes.resize(static_cast<size_t>(file.gcount()));
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes, nullptr, kMaxPageFileBytes)) return std::nullopt;
+    if (bytes.size() > kPageBytes) bytes.resize(kPageBytes);
     return bytes;
 }
 
@@ -84,8 +85,7 @@ void PageFiles::ShowPageImageIn(int tab) {
 
 void PageFiles::RunScript(const std::filesystem::path& path) {
     std::string script;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error) || !platform::ReadWholeFile(path, script, nullptr)) return;
+    if (!platform::ReadWholeFile(path, script, nullptr, kMaxScriptBytes)) return;
 
     std::filesystem::path outputPath;
     const auto chooseOutput = [this, &outputPath]() {

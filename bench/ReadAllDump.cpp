@@ -5,8 +5,9 @@
 
 #include "link/AccessPortTable.h"
 #include "link/BoardLink.h"
-#include "platform/Clock.h"
+#include "link/HexText.h"
 #include "platform/AsciiText.h"
+#include "platform/Clock.h"
 
 namespace vex {
 
@@ -82,59 +83,90 @@ std::string DumpPortLine(int dataRegister, std::span<const uint8_t> values) {
     return line;
 }
 
+std::string DumpFailureText(const DumpFailure& failure) {
+    std::string text = "Read failed at register 0x" + HexByte(static_cast<uint8_t>(failure.reg));
+    switch (failure.section) {
+        case DumpFailure::Section::Page:
+            text += " on page " + std::to_string(failure.page);
+            break;
+        case DumpFailure::Section::Global:
+            text += " in the global section";
+            break;
+        case DumpFailure::Section::Common:
+            break;
+    }
+    return text + ": the dump stopped there and wrote no file.";
+}
+
 ReadAllDump::ReadAllDump(BoardLink& link, platform::Clock& clock) : link_(link), clock_(clock) {}
 
 bool ReadAllDump::CheckLink(int linkChoice) {
     link_.McuStop(linkChoice);
     std::array<uint8_t, 16> registers{};
-    link_.RegRead(0x00, 16, true, registers);
-    return ReadAllLinkAnswers(registers);
+    const bool read = link_.RegRead(0x00, 16, true, registers);
+    return read && ReadAllLinkAnswers(registers);
 }
 
-uint8_t ReadAllDump::ReadOne(uint8_t reg) {
+bool ReadAllDump::Failed(uint8_t reg) {
+    // The first failure is where the dump stopped; the restores after it
+    // may fail as well.
+    if (!failure_) {
+        failure_ = at_;
+        failure_->reg = reg;
+    }
+    return false;
+}
+
+bool ReadAllDump::ReadMany(uint8_t reg, std::span<uint8_t> values) {
+    return link_.RegReadLong(reg, static_cast<int>(values.size()), false, values) || Failed(reg);
+}
+
+bool ReadAllDump::ReadOne(uint8_t reg, uint8_t& value) {
     // One register per request: a longer USB read would also touch the
     // registers after it, and a port's data register among them would move
     // its index.
-    std::array<uint8_t, 1> value{};
-    link_.RegReadLong(reg, 1, false, value);
-    return value[0];
+    std::array<uint8_t, 1> one{};
+    const bool read = ReadMany(reg, one);
+    value = one[0];
+    return read;
 }
+
+bool ReadAllDump::Write(uint8_t reg, uint8_t value) { return link_.RegWrite(reg, value) || Failed(reg); }
 
 std::vector<uint8_t> ReadAllDump::DumpAccessPort(int page, uint8_t startValue, uint8_t indexRegister, int length) {
     std::lock_guard lock(link_.BusMutex());
     // Models without a page register have a plain register at 0xA0: a
     // read-only dump must not write to it.
     if (AccessPortPageCount(slot_) > 1) {
-        link_.RegWrite(IsWideFamily(scalerType_) ? 0x9F : 0xA0, static_cast<uint8_t>(page));
+        if (!Write(IsWideFamily(scalerType_) ? 0x9F : 0xA0, static_cast<uint8_t>(page))) return {};
         clock_.Sleep(kPortPageWaitMs);
     }
-    link_.RegWrite(indexRegister, startValue);
+    if (!Write(indexRegister, startValue)) return {};
     std::vector<uint8_t> values(static_cast<size_t>(std::max(length, 0)));
-    if (!values.empty()) {
-        link_.RegReadLong(static_cast<uint8_t>(indexRegister + 1), length, false, values);
-    }
+    if (!values.empty()) ReadMany(static_cast<uint8_t>(indexRegister + 1), values);
     return values;
 }
 
-std::vector<uint8_t> ReadAllDump::DumpBankedPort(uint8_t scalerType) {
-    const BankedPort* port = BankedPortOf(scalerType);
+std::vector<uint8_t> ReadAllDump::DumpBankedPort() {
+    const BankedPort* port = BankedPortOf(scalerType_);
     if (port == nullptr) return {};
     std::lock_guard lock(link_.BusMutex());
-    const uint8_t savedBank = ReadOne(port->bankRegister);
+    uint8_t savedBank = 0;
+    if (!ReadOne(port->bankRegister, savedBank)) return {};
     clock_.Sleep(kDumpBankStepWaitMs);
     std::vector<uint8_t> values;
     for (int bank = 0; bank < 4; ++bank) {
-        link_.RegWrite(port->bankRegister, static_cast<uint8_t>((savedBank & 0xFC) | bank));
+        if (!Write(port->bankRegister, static_cast<uint8_t>((savedBank & 0xFC) | bank))) break;
         clock_.Sleep(kDumpBankStepWaitMs);
-        link_.RegWrite(port->indexRegister, 0);
+        if (!Write(port->indexRegister, 0)) break;
         clock_.Sleep(kDumpBankStepWaitMs);
         const int length = port->lengths[static_cast<size_t>(bank)];
         std::vector<uint8_t> bankValues(static_cast<size_t>(length));
-        link_.RegReadLong(port->dataRegister, length, false, bankValues);
+        if (!ReadMany(port->dataRegister, bankValues)) break;
         values.insert(values.end(), bankValues.begin(), bankValues.end());
         if (bank < 3) clock_.Sleep(kDumpBankStepWaitMs);
     }
-    link_.RegWrite(port->bankRegister, savedBank);
+    Write(port->bankRegister, savedBank);
     return values;
 }
 
@@ -143,27 +175,31 @@ void ReadAllDump::DumpPort(int reg, const Section& section, std::string& out) {
     // index between the selection and the reads.
     std::lock_guard lock(link_.BusMutex());
     const auto index = static_cast<uint8_t>(reg);
-    const uint8_t savedIndex = ReadOne(index);
+    uint8_t savedIndex = 0;
+    if (!ReadOne(index, savedIndex)) return;
     std::vector<uint8_t> values;
     if (IsBankedPortReg(scalerType_, reg, section.bankedPage)) {
-        values = DumpBankedPort(scalerType_);
+        values = DumpBankedPort();
     } else {
         const AccessPortFound port = FindAccessPort(slot_, section.pageMask, reg);
         const bool gated = IsWideFamily(scalerType_) && section.portPage == kGatedPortPage && reg == kGatedPort;
         uint8_t savedGate = 0;
         if (gated) {
-            savedGate = ReadOne(kPortGateRegister);
-            link_.RegWrite(kPortGateRegister, static_cast<uint8_t>(savedGate & ~0x01));
+            if (!ReadOne(kPortGateRegister, savedGate)) return;
+            Write(kPortGateRegister, static_cast<uint8_t>(savedGate & ~0x01));
         }
-        values = DumpAccessPort(section.portPage, port.startValue, index, port.length);
-        if (gated) link_.RegWrite(kPortGateRegister, savedGate);
+        if (!failure_) values = DumpAccessPort(section.portPage, port.startValue, index, port.length);
+        if (gated) Write(kPortGateRegister, savedGate);
     }
-    const uint8_t indexAfter = ReadOne(index);
-    out += DumpRegisterLine(reg, indexAfter);
-    out += kLineEnd;
-    out += DumpPortLine(reg + 1, values);
-    out += kLineEnd;
-    link_.RegWrite(index, savedIndex);
+    uint8_t indexAfter = 0;
+    if (!failure_ && ReadOne(index, indexAfter)) {
+        out += DumpRegisterLine(reg, indexAfter);
+        out += kLineEnd;
+        out += DumpPortLine(reg + 1, values);
+        out += kLineEnd;
+    }
+    // Given back also after a failure: the port's selection may have moved it.
+    Write(index, savedIndex);
 }
 
 void ReadAllDump::Step(const Progress& progress) {
@@ -173,23 +209,27 @@ void ReadAllDump::Step(const Progress& progress) {
 }
 
 void ReadAllDump::DumpSection(const Section& section, std::string& out, const Progress& progress) {
+    at_ = {0, section.name, section.page};
     int reg = section.first;
-    while (reg <= section.last) {
+    while (reg <= section.last && !failure_) {
         if (IsAccessPortReg(slot_, reg, section.pageMask)) {
             DumpPort(reg, section, out);
             reg += 2;
             continue;
         }
-        out += DumpRegisterLine(reg, ReadOne(static_cast<uint8_t>(reg)));
+        uint8_t value = 0;
+        if (!ReadOne(static_cast<uint8_t>(reg), value)) return;
+        out += DumpRegisterLine(reg, value);
         out += kLineEnd;
         Step(progress);
         ++reg;
     }
 }
 
-std::string ReadAllDump::Run(uint8_t scalerType, int32_t modelSlot, const Progress& progress) {
+DumpResult ReadAllDump::Run(uint8_t scalerType, int32_t modelSlot, const Progress& progress) {
     scalerType_ = EffectiveType(scalerType);
     slot_ = modelSlot;
+    failure_.reset();
     const int pages = AccessPortPageCount(modelSlot);
     const bool wide = IsWideFamily(scalerType_);
     // The paged range of the family: 0xA0-0xDF behind register 0xA0, or
@@ -200,28 +240,31 @@ std::string ReadAllDump::Run(uint8_t scalerType, int32_t modelSlot, const Progre
     progressStep_ = 100.0f / units;
     progressDone_ = 0;
 
+    using Name = DumpFailure::Section;
     std::string out = DumpHeaderLine(modelSlot);
     out += kLineEnd;
     const bool sections = pages > 1;
-    DumpSection({0x00, sections ? pagedFirst - 1 : 0xFF, 1, 0, 0}, out, progress);
+    DumpSection({0x00, sections ? pagedFirst - 1 : 0xFF, 1, 0, 0, Name::Common, 0}, out, progress);
     if (sections) {
         const auto pageRegister = static_cast<uint8_t>(pagedFirst);
-        for (int page = 0; page < pages; ++page) {
+        for (int page = 0; page < pages && !failure_; ++page) {
             out += "_Page" + std::to_string(page) + ")";
             out += kLineEnd;
-            link_.RegWrite(pageRegister, static_cast<uint8_t>(page));
-            DumpSection({pagedFirst, pagedLast, 1u << page, page, page}, out, progress);
+            at_ = {0, Name::Page, page};
+            if (!Write(pageRegister, static_cast<uint8_t>(page))) break;
+            DumpSection({pagedFirst, pagedLast, 1u << page, page, page, Name::Page, page}, out, progress);
         }
-        if (!wide) {
+        if (!wide && !failure_) {
             // The global registers, read with the last page selected.
             const int last = pages - 1;
             out += "_Glo)";
             out += kLineEnd;
-            DumpSection({0xE0, 0xFF, 1u << last, last, 0}, out, progress);
+            DumpSection({0xE0, 0xFF, 1u << last, last, 0, Name::Global, 0}, out, progress);
         }
     }
+    if (failure_) return {std::string(), failure_};
     if (progress) progress(100);
-    return out;
+    return {std::move(out), std::nullopt};
 }
 
 }  // namespace vex

@@ -2,7 +2,9 @@
 // The read-all dump: every register of the scaler model, all pages and every
 // sub-register of its access ports, as the text of "ReadAllRegister.txt".
 // Free of widgets: it reads through the board link and reports its progress
-// to a callback, which the window uses to move its bar and repaint.
+// to a callback, which the window uses to move its bar and repaint. A read
+// or write the link reports as failed ends the dump there, with no text: a
+// value that did not come through is never written to the file.
 //
 // The text, one line each, every line ending in CR LF:
 //   _ScalerType 0x0a#            the ModelSlot
@@ -16,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,6 +47,24 @@ std::string DumpHeaderLine(int32_t modelSlot);
 std::string DumpRegisterLine(int reg, uint8_t value);
 std::string DumpPortLine(int dataRegister, std::span<const uint8_t> values);
 
+// Where a dump stopped: the register whose read or write failed, and the
+// section it was in (a page, the global section of the 8-page models, or
+// the registers before the pages).
+struct DumpFailure {
+    enum class Section { Common, Page, Global };
+    int reg = 0;
+    Section section = Section::Common;
+    int page = 0;
+};
+// The message for the user: "Read failed at register 0x3C on page 5.".
+std::string DumpFailureText(const DumpFailure& failure);
+
+// A dump's file text, or where it failed (and then no text).
+struct DumpResult {
+    std::string text;
+    std::optional<DumpFailure> failure;
+};
+
 class ReadAllDump {
 public:
     // The percentage done, at 0 %, at each multiple of 5 % and at 100 %.
@@ -53,20 +74,14 @@ public:
     ReadAllDump(BoardLink& link, platform::Clock& clock);
 
     // Halts the MCU over `linkChoice` and checks that registers 0x00-0x0F
-    // read as a chip would give them.
+    // came through and read as a chip would give them.
     bool CheckLink(int linkChoice);
 
     // Dumps the model of scalerType (ModelSlot modelSlot): the text of the
-    // file. A ScalerType outside 0-10 dumps as the 17-page family.
-    std::string Run(uint8_t scalerType, int32_t modelSlot, const Progress& progress);
-
-    // One port's sub-registers: selects the page (models with a page
-    // register only), writes the start value to the index register and reads
-    // length bytes from the data register.
-    std::vector<uint8_t> DumpAccessPort(int page, uint8_t startValue, uint8_t indexRegister, int length);
-    // A banked port of the family, bank 0 to 3 one after the other; empty
-    // for a ScalerType without one. Restores the bank register.
-    std::vector<uint8_t> DumpBankedPort(uint8_t scalerType);
+    // file, or where it stopped. A ScalerType outside 0-10 dumps as the
+    // 17-page family. A port whose read failed still gets back the index,
+    // bank and gate registers saved before.
+    DumpResult Run(uint8_t scalerType, int32_t modelSlot, const Progress& progress);
 
 private:
     struct Section {
@@ -75,10 +90,24 @@ private:
         uint32_t pageMask;
         int portPage;    // the page the ports select
         int bankedPage;  // the page the banked test sees
+        DumpFailure::Section name;
+        int page;  // of a Page section
     };
     void DumpSection(const Section& section, std::string& out, const Progress& progress);
     void DumpPort(int reg, const Section& section, std::string& out);
-    uint8_t ReadOne(uint8_t reg);
+    // One port's sub-registers: selects the page (models with a page
+    // register only), writes the start value to the index register and reads
+    // length bytes from the data register.
+    std::vector<uint8_t> DumpAccessPort(int page, uint8_t startValue, uint8_t indexRegister, int length);
+    // The family's banked port, bank 0 to 3 one after the other; empty for a
+    // ScalerType without one. Restores the bank register.
+    std::vector<uint8_t> DumpBankedPort();
+    // The transfers: each notes the first one that failed (and where),
+    // after which the dump stops; false when this one failed.
+    bool ReadOne(uint8_t reg, uint8_t& value);
+    bool ReadMany(uint8_t reg, std::span<uint8_t> values);
+    bool Write(uint8_t reg, uint8_t value);
+    bool Failed(uint8_t reg);
     void Step(const Progress& progress);
 
     BoardLink& link_;
@@ -87,6 +116,9 @@ private:
     int32_t slot_ = 0;
     float progressStep_ = 0;
     float progressDone_ = 0;
+    // The section being dumped, and the first transfer that failed.
+    DumpFailure at_;
+    std::optional<DumpFailure> failure_;
 };
 
 }  // namespace vex

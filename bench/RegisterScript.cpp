@@ -74,7 +74,7 @@ public:
             return Fail(record.line, "\"_" + word + "\" is not a record: a record is _SET, _OUT or _END.");
         }
         record.write = word == "SET";
-        if (!Value(record, "count", record.count) || !Flag(record) || !Value(record, "register", record.reg)) {
+        if (!Value(record, kCountToken, record.count) || !Flag(record) || !Value(record, kRegisterToken, record.reg)) {
             return false;
         }
         if (!record.write) return true;
@@ -82,7 +82,7 @@ public:
         const int bytes = std::max<int>(record.count, 1);
         for (int i = 0; i < bytes; ++i) {
             uint8_t value = 0;
-            if (!Value(record, "data byte " + std::to_string(i + 1) + " of " + std::to_string(bytes), value)) {
+            if (!Value(record, i + 1, value)) {
                 return false;
             }
             record.data.push_back(value);
@@ -96,17 +96,29 @@ private:
         return false;
     }
 
+    // The value tokens of a record: its count, its register, or its data
+    // byte n (from 1). The name is made only for a message.
+    static constexpr int kCountToken = -1;
+    static constexpr int kRegisterToken = 0;
+    static std::string TokenName(const ScriptRecord& record, int token) {
+        if (token == kCountToken) return "count";
+        if (token == kRegisterToken) return "register";
+        return "data byte " + std::to_string(token) + " of " + std::to_string(std::max<int>(record.count, 1));
+    }
+
     // The two characters after the next "0x". The search may not pass the
     // start of another record: then this one is cut short.
-    bool Value(const ScriptRecord& record, const std::string& name, uint8_t& value) {
+    bool Value(const ScriptRecord& record, int token, uint8_t& value) {
         const size_t from = reader_.Position();
         const bool found = reader_.SkipToMarker("0x");
         const std::string_view skipped = reader_.Text().substr(from, reader_.Position() - from);
-        if (!found || skipped.find('_') != std::string_view::npos) return CutShort(record, name);
-        const int line = reader_.LineAt(reader_.Position() - 1);
-        const std::string token = reader_.Read(2);
-        if (!IsHexToken(token)) return Fail(line, "\"0x" + token + "\" is not a hex value (" + name + ").");
-        value = static_cast<uint8_t>(ParseHex(token.c_str(), 2));
+        if (!found || skipped.find('_') != std::string_view::npos) return CutShort(record, TokenName(record, token));
+        const size_t at = reader_.Position() - 1;
+        const std::string text = reader_.Read(2);
+        if (!IsHexToken(text)) {
+            return Fail(reader_.LineAt(at), "\"0x" + text + "\" is not a hex value (" + TokenName(record, token) + ").");
+        }
+        value = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
         return true;
     }
 
@@ -161,8 +173,15 @@ std::string ScriptReader::Read(size_t n) {
 }
 
 int ScriptReader::LineAt(size_t position) const {
-    const std::string_view before = text_.substr(0, std::min(position, text_.size()));
-    return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    position = std::min(position, text_.size());
+    if (position < countedTo_) {
+        countedTo_ = 0;
+        newlinesBefore_ = 0;
+    }
+    const std::string_view between = text_.substr(countedTo_, position - countedTo_);
+    newlinesBefore_ += static_cast<int>(std::count(between.begin(), between.end(), '\n'));
+    countedTo_ = position;
+    return 1 + newlinesBefore_;
 }
 
 CheckedScript CheckRegisterScript(std::string_view fileBytes) {

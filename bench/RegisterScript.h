@@ -38,7 +38,9 @@ public:
     bool SkipToMarker(std::string_view marker);
     // The next n characters; fewer at the end of the text.
     std::string Read(size_t n);
-    // Where the next byte is read, and the line it is on (from 1).
+    // Where the next byte is read, and the line a position is on (from 1).
+    // Lines are counted on from the position asked last, so asking in
+    // order costs no more than one pass over the text.
     size_t Position() const { return at_; }
     int LineAt(size_t position) const;
     std::string_view Text() const { return text_; }
@@ -46,6 +48,8 @@ public:
 private:
     std::string_view text_;
     size_t at_ = 0;
+    mutable size_t countedTo_ = 0;
+    mutable int newlinesBefore_ = 0;
 };
 
 // One record of a script as the check read it.

@@ -241,17 +241,24 @@ void TimingInformationPanel::MeasureClick() {
         SetFieldRed(kFieldMeasureResult, true);
         EmptyMeasureFields(false);
     };
+    // A transfer the link reports as failed ends the measurement: nothing it
+    // read is a result, and the status says what failed.
+    const auto linkFailed = [this](const char* status) { page_.lbStatus->SetCaption(status); };
     platform::Clock& clock = board_.clock;
     std::lock_guard lock(link.BusMutex());
-    const uint8_t saved = link.RegReadByte(kMeasureControl, true);
-    link.RegWrite(kMeasureControl, 0x00);
-    link.RegWrite(kMeasureControl, kMeasureStart);
+    std::array<uint8_t, 1> control{};
+    if (!link.RegRead(kMeasureControl, 1, true, control)) return linkFailed(ControlRegisterPage::kStatusFailed);
+    const uint8_t saved = control[0];
+    if (!link.RegWrite(kMeasureControl, 0x00) || !link.RegWrite(kMeasureControl, kMeasureStart)) {
+        return linkFailed(ControlRegisterPage::kStatusWriteFailed);
+    }
     clock.Sleep(kStartWaitMs);
     uint8_t status = 0;
     bool done = false;
     for (int poll = 0; poll < kMeasurePolls && !done; ++poll) {
         clock.Sleep(kPollWaitMs);
-        status = link.RegReadByte(kMeasureControl, true);
+        if (!link.RegRead(kMeasureControl, 1, true, control)) return linkFailed(ControlRegisterPage::kStatusFailed);
+        status = control[0];
         done = (status & kMeasureStart) == 0;
     }
     if (!done) {
@@ -260,12 +267,14 @@ void TimingInformationPanel::MeasureClick() {
         return;
     }
     clock.Sleep(kSettleMs);
-    link.RegWrite(kMeasureControl, static_cast<uint8_t>(status | kReadControlBit));
+    if (!link.RegWrite(kMeasureControl, static_cast<uint8_t>(status | kReadControlBit))) {
+        return linkFailed(ControlRegisterPage::kStatusWriteFailed);
+    }
     clock.Sleep(kSettleMs);
 
     std::array<uint8_t, 256> m{};
     std::array<uint8_t, 20> result{};
-    link.RegRead(0x47, 20, true, result);
+    if (!link.RegRead(0x47, 20, true, result)) return linkFailed(ControlRegisterPage::kStatusFailed);
     std::copy(result.begin(), result.end(), m.begin() + 0x47);
     const int input = m[kInputRegister] & 0x03;
     if (input != 3) page_.ComboBox4->SetItemIndex(input);
@@ -304,7 +313,7 @@ void TimingInformationPanel::MeasureClick() {
     SetField(kFieldHFreq, HorizontalFrequency(Crystal(), hPeriod, separator));
     SetField(kFieldVFreq, VerticalFrequency(Crystal(), hPeriod, vPeriod, separator));
 
-    link.RegWrite(kMeasureControl, saved);
+    if (!link.RegWrite(kMeasureControl, saved)) return linkFailed(ControlRegisterPage::kStatusWriteFailed);
     ShowGridCell(kMeasureControl, saved);
     page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
 }
@@ -313,17 +322,27 @@ void TimingInformationPanel::sourceClick() {
     if (!board_.StartBusAction()) return;
     BoardLink& link = board_.link;
     if (!page_.Timinginfo->Checked()) return;
-    uint8_t value = 0;
+    std::array<uint8_t, 1> value{};
+    const char* failed = nullptr;
     {
+        // A value that did not come through is neither toggled nor shown.
         std::lock_guard lock(link.BusMutex());
-        value = link.RegReadByte(kSourceRegister, true);
-        link.RegWrite(kSourceRegister, static_cast<uint8_t>(value ^ 0x01));
-        value = link.RegReadByte(kSourceRegister, true);
+        if (!link.RegRead(kSourceRegister, 1, true, value)) {
+            failed = ControlRegisterPage::kStatusFailed;
+        } else if (!link.RegWrite(kSourceRegister, static_cast<uint8_t>(value[0] ^ 0x01))) {
+            failed = ControlRegisterPage::kStatusWriteFailed;
+        } else if (!link.RegRead(kSourceRegister, 1, true, value)) {
+            failed = ControlRegisterPage::kStatusFailed;
+        }
     }
-    SetField(kFieldHCount, HsyncCountText(value));
-    SetField(kFieldVCount, VsyncCountText(value));
-    source->SetCaption(SourceCaption(value));
-    ShowGridCell(kSourceRegister, value);
+    if (failed != nullptr) {
+        page_.lbStatus->SetCaption(failed);
+        return;
+    }
+    SetField(kFieldHCount, HsyncCountText(value[0]));
+    SetField(kFieldVCount, VsyncCountText(value[0]));
+    source->SetCaption(SourceCaption(value[0]));
+    ShowGridCell(kSourceRegister, value[0]);
 }
 
 void TimingInformationPanel::ComboBox4Select() {
@@ -331,11 +350,21 @@ void TimingInformationPanel::ComboBox4Select() {
     BoardLink& link = board_.link;
     const int index = page_.ComboBox4->ItemIndex();
     if (index < 0 || index > 2) return;
+    std::array<uint8_t, 1> value{};
     uint8_t written = 0;
+    const char* failed = nullptr;
     {
         std::lock_guard lock(link.BusMutex());
-        written = static_cast<uint8_t>((link.RegReadByte(kInputRegister, true) & 0xFC) | index);
-        link.RegWrite(kInputRegister, written);
+        if (!link.RegRead(kInputRegister, 1, true, value)) {
+            failed = ControlRegisterPage::kStatusFailed;
+        } else {
+            written = static_cast<uint8_t>((value[0] & 0xFC) | index);
+            if (!link.RegWrite(kInputRegister, written)) failed = ControlRegisterPage::kStatusWriteFailed;
+        }
+    }
+    if (failed != nullptr) {
+        page_.lbStatus->SetCaption(failed);
+        return;
     }
     ShowGridCell(kInputRegister, written);
 }

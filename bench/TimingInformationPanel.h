@@ -3,7 +3,9 @@
 // the scaler measured and its display timing, decoded after every page read
 // while "Timing Information" is checked; "Measure", which runs the sync
 // processor's measurement and shows its result; the measure source button
-// and the input list ComboBox4 ("Measure Source:").
+// and the input list ComboBox4 ("Measure Source:"). A read or write of these
+// three that the link reports as failed ends it with the page's failure
+// status, showing and writing back nothing it read.
 
 #include <array>
 #include <cstdint>

@@ -81,7 +81,7 @@ std::string Dump(Board& b, platform::PortIo& port, platform::Clock& clock, vex::
     // The printer port's edge delay at the program's default "IIC Speed".
     link.SetEdgeDelay(vex::IicDelayFactorForPosition(2));
     vex::ReadAllDump dump(link, clock);
-    return dump.Run(kScalerType, vex::ModelSlotFor(kScalerType), {});
+    return dump.Run(kScalerType, vex::ModelSlotFor(kScalerType), {}).text;
 }
 
 long LinesOf(const std::string& text) {

@@ -143,24 +143,21 @@ std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& c
     return WriteInPages(link, clock, device, end, image);
 }
 
-void WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+bool WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
                      uint8_t value) {
     std::lock_guard lock(link.BusMutex());
     const auto device = static_cast<uint8_t>(link.DeviceAddress());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        link.SendWriteFrame(device, offset, value);
-        return;
+        return link.SendWriteFrame(device, offset, value);
     }
-    if (!direct) {
-        link.DevWriteViaMcu(offset, value);
-        return;
-    }
+    if (!direct) return link.DevWriteViaMcu(offset, value);
     const std::array<uint8_t, 3> message{device, offset, value};
-    link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
+    const bool written = link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
     // A part that may be an EEPROM finishes the byte before anything else
     // reaches it; over the bridge no acknowledge can tell when.
-    if (link.ReportsAcknowledge() && device != controlSlave) WaitOutWriteCycle(link, clock, device);
+    if (link.ReportsAcknowledge() && device != controlSlave) return WaitOutWriteCycle(link, clock, device) && written;
+    return written;
 }
 
 void SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {

@@ -67,8 +67,9 @@ std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& c
 // One byte typed into the grid, to DeviceAddress: a write frame over
 // RS-232; in a direct mode the device's own write (its write cycle waited
 // out when it may be an EEPROM, not the control slave at controlSlave);
-// else through the MCU.
-void WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+// else through the MCU. False when the link reports that the byte did not
+// go through, or the write cycle was not over in time.
+bool WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
                      uint8_t value);
 
 // The control slave at its address put into direct mode 1 or 2, and the mode

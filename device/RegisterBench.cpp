@@ -19,11 +19,17 @@ constexpr int kHaltSettle = 5;
 constexpr int kPageRowWait = 120;
 
 // Over frames: the index port's write frame, when there is one, and the
-// MCU's time for it.
-void SendIndexFrame(BoardLink& link, std::optional<IndexSelect> index, int waitUnits) {
-    if (!index) return;
-    link.SendWriteFrame(BoardLink::kScalerFrameAddress, index->indexPort, index->index);
+// MCU's time for it; false when the frame did not go out.
+bool SendIndexFrame(BoardLink& link, std::optional<IndexSelect> index, int waitUnits) {
+    if (!index) return true;
+    const bool sent = link.SendWriteFrame(BoardLink::kScalerFrameAddress, index->indexPort, index->index);
     link.pacer().BusyWait(waitUnits);
+    return sent;
+}
+
+// Over the debug slave: the index port's write, when there is one.
+bool WriteIndex(BoardLink& link, std::optional<IndexSelect> index) {
+    return !index || link.RegWrite(index->indexPort, index->index);
 }
 
 void WritePageSelect(BoardLink& link, uint8_t page) {
@@ -33,48 +39,51 @@ void WritePageSelect(BoardLink& link, uint8_t page) {
 
 }  // namespace
 
-void WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
+bool WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        SendIndexFrame(link, index, kIndexPortWait);
-        link.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value);
-        return;
+        const bool indexed = SendIndexFrame(link, index, kIndexPortWait);
+        return link.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value) && indexed;
     }
     // The data port reaches the index that was written last.
-    if (index) link.RegWrite(index->indexPort, index->index);
-    link.RegWrite(reg, value);
+    const bool indexed = WriteIndex(link, index);
+    return link.RegWrite(reg, value) && indexed;
 }
 
-std::optional<uint8_t> ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index,
-                                        bool takeReply, const PageImage& image) {
+GridReadBack ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
+                              const PageImage& image) {
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        SendIndexFrame(link, index, kReadBackWait);
-        link.SendReadFrame(BoardLink::kScalerFrameAddress, reg, 0x01);
+        const bool indexed = SendIndexFrame(link, index, kReadBackWait);
+        const bool asked = link.SendReadFrame(BoardLink::kScalerFrameAddress, reg, 0x01);
         link.pacer().BusyWait(kReadBackWait);
+        if (!indexed || !asked) return {true, std::nullopt};
         // The frame went out; a reply not taken is left to the next frame's purge.
-        if (!takeReply) return std::nullopt;
+        if (!takeReply) return {};
         const auto reply = link.ReadFrameReply(1);
-        if (!reply) return std::nullopt;
-        return reply->payload[0];
+        if (!reply || !reply->complete) return {true, std::nullopt};
+        return {false, reply->payload[0]};
     }
-    if (index) link.RegWrite(index->indexPort, index->index);
+    const bool indexed = WriteIndex(link, index);
     PageImage scratch = image;
-    link.RegReadAt(reg, 1, true, scratch);
-    return scratch[reg];
+    // A byte that did not come through is no register value.
+    if (!link.RegReadAt(reg, 1, true, scratch) || !indexed) return {true, std::nullopt};
+    return {false, scratch[reg]};
 }
 
-void WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits) {
+bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits) {
     std::lock_guard lock(link.BusMutex());
+    bool written = false;
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        link.FrameRegWrite(reg, value);
+        written = link.FrameRegWrite(reg, value);
     } else {
-        link.RegWrite(reg, value);
+        written = link.RegWrite(reg, value);
     }
     link.pacer().BusyWait(pauseUnits);
+    return written;
 }
 
 bool ReadFrameRowsInto(BoardLink& link, uint8_t device, int rows, int waitUnits, PageImage& image,

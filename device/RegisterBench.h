@@ -23,19 +23,26 @@ struct IndexSelect {
     uint8_t index = 0;
 };
 
-// One register written from the grid (after the index, when given).
-void WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index);
+// One register written from the grid (after the index, when given). False
+// when the link reports that a write did not go through (over frames: the
+// port could not be opened or written).
+bool WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index);
 
 // One register read back into the grid (after the index, when given): the
-// byte read, which over the debug slave is what the bus gave, and over
-// frames the reply's byte; nothing over frames when the reply is not taken
-// (takeReply false) or the port could not be opened.
-std::optional<uint8_t> ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index,
-                                        bool takeReply, const PageImage& image);
+// byte the chip gave (over frames the reply's byte), or no byte when the
+// reply is not taken (takeReply false, over frames only); failed when a
+// transfer did not go through or the reply was incomplete, and then no byte.
+struct GridReadBack {
+    bool failed = false;
+    std::optional<uint8_t> value;
+};
+GridReadBack ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
+                              const PageImage& image);
 
 // The bit editor's write of one register: over frames the register write
-// frame with the MCU's time to carry it out; then pauseUnits.
-void WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits);
+// frame with the MCU's time to carry it out; then pauseUnits. False when
+// the link reports that the write did not go through.
+bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits);
 
 // Rows of 16 registers of a device on the MCU's bus read by frames into
 // image (row r at 16 r), rowArrived after each row taken. False when a

@@ -370,17 +370,17 @@ BoardLink::FrameSession::~FrameSession() {
     link_.lock_.unlock();
 }
 
-void BoardLink::SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag) {
-    transports_->com.ComSendWrite(device, reg, value, flag);
+bool BoardLink::SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag) {
+    return transports_->com.ComSendWrite(device, reg, value, flag);
 }
 
-void BoardLink::SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag) {
-    transports_->com.ComSendRead(device, reg, count, flag);
+bool BoardLink::SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag) {
+    return transports_->com.ComSendRead(device, reg, count, flag);
 }
 
 std::optional<McuReply> BoardLink::ReadFrameReply(int n) { return transports_->com.ComReadReply(n); }
 
-void BoardLink::FrameRegWrite(uint8_t reg, uint8_t value) { transports_->com.ComRegWrite(reg, value); }
+bool BoardLink::FrameRegWrite(uint8_t reg, uint8_t value) { return transports_->com.ComRegWrite(reg, value); }
 
 bool BoardLink::ReadFrameRows(uint8_t device, int rows, int waitUnits,
                               const std::function<void(int row, const McuReply& reply)>& takeRow) {

@@ -17,7 +17,9 @@
 // as always but can tell the user. A write returns whether it was
 // delivered: on the printer port the slave acknowledged its last byte (or,
 // for the AllAcked forms, every byte); through the bridge, which reports no
-// acknowledge, the whole request went out. A refused call (a count the
+// acknowledge, the whole request went out. A write made of several debug-slave
+// commands (a register, a device byte through the MCU) is delivered when
+// each of them was. A refused call (a count the
 // destination or the request cannot hold) sends nothing and returns false.
 
 #include <array>
@@ -230,7 +232,10 @@ public:
     // port closed and sends nothing). The write frame carries a flag byte
     // that the MCU firmware reads (0x00, or 0x01 for the timing controller's
     // control bytes); ReadFrameReply takes the reply to a read of n
-    // registers, nothing when the port is not open.
+    // registers, nothing when the port is not open. A frame send is false
+    // when the port is not open or the frame could not be written (a frame
+    // that went out is not known to have been carried out: the MCU does not
+    // answer a write).
     class FrameSession {
     public:
         explicit FrameSession(BoardLink& link);
@@ -241,11 +246,11 @@ public:
     private:
         BoardLink& link_;
     };
-    void SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
-    void SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
+    bool SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
+    bool SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
     std::optional<McuReply> ReadFrameReply(int n);
     // A scaler register write frame and the MCU's time to carry it out.
-    void FrameRegWrite(uint8_t reg, uint8_t value);
+    bool FrameRegWrite(uint8_t reg, uint8_t value);
     // Rows of 16 registers of device from offset 0: per row the read frame,
     // waitUnits of busy-waiting, the reply handed to takeRow. False when a
     // reply was incomplete or the port is not open.

@@ -70,9 +70,9 @@ bool BridgeOps::RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<
 }
 
 bool BridgeOps::RegWrite(uint8_t reg, uint8_t value) {
-    Command(ds::kRegisterIndex, reg);
+    const bool indexed = Command(ds::kRegisterIndex, reg);
     pacer_.BusyWait(10);
-    return Command(ds::kRegisterValue, value);
+    return Command(ds::kRegisterValue, value) && indexed;
 }
 
 uint8_t BridgeOps::RegReadAtFetchPort(uint8_t reg) {

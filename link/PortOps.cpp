@@ -65,9 +65,10 @@ bool PortOps::RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<ui
 }
 
 bool PortOps::RegWrite(uint8_t reg, uint8_t value) {
-    WriteCommand(ds::kRegisterIndex, reg);
+    // A value whose register command was not taken lands in another register.
+    const bool indexed = WriteCommand(ds::kRegisterIndex, reg);
     pacer_.BusyWait(10);
-    return WriteCommand(ds::kRegisterValue, value);
+    return WriteCommand(ds::kRegisterValue, value) && indexed;
 }
 
 uint8_t PortOps::RegReadAtFetchPort(uint8_t reg) {
@@ -114,11 +115,11 @@ bool PortOps::DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, st
 }
 
 bool PortOps::DevWriteViaMcu(uint8_t offset, uint8_t value, bool /*selectDevice*/) {
-    WriteCommand(ds::kDeviceSelect, static_cast<uint8_t>(state_.deviceAddress));
+    bool ok = WriteCommand(ds::kDeviceSelect, static_cast<uint8_t>(state_.deviceAddress));
     pacer_.BusyWait(10);
-    WriteCommand(ds::kDeviceValue, value);
+    ok = WriteCommand(ds::kDeviceValue, value) && ok;
     pacer_.BusyWait(10);
-    return WriteCommand(ds::kDeviceOffset, offset);
+    return WriteCommand(ds::kDeviceOffset, offset) && ok;
 }
 
 bool PortOps::BusWrite(std::span<const uint8_t> message, uint8_t flags, uint8_t /*bridgeFlag*/) {

@@ -58,11 +58,13 @@ void Rs232Link::ComClose() {
     port_.reset();
 }
 
-void Rs232Link::ComSend(int n, const uint8_t* bytes) {
+bool Rs232Link::ComSend(int n, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
-    if (!port_ || bytes == nullptr) return;
+    if (!port_ || bytes == nullptr) return false;
     port_->PurgeInput();
-    for (int i = 0; i < n; ++i) port_->Write(bytes + i, 1);
+    bool sent = true;
+    for (int i = 0; i < n; ++i) sent = port_->Write(bytes + i, 1) && sent;
+    return sent;
 }
 
 std::optional<McuReply> Rs232Link::ComReadReply(int n) {
@@ -98,20 +100,21 @@ void Rs232Link::ComMcuRun() {
     ComClose();
 }
 
-void Rs232Link::ComRegWrite(uint8_t reg, uint8_t value) {
+bool Rs232Link::ComRegWrite(uint8_t reg, uint8_t value) {
     std::lock_guard lock(lock_);
-    ComSendWrite(BoardLink::kScalerFrameAddress, reg, value);
+    const bool sent = ComSendWrite(BoardLink::kScalerFrameAddress, reg, value);
     pacer_.BusyWait(kRegWriteDelay);
+    return sent;
 }
 
-void Rs232Link::ComSendRead(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag) {
+bool Rs232Link::ComSendRead(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag) {
     const uint8_t frame[5] = {0x5C, device, reg, count, flag};
-    ComSend(5, frame);
+    return ComSend(5, frame);
 }
 
-void Rs232Link::ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag) {
+bool Rs232Link::ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag) {
     const uint8_t frame[5] = {0x5D, device, reg, value, flag};
-    ComSend(5, frame);
+    return ComSend(5, frame);
 }
 
 bool Rs232Link::ComReadRows(uint8_t device, int rows, int waitUnits,

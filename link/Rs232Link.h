@@ -31,18 +31,19 @@ public:
     bool IsOpen() const { return port_ != nullptr; }
     // Sends n bytes, one write each. Whatever still waits in the receive
     // queue belongs to an earlier frame and is dropped first, so a late reply
-    // is never taken for this frame's.
-    void ComSend(int n, const uint8_t* bytes);
+    // is never taken for this frame's. False when the port is not open or a
+    // byte could not be written.
+    bool ComSend(int n, const uint8_t* bytes);
     // The reply to a read of n registers (n up to 50); nothing when the port
     // is not open. Waits up to replyTimeoutMs for the reply to be complete.
     std::optional<McuReply> ComReadReply(int n);
     void ComMcuStop();
     void ComMcuRun();
-    void ComRegWrite(uint8_t reg, uint8_t value);
+    bool ComRegWrite(uint8_t reg, uint8_t value);
     // The read frame (count registers of device from reg) and the write
     // frame, sent as they are; device is the 8-bit address on the MCU's bus.
-    void ComSendRead(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
-    void ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
+    bool ComSendRead(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
+    bool ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
     // Reads rows of 16 registers of device from offset 0 over the open
     // port: per row the read frame, waitUnits of busy-waiting, the reply
     // handed to takeRow (row, payload). False when a reply was incomplete

@@ -204,6 +204,36 @@ TEST(AccessPortWindow, QuickAdjustWritesTheIndexThenTheValueOfTheSelectedCell) {
     EXPECT_EQ(f.Window().AWhexdata->Caption(), "3D");
 }
 
+// READ, WRITE and the sweep on a link that reports their transfers as
+// failed: the status after the buttons says so, and nothing the window shows
+// of the port changes. WRITE stops at its first failed write.
+TEST(AccessPortWindow, ATransferThatFailsIsToldAndChangesNothingShown) {
+    PortWindowBench f;
+    f.Window().Button1->click();
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  O.K.");
+    std::vector<std::string> cells;
+    for (int k = 0; k < 80; ++k) cells.push_back(f.Cell(k));
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    f.Subs()[0x83] ^= 0xFF;
+    f.Window().Button1->click();
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  Read failed");
+    for (int k = 0; k < 80; ++k) EXPECT_EQ(f.Cell(k), cells[static_cast<size_t>(k)]) << k;
+    EXPECT_FALSE(f.Window().PortMarkValid);
+
+    f.ClearLogs();
+    f.Window().Button2->click();
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  Write failed");
+    EXPECT_EQ(f.Transactions().size(), 2u) << "the index's two commands, then nothing";
+
+    f.Window().CheckBox1->click();
+    f.Window().AccressPortGrid->ClickCell(6, 1);
+    f.Window().ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  Write failed");
+    EXPECT_EQ(f.Window().AdjustValue->Text(), "00");
+    EXPECT_EQ(f.Window().AWhexdata->Caption(), "00");
+}
+
 TEST(AccessPortWindow, ASelectionOnAPortWithoutAnEntryOnlyMovesTheOffset) {
     PortWindowBench f;
     f.Window().AccressPortPort->SetText("71");

@@ -188,6 +188,39 @@ TEST(BitEditor, FillsAndQuickAdjustWriteNothing) {
     }
 }
 
+// A write the link reports as failed is taken back: the editor, the bar,
+// the boxes, the images (so the register's mark) and the grid show the
+// register as before, and the page's status says so.
+TEST(BitEditor, AWriteThatFailsIsTakenBackAndTheStatusSaysSo) {
+    for (const bool scroll : {false, true}) {
+        SCOPED_TRACE(scroll ? "a scroll step" : "a box click");
+        BitEditorBench f;
+        f.editor.QuickAdjust->click();
+        f.Select(kReg, 0x5A);
+        const uint8_t mark = f.Main().bench.PrevImage[kReg];
+        f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+
+        if (scroll) {
+            f.Step(QAbstractSlider::SliderSingleStepAdd);
+            // Letting go of the thumb repeats the position taken back.
+            f.editor.slCR->setSliderDown(true);
+            f.editor.slCR->setSliderDown(false);
+        } else {
+            f.editor.CBit3->click();
+        }
+        ExpectShows(f, 0x5A);
+        EXPECT_EQ(f.Boxes(), 0x5A);
+        EXPECT_EQ(f.Main().bench.PrevImage[kReg], mark) << "the register's mark stays as it was";
+        EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Write failed");
+
+        // With the board back the next change writes.
+        f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), false);
+        f.editor.CBit3->click();
+        EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x52}}));
+        EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  O.K.");
+    }
+}
+
 struct RangeKeyCase {
     bool high;  // typed into Edit1, else Edit2
     std::string other;

@@ -4,6 +4,7 @@
 // "Save Result", the option boxes, the remembered paths and the help.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QColor>
 #include <QImage>
@@ -275,26 +276,48 @@ TEST(CompareWriteBack, ABankedLineLeavesPageBankAndIndexRegistersAsTheyWere) {
     EXPECT_EQ(f.board.scaler.SelectedPage(), 3);
 }
 
-TEST(CompareWriteBack, AReadBackThatFailsIsReportedAndTheLineKeepsItsValue) {
-    CompareAllBench f(kModel6695HF);
-    uint8_t& item = f.scalerBlocks.ports->Port(0xC9, 7)->SubRegisters(7, 2)[0x10];
-    f.CompareAfter([&] {
-        f.board.scaler.Page(0)[0x10] ^= 0xFF;
-        item ^= 0xFF;
-    });
-    ASSERT_EQ(f.Lines().size(), 2u);
-    const std::vector<std::string> lines = f.Lines();
-    // No board answers on the printer port any more.
-    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
-    const size_t writes = f.board.scaler.WriteLog().size();
-    f.DoubleClick(0);
-    f.DoubleClick(1);
-    EXPECT_EQ(f.dialogs.Messages(),
-              (std::vector<std::string>{
-                  "Register 0x10 could not be read back after the write; the line keeps its value.",
-                  "Register 0x9F could not be read, so it could not be put back afterwards; nothing was written."}));
-    EXPECT_EQ(f.Lines(), lines);
-    EXPECT_EQ(f.board.scaler.WriteLog().size(), writes);
+// A transfer the link reports as failed: the message names its register and
+// the line keeps its value. No board on the printer port takes the first
+// write; over the bridge, whose replies are lost, the writes go out but
+// nothing is read.
+TEST(CompareWriteBack, ATransferThatFailsIsReportedAndTheLineKeepsItsValue) {
+    const struct {
+        int link;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {vex::kCommIic,
+         {"Register 0x9F could not be written; the line keeps its value.",
+          "Register 0x9F could not be read, so it could not be put back afterwards; nothing was written."}},
+        {vex::kCommUsb,
+         {"Register 0x10 could not be read back after the write; the line keeps its value.",
+          "Register 0x9F could not be read, so it could not be put back afterwards; nothing was written."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        CompareAllBench f(kModel6695HF);
+        uint8_t& item = f.scalerBlocks.ports->Port(0xC9, 7)->SubRegisters(7, 2)[0x10];
+        f.CompareAfter([&] {
+            f.board.scaler.Page(0)[0x10] ^= 0xFF;
+            item ^= 0xFF;
+        });
+        ASSERT_EQ(f.Lines().size(), 2u);
+        const std::vector<std::string> lines = f.Lines();
+        f.app.fConfigForm->rgCom->SetItemIndex(c.link);
+        f.app.link.SetCommType(c.link);
+        if (c.link == vex::kCommUsb) {
+            f.board.usbBridge.SetLostReplies(1 << 20);
+        } else {
+            f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+        }
+        const size_t writes = f.board.scaler.WriteLog().size();
+        f.DoubleClick(0);
+        f.DoubleClick(1);
+        EXPECT_EQ(f.dialogs.Messages(), c.messages);
+        EXPECT_EQ(f.Lines(), lines);
+        if (c.link == vex::kCommIic) {
+            EXPECT_EQ(f.board.scaler.WriteLog().size(), writes);
+        }
+    }
 }
 
 TEST(CompareWriteBack, ASinglePageModelNeverWritesRegisterA0) {
@@ -446,6 +469,42 @@ TEST(LoadCompareFiles, FilesThatCannotBeOpenedAreReported) {
     f.Loader().Compare->click();
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"open BackUp file fail"});
     EXPECT_TRUE(f.Loader().Visible());
+}
+
+// A FIFO or a sparse 1 GB file as a remembered or typed dump path is refused
+// unread: the window neither waits on the FIFO nor reads the gigabyte.
+TEST(LoadCompareFiles, AFifoOrAHugeFileIsRefusedUnread) {
+    CompareAllBench f(kModel6695HF);
+    const std::filesystem::path fifo = f.systemFolder / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path huge = f.systemFolder / "huge.txt";
+    WriteBytes(huge, Contents(Golden("SeventeenPages6695HF")));
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+    platform::IniFile ini = f.app.settings.Ini();
+    ASSERT_TRUE(ini.WriteString("CompareBackupFilePath", "FileSavePath", fifo.string()));
+    ASSERT_TRUE(ini.WriteString("CompareCurrentFilePath", "FileSavePath", huge.string()));
+
+    f.Page().LoadCompareFile->click();
+    EXPECT_EQ(f.Loader().BackupFileEdit->Text(), "");
+    EXPECT_EQ(f.Loader().CurrentFileEdit->Text(), "");
+    EXPECT_FALSE(f.Loader().Compare->Enabled());
+
+    // Typed over chosen files.
+    const std::filesystem::path good = f.systemFolder / "good.txt";
+    WriteBytes(good, Contents(Golden("SeventeenPages6695HF")));
+    for (const auto& [backup, current, message] :
+         {std::tuple{fifo, good, "open BackUp file fail"}, std::tuple{good, huge, "Open Current file fail"}}) {
+        f.dialogs.ClearCalls();
+        f.dialogs.AnswerOpenFile(good.string());
+        f.Loader().Loadbackupfile->click();
+        f.dialogs.AnswerOpenFile(good.string());
+        f.Loader().LoadCurrentfile->click();
+        f.Loader().BackupFileEdit->SetText(backup.string());
+        f.Loader().CurrentFileEdit->SetText(current.string());
+        f.Loader().Compare->click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{message});
+        EXPECT_FALSE(f.Window().Visible());
+    }
 }
 
 // ---- Help of the selected line.

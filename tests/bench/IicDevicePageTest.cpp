@@ -247,6 +247,26 @@ TEST(IicDevice, TheModeBitOfTheMirrorPaintsItsCellRed) {
     EXPECT_NE(colourOf(0x90), QColor(Qt::red));
 }
 
+// Enter on a byte the link reports as not written: the status says so, and
+// the image and the direct mode's mirror (the mode cell's red mark) stay.
+TEST(IicDevice, AnEnterThatFailsSaysSoAndKeepsTheImageAndTheModeMirror) {
+    for (const int item : {vex::IicDevicePage::kThroughMcu, vex::IicDevicePage::kDirectModeOne}) {
+        SCOPED_TRACE(item);
+        DeviceBench f;
+        f.Tab().rgDevice->SetItemIndex(item);
+        const int offset = item == vex::IicDevicePage::kThroughMcu ? 0x13 : vex::control_slave::kModeOneRegister;
+        const uint8_t silent = item == vex::IicDevicePage::kThroughMcu ? f.board.DebugSlaveAddress() : 0x94;
+        const uint8_t before = f.Main().bench.PageImage[static_cast<size_t>(offset)];
+        const uint8_t mirror = f.Tab().DirectModeMirror[0];
+        f.board.pcBus.SetAbsent(silent, true);
+        f.Type(offset, "05\r");
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+        EXPECT_EQ(f.Main().bench.PageImage[static_cast<size_t>(offset)], before);
+        EXPECT_EQ(f.Tab().DirectModeMirror[0], mirror);
+        f.board.pcBus.SetAbsent(silent, false);
+    }
+}
+
 TEST(IicDevice, DirectWriteOverUsbSendsAtMost128Bytes) {
     DeviceBench f(vex::kCommUsb);
     f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "bench/RegisterScript.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/bench/ScalerFault.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/RealFileDialogUser.h"
 #include "tests/support/Unprivileged.h"
@@ -142,6 +144,32 @@ TEST(PageFiles, AShortPageFileChangesOnlyItsOwnLengthAndACancelChangesNothing) {
     EXPECT_TRUE(f.dialogs.Messages().empty()) << "an unreadable page file ends Open silently";
 }
 
+// A FIFO or a sparse 1 GB file chosen as a page file, a script or a compare
+// image is refused before a byte is read: nothing waits on the FIFO, nothing
+// reads the gigabyte, and nothing changes.
+TEST(PageFiles, AFifoOrAHugeFileIsRefusedUnread) {
+    FilesBench f;
+    const fs::path fifo = f.Path("pipe.ksx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = f.Path("huge.ksx");
+    WriteBytes(huge, "_SET, 0x01, _N, 0x10, 0x11,");
+    fs::resize_file(huge, std::uintmax_t{1} << 30);
+    const std::array<uint8_t, 256> image = f.Main().bench.PageImage;
+    const std::array<uint8_t, 256> compare = f.Main().bench.CompareImage;
+    for (const fs::path& file : {fifo, huge}) {
+        SCOPED_TRACE(file.filename().string());
+        f.dialogs.ClearCalls();
+        f.OpenPage(file);
+        f.RunScriptFile(file);
+        f.dialogs.AnswerOpenFile(file.string(), vex::PageFiles::kPageFileFilter);
+        EXPECT_EQ(f.Files().LoadCompareImage(), 1);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"can't not open file!"});
+        EXPECT_EQ(f.Main().bench.PageImage, image);
+        EXPECT_EQ(f.Main().bench.CompareImage, compare);
+        EXPECT_TRUE(f.Writes().empty());
+    }
+}
+
 TEST(PageFiles, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
     FilesBench f;
     const fs::path folder = f.Path("locked");
@@ -246,19 +274,6 @@ TEST(RegisterScripts, WithoutAnOutputFileTheRunGoesOnAndSaysSoOnce) {
     EXPECT_NE(f.dialogs.Messages()[1].find("busy.pat"), std::string::npos);
 }
 
-// A block on the scaler that takes the debug slave off the PC's bus once a
-// given register was written: the bus fails in the middle of a run.
-struct SlaveLostAfterWrite : board::ScalerHooks {
-    SlaveLostAfterWrite(board::SimBoard& board, uint8_t reg) : board(board), reg(reg) {}
-    bool Fetch(board::Scaler&, uint8_t, uint8_t&) override { return false; }
-    bool Store(board::Scaler&, uint8_t written, uint8_t) override {
-        if (written == reg) board.pcBus.SetAbsent(board.DebugSlaveAddress(), true);
-        return false;
-    }
-    board::SimBoard& board;
-    uint8_t reg;
-};
-
 TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRecord) {
     struct Case {
         const char* name;
@@ -290,8 +305,12 @@ TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRec
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FilesBench f;
-        SlaveLostAfterWrite lose(f.board, static_cast<uint8_t>(c.loseSlaveAfter));
-        if (c.loseSlaveAfter >= 0) f.board.scaler.Attach(&lose);
+        // The debug slave leaves the PC's bus once that register was written.
+        std::optional<testing_support::FaultOnWrite> lose;
+        if (c.loseSlaveAfter >= 0) {
+            lose.emplace(f.board, static_cast<uint8_t>(c.loseSlaveAfter), std::nullopt,
+                         testing_support::DebugSlaveGoesSilent(f.board));
+        }
         f.RunScript(c.script);
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(f.Writes(), c.writes);
@@ -303,20 +322,31 @@ TEST(RegisterScripts, AScriptIsCheckedWholeAndABusFailureStopsTheRunNamingTheRec
             EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 01+ 10+ P", "S @6A+ 00+ 11+ P",
                                                                   "S @6A- 01- 20- P", "S @6A- 00- 21- P"}));
         }
-        f.board.scaler.Detach(&lose);
     }
+}
+
+// Lines are counted as the check goes: in a script of a megabyte the last
+// record and an error after it are named by their own lines.
+TEST(RegisterScripts, TheCheckOfALargeScriptNamesTheLinesAtItsEnd) {
+    std::string script = "/*\r\nmany writes\r\n*/\r\n";
+    int line = 4;
+    size_t records = 0;
+    for (; script.size() < (size_t{1} << 20); ++line, ++records) script += "_SET,  0x01,  _N,  0x10,  0x11,  \r\n";
+    const vex::CheckedScript whole = vex::CheckRegisterScript(script + "_END,");
+    ASSERT_EQ(whole.records.size(), records);
+    EXPECT_EQ(whole.records.back().line, line - 1);
+    const vex::CheckedScript wrong = vex::CheckRegisterScript(script + "_SOT,");
+    EXPECT_EQ(wrong.error, "Line " + std::to_string(line) + ": \"_SOT\" is not a record: a record is _SET, _OUT or _END.");
 }
 
 TEST(RegisterScripts, AFailedReadStopsTheRunAndTheOutputKeepsWhatRan) {
     FilesBench f;
     f.board.scaler.Set(0x10, 0x1A);
-    SlaveLostAfterWrite lose(f.board, 0x40);
-    f.board.scaler.Attach(&lose);
+    testing_support::FaultOnWrite lose(f.board, 0x40, std::nullopt, testing_support::DebugSlaveGoesSilent(f.board));
     f.RunScript("*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x40, 0x04,\n_OUT, 0x02, _A, 0x10,\n_END,", "out", 1);
     EXPECT_EQ(f.dialogs.Messages(),
               std::vector<std::string>{"Line 4: the read of 2 registers from 0x10 failed; the script stopped there."});
     EXPECT_EQ(Contents(f.Path("out.pat")), "30 01 10 1a \r\n");
-    f.board.scaler.Detach(&lose);
 }
 
 // The program with its real file dialogs, and a user in front of them.

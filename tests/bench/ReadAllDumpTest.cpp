@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,7 +25,9 @@
 #include "link/AccessPortTable.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/bench/ScalerFault.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/ScriptedI2cDevice.h"
 #include "ui/Dialogs.h"
 
 namespace {
@@ -249,6 +252,63 @@ TEST(ReadAllDump, ALinkThatFailsTwiceWritesNoFileAndKeepsTheOldOne) {
     EXPECT_TRUE(f.Page().ReadAll->isEnabled());
     EXPECT_EQ(f.Page().bbRead->Caption(), "Read (&F6)");
     EXPECT_EQ(f.board.scaler.WriteLog().size(), logged) << "nothing was written to the chip";
+}
+
+struct MidRunFault {
+    const char* name;
+    int link;
+    // What goes wrong; `stranger` may take the debug slave's address.
+    std::function<void(board::SimBoard&, testing_support::ScriptedI2cDevice& stranger)> strike;
+};
+
+class ReadAllMidRun : public testing::TestWithParam<MidRunFault> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadAllMidRun,
+    testing::Values(
+        // The port's device goes away.
+        MidRunFault{"PrinterPortReadsFail", vex::kCommIic,
+                    [](board::SimBoard& b, auto&) { b.printerPort.SetReadsFailAfter(0); }},
+        MidRunFault{"DebugSlaveSilent", vex::kCommIic,
+                    [](board::SimBoard& b, auto&) { b.pcBus.SetAbsent(b.DebugSlaveAddress(), true); }},
+        // Garbage on the printer port: a slave at the debug slave's address
+        // that takes its address but none of the commands.
+        MidRunFault{"DebugSlaveAnswersGarbage", vex::kCommIic,
+                    [](board::SimBoard& b, testing_support::ScriptedI2cDevice& stranger) {
+                        stranger.dataAcks = {false};
+                        b.pcBus.Detach(b.DebugSlaveAddress());
+                        b.pcBus.Attach(b.DebugSlaveAddress(), &stranger);
+                    }},
+        MidRunFault{"BridgeUnplugged", vex::kCommUsb,
+                    [](board::SimBoard& b, auto&) { b.SetLinkConnected(board::SimBoard::Link::Usb, false); }},
+        // Garbage over the bridge: replies whose echo never matches.
+        MidRunFault{"BridgeAnswersGarbage", vex::kCommUsb,
+                    [](board::SimBoard& b, auto&) { b.usbBridge.SetWrongEchoTries(1 << 20); }},
+        MidRunFault{"BridgeRepliesLost", vex::kCommUsb,
+                    [](board::SimBoard& b, auto&) { b.usbBridge.SetLostReplies(1 << 20); }}),
+    [](const testing::TestParamInfo<MidRunFault>& info) { return std::string(info.param.name); });
+
+TEST_P(ReadAllMidRun, TheDumpStopsNamingTheRegisterAndKeepsTheEarlierFile) {
+    const MidRunFault& c = GetParam();
+    ReadAllBench f(9, c.link);
+    const std::string earlier = Contents(std::filesystem::path(BENCHDESK_DUMP_FIXTURES) / "SeventeenPages6695HF.txt");
+    WriteBytes(f.DumpPath(), earlier);
+    testing_support::ScriptedI2cDevice stranger;
+    // The fault strikes as the dump selects page 5, so the read of the page's
+    // first register (its page register) is the first to fail.
+    testing_support::FaultOnWrite fault(f.board, 0x9F, 5, [&] { c.strike(f.board, stranger); });
+
+    f.ReadAll(false);  // no copy may be offered: an unscripted dialog fails the test
+
+    const std::vector<std::string> messages = f.dialogs.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Read failed at register 0x9F on page 5: the dump stopped there and wrote no file.");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Save OK"), 0);
+    EXPECT_TRUE(Contents(f.DumpPath()) == earlier) << "the earlier dump is kept byte for byte";
+    EXPECT_TRUE(f.Page().CurrentDumpPath.empty());
+    EXPECT_LT(f.Page().ProgressBarReadAll->Position(), 100);
+    EXPECT_TRUE(f.Page().ReadAll->isEnabled());
+    EXPECT_EQ(f.Page().bbRead->Caption(), "Read (&F6)");
 }
 
 TEST(ReadAllDump, ADumpThatCannotBeWrittenSaysSoAndOffersNoCopy) {

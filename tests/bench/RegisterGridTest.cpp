@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,6 +183,64 @@ QColor ShownColour(ui::StringGrid& grid, uint8_t reg) {
     const QRect cell = grid.CellRect(reg % 16 + 1, reg / 16 + 1);
     const QPoint at = grid.mapTo(&window, cell.bottomRight() - QPoint(2, 2));
     return screen->pixelColor(at * window.devicePixelRatio());
+}
+
+// Enter on a link that reports the write as failed: the status says so, and
+// the page image, and with it the register's colour mark, stay as they were;
+// moving on then reads nothing into the image either.
+struct FailedWriteCase {
+    const char* name;
+    int link;
+    std::function<void(GridBench&)> fault;  // none: the write goes through
+    std::vector<std::string> linkMessages;  // what the link itself says
+};
+
+class RegisterGridFailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RegisterGridFailedWrite,
+    ::testing::Values(
+        FailedWriteCase{"Written", vex::kCommIic, {}, {}},
+        FailedWriteCase{"NoAcknowledge", vex::kCommIic,
+                        [](GridBench& f) { f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true); }, {}},
+        FailedWriteCase{"PrinterPortGone", vex::kCommIic,
+                        [](GridBench& f) { f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false); }, {}},
+        FailedWriteCase{"BridgeGone", vex::kCommUsb,
+                        [](GridBench& f) { f.board.SetLinkConnected(board::SimBoard::Link::Usb, false); },
+                        {"Sorry,The device has not installed yet"}},
+        FailedWriteCase{"SerialPortGone", vex::kCommRs232,
+                        [](GridBench& f) { f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1); },
+                        {"開啟通訊埠錯誤!!", "開啟通訊埠錯誤!!"}}),
+    [](const ::testing::TestParamInfo<FailedWriteCase>& info) { return std::string(info.param.name); });
+
+TEST_P(RegisterGridFailedWrite, TheStatusSaysSoAndTheMarkStaysNotWritten) {
+    const FailedWriteCase& c = GetParam();
+    GridBench f(c.link);
+    // The link's change closed the main window: open it again.
+    if (!f.Main().isVisible()) f.app.fConfigForm->ButtonConfigurationClick();
+    vex::ControlRegisterPage& page = *f.Main().controlRegister;
+    page.ColorMark->click();
+    page.bbRead->click();  // nothing changed since the first Read: no marks
+    const uint8_t before = f.Main().bench.PageImage[0x31];
+    ASSERT_NE(before, 0xA5);
+    ASSERT_NE(ShownColour(f.Grid(), 0x31), QColor(255, 0, 0));
+    if (c.fault) c.fault(f);
+
+    f.Type(0x31, "A5\r");
+    const bool written = !c.fault;
+    EXPECT_EQ(page.lbStatus->Caption(), written ? "  O.K." : "  Write failed");
+    EXPECT_EQ(f.Main().bench.PageImage[0x31], written ? 0xA5 : before);
+    EXPECT_EQ(f.app.cellRecord.LastWrittenValue, written ? 0xA5 : 0x00);
+    f.Grid().viewport()->update();
+    EXPECT_EQ(ShownColour(f.Grid(), 0x31) == QColor(255, 0, 0), written) << "red: written and changed";
+
+    f.Select(0x42);
+    if (!written) {
+        EXPECT_EQ(page.lbStatus->Caption(), "  Read failed");
+        EXPECT_EQ(f.Main().bench.PageImage[0x31], before) << "what a failed read gave is no register value";
+        EXPECT_EQ(f.board.scaler.Get(0x31), before);
+    }
+    EXPECT_EQ(f.dialogs.Messages(), c.linkMessages);
 }
 
 TEST(RegisterMarks, EveryReadRepaintsTheMarksOfCellsWhoseTextStaysTheSame) {

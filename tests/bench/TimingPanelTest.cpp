@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "bench/TimingInformationPanel.h"
 #include "board/ScalerTiming.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/bench/ScalerFault.h"
 #include "ui/GeneralNumber.h"
 
 namespace {
@@ -281,6 +283,41 @@ TEST(Measure, SourceAndTheInputListWriteTheirBitsAndShowTheValue) {
     MainWindowBench::Pick(*f.Page().ComboBox4, 2);  // "VGA"
     EXPECT_EQ(f.board.scaler.Get(0x49), 0x06);
     EXPECT_EQ(f.Cell(0x49), "06");
+}
+
+// A link that fails, from the start or once the measurement runs: nothing
+// read is shown as a result, 0x52 is not written back, and the status says
+// the read failed; the source button and the input list then write and show
+// nothing either.
+TEST(Measure, AReadThatFailsEndsItWithReadFailedAndNoResult) {
+    for (const bool fromStart : {true, false}) {
+        SCOPED_TRACE(fromStart ? "from the start" : "once measuring");
+        MeasureBench f;
+        std::optional<testing_support::FaultOnWrite> fault;
+        if (fromStart) {
+            f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+        } else {
+            fault.emplace(f.board, 0x52, 0x20, testing_support::DebugSlaveGoesSilent(f.board));
+        }
+        f.Panel().MeasureClick();
+        EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+        EXPECT_EQ(f.Text(vex::kFieldMeasureResult), "");
+        EXPECT_EQ(f.Text(vex::kFieldHPeriod), "");
+        const std::vector<uint8_t> expected = fromStart ? std::vector<uint8_t>{0x1A} : std::vector<uint8_t>{0x1A, 0x00, 0x20};
+        EXPECT_EQ(f.WritesOf(0x52), expected) << "the fixture's value, the measurement's start, nothing written back";
+
+        const std::string caption = f.Panel().source->Caption();
+        const std::string cell = f.Cell(0x47);
+        f.Page().lbStatus->SetCaption("");
+        f.Panel().source->Click();
+        EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+        EXPECT_EQ(f.Panel().source->Caption(), caption);
+        EXPECT_EQ(f.Cell(0x47), cell);
+        f.Page().lbStatus->SetCaption("");
+        MainWindowBench::Pick(*f.Page().ComboBox4, 2);
+        EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+        EXPECT_EQ(f.board.scaler.Writes().size(), f.writesMark + (fromStart ? 0 : 2));
+    }
 }
 
 TEST(Measure, WithTimingInformationUncheckedNothingReachesTheBus) {

@@ -55,8 +55,10 @@ TEST_P(RegisterBenchPerLink, AGridWriteToTheDataPortWritesTheIndexFirst) {
 TEST_P(RegisterBenchPerLink, AGridReadBackGivesTheChipsByteAndOverFramesOnlyWhenItsReplyIsTaken) {
     f.board.scaler.Set(0x31, 0x3C);
     vex::PageImage image{};
-    EXPECT_EQ(vex::ReadGridRegister(f.link, 0x31, std::nullopt, true, image), std::optional<uint8_t>(0x3C));
-    const std::optional<uint8_t> again = vex::ReadGridRegister(f.link, 0x31, std::nullopt, false, image);
+    const vex::GridReadBack read = vex::ReadGridRegister(f.link, 0x31, std::nullopt, true, image);
+    EXPECT_FALSE(read.failed);
+    EXPECT_EQ(read.value, std::optional<uint8_t>(0x3C));
+    const std::optional<uint8_t> again = vex::ReadGridRegister(f.link, 0x31, std::nullopt, false, image).value;
     if (Frames()) {
         EXPECT_FALSE(again) << "the frame goes out, its reply is not taken";
         EXPECT_EQ(::Frames(f, 2), (std::vector<Frame>{{0x5C, 0x74, 0x31, 0x01, 0x00}, {0x5C, 0x74, 0x31, 0x01, 0x00}}));
@@ -113,6 +115,28 @@ TEST_P(RegisterBenchPerLink, TheBitEditorsWriteGoesAsAFrameOverRs232) {
         EXPECT_EQ(f.pacer.TurnsAsked() - turns, (20u + 10u) * 100000u) << "the MCU's time, then the editor's";
     }
     EXPECT_EQ(WritesSince(f, mark), (RegisterWrites{{0x40, 0x81}}));
+}
+
+// On the printer port every debug-slave command is acknowledged or not: a
+// register write whose register command went unanswered sent its value to
+// another register, and a read-back from a silent slave gave its address
+// byte, not the register.
+TEST(RegisterBench, WhatTheSlaveDidNotTakeIsAFailureNotAValue) {
+    testing_support::DeviceBench f;
+    const uint8_t slave = f.board.DebugSlaveAddress();
+    f.board.pcBus.SetAbsentFor(slave, 1);  // the register command only
+    EXPECT_FALSE(vex::WriteGridRegister(f.link, 0x31, 0x5A, std::nullopt));
+    f.board.pcBus.SetAbsentFor(slave, 1);
+    EXPECT_FALSE(vex::WriteAdjustedRegister(f.link, 0x31, 0x5A, 0));
+    f.board.pcBus.SetAbsentFor(slave, 1);  // the index port's write before the data port's
+    EXPECT_FALSE(vex::WriteGridRegister(f.link, 0x8C, 0x34, vex::IndexSelect{0x8B, 0x12}));
+    EXPECT_TRUE(vex::WriteGridRegister(f.link, 0x31, 0x5A, std::nullopt));
+
+    f.board.pcBus.SetAbsent(slave, true);
+    const vex::PageImage image{};
+    const vex::GridReadBack read = vex::ReadGridRegister(f.link, 0x31, std::nullopt, true, image);
+    EXPECT_TRUE(read.failed);
+    EXPECT_FALSE(read.value);
 }
 
 TEST(RegisterBench, ADeadBusReadsOneByteOrACountWithoutWrap) {
