@@ -1,8 +1,6 @@
 #include "app/ConnectionWindow.h"
 
-#include <QKeySequence>
 #include <QLayout>
-#include <QShortcut>
 
 #include <algorithm>
 #include <filesystem>
@@ -109,14 +107,8 @@ void TfConfigForm::SetParam(const int32_t* value, const std::string& name) { app
 void TfConfigForm::LoadParam(uint32_t* value, const std::string& name) { app_.settings.LoadParam(value, name); }
 
 void TfConfigForm::FormCreate() {
-    if (app_.ispHotKey.Register()) {
-        // Ctrl+Alt+Space anywhere in the program; the lock file keeps a
-        // second instance from taking the key as well.
-        hotKeyShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space), this);
-        hotKeyShortcut_->setContext(Qt::ApplicationShortcut);
-        QObject::connect(hotKeyShortcut_, &QShortcut::activated, this, [this] { OnHotKey(); });
-        return;
-    }
+    // Fails when another instance holds the key.
+    if (app_.ispHotKey.Register(*this, [this] { OnHotKey(); })) return;
     uint32_t useHotKey = kMissingSetting;
     LoadParam(&useHotKey, setting::kUseHotKey);
     app_.services.dialogs.ShowMessage("Caution: you have opened this tool!!");

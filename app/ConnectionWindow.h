@@ -13,8 +13,6 @@
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 
-class QShortcut;
-
 namespace vex {
 
 class VexBench;
@@ -66,7 +64,6 @@ private:
     void StopDebugMonitor();
 
     VexBench& app_;
-    QShortcut* hotKeyShortcut_ = nullptr;
 };
 
 }  // namespace vex

@@ -70,7 +70,7 @@ VexBench::VexBench(VexServices s)
       services(std::move(s)),
       registry(services.systemFolder / "registry.txt"),
       settings(registry, services.systemFolder, services.programFolder),
-      ispHotKey(services.systemFolder, "vexbench-isp-hotkey-2000") {
+      ispHotKey(services.hotKeyDisplay, kIspHotKey, services.systemFolder, "vexbench-isp-hotkey-2000") {
     // Bridge arrivals and departures come from the USB layer's own thread;
     // the connection window handles them on the user-interface thread. The
     // queued call may outlive this object, so it reaches it only through

@@ -26,9 +26,9 @@
 #include "context/VexServices.h"
 #include "isp/IspServices.h"
 #include "link/LinkHost.h"
-#include "platform/HotKey.h"
 #include "platform/Registry.h"
 #include "ui/LazyForm.h"
+#include "ui/SystemHotKey.h"
 
 namespace vex {
 
@@ -99,7 +99,9 @@ public:
     // The end of the program: the connection window's destruction handling.
     void Shutdown();
 
-    platform::HotKeyRegistration ispHotKey;
+    // Ctrl+Alt+Space: the connection window runs the shown ISP windows.
+    static constexpr platform::HotKeyChord kIspHotKey{.control = true, .alt = true, .keysym = platform::keysym::kSpace};
+    ui::SystemHotKey ispHotKey;
 
     // The full-document help password; a setting, never shown or logged.
     std::string HelpLockPassword() const;

@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/StartProgram.h"
 #include "ui/QtDialogs.h"
+#include "ui/SystemHotKey.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
     for (const std::string& problem : board.problems) std::fprintf(stderr, "vexbench: %s\n", problem.c_str());
 
     vex::VexBench program(vex::VexServices{clock, pacer, dialogs, platform::SystemFolder(), platform::ProgramFolder(),
-                                           *board.port, *board.usb, board.deviceForCom, platform::StartProgram});
+                                           *board.port, *board.usb, board.deviceForCom, platform::StartProgram,
+                                           ui::SystemHotKey::DisplayOfThisProgram()});
     program.CreateWindows();
     return program.Run();
 }

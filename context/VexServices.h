@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct VexServices {
     DeviceForCom deviceForCom;
     // Starts another program without a shell; false with a message.
     std::function<bool(const std::filesystem::path&, const std::vector<std::string>&, std::string*)> startProgram;
+    // The X display the ISP hot key is grabbed on ("" for $DISPLAY); none:
+    // no X server, the key works only inside the program.
+    std::optional<std::string> hotKeyDisplay = std::nullopt;
 };
 
 }  // namespace vex

@@ -1,23 +1,50 @@
 #include "platform/HotKey.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/AsciiText.h"
 
 namespace platform {
 
-HotKeyRegistration::HotKeyRegistration(std::filesystem::path folder, std::string name)
-    : file_(std::move(folder) / (std::move(name) + ".lock")) {}
+namespace {
+
+// FNV-1a: a short, stable stand-in for a folder path of any length.
+uint64_t FolderDigest(const std::string& text) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+HotKeyRegistration::HotKeyRegistration(const std::filesystem::path& folder, std::string name)
+    : socketName_("benchdesk-hotkey/" + std::move(name) + "/" +
+                  HexText(FolderDigest(folder.lexically_normal().string()), 16)) {}
 
 HotKeyRegistration::~HotKeyRegistration() { Unregister(); }
 
 bool HotKeyRegistration::Register() {
     if (fd_ >= 0) return true;
-    int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // A leading NUL puts the name in the abstract namespace.
+    const size_t length = std::min(socketName_.size(), sizeof(address.sun_path) - 1);
+    std::memcpy(address.sun_path + 1, socketName_.data(), length);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    // flock belongs to the open file, so a second registration fails even
-    // inside the same process, and the lock ends with the holder's process.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    // The name is bound once: a second bind fails (EADDRINUSE), even inside
+    // the same process.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
         ::close(fd);
         return false;
     }
@@ -27,7 +54,6 @@ bool HotKeyRegistration::Register() {
 
 void HotKeyRegistration::Unregister() {
     if (fd_ < 0) return;
-    ::flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
 }

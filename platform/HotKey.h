@@ -1,8 +1,9 @@
 #pragma once
-// The system-wide part of a hot key: only one program instance may hold a
-// given hot key, as on Windows, where a second registration fails. The
-// holder keeps an exclusive lock on a file in the system folder; the key
-// itself is an application-wide shortcut of the window layer.
+// Who holds a hot key where no X server grabs it (platform/X11HotKey.h does
+// where one does): only one program instance may hold a given key, and a
+// second registration fails. The holder binds a socket in the abstract
+// namespace, named after the key and the folder given: no file is made, and
+// the kernel frees the name when the holder lets go or its process ends.
 
 #include <filesystem>
 #include <string>
@@ -11,8 +12,10 @@ namespace platform {
 
 class HotKeyRegistration {
 public:
-    // name identifies the key, e.g. "vexbench-isp-2000".
-    HotKeyRegistration(std::filesystem::path folder, std::string name);
+    // name identifies the key, e.g. "vexbench-isp-2000"; folder (the
+    // system folder) scopes it, so programs with different folders do not
+    // share it.
+    HotKeyRegistration(const std::filesystem::path& folder, std::string name);
     ~HotKeyRegistration();
     HotKeyRegistration(const HotKeyRegistration&) = delete;
     HotKeyRegistration& operator=(const HotKeyRegistration&) = delete;
@@ -23,7 +26,7 @@ public:
     bool Registered() const { return fd_ >= 0; }
 
 private:
-    std::filesystem::path file_;
+    std::string socketName_;
     int fd_ = -1;
 };
 

@@ -8,8 +8,12 @@ packages=(
   qt6-base-dev
   libusb-1.0-0-dev
   libchm-dev
+  # The X protocol: vexbench grabs its ISP hot key on the root window, and
   # startup_bench watches the X server for the first mapped window.
   libxcb1-dev
+  # The hot-key tests type on a private Xvfb through XTEST, as a real
+  # keyboard does: a key grab is triggered by device events only.
+  libxcb-xtest0-dev
   libgtest-dev libgmock-dev
   xvfb xauth
   # A font with the Traditional Chinese glyphs of the message texts; a stock

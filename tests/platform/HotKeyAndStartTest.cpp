@@ -27,6 +27,7 @@ TEST(HotKeyRegistration, SecondHolderFailsUntilTheFirstLetsGo) {
     EXPECT_TRUE(other.Register());
     first.Unregister();
     EXPECT_TRUE(second.Register());
+    EXPECT_TRUE(fs::is_empty(folder.path())) << "no file tells who holds a key";
 }
 
 TEST(StartProgram, PassesArgumentsWithoutAShell) {

@@ -6,6 +6,7 @@
 // start-up restore.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ struct StartedProgram {
 struct VexFixture {
     // The board carries a scaler of the bench's model scalerType (the
     // default reads 0x25 on a single page). realDialogs, when given, shows
-    // the program's dialogs in place of the scripted ones.
-    explicit VexFixture(int scalerType = 1, ui::Dialogs* realDialogs = nullptr)
+    // the program's dialogs in place of the scripted ones. hotKeyDisplay, when
+    // given, is the X display the ISP hot key is grabbed on.
+    explicit VexFixture(int scalerType = 1, ui::Dialogs* realDialogs = nullptr,
+                        std::optional<std::string> hotKeyDisplay = std::nullopt)
         : scalerType(scalerType),
           board(SimScalerOf(scalerType)),
           app(vex::VexServices{
@@ -42,7 +45,8 @@ struct VexFixture {
                   started.push_back({program, arguments});
                   if (!startSucceeds && error) *error = "Cannot start " + program.string() + ": test refusal";
                   return startSucceeds;
-              }}) {
+              },
+              std::move(hotKeyDisplay)}) {
         std::filesystem::create_directories(systemFolder / "system");
         std::filesystem::create_directories(systemFolder / "program");
     }
