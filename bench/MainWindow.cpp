@@ -68,7 +68,7 @@ TfMainForm::TfMainForm(BoardAccess& board, Notices& notices, SettingsStore& sett
     iicDevice = std::make_unique<IicDevicePage>(board, notices, cells, bench, *tbIIC);
     timingControl = std::make_unique<TimingControlPage>(board, notices, bench, *tbTC);
     osd = std::make_unique<OsdPage>(board, notices, *sgOSD);
-    dcc = std::make_unique<DccPage>(board, *TabSheet1);
+    dcc = std::make_unique<DccPage>(board, notices, *TabSheet1);
     dither = std::make_unique<DitherPage>(board, notices, *TabSheet2);
     gamma = std::make_unique<GammaPage>(board, notices, settings, *GamConvertPage);
     debugMessage = std::make_unique<DebugMessagePage>(board, notices, settings, *DebugMessage);

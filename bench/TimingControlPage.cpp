@@ -154,8 +154,15 @@ void TimingControlPage::bTCONWirteClick(int panel) { WriteTconPanel(panel); }
 void TimingControlPage::ReadTconPanel(int w, int panel) {
     if (panel < 0 || panel >= kPanelCount || !board_.StartBusAction()) return;
     board_.link.McuStopAndCheck(board_.LinkChoice());
-    const TconWindow window = tcon_->ReadWindow(w);
+    const std::optional<TconWindow> read = tcon_->ReadWindow(w);
     WindowPanel& p = panels[static_cast<size_t>(panel)];
+    if (!read) {
+        // The edits would otherwise go on showing what an earlier read found.
+        for (ui::Edit* edit : {p.edTCVS, p.edTCVE, p.edTCHS, p.edTCHE, p.edTCCR}) edit->SetText("");
+        ShowFailure("Reading window " + std::to_string(w));
+        return;
+    }
+    const TconWindow& window = *read;
     p.edTCVS->SetText(HexAtLeastTwo(window.vStart));
     p.edTCVE->SetText(HexAtLeastTwo(window.vEnd));
     p.edTCHS->SetText(HexAtLeastTwo(window.hStart));
@@ -178,16 +185,21 @@ void TimingControlPage::WriteTconPanel(int panel) {
                             static_cast<uint16_t>(ParseHex(p.edTCHS->Text().c_str(), 3)),
                             static_cast<uint16_t>(ParseHex(p.edTCHE->Text().c_str(), 3)),
                             static_cast<uint8_t>(ParseHex(p.edTCCR->Text().c_str(), 2))};
-    tcon_->WriteWindow(*w, window);
+    if (!tcon_->WriteWindow(*w, window)) ShowFailure("Writing window " + std::to_string(*w));
 }
 
 void TimingControlPage::bbTCONClick() {
     if (!board_.StartBusAction()) return;
     board_.link.McuStopAndCheck(board_.LinkChoice());
     const auto bytes = tcon_->ReadControlBytes();
+    bool all = true;
     for (int k = 0; k < kTconEditCount; ++k) {
-        if (const auto value = bytes[static_cast<size_t>(k)]) edCR(k)->SetText(HexByte(*value));
+        const auto value = bytes[static_cast<size_t>(k)];
+        // A byte that was not read leaves its edit empty, not as it was.
+        edCR(k)->SetText(value ? HexByte(*value) : "");
+        all = all && value.has_value();
     }
+    if (!all) ShowFailure("Reading the TCON control bytes");
 }
 
 void TimingControlPage::BitBtn1Click() {
@@ -197,7 +209,7 @@ void TimingControlPage::BitBtn1Click() {
     for (int k = 0; k < kTconEditCount; ++k) {
         bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
     }
-    tcon_->WriteControlBytes(bytes);
+    if (!tcon_->WriteControlBytes(bytes)) ShowFailure("Writing the TCON control bytes");
 }
 
 void TimingControlPage::edCRKeyPress(int k, char& key) {
@@ -207,7 +219,9 @@ void TimingControlPage::edCRKeyPress(int k, char& key) {
 
 void TimingControlPage::WriteTconCtrl(int k) {
     if (edCR(k) == nullptr || !board_.StartBusAction()) return;
-    tcon_->WriteControlByte(k, static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2)));
+    if (!tcon_->WriteControlByte(k, static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2)))) {
+        ShowFailure("Writing TC_CTRL" + std::to_string(k));
+    }
 }
 
 void TimingControlPage::RadioGroupClick(int swap) {
@@ -221,7 +235,11 @@ void TimingControlPage::RadioGroupClick(int swap) {
     const auto mask = static_cast<uint8_t>(1 << shift);
     const auto value = static_cast<uint8_t>(index << shift);
     board_.link.ArmNotice();
-    tcon_->SetBits(reg, mask, value, bench_.PageImage);
+    if (!tcon_->SetBits(reg, mask, value, bench_.PageImage)) ShowFailure(std::string("Setting ") + bit.caption);
+}
+
+void TimingControlPage::ShowFailure(const std::string& action) {
+    notices_.dialogs.ShowMessage(action + " stopped: " + tcon_->Failure() + ".");
 }
 
 }  // namespace vex

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
@@ -76,6 +77,9 @@ private:
     void BuildWindowPanel(ui::TabSheet& sheet, int p);
     void BuildControlBytes(ui::TabSheet& sheet);
     void BuildSwaps(ui::TabSheet& sheet);
+    // Tells the user that action stopped at the access the link reported as
+    // failed.
+    void ShowFailure(const std::string& action);
 
     BoardAccess& board_;
     Notices& notices_;

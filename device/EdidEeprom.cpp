@@ -9,15 +9,15 @@
 
 namespace vex {
 
-void WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value) {
+bool WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value) {
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
         link.SendWriteFrame(slave, offset, value);
-        return;
+        return true;
     }
     const std::array<uint8_t, 3> message{slave, offset, value};
-    link.BusWrite(message);
+    return link.BusWrite(message);
 }
 
 bool ReadEdid(BoardLink& link, uint8_t slave, std::span<uint8_t> bytes) {

@@ -22,8 +22,10 @@ inline constexpr int kEdidWriteAttempts = 50;
 // outlast the slowest write cycle.
 inline constexpr uint32_t kEdidRetryPauseMs = 1;
 
-// One byte at offset of the part at slave.
-void WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value);
+// One byte at offset of the part at slave. False when the link reports the
+// write as failed (not acknowledged on the printer port, not delivered
+// through the bridge); an MCU write frame has no reply and counts as sent.
+bool WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value);
 
 // The first bytes.size() bytes of the part; false when the link carries no
 // such read or a transfer failed (the bytes are then not the part's).

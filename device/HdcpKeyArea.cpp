@@ -38,10 +38,6 @@ uint32_t SumOf(const uint8_t* bytes) {
 const uint8_t* KeyBlock(const HdcpKeyData& data, int b) { return data.HdcpKeyBytes.data() + kBlock * b; }
 const uint8_t* ValueBlock(const HdcpKeyData& data, int v) { return data.HdcpKeyValues.data() + kBlock * v; }
 
-void Take(uint8_t* to, const std::array<uint8_t, kBlock>& block) {
-    for (int i = 0; i < kBlock; ++i) to[i] = block[static_cast<size_t>(i)];
-}
-
 }  // namespace
 
 HdcpKeyArea::HdcpKeyArea(BoardLink& link, platform::Clock& clock, Setup setup, Progress progress)
@@ -56,6 +52,15 @@ void HdcpKeyArea::Report(int position) {
 void HdcpKeyArea::EepromWait() {
     const uint64_t p = static_cast<uint64_t>(setup_.speedPosition > 0 ? setup_.speedPosition : 0);
     link_.pacer().SpinTurns(p * 1000 * p * 500);
+}
+
+bool HdcpKeyArea::Fail(const std::string& what) {
+    failure_ = what;
+    return false;
+}
+
+std::string HdcpKeyArea::BlockName(bool value, int block) {
+    return std::string(value ? "value block " : "key block ") + std::to_string(block);
 }
 
 uint8_t HdcpKeyArea::KeyDevice(bool direct, int block) const {
@@ -73,13 +78,14 @@ uint8_t HdcpKeyArea::RestDevice(bool direct) const {
 
 // Direct Connect.
 
-void HdcpKeyArea::WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes) {
-    if (!CarriesKey()) return;
+bool HdcpKeyArea::WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes) {
+    if (!CarriesKey()) return true;
     std::array<uint8_t, 2 + kBlock> message{device, offset};
     for (int i = 0; i < kBlock; ++i) message[static_cast<size_t>(2 + i)] = bytes[i];
-    link_.BusWrite(message);
+    const bool sent = link_.BusWrite(message);
     message.fill(0);
-    EepromWait();
+    if (sent) EepromWait();
+    return sent;
 }
 
 bool HdcpKeyArea::ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes) {
@@ -98,12 +104,16 @@ bool HdcpKeyArea::HdcpWriteEeprom(const HdcpKeyData& data) {
     std::lock_guard bus(link_.BusMutex());
     Report(0);
     for (int b = 0; b < kDirectKeyBlocks; ++b) {
-        WriteBlockDirect(KeyDevice(true, b), KeyOffset(b), KeyBlock(data, b));
+        if (!WriteBlockDirect(KeyDevice(true, b), KeyOffset(b), KeyBlock(data, b))) {
+            return Fail("writing " + BlockName(false, b) + " failed");
+        }
         Report(b + 1);
     }
     Report(42);
     for (int v = 0; v < kValueBlocks; ++v) {
-        WriteBlockDirect(kDirectRest, static_cast<uint8_t>(kValueOffset + kBlock * v), ValueBlock(data, v));
+        if (!WriteBlockDirect(kDirectRest, static_cast<uint8_t>(kValueOffset + kBlock * v), ValueBlock(data, v))) {
+            return Fail("writing " + BlockName(true, v) + " failed");
+        }
         Report(43 + v);
     }
     Report(50);
@@ -133,43 +143,62 @@ bool HdcpKeyArea::HdcpVerifyEeprom(const HdcpKeyData& data) {
     return ok && sum == data.HdcpKeySum;
 }
 
-void HdcpKeyArea::HdcpReadEeprom(HdcpKeyData& data) {
-    std::lock_guard bus(link_.BusMutex());
-    std::array<uint8_t, kBlock> block{};
+bool HdcpKeyArea::ReadArea(HdcpKeyData& data, bool direct) {
+    if (!CarriesKey()) return Fail("this link carries no key transfer (only IIC and USB do)");
+    // The blocks go to data only once every one came through, so a failed
+    // read never passes for the part's bytes; what it took is wiped.
+    HdcpKeyData read;
+    const auto readBlock = [&](uint8_t device, uint8_t offset, uint8_t* bytes) {
+        return direct ? ReadBlockDirect(device, offset, bytes) : ReadBlockViaMcu(device, offset, bytes);
+    };
     for (int b = 0; b < kKeyBlocks; ++b) {
-        if (ReadBlockDirect(KeyDevice(true, b), KeyOffset(b), block.data())) {
-            Take(data.HdcpKeyBytes.data() + kBlock * b, block);
+        if (!readBlock(KeyDevice(direct, b), KeyOffset(b), read.HdcpKeyBytes.data() + kBlock * b)) {
+            return Fail("reading " + BlockName(false, b) + " failed");
         }
         Report(2 * b + 2);
     }
     Report(84);
     for (int v = 0; v < kValueBlocks; ++v) {
-        if (ReadBlockDirect(kDirectRest, static_cast<uint8_t>(kValueOffset + kBlock * v), block.data())) {
-            Take(data.HdcpKeyValues.data() + kBlock * v, block);
+        if (!readBlock(RestDevice(direct), static_cast<uint8_t>(kValueOffset + kBlock * v),
+                       read.HdcpKeyValues.data() + kBlock * v)) {
+            return Fail("reading " + BlockName(true, v) + " failed");
         }
         Report(86 + 2 * v);
     }
-    block.fill(0);
+    data.HdcpKeyBytes = read.HdcpKeyBytes;
+    data.HdcpKeyValues = read.HdcpKeyValues;
     Report(100);
+    return true;
 }
 
-void HdcpKeyArea::HdcpClearEeprom() {
+bool HdcpKeyArea::HdcpReadEeprom(HdcpKeyData& data) {
+    std::lock_guard bus(link_.BusMutex());
+    return ReadArea(data, true);
+}
+
+bool HdcpKeyArea::HdcpClearEeprom() {
     std::lock_guard bus(link_.BusMutex());
     const std::array<uint8_t, kBlock> zeros{};
     Report(0);
     for (int b = 0; b < kClearBlocks; ++b) {
-        WriteBlockDirect(KeyDevice(true, b), KeyOffset(b), zeros.data());
+        if (!WriteBlockDirect(KeyDevice(true, b), KeyOffset(b), zeros.data())) {
+            return Fail("clearing block " + std::to_string(b) + " failed");
+        }
         Report(2 * b + 2);
     }
     Report(100);
+    return true;
 }
 
 // Through MCU.
 
-void HdcpKeyArea::WriteBlockViaMcu(uint8_t device, uint8_t offset, const uint8_t* bytes, bool sendDevice) {
-    if (!CarriesKey()) return;
+bool HdcpKeyArea::WriteBlockViaMcu(uint8_t device, uint8_t offset, const uint8_t* bytes, bool sendDevice) {
+    if (!CarriesKey()) return true;
     link_.SetDeviceAddress(device);
-    for (int i = 0; i < kBlock; ++i) link_.DevWriteViaMcu(static_cast<uint8_t>(offset + i), bytes[i], sendDevice);
+    for (int i = 0; i < kBlock; ++i) {
+        if (!link_.DevWriteViaMcu(static_cast<uint8_t>(offset + i), bytes[i], sendDevice)) return false;
+    }
+    return true;
 }
 
 bool HdcpKeyArea::ReadBlockViaMcu(uint8_t device, uint8_t offset, uint8_t* bytes) {
@@ -191,13 +220,17 @@ bool HdcpKeyArea::HdcpWriteViaMcu(const HdcpKeyData& data) {
     std::lock_guard bus(link_.BusMutex());
     link_.McuStop();
     for (int b = 0; b < kKeyBlocks; ++b) {
-        WriteBlockViaMcu(KeyDevice(false, b), KeyOffset(b), KeyBlock(data, b), b == 0 || b == kLowKeyBlocks);
+        if (!WriteBlockViaMcu(KeyDevice(false, b), KeyOffset(b), KeyBlock(data, b), b == 0 || b == kLowKeyBlocks)) {
+            return Fail("writing " + BlockName(false, b) + " failed");
+        }
         Report(b + 1);
     }
     Report(42);
     for (int v = 0; v < kValueBlocks; ++v) {
-        WriteBlockViaMcu(RestDevice(false), static_cast<uint8_t>(kValueOffset + kBlock * v), ValueBlock(data, v),
-                         v == 0);
+        if (!WriteBlockViaMcu(RestDevice(false), static_cast<uint8_t>(kValueOffset + kBlock * v), ValueBlock(data, v),
+                              v == 0)) {
+            return Fail("writing " + BlockName(true, v) + " failed");
+        }
         Report(43 + v);
     }
     Report(50);
@@ -226,56 +259,43 @@ bool HdcpKeyArea::HdcpVerifyViaMcu(const HdcpKeyData& data) {
     return ok && sum == data.HdcpKeySum;
 }
 
-void HdcpKeyArea::HdcpReadViaMcu(HdcpKeyData& data) {
+bool HdcpKeyArea::HdcpReadViaMcu(HdcpKeyData& data) {
     std::lock_guard bus(link_.BusMutex());
     link_.McuStop();
-    std::array<uint8_t, kBlock> block{};
-    for (int b = 0; b < kKeyBlocks; ++b) {
-        if (ReadBlockViaMcu(KeyDevice(false, b), KeyOffset(b), block.data())) {
-            Take(data.HdcpKeyBytes.data() + kBlock * b, block);
-        }
-        Report(2 * b + 2);
-    }
-    Report(84);
-    for (int v = 0; v < kValueBlocks; ++v) {
-        if (ReadBlockViaMcu(RestDevice(false), static_cast<uint8_t>(kValueOffset + kBlock * v), block.data())) {
-            Take(data.HdcpKeyValues.data() + kBlock * v, block);
-        }
-        Report(86 + 2 * v);
-    }
-    block.fill(0);
-    Report(100);
+    return ReadArea(data, false);
 }
 
-void HdcpKeyArea::HdcpClearViaMcu() {
+bool HdcpKeyArea::HdcpClearViaMcu() {
     std::lock_guard bus(link_.BusMutex());
     link_.McuStop();
     const std::array<uint8_t, kBlock> zeros{};
     constexpr int kFirstValueBlock = kKeyBlocks;  // 0x50 of the second device
     for (int b = 0; b < kClearBlocks; ++b) {
         const bool sendDevice = b == 0 || b == kLowKeyBlocks || b == kFirstValueBlock;
-        WriteBlockViaMcu(KeyDevice(false, b), KeyOffset(b), zeros.data(), sendDevice);
+        if (!WriteBlockViaMcu(KeyDevice(false, b), KeyOffset(b), zeros.data(), sendDevice)) {
+            return Fail("clearing block " + std::to_string(b) + " failed");
+        }
         Report(2 * b + 2);
     }
     Report(100);
+    return true;
 }
 
-void HdcpKeyArea::WriteChecksumPlace(bool direct, uint32_t sum) {
+bool HdcpKeyArea::WriteChecksumPlace(bool direct, uint32_t sum) {
     std::lock_guard bus(link_.BusMutex());
     const auto high = static_cast<uint8_t>(sum >> 8);
     const auto low = static_cast<uint8_t>(sum);
-    if (!CarriesKey()) return;
+    if (!CarriesKey()) return true;
     if (direct) {
         const std::array<uint8_t, 10> message{kDirectRest, kChecksumOffset, 0, 0, 0, 0, 0, 0, high, low};
-        link_.BusWrite(message);
-        return;
+        return link_.BusWrite(message) || Fail("writing the checksum failed");
     }
     link_.SetDeviceAddress(RestDevice(false));
-    link_.DevWriteViaMcu(kMcuChecksumHigh, high);
+    if (!link_.DevWriteViaMcu(kMcuChecksumHigh, high)) return Fail("writing the checksum failed");
     // The bridge does not wait for the part's acknowledge: the second byte
     // waits out the first one's write.
     if (!link_.ReportsAcknowledge()) clock_.Sleep(kChecksumPause);
-    link_.DevWriteViaMcu(kMcuChecksumLow, low);
+    return link_.DevWriteViaMcu(kMcuChecksumLow, low) || Fail("writing the checksum failed");
 }
 
 }  // namespace vex

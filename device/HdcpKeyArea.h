@@ -9,9 +9,15 @@
 // Only a link that carries plain I2C (the printer port in IIC mode and the
 // USB bridge) carries the key; on the other links nothing is sent and a
 // verify fails. Progress goes to the callback as it runs.
+//
+// A write, read or clear stops at the first transfer the link reports as
+// failed (a block not acknowledged on the printer port, a request the
+// bridge did not take, a read that did not come through) and returns
+// false; Failure() says which block.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 class Clock;
@@ -33,37 +39,48 @@ public:
 
     HdcpKeyArea(BoardLink& link, platform::Clock& clock, Setup setup, Progress progress);
 
-    // The writes always report true; a verify is true when every block was
-    // read and the bytes add up to the data's HdcpKeySum.
+    // A write is true when every block went out (on a link that carries no
+    // key nothing is sent, and the verify fails); a verify is true when every
+    // block was read and the bytes add up to the data's HdcpKeySum.
     bool HdcpWriteEeprom(const HdcpKeyData& data);
     bool HdcpVerifyEeprom(const HdcpKeyData& data);
-    // Reads take the bytes of every block whose transfer went through.
-    void HdcpReadEeprom(HdcpKeyData& data);
-    void HdcpClearEeprom();
+    // A read replaces the data's key and value bytes only when every block
+    // came through (on a link that carries no key, none does).
+    bool HdcpReadEeprom(HdcpKeyData& data);
+    bool HdcpClearEeprom();
 
     bool HdcpWriteViaMcu(const HdcpKeyData& data);
     bool HdcpVerifyViaMcu(const HdcpKeyData& data);
-    void HdcpReadViaMcu(HdcpKeyData& data);
-    void HdcpClearViaMcu();
+    bool HdcpReadViaMcu(HdcpKeyData& data);
+    bool HdcpClearViaMcu();
 
     // The sum after a good write: Direct Connect 0xA2 offsets 0x48 to 0x4F
     // (six zeros, high and low byte), Through MCU offsets 0x4E and 0x4F of the
-    // key address + 2.
-    void WriteChecksumPlace(bool direct, uint32_t sum);
+    // key address + 2. True when it went out (or the link carries no key).
+    bool WriteChecksumPlace(bool direct, uint32_t sum);
+
+    // What the last failed operation could not do: "writing key block 3
+    // failed".
+    const std::string& Failure() const { return failure_; }
 
 private:
     bool CarriesKey() const;
     void Report(int position);
     // The EEPROM's write time: P x 1000 turns of P x 500.
     void EepromWait();
+    // Notes what failed; gives back false.
+    bool Fail(const std::string& what);
+    static std::string BlockName(bool value, int block);
 
     // Direct Connect: one block at the device's offset.
-    void WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes);
+    bool WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes);
     bool ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes);
     // Through MCU: one block at device offset; sendDevice: over USB, the
     // device select goes before every byte of the block.
-    void WriteBlockViaMcu(uint8_t device, uint8_t offset, const uint8_t* bytes, bool sendDevice);
+    bool WriteBlockViaMcu(uint8_t device, uint8_t offset, const uint8_t* bytes, bool sendDevice);
     bool ReadBlockViaMcu(uint8_t device, uint8_t offset, uint8_t* bytes);
+    // The reads of both paths: every key and value block into data.
+    bool ReadArea(HdcpKeyData& data, bool direct);
 
     // The place (device, offset) of key block b, of value block v.
     uint8_t KeyDevice(bool direct, int block) const;
@@ -74,6 +91,7 @@ private:
     platform::Clock& clock_;
     Setup setup_;
     Progress progress_;
+    std::string failure_;
 };
 
 }  // namespace vex

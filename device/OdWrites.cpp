@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "device/RegisterRun.h"
 #include "link/BoardLink.h"
 #include "platform/Clock.h"
 
@@ -15,60 +16,77 @@ constexpr uint32_t kPointerWaitMs = 10;
 constexpr uint8_t kOdOnBits = 0xC0;
 constexpr uint8_t kWriteModeBit = 0x80;
 
-void EndWriteMode(BoardLink& link) {
-    link.RegWrite(kOdRowRegister, static_cast<uint8_t>(link.RegReadByte(kOdRowRegister, true) & ~kWriteModeBit));
+// Bit 7 of the row register cleared; a row register that could not be read
+// is not written back.
+bool EndWriteMode(RegisterRun& run) {
+    const uint8_t row = run.Read(kOdRowRegister, true);
+    return run.Ok() && run.Write(kOdRowRegister, static_cast<uint8_t>(row & ~kWriteModeBit));
+}
+
+bool SwitchOffForWrite(RegisterRun& run, platform::Clock& clock, uint8_t pageRegister) {
+    if (!run.Write(pageRegister, kOdPage)) return false;
+    clock.Sleep(kRegisterWaitMs);
+    const uint8_t control = run.Read(kOdControl, true);
+    if (!run.Ok()) return false;
+    clock.Sleep(kRegisterWaitMs);
+    return run.Write(kOdControl, static_cast<uint8_t>(control & ~kOdOnBits));
 }
 
 }  // namespace
 
 uint8_t ODPageRegister(uint8_t scalerType) { return scalerType == 6 ? 0xA0 : 0x9F; }
 
-void OdSwitchOffForWrite(BoardLink& link, platform::Clock& clock, uint8_t pageRegister) {
+bool OdSwitchOffForWrite(BoardLink& link, platform::Clock& clock, uint8_t pageRegister) {
     std::lock_guard bus(link.BusMutex());
-    link.RegWrite(pageRegister, kOdPage);
-    clock.Sleep(kRegisterWaitMs);
-    const uint8_t control = link.RegReadByte(kOdControl, true);
-    clock.Sleep(kRegisterWaitMs);
-    link.RegWrite(kOdControl, static_cast<uint8_t>(control & ~kOdOnBits));
+    RegisterRun run(link);
+    return SwitchOffForWrite(run, clock, pageRegister);
 }
 
-void OdWriteCells(BoardLink& link, const std::vector<OdCellWrite>& cells, const std::function<void(int)>& progress) {
+bool OdWriteCells(BoardLink& link, const std::vector<OdCellWrite>& cells, const std::function<void(int)>& progress) {
     std::lock_guard bus(link.BusMutex());
+    RegisterRun run(link);
     int written = 0;
     for (const OdCellWrite& cell : cells) {
-        link.RegWrite(kOdRowRegister, static_cast<uint8_t>((cell.row - 1) | kWriteModeBit));
-        link.RegWrite(kOdColumnRegister, static_cast<uint8_t>((cell.column - 1) | 0xC0));
-        link.RegWrite(kOdValuePort, cell.value);
+        if (!run.Write(kOdRowRegister, static_cast<uint8_t>((cell.row - 1) | kWriteModeBit)) ||
+            !run.Write(kOdColumnRegister, static_cast<uint8_t>((cell.column - 1) | 0xC0)) ||
+            !run.Write(kOdValuePort, cell.value)) {
+            return false;
+        }
         if (progress) progress(++written);
     }
-    if (written > 0) EndWriteMode(link);
+    return written == 0 || EndWriteMode(run);
 }
 
 bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
                   std::span<const uint8_t, kOdTableBytes> bytes, const std::function<void(int)>& progress) {
     std::lock_guard bus(link.BusMutex());
-    OdSwitchOffForWrite(link, clock, pageRegister);
+    RegisterRun run(link);
+    if (!SwitchOffForWrite(run, clock, pageRegister)) return false;
     clock.Sleep(kRegisterWaitMs);
-    const uint8_t row = link.RegReadByte(kOdRowRegister, true);
+    const uint8_t row = run.Read(kOdRowRegister, true);
+    if (!run.Ok()) return false;
     clock.Sleep(kRegisterWaitMs);
-    link.RegWrite(kOdRowRegister, static_cast<uint8_t>((row & 0x40) | kWriteModeBit));
-    link.RegWrite(kOdColumnRegister, 0xC0);
+    if (!run.Write(kOdRowRegister, static_cast<uint8_t>((row & 0x40) | kWriteModeBit)) ||
+        !run.Write(kOdColumnRegister, 0xC0)) {
+        return false;
+    }
     clock.Sleep(kRegisterWaitMs);
 
     const bool sent = link.StreamToRegister(kOdValuePort, bytes, kOdBlockBytes, kPointerWaitMs, [&](int blocks) {
         if (progress) progress((blocks - 1) * 3300 / kOdTableBytes);
     });
     // The scaler leaves write mode even after a failed block.
-    EndWriteMode(link);
-    return sent;
+    return EndWriteMode(run) && sent;
 }
 
-void OdSwitch(BoardLink& link, platform::Clock& clock, bool on) {
+bool OdSwitch(BoardLink& link, platform::Clock& clock, bool on) {
     std::lock_guard bus(link.BusMutex());
-    link.RegWrite(0xA0, kOdPage);
-    const uint8_t control = link.RegReadByte(kOdControl, true);
+    RegisterRun run(link);
+    if (!run.Write(0xA0, kOdPage)) return false;
+    const uint8_t control = run.Read(kOdControl, true);
+    if (!run.Ok()) return false;
     clock.Sleep(kRegisterWaitMs);
-    link.RegWrite(kOdControl, static_cast<uint8_t>(on ? control | kOdOnBits : control & ~kOdOnBits));
+    return run.Write(kOdControl, static_cast<uint8_t>(on ? control | kOdOnBits : control & ~kOdOnBits));
 }
 
 }  // namespace vex

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "device/RegisterRun.h"
 #include "link/BoardLink.h"
 
 namespace vex {
@@ -13,8 +14,9 @@ constexpr int kWriteWait = 10;
 constexpr int kOsdHaltWait = 5;
 }  // namespace
 
-void WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord) {
+std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord) {
     std::lock_guard lock(link.BusMutex());
+    RegisterRun run(link);
     link.McuStopOnLink();
     link.pacer().BusyWait(kOsdHaltWait);
     link.McuStopOnLink();
@@ -28,13 +30,14 @@ void WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRe
                                           std::pair{kOsdDataPort, write.data}}) {
             if (frames) {
                 link.FrameRegWrite(port, value);
-            } else {
-                link.RegWrite(port, value);
+            } else if (!run.Write(port, value)) {
+                return run.FailureText();
             }
             link.pacer().BusyWait(kWriteWait);
         }
     }
     if (frames && wholeRecord) link.pacer().BusyWait(kWriteWait);
+    return {};
 }
 
 }  // namespace vex

@@ -5,6 +5,7 @@
 // registers are written by MCU frames, otherwise by the debug slave.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vex {
@@ -25,7 +26,9 @@ struct OsdWrite {
 
 // The MCU halted twice, then the writes, each port write followed by its
 // pause. A whole record also pauses before the first write and, over
-// frames, after the last.
-void WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord);
+// frames, after the last. Over the debug slave the writes stop at the first
+// the link reports as failed: the text says which ("writing register 0x92
+// failed"); empty when all went out (frames report nothing).
+std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord);
 
 }  // namespace vex

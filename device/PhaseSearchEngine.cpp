@@ -165,24 +165,27 @@ std::array<uint8_t, 3> PackSearchAddress(const SdramAddress& address) {
             static_cast<uint8_t>(address.column)};
 }
 
-bool SdramApplyTiming(BoardLink& link) {
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, kTimingPage);
-    link.RegWrite(kApply, kApplyStart);
+bool SdramApplyTiming(RegisterRun& run) {
+    std::lock_guard lock(run.link.BusMutex());
+    if (!run.Write(kPageSelect, kTimingPage) || !run.Write(kApply, kApplyStart)) return false;
     bool ready = false;
-    for (int reads = 0; reads < kApplyPollBound && !ready; ++reads) {
-        ready = (link.RegReadByte(kStatus, false) & 0x01) == 0;
+    for (int reads = 0; reads < kApplyPollBound && !ready && run.Ok(); ++reads) {
+        const uint8_t status = run.Read(kStatus, false);
+        // A status that did not come through is no sign of readiness.
+        ready = run.Ok() && (status & 0x01) == 0;
     }
-    if (!ready) return false;
-    link.RegWrite(kApply, kApplyEnd);
-    return true;
+    return ready && run.Write(kApply, kApplyEnd);
 }
 
 PhaseSearchEngine::PhaseSearchEngine(BoardLink& link, platform::Clock& clock) : link_(link), clock_(clock) {}
 
-void PhaseSearchEngine::Write(uint8_t reg, uint8_t value) { link_.RegWrite(reg, value); }
+RegisterRun& PhaseSearchEngine::StartRun() { return run_.emplace(link_); }
 
-uint8_t PhaseSearchEngine::Read(uint8_t reg) { return link_.RegReadByte(reg, false); }
+RegisterRun& PhaseSearchEngine::Run() { return run_ ? *run_ : StartRun(); }
+
+void PhaseSearchEngine::Write(uint8_t reg, uint8_t value) { Run().Write(reg, value); }
+
+uint8_t PhaseSearchEngine::Read(uint8_t reg) { return Run().Read(reg, false); }
 
 void PhaseSearchEngine::WriteAddress(const std::array<uint8_t, 3>& address) {
     Write(kAddressHigh, address[0]);
@@ -228,13 +231,20 @@ void PhaseSearchEngine::CheckLane(int lane, const std::array<uint8_t, 3>& addres
     }
 }
 
-void PhaseSearchEngine::MemoryTest(const PhaseInputs& inputs) {
+bool PhaseSearchEngine::MemoryTest(const PhaseInputs& inputs) {
+    std::lock_guard lock(link_.BusMutex());
+    StartRun();
+    RunMemoryTest(inputs);
+    return Ok();
+}
+
+void PhaseSearchEngine::RunMemoryTest(const PhaseInputs& inputs) {
     laneErrors = {};
     const int words = PhaseMemoryTestWords(inputs);
     int visited = 0;
-    for (int row = 0; row < 2048 && visited < words; ++row) {
-        for (int bank = 0; bank < 2 && visited < words; ++bank) {
-            for (int column = 0; column < 256 && visited < words; column += 4, ++visited) {
+    for (int row = 0; row < 2048 && visited < words && Ok(); ++row) {
+        for (int bank = 0; bank < 2 && visited < words && Ok(); ++bank) {
+            for (int column = 0; column < 256 && visited < words && Ok(); column += 4, ++visited) {
                 const auto address = PackSearchAddress({row, bank, column});
                 WriteLane(0, address);
                 CheckLane(0, address);
@@ -253,11 +263,19 @@ void PhaseSearchEngine::MemoryTest(const PhaseInputs& inputs) {
     }
 }
 
-bool PhaseSearchEngine::StartSweep(std::string& message) {
+bool PhaseSearchEngine::StartSweep(PhaseSweepResult& result) {
     Write(kPageSelect, kTimingPage);
     Write(kControl1, 0x64);
-    if (SdramApplyTiming(link_)) return true;
-    message = kTimingNotApplied;
+    return ApplyPoint(result);
+}
+
+bool PhaseSearchEngine::ApplyPoint(PhaseSweepResult& result) {
+    if (SdramApplyTiming(Run())) return true;
+    if (Ok()) {
+        result.message = kTimingNotApplied;
+    } else {
+        result.linkFailure = Run().FailureText();
+    }
     return false;
 }
 
@@ -284,7 +302,8 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
     if (logs.empty()) return result;
 
     std::lock_guard lock(link_.BusMutex());
-    if (!StartSweep(result.message)) return result;
+    StartRun();
+    if (!StartSweep(result)) return result;
     for (int m = 0; m < methods; ++m) {
         int count = 0;
         const auto closeMethod = [&] {
@@ -302,13 +321,18 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
                 Write(kPageSelect, kBufferPage);
                 Write(kBufferMode, 0x00);
                 Write(kPageSelect, kTimingPage);
-                if (!SdramApplyTiming(link_)) {
+                if (!ApplyPoint(result)) {
                     closeMethod();
-                    result.message = kTimingNotApplied;
                     return result;
                 }
-                MemoryTest(inputs);
+                RunMemoryTest(inputs);
                 Write(kDisplayControl, 0x0F);
+                // A point the link failed in is not recorded.
+                if (!Ok()) {
+                    closeMethod();
+                    result.linkFailure = Run().FailureText();
+                    return result;
+                }
                 for (int lane = 0; lane < 4; ++lane) {
                     PhaseRecord& record = records.sets[lane][m][count];
                     record = {static_cast<uint32_t>(count), laneErrors[lane], static_cast<uint8_t>(cas),
@@ -327,51 +351,83 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
 
 std::array<uint8_t, 3> PhaseSearchEngine::CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs) {
     std::lock_guard lock(link_.BusMutex());
-    if (inputs.randomPattern) Write(kTestPattern, static_cast<uint8_t>(Read(kTestPattern) | 0x80));
+    // After a failed access there is nothing to capture and nothing to wait for.
+    if (!Ok()) return {};
+    if (inputs.randomPattern) {
+        const uint8_t pattern = Read(kTestPattern);
+        if (Ok()) Write(kTestPattern, static_cast<uint8_t>(pattern | 0x80));
+    }
     Write(kCaptureReset, 0x00);
     Write(kPageSelect, kBufferPage);
     if (inputs.bufferBits >= 4 && inputs.bufferBits <= 6) {
         Write(kBufferMode, static_cast<uint8_t>(0x46 - inputs.bufferBits));
     }
+    if (!Ok()) return {};
     clock_.Sleep(20);
     Write(kCrcTest, 0x10);
     clock_.Sleep(20);
     Write(kCrcCapture, 0x81);
+    if (!Ok()) return {};
     clock_.Sleep(20);
     clock_.Sleep(20);
     clock_.Sleep(extraWaitMs);
     std::array<uint8_t, 16> bytes{};
-    link_.RegRead(kCrcRead, 3, false, bytes);
+    if (!Run().ReadInto(kCrcRead, 3, false, bytes)) return {};
     Write(kPageSelect, kBufferPage);
     Write(kCrcTest, 0x00);
     Write(kBufferMode, 0x00);
     Write(kCrcCapture, 0x80);
-    if (inputs.randomPattern) Write(kTestPattern, static_cast<uint8_t>(Read(kTestPattern) & 0x7F));
+    if (inputs.randomPattern) {
+        const uint8_t pattern = Read(kTestPattern);
+        if (Ok()) Write(kTestPattern, static_cast<uint8_t>(pattern & 0x7F));
+    }
+    if (!Ok()) return {};
     clock_.Sleep(40);
     return {bytes[0], bytes[1], bytes[2]};
 }
 
-CrcCheck PhaseSearchEngine::CheckCrcStability(const PhaseInputs& inputs) {
+CrcCheck PhaseSearchEngine::Stability(const PhaseInputs& inputs) {
     CrcCheck check;
     check.first = CaptureCrc(inputs, 0);
     check.stable = true;
-    for (uint32_t i = 1; i <= 5 && check.stable; ++i) check.stable = CaptureCrc(inputs, i * 40) == check.first;
+    for (uint32_t i = 1; i <= 5 && check.stable && Ok(); ++i) check.stable = CaptureCrc(inputs, i * 40) == check.first;
+    if (!Ok()) {
+        check = {};
+        check.linkFailure = Run().FailureText();
+    }
     return check;
+}
+
+CrcCheck PhaseSearchEngine::CheckCrcStability(const PhaseInputs& inputs) {
+    std::lock_guard lock(link_.BusMutex());
+    StartRun();
+    return Stability(inputs);
 }
 
 PhaseVerifyResult PhaseSearchEngine::VerifyPhase(const PhaseInputs& inputs) {
     PhaseVerifyResult result;
+    StartRun();
+    const auto stopped = [&] {
+        if (Ok()) return false;
+        result = {};
+        result.linkFailure = Run().FailureText();
+        return true;
+    };
     std::array<int, 4> delays{};
     {
         std::lock_guard lock(link_.BusMutex());
         std::array<uint8_t, 16> read{};
         Write(kPageSelect, kTimingPage);
-        link_.RegRead(kDataDelay0, 4, true, read);
-        if (!SdramApplyTiming(link_)) return result;
+        if (Ok()) Run().ReadInto(kDataDelay0, 4, true, read);
+        if (!SdramApplyTiming(Run())) {
+            stopped();
+            return result;
+        }
         for (int lane = 0; lane < 4; ++lane) delays[static_cast<size_t>(lane)] = read[static_cast<size_t>(lane)];
     }
     result.checked = true;
-    result.check = CheckCrcStability(inputs);
+    result.check = Stability(inputs);
+    if (stopped()) return result;
     if (!result.check.stable || result.check.AccessFailed()) return result;
     // One scan: the delays moved by step x j, while the CRC holds and every
     // delay stays within 0..31; the last good j, nothing when a timing was
@@ -386,9 +442,11 @@ PhaseVerifyResult PhaseSearchEngine::VerifyPhase(const PhaseInputs& inputs) {
                     Write(static_cast<uint8_t>(kDataDelay0 + lane),
                           static_cast<uint8_t>(delays[static_cast<size_t>(lane)] + step * j));
                 }
-                if (!SdramApplyTiming(link_)) return std::nullopt;
+                if (!SdramApplyTiming(Run())) return std::nullopt;
             }
-            if (CaptureCrc(inputs, 40) != result.check.first) break;
+            const auto crc = CaptureCrc(inputs, 40);
+            if (!Ok()) return std::nullopt;
+            if (crc != result.check.first) break;
             good = j;
         }
         return good;
@@ -397,7 +455,7 @@ PhaseVerifyResult PhaseSearchEngine::VerifyPhase(const PhaseInputs& inputs) {
     const int highest = *std::max_element(delays.begin(), delays.end());
     const std::optional<int> left = scan(-1, lowest);
     const std::optional<int> right = left ? scan(+1, std::max(0, kMaxDelay - highest)) : std::nullopt;
-    if (!right) return result;
+    if (stopped() || !right) return result;
     result.scanned = true;
     result.left = *left;
     result.right = *right;
@@ -422,7 +480,8 @@ PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t 
     if (logs.empty()) return result;
 
     std::lock_guard lock(link_.BusMutex());
-    if (!StartSweep(result.message)) return result;
+    StartRun();
+    if (!StartSweep(result)) return result;
     for (int m = 0; m < methods; ++m) {
         int count = 0;
         const auto closeMethod = [&] {
@@ -433,21 +492,32 @@ PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t 
             for (int d = 0; d <= steps; ++d) {
                 WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
                 Write(kPageSelect, kTimingPage);
-                if (!SdramApplyTiming(link_)) {
+                if (!ApplyPoint(result)) {
                     closeMethod();
-                    result.message = kTimingNotApplied;
                     return result;
                 }
-                const auto c0 = CaptureCrc(inputs, 0);
+                // The point's captures, logged only when the link took them all.
+                std::array<std::array<uint8_t, 3>, 6> captures{};
+                int taken = 0;
+                bool stable = true;
+                captures[taken++] = CaptureCrc(inputs, 0);
+                for (uint32_t i = 1; i <= 5 && stable && Ok(); ++i) {
+                    captures[taken++] = CaptureCrc(inputs, i * 40);
+                    stable = captures[taken - 1] == captures[0];
+                }
+                if (!Ok()) {
+                    closeMethod();
+                    result.linkFailure = Run().FailureText();
+                    return result;
+                }
+                const auto& c0 = captures[0];
                 const std::string start = Format("%2X\t%2X %2X %2X\t", count, c0[0], c0[1], c0[2]);
                 logs[m][kDiff].text += start;
                 logs[m][kDiffCheck].text += start;
-                bool stable = true;
-                for (uint32_t i = 1; i <= 5 && stable; ++i) {
-                    const auto ci = CaptureCrc(inputs, i * 40);
+                for (int i = 1; i < taken; ++i) {
+                    const auto& ci = captures[i];
                     logs[m][kDiff].text += Format("%8X %8X %8X\t\t\t", ci[0] - c0[0], ci[1] - c0[1], ci[2] - c0[2]);
                     logs[m][kDiffCheck].text += Format("%2X %2X %2X\t", ci[0], ci[1], ci[2]);
-                    stable = ci == c0;
                 }
                 if (c0[0] == 0 && c0[1] == 0 && c0[2] == 0) {
                     closeMethod();

@@ -5,12 +5,19 @@
 // stability check, and the best-window evaluation of the records. Every
 // register access is one board-link transaction; every wait goes through the
 // program's clock. Its inputs are handed in by the caller at call time.
+//
+// Each run stops at the first register access the link reports as failed
+// (see RegisterRun): its result then carries linkFailure ("reading register
+// 0xB5 failed") and no measurement taken after the failure.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "device/RegisterRun.h"
 
 namespace platform {
 class Clock;
@@ -91,9 +98,10 @@ std::array<uint8_t, 3> PackSearchAddress(const SdramAddress& address);
 
 // Register 0xA0 selects the page of 0xA1-0xFF. The sequence that makes the
 // scaler take over the page-4 timing registers; false when 0xB5 bit 0 never
-// cleared within its bound (the timing is then not taken over).
+// cleared within its bound (the timing is then not taken over) or when the
+// run failed (the run tells).
 inline constexpr int kApplyPollBound = 1000;
-bool SdramApplyTiming(BoardLink& link);
+bool SdramApplyTiming(RegisterRun& run);
 inline constexpr const char* kTimingNotApplied =
     "The SDRAM timing was not applied: the scaler stayed busy (register 0xB5).";
 
@@ -103,6 +111,7 @@ struct CrcCheck {
     std::array<uint8_t, 3> first{};
     bool stable = false;
     bool timingApplied = true;
+    std::string linkFailure;  // the run stopped: nothing above was measured
     bool AccessFailed() const { return first[0] == 0 && first[1] == 0 && first[2] == 0; }
 };
 
@@ -114,6 +123,7 @@ struct PhaseVerifyResult {
     bool scanned = false;  // both scans ran with every timing applied
     int left = 0;
     int right = 0;
+    std::string linkFailure;  // the run stopped at a failed access
     int Width() const { return 2 * std::min(left, right) + 1; }
 };
 
@@ -122,6 +132,7 @@ struct PhaseSweepResult {
     bool completed = false;      // every point was done
     bool accessFailed = false;   // a CRC sweep stopped on an all-zero capture
     std::string message;         // a refusal or failure to show instead of the results
+    std::string linkFailure;     // the sweep stopped at a failed access; no results
 };
 
 class PhaseSearchEngine {
@@ -131,9 +142,9 @@ public:
     PhaseRecords records;
     std::array<uint32_t, 4> laneErrors{};
 
-    void WriteLane(int lane, const std::array<uint8_t, 3>& address);
-    void CheckLane(int lane, const std::array<uint8_t, 3>& address);
-    void MemoryTest(const PhaseInputs& inputs);
+    // The memory test on its own; false when the run stopped at a failed
+    // access (laneErrors then count nothing after it).
+    bool MemoryTest(const PhaseInputs& inputs);
 
     // kind 0: method 0 only; kind 1: methods 0-7 (clock delay m). The logs go
     // to logFolder.
@@ -142,7 +153,6 @@ public:
     PhaseSweepResult SweepCrc(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
                               const std::filesystem::path& logFolder);
 
-    std::array<uint8_t, 3> CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs);
     CrcCheck CheckCrcStability(const PhaseInputs& inputs);
     // Page 4's lane delays read and applied, the stability check, and, when
     // it holds with a CRC that is not all zero, the scans: the delays moved
@@ -151,15 +161,29 @@ public:
     PhaseVerifyResult VerifyPhase(const PhaseInputs& inputs);
 
 private:
+    // A fresh run for a public operation; its accesses go through Run().
+    RegisterRun& StartRun();
+    RegisterRun& Run();
+    bool Ok() { return Run().Ok(); }
     void Write(uint8_t reg, uint8_t value);
     uint8_t Read(uint8_t reg);
     void WriteAddress(const std::array<uint8_t, 3>& address);
-    // Page 4, the sweep's start register and the timing applied; false with the message when it did not apply.
-    bool StartSweep(std::string& message);
+    void WriteLane(int lane, const std::array<uint8_t, 3>& address);
+    void CheckLane(int lane, const std::array<uint8_t, 3>& address);
+    void RunMemoryTest(const PhaseInputs& inputs);
+    std::array<uint8_t, 3> CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs);
+    CrcCheck Stability(const PhaseInputs& inputs);
+    // Page 4, the sweep's start register and the timing applied; false with
+    // the message (or the link failure) when it did not apply.
+    bool StartSweep(PhaseSweepResult& result);
+    // The point's timing applied; false with the result's message or link
+    // failure when it was not.
+    bool ApplyPoint(PhaseSweepResult& result);
     void WriteTiming(uint8_t code, uint8_t cas, int method, uint8_t delay);
 
     BoardLink& link_;
     platform::Clock& clock_;
+    std::optional<RegisterRun> run_;
 };
 
 }  // namespace vex

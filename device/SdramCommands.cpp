@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "device/SdramInterface.h"
+#include "device/RegisterRun.h"
 #include "link/BoardLink.h"
 #include "platform/Clock.h"
 
@@ -25,29 +26,28 @@ void PhasePreamble(BoardLink& link, platform::Clock& clock, bool wait) {
     if (wait) clock.Sleep(kSettleMs);
 }
 
-bool ApplySdramTiming(BoardLink& link, SdramType type, const SdramTiming& timing) {
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, kTimingPage);
-    link.RegWrite(kMemType, static_cast<uint8_t>(PhaseSdramTypeCode(type) + timing.cas));
-    link.RegWrite(kClockDelay, static_cast<uint8_t>(timing.clockInvert * 8 + timing.clockDelay));
+bool ApplySdramTiming(RegisterRun& run, SdramType type, const SdramTiming& timing) {
+    std::lock_guard lock(run.link.BusMutex());
+    run.Write(kPageSelect, kTimingPage);
+    run.Write(kMemType, static_cast<uint8_t>(PhaseSdramTypeCode(type) + timing.cas));
+    run.Write(kClockDelay, static_cast<uint8_t>(timing.clockInvert * 8 + timing.clockDelay));
     for (int lane = 0; lane < 4; ++lane) {
-        link.RegWrite(static_cast<uint8_t>(kDataDelay0 + lane), timing.dataDelays[static_cast<size_t>(lane)]);
+        run.Write(static_cast<uint8_t>(kDataDelay0 + lane), timing.dataDelays[static_cast<size_t>(lane)]);
     }
-    return SdramApplyTiming(link);
+    return SdramApplyTiming(run);
 }
 
-uint8_t ReadSdramControl1(BoardLink& link) {
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, kTimingPage);
-    return link.RegReadByte(kControl1, false);
+uint8_t ReadSdramControl1(RegisterRun& run) {
+    std::lock_guard lock(run.link.BusMutex());
+    run.Write(kPageSelect, kTimingPage);
+    return run.Read(kControl1, false);
 }
 
-void SendFreezeCommand(BoardLink& link, platform::Clock& clock, FreezeCommand command) {
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, kBufferPage);
-    link.RegWrite(kBufferMode, kFreezeBufferMode);
+void SendFreezeCommand(RegisterRun& run, platform::Clock& clock, FreezeCommand command) {
+    std::lock_guard lock(run.link.BusMutex());
+    if (!run.Write(kPageSelect, kBufferPage) || !run.Write(kBufferMode, kFreezeBufferMode)) return;
     clock.Sleep(kFreezeWaitMs);
-    link.RegWrite(kCrcTest, static_cast<uint8_t>(command));
+    run.Write(kCrcTest, static_cast<uint8_t>(command));
 }
 
 VivaflowPlan PlanVivaflow(const VivaflowSetting& setting) {
@@ -64,33 +64,36 @@ VivaflowPlan PlanVivaflow(const VivaflowSetting& setting) {
     return plan;
 }
 
-VivaflowStatus RunVivaflow(BoardLink& link, platform::Clock& clock, const VivaflowSetting& setting,
+VivaflowStatus RunVivaflow(RegisterRun& run, platform::Clock& clock, const VivaflowSetting& setting,
                            const VivaflowPlan& plan) {
     const int64_t length = setting.length;
     VivaflowStatus status;
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, kBufferPage);
-    link.RegWrite(kBufferMode, 0x00);
-    link.RegWrite(kVivaflowControl, 0xC0);
-    link.RegWrite(kVivaflowHalfLength, static_cast<uint8_t>(length / 2));
-    link.RegWrite(kVivaflowHalfLength + 1, static_cast<uint8_t>(length / 2));
-    link.RegWrite(kVivaflowNumberHigh, static_cast<uint8_t>(plan.number >> 8));
-    link.RegWrite(kVivaflowNumberLow, static_cast<uint8_t>(plan.number & 0xFF));
-    link.RegWrite(kVivaflowLength, static_cast<uint8_t>(length));
-    link.RegWrite(kVivaflowRemain, static_cast<uint8_t>(plan.remain));
-    link.RegWrite(kPageSelect, kTimingPage);
-    link.RegWrite(kRtcWrite, 0x88);
-    link.RegWrite(kRegisterB0, 0x44);
-    status.applied = SdramApplyTiming(link);
+    std::lock_guard lock(run.link.BusMutex());
+    run.Write(kPageSelect, kBufferPage);
+    run.Write(kBufferMode, 0x00);
+    run.Write(kVivaflowControl, 0xC0);
+    run.Write(kVivaflowHalfLength, static_cast<uint8_t>(length / 2));
+    run.Write(kVivaflowHalfLength + 1, static_cast<uint8_t>(length / 2));
+    run.Write(kVivaflowNumberHigh, static_cast<uint8_t>(plan.number >> 8));
+    run.Write(kVivaflowNumberLow, static_cast<uint8_t>(plan.number & 0xFF));
+    run.Write(kVivaflowLength, static_cast<uint8_t>(length));
+    run.Write(kVivaflowRemain, static_cast<uint8_t>(plan.remain));
+    run.Write(kPageSelect, kTimingPage);
+    run.Write(kRtcWrite, 0x88);
+    run.Write(kRegisterB0, 0x44);
+    status.applied = SdramApplyTiming(run);
     if (!status.applied) return status;
-    link.RegWrite(kPageSelect, kBufferPage);
+    run.Write(kPageSelect, kBufferPage);
     if (setting.bufferBits >= 4 && setting.bufferBits <= 6) {
-        link.RegWrite(kBufferMode, static_cast<uint8_t>(0x46 - setting.bufferBits));
+        run.Write(kBufferMode, static_cast<uint8_t>(0x46 - setting.bufferBits));
     }
-    link.RegWrite(kVivaflowStart, 0x01);
+    run.Write(kVivaflowStart, 0x01);
+    if (!run.Ok()) return status;
     clock.Sleep(kSettleMs);
-    const uint8_t buffer = link.RegReadByte(kVivaflowStart, false);
-    const uint8_t fifo = link.RegReadByte(kFifoStatus, false);
+    const uint8_t buffer = run.Read(kVivaflowStart, false);
+    const uint8_t fifo = run.Read(kFifoStatus, false);
+    // Status bits that did not come through report nothing.
+    if (!run.Ok()) return status;
     status.bufferWriteOverflow = (buffer & 0x04) != 0;
     status.bufferReadUnderflow = (buffer & 0x20) != 0;
     status.fifoOverflow = (fifo & 0x22) != 0;
@@ -98,14 +101,14 @@ VivaflowStatus RunVivaflow(BoardLink& link, platform::Clock& clock, const Vivafl
     return status;
 }
 
-bool SetOdStartAddress(BoardLink& link, int32_t bank, int32_t row, int32_t column) {
-    std::lock_guard lock(link.BusMutex());
-    link.RegWrite(kPageSelect, kBufferPage);
-    link.RegWrite(kOdStartRow, static_cast<uint8_t>(row >> 5));
-    link.RegWrite(kOdStartRowBank,
-                  static_cast<uint8_t>(static_cast<uint32_t>(row) * 8 + static_cast<uint32_t>(bank) * 2 + 1));
-    link.RegWrite(kOdStartColumn, static_cast<uint8_t>(column));
-    return SdramApplyTiming(link);
+bool SetOdStartAddress(RegisterRun& run, int32_t bank, int32_t row, int32_t column) {
+    std::lock_guard lock(run.link.BusMutex());
+    run.Write(kPageSelect, kBufferPage);
+    run.Write(kOdStartRow, static_cast<uint8_t>(row >> 5));
+    run.Write(kOdStartRowBank,
+              static_cast<uint8_t>(static_cast<uint32_t>(row) * 8 + static_cast<uint32_t>(bank) * 2 + 1));
+    run.Write(kOdStartColumn, static_cast<uint8_t>(column));
+    return SdramApplyTiming(run);
 }
 
 MemoryClockPlan PlanMemoryClock(double megahertz) {
@@ -115,20 +118,21 @@ MemoryClockPlan PlanMemoryClock(double megahertz) {
     return plan;
 }
 
-bool SetMemoryClock(BoardLink& link, platform::Clock& clock, const MemoryClockPlan& plan) {
+bool SetMemoryClock(RegisterRun& run, platform::Clock& clock, const MemoryClockPlan& plan) {
     {
-        std::lock_guard lock(link.BusMutex());
-        link.RegWrite(kPageSelect, kClockPage);
-        link.RegWrite(kClockSetup0, 0x00);
-        link.RegWrite(kClockSetup1, 0x00);
-        link.RegWrite(kClockSetup2, 0x04);
+        std::lock_guard lock(run.link.BusMutex());
+        run.Write(kPageSelect, kClockPage);
+        run.Write(kClockSetup0, 0x00);
+        run.Write(kClockSetup1, 0x00);
+        run.Write(kClockSetup2, 0x04);
         if (plan.InRange()) {
-            link.RegWrite(kClockM, static_cast<uint8_t>(static_cast<int>(plan.m) - 2));
-            link.RegWrite(kClockN, kDividerN - 2);
+            run.Write(kClockM, static_cast<uint8_t>(static_cast<int>(plan.m) - 2));
+            run.Write(kClockN, kDividerN - 2);
         }
     }
+    if (!run.Ok()) return false;
     clock.Sleep(kSettleMs);
-    return SdramApplyTiming(link);
+    return SdramApplyTiming(run);
 }
 
 }  // namespace vex

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "device/RegisterRun.h"
 #include "link/BoardLink.h"
+#include "platform/AsciiText.h"
 #include "link/ScalerModels.h"
 
 namespace vex {
@@ -41,139 +43,150 @@ uint8_t TimingController::DataPort() const { return TconDataPortFor(link_.Scaler
 
 // ---- What the tab calls
 
-TconWindow TimingController::ReadWindow(int w) {
+bool TimingController::Finish(const RegisterRun& run) {
+    if (run.Ok()) return true;
+    failure_ = run.FailureText();
+    return false;
+}
+
+std::optional<TconWindow> TimingController::ReadWindow(int w) {
     std::lock_guard lock(link_.BusMutex());
+    RegisterRun run(link_);
     link_.McuStopBus();
     link_.pacer().BusyWait(kStepWait);
     TconWindowBytes bytes{};
     for (int i = 0; i < 7; ++i) {
-        IndexWrite(static_cast<uint8_t>(TconWindowIndex(w) + i));
+        if (!IndexWrite(run, static_cast<uint8_t>(TconWindowIndex(w) + i))) break;
         link_.pacer().BusyWait(kStepWait);
-        bytes[static_cast<size_t>(i)] = ReadDataPort();
+        bytes[static_cast<size_t>(i)] = ReadDataPort(run);
+        if (!run.Ok()) break;
         link_.pacer().BusyWait(kStepWait);
     }
+    if (!Finish(run)) return std::nullopt;
     return UnpackTconWindow(bytes);
 }
 
-void TimingController::WriteWindow(int w, const TconWindow& window) {
+bool TimingController::WriteWindow(int w, const TconWindow& window) {
     std::lock_guard lock(link_.BusMutex());
     if (link_.SpeaksFrames()) {
         FrameWriteWindow(w, window);
-        return;
+        return true;
     }
+    RegisterRun run(link_);
     link_.McuStopBus();
     link_.pacer().BusyWait(kStepWait);
-    CommandWriteWindow(w, window);
+    if (!CommandWriteWindow(run, w, window)) return Finish(run);
     link_.pacer().BusyWait(kStepWait);
+    return true;
 }
 
 std::array<std::optional<uint8_t>, 6> TimingController::ReadControlBytes() {
     std::lock_guard lock(link_.BusMutex());
     if (link_.SpeaksFrames()) return FrameReadControlBytes();
+    RegisterRun run(link_);
     link_.McuStopBus();
     link_.pacer().BusyWait(kStepWait);
-    const TconControlBytes read = CommandReadControlBytes();
     std::array<std::optional<uint8_t>, 6> bytes{};
-    for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = read[k];
+    CommandReadControlBytes(run, bytes);
+    Finish(run);
     return bytes;
 }
 
-void TimingController::WriteControlBytes(const TconControlBytes& bytes) {
-    if (link_.SpeaksFrames()) {
-        FrameWriteControlBytes(bytes);
-    } else {
-        CommandWriteControlBytes(bytes);
-    }
+bool TimingController::WriteControlBytes(const TconControlBytes& bytes) {
+    if (!link_.SpeaksFrames()) return CommandWriteControlBytes(bytes);
+    FrameWriteControlBytes(bytes);
+    return true;
 }
 
-void TimingController::WriteControlByte(int k, uint8_t value) {
-    if (link_.SpeaksFrames()) {
-        FrameWriteControlByte(k, value);
-    } else {
-        CommandWriteControlByte(k, value);
-    }
+bool TimingController::WriteControlByte(int k, uint8_t value) {
+    if (!link_.SpeaksFrames()) return CommandWriteControlByte(k, value);
+    FrameWriteControlByte(k, value);
+    return true;
 }
 
-void TimingController::SetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
-    if (link_.SpeaksFrames()) {
-        FrameSetBits(reg, mask, value);
-    } else {
-        CommandSetBits(reg, mask, value, pageImage);
-    }
+bool TimingController::SetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
+    if (link_.SpeaksFrames()) return FrameSetBits(reg, mask, value);
+    return CommandSetBits(reg, mask, value, pageImage);
 }
 
 // ---- The debug slave's forms
 
-void TimingController::IndexWrite(uint8_t index) { link_.RegWrite(IndexPort(), index); }
+bool TimingController::IndexWrite(RegisterRun& run, uint8_t index) { return run.Write(IndexPort(), index); }
 
-uint8_t TimingController::ReadDataPort() {
+uint8_t TimingController::ReadDataPort(RegisterRun& run) {
     if (link_.ScalerType() == kNoScalerType) {
         std::array<uint8_t, 256> bytes{};
-        link_.RegReadAt(kNoModelDataPort, 1, false, bytes);
+        run.ReadAt(kNoModelDataPort, 1, false, bytes);
         return bytes[kNoModelDataPort];
     }
-    return link_.RegReadAtFetchPort(DataPort());
+    return run.ReadAtFetchPort(DataPort());
 }
 
-void TimingController::CommandWriteWindow(int w, const TconWindow& window) {
+bool TimingController::CommandWriteWindow(RegisterRun& run, int w, const TconWindow& window) {
     const TconWindowBytes bytes = PackTconWindow(window);
     for (int i = 0; i < 7; ++i) {
-        IndexWrite(static_cast<uint8_t>(TconWindowIndex(w) + i));
-        link_.RegWrite(DataPort(), bytes[static_cast<size_t>(i)]);
+        if (!IndexWrite(run, static_cast<uint8_t>(TconWindowIndex(w) + i)) ||
+            !run.Write(DataPort(), bytes[static_cast<size_t>(i)])) {
+            return false;
+        }
         link_.pacer().BusyWait(kStepWait);
     }
+    return true;
 }
 
-TconControlBytes TimingController::CommandReadControlBytes() {
-    TconControlBytes bytes{};
+void TimingController::CommandReadControlBytes(RegisterRun& run, std::array<std::optional<uint8_t>, 6>& bytes) {
     for (int k = 0; k < 6; ++k) {
-        IndexWrite(static_cast<uint8_t>(k));
+        if (!IndexWrite(run, static_cast<uint8_t>(k))) return;
         link_.pacer().BusyWait(kStepWait);
-        bytes[static_cast<size_t>(k)] = link_.RegReadByte(DataPort(), false);
+        const uint8_t value = run.Read(DataPort(), false);
+        if (!run.Ok()) return;
+        bytes[static_cast<size_t>(k)] = value;
     }
-    return bytes;
 }
 
-void TimingController::CommandWriteControlBytes(const TconControlBytes& bytes) {
+bool TimingController::CommandWriteControlBytes(const TconControlBytes& bytes) {
     std::lock_guard lock(link_.BusMutex());
+    RegisterRun run(link_);
     for (int k = 0; k < 6; ++k) {
-        IndexWrite(static_cast<uint8_t>(k));
+        if (!IndexWrite(run, static_cast<uint8_t>(k))) break;
         link_.pacer().BusyWait(kStepWait);
-        link_.RegWrite(DataPort(), bytes[static_cast<size_t>(k)]);
+        if (!run.Write(DataPort(), bytes[static_cast<size_t>(k)])) break;
     }
+    return Finish(run);
 }
 
-void TimingController::CommandWriteControlByte(int k, uint8_t value) {
+bool TimingController::CommandWriteControlByte(int k, uint8_t value) {
     std::lock_guard lock(link_.BusMutex());
+    RegisterRun run(link_);
     link_.McuStopBus();
-    IndexWrite(static_cast<uint8_t>(k));
-    link_.pacer().BusyWait(kStepWait);
-    link_.RegWrite(DataPort(), value);
-    link_.pacer().BusyWait(kStepWait);
+    if (IndexWrite(run, static_cast<uint8_t>(k))) {
+        link_.pacer().BusyWait(kStepWait);
+        if (run.Write(DataPort(), value)) link_.pacer().BusyWait(kStepWait);
+    }
+    return Finish(run);
 }
 
-void TimingController::CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
+bool TimingController::CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
     std::lock_guard lock(link_.BusMutex());
+    RegisterRun run(link_);
     link_.McuStopBus();
     link_.pacer().BusyWait(kStepWait);
     const auto selectControlByte = [&] {
-        if (reg == 0x96) {
-            link_.RegWrite(0x95, 3);
-            link_.pacer().BusyWait(kStepWait);
-        } else if (reg == 0x8C) {
-            link_.RegWrite(0x8B, 2);
-            link_.pacer().BusyWait(kStepWait);
-        }
+        const bool selected = reg == 0x96 ? run.Write(0x95, 3) : reg == 0x8C ? run.Write(0x8B, 2) : true;
+        if (selected && (reg == 0x96 || reg == 0x8C)) link_.pacer().BusyWait(kStepWait);
+        return selected;
     };
-    selectControlByte();
-    link_.RegReadAt(reg, 1, true, pageImage);
+    if (!selectControlByte()) return Finish(run);
+    // A byte that did not come through must not set the register's other bits.
+    std::array<uint8_t, 256> read = pageImage;
+    if (!run.ReadAt(reg, 1, true, read)) return Finish(run);
+    pageImage[reg] = read[reg];
     const uint8_t old = pageImage[reg];
     replyByte_ = old;
     const uint8_t updated = TconBitsValue(old, mask, value);
     link_.pacer().BusyWait(kStepWait);
-    selectControlByte();
-    link_.RegWrite(reg, updated);
-    link_.pacer().BusyWait(kStepWait);
+    if (selectControlByte() && run.Write(reg, updated)) link_.pacer().BusyWait(kStepWait);
+    return Finish(run);
 }
 
 // ---- The frame forms
@@ -186,10 +199,13 @@ void TimingController::SendRead(uint8_t reg) {
     link_.SendReadFrame(BoardLink::kScalerFrameAddress, reg, 0x01, kControlFrame);
 }
 
-std::optional<uint8_t> TimingController::TakeReply() {
+std::optional<uint8_t> TimingController::TakeReply(uint8_t reg) {
     // A reply that did not come whole carries an earlier reply's byte.
     const auto reply = link_.ReadFrameReply(1);
-    if (!reply || !reply->complete) return std::nullopt;
+    if (!reply || !reply->complete) {
+        failure_ = "reading register 0x" + platform::HexByte(reg) + " failed: no reply from the MCU";
+        return std::nullopt;
+    }
     return reply->payload[0];
 }
 
@@ -214,7 +230,7 @@ std::array<std::optional<uint8_t>, 6> TimingController::FrameReadControlBytes() 
         link_.pacer().BusyWait(kStepWait);
         SendRead(DataPort());
         link_.pacer().BusyWait(kStepWait);
-        bytes[static_cast<size_t>(k)] = TakeReply();
+        bytes[static_cast<size_t>(k)] = TakeReply(DataPort());
     }
     return bytes;
 }
@@ -239,7 +255,7 @@ void TimingController::FrameWriteControlByte(int k, uint8_t value) {
     link_.pacer().BusyWait(kStepWait);
 }
 
-void TimingController::FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value) {
+bool TimingController::FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value) {
     std::lock_guard lock(link_.BusMutex());
     link_.McuStop();
     BoardLink::FrameSession frames(link_);
@@ -251,10 +267,10 @@ void TimingController::FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value) {
     link_.pacer().BusyWait(kStepWait);
     SendRead(reg);
     link_.pacer().BusyWait(kStepWait);
-    const auto reply = TakeReply();
+    const auto reply = TakeReply(reg);
     // Without the register's value a write would set the other bits from a
     // stale byte.
-    if (!reply) return;
+    if (!reply) return false;
     replyByte_ = *reply;
     const uint8_t updated = TconBitsValue(replyByte_, mask, value);
     if (reg == 0x96 || reg == 0x8C) {
@@ -262,6 +278,7 @@ void TimingController::FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value) {
         link_.pacer().BusyWait(kStepWait);
     }
     SendWrite(reg, updated, kControlFrame);
+    return true;
 }
 
 }  // namespace vex

@@ -6,14 +6,21 @@
 // the MCU as it needs and holds the bus for its whole run. On a link that
 // speaks frames (RS-232) the writes and the control bytes' read go as MCU
 // frames; the window read always goes the debug slave's way.
+//
+// Over the debug slave an operation stops at the first register access the
+// link reports as failed; over frames only a read's missing reply is known
+// (a write frame has none). A failed operation returns false (or nothing)
+// and Failure() says what failed.
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vex {
 
 class BoardLink;
+class RegisterRun;
 
 // One window's positions (12 bits each) and its control byte.
 struct TconWindow {
@@ -43,43 +50,51 @@ public:
     uint8_t IndexPort() const;
     uint8_t DataPort() const;
 
-    TconWindow ReadWindow(int w);
-    void WriteWindow(int w, const TconWindow& window);
-    // The six control bytes; a byte whose frame reply did not come is left
-    // out.
+    std::optional<TconWindow> ReadWindow(int w);
+    bool WriteWindow(int w, const TconWindow& window);
+    // The six control bytes; a byte that was not read (its frame reply did
+    // not come, or the debug slave's read stopped before it) is left out.
     std::array<std::optional<uint8_t>, 6> ReadControlBytes();
-    void WriteControlBytes(const TconControlBytes& bytes);
-    void WriteControlByte(int k, uint8_t value);
+    bool WriteControlBytes(const TconControlBytes& bytes);
+    bool WriteControlByte(int k, uint8_t value);
     // A read-modify-write of one bit field of reg (0x96 and 0x8C are the
     // control byte selected first). Over the debug slave the register's byte
-    // lands in pageImage too; over frames a missing reply writes nothing.
-    void SetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage);
+    // lands in pageImage too. A register that could not be read is not
+    // written.
+    bool SetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage);
 
     // The register's byte that the last read-modify-write read.
     uint8_t ReplyByte() const { return replyByte_; }
+    // What the last failed operation could not do: "reading register 0x8C
+    // failed".
+    const std::string& Failure() const { return failure_; }
 
 private:
+    // Keeps the run's failure text; gives back whether the run went through.
+    bool Finish(const RegisterRun& run);
+
     // The debug slave's forms.
-    void IndexWrite(uint8_t index);
-    uint8_t ReadDataPort();
-    void CommandWriteWindow(int w, const TconWindow& window);
-    TconControlBytes CommandReadControlBytes();
-    void CommandWriteControlBytes(const TconControlBytes& bytes);
-    void CommandWriteControlByte(int k, uint8_t value);
-    void CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage);
+    bool IndexWrite(RegisterRun& run, uint8_t index);
+    uint8_t ReadDataPort(RegisterRun& run);
+    bool CommandWriteWindow(RegisterRun& run, int w, const TconWindow& window);
+    void CommandReadControlBytes(RegisterRun& run, std::array<std::optional<uint8_t>, 6>& bytes);
+    bool CommandWriteControlBytes(const TconControlBytes& bytes);
+    bool CommandWriteControlByte(int k, uint8_t value);
+    bool CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage);
 
     // The frame forms.
     void SendWrite(uint8_t reg, uint8_t value, uint8_t flag);
     void SendRead(uint8_t reg);
-    std::optional<uint8_t> TakeReply();
+    std::optional<uint8_t> TakeReply(uint8_t reg);
     void FrameWriteWindow(int w, const TconWindow& window);
     std::array<std::optional<uint8_t>, 6> FrameReadControlBytes();
     void FrameWriteControlBytes(const TconControlBytes& bytes);
     void FrameWriteControlByte(int k, uint8_t value);
-    void FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value);
+    bool FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value);
 
     BoardLink& link_;
     uint8_t replyByte_ = 0;
+    std::string failure_;
 };
 
 // The new value of a read-modify-write of one bit field.

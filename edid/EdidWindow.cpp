@@ -303,7 +303,7 @@ void TfEDID::sgCRKeyPress(char& key) {
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
-    WriteEdidByte(board_.link, slave, offset, value);
+    if (!WriteEdidByte(board_.link, slave, offset, value)) ShowResult("Write EDID Fail!");
     cells_.LastWrittenValue = value;
 }
 

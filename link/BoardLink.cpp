@@ -160,9 +160,9 @@ bool BoardLink::RegWrite(uint8_t reg, uint8_t value) {
     return Ops().RegWrite(reg, value);
 }
 
-uint8_t BoardLink::RegReadAtFetchPort(uint8_t reg) {
+bool BoardLink::RegReadAtFetchPort(uint8_t reg, uint8_t& value) {
     std::lock_guard lock(lock_);
-    return Ops().RegReadAtFetchPort(reg);
+    return Ops().RegReadAtFetchPort(reg, value);
 }
 
 bool BoardLink::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) {

@@ -149,8 +149,9 @@ public:
     bool RegWrite(uint8_t reg, uint8_t value);
     // One register as the timing controller's reader takes it: the fetched
     // byte read at the debug slave's sub-address 0x00 (over the bridge an
-    // ordinary single read).
-    uint8_t RegReadAtFetchPort(uint8_t reg);
+    // ordinary single read). value is what the bus gave (0 for a read that
+    // was not acknowledged).
+    bool RegReadAtFetchPort(uint8_t reg, uint8_t& value);
     // n readings of one register in quick succession: fetches left open (no
     // STOP) and read at sub-address 0x01 on the printer port, 16-reading
     // requests on the bridge. False without traffic on DDC/CI and RS-232.

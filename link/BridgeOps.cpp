@@ -75,10 +75,11 @@ bool BridgeOps::RegWrite(uint8_t reg, uint8_t value) {
     return Command(ds::kRegisterValue, value) && indexed;
 }
 
-uint8_t BridgeOps::RegReadAtFetchPort(uint8_t reg) {
+bool BridgeOps::RegReadAtFetchPort(uint8_t reg, uint8_t& value) {
     std::array<uint8_t, 256> bytes{};
-    RegRead(reg, 1, false, bytes);
-    return bytes[0];
+    const bool ok = RegRead(reg, 1, false, bytes);
+    value = bytes[0];
+    return ok;
 }
 
 bool BridgeOps::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) {

@@ -22,7 +22,7 @@ public:
     bool RegReadAt(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination) override;
     bool RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination) override;
     bool RegWrite(uint8_t reg, uint8_t value) override;
-    uint8_t RegReadAtFetchPort(uint8_t reg) override;
+    bool RegReadAtFetchPort(uint8_t reg, uint8_t& value) override;
     bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) override;
     void McuHaltCommand(bool halt) override { HaltRequest(halt, 2); }
     void McuHalt(bool halt) override { HaltRequest(halt, halt ? 5 : 0); }

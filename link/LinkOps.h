@@ -19,7 +19,7 @@ public:
     virtual bool RegReadAt(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination) = 0;
     virtual bool RegReadLong(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination) = 0;
     virtual bool RegWrite(uint8_t reg, uint8_t value) = 0;
-    virtual uint8_t RegReadAtFetchPort(uint8_t reg) = 0;
+    virtual bool RegReadAtFetchPort(uint8_t reg, uint8_t& value) = 0;
     virtual bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) = 0;
 
     // The debug slave's halt command (McuStopBus, McuRunBus), and the link's

@@ -71,14 +71,13 @@ bool PortOps::RegWrite(uint8_t reg, uint8_t value) {
     return WriteCommand(ds::kRegisterValue, value) && indexed;
 }
 
-uint8_t PortOps::RegReadAtFetchPort(uint8_t reg) {
+bool PortOps::RegReadAtFetchPort(uint8_t reg, uint8_t& value) {
     const uint8_t slave = state_.Slave();
     const uint8_t command[3] = {slave, ds::kFetchRegister, reg};
-    master_.LptWriteBytes(3, kIicStart | kIicStop, command);
+    const bool fetched = master_.LptWriteBytes(3, kIicStart | kIicStop, command);
     pacer_.BusyWait(2);
-    uint8_t value = 0;  // a read that is not acknowledged gives 0
-    master_.LptReadBytes(slave, ds::kFetchedByteAtZero, 1, &value);
-    return value;
+    value = 0;  // a read that is not acknowledged gives 0
+    return master_.LptReadBytes(slave, ds::kFetchedByteAtZero, 1, &value) && fetched;
 }
 
 bool PortOps::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) {

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "context/BoardAccess.h"
+#include "context/Notices.h"
+#include "device/RegisterRun.h"
 #include "link/HexText.h"
 #include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
 
 namespace vex {
 
@@ -39,7 +42,7 @@ bool HasDccPages(uint8_t scalerType) {
 
 }  // namespace
 
-DccPage::DccPage(BoardAccess& board, ui::TabSheet& sheet) : board_(board) {
+DccPage::DccPage(BoardAccess& board, Notices& notices, ui::TabSheet& sheet) : board_(board), notices_(notices) {
     Grid_6605H_Page0 = ui::NewRegisterGrid(&sheet, 8, 8);
     // Under the grid, the page list as wide as its longest page name (beside
     // the grid it reached past the window), READ and WRITE after it.
@@ -79,16 +82,21 @@ DccPage::PageChoice DccPage::ChosenPage() const {
     return {kPageItems[index].bits, kPageItems[index].bytes};
 }
 
-void DccPage::SelectPage(uint8_t bits) {
+bool DccPage::SelectPage(RegisterRun& run, uint8_t bits) {
     BoardLink& link = board_.link;
     std::array<uint8_t, 1> page{};
-    link.RegRead(kPageRegister, 1, false, page);
+    if (!run.ReadInto(kPageRegister, 1, false, page)) return false;
     const uint8_t value = static_cast<uint8_t>((page[0] & ~kPageBits) | bits);
     link.pacer().BusyWait(kWait);
-    link.RegWrite(kPageRegister, value);
+    if (!run.Write(kPageRegister, value)) return false;
     link.pacer().BusyWait(kWait);
-    link.RegWrite(kIndexRegister, 0x00);
+    if (!run.Write(kIndexRegister, 0x00)) return false;
     link.pacer().BusyWait(kWait);
+    return true;
+}
+
+void DccPage::ShowFailure(const std::string& action, const RegisterRun& run) {
+    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
 }
 
 void DccPage::Button1Click() {
@@ -96,30 +104,37 @@ void DccPage::Button1Click() {
     const PageChoice chosen = ChosenPage();
     // Room for whole 16-byte bridge reads.
     std::array<uint8_t, kGridBytes> bytes{};
+    RegisterRun run(board_.link);
     {
-        BoardLink& link = board_.link;
-        std::lock_guard lock(link.BusMutex());
-        SelectPage(chosen.bits);
+        std::lock_guard lock(board_.link.BusMutex());
         // The data port moves its own index on: the register stays 0xE7.
-        if (chosen.bytes > 0) link.RegRead(kDataRegister, chosen.bytes, false, bytes);
+        if (SelectPage(run, chosen.bits) && chosen.bytes > 0) run.ReadInto(kDataRegister, chosen.bytes, false, bytes);
     }
+    // Bytes that did not come through are not shown as the page's.
+    const int shown = run.Ok() ? chosen.bytes : 0;
     for (int k = 0; k < kGridBytes; ++k) {
-        Grid_6605H_Page0->SetCells(1 + k % 16, 1 + k / 16, k < chosen.bytes ? ByteToHexPair(bytes[k]) : " ");
+        Grid_6605H_Page0->SetCells(1 + k % 16, 1 + k / 16, k < shown ? ByteToHexPair(bytes[k]) : " ");
     }
+    if (!run.Ok()) ShowFailure("READ", run);
 }
 
 void DccPage::Button2Click() {
     if (!board_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
     BoardLink& link = board_.link;
-    std::lock_guard lock(link.BusMutex());
-    SelectPage(chosen.bits);
-    link.pacer().BusyWait(kWait);
-    for (int k = 0; k < chosen.bytes; ++k) {
-        const std::string cell = Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16);
-        link.RegWrite(kDataRegister, static_cast<uint8_t>(ParseHex(cell.c_str(), 2)));
-        link.pacer().BusyWait(kWait);
+    RegisterRun run(link);
+    {
+        std::lock_guard lock(link.BusMutex());
+        if (SelectPage(run, chosen.bits)) {
+            link.pacer().BusyWait(kWait);
+            for (int k = 0; k < chosen.bytes; ++k) {
+                const std::string cell = Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16);
+                if (!run.Write(kDataRegister, static_cast<uint8_t>(ParseHex(cell.c_str(), 2)))) break;
+                link.pacer().BusyWait(kWait);
+            }
+        }
     }
+    if (!run.Ok()) ShowFailure("WRITE", run);
 }
 
 }  // namespace vex

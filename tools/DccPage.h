@@ -4,6 +4,7 @@
 // into and written from a 17 x 17 hex grid.
 
 #include <cstdint>
+#include <string>
 
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
@@ -13,10 +14,12 @@
 namespace vex {
 
 class BoardAccess;
+class Notices;
+class RegisterRun;
 
 class DccPage {
 public:
-    DccPage(BoardAccess& board, ui::TabSheet& sheet);
+    DccPage(BoardAccess& board, Notices& notices, ui::TabSheet& sheet);
 
     ui::StringGrid* Grid_6605H_Page0;
     ui::ComboBox* DCC_PAGE_SELECT;
@@ -30,10 +33,12 @@ public:
     void FillPageList(uint8_t scalerType);
 
     // Reads the chosen page into rows 1 to 4; the cells past its length show
-    // " ". With no page chosen nothing is read.
+    // " ". With no page chosen nothing is read. A read the link reports as
+    // failed leaves every cell " " and says which register failed.
     void Button1Click();
     // Writes the grid's bytes to the chosen page; with no page chosen no
-    // data byte is written.
+    // data byte is written. The writes stop at the first the link reports
+    // as failed, which is told.
     void Button2Click();
 
 private:
@@ -44,10 +49,12 @@ private:
     // The chosen page's bits and length; none chosen: page 0, no bytes.
     PageChoice ChosenPage() const;
     // Reads 0xE4, sets its page bits and writes it back; then the index 0xE6
-    // goes to 0.
-    void SelectPage(uint8_t bits);
+    // goes to 0. False when an access failed (0xE4 unread is not written).
+    bool SelectPage(RegisterRun& run, uint8_t bits);
+    void ShowFailure(const std::string& action, const RegisterRun& run);
 
     BoardAccess& board_;
+    Notices& notices_;
 };
 
 }  // namespace vex

@@ -7,6 +7,7 @@
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/RegisterRun.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/Dialogs.h"
@@ -203,14 +204,15 @@ void DitherPage::BtnRandomClick() {
 
 void DitherPage::RadioGroupBitsClick() { BtnRandomClick(); }
 
-void DitherPage::WriteRegister(uint8_t reg, uint8_t value) {
-    board_.link.RegWrite(reg, value);
+bool DitherPage::WriteRegister(RegisterRun& run, uint8_t reg, uint8_t value) {
+    if (!run.Write(reg, value)) return false;
     board_.link.pacer().BusyWait(kDitherWait);
+    return true;
 }
 
-uint8_t DitherPage::ReadRegister(uint8_t reg) {
-    const uint8_t value = board_.link.RegReadByte(reg, true);
-    board_.link.pacer().BusyWait(kDitherWait);
+uint8_t DitherPage::ReadRegister(RegisterRun& run, uint8_t reg) {
+    const uint8_t value = run.Read(reg, true);
+    if (run.Ok()) board_.link.pacer().BusyWait(kDitherWait);
     return value;
 }
 
@@ -234,14 +236,16 @@ void DitherPage::Btn_ToICClick() {
 
     board_.link.McuStop();
     board_.models.Detect();
-    WriteTables(sequenceBytes, tableBytes);
+    RegisterRun run(board_.link);
+    WriteTables(run, sequenceBytes, tableBytes);
 
-    ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
+    if (run.Ok()) ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
     Btn_ToIC->SetEnabled(true);
     ProgBar_Dither->SetVisible(false);
+    if (!run.Ok()) notices_.dialogs.ShowMessage("Write To IC stopped: " + run.FailureText() + ".");
 }
 
-void DitherPage::WriteTables(const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {
+void DitherPage::WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {
     const uint8_t scalerType = board_.link.ScalerType();
     if (scalerType > 10) {
         notices_.dialogs.MessageBox("Unknown scaler", "warning", ui::MB_OK);
@@ -257,22 +261,23 @@ void DitherPage::WriteTables(const DitherBytes& sequenceBytes, const DitherBytes
     const uint8_t tablePort = early ? kTablePort : kSequencePort;
     const auto writeBytes = [&](uint8_t port, const DitherBytes& bytes) {
         for (const uint8_t byte : bytes) {
-            WriteRegister(port, byte);
+            if (!WriteRegister(run, port, byte)) return false;
             ProgBar_Dither->SetPosition(ProgBar_Dither->Position() + 1);
         }
+        return true;
     };
-    if (CheckBoxSeq->Checked()) {
-        WriteRegister(select, static_cast<uint8_t>((ReadRegister(select) & 0x3F) | sequenceBit));
-        writeBytes(kSequencePort, sequenceBytes);
-    }
-    if (CheckBoxTable->Checked()) {
-        WriteRegister(select, static_cast<uint8_t>((ReadRegister(select) & 0x3F) | tableBit));
-        writeBytes(tablePort, tableBytes);
-    }
+    // The select register's other bits are kept: one that did not come
+    // through is not written back.
+    const auto selectTable = [&](uint8_t bit) {
+        const uint8_t old = ReadRegister(run, select);
+        return run.Ok() && WriteRegister(run, select, static_cast<uint8_t>((old & 0x3F) | bit));
+    };
+    if (CheckBoxSeq->Checked() && (!selectTable(sequenceBit) || !writeBytes(kSequencePort, sequenceBytes))) return;
+    if (CheckBoxTable->Checked() && (!selectTable(tableBit) || !writeBytes(tablePort, tableBytes))) return;
     if (early) {
-        WriteRegister(kControl, RadioGroupBits->ItemIndex() == kDitherEightBits ? 0x28 : 0x38);
+        WriteRegister(run, kControl, RadioGroupBits->ItemIndex() == kDitherEightBits ? 0x28 : 0x38);
     } else {
-        WriteRegister(kTablePort, 0x38);
+        WriteRegister(run, kTablePort, 0x38);
     }
 }
 

@@ -22,6 +22,7 @@ namespace vex {
 
 class BoardAccess;
 class Notices;
+class RegisterRun;
 
 class DitherPage {
 public:
@@ -72,10 +73,11 @@ private:
     bool ReadFields(DitherTable& table, DitherSequence& sequence);
     // Format from fields already read.
     void ShowOutput(const DitherTable& table, const DitherSequence& sequence);
-    // The chip write of the packed bytes by ScalerType.
-    void WriteTables(const DitherBytes& sequenceBytes, const DitherBytes& tableBytes);
-    void WriteRegister(uint8_t reg, uint8_t value);
-    uint8_t ReadRegister(uint8_t reg);
+    // The chip write of the packed bytes by ScalerType; it stops at the
+    // first access the link reports as failed, which run then names.
+    void WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes);
+    bool WriteRegister(RegisterRun& run, uint8_t reg, uint8_t value);
+    uint8_t ReadRegister(RegisterRun& run, uint8_t reg);
 
     BoardAccess& board_;
     Notices& notices_;

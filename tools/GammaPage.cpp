@@ -8,6 +8,7 @@
 #include "context/Notices.h"
 #include "context/SettingNames.h"
 #include "context/SettingsStore.h"
+#include "device/RegisterRun.h"
 #include "platform/AtomicFile.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
@@ -118,7 +119,7 @@ void GammaPage::GT_GridKeyPress(char& key) {
     if ((key < '0' || key > '9') && key != '\b') key = 0;
 }
 
-void GammaPage::ErrorMessage(const char* text) { notices_.dialogs.MessageBox(text, kErrorCaption, ui::MB_OK); }
+void GammaPage::ErrorMessage(const std::string& text) { notices_.dialogs.MessageBox(text, kErrorCaption, ui::MB_OK); }
 
 void GammaPage::GammaGridExchange(Exchange direction) {
     for (int c = 0; c < kGammaChannels; ++c) {
@@ -235,36 +236,51 @@ void GammaPage::Btn_WriteICClick() {
     const int count = GammaByteCount(Type());
     const GammaChannelRange channels = GammaChannelsOf(Channel());
     ProBar_WriteGT->SetMax(count * (channels.end - channels.first));
+    RegisterRun run(link);
     {
         std::lock_guard lock(link.BusMutex());
-        for (int c = channels.first; c < channels.end; ++c) {
-            link.RegWrite(kGammaControl, kChannelSelect[c]);
+        // The run stops at the first write the link reports as failed.
+        const auto write = [&](uint8_t reg, uint8_t value) {
+            if (!run.Write(reg, value)) return false;
             link.pacer().BusyWait(kGammaWriteWait);
-            for (int i = 0; i < count; ++i) {
-                link.RegWrite(kGammaData, bytes_[c][i]);
-                link.pacer().BusyWait(kGammaWriteWait);
-                ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1);
+            return true;
+        };
+        bool going = true;
+        for (int c = channels.first; c < channels.end && going; ++c) {
+            going = write(kGammaControl, kChannelSelect[c]);
+            for (int i = 0; i < count && going; ++i) {
+                going = write(kGammaData, bytes_[c][i]);
+                if (going) ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1);
             }
         }
-        link.RegWrite(kGammaControl, kGammaOn);
-        link.pacer().BusyWait(kGammaWriteWait);
+        if (going) write(kGammaControl, kGammaOn);
     }
     Btn_WriteIC->SetEnabled(true);
     ProBar_WriteGT->SetVisible(false);
+    if (!run.Ok()) ErrorMessage("Write To IC stopped: " + run.FailureText() + ".");
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
     if (!board_.StartBusAction()) return;
     BoardLink& link = board_.link;
-    std::lock_guard lock(link.BusMutex());
-    link.McuStop();
-    link.pacer().BusyWait(kSwitchWait);
-    const uint8_t value = link.RegReadByte(kGammaControl, true);
-    link.pacer().BusyWait(kSwitchWait);
-    const bool on = (value & kGammaOn) != 0;
-    if (on == enabled) return;
-    link.RegWrite(kGammaControl, static_cast<uint8_t>(enabled ? value | kGammaOn : value & 0xBF));
-    link.pacer().BusyWait(kSwitchWait);
+    RegisterRun run(link);
+    {
+        std::lock_guard lock(link.BusMutex());
+        link.McuStop();
+        link.pacer().BusyWait(kSwitchWait);
+        // A control byte that did not come through is not written back.
+        const uint8_t value = run.Read(kGammaControl, true);
+        if (run.Ok()) {
+            link.pacer().BusyWait(kSwitchWait);
+            const bool on = (value & kGammaOn) != 0;
+            if (on != enabled && run.Write(kGammaControl, static_cast<uint8_t>(enabled ? value | kGammaOn : value & 0xBF))) {
+                link.pacer().BusyWait(kSwitchWait);
+            }
+        }
+    }
+    if (!run.Ok()) {
+        ErrorMessage(std::string(enabled ? "Enable Gamma" : "Disable Gamma") + " stopped: " + run.FailureText() + ".");
+    }
 }
 
 void GammaPage::Btn_EnableClick() { SetGammaBit(true); }

@@ -84,7 +84,7 @@ private:
     int Channel() const { return RGBRadioGroup->ItemIndex(); }
     int Type() const { return GTTypeCombox->ItemIndex(); }
     void ClearValues();
-    void ErrorMessage(const char* text);
+    void ErrorMessage(const std::string& text);
     // Halts the MCU and sets or clears the gamma bit of register 0x67 when
     // it differs.
     void SetGammaBit(bool enabled);

@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <istream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/AsciiText.h"
+#include "platform/AtomicFile.h"
 
 namespace vex {
 
@@ -25,6 +25,9 @@ constexpr size_t kKeyWordLength = 8;
 constexpr size_t kNumberLength = 8;
 constexpr size_t kKeyFileNameLength = 20;  // "hdcpkey_" + 8 + ".txt"
 constexpr uint32_t kLastNumber = 99999999;
+// A key file holds a few kilobytes; a file far larger is no key file and is
+// refused before a byte of it is read.
+constexpr size_t kKeyFileLimit = size_t{1} << 20;
 
 // Overwrites a text that held key material before it goes.
 void WipeText(std::string& text) {
@@ -33,9 +36,39 @@ void WipeText(std::string& text) {
     text.clear();
 }
 
+// The whitespace-separated items of a text one after the other, as a
+// stream's >> takes them, without copying the key material.
+class Items {
+public:
+    explicit Items(std::string_view text) : text_(text) {}
+
+    // The next item; empty at the end.
+    std::string_view Next() {
+        SkipBlanks();
+        const size_t start = at_;
+        while (at_ < text_.size() && !Blank(text_[at_])) ++at_;
+        return text_.substr(start, at_ - start);
+    }
+    // The next character that is not blank; nothing at the end.
+    std::optional<char> NextChar() {
+        SkipBlanks();
+        if (at_ >= text_.size()) return std::nullopt;
+        return text_[at_++];
+    }
+
+private:
+    static bool Blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+    void SkipBlanks() {
+        while (at_ < text_.size() && Blank(text_[at_])) ++at_;
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
 // The low byte of a hex number with an optional 0x prefix; nothing for a
 // text that is not such a number.
-std::optional<uint8_t> LowByteOfHex(const std::string& text) {
+std::optional<uint8_t> LowByteOfHex(std::string_view text) {
     size_t at = 0;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) at = 2;
     if (at >= text.size()) return std::nullopt;
@@ -80,36 +113,30 @@ std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::pa
     return matches.front();
 }
 
-bool HdcpOpenKeyFile(const std::filesystem::path& folder, const std::string& name, std::ifstream& file) {
+bool HdcpReadKeyFile(const std::filesystem::path& folder, const std::string& name, std::string& text) {
     if (HdcpLowerName(name).find(kKeyWord) == std::string::npos) return false;
     const auto path = HdcpKeyFileOnDisk(folder, name);
     if (!path) return false;
-    file.open(*path, std::ios::in | std::ios::binary);
-    return file.is_open();
+    // A FIFO put in the file's place or a huge file would hold the window:
+    // only a regular file within the bound is read.
+    return platform::ReadWholeFile(*path, text, nullptr, kKeyFileLimit);
 }
 
-bool HdcpParseKeyFile(std::istream& file, HdcpKeyData& data) {
+bool HdcpParseKeyFile(std::string_view text, HdcpKeyData& data) {
     HdcpKeyData read;  // wiped when it goes
-    std::string number;
-    std::string word;
-    bool ok = true;
-    for (int k = 0; k < HdcpKeyData::kKeyBytes && ok; ++k) {
-        const bool gotRecord = static_cast<bool>(file >> number >> word);
-        const auto byte = gotRecord ? LowByteOfHex(number) : std::nullopt;
-        if (byte) {
-            read.HdcpKeyBytes[static_cast<size_t>(k)] = *byte;
-        } else {
-            ok = false;
-        }
-        WipeText(number);
-        WipeText(word);
+    Items items(text);
+    for (int k = 0; k < HdcpKeyData::kKeyBytes; ++k) {
+        const std::string_view number = items.Next();
+        const std::string_view word = items.Next();
+        const auto byte = word.empty() ? std::nullopt : LowByteOfHex(number);
+        if (!byte) return false;
+        read.HdcpKeyBytes[static_cast<size_t>(k)] = *byte;
     }
-    if (!ok) return false;
-    char value = 0;
-    for (int k = 0; k < HdcpKeyData::kValueBytes && file >> value; ++k) {
-        read.HdcpKeyValues[static_cast<size_t>(k)] = static_cast<uint8_t>(value);
+    for (int k = 0; k < HdcpKeyData::kValueBytes; ++k) {
+        const std::optional<char> value = items.NextChar();
+        if (!value) break;
+        read.HdcpKeyValues[static_cast<size_t>(k)] = static_cast<uint8_t>(*value);
     }
-    value = 0;
     data.HdcpKeyBytes = read.HdcpKeyBytes;
     data.HdcpKeyValues = read.HdcpKeyValues;
     data.HdcpKeySum = data.Sum();
@@ -121,9 +148,11 @@ HdcpLoad HdcpLoadKeyFile(const std::filesystem::path& folder, const std::string&
     data.name = name;
     const auto path = HdcpKeyFileOnDisk(folder, name);
     if (!path) return HdcpLoad::Missing;
-    std::ifstream file;
-    if (!HdcpOpenKeyFile(folder, name, file)) return HdcpLoad::Illegal;
-    if (!HdcpParseKeyFile(file, data)) return HdcpLoad::BadData;
+    std::string text;
+    if (!HdcpReadKeyFile(folder, name, text)) return HdcpLoad::Illegal;
+    const bool parsed = HdcpParseKeyFile(text, data);
+    WipeText(text);
+    if (!parsed) return HdcpLoad::BadData;
     if (onDisk) *onDisk = *path;
     return HdcpLoad::Loaded;
 }
@@ -143,8 +172,10 @@ std::optional<std::string> HdcpFindKeyFile(const std::filesystem::path& folder, 
         return la != lb ? la < lb : a < b;
     });
     for (const std::string& name : names) {
-        std::ifstream file;
-        if (HdcpOpenKeyFile(folder, name, file) && HdcpParseKeyFile(file, data)) {
+        std::string text;
+        const bool loaded = HdcpReadKeyFile(folder, name, text) && HdcpParseKeyFile(text, data);
+        WipeText(text);
+        if (loaded) {
             data.name = name;
             return name;
         }

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "device/HdcpKeyData.h"
 
@@ -26,15 +26,18 @@ std::string HdcpChecksumText(uint32_t sum);
 // differs only in case; nothing when there is none.
 std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::path& folder, const std::string& name);
 
-// Opens the named key file of the folder for reading. False when the name
-// lacks "hdcpkey_" (in any case) or the file cannot be opened.
-bool HdcpOpenKeyFile(const std::filesystem::path& folder, const std::string& name, std::ifstream& file);
+// Reads the named key file of the folder whole into text (key material: the
+// caller wipes it). False when the name lacks "hdcpkey_" (in any case) or
+// the file cannot be read: missing, not a regular file (a FIFO is refused
+// unread), or larger than any key file (refused before it is read).
+bool HdcpReadKeyFile(const std::filesystem::path& folder, const std::string& name, std::string& text);
 
-// Reads 336 key records (a hex number, of which the low byte counts, and a
-// word that is skipped) and up to 40 value characters. On success the key
-// bytes, the values (0 where the file gives none) and HdcpKeySum are
-// replaced; on failure nothing changes.
-bool HdcpParseKeyFile(std::istream& file, HdcpKeyData& data);
+// Takes 336 key records (a hex number, of which the low byte counts, and a
+// word that is skipped) and up to 40 value characters from the whitespace-
+// separated items of the text. On success the key bytes, the values (0
+// where the file gives none) and HdcpKeySum are replaced; on failure
+// nothing changes.
+bool HdcpParseKeyFile(std::string_view text, HdcpKeyData& data);
 
 enum class HdcpLoad { Loaded, Missing, Illegal, BadData };
 

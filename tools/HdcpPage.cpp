@@ -202,6 +202,12 @@ void HdcpPage::ShowKeys(ui::StringGrid& grid) {
     }
 }
 
+void HdcpPage::EmptyKeys(ui::StringGrid& grid) {
+    for (int row = 1; row < kGridRows; ++row) {
+        for (int col = 1; col < kGridColumns; ++col) grid.SetCells(col, row, "");
+    }
+}
+
 void HdcpPage::ShowLoadedKeys() {
     const int page = pgcSubHDCP->ActivePageIndex();
     if (page == kSubRead) return;

@@ -107,10 +107,10 @@ private:
     // The key area over the link chosen now, with the page's settings.
     HdcpKeyArea KeyArea();
     bool DirectConnect() const;
-    // The selected write and its verify.
+    // The selected write and its verify; a write that failed is not verified.
     bool WriteAndVerify();
-    // After a verified Write: the checksum place, the record, the delete
-    // and the next file.
+    // After a verified Write with its checksum place: the record, the
+    // delete and the next file.
     void FinishGoodWrite();
     bool AppendRecord(bool ok);
     // Loads the named file; the grid and checksum label of the active
@@ -119,6 +119,8 @@ private:
     // The loaded data in the active sub-page's grid and checksum label.
     void ShowLoadedKeys();
     void ShowKeys(ui::StringGrid& grid);
+    // The grid's key and value cells emptied.
+    static void EmptyKeys(ui::StringGrid& grid);
     static void LabelGrid(ui::StringGrid& grid);
     void ShowResult(ui::Label& label, bool ok);
     void EmptyResult(ui::Label& label);

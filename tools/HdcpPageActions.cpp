@@ -36,12 +36,8 @@ bool HdcpPage::DirectConnect() const { return rgHDCPDeviceSelect->ItemIndex() ==
 
 bool HdcpPage::WriteAndVerify() {
     HdcpKeyArea area = KeyArea();
-    if (DirectConnect()) {
-        area.HdcpWriteEeprom(*keys_);
-        return area.HdcpVerifyEeprom(*keys_);
-    }
-    area.HdcpWriteViaMcu(*keys_);
-    return area.HdcpVerifyViaMcu(*keys_);
+    if (DirectConnect()) return area.HdcpWriteEeprom(*keys_) && area.HdcpVerifyEeprom(*keys_);
+    return area.HdcpWriteViaMcu(*keys_) && area.HdcpVerifyViaMcu(*keys_);
 }
 
 bool HdcpPage::AppendRecord(bool ok) {
@@ -88,7 +84,9 @@ void HdcpPage::btnSubHDCPWriteWriteClick() {
     if (board_.Yielding()) return;
     btnSubHDCPWriteWrite->SetEnabled(false);
     lblsubHDCPWriteResult->SetVisible(false);
-    if (!WriteAndVerify()) {
+    // The checksum place is part of the written key: without it the write
+    // failed and the key file stays.
+    if (!WriteAndVerify() || !KeyArea().WriteChecksumPlace(DirectConnect(), keys_->HdcpKeySum)) {
         AppendRecord(false);
         ShowResult(*lblsubHDCPWriteResult, false);
         btnSubHDCPWriteWrite->SetEnabled(true);
@@ -99,7 +97,6 @@ void HdcpPage::btnSubHDCPWriteWriteClick() {
 }
 
 void HdcpPage::FinishGoodWrite() {
-    KeyArea().WriteChecksumPlace(DirectConnect(), keys_->HdcpKeySum);
     // A consumed key always has its record: without it the file stays.
     if (!AppendRecord(true)) return;
     std::error_code ec;
@@ -134,12 +131,13 @@ void HdcpPage::btnSubHDCPTestTestWriteClick() {
 void HdcpPage::btnSubHDCPReadReadClick() {
     if (board_.Yielding()) return;
     HdcpKeyArea area = KeyArea();
-    if (DirectConnect()) {
-        area.HdcpReadEeprom(*keys_);
-    } else {
-        area.HdcpReadViaMcu(*keys_);
+    if (DirectConnect() ? area.HdcpReadEeprom(*keys_) : area.HdcpReadViaMcu(*keys_)) {
+        ShowKeys(*sgHDCPRead);
+        return;
     }
-    ShowKeys(*sgHDCPRead);
+    // Nothing read is shown: the grid would otherwise hold an earlier read.
+    EmptyKeys(*sgHDCPRead);
+    notices_.dialogs.ShowMessage("Read stopped: " + area.Failure() + ".");
 }
 
 void HdcpPage::btnSubHDCPWriteClearClick() {
@@ -148,14 +146,11 @@ void HdcpPage::btnSubHDCPWriteClearClick() {
     btnSubHDCPWriteClear->SetEnabled(false);
     keys_->Wipe();
     HdcpKeyArea area = KeyArea();
-    if (DirectConnect()) {
-        area.HdcpClearEeprom();
-    } else {
-        area.HdcpClearViaMcu();
-    }
+    const bool cleared = DirectConnect() ? area.HdcpClearEeprom() : area.HdcpClearViaMcu();
     if (LoadKeyFile(HdcpLowerName(keys_->name)) == HdcpLoad::Loaded) btnSubHDCPWriteWrite->SetEnabled(true);
     prbHDCPProgress->SetPosition(0);
     btnSubHDCPWriteClear->SetEnabled(true);
+    if (!cleared) notices_.dialogs.ShowMessage("Clear stopped: " + area.Failure() + ".");
 }
 
 }  // namespace vex

@@ -7,6 +7,7 @@
 #include "context/Notices.h"
 #include "device/OdWrites.h"
 #include "device/PhaseSearchEngine.h"
+#include "device/RegisterRun.h"
 #include "device/SdramInterface.h"
 #include "platform/AsciiText.h"
 #include "ui/Button.h"
@@ -115,64 +116,90 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
     Button16->OnClick = [this] { Button16Click(); };
 }
 
-void TTestForm::Write(uint8_t reg, uint8_t value) { board_.link.RegWrite(reg, value); }
+void TTestForm::ShowStopped(const std::string& action, const RegisterRun& run) {
+    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
+}
 
-uint8_t TTestForm::Read(uint8_t reg) { return board_.link.RegReadByte(reg, false); }
-
-void TTestForm::ApplyTiming() {
-    if (!SdramApplyTiming(board_.link)) notices_.dialogs.ShowMessage(kTimingNotApplied);
+void TTestForm::ApplyTiming(const std::string& action, RegisterRun& run) {
+    if (SdramApplyTiming(run)) return;
+    if (run.Ok()) {
+        notices_.dialogs.ShowMessage(kTimingNotApplied);
+    } else {
+        ShowStopped(action, run);
+    }
 }
 
 void TTestForm::LoadTiming() {
     if (board_.Yielding()) return;
-    std::lock_guard lock(board_.link.BusMutex());
-    Write(kPageSelect, kTimingPage);
-    M_SDR_CAS_LATN->SetText(Hex2(Read(kMemType)));
-    M_SDR_CLK_DLY->SetText(Hex2(Read(kClockDelay)));
-    for (int lane = 0; lane < 4; ++lane) M_SDR_DLY[lane]->SetText(Hex2(Read(static_cast<uint8_t>(kDataDelay0 + lane))));
-}
-
-void TTestForm::Step(std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta) {
-    if (board_.Yielding()) return;
+    ui::Edit* const fields[] = {M_SDR_CAS_LATN, M_SDR_CLK_DLY, M_SDR_DLY[0], M_SDR_DLY[1], M_SDR_DLY[2], M_SDR_DLY[3]};
+    const uint8_t registers[] = {kMemType, kClockDelay, kDataDelay0, kDataDelay0 + 1, kDataDelay0 + 2, kDataDelay0 + 3};
+    RegisterRun run(board_.link);
+    std::array<uint8_t, 6> values{};
     {
         std::lock_guard lock(board_.link.BusMutex());
-        Write(kPageSelect, kTimingPage);
+        run.Write(kPageSelect, kTimingPage);
+        for (size_t k = 0; k < values.size() && run.Ok(); ++k) values[k] = run.Read(registers[k], false);
+    }
+    // The fields show the scaler's timing or nothing, never an earlier one.
+    for (size_t k = 0; k < values.size(); ++k) fields[k]->SetText(run.Ok() ? Hex2(values[k]) : "");
+    if (!run.Ok()) ShowStopped("Manual Phase", run);
+}
+
+void TTestForm::Step(const char* name, std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta) {
+    if (board_.Yielding()) return;
+    RegisterRun run(board_.link);
+    {
+        std::lock_guard lock(board_.link.BusMutex());
+        run.Write(kPageSelect, kTimingPage);
         for (const auto& [reg, field] : registers) {
-            const auto value = static_cast<uint8_t>(Read(reg) + delta);
-            Write(reg, value);
+            // A register that was not read is not stepped from an invented value.
+            const auto value = static_cast<uint8_t>(run.Read(reg, false) + delta);
+            if (!run.Ok() || !run.Write(reg, value)) break;
             field->SetText(Hex2(value));
         }
     }
-    ApplyTiming();
+    const std::string action = std::string(name) + (delta > 0 ? " +" : " -");
+    if (!run.Ok()) {
+        ShowStopped(action, run);
+        return;
+    }
+    ApplyTiming(action, run);
 }
 
-void TTestForm::Button1Click() { Step({{kMemType, M_SDR_CAS_LATN}}, +1); }
-void TTestForm::Button2Click() { Step({{kMemType, M_SDR_CAS_LATN}}, -1); }
-void TTestForm::Button5Click() { Step({{kClockDelay, M_SDR_CLK_DLY}}, +1); }
-void TTestForm::Button7Click() { Step({{kClockDelay, M_SDR_CLK_DLY}}, -1); }
+void TTestForm::Button1Click() { Step("SDR_CAS_LATN", {{kMemType, M_SDR_CAS_LATN}}, +1); }
+void TTestForm::Button2Click() { Step("SDR_CAS_LATN", {{kMemType, M_SDR_CAS_LATN}}, -1); }
+void TTestForm::Button5Click() { Step("SDR_CLK_DLY", {{kClockDelay, M_SDR_CLK_DLY}}, +1); }
+void TTestForm::Button7Click() { Step("SDR_CLK_DLY", {{kClockDelay, M_SDR_CLK_DLY}}, -1); }
 void TTestForm::Button4Click() {
-    Step({{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
+    Step("SDR_D_DLY",
+         {{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
           {kDataDelay0 + 3, M_SDR_DLY[3]}},
          +1);
 }
 void TTestForm::Button6Click() {
-    Step({{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
+    Step("SDR_D_DLY",
+         {{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
           {kDataDelay0 + 3, M_SDR_DLY[3]}},
          -1);
 }
 
-void TTestForm::WriteRtc(uint8_t value) {
+void TTestForm::WriteRtc(const char* caption, uint8_t value) {
     if (board_.Yielding()) return;
+    RegisterRun run(board_.link);
     {
         std::lock_guard lock(board_.link.BusMutex());
-        Write(kPageSelect, kTimingPage);
-        Write(kRtcWrite, value);
+        run.Write(kPageSelect, kTimingPage);
+        run.Write(kRtcWrite, value);
     }
-    ApplyTiming();
+    if (!run.Ok()) {
+        ShowStopped(caption, run);
+        return;
+    }
+    ApplyTiming(caption, run);
 }
 
-void TTestForm::Button8Click() { WriteRtc(0x88); }
-void TTestForm::Button3Click() { WriteRtc(0x00); }
+void TTestForm::Button8Click() { WriteRtc("RTC_WR enable", 0x88); }
+void TTestForm::Button3Click() { WriteRtc("RTC_WR disable", 0x00); }
 
 void TTestForm::Button9Click() {
     if (board_.Yielding()) return;
@@ -191,79 +218,97 @@ void TTestForm::Button9Click() {
         notices_.dialogs.ShowMessage(error.what());
         return;
     }
-    std::lock_guard lock(board_.link.BusMutex());
-    Write(kPageSelect, kTimingPage);
-    for (int b = 0; b < 32; ++b) {
-        Write(kPortIndex, static_cast<uint8_t>(b));
-        Write(kPortData, static_cast<uint8_t>(value));
-        Write(kPortIndex, 0x00);
-    }
-    // Columns step by 4; a bank's end carries the column's place within a
-    // group of four into the next bank, bank 1's end into the next row.
-    for (int written = 0; written < count && row < 2048; ++written) {
-        Write(kAddressHigh, static_cast<uint8_t>(row >> 6));
-        Write(kAddressLow, static_cast<uint8_t>(row * 4 + bank));
-        Write(kAddressColumn, static_cast<uint8_t>(column));
-        Write(kPortIndex, 0x00);
-        Write(kPortIndex, kPortWrite);
-        Write(kPortIndex, 0x00);
-        column += 4;
-        if (column >= 256) {
-            column -= 256;
-            if (++bank > 1) {
-                bank = 0;
-                ++row;
+    RegisterRun run(board_.link);
+    {
+        std::lock_guard lock(board_.link.BusMutex());
+        run.Write(kPageSelect, kTimingPage);
+        for (int b = 0; b < 32 && run.Ok(); ++b) {
+            run.Write(kPortIndex, static_cast<uint8_t>(b));
+            run.Write(kPortData, static_cast<uint8_t>(value));
+            run.Write(kPortIndex, 0x00);
+        }
+        // Columns step by 4; a bank's end carries the column's place within a
+        // group of four into the next bank, bank 1's end into the next row.
+        for (int written = 0; written < count && row < 2048 && run.Ok(); ++written) {
+            run.Write(kAddressHigh, static_cast<uint8_t>(row >> 6));
+            run.Write(kAddressLow, static_cast<uint8_t>(row * 4 + bank));
+            run.Write(kAddressColumn, static_cast<uint8_t>(column));
+            run.Write(kPortIndex, 0x00);
+            run.Write(kPortIndex, kPortWrite);
+            run.Write(kPortIndex, 0x00);
+            column += 4;
+            if (column >= 256) {
+                column -= 256;
+                if (++bank > 1) {
+                    bank = 0;
+                    ++row;
+                }
             }
         }
     }
+    if (!run.Ok()) ShowStopped("MCU access", run);
 }
 
-void TTestForm::SetPage3Mode(uint8_t value) {
+void TTestForm::WriteRegisters(const char* caption, std::initializer_list<std::pair<uint8_t, uint8_t>> writes) {
     if (board_.Yielding()) return;
-    std::lock_guard lock(board_.link.BusMutex());
-    Write(kPageSelect, kBufferPage);
-    Write(kBufferMode, value);
+    RegisterRun run(board_.link);
+    {
+        std::lock_guard lock(board_.link.BusMutex());
+        for (const auto& [reg, value] : writes) run.Write(reg, value);
+    }
+    if (!run.Ok()) ShowStopped(caption, run);
 }
 
-void TTestForm::Button10Click() { SetPage3Mode(0xD8); }
-void TTestForm::Button11Click() { SetPage3Mode(0xC8); }
-void TTestForm::Button12Click() { SetPage3Mode(0xCA); }
-void TTestForm::Button15Click() { SetPage3Mode(0x00); }
+void TTestForm::Button10Click() { WriteRegisters("OD + compression", {{kPageSelect, kBufferPage}, {kBufferMode, 0xD8}}); }
+void TTestForm::Button11Click() {
+    WriteRegisters("OD without cpr  (6bits)", {{kPageSelect, kBufferPage}, {kBufferMode, 0xC8}});
+}
+void TTestForm::Button12Click() {
+    WriteRegisters("OD without cpr  (4bits)", {{kPageSelect, kBufferPage}, {kBufferMode, 0xCA}});
+}
+void TTestForm::Button15Click() { WriteRegisters("OD off", {{kPageSelect, kBufferPage}, {kBufferMode, 0x00}}); }
 
 void TTestForm::Button13Click() {
-    if (board_.Yielding()) return;
-    std::lock_guard lock(board_.link.BusMutex());
-    Write(kPageSelect, kBufferPage);
-    Write(0xA4, 0x80);
-    Write(0xA7, 0x03);
-    Write(0xA8, 0x48);
-    Write(0xA5, 0x00);
-    Write(0xA6, 0x9E);
-    Write(0xB1, 0x3F);
+    WriteRegisters("OD/Compression para", {{kPageSelect, kBufferPage},
+                                           {0xA4, 0x80},
+                                           {0xA7, 0x03},
+                                           {0xA8, 0x48},
+                                           {0xA5, 0x00},
+                                           {0xA6, 0x9E},
+                                           {0xB1, 0x3F}});
 }
 
 void TTestForm::Button14Click() {
     if (board_.Yielding()) return;
-    std::lock_guard lock(board_.link.BusMutex());
-    for (int i = 0; i <= 32; ++i) {
-        for (int j = 0; j <= 32; ++j) {
-            if (i == 32 && j == 32) break;
-            Write(kPageSelect, kOdPage);
-            Write(kOdRowRegister, static_cast<uint8_t>(i + 0x80));
-            Write(kOdColumnRegister, static_cast<uint8_t>(j + 0xC0));
-            Write(kOdValuePort, 0x3F);
+    RegisterRun run(board_.link);
+    {
+        std::lock_guard lock(board_.link.BusMutex());
+        for (int i = 0; i <= 32 && run.Ok(); ++i) {
+            for (int j = 0; j <= 32 && run.Ok(); ++j) {
+                if (i == 32 && j == 32) break;
+                run.Write(kPageSelect, kOdPage);
+                run.Write(kOdRowRegister, static_cast<uint8_t>(i + 0x80));
+                run.Write(kOdColumnRegister, static_cast<uint8_t>(j + 0xC0));
+                run.Write(kOdValuePort, 0x3F);
+            }
         }
     }
+    if (!run.Ok()) ShowStopped("OD table", run);
 }
 
 void TTestForm::Button16Click() {
     if (board_.Yielding()) return;
-    std::lock_guard lock(board_.link.BusMutex());
-    Write(kPageSelect, kBufferPage);
-    const uint8_t mode = Read(kBufferMode);
-    const uint8_t control = Read(kVivaflowControl);
-    Write(kBufferMode, static_cast<uint8_t>(mode | 0x20));
-    Write(kVivaflowControl, static_cast<uint8_t>(control | 0x10));
+    RegisterRun run(board_.link);
+    {
+        std::lock_guard lock(board_.link.BusMutex());
+        run.Write(kPageSelect, kBufferPage);
+        const uint8_t mode = run.Read(kBufferMode, false);
+        const uint8_t control = run.Read(kVivaflowControl, false);
+        // Bits set on a byte that did not come through would clear the others.
+        run.Write(kBufferMode, static_cast<uint8_t>(mode | 0x20));
+        run.Write(kVivaflowControl, static_cast<uint8_t>(control | 0x10));
+    }
+    if (!run.Ok()) ShowStopped("CMP comparison", run);
 }
 
 }  // namespace vex

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "ui/Form.h"
 
@@ -17,6 +18,7 @@ namespace vex {
 
 class BoardAccess;
 class Notices;
+class RegisterRun;
 
 class TTestForm : public ui::Form {
 public:
@@ -68,13 +70,14 @@ public:
     void Button16Click();
 
 private:
-    void Write(uint8_t reg, uint8_t value);
-    uint8_t Read(uint8_t reg);
     // Steps each register by delta on page 4 and shows it, then one apply.
-    void Step(std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta);
-    void ApplyTiming();
-    void WriteRtc(uint8_t value);
-    void SetPage3Mode(uint8_t value);
+    void Step(const char* name, std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta);
+    // The timing applied at the end of a step; what stopped it is told.
+    void ApplyTiming(const std::string& action, RegisterRun& run);
+    void WriteRtc(const char* caption, uint8_t value);
+    // The writes of one handler, on its own run; a failed one is told.
+    void WriteRegisters(const char* caption, std::initializer_list<std::pair<uint8_t, uint8_t>> writes);
+    void ShowStopped(const std::string& action, const RegisterRun& run);
 
     BoardAccess& board_;
     Notices& notices_;

@@ -131,7 +131,7 @@ void OdPage::BuildControls(ui::TabSheet& sheet) {
     WriteToIC = ui::NewButton(&sheet, "Write All To IC", kRight, 502, kRightWidth);
     WriteToIC->OnClick = [this] { WriteToICClick(); };
     LabelWriteProcess = ui::NewLabel(&sheet, "Ready", kRight, 532);
-    ui::SetLongestTexts(*LabelWriteProcess, {"Ready", "Start...", "Finished"});
+    ui::SetLongestTexts(*LabelWriteProcess, {"Ready", "Start...", "Finished", "Write failed"});
     LabelWriteProcess->move(kRight + kRightWidth - LabelWriteProcess->width(), 532);
     ProgressBar_ToIC = new ui::ProgressBar(&sheet);
     ProgressBar_ToIC->SetBounds(kRight, 531, kRightWidth - LabelWriteProcess->width() - 6, 16);

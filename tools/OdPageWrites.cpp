@@ -63,14 +63,22 @@ void OdPage::OdWriteMarkedCells() {
         }
     }
     BoardLink& link = board_.link;
-    OdSwitchOffForWrite(link, board_.clock, ODPageRegister(link.ScalerType()));
+    // A write the link reports as failed ends the run: OD is not known to be
+    // off, so no cell goes after it.
+    if (!OdSwitchOffForWrite(link, board_.clock, ODPageRegister(link.ScalerType()))) {
+        LabelWriteProcess->SetCaption(kFailed);
+        return;
+    }
     ProgressBar_ToIC->SetPosition(0);
     if (!cells.empty()) LabelWriteProcess->SetCaption(kStarted);
     SetWriting(true);
     board_.ProcessMessages();
     const int count = static_cast<int>(cells.size());
-    OdWriteCells(link, cells, [this, count](int written) { ProgressBar_ToIC->SetPosition(written * 100 / count); });
-    if (count > 0) {
+    const bool written =
+        OdWriteCells(link, cells, [this, count](int done) { ProgressBar_ToIC->SetPosition(done * 100 / count); });
+    if (!written) {
+        LabelWriteProcess->SetCaption(kFailed);
+    } else if (count > 0) {
         ProgressBar_ToIC->SetPosition(100);
         LabelWriteProcess->SetCaption(kFinished);
     }
@@ -110,7 +118,7 @@ void OdPage::SwitchOd(bool on) {
     if (RefusesWrite() || !board_.StartBusAction()) return;
     board_.link.McuStop();
     board_.models.Detect();
-    OdSwitch(board_.link, board_.clock, on);
+    if (!OdSwitch(board_.link, board_.clock, on)) LabelWriteProcess->SetCaption(kFailed);
 }
 
 void OdPage::ODonClick() { SwitchOd(true); }

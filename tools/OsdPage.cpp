@@ -17,6 +17,8 @@ namespace vex {
 
 namespace {
 
+// The record label before a draw, and after one whose writes failed.
+constexpr const char* kNoRecord = "Factor:";
 
 std::vector<std::string> Numbers(int first, int last) {
     std::vector<std::string> items;
@@ -133,7 +135,7 @@ void OsdPage::Build(ui::TabSheet& sheet) {
     }
     bbWrite = ui::NewButton(&sheet, "Draw", edCol->geometry().right() + 28, 384, 75);
 
-    lbCR = ui::NewLabel(&sheet, "Factor:", 16, 446);
+    lbCR = ui::NewLabel(&sheet, kNoRecord, 16, 446);
     // The record as written: twelve bytes, the widest digits.
     std::vector<std::string> records;
     for (int digit = 0; digit < 16; ++digit) {
@@ -191,8 +193,10 @@ void OsdPage::bbDrawClick() {
         return;
     }
     const OsdRecord record = BuildOsdRecord(fields);
-    WriteOsd(board_.link, OsdRecordWrites(fields.window, record), true);
-    lbCR->SetCaption(OsdRecordText(record));
+    const std::string failure = WriteOsd(board_.link, OsdRecordWrites(fields.window, record), true);
+    // The label shows the record that was written: none when a write failed.
+    lbCR->SetCaption(failure.empty() ? OsdRecordText(record) : kNoRecord);
+    if (!failure.empty()) notices_.dialogs.ShowMessage("Draw stopped: " + failure + ".");
 }
 
 void OsdPage::RawWrite() {
@@ -201,7 +205,8 @@ void OsdPage::RawWrite() {
         const std::string text = edit.Text();
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     };
-    WriteOsd(board_.link, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
+    const std::string failure = WriteOsd(board_.link, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
+    if (!failure.empty()) notices_.dialogs.ShowMessage("Write stopped: " + failure + ".");
 }
 
 void OsdPage::bbWriteClick() {

@@ -10,6 +10,7 @@
 #include "context/SettingNames.h"
 #include "context/SettingsStore.h"
 #include "device/PhaseSearchEngine.h"
+#include "device/RegisterRun.h"
 #include "device/SdramCommands.h"
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
@@ -270,6 +271,18 @@ std::filesystem::path PhaseSearchPage::LogFolder() const {
 
 void PhaseSearchPage::ShowMessage(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
+void PhaseSearchPage::ShowStopped(const std::string& action, const std::string& failure) {
+    ShowMessage(action + " stopped: " + failure + ".");
+}
+
+void PhaseSearchPage::ShowNotApplied(const std::string& action, const RegisterRun& run) {
+    if (run.Ok()) {
+        ShowMessage(kTimingNotApplied);
+    } else {
+        ShowStopped(action, run.FailureText());
+    }
+}
+
 bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
     const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
         return c == '/' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F;
@@ -398,6 +411,10 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepErrors(*inputs, casStart, casEnd, kind, LogFolder());
+    if (!result.linkFailure.empty()) {
+        ShowStopped(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure);
+        return;
+    }
     if (!result.message.empty()) {
         ShowMessage(result.message);
         return;
@@ -436,6 +453,10 @@ void PhaseSearchPage::RunCrcSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepCrc(*inputs, casStart, casEnd, kind, LogFolder());
+    if (!result.linkFailure.empty()) {
+        ShowStopped(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure);
+        return;
+    }
     if (!result.message.empty()) {
         ShowMessage(result.message);
         return;
@@ -482,9 +503,8 @@ void PhaseSearchPage::Select_MethodChange() {
 
 void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay,
                                   const std::array<uint8_t, 4>& delays) {
-    if (!ApplySdramTiming(board_.link, RadioInputs().type, {cas, invert, clockDelay, delays})) {
-        ShowMessage(kTimingNotApplied);
-    }
+    RegisterRun run(board_.link);
+    if (!ApplySdramTiming(run, RadioInputs().type, {cas, invert, clockDelay, delays})) ShowNotApplied("Apply", run);
 }
 
 void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
@@ -516,12 +536,17 @@ void PhaseSearchPage::Button17Click() {
     const std::string logName = R_Logname->Text();
     if (!LogNameAccepted(logName)) return;
     const std::filesystem::path path = LogFolder() / ("Phase Result-MCU-" + logName + ".csv");
+    // The file must be writable before the bus is touched. The check writes
+    // back what the file holds, so a run that fails later leaves the
+    // previous result as it was.
     std::string error;
-    if (!platform::WriteFileAtomically(path, "", &error)) {
+    std::string previous;
+    if (!platform::ReadFileIfPresent(path, previous, &error) || !platform::WriteFileAtomically(path, previous, &error)) {
         ShowMessage("Cannot create the file " + path.string() + ": " + error);
         return;
     }
     Preamble();
+    RegisterRun run(board_.link);
     const bool oneLane = Type1pcs1Mx16->Checked();
     const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
     const auto block = [&](int method) {
@@ -541,7 +566,7 @@ void PhaseSearchPage::Button17Click() {
             text += Line(("D" + n + "_Phase_Width,0x%2X,\n").c_str(), static_cast<uint32_t>(lanes[lane].width));
         }
         text += "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n";
-        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", ReadSdramControl1(board_.link));
+        text += Line("0xA2,SDR_CTRL1,0x%2X,\n", ReadSdramControl1(run));
         text += Line("0xA5,SDR_MEM_TYPE,0x%2X,\n", static_cast<uint8_t>(code + lanes[0].cas));
         text += Line("0xC0,SDR_CLK_DELAY,0x%2X,\n", static_cast<uint8_t>(lanes[0].clockInvert * 8 + lanes[0].clockDelay));
         for (int lane = 0; lane < 4; ++lane) {
@@ -555,9 +580,14 @@ void PhaseSearchPage::Button17Click() {
     text += Line("Best Phase Result,Method %d,\n", static_cast<uint32_t>(bestErrorMethod));
     text += "Phase fine tune parameter,,Phase_Width,\n" + block(bestErrorMethod);
     text += "Phase Performance,\n";
-    for (int m = 0; m < kPhaseMethods; ++m) {
+    for (int m = 0; m < kPhaseMethods && run.Ok(); ++m) {
         text += Line("Phase Result,Method %d,\n", static_cast<uint32_t>(m));
         text += "Phase fine tune parameter,,Phase_Width,\n" + block(m);
+    }
+    // A register that was not read is not saved as the scaler's.
+    if (!run.Ok()) {
+        ShowStopped("Save all", run.FailureText());
+        return;
     }
     if (!platform::WriteFileAtomically(path, text, &error)) ShowMessage("Cannot write the file " + path.string() + ": " + error);
 }
@@ -567,15 +597,20 @@ void PhaseSearchPage::Button34Click() {
     const PhaseInputs inputs = RadioInputs();
     Preamble();
     const PhaseVerifyResult result = engine_->VerifyPhase(inputs);
-    if (!result.checked) {
-        ShowMessage(kTimingNotApplied);
-        return;
-    }
     const auto zeroFields = [this] {
         V_Phase_L->SetText("0");
         V_Phase_R->SetText("0");
         V_Phase_Width->SetText("0");
     };
+    if (!result.linkFailure.empty()) {
+        zeroFields();
+        ShowStopped("Phase verify", result.linkFailure);
+        return;
+    }
+    if (!result.checked) {
+        ShowMessage(kTimingNotApplied);
+        return;
+    }
     if (!result.check.stable) {
         ShowMessage("Phase verification failed");
         zeroFields();
@@ -600,22 +635,26 @@ void PhaseSearchPage::Button32Click() {
     const PhaseInputs inputs = RadioInputs();
     Preamble();
     const CrcCheck check = engine_->CheckCrcStability(inputs);
-    if (check.AccessFailed()) {
+    if (!check.linkFailure.empty()) {
+        ShowStopped("CRC test", check.linkFailure);
+    } else if (check.AccessFailed()) {
         ShowMessage(kAccessFailed);
     } else {
         ShowMessage(check.stable ? "CRC check Pass!!" : "CRC check failed!!");
     }
 }
 
-void PhaseSearchPage::Freeze(FreezeCommand command) {
+void PhaseSearchPage::Freeze(FreezeCommand command, const char* caption) {
     if (!board_.StartBusAction()) return;
     Preamble();
-    SendFreezeCommand(board_.link, board_.clock, command);
+    RegisterRun run(board_.link);
+    SendFreezeCommand(run, board_.clock, command);
+    if (!run.Ok()) ShowStopped(caption, run.FailureText());
 }
 
-void PhaseSearchPage::Button21Click() { Freeze(FreezeCommand::FreezeOn); }
-void PhaseSearchPage::Button22Click() { Freeze(FreezeCommand::TestOn); }
-void PhaseSearchPage::Button23Click() { Freeze(FreezeCommand::FreezeOff); }
+void PhaseSearchPage::Button21Click() { Freeze(FreezeCommand::FreezeOn, "freeze on"); }
+void PhaseSearchPage::Button22Click() { Freeze(FreezeCommand::TestOn, "test on"); }
+void PhaseSearchPage::Button23Click() { Freeze(FreezeCommand::FreezeOff, "freeze off"); }
 
 void PhaseSearchPage::Button19Click() {
     if (!board_.StartBusAction()) return;
@@ -638,9 +677,10 @@ void PhaseSearchPage::Button19Click() {
     Number->SetText(std::to_string(plan.number));
     Remain->SetText(std::to_string(plan.remain));
     if (plan.RemainTooLarge()) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
-    const VivaflowStatus status = RunVivaflow(board_.link, board_.clock, setting, plan);
-    if (!status.applied) {
-        ShowMessage(kTimingNotApplied);
+    RegisterRun run(board_.link);
+    const VivaflowStatus status = RunVivaflow(run, board_.clock, setting, plan);
+    if (!status.applied || !run.Ok()) {
+        ShowNotApplied("Vivaflow para", run);
         return;
     }
     if (status.bufferWriteOverflow) ShowMessage("BUF_W is overflow,\n try another Vivaflow Setting!");
@@ -663,7 +703,8 @@ void PhaseSearchPage::Button26Click() {
         return;
     }
     Preamble();
-    if (!SetOdStartAddress(board_.link, bank, row, column)) ShowMessage(kTimingNotApplied);
+    RegisterRun run(board_.link);
+    if (!SetOdStartAddress(run, bank, row, column)) ShowNotApplied("OD start addr", run);
 }
 
 void PhaseSearchPage::Button31Click() {
@@ -679,7 +720,8 @@ void PhaseSearchPage::Button31Click() {
     const MemoryClockPlan plan = PlanMemoryClock(mclk);
     MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(plan.megahertz), '.'));
     if (!plan.InRange()) ShowMessage("MCLK is out of range, try another setting!");
-    if (!SetMemoryClock(board_.link, board_.clock, plan)) ShowMessage(kTimingNotApplied);
+    RegisterRun run(board_.link);
+    if (!SetMemoryClock(run, board_.clock, plan)) ShowNotApplied("MCLK Set", run);
 }
 
 void PhaseSearchPage::Button28Click() {

@@ -30,6 +30,7 @@ class Notices;
 class SettingsStore;
 class TTestForm;
 class PhaseSearchEngine;
+class RegisterRun;
 struct PhaseInputs;
 enum class FreezeCommand : uint8_t;
 struct PhaseWindow;
@@ -173,6 +174,11 @@ private:
     // Sets the USB notice, halts the MCU, and waits a second unless told not to.
     bool Preamble(bool wait = true);
     void ShowMessage(const std::string& text);
+    // action stopped at an access the link reported as failed.
+    void ShowStopped(const std::string& action, const std::string& failure);
+    // A timing that was not applied: the scaler stayed busy, or the run
+    // failed on the link.
+    void ShowNotApplied(const std::string& action, const RegisterRun& run);
     // A log name that keeps every file in the log folder; else a message.
     bool LogNameAccepted(const std::string& name);
     void RunErrorSearch(int kind);
@@ -183,7 +189,7 @@ private:
     void ApplyError(int method, bool fromBestFields);
     void ApplyCrc(int method);
     void WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay, const std::array<uint8_t, 4>& delays);
-    void Freeze(FreezeCommand command);
+    void Freeze(FreezeCommand command, const char* caption);
 
     BoardAccess& board_;
     Notices& notices_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,10 +13,13 @@
 
 #include "board/AccessPorts.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tools/DccPage.h"
 
 namespace {
 
+using testing_support::LinkFailure;
+using testing_support::MidRunFault;
 using testing_support::MainWindowBench;
 using vex::kCommIic;
 using vex::kCommUsb;
@@ -137,6 +141,44 @@ TEST(DccPage, EnterInTheDccGridWritesNoRegister) {
     f.Grid().TypeText("77\r");
     EXPECT_TRUE(f.Writes().empty());
     EXPECT_EQ(f.Grid().Cells(2, 2), "77");
+}
+
+// A transfer the link reports as failed stops READ and WRITE there and is
+// told; READ then shows no byte of the page, neither read nor left over.
+TEST(DccPage, AFailedTransferStopsReadAndWriteAndIsTold) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        const char* name;
+        int link;
+        LinkFailure failure;
+        bool read;
+        std::string message;
+        size_t dataWrites;
+    };
+    const Case cases[] = {
+        {"READ, board off the printer port", kCommIic, LinkFailure::Cut(Link::PrinterPort), true,
+         "READ stopped: reading register 0xE4 failed.", 0},
+        {"READ, bridge replies lost after the index", kCommUsb, LinkFailure::At(MidRunFault::BridgeRepliesLost, 0xE6, 1),
+         true, "READ stopped: reading register 0xE7 failed.", 0},
+        {"WRITE, debug slave gone at the fourth byte", kCommIic, LinkFailure::At(MidRunFault::DebugSlaveGone, 0xE7, 4),
+         false, "WRITE stopped: writing register 0xE7 failed.", 4},
+        {"WRITE, bridge unplugged", kCommUsb, LinkFailure::Cut(Link::Usb), false,
+         "WRITE stopped: reading register 0xE4 failed.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DccBench f(c.link);
+        f.FillGrid("5A");
+        const auto fault = c.failure.Start(f.board);
+        (c.read ? f.Dcc().Button1 : f.Dcc().Button2)->Click();
+        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), c.message);
+        size_t data = 0;
+        for (const auto& write : f.Writes()) data += write.first == 0xE7 ? 1 : 0;
+        EXPECT_EQ(data, c.dataWrites);
+        if (c.read) {
+            for (int k = 0; k < 64; ++k) EXPECT_EQ(f.Cell(k), " ") << "byte " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "bench/MainWindow.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tools/DitherPage.h"
 
 namespace {
@@ -18,6 +21,8 @@ namespace {
 using namespace testing_support;
 using vex::DitherPage;
 using Writes = std::vector<std::pair<uint8_t, uint8_t>>;
+using testing_support::LinkFailure;
+using testing_support::MidRunFault;
 
 struct DitherBench : MainWindowBench {
     explicit DitherBench(int model = 1) : MainWindowBench(model) {
@@ -232,6 +237,39 @@ TEST(DitherPage, BothTablesOnEarlyAndLateModels) {
                                          {{0x6A, 0x85}},
                                          Burst(0x69, FirmwareBytes(kTableLines)),
                                          {{0x6A, 0x38}}}));
+    }
+}
+
+// A transfer the link reports as failed stops the write there: nothing is
+// written after it, the control byte stays as it was, and the failure is
+// told.
+TEST(DitherPage, AFailedTransferStopsTheWriteAndIsTold) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        const char* name;
+        int link;
+        LinkFailure failure;
+        std::string message;  // empty: the detection on a dead link picks the select register
+        size_t writesAtMost;
+    };
+    const Case cases[] = {
+        {"debug slave gone in the sequence", vex::kCommIic, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x69, 5),
+         "Write To IC stopped: writing register 0x69 failed.", 6},
+        {"board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort), "", 0},
+        {"bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DitherBench f(1);
+        f.app.link.SetCommType(c.link);
+        f.Preset(0x6B, 0x00);
+        const auto fault = c.failure.Start(f.board);
+        f.Page().Btn_ToIC->Click();
+        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), c.message);
+        EXPECT_LE(f.NewWrites().size(), c.writesAtMost);
+        for (const auto& [reg, value] : f.NewWrites()) EXPECT_FALSE(reg == 0x6B && (value == 0x28 || value == 0x38));
+        EXPECT_TRUE(f.Page().Btn_ToIC->Enabled());
+        EXPECT_FALSE(f.Page().ProgBar_Dither->Visible());
     }
 }
 

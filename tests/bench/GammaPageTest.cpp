@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "context/SettingNames.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/TempFolder.h"
 #include "tools/GammaPage.h"
 #include "ui/Dialogs.h"
@@ -20,6 +23,8 @@ namespace {
 
 using namespace testing_support;
 using vex::GammaPage;
+using testing_support::LinkFailure;
+using testing_support::MidRunFault;
 using RegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
 struct GammaBench : MainWindowBench {
@@ -285,6 +290,51 @@ TEST(GammaPage, EnableAndDisableWriteOnlyWhenTheBitDiffers) {
         f.Preset(0x67, c.before);
         (c.enable ? f.Page().Btn_Enable : f.Page().Btn_Disable)->Click();
         EXPECT_EQ(f.NewWrites(), c.writes) << int(c.before);
+    }
+}
+
+// A write or read the link reports as failed stops the action at once and
+// is told in the page's error box; gamma is not switched on after it.
+TEST(GammaPage, AFailedTransferStopsTheWriteAndIsTold) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        const char* name;
+        int link;
+        LinkFailure failure;
+        ui::Button* GammaPage::*button;
+        std::string message;
+        size_t dataWrites;  // writes of 0x66 the scaler took
+    };
+    const Case cases[] = {
+        {"Write To IC, debug slave gone mid-table", vex::kCommIic,
+         LinkFailure::At(MidRunFault::DebugSlaveGone, 0x66, 3), &GammaPage::Btn_WriteIC,
+         "Write To IC stopped: writing register 0x66 failed.", 3},
+        {"Write To IC, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), &GammaPage::Btn_WriteIC,
+         "Write To IC stopped: writing register 0x67 failed.", 0},
+        {"Enable Gamma, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         &GammaPage::Btn_Enable, "Enable Gamma stopped: reading register 0x67 failed.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GammaBench f;
+        f.app.link.SetCommType(c.link);
+        f.Page().GTTypeCombox->SetItemIndex(vex::kGammaOld);
+        f.FillGrid();
+        f.Page().BtnGT2FW->Click();
+        f.Preset(0x67, 0x05);
+        f.dialogs.ClearCalls();
+        const auto fault = c.failure.Start(f.board);
+        (f.Page().*c.button)->Click();
+        ASSERT_FALSE(f.dialogs.Calls().empty());
+        EXPECT_EQ(f.LastDialog().text, c.message);
+        EXPECT_EQ(f.LastDialog().caption, "Error Message");
+        size_t data = 0;
+        for (const auto& [reg, value] : f.NewWrites()) {
+            if (reg == 0x66) ++data;
+            EXPECT_FALSE(reg == 0x67 && (value & 0x40) != 0) << "gamma is not switched on after a failure";
+        }
+        EXPECT_EQ(data, c.dataWrites);
+        EXPECT_TRUE(f.Page().Btn_WriteIC->Enabled());
     }
 }
 

@@ -2,11 +2,11 @@
 // the key record. All keys here are made up.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "tests/bench/HdcpTestSupport.h"
@@ -46,8 +46,7 @@ TEST(HdcpKeysTest, ParseTable) {
         data.HdcpKeyBytes.fill(0x77);
         data.HdcpKeyValues.fill(0x77);
         data.HdcpKeySum = 1234;
-        std::istringstream in(c.text);
-        EXPECT_EQ(vex::HdcpParseKeyFile(in, data), c.ok);
+        EXPECT_EQ(vex::HdcpParseKeyFile(c.text, data), c.ok);
         if (!c.ok) {
             // Nothing changes.
             EXPECT_EQ(data.HdcpKeyBytes[0], 0x77);
@@ -64,10 +63,8 @@ TEST(HdcpKeysTest, ParseTable) {
 TEST(HdcpKeysTest, AShortValueListLeavesTheRestZero) {
     const MadeUpKey key(5);
     vex::HdcpKeyData data;
-    std::istringstream full(key.Text(key.values));
-    ASSERT_TRUE(vex::HdcpParseKeyFile(full, data));
-    std::istringstream few(key.Text("A B C"));
-    ASSERT_TRUE(vex::HdcpParseKeyFile(few, data));
+    ASSERT_TRUE(vex::HdcpParseKeyFile(key.Text(key.values), data));
+    ASSERT_TRUE(vex::HdcpParseKeyFile(key.Text("A B C"), data));
     EXPECT_EQ(data.HdcpKeyValues[0], 'A');
     EXPECT_EQ(data.HdcpKeyValues[2], 'C');
     for (size_t i = 3; i < data.HdcpKeyValues.size(); ++i) EXPECT_EQ(data.HdcpKeyValues[i], 0) << i;
@@ -130,6 +127,25 @@ TEST(HdcpKeysTest, LoadByNameFindsTheSpellingOnDisk) {
     EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "key4.txt", data), vex::HdcpLoad::Illegal);
     EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000005.txt", data), vex::HdcpLoad::Missing);
     EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "../hdcpkey_00000004.txt", data), vex::HdcpLoad::Missing);
+}
+
+// A FIFO in a key file's place, or a huge file, is refused without a byte
+// read (a stream would wait on the one and take in the other whole).
+TEST(HdcpKeysTest, AFifoOrAHugeFileIsRefusedUnread) {
+    TempFolder folder;
+    const std::filesystem::path fifo = folder / "hdcpkey_00000001.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, folder / "hdcpkey_00000002.txt");
+    {
+        std::ofstream huge(folder / "hdcpkey_00000003.txt", std::ios::binary);
+        huge.seekp((std::streamoff{1} << 30) - 1);
+        huge.put('0');
+    }
+    vex::HdcpKeyData data;
+    EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000001.txt", data), vex::HdcpLoad::Missing);
+    EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000002.txt", data), vex::HdcpLoad::Missing);
+    EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000003.txt", data), vex::HdcpLoad::Illegal);
+    EXPECT_EQ(vex::HdcpFindKeyFile(folder.path(), data), std::nullopt);
 }
 
 TEST(HdcpKeysTest, RecordLinesAreAppended) {

@@ -218,6 +218,90 @@ TEST(HdcpPageTest, AnAbsentEepromFailsEvenAZeroSumKey) {
     }
 }
 
+// A transfer the link reports as failed ends a Write there: no verify after
+// it, "Writing Failed !", an NG line and the key file kept. That holds for
+// the checksum place too, which is part of the written key.
+TEST(HdcpPageTest, AFailedTransferEndsTheWriteAsFailed) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        const char* name;
+        int device;
+        int link;
+        std::function<void(HdcpBench&)> fail;
+        bool stopsBeforeVerify = false;
+    };
+    const Case cases[] = {
+        {"Direct Connect over IIC, key EEPROM silent after five blocks", HdcpPage::kDirectConnect, vex::kCommIic,
+         [](HdcpBench& f) { f.board.edidEeprom.SetSilentAfterWrites(5); }, true},
+        {"Direct Connect over IIC, checksum place not acknowledged", HdcpPage::kDirectConnect, vex::kCommIic,
+         [](HdcpBench& f) { f.board.keyEeprom.SetNackDataAt(0x4F); }},
+        {"Through MCU over USB, bridge unplugged", HdcpPage::kThroughMcu, vex::kCommUsb,
+         [](HdcpBench& f) { f.board.SetLinkConnected(Link::Usb, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HdcpBench f(c.link);
+        f.ShowWithTwoFiles();
+        f.Select(c.device);
+        {
+            const auto lock = f.board.Lock();
+            c.fail(f);
+        }
+        f.Page().btnSubHDCPWriteWrite->click();
+        EXPECT_EQ(f.Page().lblsubHDCPWriteResult->Caption(), "Writing Failed !");
+        EXPECT_TRUE(std::regex_match(f.Record(), std::regex(std::string(kFirst) + "\t.*\tNG\n"))) << f.Record();
+        EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+        EXPECT_EQ(f.Page().edtSubHDCPWriteFilePath->Text(), kFirst);
+        EXPECT_TRUE(f.Page().btnSubHDCPWriteWrite->Enabled());
+        if (c.stopsBeforeVerify) {
+            EXPECT_EQ(f.board.edidEeprom.WritesStored(), 5);
+            for (const std::string& t : f.Transactions()) EXPECT_EQ(t.find("@A1"), std::string::npos) << "no verify: " << t;
+        }
+    }
+}
+
+// Read and Clear stop at a failed transfer and say so; a failed Read shows
+// no key bytes and leaves the loaded key as it was.
+TEST(HdcpPageTest, AFailedReadOrClearIsToldAndReadShowsNoBytes) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        const char* name;
+        int device;
+        int link;
+        bool read;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Read, Direct Connect, board off the printer port", HdcpPage::kDirectConnect, vex::kCommIic, true,
+         "Read stopped: reading key block 0 failed."},
+        {"Read over RS-232", HdcpPage::kThroughMcu, vex::kCommRs232, true,
+         "Read stopped: this link carries no key transfer (only IIC and USB do)."},
+        {"Clear, Through MCU, bridge unplugged", HdcpPage::kThroughMcu, vex::kCommUsb, false,
+         "Clear stopped: clearing block 0 failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HdcpBench f(c.link);
+        f.ShowWithTwoFiles();
+        f.Select(c.device);
+        f.board.SetLinkConnected(c.link == vex::kCommUsb ? Link::Usb : Link::PrinterPort, false);
+        if (c.read) {
+            f.PickSubPage(HdcpPage::kSubRead);
+            f.Page().sgHDCPRead->SetCells(1, 1, "5A");
+            f.Page().btnSubHDCPReadRead->click();
+        } else {
+            f.Page().btnSubHDCPWriteClear->click();
+        }
+        ASSERT_FALSE(f.dialogs.Messages().empty());
+        EXPECT_EQ(f.dialogs.Messages().back(), c.message);
+        if (c.read) {
+            EXPECT_EQ(f.Page().sgHDCPRead->Cells(1, 1), "");
+            EXPECT_EQ(f.Page().sgHDCPRead->Cells(1, 22), "");
+        }
+        EXPECT_TRUE(f.Page().btnSubHDCPWriteClear->Enabled());
+    }
+}
+
 // ---- The consumed key's record and delete ----
 
 TEST(HdcpPageTest, ARecordThatCannotBeWrittenKeepsTheKeyFile) {

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/bench/MainWindowBench.h"
 #include "board/OdMemory.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/TempFolder.h"
 #include "tools/OdPage.h"
 #include "tools/OdTable.h"
@@ -524,6 +526,61 @@ TEST(OdPage, WholeTableWithoutBridgeIsNotFinished) {
     EXPECT_EQ(f.Page().LabelWriteProcess->Caption(), "Write failed");
     EXPECT_EQ(f.memory.ValuesWritten(), 0);
     EXPECT_TRUE(f.Page().WriteToIC->Enabled());
+}
+
+// A write the link reports as failed ends the run with "Write failed", never
+// "Finished", on every link that reports one: the board off the printer
+// port (also under RS-232, whose register writes take the printer port),
+// the debug slave gone in the middle of the cells, the bridge unplugged or
+// its replies lost. A bridge write is not acknowledged: a debug slave gone
+// behind the bridge cannot be told, and the run ends as the window always
+// ended it.
+TEST(OdPage, AFailedWriteIsNeverFinished) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        const char* name;
+        int link;
+        std::vector<LinkFailure> failures;
+        std::function<void(OdPage&)> start;
+        int valuesStored;  // cells the OD memory took
+        const char* caption = "Write failed";
+    };
+    const auto singleWrite = [](OdPage& page) { page.SingleWrite->Click(); };
+    const auto f3 = [](OdPage& page) {
+        page.ODGrid->setFocus();
+        page.ODGrid->PressKey(Qt::Key_F3);
+    };
+    const LinkFailure slaveGone = LinkFailure::At(MidRunFault::DebugSlaveGone, 0xB0, 2);
+    const Case cases[] = {
+        {"SingleWrite, board off the printer port", vex::kCommIic, {LinkFailure::Cut(Link::PrinterPort)}, singleWrite, 0},
+        {"SingleWrite, debug slave gone mid-run", vex::kCommIic, {slaveGone}, singleWrite, 2},
+        {"F3, debug slave gone mid-run", vex::kCommIic, {slaveGone}, f3, 2},
+        {"SingleWrite over RS-232, board off both", vex::kCommRs232,
+         {LinkFailure::Cut(Link::PrinterPort), LinkFailure::Cut(Link::Serial)}, singleWrite, 0},
+        {"SingleWrite, bridge unplugged", vex::kCommUsb, {LinkFailure::Cut(Link::Usb)}, singleWrite, 0},
+        // Bridge writes take no reply: the write mode's read-back is what fails.
+        {"SingleWrite, bridge replies lost mid-run", vex::kCommUsb,
+         {LinkFailure::At(MidRunFault::BridgeRepliesLost, 0xB0, 2)}, singleWrite, 3},
+        {"SingleWrite over USB, debug slave gone mid-run: not told", vex::kCommUsb, {slaveGone}, singleWrite, 2,
+         "Finished"},
+        {"Write All To IC, board off the printer port", vex::kCommIic, {LinkFailure::Cut(Link::PrinterPort)},
+         [](OdPage& page) { page.WriteToIC->Click(); }, 0},
+        {"OD ON, bridge unplugged", vex::kCommUsb, {LinkFailure::Cut(Link::Usb)},
+         [](OdPage& page) { page.ODon->Click(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdWriteBench f(8);
+        f.app.link.SetCommType(c.link);
+        for (int column = 2; column <= 4; ++column) f.SetCell(column, 2, "-" + std::to_string(column));
+        f.Drag({{2, 2}, {4, 2}});
+        std::vector<std::unique_ptr<FaultAtScalerWrite>> faults;
+        for (const LinkFailure& failure : c.failures) faults.push_back(failure.Start(f.board));
+        c.start(f.Page());
+        EXPECT_EQ(f.Page().LabelWriteProcess->Caption(), c.caption);
+        EXPECT_EQ(f.memory.ValuesWritten(), c.valuesStored);
+        EXPECT_TRUE(f.Page().SingleWrite->Enabled());
+    }
 }
 
 TEST(OdPage, OdOnAndOff) {

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tools/OsdPage.h"
 #include "ui/Keys.h"
 
 namespace {
 
+using testing_support::LinkFailure;
+using testing_support::MidRunFault;
 using testing_support::MainWindowBench;
 using vex::kCommIic;
 using vex::kCommRs232;
@@ -169,6 +174,40 @@ TEST(OsdPage, WindowsOneToFourHaveNoGradientControls) {
     }
     EXPECT_TRUE(p.rgShadow->isEnabled());
     EXPECT_TRUE(f.Transactions().empty()) << "the choice touches no bus";
+}
+
+// A port write the link reports as failed stops the draw or raw write there
+// and is told; the record label then shows no record as written.
+TEST(OsdPage, AFailedWriteStopsTheDrawAndShowsNoRecord) {
+    using Link = board::SimBoard::Link;
+    struct Case {
+        const char* name;
+        int link;
+        LinkFailure failure;
+        bool draw;
+        std::string message;  // empty: the link went mid-run, at a place the test does not pin
+        size_t writesAtMost;  // port writes the scaler took
+    };
+    const Case cases[] = {
+        {"draw, debug slave gone at the second data byte", kCommIic,
+         LinkFailure::At(MidRunFault::DebugSlaveGone, 0x92, 2), true, "", 6},
+        {"draw, bridge unplugged", kCommUsb, LinkFailure::Cut(Link::Usb), true,
+         "Draw stopped: writing register 0x90 failed.", 0},
+        {"raw write, board off the printer port", kCommIic, LinkFailure::Cut(Link::PrinterPort), false,
+         "Write stopped: writing register 0x90 failed.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OsdBench f;
+        f.app.link.SetCommType(c.link);
+        f.FillWindow7();
+        f.ClearLogs();
+        const auto fault = c.failure.Start(f.board);
+        (c.draw ? f.Osd().bbDraw : f.Osd().bbWrite)->Click();
+        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), c.message);
+        EXPECT_LE(f.Writes().size(), c.writesAtMost);
+        EXPECT_EQ(f.Osd().lbCR->Caption(), "Factor:");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tests/bench/PhaseSearchBench.h"
 #include "device/PhaseSearchEngine.h"
+#include "device/RegisterRun.h"
 #include "ui/Button.h"
 #include "ui/RadioButton.h"
 #include "platform/IniFile.h"
@@ -114,14 +115,16 @@ TEST(PhaseSearchEngine, ApplyTimingWaitsForTheStatusBitAndGivesUpAfterItsBound) 
     PhaseSearchBench f;
     f.sdram->busyReads = 3;
     f.sdram->Page(4)[0xC1] = 9;
-    EXPECT_TRUE(vex::SdramApplyTiming(f.app.link));
+    vex::RegisterRun run(f.app.link);
+    EXPECT_TRUE(vex::SdramApplyTiming(run));
     EXPECT_EQ(f.sdram->statusReads, 4);
     EXPECT_EQ(f.sdram->active[2], 9);
     EXPECT_EQ(f.sdram->writes.back(), (board::SdramInterface::Write{4, 0xA4, 0x83}));
 
     f.sdram->stuckBusy = true;
     f.sdram->writes.clear();
-    EXPECT_FALSE(vex::SdramApplyTiming(f.app.link));
+    EXPECT_FALSE(vex::SdramApplyTiming(run));
+    EXPECT_TRUE(run.Ok()) << "a busy scaler is no link failure";
     EXPECT_EQ(f.sdram->statusReads, 4 + vex::kApplyPollBound);
     EXPECT_EQ(f.sdram->writes.back(), (board::SdramInterface::Write{4, 0xA4, 0x93}))
         << "0x83 is not written: the timing was not taken over";

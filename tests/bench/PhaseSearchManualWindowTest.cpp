@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "tests/bench/PhaseSearchBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tools/ManualPhaseWindow.h"
 #include "ui/Button.h"
 
@@ -119,6 +122,60 @@ TEST(PhaseSearchManualWindow, OdSwitches) {
     Window(f).Button16Click();
     Window(f).Button11Click();
     EXPECT_EQ(f.sdram->writes, (SdramWrites{{0, 0xA0, 3}, {3, 0xA1, 0x21}, {3, 0xA2, 0x12}, {0, 0xA0, 3}, {3, 0xA1, 0xC8}}));
+}
+
+// An access the link reports as failed stops each of the window's actions
+// with a message naming it: the timing fields then show nothing rather than
+// an invented or earlier timing, a step writes nothing from an unread
+// register, and the long loops send nothing after the failure.
+TEST(PhaseSearchManualWindow, AFailedAccessStopsEachActionAndIsTold) {
+    using Link = board::SimBoard::Link;
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    struct Case {
+        const char* name;
+        int link;
+        LinkFailure failure;
+        std::function<void(PhaseSearchBench&)> act;
+        std::string message;  // empty: "... stopped: " at a place the test does not pin
+        size_t writesAtMost;  // the scaler's writes in all
+        const char* casShown = "77";  // M_SDR_CAS_LATN afterwards
+    };
+    const Case cases[] = {
+        {"Manual Phase, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](PhaseSearchBench& f) { f.Page().Button28Click(); }, "Manual Phase stopped: writing register 0xA0 failed.", 0,
+         ""},
+        {"Manual Phase, bridge replies lost at the page select", vex::kCommUsb,
+         LinkFailure::At(MidRunFault::BridgeRepliesLost, 0xA0, 1), [](PhaseSearchBench& f) { f.Page().Button28Click(); },
+         "Manual Phase stopped: reading register 0xA5 failed.", 1, ""},
+        {"SDR_CAS_LATN +, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb),
+         [](PhaseSearchBench& f) { Window(f).Button1Click(); }, "SDR_CAS_LATN + stopped: writing register 0xA0 failed.",
+         0},
+        {"RTC_WR enable, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](PhaseSearchBench& f) { Window(f).Button8Click(); }, "RTC_WR enable stopped: writing register 0xA0 failed.",
+         0},
+        {"MCU access, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb),
+         [](PhaseSearchBench& f) { Window(f).Button9Click(); }, "MCU access stopped: writing register 0xA0 failed.", 0},
+        {"OD table, debug slave gone at the tenth value", vex::kCommIic,
+         LinkFailure::At(MidRunFault::DebugSlaveGone, 0xB0, 10), [](PhaseSearchBench& f) { Window(f).Button14Click(); },
+         "", 4 * 10 + 1},
+        {"CMP comparison, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](PhaseSearchBench& f) { Window(f).Button16Click(); }, "CMP comparison stopped: writing register 0xA0 failed.",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseSearchBench f(c.link);
+        for (ui::Edit* field : {Window(f).M_SDR_CAS_LATN, Window(f).M_SDR_CLK_DLY, Window(f).M_SDR_DLY[3]}) {
+            field->SetText("77");
+        }
+        const size_t before = f.board.scaler.Writes().size();
+        const auto fault = c.failure.Start(f.board);
+        c.act(f);
+        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), c.message);
+        EXPECT_LE(f.board.scaler.Writes().size() - before, c.writesAtMost);
+        EXPECT_EQ(Window(f).M_SDR_CAS_LATN->Text(), c.casShown) << "no timing but the scaler's";
+    }
 }
 
 }  // namespace

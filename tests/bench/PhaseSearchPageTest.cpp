@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/bench/PhaseSearchBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/LinkFailures.h"
 #include "device/PhaseSearchEngine.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -300,6 +304,79 @@ TEST(PhaseSearchPage, SaveAllRefusesALogNameThatLeavesTheFolderOrAFileItCannotMa
     ASSERT_EQ(f.dialogs.Messages().size(), 1u);
     EXPECT_NE(f.dialogs.Messages()[0].find("Phase Result-MCU-ok.csv"), std::string::npos);
     EXPECT_TRUE(f.Transactions().empty()) << "stopped before the MCU is halted";
+}
+
+// An access the link reports as failed stops every action of the tab with a
+// message naming it, and no success or measurement is shown after it (a
+// silent port once read as a stable CRC: "CRC check Pass!!").
+TEST(PhaseSearchPage, AFailedAccessStopsEachActionWithoutASuccess) {
+    using Link = board::SimBoard::Link;
+    using Page = vex::PhaseSearchPage;
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    struct Case {
+        const char* name;
+        int link;
+        LinkFailure failure;
+        std::function<void(Page&)> act;
+        std::string message;  // empty: "... stopped: " at a place the test does not pin
+    };
+    // 0xA4 takes two writes per timing apply: the fault comes at apply n.
+    const auto atApply = [](MidRunFault fault, int n) { return LinkFailure::At(fault, 0xA4, 2 * n - 1); };
+    const Case cases[] = {
+        {"Preliminary search, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](Page& p) { p.Phase_search_1stClick(); }, "Preliminary search stopped: writing register 0xA0 failed."},
+        {"error-count Fine tune, debug slave gone mid-sweep", vex::kCommIic, atApply(MidRunFault::DebugSlaveGone, 3),
+         [](Page& p) { p.SearchClick(); }, ""},
+        {"CRC Fine tune, bridge replies lost mid-sweep", vex::kCommUsb, atApply(MidRunFault::BridgeRepliesLost, 3),
+         [](Page& p) { p.Button13Click(); }, "Fine tune stopped: reading register 0xB5 failed."},
+        {"Apply, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), [](Page& p) { p.Button36Click(); },
+         "Apply stopped: writing register 0xA0 failed."},
+        {"Phase verify, debug slave gone at its second apply", vex::kCommIic, atApply(MidRunFault::DebugSlaveGone, 2),
+         [](Page& p) { p.Button34Click(); }, ""},
+        {"CRC test, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](Page& p) { p.Button32Click(); }, "CRC test stopped: reading register 0x10 failed."},
+        {"freeze on, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), [](Page& p) { p.Button21Click(); },
+         "freeze on stopped: writing register 0xA0 failed."},
+        {"Vivaflow para, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](Page& p) { p.Button19Click(); }, "Vivaflow para stopped: writing register 0xA0 failed."},
+        {"OD start addr, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb),
+         [](Page& p) { p.Button26Click(); }, "OD start addr stopped: writing register 0xA0 failed."},
+        {"MCLK Set, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](Page& p) { p.Button31Click(); }, "MCLK Set stopped: writing register 0xA0 failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseSearchBench f(c.link);
+        f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+        f.SetUp("3", "4", "1000", "l");
+        f.Page().V_Phase_L->SetText("7");
+        const auto fault = c.failure.Start(f.board);
+        c.act(f.Page());
+        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), c.message);
+        for (const std::string& message : f.dialogs.Messages()) {
+            for (const char* success : {"Test OK", "Pass", "complete", "Best ", "Good Phase"}) {
+                EXPECT_EQ(message.find(success), std::string::npos) << message;
+            }
+        }
+        EXPECT_EQ(f.Page().T_SDR_CAS_LATN->Text(), "");
+        EXPECT_EQ(f.Page().CB_SDR_CAS_LATN->Text(), "");
+        EXPECT_EQ(f.Page().B_SDR_CAS_LATN->Text(), "");
+        EXPECT_NE(f.Page().V_Phase_L->Text(), "2") << "no verify result";
+    }
+}
+
+// "Save all" that fails at its register read saves nothing: the previous
+// result file stays byte for byte.
+TEST(PhaseSearchPage, SaveAllThatFailsKeepsThePreviousFile) {
+    PhaseSearchBench f(vex::kCommUsb);
+    f.Page().R_Logname->SetText("keep");
+    const std::filesystem::path path = f.LogFolder() / "Phase Result-MCU-keep.csv";
+    testing_support::WriteBytes(path, "the previous result\n");
+    f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
+    f.Page().Button17Click();
+    EXPECT_EQ(f.dialogs.Messages().back(), "Save all stopped: writing register 0xA0 failed.");
+    EXPECT_EQ(PhaseSearchBench::Read(path), "the previous result\n");
 }
 
 }  // namespace

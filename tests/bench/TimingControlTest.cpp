@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "bench/TimingControlPage.h"
 #include "board/ScalerTiming.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
 #include "ui/UserInput.h"
 
@@ -169,6 +172,84 @@ TEST(TimingControl, ControlBytesOverTheParallelPortAndEnterWritesOne) {
     for (int k = 0; k < 6; ++k) f.Tab().edCR(k)->SetText("F" + std::to_string(k));
     f.Tab().BitBtn1->Click();
     EXPECT_EQ(f.Tcon(0, 6), (std::vector<uint8_t>{0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5}));
+}
+
+// A transfer the link reports as failed ends the action with a message
+// naming it; a read then leaves its edits empty, never showing invented or
+// earlier bytes.
+TEST(TimingControl, AFailedTransferStopsTheActionAndShowsNoBytes) {
+    using Link = board::SimBoard::Link;
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    struct Case {
+        const char* name;
+        int link;
+        LinkFailure failure;
+        std::function<void(TconBench&)> act;
+        std::string message;  // empty: the link went mid-run, at a place the test does not pin
+        std::vector<std::string> window;        // panel 2's edits afterwards
+        std::vector<std::string> controlBytes;  // the six control edits afterwards
+    };
+    const LinkFailure slaveGoneAtThirdIndex = LinkFailure::At(MidRunFault::DebugSlaveGone, 0x8B, 3);
+    const std::vector<std::string> typed(6, "77");
+    const std::vector<std::string> emptyWindow(5, "");
+    const Case cases[] = {
+        {"window read, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](TconBench& f) { f.Panel(2).bTCONRead->Click(); },
+         "Reading window 2 stopped: writing register 0x8B failed.", emptyWindow, typed},
+        {"window read, debug slave gone mid-run", vex::kCommIic, slaveGoneAtThirdIndex,
+         [](TconBench& f) { f.Panel(2).bTCONRead->Click(); }, "", emptyWindow, typed},
+        {"window read, bridge replies lost mid-run", vex::kCommUsb,
+         LinkFailure::At(MidRunFault::BridgeRepliesLost, 0x8B, 3), [](TconBench& f) { f.Panel(2).bTCONRead->Click(); },
+         "", emptyWindow, typed},
+        {"window write, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb),
+         [](TconBench& f) { f.Panel(2).bTCONWirte->Click(); },
+         "Writing window 2 stopped: writing register 0x8B failed.", kWindow13Texts, typed},
+        {"control bytes read, debug slave gone mid-run", vex::kCommIic, slaveGoneAtThirdIndex,
+         [](TconBench& f) { f.Tab().bbTCON->Click(); }, "", kWindow13Texts, {"0A", "0B", "", "", "", ""}},
+        {"control bytes write, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](TconBench& f) { f.Tab().BitBtn1->Click(); },
+         "Writing the TCON control bytes stopped: writing register 0x8B failed.", kWindow13Texts, typed},
+        {"Enter in TC_CTRL3, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb),
+         [](TconBench& f) { ui::SendKey(*f.Tab().edCR03, Qt::Key_Return, Qt::NoModifier, "\r"); },
+         "Writing TC_CTRL3 stopped: writing register 0x8B failed.", kWindow13Texts, typed},
+        {"swap switch, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
+         [](TconBench& f) { f.Tab().swaps[3]->SetItemIndex(1); },
+         "Setting Green/Clock Swap stopped: writing register 0x8B failed.", kWindow13Texts, typed},
+    };
+    const auto check = [](TconBench& f, const std::string& message, const std::vector<std::string>& window,
+                          const std::vector<std::string>& controlBytes) {
+        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), message);
+        EXPECT_EQ(f.Shown(2), window);
+        std::vector<std::string> shownBytes;
+        for (int k = 0; k < 6; ++k) shownBytes.push_back(f.Tab().edCR(k)->Text());
+        EXPECT_EQ(shownBytes, controlBytes);
+    };
+    const auto prepare = [](TconBench& f) {
+        {
+            const auto lock = f.board.Lock();
+            for (int k = 0; k < 6; ++k) f.timing.Tcon()[static_cast<size_t>(k)] = static_cast<uint8_t>(0x0A + k);
+        }
+        f.Fill(2, "2", kWindow13Texts);
+        for (int k = 0; k < 6; ++k) f.Tab().edCR(k)->SetText("77");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TconBench f(c.link);
+        prepare(f);
+        const auto fault = c.failure.Start(f.board);
+        c.act(f);
+        check(f, c.message, c.window, c.controlBytes);
+    }
+
+    // Over RS-232 the control bytes come as frame replies: none came.
+    TconBench f(vex::kCommRs232);
+    prepare(f);
+    f.board.serialPeer.SetSilent(true);
+    f.app.link.SetFrameReplyTimeout(20);
+    f.Tab().bbTCON->Click();
+    check(f, "Reading the TCON control bytes stopped: reading register 0x8C failed: no reply from the MCU.",
+          kWindow13Texts, std::vector<std::string>(6, ""));
 }
 
 TEST(TimingControl, EachSwapSwitchFlipsExactlyItsBitOnBothPortSets) {

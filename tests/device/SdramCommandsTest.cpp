@@ -9,6 +9,7 @@
 
 #include "device/OdWrites.h"
 #include "device/PhaseSearchEngine.h"
+#include "device/RegisterRun.h"
 #include "device/SdramCommands.h"
 #include "tests/device/DeviceBench.h"
 #include "tests/support/LinkNames.h"
@@ -30,20 +31,21 @@ class SdramCommandsPerLink : public ::testing::TestWithParam<int> {
 protected:
     SdramCommandsPerLink() : f(GetParam()) { f.AttachSdram(); }
     DeviceBench f;
+    vex::RegisterRun run{f.link};
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, SdramCommandsPerLink, ::testing::Values(vex::kCommIic, vex::kCommUsb),
                          testing_support::LinkName);
 
 TEST_P(SdramCommandsPerLink, ATimingIsWrittenToPageFourAndApplied) {
-    EXPECT_TRUE(vex::ApplySdramTiming(f.link, vex::SdramType::TwoPcs2Mx32, {3, 1, 2, {0x0A, 0x0B, 0x0C, 0x0D}}));
+    EXPECT_TRUE(vex::ApplySdramTiming(run, vex::SdramType::TwoPcs2Mx32, {3, 1, 2, {0x0A, 0x0B, 0x0C, 0x0D}}));
     EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 4}, {4, 0xA5, 0xC3}, {4, 0xC0, 0x0A}, {4, 0xC1, 0x0A},
                                        {4, 0xC2, 0x0B}, {4, 0xC3, 0x0C}, {4, 0xC4, 0x0D}} +
                                 kApply));
     EXPECT_EQ(f.sdram->active, (std::array<uint8_t, 6>{0xC3, 0x0A, 0x0A, 0x0B, 0x0C, 0x0D}));
 
     f.sdram->stuckBusy = true;
-    EXPECT_FALSE(vex::ApplySdramTiming(f.link, vex::SdramType::TwoPcs2Mx32, {}));
+    EXPECT_FALSE(vex::ApplySdramTiming(run, vex::SdramType::TwoPcs2Mx32, {}));
 }
 
 TEST_P(SdramCommandsPerLink, FreezeCommandsSetTheBufferModeThenTheTestRegister) {
@@ -52,7 +54,7 @@ TEST_P(SdramCommandsPerLink, FreezeCommandsSetTheBufferModeThenTheTestRegister) 
                                          std::pair{vex::FreezeCommand::FreezeOff, 0x00}}) {
         f.ClearLogs();
         const uint64_t slept = f.clock.SleptMs();
-        vex::SendFreezeCommand(f.link, f.clock, command);
+        vex::SendFreezeCommand(run, f.clock, command);
         EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 3}, {3, 0xA1, 0x42}, {3, 0xC9, static_cast<uint8_t>(value)}}));
         EXPECT_EQ(f.clock.SleptMs() - slept, 20u);
     }
@@ -65,7 +67,7 @@ TEST_P(SdramCommandsPerLink, VivaflowWritesItsPlanAndReportsTheStatusBits) {
     EXPECT_EQ(plan.remain, 4);
     f.sdram->status1 = 0x24;
     f.sdram->status2 = 0x11;
-    const vex::VivaflowStatus status = vex::RunVivaflow(f.link, f.clock, setting, plan);
+    const vex::VivaflowStatus status = vex::RunVivaflow(run, f.clock, setting, plan);
     EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 3}, {3, 0xA1, 0x00}, {3, 0xA2, 0xC0}, {3, 0xC0, 32}, {3, 0xC1, 32},
                                        {3, 0xC2, 0x0F}, {3, 0xC3, 0x00}, {3, 0xC4, 64}, {3, 0xC5, 4}, {0, 0xA0, 4},
                                        {4, 0xB1, 0x88}, {4, 0xB0, 0x44}} +
@@ -79,7 +81,7 @@ TEST_P(SdramCommandsPerLink, VivaflowWritesItsPlanAndReportsTheStatusBits) {
     // A timing that is not taken over reads no status.
     f.ClearLogs();
     f.sdram->stuckBusy = true;
-    EXPECT_FALSE(vex::RunVivaflow(f.link, f.clock, setting, plan).applied);
+    EXPECT_FALSE(vex::RunVivaflow(run, f.clock, setting, plan).applied);
     EXPECT_EQ(f.sdram->writes.back(), (Write{4, 0xA4, 0x93}));
 }
 
@@ -99,7 +101,7 @@ TEST(SdramCommands, VivaflowPlanRoundsTheRemainderUpToFour) {
 }
 
 TEST_P(SdramCommandsPerLink, OdStartAddressPacksRowAndBank) {
-    EXPECT_TRUE(vex::SetOdStartAddress(f.link, 1, 100, 12));
+    EXPECT_TRUE(vex::SetOdStartAddress(run, 1, 100, 12));
     EXPECT_EQ(f.sdram->writes,
               (Writes{{0, 0xA0, 3}, {3, 0xC6, 3}, {3, 0xC7, static_cast<uint8_t>(100 * 8 + 3)}, {3, 0xC8, 12}} +
                kApply));
@@ -110,7 +112,7 @@ TEST_P(SdramCommandsPerLink, MemoryClockWritesTheDividerOnlyInRange) {
     EXPECT_EQ(plan.m, 176);
     EXPECT_FLOAT_EQ(plan.megahertz, 166.360611f);
     const uint64_t slept = f.clock.SleptMs();
-    EXPECT_TRUE(vex::SetMemoryClock(f.link, f.clock, plan));
+    EXPECT_TRUE(vex::SetMemoryClock(run, f.clock, plan));
     EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}, {1, 0xC8, 174},
                                        {1, 0xC9, 11}} +
                                 kApply));
@@ -119,13 +121,13 @@ TEST_P(SdramCommandsPerLink, MemoryClockWritesTheDividerOnlyInRange) {
     f.ClearLogs();
     const vex::MemoryClockPlan low = vex::PlanMemoryClock(1);
     EXPECT_FALSE(low.InRange());
-    vex::SetMemoryClock(f.link, f.clock, low);
+    vex::SetMemoryClock(run, f.clock, low);
     EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 1}, {1, 0xCD, 0}, {1, 0xCE, 0}, {1, 0xCF, 4}} + kApply));
 }
 
 TEST_P(SdramCommandsPerLink, SaveAllReadsTheControlRegisterOfPageFour) {
     f.sdram->Page(4)[0xA2] = 0x64;
-    EXPECT_EQ(vex::ReadSdramControl1(f.link), 0x64);
+    EXPECT_EQ(vex::ReadSdramControl1(run), 0x64);
     EXPECT_EQ(f.sdram->writes, (Writes{{0, 0xA0, 4}}));
 }
 
@@ -136,6 +138,7 @@ TEST(OneRegisterReads, AskTheBridgeWithTheSequencesOwnAutoIncrementByte) {
     using Reads = std::vector<std::pair<uint8_t, uint8_t>>;  // register, byte 3
     DeviceBench f(vex::kCommUsb);
     f.AttachSdram();
+    vex::RegisterRun run(f.link);
     const auto reads = [&f] {
         Reads seen;
         for (const auto& block : f.Requests()) {
@@ -144,7 +147,7 @@ TEST(OneRegisterReads, AskTheBridgeWithTheSequencesOwnAutoIncrementByte) {
         return seen;
     };
     f.ClearLogs();
-    vex::ReadSdramControl1(f.link);
+    vex::ReadSdramControl1(run);
     EXPECT_EQ(reads(), (Reads{{0xA2, 0x00}}));
     f.ClearLogs();
     vex::OdSwitchOffForWrite(f.link, f.clock, vex::ODPageRegister(8));

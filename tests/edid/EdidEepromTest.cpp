@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "board/Eeprom24c.h"
 #include "tests/edid/EdidBench.h"
@@ -192,6 +193,41 @@ TEST(EdidOverUsb, WithoutABridgeWritesFailReadsChangeNothingAndTheNoticeComesOnc
     EXPECT_EQ(f.Cell(0), "");
     EXPECT_TRUE(f.Edid().EdidImage.FirstDisplay);
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNotice});
+}
+
+// An Enter write the link reports as failed shows the window's write
+// failure; one the link cannot tell (the bridge reports no acknowledge)
+// shows nothing, as a good one does.
+TEST(EdidEnterWrite, AWriteTheLinkReportsAsFailedIsTold) {
+    struct Case {
+        const char* name;
+        int link;
+        bool partSilent;  // the part does not answer; else the link itself is gone
+        std::string result;
+    };
+    const Case cases[] = {
+        {"printer port, part silent", vex::kCommIic, true, "Write EDID Fail!"},
+        {"printer port, board off the cable", vex::kCommIic, false, "Write EDID Fail!"},
+        {"bridge unplugged", vex::kCommUsb, false, "Write EDID Fail!"},
+        {"bridge, part silent", vex::kCommUsb, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdidBench f(c.link);
+        {
+            const auto lock = f.board.Lock();
+            if (c.partSilent) {
+                f.board.pcBus.SetAbsent(0xA0, true);
+            } else {
+                f.board.SetLinkConnected(c.link == vex::kCommUsb ? board::SimBoard::Link::Usb
+                                                                 : board::SimBoard::Link::PrinterPort,
+                                         false);
+            }
+        }
+        f.TypeAt(0x3C, "9e\r");
+        EXPECT_EQ(f.Result(), c.result);
+        EXPECT_EQ(f.Image()[0x3C], 0x9E) << "the image keeps the edit";
+    }
 }
 
 TEST(EdidOverUsb, TheBridgesPollingIsWhatSavesThePagesOfABusyPart) {
