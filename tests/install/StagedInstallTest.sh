@@ -17,12 +17,21 @@ windowed=(vexbench ddcprobe flashpen idburner blockmule)
 started=()  # ended by cleanup
 failures=0
 
+# The processes that run the staged vexbench: the one started here and the
+# one drvprep starts.
+staged_vexbench_pids() {
+    for process in /proc/[0-9]*; do
+        [[ "$process/exe" -ef "$programs/vexbench" ]] && echo "${process#/proc/}"
+    done
+}
+
 cleanup() {
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${started[@]}" $(staged_vexbench_pids); do kill "$pid" 2>/dev/null; done
     wait
     rm -rf "$stage"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM HUP PIPE  # cleanup ends the programs also when the test is stopped
 
 fail() {
     echo "FAIL: $*" >&2
@@ -92,15 +101,9 @@ else
 fi
 
 # The vexbench that drvprep started: the installed one, not the one started here.
-from_drvprep=""
-for process in /proc/[0-9]*; do
-    pid=${process#/proc/}
-    if [ "$pid" != "${pid_of[vexbench]}" ] && [[ "$process/exe" -ef "$programs/vexbench" ]]; then
-        from_drvprep=$pid
-        started+=("$pid")
-    fi
-done
-[ -n "$from_drvprep" ] || fail "drvprep did not start $programs/vexbench"
+from_drvprep=no
+for pid in $(staged_vexbench_pids); do [ "$pid" = "${pid_of[vexbench]}" ] || from_drvprep=yes; done
+[ "$from_drvprep" = yes ] || fail "drvprep did not start $programs/vexbench"
 
 for program in "${windowed[@]}"; do
     if grep -qiE "cannot|no such file|missing|not found|sanitizer|runtime error" "$stage/$program.err"; then
