@@ -103,7 +103,10 @@ public:
     std::string ShownPage() const {
         const QUrl url = browser->source();
         std::string page = url.path(QUrl::FullyDecoded).toStdString();
-        if (url.hasFragment()) page += "#" + url.fragment(QUrl::FullyDecoded).toStdString();
+        if (url.hasFragment()) {
+            page += '#';
+            page += url.fragment(QUrl::FullyDecoded).toStdString();
+        }
         return page;
     }
 

@@ -374,8 +374,11 @@ RunFigures Ksx7320WriterRun() {
     WindowRig rig(board::SimBoard::IspTarget::Ksx7320);
     vex::TfISP2_Form& w = *rig.app->fISP2_Form;
     std::vector<std::string> rows;
-    for (int row = 0; row < vex::TfISP2_Form::kWriterRows; ++row)
-        rows.push_back(rig.Hex("W" + std::to_string(row) + ".hex", Seeded(10 + row, 4096)));
+    for (int row = 0; row < vex::TfISP2_Form::kWriterRows; ++row) {
+        std::string name = "W";  // appended: GCC 12 warns falsely (-Wrestrict) on "W" + a temporary
+        name += std::to_string(row) + ".hex";
+        rows.push_back(rig.Hex(name, Seeded(10 + row, 4096)));
+    }
     w.AttachWriterFiles({[rows](int row) { return rows[static_cast<size_t>(row)]; }, [](int) { return true; }, [] {}});
     LoadAll(rig, w);
     w.RadioGroup2->SetItemIndex(vex::TfISP2_Form::kWriter);

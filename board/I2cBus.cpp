@@ -6,6 +6,19 @@
 
 namespace board {
 
+namespace {
+
+// A byte in the log: its kind ("@" address, "r" read, "" written), two hex
+// digits and "+" when acknowledged, "-" when not.
+std::string AckedByteToken(const char* kind, uint8_t byte, bool ack) {
+    std::string token = kind;
+    token += platform::HexByte(byte);
+    token += ack ? '+' : '-';
+    return token;
+}
+
+}  // namespace
+
 void I2cBus::Attach(uint8_t address, I2cDevice* device) {
     auto [it, added] = devices_.emplace(address & 0xFE, device);
     if (!added && it->second != device)
@@ -46,13 +59,13 @@ bool I2cBus::Address(uint8_t byte) {
         ack = device->Begin(byte & 1);
         if (ack) selected_ = device;
     }
-    Append("@" + platform::HexByte(byte) + (ack ? "+" : "-"));
+    Append(AckedByteToken("@", byte, ack));
     return ack;
 }
 
 bool I2cBus::WriteByte(uint8_t byte) {
     bool ack = selected_ && selected_->Write(byte);
-    Append(platform::HexByte(byte) + (ack ? "+" : "-"));
+    Append(AckedByteToken("", byte, ack));
     return ack;
 }
 
@@ -64,7 +77,7 @@ uint8_t I2cBus::ReadByte() {
 
 void I2cBus::MasterAck(bool ack) {
     if (selected_) selected_->MasterAck(ack);
-    Append("r" + platform::HexByte(lastRead_) + (ack ? "+" : "-"));
+    Append(AckedByteToken("r", lastRead_, ack));
 }
 
 void I2cBus::Stop() {

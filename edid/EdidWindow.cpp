@@ -144,8 +144,9 @@ TfEDID::TfEDID(BoardAccess& board, Notices& notices, CellRecord& cells)
 
     // The grid's headers: "x0".."xF" over the columns, "0x".."Fx" beside the rows.
     for (int i = 0; i < 16; ++i) {
-        sgCR->SetCells(i + 1, 0, "x" + platform::HexText(static_cast<uint32_t>(i)));
-        sgCR->SetCells(0, i + 1, platform::HexText(static_cast<uint32_t>(i)) + "x");
+        const std::string digit = platform::HexText(static_cast<uint32_t>(i));
+        sgCR->SetCells(i + 1, 0, "x" + digit);
+        sgCR->SetCells(0, i + 1, digit + "x");
     }
 
     OnCreate = [this] { FormCreate(); };

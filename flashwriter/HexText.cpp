@@ -54,6 +54,11 @@ std::string ByteToHex(int value) { return platform::HexText(static_cast<unsigned
 
 }  // namespace fileop
 
-std::string BasicStr(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+// Appended, not literal + temporary: GCC 12 warns falsely (-Wrestrict) on that.
+std::string BasicStr(int value) {
+    std::string text(value < 0 ? 0 : 1, ' ');  // the sign's place
+    text += std::to_string(value);
+    return text;
+}
 
 }  // namespace flashwriter

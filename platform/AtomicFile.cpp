@@ -54,11 +54,18 @@ int CreateTemporaryNextTo(const fs::path& target, fs::path& created) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device seed;
     std::uniform_int_distribution<unsigned long> pick;
+    // ".NAME.tmpPID-" and a random number for each attempt, appended piece by
+    // piece: GCC 12 warns falsely (-Wrestrict) on literal + temporary.
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp";
+    stem += std::to_string(::getpid());
+    stem += '-';
     int lastError = EEXIST;
     for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
-        const fs::path candidate =
-            folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                      "-" + std::to_string(pick(seed)));
+        std::string name = stem;
+        name += std::to_string(pick(seed));
+        const fs::path candidate = folder / name;
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             created = candidate;

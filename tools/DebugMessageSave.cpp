@@ -61,7 +61,10 @@ std::string DebugMessagePage::LogText(int filter) const {
     std::string text;
     if (filter == 2) {
         for (const auto& cells : rows) {
-            for (int col = 0; col < kColumns; ++col) text += (col > 0 ? "\t" : "") + ToWindows1252(cells[col]);
+            for (int col = 0; col < kColumns; ++col) {
+                if (col > 0) text += '\t';
+                text += ToWindows1252(cells[col]);
+            }
             text += "\r\n";
         }
         return text;

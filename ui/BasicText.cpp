@@ -24,10 +24,17 @@ std::string Str(double value) { return FormatReal(value, 15); }
 
 std::string Str(float value) { return FormatReal(value, 7); }
 
+// Appended, not literal + temporary: GCC 12 warns falsely on that (-Wstringop-overflow).
 std::string StrOfInteger(long long value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    std::string text(value < 0 ? 0 : 1, ' ');  // the sign's place
+    text += std::to_string(value);
+    return text;
 }
 
-std::string StrOfUnsigned(unsigned long long value) { return " " + std::to_string(value); }
+std::string StrOfUnsigned(unsigned long long value) {
+    std::string text = " ";
+    text += std::to_string(value);
+    return text;
+}
 
 }  // namespace ui

@@ -113,7 +113,7 @@ ScaledDecimal ReadScaledDecimal(const std::string& text, int scale) {
         const long long cut = -parts.exponent;
         if (cut >= static_cast<long long>(whole.size())) {
             rest = std::string(static_cast<size_t>(cut - static_cast<long long>(whole.size())), '0') + whole;
-            whole = "0";
+            whole.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wstringop-overflow) on it here
         } else {
             rest = whole.substr(whole.size() - static_cast<size_t>(cut));
             whole.erase(whole.size() - static_cast<size_t>(cut));

@@ -142,22 +142,22 @@ std::string WriterFileText(const WriterHeaderText& header, const BlockItems& wri
 
 WriterHeaderText MakeWriterHeaderLines(const Block& block) {
     const auto b = [&block](int i) { return static_cast<uint32_t>(block[static_cast<size_t>(i)]); };
-    WriterHeaderText header;
-    header[0] = "EDID DATA";
-    header[1] = "12";
-    header[2] = "258";
-    header[3] = "1";
-    header[4] = "1";
-    header[5] = {static_cast<char>((b(8) & 0x7F) / 4 + 64), static_cast<char>(b(9) / 32 + (b(8) & 3) * 8 + 64),
-                 static_cast<char>((b(9) & 0x1F) + 64)};
-    header[6] = std::to_string(b(16));
-    header[7] = std::to_string(b(11) * 256 + b(10));
-    header[8] = std::to_string(b(17) + 1990);
-    header[9] = DescriptorName(block);
-    header[10] = std::to_string(b(15) * 65536 + b(14)) + std::to_string(b(13) * 256 + b(12));
-    header[11] = "0";
-    header[12] = "1";
-    return header;
+    return WriterHeaderText{
+        "EDID DATA",
+        "12",
+        "258",
+        "1",
+        "1",
+        std::string{static_cast<char>((b(8) & 0x7F) / 4 + 64), static_cast<char>(b(9) / 32 + (b(8) & 3) * 8 + 64),
+                    static_cast<char>((b(9) & 0x1F) + 64)},
+        std::to_string(b(16)),
+        std::to_string(b(11) * 256 + b(10)),
+        std::to_string(b(17) + 1990),
+        DescriptorName(block),
+        std::to_string(b(15) * 65536 + b(14)) + std::to_string(b(13) * 256 + b(12)),
+        "0",
+        "1",
+    };
 }
 
 std::optional<Block> ReadCodeFileText(std::string_view text, std::string& fault) {

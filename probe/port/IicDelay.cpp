@@ -26,7 +26,8 @@ VirtualDelayLoop::VirtualDelayLoop(platform::ManualClock& clock, std::vector<std
 
 void VirtualDelayLoop::Spin(int32_t turns) {
     if (turns > 0) clock_.AdvanceMicroseconds(static_cast<uint64_t>(turns));
-    if (trace_ != nullptr) trace_->push_back("w" + std::to_string(turns));
+    // Appended, not "w" + temporary: GCC 12 warns falsely (-Wrestrict) on that.
+    if (trace_ != nullptr) trace_->push_back(std::string("w").append(std::to_string(turns)));
 }
 
 Iic::Iic(platform::Clock& clock, DelayLoop& loop) : clock_(clock), loop_(loop) {}

@@ -21,8 +21,12 @@ uint8_t Lowered(uint16_t image, uint16_t mask) { return static_cast<uint8_t>(ima
 
 }  // namespace
 
+// Appended, not literal + temporary: GCC 12 warns falsely (-Wrestrict) on that.
 std::string OneValueFileText(int value) {
-    return (value >= 0 ? " " : "") + std::to_string(value) + "\r\n";
+    std::string text(value < 0 ? 0 : 1, ' ');  // the sign's place
+    text += std::to_string(value);
+    text += "\r\n";
+    return text;
 }
 
 bool SaveSettingsFile(const std::filesystem::path& file, const std::string& text, std::ostream& warnings) {

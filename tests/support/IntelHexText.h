@@ -21,7 +21,10 @@ inline std::string IntelHexOf(const std::vector<uint8_t>& bytes) {
     for (size_t at = 0; at < bytes.size(); at += 16) {
         const size_t n = bytes.size() - at < 16 ? bytes.size() - at : 16;
         unsigned sum = static_cast<unsigned>(n + (at >> 8) + (at & 0xFF));
-        text += ":" + UpperHex(static_cast<unsigned>(n), 2) + UpperHex(static_cast<unsigned>(at), 4) + "00";
+        text += ':';
+        text += UpperHex(static_cast<unsigned>(n), 2);
+        text += UpperHex(static_cast<unsigned>(at), 4);
+        text += "00";
         for (size_t i = 0; i < n; ++i) {
             text += UpperHex(bytes[at + i], 2);
             sum += bytes[at + i];

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Installs a built tree under a temporary DESTDIR with the prefix /opt/x, as
+# a packager does, and checks what a user gets: every program and its
+# settings folder under the prefix, a bin/ entry, a desktop entry and the
+# polkit action naming the installed helper; then starts each program from
+# its bin/ entry on the simulated board, headless, and checks that it runs,
+# works in the settings folder installed beside it and complains of nothing.
+# Usage: StagedInstallTest.sh CMAKE SOURCE_DIR BUILD_DIR
+set -uo pipefail
+cmake=$1 source=$2 build=$3
+
+prefix=/opt/x
+stage=$(mktemp -d)
+root="$stage/root"
+programs="$root$prefix/lib/benchdesk"
+windowed=(vexbench ddcprobe flashpen idburner blockmule)
+started=()  # ended by cleanup
+failures=0
+
+# The processes that run the staged vexbench: the one started here and the
+# one drvprep starts.
+staged_vexbench_pids() {
+    for process in /proc/[0-9]*; do
+        [[ "$process/exe" -ef "$programs/vexbench" ]] && echo "${process#/proc/}"
+    done
+}
+
+cleanup() {
+    for pid in "${started[@]}" $(staged_vexbench_pids); do kill "$pid" 2>/dev/null; done
+    wait
+    rm -rf "$stage"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM HUP PIPE  # cleanup ends the programs also when the test is stopped
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+if ! DESTDIR="$root" "$cmake" --install "$build" --prefix "$prefix" >"$stage/install.log" 2>&1; then
+    cat "$stage/install.log" >&2
+    fail "cmake --install failed"
+    exit 1
+fi
+
+# What the install holds, before any program runs in it.
+for program in "${windowed[@]}" drvprep; do
+    [ -x "$programs/$program" ] || fail "$programs/$program is missing"
+    [ "$(readlink -f "$root$prefix/bin/$program")" = "$(readlink -f "$programs/$program")" ] ||
+        fail "$prefix/bin/$program does not lead to $programs/$program"
+    entry="$root$prefix/share/applications/org.benchdesk.$program.desktop"
+    grep -qxF "Exec=\"$prefix/bin/$program\"" "$entry" 2>/dev/null || fail "$entry does not start $prefix/bin/$program"
+done
+[ -x "$programs/drvprep-helper" ] || fail "$programs/drvprep-helper is missing"
+[ ! -e "$root$prefix/bin/drvprep-helper" ] || fail "the root helper has a bin/ entry"
+policy="$root$prefix/share/polkit-1/actions/org.benchdesk.drvprep-helper.policy"
+grep -qF ">$prefix/lib/benchdesk/drvprep-helper<" "$policy" 2>/dev/null ||
+    fail "$policy does not name $prefix/lib/benchdesk/drvprep-helper"
+diff -r "$source/probe/EdidInit" "$programs/Edid Init" >&2 || fail "\"Edid Init\" differs from the shipped one"
+diff -r "$source/flashwriter/main/Initial" "$programs/Initial" >&2 || fail "\"Initial\" differs from the shipped one"
+
+# Each program from its bin/ entry, on the simulated board, each with a
+# system folder of its own. drvprep's steps that need root must not run:
+# the helper's folder is made writable by others, which drvprep refuses in
+# a run as root (in a user's run the folder is not root's, refused as well).
+chmod o+w "$programs"
+export BENCHDESK_BOARD=sim QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$stage/runtime"
+unset BENCHDESK_PROGDIR BENCHDESK_SIM_ISP
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+declare -A pid_of
+for program in "${windowed[@]}" drvprep; do
+    mkdir "$stage/$program"
+    BENCHDESK_SYSDIR="$stage/$program" "$root$prefix/bin/$program" >/dev/null 2>"$stage/$program.err" &
+    pid_of[$program]=$!
+    [ "$program" = drvprep ] || started+=($!)
+done
+
+# ddcprobe writes its speed file and flashpen its security file into the
+# folders beside them at start-up; drvprep starts the installed vexbench and
+# ends.
+for _ in $(seq 100); do
+    if [ -e "$programs/Edid Init/Speed.par" ] && [ -e "$programs/Initial/security.cod" ] &&
+        ! kill -0 "${pid_of[drvprep]}" 2>/dev/null; then
+        break
+    fi
+    sleep 0.2
+done
+sleep 1
+[ -e "$programs/Edid Init/Speed.par" ] || fail "ddcprobe did not work in the \"Edid Init\" beside it"
+[ -e "$programs/Initial/security.cod" ] || fail "flashpen did not work in the \"Initial\" beside it"
+
+for program in "${windowed[@]}"; do
+    kill -0 "${pid_of[$program]}" 2>/dev/null || fail "$program ended at start-up"
+done
+if kill -0 "${pid_of[drvprep]}" 2>/dev/null; then
+    fail "drvprep is still running"
+    started+=("${pid_of[drvprep]}")
+else
+    wait "${pid_of[drvprep]}" || fail "drvprep ended with status $?"
+fi
+
+# The vexbench that drvprep started: the installed one, not the one started here.
+from_drvprep=no
+for pid in $(staged_vexbench_pids); do [ "$pid" = "${pid_of[vexbench]}" ] || from_drvprep=yes; done
+[ "$from_drvprep" = yes ] || fail "drvprep did not start $programs/vexbench"
+
+for program in "${windowed[@]}"; do
+    if grep -qiE "cannot|no such file|missing|not found|sanitizer|runtime error" "$stage/$program.err"; then
+        fail "$program complained on standard error:"
+        cat "$stage/$program.err" >&2
+    fi
+done
+# drvprep says which of its steps it skipped, and nothing else.
+if grep -qv "^drvprep: .* skipped: " "$stage/drvprep.err"; then
+    fail "drvprep complained on standard error:"
+    cat "$stage/drvprep.err" >&2
+fi
+
+[ "$failures" -eq 0 ] && echo "The staged install under $prefix holds every program, and each starts there"
+exit $((failures > 0))
