@@ -84,6 +84,7 @@ void TForm_AccressPort::BuildControls() {
     Button2 = ui::NewButton(this, "WRITE", after(*Button1, 8), top - 1, 75);
 
     AccressPortGrid = new ui::StringGrid(this);
+    AccressPortGrid->setAccessibleName("Access port bytes");
     AccressPortGrid->SetColCount(kGridCols);
     AccressPortGrid->SetRowCount(kGridRows);
     AccressPortGrid->SetDefaultColWidth(30);
