@@ -105,7 +105,7 @@ TEST(WindowLayout, EveryWindowFitsAndNamesItsControls) {
     f.app.fEDID->ReadEEClick();
     f.app.fEDID->BtoGClick();
     f.app.fEDID->Hide();
-    testing_support::FirmwareFolder files("benchdesk-vexbench-firmware");
+    testing_support::FirmwareFolder files("benchdesk-firmware");
     const std::string bank = files.Raw("Fw.H00", testing_support::SeededBytes(1, 0x10000));
     f.app.fISP_Form->chkBk[0]->SetChecked(true);
     f.dialogs.AnswerOpenFile(bank, vex::TfISP_Form::kRawFile);

@@ -229,7 +229,7 @@ TEST(FlashPenStartTest, EveryWindowFitsAndNamesItsControls) {
     FlashPenProgramFixture f;
     f.Start();
     flashpen::KSX7310Write& ksx = f.OpenKsx();
-    const testing_support::TempFolder images("benchdesk-flashpen-images");
+    const testing_support::TempFolder images("benchdesk-images");
     testing_support::WriteBytes(images / "bank1.bin", std::string(40000, '\x5A'));
     f.dialogs.AnswerOpenFile((images / "bank1.bin").string());
     ksx.Com64K->Click();
