@@ -87,6 +87,7 @@ void TForm_AccressPort::BuildControls() {
     ui::SetLongestTexts(*lbStatus, {kDoneText, kReadFailedText, kWriteFailedText});
 
     AccressPortGrid = new ui::StringGrid(this);
+    AccressPortGrid->setAccessibleName("Access port bytes");
     AccressPortGrid->SetColCount(kGridCols);
     AccressPortGrid->SetRowCount(kGridRows);
     AccressPortGrid->SetDefaultColWidth(30);

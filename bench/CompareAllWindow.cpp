@@ -75,6 +75,7 @@ void TCompareAllForm::BuildControls() {
     Label2 = ui::NewLabel(this, "BackUp", 96, 4);
     Label3 = ui::NewLabel(this, "Current", 146, 4);
     CheckListBoxAllRegister = new ui::CheckListBox(this);
+    CheckListBoxAllRegister->setAccessibleName("Registers");
     CheckListBoxAllRegister->SetItemHeight(kItemHeight);
     QFont face(QString::fromUtf8(kListFace));
     face.setStyleHint(QFont::Monospace);

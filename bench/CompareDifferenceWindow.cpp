@@ -17,6 +17,7 @@ TCompResult::TCompResult(ui::Dialogs& dialogs) : ui::Form(dialogs) {
     SetCaption("Compare Difference");
     SetClientSize(363, 359);
     clbCompare = new ui::ListBox(this);
+    clbCompare->setAccessibleName("Differences");
     clbCompare->setGeometry(8, 8, 273, 260);
     clbCompare->setUniformItemSizes(true);
     clbCompare->setStyleSheet(QString("QListWidget::item { height: %1px; }").arg(kItemHeight));

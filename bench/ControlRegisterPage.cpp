@@ -88,6 +88,7 @@ void ControlRegisterPage::BuildModelSelector(QWidget& frame) {
 
 void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     sgCR = ui::NewRegisterGrid(&sheet, 8, 8);
+    sgCR->setAccessibleName("Control registers");
     sgCR->SetEditing(true);
 
     // The bit editor window is placed inside this panel.

@@ -46,6 +46,7 @@ IicDevicePage::IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& c
 
 void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     sgIIC = ui::NewRegisterGrid(&sheet, 8, 8);
+    sgIIC->setAccessibleName("IIC device bytes");
     sgIIC->SetEditing(true);
     WriteRegisterGridHeaders(*sgIIC);
 

@@ -124,6 +124,9 @@ void DescriptorEditor::BuildMonitor(QWidget* parent) {
     Edit15 = HexEdit(Panel23, "Flag(1 byte)", 160, 6, 80, 28, "00");
     Edit16 = HexEdit(Panel23, "Data Type Tag(1 byte)", 6, 32, 140, 28, "00");
     Edit17 = HexEdit(Panel23, "Flag(1 byte)", 200, 32, 80, 28, "00");
+    // The two one-byte flags share a caption; their names say which byte.
+    Edit15->setAccessibleName("Flag(1 byte) at byte 2");
+    Edit17->setAccessibleName("Flag(1 byte) at byte 4");
 
     rgDTS = new ui::RadioGroup(Panel23);
     rgDTS->SetCaption("Data Type Select");

@@ -174,6 +174,7 @@ void TfEDID::BuildToolBar() {
 
 void TfEDID::BuildConfigPage(ui::TabSheet& page) {
     sgCR = ui::NewRegisterGrid(&page, 8, 8);
+    sgCR->setAccessibleName("EDID bytes");
     sgCR->SetFixedCols(1);
     sgCR->SetFixedRows(1);
     sgCR->SetEditing(true);

@@ -4,14 +4,16 @@
 # is given): the window tests' layout and name checks save each view they
 # check, in the state the tests leave the windows (after a page read where
 # there is data). Faults the checks find are reported; the pictures are
-# written all the same.
+# written all the same. Only the six window tests are built, in Release, in
+# build/release beside the programs (jobs: $CMAKE_BUILD_PARALLEL_LEVEL, else
+# one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/bootstrap.sh"
 
 out=$(mkdir -p "${1:-$root/docs/screenshots}" && cd "${1:-$root/docs/screenshots}" && pwd)
-build="${BENCHDESK_BUILD:-$root/build/test}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBENCHDESK_SANITIZE=ON >/dev/null
+build="$root/build/release"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 # program, test executable (relative to the build folder)
 programs=(
@@ -24,7 +26,7 @@ programs=(
 )
 targets=()
 for entry in "${programs[@]}"; do targets+=("$(basename "${entry#* }")"); done
-cmake --build "$build" -j"${BENCHDESK_JOBS:-$(nproc)}" --target "${targets[@]}"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export BENCHDESK_SCREENSHOTS="$out"

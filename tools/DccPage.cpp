@@ -44,6 +44,7 @@ bool HasDccPages(uint8_t scalerType) {
 
 DccPage::DccPage(BoardAccess& board, Notices& notices, ui::TabSheet& sheet) : board_(board), notices_(notices) {
     Grid_6605H_Page0 = ui::NewRegisterGrid(&sheet, 8, 8);
+    Grid_6605H_Page0->setAccessibleName("DCC registers");
     // Under the grid, the page list as wide as its longest page name (beside
     // the grid it reached past the window), READ and WRITE after it.
     const int below = Grid_6605H_Page0->y() + Grid_6605H_Page0->height() + 12;

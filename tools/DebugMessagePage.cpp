@@ -70,6 +70,7 @@ DebugMessagePage::DebugMessagePage(BoardAccess& board, Notices& notices, Setting
     for (ui::ComboBox* combo : {ComboBox2, ComboBox3}) Dress(*combo, 0, ui::color::Fuchsia);
 
     DebugGrid = new ui::StringGrid(&sheet);
+    DebugGrid->setAccessibleName("Debug messages");
     // The grid scrolls: it ends above the bottom of the page.
     DebugGrid->setGeometry(8, 72, 790, 454);
     DebugGrid->SetColCount(5);

@@ -57,6 +57,7 @@ void GammaPage::BuildControls(ui::TabSheet& sheet) {
     GTTypeCombox->SetItemIndex(1);
     GTTypeCombox->setAccessibleName("Gamma Type");
     GT_Grid = new ui::StringGrid(&sheet);
+    GT_Grid->setAccessibleName("Gamma table");
     GT_Grid->SetColCount(4);
     GT_Grid->SetRowCount(kLevels + 1);
     GT_Grid->SetDefaultColWidth(48);

@@ -95,6 +95,7 @@ HdcpPage::~HdcpPage() = default;
 
 void HdcpPage::BuildSubPage(ui::TabSheet& page, ui::StringGrid*& grid) {
     grid = NewKeyGrid(&page);
+    grid->setAccessibleName(QString::fromStdString(page.Caption() + " key bytes"));
     LabelGrid(*grid);
 }
 

@@ -49,6 +49,7 @@ OdPage::~OdPage() = default;
 
 void OdPage::BuildControls(ui::TabSheet& sheet) {
     ODGrid = new ui::StringGrid(&sheet);
+    ODGrid->setAccessibleName("OD table");
     ODGrid->SetColCount(kOdGridSize);
     ODGrid->SetRowCount(kOdGridSize);
     // Columns at least as wide as a level ("255") needs in the grid's font
@@ -184,6 +185,7 @@ void OdPage::BuildAdjustPanel(ui::TabSheet& sheet) {
 
 void OdPage::BuildColorControls(ui::TabSheet& sheet) {
     GridColorSet = new ui::StringGrid(&sheet);
+    GridColorSet->setAccessibleName("OD colour bands");
     GridColorSet->SetColCount(kOdBandCount);
     GridColorSet->SetRowCount(1);
     GridColorSet->SetFixedCols(0);

@@ -1,11 +1,13 @@
 #include "ui/LongestTexts.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/AsciiText.h"
 #include "ui/Text.h"
@@ -37,11 +39,14 @@ int LabelWidthFor(const QLabel& label, int textWidth) {
 }
 
 // A grid cell's text sits inside the item view's text margin, a header's
-// inside the header margin; the wider of the two serves both.
-int CellWidthFor(const QAbstractItemView& grid, int textWidth) {
+// inside the header margin; the wider of the two serves both. The view
+// elides a text whose laid-out width, fractions of a pixel included, passes
+// the room it has, so the width is the text's advance rounded up.
+int CellWidthFor(const QAbstractItemView& grid, const QString& text) {
     const QStyle& style = *grid.style();
     const int itemMargin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
     const int headerMargin = style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid);
+    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(grid.font()).horizontalAdvance(text)));
     return textWidth + 2 * std::max(itemMargin, headerMargin);
 }
 
@@ -54,9 +59,9 @@ int WidthToShow(const QWidget& control, const QString& text) {
         while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
         return LabelWidthFor(*label, control.fontMetrics().horizontalAdvance(shown));
     }
+    if (const auto* grid = qobject_cast<const QAbstractItemView*>(&control)) return CellWidthFor(*grid, text);
     const int textWidth = control.fontMetrics().horizontalAdvance(text);
     if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) return LineEditWidthFor(*edit, textWidth);
-    if (const auto* grid = qobject_cast<const QAbstractItemView*>(&control)) return CellWidthFor(*grid, textWidth);
     return textWidth;
 }
 

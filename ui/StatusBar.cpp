@@ -6,7 +6,12 @@
 
 namespace ui {
 
-StatusBar::StatusBar(QWidget* parent) : Control<QStatusBar>(parent) { setSizeGripEnabled(false); }
+StatusBar::StatusBar(QWidget* parent) : Control<QStatusBar>(parent) {
+    setSizeGripEnabled(false);
+    // The panels start 2 pixels in from the left; the same room on the right
+    // keeps the last panel's frame off the window's edge.
+    setContentsMargins(0, 0, 2, 0);
+}
 
 void StatusBar::SetPanels(const std::vector<int>& widths) {
     for (QLabel* panel : panels_) {

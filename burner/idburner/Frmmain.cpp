@@ -167,6 +167,8 @@ void Frmmain::BuildControls() {
 
     DG1 = NewHexGrid(TabBlock1, 0x00);
     DG2 = NewHexGrid(TabBlock2, 0x80);
+    DG1->setAccessibleName(ui::ToQString(TabBlock1->Caption()));
+    DG2->setAccessibleName(ui::ToQString(TabBlock2->Caption()));
 
     StatusBar1 = new ui::StatusBar(this);
     StatusBar1->SetBounds(0, 444, 560, 26);

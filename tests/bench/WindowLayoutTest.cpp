@@ -105,7 +105,7 @@ TEST(WindowLayout, EveryWindowFitsAndNamesItsControls) {
     f.app.fEDID->ReadEEClick();
     f.app.fEDID->BtoGClick();
     f.app.fEDID->Hide();
-    testing_support::FirmwareFolder files;
+    testing_support::FirmwareFolder files("benchdesk-firmware");
     const std::string bank = files.Raw("Fw.H00", testing_support::SeededBytes(1, 0x10000));
     f.app.fISP_Form->chkBk[0]->SetChecked(true);
     f.dialogs.AnswerOpenFile(bank, vex::TfISP_Form::kRawFile);
@@ -117,6 +117,8 @@ TEST(WindowLayout, EveryWindowFitsAndNamesItsControls) {
     // Windows are made on first use: the walk reaches the ones no step above
     // opened once the program's list has made them all.
     f.app.Windows();
+    // The hint window shows the message of the last report when it opens.
+    f.app.HintMessage = "No USB Device";
     testing_support::WindowCheck check("vexbench");
     check.CheckOpenWindows();
 }

@@ -13,6 +13,7 @@
 #include "probe/KeyUpEdit.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
@@ -302,12 +303,13 @@ TEST(FlashPenStartTest, EveryWindowFitsAndNamesItsControls) {
     FlashPenProgramFixture f;
     f.Start();
     flashpen::KSX7310Write& ksx = f.OpenKsx();
-    testing_support::WriteBytes(f.folder / "bank1.bin", std::string(40000, '\x5A'));
-    f.dialogs.AnswerOpenFile((f.folder / "bank1.bin").string());
+    const testing_support::TempFolder images("benchdesk-images");
+    testing_support::WriteBytes(images / "bank1.bin", std::string(40000, '\x5A'));
+    f.dialogs.AnswerOpenFile((images / "bank1.bin").string());
     ksx.Com64K->Click();
     flashpen::Form1& plq = f.OpenPlq(0);
-    testing_support::WriteBytes(f.folder / "image.bin", std::string(30000, '\x3C'));
-    f.dialogs.AnswerOpenFile((f.folder / "image.bin").string());
+    testing_support::WriteBytes(images / "image.bin", std::string(30000, '\x3C'));
+    f.dialogs.AnswerOpenFile((images / "image.bin").string());
     plq.Command1->Click();
     plq.Option4->SetChecked(true);
     f.program.ShowAbout();

@@ -24,6 +24,10 @@ inline std::vector<uint8_t> SeededBytes(int seed, size_t size) {
 }
 
 struct FirmwareFolder {
+    FirmwareFolder() = default;
+    // A folder whose paths the screenshots show (TempFolder).
+    explicit FirmwareFolder(const std::string& nameInPictures) : folder(nameInPictures) {}
+
     TempFolder folder;
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }

@@ -4,8 +4,10 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -26,6 +28,7 @@
 #include <map>
 #include <set>
 
+#include "tests/support/GridCheck.h"
 #include "ui/Lamp.h"
 #include "ui/LongestTexts.h"
 #include "ui/PageControl.h"
@@ -159,35 +162,6 @@ void CheckCaption(const QWidget& control, Faults& faults) {
     }
 }
 
-void CheckGrid(const ui::StringGrid& grid, Faults& faults) {
-    const int lineHeight = grid.fontMetrics().height();
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        if (grid.RowHeight(row) < lineHeight) {
-            faults.push_back(Describe(grid) + ": row " + std::to_string(row) + " lower than a line of text");
-            break;
-        }
-    }
-    const QStringList longest = ui::LongestTexts(grid);
-    for (int col = 0; col < grid.ColCount(); ++col) {
-        const int width = grid.ColWidth(col);
-        for (int row = 0; row < grid.RowCount(); ++row) {
-            const QString text = QString::fromStdString(grid.Cells(col, row));
-            if (!text.isEmpty() && ui::WidthToShow(grid, text) > width) {
-                faults.push_back(Describe(grid) + ": cell (" + std::to_string(col) + ", " + std::to_string(row) + ")" +
-                                 Quoted(text) + " cut");
-                break;
-            }
-        }
-        if (col < grid.FixedCols()) continue;
-        for (const QString& text : longest) {
-            if (ui::WidthToShow(grid, text) > width) {
-                faults.push_back(Describe(grid) + ": column " + std::to_string(col) + " cannot hold" + Quoted(text));
-                break;
-            }
-        }
-    }
-}
-
 void CheckCombo(const QComboBox& combo, Faults& faults) {
     QStyleOptionComboBox option;
     option.initFrom(&combo);
@@ -207,7 +181,7 @@ void CheckCombo(const QComboBox& combo, Faults& faults) {
 
 void CheckData(const QWidget& control, Faults& faults) {
     if (const auto* grid = dynamic_cast<const ui::StringGrid*>(&control)) {
-        CheckGrid(*grid, faults);
+        CheckGridCells(*grid, faults);
         return;
     }
     if (const auto* combo = qobject_cast<const QComboBox*>(&control)) {
@@ -337,6 +311,18 @@ bool LiesInGroupsFreeSpace(const QWidget& group, const QWidget& control) {
     return true;
 }
 
+// A panel's frame on the window's last pixel column or row is drawn in
+// the light colour of its sunken side against the window's background: the
+// panel looks open there, as if it ran on past the window.
+void CheckFrameClearOfEdge(const QWidget& control, const QWidget& window, Faults& faults) {
+    const auto* frame = qobject_cast<const QFrame*>(&control);
+    if (frame == nullptr || frame->frameShape() == QFrame::NoFrame || frame->frameWidth() == 0) return;
+    const QRect at(control.mapTo(&window, QPoint(0, 0)), control.size());
+    if (at.right() >= window.width() - 1 || at.bottom() >= window.height() - 1) {
+        faults.push_back(Describe(control) + ": its frame lies on the edge of the window");
+    }
+}
+
 bool IsPageControlPart(const QWidget& container) { return qobject_cast<const QTabWidget*>(&container) != nullptr; }
 
 void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
@@ -351,6 +337,7 @@ void CheckContainer(QWidget& container, QWidget& window, Faults& faults) {
             faults.push_back(Describe(*control) + ": lies outside " +
                              (&container == &window ? std::string("the window") : Describe(container)));
         }
+        CheckFrameClearOfEdge(*control, window, faults);
         if (!groupCaption.isEmpty() && Occupied(*control).intersects(groupCaption)) {
             faults.push_back(Describe(*control) + ": covers the caption of " + Describe(container));
         } else if (!groupCaption.isEmpty() && !Occupied(*control).isEmpty() &&
@@ -397,7 +384,8 @@ bool NeedsName(const QWidget& control) {
            qobject_cast<const QTextEdit*>(&control) != nullptr || qobject_cast<const QComboBox*>(&control) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(&control) != nullptr ||
            qobject_cast<const QAbstractSlider*>(&control) != nullptr ||
-           qobject_cast<const QAbstractButton*>(&control) != nullptr;
+           qobject_cast<const QAbstractButton*>(&control) != nullptr ||
+           qobject_cast<const QAbstractItemView*>(&control) != nullptr;
 }
 
 bool HasBuddyLabel(const QWidget& control) {
@@ -409,7 +397,17 @@ bool HasBuddyLabel(const QWidget& control) {
     return false;
 }
 
+// What Qt names any widget by: its explicit name, else its label's text.
+struct WidgetName final : QAccessibleWidget {
+    explicit WidgetName(QWidget& control) : QAccessibleWidget(&control) {}
+    ~WidgetName() override = default;
+};
+
+// The name a screen reader announces the control by. Qt on Linux reports a
+// combo box's current item as its name and its label through a relation:
+// the label's text (or an explicit name) is what names the box.
 QString AccessibleName(QWidget& control) {
+    if (qobject_cast<QComboBox*>(&control) != nullptr) return WidgetName(control).text(QAccessible::Name).trimmed();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
     return face != nullptr ? face->text(QAccessible::Name).trimmed() : QString();
 }
@@ -436,6 +434,20 @@ void CollectNamed(QWidget& container, std::vector<QWidget*>& controls) {
             CollectNamed(*area->viewport(), controls);
         }
         if (!IsLeaf(*control)) CollectNamed(*control, controls);
+    }
+}
+
+// Every control of the window that needs a name, shown or not, by the frame
+// it lies in.
+void CollectByFrame(QWidget& frame, std::map<QWidget*, std::vector<QWidget*>>& frames) {
+    for (QObject* child : frame.children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control == nullptr || control->isWindow() || IsSurface(*control)) continue;
+        if (NeedsName(*control)) frames[&frame].push_back(control);
+        if (auto* area = qobject_cast<QScrollArea*>(control); area != nullptr && area->widget()) {
+            CollectByFrame(*area->viewport(), frames);
+        }
+        if (!IsLeaf(*control)) CollectByFrame(*control, frames);
     }
 }
 
@@ -537,6 +549,22 @@ std::vector<std::string> NameFaults(QWidget& window) {
         const QWidget* scope = qobject_cast<QRadioButton*>(control) != nullptr ? control->parentWidget() : nullptr;
         const auto [at, added] = seen.emplace(std::make_pair(scope, name), control);
         if (!added) faults.push_back(Describe(*control) + ": same name as " + Describe(*at->second));
+    }
+    // Two controls of one frame never share a name, even where the frame
+    // shows them in turns.
+    std::map<QWidget*, std::vector<QWidget*>> frames;
+    CollectByFrame(window, frames);
+    for (const auto& [frame, members] : frames) {
+        std::map<QString, const QWidget*> named;
+        for (QWidget* control : members) {
+            const QString name = AccessibleName(*control);
+            if (name.isEmpty()) continue;
+            const auto [at, added] = named.emplace(name, control);
+            const bool shownTogether = control->isVisibleTo(&window) && at->second->isVisibleTo(&window);
+            if (!added && !shownTogether) {
+                faults.push_back(Describe(*control) + ": same name as " + Describe(*at->second) + " in one frame");
+            }
+        }
     }
     return faults;
 }

@@ -8,16 +8,20 @@
 // group's caption or frame; every caption fits its control; every control that shows
 // data holds the longest texts listed for it (ui::SetLongestTexts), an edit
 // with such a list also the text it shows now (an edit the user types into
-// freely is not judged by what was typed), a grid's cells their texts and
-// its data cells the listed ones; a combo box shows its items whole; a
-// disabled control is drawn unlike an enabled one; a label with a buddy sits
-// beside or above it.
+// freely is not judged by what was typed), a grid's cells their texts as Qt
+// paints them, whole and unelided, and its data cells the listed ones
+// (tests/support/GridCheck.h); a combo box shows its items whole; a disabled
+// control is drawn unlike an enabled one; a label with a buddy sits beside or
+// above it; a framed panel keeps its frame off the window's last pixel
+// column and row.
 //
 // NameFaults: every shown edit (one line or several), combo box, check box,
-// spin box, slider (a scroll bar used as a spin control) and button has an
-// accessible name of its own (a caption, a buddy
-// label or an explicit name, never its group's title alone), and no two
-// controls shown together share one (radio items: none twice in one group).
+// spin box, slider (a scroll bar used as a spin control), grid, list and
+// button has an accessible name of its own (a caption, a buddy label or an
+// explicit name, never its group's title alone; a combo box's is its label's,
+// not the item it shows), no two controls shown together share one (radio
+// items: none twice in one group), and no two controls of one frame do,
+// shown or not.
 //
 // Each fault is one line that names the control.
 

@@ -16,13 +16,19 @@ namespace testing_support {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "benchdesk-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
-        path_ = pattern;
-        using std::filesystem::perms;
-        std::filesystem::permissions(path_, perms::owner_all | perms::group_read | perms::group_exec |
-                                                perms::others_read | perms::others_exec);
+    TempFolder() : path_(Fresh()) { OpenToOthers(); }
+    // For files whose paths a window shows: while the screenshots are
+    // rendered (BENCHDESK_SCREENSHOTS set, one program at a time) the folder
+    // has this fixed name in the temporary folder, so every render shows the
+    // same paths; test runs, which may run side by side, get a fresh one.
+    explicit TempFolder(const std::string& nameInPictures) : path_(RenderFolder(nameInPictures)) {
+        if (path_.empty()) {
+            path_ = Fresh();
+        } else {
+            std::filesystem::remove_all(path_);
+            std::filesystem::create_directories(path_);
+        }
+        OpenToOthers();
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -50,6 +56,24 @@ public:
     }
 
 private:
+    static std::filesystem::path Fresh() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "benchdesk-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
+        return pattern;
+    }
+
+    static std::filesystem::path RenderFolder(const std::string& name) {
+        const char* render = ::getenv("BENCHDESK_SCREENSHOTS");
+        if (render == nullptr || *render == '\0') return {};
+        return std::filesystem::temp_directory_path() / name;
+    }
+
+    void OpenToOthers() {
+        using std::filesystem::perms;
+        std::filesystem::permissions(path_, perms::owner_all | perms::group_read | perms::group_exec |
+                                                perms::others_read | perms::others_exec);
+    }
+
     std::filesystem::path path_;
 };
 

@@ -69,7 +69,8 @@ struct VexFixture {
     void Seed(const std::string& name, uint32_t value) { app.settings.Store(name, value); }
 
     int scalerType;
-    TempFolder systemFolder;
+    // The settings window shows the help file's path in it.
+    TempFolder systemFolder{"benchdesk-vexbench"};
     board::SimBoard board;
     platform::ManualClock clock;
     vex::Pacer pacer{0};

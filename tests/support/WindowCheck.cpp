@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <typeinfo>
+#include <utility>
 
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/WindowList.h"
@@ -37,6 +40,12 @@ void SavePicture(QWidget& window, const std::string& program, const std::string&
     EXPECT_TRUE(window.grab().toImage().save(dir.filePath(PictureName(caption, view)))) << caption << " " << view;
 }
 
+std::string WindowSortKey(ui::Form& form) {
+    std::string key = form.Caption() + '\n' + typeid(form).name();
+    for (const QLabel* label : form.findChildren<QLabel*>()) key += '\n' + label->text().toStdString();
+    return key;
+}
+
 }  // namespace
 
 std::vector<ui::Form*> ProgramForms() {
@@ -44,6 +53,14 @@ std::vector<ui::Form*> ProgramForms() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* form = dynamic_cast<ui::Form*>(top)) forms.push_back(form);
     }
+    // Qt lists its windows in no fixed order; windows that share a caption
+    // keep one order from run to run (and so their picture names) by their
+    // class and then by the texts they show.
+    std::vector<std::pair<std::string, ui::Form*>> keyed;
+    for (ui::Form* form : forms) keyed.emplace_back(WindowSortKey(*form), form);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < forms.size(); ++i) forms[i] = keyed[i].second;
     return forms;
 }
 

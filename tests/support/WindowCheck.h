@@ -9,7 +9,8 @@
 //
 // With BENCHDESK_SCREENSHOTS naming a folder, each view is also saved there
 // as "<program>/<window>[ - <view>].png" (scripts/screenshots.sh). Windows
-// that share a caption are told apart by their order: "<caption> (2)".
+// that share a caption are told apart by their order, the same on every run
+// (by class, then by the texts they show): "<caption> (2)".
 
 #include <map>
 #include <string>
@@ -21,7 +22,7 @@ class Form;
 
 namespace testing_support {
 
-// Every top-level form alive now.
+// Every top-level form alive now, by caption.
 std::vector<ui::Form*> ProgramForms();
 
 class WindowCheck {

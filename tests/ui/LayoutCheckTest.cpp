@@ -1,6 +1,7 @@
 // The layout and name checks the window tests run: each fault a user would
 // meet on a window is reported once, naming the control, and a sound window
-// passes. The text measure agrees with what a line edit shows.
+// passes. The text measure agrees with what a line edit shows and with what
+// a grid paints.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollArea>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/PaintedTexts.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/WindowCheck.h"
 #include "ui/Button.h"
@@ -29,6 +32,7 @@
 #include "ui/LongestTexts.h"
 #include "ui/PageControl.h"
 #include "ui/PrintArea.h"
+#include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
 
 namespace {
@@ -64,6 +68,7 @@ struct SoundWindow {
         grid->SetBounds(8, 48, 280, 120);
         grid->SetDefaultColWidth(40);
         grid->SetDefaultRowHeight(20);
+        grid->setAccessibleName("Result bytes");
         ui::SetLongestTexts(*grid, ui::HexByteTexts());
     }
 
@@ -117,6 +122,22 @@ TEST(LayoutCheck, EachFaultIsNamed) {
          "column 2 cannot hold"},
         {"row lower than a line", [](SoundWindow& w) { w.grid->SetRowHeight(3, 8); }, "QTableView",
          "lower than a line"},
+        {"a header cell cut", [](SoundWindow& w) { w.grid->SetCells(2, 0, "Address"); }, "QTableView",
+         "cell (2, 0) \"Address\" cut"},
+        {"a cell the window paints past its edge",
+         [](SoundWindow& w) {
+             w.grid->OnDrawCell = [](int col, int row, const QRect& rect, ui::DrawState, QPainter& painter) {
+                 if (col == 3 && row == 2) painter.drawText(rect.right() - 8, rect.bottom() - 4, "5A");
+             };
+         },
+         "QTableView", "cell (3, 2) \"5A\" cut"},
+        {"a panel's frame on the window's edge",
+         [](SoundWindow& w) {
+             auto* panel = ui::NewLabel(&w.form, "Ready", 320, 270);
+             panel->setFrameShape(QFrame::Panel);
+             panel->setGeometry(320, 270, 80, 22);
+         },
+         "\"Ready\"", "its frame lies on the edge of the window"},
         {"group caption covered", [](SoundWindow& w) { w.grid->move(8, 4); }, "QTableView", "covers the caption"},
         {"on a group's frame", [](SoundWindow& w) { ui::NewButton(w.group, "Top", 200, 4, 60); }, "\"Top\"",
          "stands on the frame"},
@@ -166,7 +187,48 @@ TEST(LayoutCheck, WhatLooksRightPasses) {
     ui::NewLabel(&w.form, "Time", 100, 44)->setText("Time    ");
     // The surface a form prints on lies behind every control.
     new ui::PrintArea(&w.form);
+    // A status bar across the foot of the window keeps its panels' frames
+    // inside it.
+    w.form.SetClientSize(400, 330);
+    auto* status = new ui::StatusBar(&w.form);
+    status->setGeometry(0, 306, 400, 24);
+    status->SetPanels({60, 0});
+    status->SetPanelText(1, "Verify Data is Ok");
     EXPECT_EQ(Joined(LayoutFaults(w.form)), "");
+}
+
+// The text the grid's own repaint draws in its data cell (1, 1).
+QString ViewPaints(ui::StringGrid& grid) {
+    grid.show();
+    testing_support::TextRecorder recorder(grid);
+    grid.viewport()->render(&recorder);
+    const QRect cell = grid.CellRect(1, 1).translated(-grid.viewport()->pos());
+    QString painted;
+    for (const testing_support::PaintedText& run : recorder.Texts()) {
+        if (cell.contains(run.bounds.center().toPoint())) painted += run.text;
+    }
+    return painted;
+}
+
+// What the check measures a grid's column with is what the grid paints: at
+// the width the measure gives, a text shows whole in the column's header and
+// cells; a pixel less and the grid elides it.
+TEST(LayoutCheck, AGridColumnAsWideAsTheMeasureShowsItsWholeText) {
+    for (const std::string text : {"DD", "0F", "WW", "7FFF", "isp mode is not exist"}) {
+        SCOPED_TRACE(text);
+        SoundWindow w;
+        ui::SetLongestTexts(*w.grid, {});
+        w.grid->SetCells(1, 0, text);
+        w.grid->SetCells(1, 1, text);
+        const int width = ui::WidthToShow(*w.grid, QString::fromStdString(text));
+        w.grid->SetColWidth(1, width);
+        EXPECT_EQ(Joined(LayoutFaults(w.form)), "");
+        EXPECT_EQ(ViewPaints(*w.grid), QString::fromStdString(text));
+        w.grid->SetColWidth(1, width - 1);
+        const std::vector<std::string> faults = LayoutFaults(w.form);
+        EXPECT_TRUE(Has(faults, "QTableView", "cell (1, 1) \"" + text + "\" cut")) << Joined(faults);
+        EXPECT_TRUE(ViewPaints(*w.grid).endsWith(QChar(0x2026))) << ViewPaints(*w.grid).toStdString();
+    }
 }
 
 TEST(LayoutCheck, EveryTabIsAViewPickedAsTheUserPicksIt) {
@@ -204,11 +266,24 @@ TEST(LayoutCheck, NamesComeFromTheControlsOwnLabelNeverItsGroupAlone) {
     auto* twin = ui::NewButton(&w.form, "Read", 100, 40, 80);
     auto* named = ui::NewHexEdit(&w.form, 250, 8);
     named->setAccessibleName("Data");
+    // A combo box is named by its label, never by the item it shows.
+    auto* speed = ui::NewComboBox(&w.form, {"Data", "Fast"}, 320, 40, 70);
+    speed->SetItemIndex(0);
+    // Two controls of one frame, shown in turns, share a name.
+    auto* flag = ui::NewHexEdit(w.group, 200, 100);
+    flag->setAccessibleName("Flag");
+    auto* otherFlag = ui::NewHexEdit(w.group, 240, 100);
+    otherFlag->setAccessibleName("Flag");
+    otherFlag->hide();
+    w.grid->setAccessibleName("");
     const std::vector<std::string> faults = NameFaults(w.form);
-    EXPECT_EQ(faults.size(), 3u) << Joined(faults);
+    EXPECT_EQ(faults.size(), 6u) << Joined(faults);
     EXPECT_TRUE(Has(faults, "QLineEdit at 200,8", "no accessible name")) << Joined(faults);
     EXPECT_TRUE(Has(faults, "QLineEdit at 200,24", "named \"Result\" only by its group")) << Joined(faults);
     EXPECT_TRUE(Has(faults, "\"Read\" at 100,40", "same name as")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "QComboBox at 320,40", "no accessible name")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "QLineEdit named \"Flag\" at 240,100", "in one frame")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "QTableView at 8,48", "no accessible name")) << Joined(faults);
 
     // An explicit name outlives a later caption.
     twin->setAccessibleName("Read the device");
@@ -216,6 +291,9 @@ TEST(LayoutCheck, NamesComeFromTheControlsOwnLabelNeverItsGroupAlone) {
     EXPECT_EQ(twin->accessibleName(), "Read the device");
     unnamed->setAccessibleName("Offset");
     inGroup->setAccessibleName("Result value");
+    ui::PutAfterLabel(*ui::NewLabel(&w.form, "Speed", 300, 44), *speed);
+    otherFlag->setAccessibleName("Second flag");
+    w.grid->setAccessibleName("Result bytes");
     EXPECT_EQ(Joined(NameFaults(w.form)), "");
 }
 

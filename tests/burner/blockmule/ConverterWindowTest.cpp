@@ -253,7 +253,9 @@ TEST(ConverterWindow, AHugeFileOrAFifoIsRefusedUnreadAndBytesAreShownEscaped) {
 // The window in the font a user sees, after a transfer.
 TEST(ConverterWindow, EveryWindowFitsAndNamesItsControls) {
     ConverterFixture f;
-    f.Load(f.window.Command1, f.Write("mon.cod", CodeFileText(Items(Fixture(), CodeItem))));
+    const TempFolder shown("benchdesk-blocks");
+    WriteBytes(shown / "mon.cod", CodeFileText(Items(Fixture(), CodeItem)));
+    f.Load(f.window.Command1, shown / "mon.cod");
     f.window.Command3->Click();
     testing_support::WindowCheck check("blockmule");
     check.CheckOpenWindows();

@@ -68,7 +68,9 @@ Bytes Edid256() {
     bytes[126] = 1;
     SumTo0(bytes, 0, 127);
     bytes.resize(256);
-    for (size_t i = 128; i < 255; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    // The second block holds its own offsets, so its grid shows every byte
+    // value from 0x81 to 0xFE in its own cell (0xDD at row D0, column 0D).
+    for (size_t i = 128; i < 255; ++i) bytes[i] = static_cast<uint8_t>(i);
     bytes[128] = 0x02;
     SumTo0(bytes, 128, 255);
     return bytes;
