@@ -22,6 +22,7 @@
 #include "tests/support/IntelHexText.h"
 #include "tests/support/LinkNames.h"
 #include "tests/support/VexFixture.h"
+#include "tests/isp/BusStep.h"
 #include "tests/isp/Ksx7310Rig.h"
 #include "ui/CheckBox.h"
 #include "ui/Edit.h"
@@ -76,14 +77,6 @@ struct RunRig : ksx7310_rig::Rig {
         return f.board.pcBus.Transactions();
     }
 };
-
-// Where in a healthy run's transactions the occurrence-th one starting with
-// prefix stands (from 1); the size when there is none.
-size_t Nth(const Lines& transactions, const std::string& prefix, int occurrence) {
-    for (size_t i = 0; i < transactions.size(); ++i)
-        if (transactions[i].starts_with(prefix) && --occurrence == 0) return i;
-    return transactions.size();
-}
 
 // ---- A chip that fails mid-run ----
 
@@ -339,7 +332,7 @@ TEST(Ksx7310IspRunFault, AWriterStepTheBoardStopsAcknowledgingEndsTheRunInNg) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        const size_t at = Nth(healthy, c.starts, c.occurrence);
+        const size_t at = testing_support::BusStepAt(healthy, c.starts, c.occurrence);
         ASSERT_LT(at, healthy.size());
         RunRig rig(kPort, kMass);
         rig.ChooseWriter();

@@ -14,6 +14,7 @@
 #include "board/FlashCheckCodes.h"
 #include "board/McuIspEngine.h"
 #include "isp/Ksx7320IspWindow.h"
+#include "tests/isp/BusStep.h"
 #include "tests/isp/Ksx7320Rig.h"
 #include "tests/support/LinkNames.h"
 #include "ui/Label.h"
@@ -243,14 +244,6 @@ Lines RunOnTheBus(Rig& rig) {
     return rig.f.board.pcBus.Transactions();
 }
 
-// Where in a healthy run's transactions the occurrence-th one starting with
-// prefix stands (from 1); the size when there is none.
-size_t Nth(const Lines& transactions, const std::string& prefix, int occurrence) {
-    for (size_t i = 0; i < transactions.size(); ++i)
-        if (transactions[i].starts_with(prefix) && --occurrence == 0) return i;
-    return transactions.size();
-}
-
 TEST(Ksx7320IspRun, AWriterStepTheBoardStopsAcknowledgingEndsTheRunInNg) {
     Lines healthy;
     {
@@ -283,7 +276,7 @@ TEST(Ksx7320IspRun, AWriterStepTheBoardStopsAcknowledgingEndsTheRunInNg) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        const size_t at = Nth(healthy, c.starts, c.occurrence);
+        const size_t at = testing_support::BusStepAt(healthy, c.starts, c.occurrence);
         ASSERT_LT(at, healthy.size());
         Rig rig;
         rig.LoadAll();
