@@ -3,11 +3,17 @@
 // - over the printer port, the port writes and status reads against the
 //   wire's minimum for the run's bus traffic (2 writes per clock pulse, 1
 //   per change of SDA; 1 status read per bit read or acknowledge);
-// - over the USB bridge, the requests against the request table's minimum
-//   for the bus work the bridge did for the run (1 OUT block per write, a
-//   page address with its record 1 OUT block (opcode 0x08), 1 OUT block and
-//   1 IN reply per read; the busy polls a chip needs depend on the link's
-//   pace, so the port's run is no measure here).
+// - over the USB bridge, the requests against what the protocol's own step
+//   list for one bank needs, priced by the request table (1 OUT block per
+//   write, a page address with its record 1 OUT block (opcode 0x08), 1 OUT
+//   block and 1 IN reply per read, every wait read once).
+//
+// The serial-flash programmer's bank (brand "P-flash"): set ISP mode (a
+// read and a write), the unprotect (4 writes and its wait), the page opcode,
+// the page length and the start address (3 writes); then per page its ready
+// wait, the page, the program command and its busy wait. The KSX7310's bank
+// over the bridge: the bank select and the page address cleared (2
+// writes), then per page the page alone (no poll over the bridge).
 //
 // The runs: one full 64 KB bank on the simulated serial-flash programmer and
 // one full 64 KB KSX7310 bank 0 through the MCU unit, on the port and the
@@ -40,6 +46,7 @@
 #include "benchmarks/ProtocolMinimum.h"
 #include "benchmarks/QuietHost.h"
 #include "benchmarks/RunFigures.h"
+#include "board/SerialFlashProgrammer.h"
 #include "board/SimBoard.h"
 #include "context/SettingNames.h"
 #include "isp/IspLog.h"
@@ -70,7 +77,7 @@ struct RunFigures {
     long programmed = 0;  // bytes
     long portWrites = 0, portReads = 0;
     WireMinimum wire;
-    std::vector<std::string> transactions;  // the bus work, for the bridge's minimum
+    BridgeSteps steps;  // the protocol's own, for the bridge's minimum
     long outBlocks = 0, inReplies = 0;
     long busBytes = 0;
     double seconds = 0;
@@ -91,7 +98,6 @@ RunFigures Measure(board::SimBoard& board, CountingPortIo& port, Run run) {
     const auto log = board.pcBus.Log();
     f.wire = BitBangMinimum(log);
     for (const auto& event : log) f.busBytes += event != "S" && event != "Sr" && event != "P" && event[0] != '!';
-    f.transactions = board.pcBus.Transactions();
     for (const auto& exchange : board.usbBridge.Log()) (exchange.in ? f.inReplies : f.outBlocks) += 1;
     return f;
 }
@@ -112,13 +118,13 @@ void PrintPort(const char* title, const std::vector<RunFigures>& runs) {
 
 void PrintUsb(const char* title, const std::vector<RunFigures>& runs) {
     const RunFigures& f = runs.front();
-    const BridgeMinimum needed = BridgeRequestMinimum(f.transactions, 0, false);
+    const BridgeMinimum needed = BridgeStepMinimum(f.steps);
     const double bytes = static_cast<double>(f.programmed);
     const long requests = f.outBlocks + f.inReplies;
     std::printf("\n%s, USB bridge (%ld bytes programmed)\n", title, f.programmed);
     std::printf("  requests             %9ld (%ld OUT blocks, %ld IN replies): %.4f per programmed byte\n", requests,
                 f.outBlocks, f.inReplies, requests / bytes);
-    std::printf("  the table's minimum  %9ld (%ld OUT blocks, %ld IN replies): %.4f per programmed byte\n",
+    std::printf("  the steps' minimum   %9ld (%ld OUT blocks, %ld IN replies): %.4f per programmed byte\n",
                 needed.Requests(), needed.outBlocks, needed.inReplies, needed.Requests() / bytes);
     std::printf("  ratio %.3f\n", RatioTo(requests, needed.Requests()));
 }
@@ -165,11 +171,12 @@ RunFigures SerialFlashBank(int commType) {
     vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
     link.SetCommType(commType);
 
+    // A full bank of data: its records carry every byte of it.
     firmware::BankImage image;
     for (uint32_t i = 0; i < firmware::kBankSize; ++i) image.Data[i] = static_cast<uint8_t>(i * 13 + 5);
     firmware::PageRecordTable pages;
-    firmware::BuildPages(image, 0, firmware::SerialFlashChip().slaves.control, firmware::SerialFlashChip().dataPort,
-                         pages);
+    firmware::BuildPages(image, firmware::kBankSize, firmware::SerialFlashChip().slaves.control,
+                         firmware::SerialFlashChip().dataPort, pages);
     vex::IspLog log(265);
     vex::IspTransfer transfer(link);
     bool failed = false;
@@ -178,15 +185,17 @@ RunFigures SerialFlashBank(int commType) {
         std::fprintf(stderr, "%s\n", message.c_str());
     });
     isp.pages = &pages;
-    isp.length = 0;
+    isp.length = firmware::kBankSize;
     isp.IspEnter6690();
     const int before = board.SerialFlashIsp()->PagesProgrammed();
-    RunFigures f = Measure(board, port, [&] {
-        isp.IspProgramBank6690(1);
-        return !failed;
-    });
+    RunFigures f = Measure(board, port, [&] { return isp.IspProgramBank6690(1) && !failed; });
     f.programmed = 256L * (board.SerialFlashIsp()->PagesProgrammed() - before);
+    const long n = firmware::CoveredPages(isp.length);
+    f.steps = {8 + n, 2 + 2 * n, n};
     isp.IspLeave6690();
+    // The bank holds the data, not a blank image.
+    const auto flash = board.SerialFlashIsp()->Flash().Read(firmware::kBankSize, firmware::kBankSize);
+    f.ok = f.ok && std::equal(flash.begin(), flash.end(), image.Data.begin());
     return f;
 }
 
@@ -246,6 +255,8 @@ RunFigures Ksx7310Bank(int commType) {
     const int before = rig.board.McuIsp()->PagesProgrammed();
     RunFigures f = Measure(rig.board, rig.port, [&] { return linked && unit.IspProgramBank7310(0); });
     f.programmed = 256L * (rig.board.McuIsp()->PagesProgrammed() - before);
+    const long n = unit.ProgramPageCount();
+    f.steps = {2, 0, n};
     unit.IspLeave7310();
     return f;
 }

@@ -19,6 +19,8 @@
 // 4-byte write [slave, sub-address, word] with the write that follows it
 // (a page record of up to 258 bytes) is 1 OUT block (opcode 0x08); any other
 // I2C write is 1 OUT block, any other read 1 OUT block and 1 IN reply.
+// A protocol's own step list (its writes, reads and pages) is priced the
+// same way (BridgeStepMinimum).
 
 #include <cstdint>
 #include <cstdio>
@@ -185,6 +187,24 @@ inline BridgeMinimum BridgeRequestMinimum(const std::vector<std::string>& transa
             if (nextWrite && next.size() >= 3 && next.size() <= 2 + 259) ++i;
         }
     }
+    return m;
+}
+
+// The steps of a protocol's run over the bridge, as its step list gives
+// them: register writes, register reads (a wait counts its one read when
+// what it waits for is there at once) and pages sent with their address.
+struct BridgeSteps {
+    long writes = 0;
+    long reads = 0;
+    long pages = 0;
+};
+
+// The requests those steps need: 1 OUT block per write and per page with
+// its address (opcode 0x08), 1 OUT block and 1 IN reply per read.
+inline BridgeMinimum BridgeStepMinimum(const BridgeSteps& steps) {
+    BridgeMinimum m;
+    m.outBlocks = steps.writes + steps.pages + steps.reads;
+    m.inReplies = steps.reads;
     return m;
 }
 

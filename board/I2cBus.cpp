@@ -31,7 +31,16 @@ void I2cBus::SetAbsent(uint8_t address, bool absent) { absent_[address & 0xFE] =
 
 void I2cBus::SetAbsentFor(uint8_t address, int count) { absentCount_[address & 0xFE] = count; }
 
+void I2cBus::FallSilentAfter(int transactions) {
+    transactionsBeforeSilence_ = transactions;
+    silent_ = false;
+}
+
 void I2cBus::Start() {
+    if (!inTransaction_ && transactionsBeforeSilence_ >= 0) {
+        if (transactionsBeforeSilence_ == 0) silent_ = true;
+        else --transactionsBeforeSilence_;
+    }
     if (selected_) selected_->RepeatedStart();
     selected_ = nullptr;
     Append(inTransaction_ ? "Sr" : "S");
@@ -53,7 +62,7 @@ bool I2cBus::Address(uint8_t byte) {
     selected_ = nullptr;
     const uint8_t address = byte & 0xFE;
     const bool far = bridge_ != nullptr && bridge_->devices_.count(address) != 0;
-    I2cDevice* device = far ? bridge_->Answering(address) : Answering(address);
+    I2cDevice* device = silent_ ? nullptr : far ? bridge_->Answering(address) : Answering(address);
     bool ack = false;
     if (device != nullptr) {
         ack = device->Begin(byte & 1);

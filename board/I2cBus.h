@@ -37,6 +37,10 @@ public:
     void SetAbsent(uint8_t address, bool absent);
     // Fault: the device ignores the next count times it is addressed.
     void SetAbsentFor(uint8_t address, int count);
+    // Fault: once `transactions` more transactions have started, no device
+    // answers any more (a board that stops acknowledging mid-run); negative
+    // takes the fault away.
+    void FallSilentAfter(int transactions);
     // Joins another bus behind this one (nullptr parts them): an address no
     // device of this bus answers reaches the other bus's device there, and
     // an address both buses carry is the other bus's: the master there has
@@ -71,6 +75,8 @@ private:
     std::map<uint8_t, I2cDevice*> devices_;
     std::map<uint8_t, bool> absent_;
     std::map<uint8_t, int> absentCount_;
+    int transactionsBeforeSilence_ = -1;
+    bool silent_ = false;
     I2cBus* bridge_ = nullptr;
     I2cDevice* selected_ = nullptr;
     bool inTransaction_ = false;

@@ -1,9 +1,9 @@
 #include "isp/BankFileDiscovery.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "isp/FirmwareFile.h"
 #include "ui/Dialogs.h"
 
 namespace vex {
@@ -40,13 +40,11 @@ DiscoveryFiles DiscoveryFiles::Real() {
         return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     };
     files.textLength = [](const std::string& path, size_t limit) -> std::optional<size_t> {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
+        const auto bytes = ReadFirmwareFile(path);
+        if (!bytes) return std::nullopt;
         size_t count = 0;
-        int c;
-        while (count < limit && (c = in.get()) != std::char_traits<char>::eof()) {
-            if (c == '\r' && in.peek() == '\n') in.get();
-            ++count;
+        for (size_t at = 0; count < limit && at < bytes->size(); ++at, ++count) {
+            if ((*bytes)[at] == '\r' && at + 1 < bytes->size() && (*bytes)[at + 1] == '\n') ++at;
         }
         return count;
     };

@@ -54,6 +54,11 @@ IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
     McuIspUnit::RunFiles files(unit_);
     const bool standard = unit_.Edition().standard;
     const bool program = !plan.eraseOnly;
+    // A bank the run takes but nobody loaded ends it before the chip is touched.
+    if (const auto unloaded = program ? UnloadedBank() : std::nullopt) {
+        services_.notices.ShowHint(MissingBankText(unit_, *unloaded));
+        return result_;
+    }
     if (program && !ReadRunBanks()) {
         // A file ended the run before the chip was touched: "NG", and the
         // rate and the monitor as after a completed run.
@@ -74,10 +79,6 @@ IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
     if (failed) return End(true);
     for (int bank = 0; bank < 2; ++bank) {
         if (!Takes(bank)) continue;
-        if (!unit_.BankLoaded(bank)) {
-            services_.notices.ShowHint(MissingBankText(unit_, bank));
-            return result_;
-        }
         if (bank == 0) {
             if (const auto time = FileDateText(unit_.BankPath(0))) result_.fileTime = fileTime_ = *time;
         }
@@ -100,16 +101,19 @@ bool Ksx7310BankRun::Takes(int bank) const {
            !(bank == 1 && plan_->target == Ksx7310Target::Bank0);
 }
 
+std::optional<int> Ksx7310BankRun::UnloadedBank() const {
+    for (int bank = 0; bank < 2; ++bank)
+        if (Takes(bank) && !unit_.BankLoaded(bank)) return bank;
+    return std::nullopt;
+}
+
 bool Ksx7310BankRun::ReadRunBanks() {
     // Only the files are read here, before the link check: the chip is
     // touched by the load after the erase, which clears its latched sums.
     unit_.HoldSumClear(true);
     bool read = true;
-    for (int bank = 0; bank < 2 && read; ++bank) {
-        if (!Takes(bank)) continue;
-        if (!unit_.BankLoaded(bank)) break;
-        read = unit_.ReadRunBank(bank);
-    }
+    for (int bank = 0; bank < 2 && read; ++bank)
+        if (Takes(bank)) read = unit_.ReadRunBank(bank);
     unit_.HoldSumClear(false);
     return read;
 }
@@ -153,7 +157,14 @@ bool Ksx7310BankRun::VerifyBankV6(int bank, bool programmed) {
 }
 
 IspRunResult Ksx7310BankRun::End(bool failed) {
-    if (!failed || (plan_->target == Ksx7310Target::Bank0 && plan_->choices.pageErase)) unit_.IspLeave7310();
+    const bool leave = !failed || (plan_->target == Ksx7310Target::Bank0 && plan_->choices.pageErase);
+    if (leave && !unit_.IspLeave7310() && !failed) {
+        // The chip still in ISP mode is no pass; a run that failed already
+        // told the user.
+        services_.notices.ShowHint(McuIspUnit::kLinkError);
+        unit_.RunLog().SetTone(IspLog::Tone::Failed);
+        failed = true;
+    }
     result_.verdict = failed ? RunVerdict::Ng : RunVerdict::Pass;
     if (!unit_.Edition().standard) return result_;
     IspLog& log = unit_.RunLog();
@@ -183,8 +194,9 @@ IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
             return {};
         }
     }
-    Program();
-    return {};
+    if (Program()) return {};
+    unit_.RunLog().SetTone(IspLog::Tone::Failed);
+    return {RunVerdict::Ng, std::nullopt};
 }
 
 bool Ksx7310WriterRun::Ready(const Ksx7310Plan& plan) {
@@ -207,48 +219,57 @@ uint8_t Ksx7310WriterRun::WriterBankCrc(int bank) {
                                                           : unit_.IspCalcCrcOrSumVek(bank));
 }
 
-void Ksx7310WriterRun::Program() {
+bool Ksx7310WriterRun::Program() {
     Ksx7310Unit& unit = unit_;
     IspLog& log = unit.RunLog();
     const firmware::WriterRunWaits& waits = unit.Chip().writerWaits;
     log.Put("Into 583 ISP Mode");
     unit.IspBusyWait(waits.afterEntry);
-    // The writer erase is two plain writes; a writer that missed them shows
-    // it in its pages' FAIL lines.
-    unit.IspEraseWriter7310();
+    if (!unit.IspEraseWriter7310()) {
+        log.Put("Erase 583 FAIL.");
+        return false;
+    }
     log.Put("Erase 583 ");
     unit.IspBusyWait(waits.afterErase);
-    unit.ClearWriterImages();
+    if (!FillImages()) return false;
 
-    // The files load again as the run read them before the writer was
-    // touched: those loads cannot fail.
-    unit.LoadWriter(WriterFile::M1File1);
-    if (!unit.IspFillWriterImage7310(WriterFill::File1, unit.WriterLength(WriterFile::M1File1))) return;
-    unit.LoadBank(0);
+    // A writer bank that failed has its FAIL line.
+    if (!unit.IspProgramWriterBank7310(WriterBank::A, unit.WriterImageA, kWriterBankSpan)) return false;
+    for (int pause = 0; pause < 3; ++pause) unit.IspBusyWait(waits.betweenImages);
+    if (!unit.IspProgramWriterBank7310(WriterBank::B, unit.WriterImageB, kWriterBankSpan)) return false;
+    for (int pause = 0; pause < 2; ++pause) unit.IspBusyWait(waits.betweenImages);
+    if (!unit.IspFinishWriter7310()) {
+        log.Put("Finish 583 FAIL.");
+        return false;
+    }
+    return true;
+}
+
+bool Ksx7310WriterRun::FillImages() {
+    Ksx7310Unit& unit = unit_;
+    unit.ClearWriterImages();
+    // The files load again as the run read them before the writer was touched.
+    if (unit.LoadWriter(WriterFile::M1File1) == 0 ||
+        !unit.IspFillWriterImage7310(WriterFill::File1, unit.WriterLength(WriterFile::M1File1)) ||
+        unit.LoadBank(0) == 0)
+        return false;
     unit.WriterBankSize[0] = unit.BankLength(0);
     unit.IspBuildPages7310(unit.TrueSize());
     unit.WriterCrc[0] = WriterBankCrc(0);
-    unit.IspFillWriterImage7310(WriterFill::TargetBank, unit.BankLength(0));
-    unit.IspBusyWait(waits.afterBankFill);
+    if (!unit.IspFillWriterImage7310(WriterFill::TargetBank, unit.BankLength(0))) return false;
+    unit.IspBusyWait(unit.Chip().writerWaits.afterBankFill);
 
     unit.SetBankLength(1, 0);
-    unit.LoadWriter(WriterFile::M1File2);
-    if (!unit.IspFillWriterImage7310(WriterFill::File2, unit.WriterLength(WriterFile::M1File2))) return;
-    if (unit.BankLoaded(1)) unit.LoadBank(1);
-    else unit.UseEmptyExtendBank();
+    if (unit.LoadWriter(WriterFile::M1File2) == 0 ||
+        !unit.IspFillWriterImage7310(WriterFill::File2, unit.WriterLength(WriterFile::M1File2)))
+        return false;
+    if (!unit.BankLoaded(1)) unit.UseEmptyExtendBank();
+    else if (unit.LoadBank(1) == 0) return false;
     unit.WriterBankSize[1] = unit.TrueSize();
     unit.IspBuildPages7310(unit.TrueSize());
     unit.WriterCrc[1] = WriterBankCrc(1);
-    unit.IspFillWriterImage7310(WriterFill::ExtendBank, unit.BankLength(1));
-    if (unit.Edition().standard) unit.IspFillWriterParams7310();
-    else unit.IspFillWriterParamsVek();
-
-    // A writer bank that failed has its FAIL line; the run goes on.
-    unit.IspProgramWriterBank7310(WriterBank::A, unit.WriterImageA, kWriterBankSpan);
-    for (int pause = 0; pause < 3; ++pause) unit.IspBusyWait(waits.betweenImages);
-    unit.IspProgramWriterBank7310(WriterBank::B, unit.WriterImageB, kWriterBankSpan);
-    for (int pause = 0; pause < 2; ++pause) unit.IspBusyWait(waits.betweenImages);
-    unit.IspFinishWriter7310();
+    if (!unit.IspFillWriterImage7310(WriterFill::ExtendBank, unit.BankLength(1))) return false;
+    return unit.Edition().standard ? unit.IspFillWriterParams7310() : unit.IspFillWriterParamsVek();
 }
 
 // ---- "Verify Checksum" ----

@@ -7,6 +7,7 @@
 // its verdict.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "isp/IspRunResult.h"
@@ -42,8 +43,9 @@ public:
 
 private:
     bool Takes(int bank) const;
-    // The banks the run will program, up to the first one not loaded (the
-    // run stops there after its erase), read before the chip is touched.
+    // The first bank the run takes that is not loaded, if any.
+    std::optional<int> UnloadedBank() const;
+    // The banks the run will program, read before the chip is touched.
     bool ReadRunBanks();
     // The bank's verify line; false on a mismatch or when it was not fully
     // programmed.
@@ -61,7 +63,8 @@ private:
 class Ksx7310WriterRun {
 public:
     Ksx7310WriterRun(const IspServices& services, Ksx7310Unit& unit) : services_(services), unit_(unit) {}
-    // A writer run has no verdict.
+    // A writer run that went through has no verdict; one that a step ended
+    // is "NG", its log red with the step's FAIL line last.
     IspRunResult Run(const Ksx7310Plan& plan);
 
 private:
@@ -70,7 +73,11 @@ private:
     bool Ready(const Ksx7310Plan& plan);
     // The writer's PC CRC of the bank just loaded, by the edition.
     uint8_t WriterBankCrc(int bank);
-    void Program();
+    // False at the first step that failed, with nothing sent after it.
+    bool Program();
+    // The images filled from the run's reads; false when a fill or a
+    // reload did not take.
+    bool FillImages();
 
     IspServices services_;
     Ksx7310Unit& unit_;

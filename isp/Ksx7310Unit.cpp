@@ -53,9 +53,15 @@ int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
     if (!OverUsb()) IspBusyWait(chip_.sumPortPause);
     else if (usbPauses == 0) services_.board.clock.Sleep(chip_.sumUsbSleepMs);
     for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(chip_.sumPortPause);
-    IspLeave7310();
+    if (!IspLeave7310()) {
+        LinkError();
+        return -1;
+    }
     IspSleepSeconds(chip_.sumLeaveSeconds);
-    Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlagAlternate);
+    if (!Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlagAlternate)) {
+        LinkError();
+        return -1;
+    }
     const uint8_t high = Bank(bank == 0 ? kBank0 : ExtendBank()).sumRegister;
     return ReadWord(high, static_cast<uint8_t>(high + 1));
 }
@@ -77,7 +83,7 @@ int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
 }
 
 std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
-    Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlag);
+    if (!Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlag)) return std::nullopt;
     if (OverUsb()) services_.board.pacer.BusyWait(chip_.usbCheckPause);
     const uint8_t highReg = Bank(bank == 0 ? kBank0 : ExtendBank()).sumRegister;
     // Both halves are asked for, whatever the first answered.
@@ -87,7 +93,9 @@ std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
     return static_cast<uint16_t>(*high << 8 | *low);
 }
 
-void Ksx7310Unit::IspLeave7310() { Write(Slaves.control, reg::kControl, reg::kLeaveIsp, kIspUsbFlagAlternate); }
+bool Ksx7310Unit::IspLeave7310() {
+    return Write(Slaves.control, reg::kControl, reg::kLeaveIsp, kIspUsbFlagAlternate);
+}
 
 void Ksx7310Unit::IspClearMemo7310() { RunLog().Clear(); }
 
@@ -252,14 +260,14 @@ bool Ksx7310Unit::IspSendEntryKey() {
 bool Ksx7310Unit::IspEraseWriter7310() {
     if (OverUsb()) {
         const auto key = EntryKey();
-        // Unchecked: the bridge cannot tell an acknowledged key from a refused one.
+        // The bridge cannot tell an acknowledged key from a refused one;
+        // only a burst it could not send counts.
         for (int burst = 0; burst < writer_.keyTries; ++burst)
-            transfer_.WriteBytes(Slaves.control, writer_.keyRegister, key);
+            if (!transfer_.WriteBytes(Slaves.control, writer_.keyRegister, key)) return false;
         IspBusyWait(writer_.keyBurstPause);
     }
-    const bool armed = transfer_.WriteRegister(Slaves.address, writer_.eraseArm, 0x00);
-    const bool erased = transfer_.WriteRegister(Slaves.control, writer_.dataPort, 0x00);
-    return armed && erased;
+    return transfer_.WriteRegister(Slaves.address, writer_.eraseArm, 0x00) &&
+           transfer_.WriteRegister(Slaves.control, writer_.dataPort, 0x00);
 }
 
 bool Ksx7310Unit::IspFillWriterImage7310(WriterFill fill, uint32_t length) { return FillWriterImage(fill, length); }
@@ -291,20 +299,21 @@ bool Ksx7310Unit::IspProgramWriterBank7310(WriterBank bank, const firmware::Writ
     const std::string name = edition_.writerBankName[slot];
     const bool usb = OverUsb();
     bool ok = true;
-    for (int page = 0; page < pages; ++page) {
-        Write(Slaves.address, pageRegister, static_cast<uint8_t>(page));
+    // No poll between writer pages: what the link reports of each write is
+    // all there is to go by, and a write it reports failed ends the bank.
+    for (int page = 0; ok && page < pages; ++page) {
+        ok = Write(Slaves.address, pageRegister, static_cast<uint8_t>(page));
+        if (!ok) break;
         if (usb) IspBusyWait(writer_.usbPagePause);
         const std::span<const uint8_t> data(image.Data.data() + page * firmware::kPageSize, firmware::kPageSize);
         Log(name + " Program " + std::to_string(page * 100 / 255));
         if (usb) {
             if (edition_.writerRepaint) services_.board.ProcessMessages();
-            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data) && ok;
-            IspBusyWait(writer_.usbPagePause);
+            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data);
+            if (ok) IspBusyWait(writer_.usbPagePause);
         } else {
-            // A page the writer did not take marks the bank failed; the
-            // writer pages go on without a poll.
-            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data) && ok;
-            if (edition_.writerRepaint) services_.board.ProcessMessages();
+            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data);
+            if (ok && edition_.writerRepaint) services_.board.ProcessMessages();
         }
     }
     NextLine();

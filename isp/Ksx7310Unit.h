@@ -35,13 +35,16 @@ public:
     // error" (its final line is still written).
     bool IspProgramBank7310(int bank);
     // The chip's CRC-8 of the bank, or its byte sum read after a leave and
-    // a new entry; -1 when the chip did not answer.
+    // a new entry; -1 (with "MCU link error") when the chip did not answer
+    // or a write failed.
     int32_t IspReadCrc7310(int bank);
     int32_t IspReadChecksum7310(int bank);
     // The bank's sum as the chip latched it at its last entry, read after a
-    // new entry without leaving; nothing when a read went unanswered.
+    // new entry without leaving; nothing when the entry write failed or a
+    // read went unanswered.
     std::optional<uint16_t> ReadLatchedSum(int bank);
-    void IspLeave7310();
+    // False when the link reports the leave failed.
+    bool IspLeave7310();
     void IspClearMemo7310();
 
     // Loads bank 0 or 1 (the extend bank): the new TrueSize, or 0 when the
@@ -89,8 +92,8 @@ public:
     // until every byte is acknowledged, at most 10 tries; USB: false, the
     // key goes with the writer erase.
     bool IspSendEntryKey();
-    // Erases writer banks A and B (USB: the key bursts first). False when a
-    // write was not taken.
+    // Erases writer banks A and B (USB: the key bursts first). False, with
+    // nothing more sent, at the first write the link reports failed.
     bool IspEraseWriter7310();
     // Writer file 1 into image A, file 2 into image B (length bytes of
     // BankImage), target bank 0 or the extend bank across both. False for a
@@ -105,8 +108,8 @@ public:
     bool IspFillWriterParamsVek();
     // Programs writer bank 0 (image A) or 1 (image B): size / 256 + 1 pages,
     // at most 256, with progress lines and the window's messages processed
-    // once per page. False, with "Bank n : 1 to 4  FAIL.", when a page write
-    // was not taken.
+    // once per page. False, with "Bank n : 1 to 4  FAIL.", at the first
+    // page-address or page write the link reports failed (no page after it).
     bool IspProgramWriterBank7310(WriterBank bank, const firmware::WriterImage& image, uint32_t size);
     // A:0x48 <- 0x00: the writer leaves writer mode.
     bool IspFinishWriter7310();

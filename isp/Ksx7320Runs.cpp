@@ -40,6 +40,11 @@ IspRunResult Ksx7320BankRun::Run(const Ksx7320Plan& plan) {
     BeginRun(services_, unit_, plan);
     McuIspUnit::RunFiles files(unit_);
     const bool program = !plan.eraseOnly;
+    // A bank the run takes but nobody loaded ends it before the chip is touched.
+    if (const auto unloaded = program ? UnloadedBank() : std::nullopt) {
+        services_.notices.ShowHint("Please load code in Buffer " + std::to_string(*unloaded));
+        return result_;
+    }
     if (program && !ReadRunBanks()) {
         // A file ended the run before the chip was touched: "NG", and the
         // rate and the monitor as after a completed run.
@@ -54,14 +59,8 @@ IspRunResult Ksx7320BankRun::Run(const Ksx7320Plan& plan) {
     // An erase that never finished leaves nothing to program.
     if (!unit_.IspEraseMcu7320()) Fail();
     if (!failed_ && program) {
-        for (int bank = kBanks - 1; bank >= 0; --bank) {
-            if (!BankTaken(bank)) continue;
-            if (!unit_.BankLoaded(bank)) {
-                services_.notices.ShowHint("Please load code in Buffer " + std::to_string(bank));
-                return result_;
-            }
-            if (!BankSequence(bank)) break;
-        }
+        for (int bank = kBanks - 1; bank >= 0; --bank)
+            if (BankTaken(bank) && !BankSequence(bank)) break;
     }
     EndSteps(!failed_);
     return result_;
@@ -71,12 +70,15 @@ bool Ksx7320BankRun::BankTaken(int bank) const {
     return plan_->download == Ksx7320Download::All || plan_->bankTicked[static_cast<size_t>(bank)];
 }
 
+std::optional<int> Ksx7320BankRun::UnloadedBank() const {
+    for (int bank = kBanks - 1; bank >= 0; --bank)
+        if (BankTaken(bank) && !unit_.BankLoaded(bank)) return bank;
+    return std::nullopt;
+}
+
 bool Ksx7320BankRun::ReadRunBanks() {
-    for (int bank = kBanks - 1; bank >= 0; --bank) {
-        if (!BankTaken(bank)) continue;
-        if (!unit_.BankLoaded(bank)) break;
-        if (!unit_.ReadRunBank(bank)) return false;
-    }
+    for (int bank = kBanks - 1; bank >= 0; --bank)
+        if (BankTaken(bank) && !unit_.ReadRunBank(bank)) return false;
     return true;
 }
 
@@ -123,8 +125,14 @@ bool Ksx7320BankRun::BankSequence(int bank) {
 
 void Ksx7320BankRun::EndSteps(bool passed) {
     IspLog& log = unit_.RunLog();
+    if (!unit_.IspLeave7320() && passed) {
+        // The chip still in ISP mode is no pass; a run that failed already
+        // told the user.
+        services_.notices.ShowHint(McuIspUnit::kLinkError);
+        Fail();
+        passed = false;
+    }
     result_.verdict = passed ? RunVerdict::Pass : RunVerdict::Ng;
-    unit_.IspLeave7320();
     log.Advance();
     log.Rewrite("File Time is " + fileTime_);
     log.Advance();
@@ -148,8 +156,13 @@ IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
         services_.notices.ShowHint("MCU link error 2");
         return {};
     }
-    Program();
-    return {};
+    switch (Program()) {
+        case Outcome::Done:
+        case Outcome::Stopped: return {};
+        case Outcome::Failed: break;
+    }
+    unit_.RunLog().SetTone(IspLog::Tone::Failed);
+    return {RunVerdict::Ng, std::nullopt};
 }
 
 bool Ksx7320WriterRun::Ready(const Ksx7320Plan& plan) {
@@ -170,71 +183,81 @@ bool Ksx7320WriterRun::Ready(const Ksx7320Plan& plan) {
     return true;
 }
 
-void Ksx7320WriterRun::Program() {
+Ksx7320WriterRun::Outcome Ksx7320WriterRun::Program() {
     Ksx7320Unit& unit = unit_;
     IspLog& log = unit.RunLog();
     const firmware::WriterRunWaits& waits = unit.Chip().writerWaits;
     log.Put("Into K7320_M1 ISP Mode");
     unit.IspBusyWait(waits.afterEntry);
-    // The writer erases give up silently at their bound; a chip left busy
-    // fails its pages below, each with its link error and FAIL line.
-    unit.IspEraseWriter7320M1();
+    if (!unit.IspEraseWriter7320M1()) {
+        log.Put("Erase KSX7320_M1 FAIL.");
+        return Outcome::Failed;
+    }
     log.Put("Erase KSX7320_M1 ");
     unit.IspBusyWait(waits.afterErase);
     if (!unit.IspCheckLink7320M2()) {
         services_.notices.ShowHint("MCU_M2 link error 2");
-        return;
+        return Outcome::Stopped;
     }
     log.Put("Into K7320_M2 ISP Mode");
     unit.IspBusyWait(waits.afterEntry);
-    unit.IspEraseWriter7320M2();
+    if (!unit.IspEraseWriter7320M2()) {
+        log.Put("Erase KSX7320_M2 FAIL.");
+        return Outcome::Failed;
+    }
     log.Put("Erase KSX7320_M2 ");
     unit.IspBusyWait(waits.afterErase);
-    unit.ClearWriterImages();
     log.Advance();
 
-    // The banks load again as the run read them before the chips were
-    // touched: those loads cannot fail.
-    // Writer chip M1: writer firmware, bank 0 and the extend bank.
-    if (!unit.IspFillWriterImage7320(WriterFill::File1, unit.IspLoadFile7320(WriterFile::M1File1))) return;
-    FillBank(0, WriterChip::M1, WriterFill::TargetBank);
-    unit.IspBusyWait(waits.afterBankFill);
-    if (!unit.IspFillWriterImage7320(WriterFill::File2, unit.IspLoadFile7320(WriterFile::M1File2))) return;
-    if (unit.BankLoaded(2)) FillBank(2, WriterChip::M1, WriterFill::ExtendBank);
-    // A writer image that failed has its FAIL line; the run goes on with the next.
-    unit.IspProgramWriterBank7320(WriterChip::M1, WriterBank::A, unit.WriterImageA, 0xFFFF);
-    for (int i = 0; i < 3; ++i) unit.IspBusyWait(waits.betweenImages);
-    unit.IspProgramWriterBank7320(WriterChip::M1, WriterBank::B, unit.WriterImageB, 0xFFFF);
-    for (int i = 0; i < 2; ++i) unit.IspBusyWait(waits.betweenImages);
+    if (!WriteChip(WriterChip::M1)) return Outcome::Failed;
     // The parameter page goes on M1's own page 63, as M1's image A holds it.
     const firmware::WriterImage m1ImageA = unit.WriterImageA;
-
-    // Writer chip M2: writer firmware and bank 1.
-    unit.ClearWriterImages();
-    if (!unit.IspFillWriterImage7320(WriterFill::File1, unit.IspLoadFile7320(WriterFile::M2File1))) return;
-    if (unit.BankLoaded(1)) FillBank(1, WriterChip::M2, WriterFill::TargetBank);
-    unit.IspBusyWait(waits.afterBankFill);
-    if (!unit.IspFillWriterImage7320(WriterFill::File2, unit.IspLoadFile7320(WriterFile::M2File2))) return;
-    unit.IspProgramWriterBank7320(WriterChip::M2, WriterBank::A, unit.WriterImageA, 0xFFFF);
-    for (int i = 0; i < 2; ++i) unit.IspBusyWait(waits.betweenImages);
-    unit.IspProgramWriterBank7320(WriterChip::M2, WriterBank::B, unit.WriterImageB, 0xFFFF);
-    for (int i = 0; i < 2; ++i) unit.IspBusyWait(waits.betweenImages);
-    // The parameter page's wait gives up silently at its bound, and the
-    // finish is a pair of plain writes: the writer shows either fault when
-    // it programs its targets, so neither ends the run here.
-    unit.IspWriteWriterParams7320(m1ImageA);
-    unit.IspFinishWriter7320();
+    if (!WriteChip(WriterChip::M2)) return Outcome::Failed;
+    if (!unit.IspWriteWriterParams7320(m1ImageA)) {
+        log.Put("Parameter page FAIL.");
+        return Outcome::Failed;
+    }
+    if (!unit.IspFinishWriter7320()) {
+        log.Put("Finish KSX7320 FAIL.");
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
 }
 
-void Ksx7320WriterRun::FillBank(int bank, WriterChip chip, WriterFill fill) {
-    unit_.IspLoadFile7320(bank);
+bool Ksx7320WriterRun::WriteChip(WriterChip chip) {
+    Ksx7320Unit& unit = unit_;
+    const firmware::WriterRunWaits& waits = unit.Chip().writerWaits;
+    const bool m1 = chip == WriterChip::M1;
+    // The files load again as the run read them before the chips were touched.
+    auto fillWriterFile = [&unit](WriterFile file, WriterFill fill) {
+        const uint32_t length = unit.IspLoadFile7320(file);
+        return length != 0 && unit.IspFillWriterImage7320(fill, length);
+    };
+    unit.ClearWriterImages();
+    // M1 takes bank 0 and the extend bank, M2 bank 1.
+    const int targetBank = m1 ? 0 : 1;
+    if (!fillWriterFile(m1 ? WriterFile::M1File1 : WriterFile::M2File1, WriterFill::File1)) return false;
+    if (unit.BankLoaded(targetBank) && !FillBank(targetBank, chip, WriterFill::TargetBank)) return false;
+    unit.IspBusyWait(waits.afterBankFill);
+    if (!fillWriterFile(m1 ? WriterFile::M1File2 : WriterFile::M2File2, WriterFill::File2)) return false;
+    if (m1 && unit.BankLoaded(2) && !FillBank(2, chip, WriterFill::ExtendBank)) return false;
+    // An image that failed has its FAIL line.
+    if (!unit.IspProgramWriterBank7320(chip, WriterBank::A, unit.WriterImageA, 0xFFFF)) return false;
+    for (int i = 0; i < (m1 ? 3 : 2); ++i) unit.IspBusyWait(waits.betweenImages);
+    if (!unit.IspProgramWriterBank7320(chip, WriterBank::B, unit.WriterImageB, 0xFFFF)) return false;
+    for (int i = 0; i < 2; ++i) unit.IspBusyWait(waits.betweenImages);
+    return true;
+}
+
+bool Ksx7320WriterRun::FillBank(int bank, WriterChip chip, WriterFill fill) {
+    if (unit_.IspLoadFile7320(bank) == 0) return false;
     unit_.WriterBankSize[static_cast<size_t>(bank)] =
         fill == WriterFill::ExtendBank ? unit_.TrueSize() : unit_.BankLength(bank);
     if (chip == WriterChip::M2) unit_.IspBuildPages7320M2(unit_.TrueSize());
     else unit_.IspBuildPages7320(unit_.TrueSize());
     unit_.RunLog().Put("Bank" + std::to_string(bank) + ": ");
     unit_.IspCalcCrc7320();
-    unit_.IspFillWriterImage7320(fill, unit_.BankLength(bank));
+    return unit_.IspFillWriterImage7320(fill, unit_.BankLength(bank));
 }
 
 }  // namespace vex

@@ -6,6 +6,7 @@
 // bank files, images and log) and gives back its verdict.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "isp/IspRunResult.h"
@@ -45,8 +46,10 @@ public:
 
 private:
     bool BankTaken(int bank) const;
-    // Every bank the run will program is read before the chip is touched,
-    // up to the first one not loaded (the run stops there after its erase).
+    // The first bank the run takes (in its order 2, 1, 0) that is not
+    // loaded, if any.
+    std::optional<int> UnloadedBank() const;
+    // Every bank the run will program is read before the chip is touched.
     bool ReadRunBanks();
     // One bank: program it as the run read it and verify it; false at the
     // first check that failed.
@@ -65,18 +68,27 @@ private:
 class Ksx7320WriterRun {
 public:
     Ksx7320WriterRun(const IspServices& services, Ksx7320Unit& unit) : services_(services), unit_(unit) {}
-    // A writer run has no verdict.
+    // A writer run that went through has no verdict; one that a step ended
+    // is "NG", its log red. A link check that fails ends it with its error
+    // window only.
     IspRunResult Run(const Ksx7320Plan& plan);
 
 private:
+    enum class Outcome { Done, Failed, Stopped };
     // Every writer file chosen, readable and within the writer's images,
     // every bank the writer takes read, before anything goes on the bus.
     bool Ready(const Ksx7320Plan& plan);
-    void Program();
+    // Failed at the first step that failed (its FAIL line written), with
+    // nothing sent after it; Stopped at chip M2's failed link check.
+    Outcome Program();
+    // Writer chip M1's or M2's images filled from the run's reads and
+    // programmed; false at the first step that failed.
+    bool WriteChip(WriterChip chip);
     // A target bank into the writer images, loaded again: its writer size
     // (the extend bank's true size, else its file's length), page records
     // with the chip's header, "BankN: " and the PC CRC line, the fill.
-    void FillBank(int bank, WriterChip chip, WriterFill fill);
+    // False when the reload or the fill did not take.
+    bool FillBank(int bank, WriterChip chip, WriterFill fill);
 
     IspServices services_;
     Ksx7320Unit& unit_;

@@ -58,9 +58,9 @@ int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
     return sum;
 }
 
-void Ksx7320Unit::IspLeave7320() {
-    if (OverUsb()) Write(Slaves.control, reg::kControl, reg::kLeaveIsp);
-    else Write(Slaves.control, reg::kFinish, reg::kFinishCommand);
+bool Ksx7320Unit::IspLeave7320() {
+    if (OverUsb()) return Write(Slaves.control, reg::kControl, reg::kLeaveIsp);
+    return Write(Slaves.control, reg::kFinish, reg::kFinishCommand);
 }
 
 void Ksx7320Unit::IspClearMemo7320() { RunLog().Clear(); }
@@ -142,8 +142,8 @@ bool Ksx7320Unit::IspWriterLink7320() {
 
 bool Ksx7320Unit::EraseWriterChip(IspSlavePair chip) {
     if (OverUsb()) return false;
-    Write(chip.control, reg::kControl, reg::kMassErase);
-    return PollClearOn(chip.control, reg::kControl, reg::kMassEraseBusy, chip_.pollRereads);
+    return Write(chip.control, reg::kControl, reg::kMassErase) &&
+           PollClearOn(chip.control, reg::kControl, reg::kMassEraseBusy, chip_.pollRereads);
 }
 
 bool Ksx7320Unit::IspEraseWriter7320M1() { return EraseWriterChip(writer_.m1); }
@@ -159,20 +159,17 @@ bool Ksx7320Unit::IspProgramWriterBank7320(WriterChip which, WriterBank bank, co
     const int slot = bank == WriterBank::A ? 0 : 1;
     const std::string name = std::string(which == WriterChip::M1 ? "M1" : "M2") + (slot == 0 ? "Bank 1" : "Bank 2");
     const int pages = static_cast<int>(std::min<uint32_t>(size / 256 + (size % 256 != 0 ? 1 : 0), firmware::kPageCount));
-    bool ok = true;
-    Write(chip.control, reg::kControl, writer_.imageSelect[slot]);
-    for (int page = 0; page < pages; ++page) {
-        Write(chip.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
-        transfer_.WriteBytes(chip.control, reg::kPageDataPort,
-                             std::span<const uint8_t>(image.Data.data() + page * firmware::kPageSize,
-                                                      firmware::kPageSize));
+    bool ok = Write(chip.control, reg::kControl, writer_.imageSelect[slot]);
+    for (int page = 0; ok && page < pages; ++page) {
+        ok = Write(chip.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00}) &&
+             transfer_.WriteBytes(chip.control, reg::kPageDataPort,
+                                  std::span<const uint8_t>(image.Data.data() + page * firmware::kPageSize,
+                                                           firmware::kPageSize));
+        if (!ok) break;
         Log(name + " Program " + std::to_string(page * 100 / 255));
-        if (!PollClearOn(chip.control, reg::kControl, reg::kPageProgramBusy, chip_.pageBusyRereads)) {
-            LinkError();
-            ok = false;
-            break;
-        }
+        ok = PollClearOn(chip.control, reg::kControl, reg::kPageProgramBusy, chip_.pageBusyRereads);
     }
+    if (!ok) LinkError();
     Log(name + (ok ? " : 1 to 4  OK." : " : 1 to 4  FAIL."));
     NextLine();
     return ok;
@@ -196,9 +193,10 @@ bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA
     const auto block = firmware::WriterParameterBlock7320(params);
     std::copy(block.begin(), block.end(), page.begin() + (firmware::kWriterParamOffset - base));
 
-    Write(writer_.m1.control, reg::kControl, writer_.imageSelect[0]);
-    Write(writer_.m1.address, reg::kPageAddress, {static_cast<uint8_t>(firmware::kWriterParamPage), 0x00});
-    transfer_.WriteBytes(writer_.m1.control, reg::kPageDataPort, page);
+    if (!Write(writer_.m1.control, reg::kControl, writer_.imageSelect[0]) ||
+        !Write(writer_.m1.address, reg::kPageAddress, {static_cast<uint8_t>(firmware::kWriterParamPage), 0x00}) ||
+        !transfer_.WriteBytes(writer_.m1.control, reg::kPageDataPort, page))
+        return false;
     // The bound ends the wait silently; the pauses follow in any case.
     const bool done = PollClearOn(writer_.m1.control, reg::kControl, reg::kPageProgramBusy, chip_.pageBusyRereads);
     for (int pause = 0; pause < writer_.paramPauses; ++pause) IspBusyWait(writer_.paramPause);
@@ -207,9 +205,8 @@ bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA
 
 bool Ksx7320Unit::IspFinishWriter7320() {
     if (OverUsb()) return false;
-    const bool m1 = transfer_.WriteRegister(writer_.m1.control, reg::kFinish, reg::kFinishCommand);
-    const bool m2 = transfer_.WriteRegister(writer_.m2.control, reg::kFinish, reg::kFinishCommand);
-    return m1 && m2;
+    return transfer_.WriteRegister(writer_.m1.control, reg::kFinish, reg::kFinishCommand) &&
+           transfer_.WriteRegister(writer_.m2.control, reg::kFinish, reg::kFinishCommand);
 }
 
 }  // namespace vex

@@ -35,7 +35,8 @@ public:
     // The chip's CRC-16 or word sum of the bank; -1 when it did not answer.
     int32_t IspReadCrc7320(int bank);
     int32_t IspReadChecksum7320(int bank);
-    void IspLeave7320();
+    // False when the link reports the leave failed.
+    bool IspLeave7320();
     void IspClearMemo7320();
 
     // Loads bank 0, 1 or 2, or a writer file of the file chooser: the new
@@ -62,8 +63,8 @@ public:
     // which the run calls before any writer traffic, then shows "1 To 4
     // Writer of the KSX7320 needs the IIC link.".
     bool IspWriterLink7320();
-    // Mass erase of M1 or M2; false when the erase bit never cleared (no
-    // message) or on USB.
+    // Mass erase of M1 or M2; false when the erase write failed or the erase
+    // bit never cleared (no message), or on USB.
     bool IspEraseWriter7320M1();
     bool IspEraseWriter7320M2();
     // Writer file 1 into image A, file 2 into image B (length bytes of
@@ -71,13 +72,16 @@ public:
     // for a writer file over 16 KB (with its message, images unchanged).
     bool IspFillWriterImage7320(WriterFill fill, uint32_t length);
     // Image A or B of chip M1 or M2; ceil(size / 256) pages, at most 256.
-    // False after "MCU link error" (the line then ends in "1 to 4  FAIL.").
+    // False after "MCU link error" at the first write that failed or page
+    // that stayed busy (the line then ends in "1 to 4  FAIL.").
     bool IspProgramWriterBank7320(WriterChip chip, WriterBank bank, const firmware::WriterImage& image,
                                   uint32_t size);
     // Puts the parameter block into a copy of M1's image A and programs that
-    // copy's page 63 on M1. False when M1 stayed busy (no message) or on USB.
+    // copy's page 63 on M1. False when a write failed or M1 stayed busy (no
+    // message; nothing is sent after a failed write), or on USB.
     bool IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA);
-    // Both chips leave ISP mode.
+    // Both chips leave ISP mode, M1 first; false (M2 not addressed after a
+    // failed M1) when a write failed.
     bool IspFinishWriter7320();
     static constexpr const char* kWriterNeedsIic = "1 To 4 Writer of the KSX7320 needs the IIC link.";
 

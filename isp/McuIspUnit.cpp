@@ -1,12 +1,14 @@
 #include "isp/McuIspUnit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "isp/FirmwareFile.h"
 #include "isp/IspServices.h"
 #include "isp/image/IntelHex.h"
 #include "platform/AsciiText.h"
@@ -105,27 +107,26 @@ int McuIspUnit::ProgramPageCount() const {
     return last + 1;
 }
 
-void McuIspUnit::Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag) {
-    transfer_.WriteRegister(slave, reg, value, usbFlag);
+bool McuIspUnit::Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag) {
+    return transfer_.WriteRegister(slave, reg, value, usbFlag);
 }
 
-void McuIspUnit::Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag) {
-    transfer_.WriteBytes(slave, reg, std::span<const uint8_t>(data.begin(), data.size()), usbFlag);
+bool McuIspUnit::Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag) {
+    return transfer_.WriteBytes(slave, reg, std::span<const uint8_t>(data.begin(), data.size()), usbFlag);
 }
 
 std::optional<uint8_t> McuIspUnit::ReadControl(uint8_t reg) { return transfer_.ReadRegister(Slaves.control, reg); }
 
 bool McuIspUnit::CheckLink(uint8_t control) {
     if (OverUsb()) {
-        Write(control, reg::kControl, reg::kSelectExtend);
+        if (!Write(control, reg::kControl, reg::kSelectExtend)) return false;
         services_.board.pacer.BusyWait(chip_.usbCheckPause);
-        Write(control, reg::kLinkCheckClear, 0x00);
+        if (!Write(control, reg::kLinkCheckClear, 0x00)) return false;
         services_.board.pacer.BusyWait(chip_.usbCheckPause);
         const auto mode = transfer_.ReadRegister(control, reg::kControl);
         return mode && *mode == reg::kSelectExtend;
     }
-    Write(control, reg::kControl, reg::kSelectBank0);
-    Write(control, reg::kLinkCheckClear, 0x00);
+    if (!Write(control, reg::kControl, reg::kSelectBank0) || !Write(control, reg::kLinkCheckClear, 0x00)) return false;
     const auto mode = transfer_.ReadRegister(control, reg::kControl);
     if (!mode) return false;
     return chip_.linkAnyModeBit ? (*mode & reg::kInIspMode) != 0 : *mode == reg::kSelectBank0;
@@ -148,15 +149,16 @@ bool McuIspUnit::PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bou
 bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::string& startLine,
                            const std::string& endLine) {
     Log(startLine);
-    Write(Slaves.control, reg::kControl, select);
-    for (int page = first; page <= last; ++page) {
-        Write(Slaves.control, reg::kPageErase, static_cast<uint8_t>(page | reg::kStartErase));
-        if (!PollClear(reg::kPageErase, reg::kStartErase, chip_.pollRereads)) {
-            // The start line stays where the pass stopped.
-            NextLine();
-            LinkError();
-            return false;
-        }
+    bool erased = Write(Slaves.control, reg::kControl, select);
+    for (int page = first; erased && page <= last; ++page) {
+        erased = Write(Slaves.control, reg::kPageErase, static_cast<uint8_t>(page | reg::kStartErase)) &&
+                 PollClear(reg::kPageErase, reg::kStartErase, chip_.pollRereads);
+    }
+    if (!erased) {
+        // The start line stays where the pass stopped.
+        NextLine();
+        LinkError();
+        return false;
     }
     Log(endLine);
     NextLine();
@@ -164,8 +166,8 @@ bool McuIspUnit::ErasePass(uint8_t select, int first, int last, const std::strin
 }
 
 bool McuIspUnit::MassErase(const std::string& endLine) {
-    Write(Slaves.control, reg::kControl, reg::kMassErase);
-    if (!PollClear(reg::kControl, reg::kMassEraseBusy, chip_.pollRereads)) {
+    if (!Write(Slaves.control, reg::kControl, reg::kMassErase) ||
+        !PollClear(reg::kControl, reg::kMassEraseBusy, chip_.pollRereads)) {
         LinkError();
         return false;
     }
@@ -177,23 +179,22 @@ bool McuIspUnit::MassErase(const std::string& endLine) {
 bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage) {
     int pages = ProgramPageCount();
     const bool usb = OverUsb();
-    bool ok = true;
-    Write(Slaves.control, reg::kControl, Bank(bank).select);
-    if (usb) Write(Slaves.address, reg::kPageAddress + 1, 0x00);
+    bool ok = Write(Slaves.control, reg::kControl, Bank(bank).select);
+    if (usb) ok = ok && Write(Slaves.address, reg::kPageAddress + 1, 0x00);
     else if (portPageCap < pages) pages = portPageCap;
-    for (int page = 0; page < pages; ++page) {
+    for (int page = 0; ok && page < pages; ++page) {
         const auto& record = PageRecordTable().Records[page];
-        if (!usb) Write(Slaves.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
-        transfer_.WritePage(Slaves.address, reg::kPageAddress, static_cast<uint16_t>(page * 256), record);
+        if (!usb) ok = Write(Slaves.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
+        ok = ok && transfer_.WritePage(Slaves.address, reg::kPageAddress, static_cast<uint16_t>(page * 256), record);
+        if (!ok) break;
         Log(prefix + std::to_string(page * 100 / pages + 1) + " %");
         if (usb) {
             if (pauseAfterUsbPage) services_.board.pacer.BusyWait(1);
-        } else if (!IspWaitBitsClear(reg::kControl, reg::kPageProgramBusy)) {
-            LinkError();
-            ok = false;
-            break;
+        } else {
+            ok = IspWaitBitsClear(reg::kControl, reg::kPageProgramBusy);
         }
     }
+    if (!ok) LinkError();
     Log(prefix + "100 %");
     NextLine();
     return ok;
@@ -201,16 +202,16 @@ bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& pref
 
 int32_t McuIspUnit::RunEngine(int bank, uint8_t selectFlag, uint8_t command) {
     const uint32_t end = trueSize_ - 1;
-    Write(Slaves.control, reg::kControl, Bank(bank).select, selectFlag);
-    Write(Slaves.address, reg::kPageAddress, {0x00, 0x00});
-    Write(Slaves.address, reg::kRangeEnd, {static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end)});
-    if (!PollClear(reg::kControl, reg::kRangeBusy, chip_.pollRereads)) {
+    if (!Write(Slaves.control, reg::kControl, Bank(bank).select, selectFlag) ||
+        !Write(Slaves.address, reg::kPageAddress, {0x00, 0x00}) ||
+        !Write(Slaves.address, reg::kRangeEnd, {static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end)}) ||
+        !PollClear(reg::kControl, reg::kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
-    Write(Slaves.control, reg::kEngine, command);
     const uint8_t earlyEnd = !OverUsb() || chip_.earlyEndOverUsb ? reg::kEngineDone : 0x00;
-    if (!PollClear(reg::kEngine, reg::kEngineBusy, chip_.pollRereads, earlyEnd)) {
+    if (!Write(Slaves.control, reg::kEngine, command) ||
+        !PollClear(reg::kEngine, reg::kEngineBusy, chip_.pollRereads, earlyEnd)) {
         LinkError();
         return -1;
     }
@@ -295,7 +296,7 @@ void McuIspUnit::ShowRunFileFault(const std::string& reason, const std::string& 
 
 bool McuIspUnit::ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
                              uint32_t& found) {
-    if (!std::ifstream(path, std::ios::binary).is_open()) {
+    if (!ReadFirmwareFile(path)) {
         ShowRunFileFault(kCannotOpen, path);
         return false;
     }
@@ -352,9 +353,10 @@ McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t 
 
 McuIspUnit::FileRead McuIspUnit::ReadBankFileFromDisk(const std::string& path, bool hex, uint32_t rawLimit,
                                                       bool countPast, uint32_t& length) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return FileRead::CannotOpen;
+    const auto bytes = ReadFirmwareFile(path);
+    if (!bytes) return FileRead::CannotOpen;
     if (hex) {
+        std::istringstream in(*bytes);
         const auto result = firmware::LoadIntelHex(in, BankImage(), length);
         if (result.code != 0) {
             ShowMessage(firmware::HexErrorMessage(result, path));
@@ -363,12 +365,9 @@ McuIspUnit::FileRead McuIspUnit::ReadBankFileFromDisk(const std::string& path, b
         return FileRead::Loaded;
     }
     auto& image = BankImage();
-    uint32_t stored = 0;
-    char byte = 0;
-    while (stored < rawLimit && in.get(byte)) image.Data[stored++] = static_cast<uint8_t>(byte);
-    if (countPast && stored == rawLimit && in.get(byte)) ++stored;
-    // A read that broke off is not the file's end.
-    if (in.bad()) return FileRead::CannotOpen;
+    uint32_t stored = static_cast<uint32_t>(std::min<size_t>(bytes->size(), rawLimit));
+    std::copy_n(bytes->begin(), stored, image.Data.begin());
+    if (countPast && bytes->size() > rawLimit) ++stored;
     image.Length = stored;
     length = stored;
     return FileRead::Loaded;

@@ -157,8 +157,9 @@ public:
 
 protected:
     bool OverUsb() const { return transfer_.OverUsb(); }
-    void Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag = kIspUsbFlag);
-    void Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag = kIspUsbFlag);
+    // False when the link reports the write failed (IspTransfer).
+    bool Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag = kIspUsbFlag);
+    bool Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag = kIspUsbFlag);
     std::optional<uint8_t> ReadControl(uint8_t reg);
     // Clears the latched bank-0 sum registers 0xA0/0xA1 of the control slave
     // over the printer port, whatever the link.
@@ -170,6 +171,7 @@ protected:
     // Enters ISP mode on a control slave and reads its mode back: on the
     // port kEnter selected, true for exactly kEnter (or any byte with the
     // mode bit on a chip that takes it); on USB kEnterUsb, true for exactly it.
+    // False as soon as one of its writes failed.
     bool CheckLink(uint8_t control);
     // Reads reg of the control slave until (byte AND mask) is 0; a re-read
     // with a bit of earlyEnd set also ends it. False after bound re-reads
@@ -178,17 +180,21 @@ protected:
     // The same on the control slave of another chip.
     bool PollClearOn(uint8_t control, uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
     // One page-erase pass: its start line, the erase select, pages first to
-    // last, its end line. False (with "MCU link error") when a page never ends.
+    // last, its end line. False (with "MCU link error") when a write failed
+    // or a page never ended.
     bool ErasePass(uint8_t select, int first, int last, const std::string& startLine, const std::string& endLine);
-    // endLine once the chip's erase bit reads 0.
+    // endLine once the chip's erase bit reads 0; false (with "MCU link
+    // error") when the erase write failed or the bit never cleared.
     bool MassErase(const std::string& endLine = "Mass Erase MCU OK.");
     // Programs ProgramPageCount() pages of the bank from PageRecordTable (at
     // most portPageCap on the port), with the progress line prefix. False
-    // when a page never ended: "MCU link error", no further page.
+    // when a write failed or a page never ended: "MCU link error", no
+    // further page.
     bool ProgramPages(int bank, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage);
     // Checks bytes 0 to TrueSize - 1 of the bank with an engine command:
     // the result byte, or on a two-byte chip high x 256 + low. -1 with "MCU
-    // link error" when a poll gave up or a result read went unanswered.
+    // link error" when a write failed, a poll gave up or a result read went
+    // unanswered.
     int32_t RunEngine(int bank, uint8_t selectFlag, uint8_t command);
     // Reads two result registers, high byte first; -1 with "MCU link error"
     // when one went unanswered.

@@ -1,7 +1,8 @@
 #include "isp/SerialFlashBanks.h"
 
-#include <fstream>
+#include <sstream>
 
+#include "isp/FirmwareFile.h"
 #include "isp/IspLog.h"
 #include "isp/chips/IspChips.h"
 #include "isp/image/BankImage.h"
@@ -44,12 +45,13 @@ std::optional<uint32_t> SerialFlashBanks::IspLoadFile6690(int bank) {
         extraLength_.fill(0);
     }
     const std::string& path = Path(bank);
-    std::ifstream in;
-    if (!path.empty() && (!extra || path != kNoExtraPath)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    std::optional<std::string> bytes;
+    if (!extra || path != kNoExtraPath) bytes = ReadFirmwareFile(path);
+    if (!bytes) {
         dialogs_.ShowMessage(extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank));
         return std::nullopt;
     }
+    std::istringstream in(*bytes);
     uint32_t length = 0;
     if (Kind(bank) == kRawFile) {
         length = firmware::LoadRaw(in, *image_);

@@ -1,6 +1,7 @@
 #include "isp/SerialFlashIsp.h"
 
 #include <array>
+#include <utility>
 
 #include "isp/IspLog.h"
 #include "isp/IspTransfer.h"
@@ -49,7 +50,7 @@ std::string SerialFlashIsp::ProgressText(int bank, int percent) {
 std::optional<uint8_t> SerialFlashIsp::Read(uint8_t reg) { return transfer_.ReadRegister(chip_.slaves.control, reg); }
 
 void SerialFlashIsp::Write(uint8_t reg, uint8_t value) {
-    transfer_.WriteRegister(chip_.slaves.control, reg, value);
+    if (!transfer_.WriteRegister(chip_.slaves.control, reg, value)) writeFailed_ = true;
     if (reg == kMode) ispMode_ = (value & kIspModeBit) != 0;
     if (reg == kRestart) ispMode_ = false;
 }
@@ -57,7 +58,7 @@ void SerialFlashIsp::Write(uint8_t reg, uint8_t value) {
 void SerialFlashIsp::WriteAddress(uint8_t reg, int bank, uint16_t offset) {
     const std::array<uint8_t, 3> address{static_cast<uint8_t>(bank), static_cast<uint8_t>(offset >> 8),
                                          static_cast<uint8_t>(offset)};
-    transfer_.WriteBytes(chip_.slaves.address, reg, address);
+    if (!transfer_.WriteBytes(chip_.slaves.address, reg, address)) writeFailed_ = true;
 }
 
 void SerialFlashIsp::SetIspMode() {
@@ -113,6 +114,7 @@ void SerialFlashIsp::BlockEraseCommand() {
 }
 
 bool SerialFlashIsp::IspEnter6690() {
+    writeFailed_ = false;
     SetIspMode();
     Write(kEntry, 0x00);
     if (brand == 0) {
@@ -122,10 +124,11 @@ bool SerialFlashIsp::IspEnter6690() {
         UnprotectSst();
     }
     const auto mode = Read(kMode);
-    return mode && (*mode & kIspModeBit) != 0;
+    return !writeFailed_ && mode && (*mode & kIspModeBit) != 0;
 }
 
 bool SerialFlashIsp::IspEraseChip6690() {
+    writeFailed_ = false;
     SetIspMode();
     if (brand == 0) {
         UnprotectPFlash();
@@ -135,26 +138,36 @@ bool SerialFlashIsp::IspEraseChip6690() {
     Write(kCommand, 0xA0);
     Write(kOpcode, 0xC7);
     Write(kCommand, 0xA1);
-    const bool erased = WaitFlashIdle(chip_.chipEraseRereads, chip_.pauseMs);
+    const bool erased = WaitFlashIdle(chip_.chipEraseRereads, chip_.pauseMs) && !writeFailed_;
     log_.Put(erased ? "Chip Erase OK." : "Chip Erase FAIL.");
     return erased;
 }
 
-void SerialFlashIsp::IspEraseBlock6690(int bank) {
+bool SerialFlashIsp::IspEraseBlock6690(int bank) {
+    writeFailed_ = false;
     SetIspMode();
     // The block erase always clears the protection with the P-flash codes.
     UnprotectPFlash();
-    const std::string prefix = brand == 0 ? "Block Erase OK." : "SST Block Erase OK.";
-    WriteAddress(kStartAddress, bank, 0x0000);
-    BlockEraseCommand();
-    log_.Put(prefix);
-    WriteAddress(kStartAddress, bank, 0xFFFF);
-    BlockEraseCommand();
-    log_.Put(prefix + ".");
-    if (IspReadCrc6690(bank) == -1) showError_("MCU Erase link error ...");
+    const std::string name = brand == 0 ? "Block Erase " : "SST Block Erase ";
+    // The same block from its first and from its last address.
+    for (const auto& [offset, ok] : {std::pair<uint16_t, const char*>{0x0000, "OK."}, {0xFFFF, "OK.."}}) {
+        WriteAddress(kStartAddress, bank, offset);
+        BlockEraseCommand();
+        if (writeFailed_) {
+            log_.Put(name + "FAIL.");
+            break;
+        }
+        log_.Put(name + ok);
+    }
+    if (writeFailed_ || IspReadCrc6690(bank) == -1) {
+        showError_("MCU Erase link error ...");
+        return false;
+    }
+    return true;
 }
 
-void SerialFlashIsp::IspProgramBank6690(int bank) {
+bool SerialFlashIsp::IspProgramBank6690(int bank) {
+    writeFailed_ = false;
     SetIspMode();
     if (brand == 0) {
         UnprotectPFlash();
@@ -168,20 +181,23 @@ void SerialFlashIsp::IspProgramBank6690(int bank) {
     Write(kPageLength, 0xFF);
     WriteAddress(kStartAddress, bank, 0x0000);
     const uint8_t programCommand = brand == 0 ? 0xA0 : 0xE0;
-    for (int p = 0; p < pageCount; ++p) {
+    bool programmed = true;
+    for (int p = 0; programmed && !writeFailed_ && p < pageCount; ++p) {
         if (!IspWaitBitsSet6690(kMode, kPageReadyBit)) {
             showError_("MCU Write link error1");
+            programmed = false;
             break;
         }
-        if (pages != nullptr) {
-            transfer_.WritePage(chip_.slaves.address, chip_.pageSubAddress, static_cast<uint16_t>(p * firmware::kPageSize),
-                                pages->Records[p]);
-        }
+        if (pages != nullptr &&
+            !transfer_.WritePage(chip_.slaves.address, chip_.pageSubAddress,
+                                 static_cast<uint16_t>(p * firmware::kPageSize), pages->Records[p]))
+            writeFailed_ = true;
         Write(kMode, programCommand);
+        if (writeFailed_) break;
         log_.Rewrite(ProgressText(bank, p * 100 / pageCount + 1));
         if (!IspWaitBitsClear6690(kMode, kPageBusyBit)) {
             showError_("MCU Write link error2");
-            break;
+            programmed = false;
         }
     }
     log_.Put(ProgressText(bank, 100));
@@ -192,15 +208,18 @@ void SerialFlashIsp::IspProgramBank6690(int bank) {
         Write(kMode, 0x80);
         Write(kPageOpcode, 0x02);
     }
+    return programmed && !writeFailed_;
 }
 
 int SerialFlashIsp::IspReadCrc6690(int bank) {
     const uint32_t covered = firmware::CoveredLength(length);
+    writeFailed_ = false;
     WriteAddress(kStartAddress, bank, 0x0000);
     WriteAddress(kEndAddress, bank, static_cast<uint16_t>(covered - 1));
     const auto before = Read(kMode);
-    if (!before) return -1;
+    if (!before || writeFailed_) return -1;
     Write(kMode, *before | kIspModeBit | kCrcRunningBit);
+    if (writeFailed_) return -1;
     auto mode = Read(kMode);
     if (!mode) return -1;
     for (int n = 0; (*mode & kCrcRunningBit) != 0; ++n) {
@@ -216,9 +235,14 @@ int SerialFlashIsp::IspReadCrc6690(int bank) {
     return *crc;
 }
 
-void SerialFlashIsp::IspStartAuto6690() { Write(kRestart, 0x06); }
+bool SerialFlashIsp::IspStartAuto6690() {
+    writeFailed_ = false;
+    Write(kRestart, 0x06);
+    return !writeFailed_;
+}
 
-void SerialFlashIsp::IspLeave6690() {
+bool SerialFlashIsp::IspLeave6690() {
+    writeFailed_ = false;
     // After a restart with no operation since, the programmer is out of ISP
     // mode and would ignore the status write: the flash would stay
     // unprotected.
@@ -234,6 +258,7 @@ void SerialFlashIsp::IspLeave6690() {
     }
     if (const auto mode = Read(kMode)) Write(kMode, *mode & kLeaveMask);
     Write(kRestart, 0x06);
+    return !writeFailed_;
 }
 
 bool SerialFlashIsp::WaitBits(uint8_t reg, uint8_t mask, bool set) {

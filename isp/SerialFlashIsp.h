@@ -9,7 +9,9 @@
 // Two brands: 0 "P-flash" (page program 0x02) and 1 "SST" (auto-address
 // increment 0xAF). Progress goes to the run log, link failures to the
 // "Err message" window; a register read that got no answer never counts
-// as data.
+// as data, and an operation in which the link reports a write failed
+// answers false. The busy waits of the flash commands give up silently at
+// their bound, as the chip's own timing is no link failure.
 
 #include <cstdint>
 #include <functional>
@@ -45,19 +47,27 @@ public:
     // The start of an "Auto" run: 0xEE <- 0x06 restarts the scaler's
     // firmware, which takes the programmer out of ISP mode until the next
     // operation sets it again.
-    void IspStartAuto6690();
+    bool IspStartAuto6690();
     // True when the chip erase finished (0x60 bit 0 cleared in time); logs
     // "Chip Erase OK." or "Chip Erase FAIL.".
     bool IspEraseChip6690();
-    void IspEraseBlock6690(int bank);
-    void IspProgramBank6690(int bank);
+    // Erases the bank's 64 KB block twice, each with its "Block Erase OK."
+    // line, then reads the bank's CRC as a link test. False with "MCU Erase
+    // link error ..." when the test fails or a write failed (its line then
+    // "Block Erase FAIL.", and nothing more is sent).
+    bool IspEraseBlock6690(int bank);
+    // Programs the bank's pages; false at the first page the programmer
+    // never took or never finished (with its message) or a write that
+    // failed. The progress line ends at 100 in any case.
+    bool IspProgramBank6690(int bank);
     // The chip's CRC-8 over the covered length of L, or -1 when the engine
-    // did not finish or a read got no answer.
+    // did not finish, a read got no answer or a write failed.
     int IspReadCrc6690(int bank);
     // Protects the flash again and leaves ISP mode; first sets ISP mode
     // again when nothing has since the restart, so the protection is taken
-    // on every path.
-    void IspLeave6690();
+    // on every path. False when a write of it failed: the flash may be
+    // unprotected.
+    bool IspLeave6690();
     // A register of the control slave until all mask bits read 1 (Set) or 0
     // (Clear); false when they never did (or nothing answered).
     bool IspWaitBitsSet6690(uint8_t reg, uint8_t mask);
@@ -69,6 +79,7 @@ public:
 
 private:
     std::optional<uint8_t> Read(uint8_t reg);
+    // A write the link reports failed is noted in writeFailed_.
     void Write(uint8_t reg, uint8_t value);
     void WriteAddress(uint8_t reg, int bank, uint16_t offset);
     bool WaitBits(uint8_t reg, uint8_t mask, bool set);
@@ -90,6 +101,9 @@ private:
     ShowError showError_;
     // Whether the last write of 0x6F set ISP mode, with no restart since.
     bool ispMode_ = false;
+    // Whether a write failed since the operation began (each public
+    // operation clears it first).
+    bool writeFailed_ = false;
 };
 
 }  // namespace vex

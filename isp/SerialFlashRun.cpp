@@ -53,19 +53,20 @@ public:
             }
         }
         if (!isp_.IspEnter6690() && !isp_.IspEnter6690()) {
-            services_.notices.ShowHint("MCU link error ...");
+            services_.notices.ShowHint(kLinkError);
             return result_;
         }
         bool passed = true;
         if (autoMode) {
-            isp_.IspStartAuto6690();
-            passed = RunBanks();
+            passed = isp_.IspStartAuto6690() ? RunBanks() : LinkFailed();
         } else {
             passed = isp_.IspEraseChip6690();
             if (!passed) log_.SetTone(IspLog::Tone::Failed);
         }
+        // A flash left unprotected is no pass; a run that failed already
+        // told the user.
+        if (!isp_.IspLeave6690() && passed) passed = LinkFailed();
         result_.verdict = passed ? RunVerdict::Pass : RunVerdict::Ng;
-        isp_.IspLeave6690();
         log_.Advance(1);
         log_.Put("File Time is " + fileTime_);
         IspRunEnd(services_);
@@ -73,6 +74,16 @@ public:
     }
 
 private:
+    static constexpr const char* kLinkError = "MCU link error ...";
+
+    // A write the link reported failed outside the banks: the error window,
+    // the log red; false.
+    bool LinkFailed() {
+        services_.notices.ShowHint(kLinkError);
+        log_.SetTone(IspLog::Tone::Failed);
+        return false;
+    }
+
     // Banks of an "Auto" run; false at the first that failed.
     bool RunBanks() {
         if (plan_.extraTicked) {
@@ -90,18 +101,18 @@ private:
         return true;
     }
 
-    // One bank: reload, erase, program, verify. False on a mismatch or a
-    // file that no longer loads.
+    // One bank: reload, erase, program, verify. False on a mismatch, a
+    // file that no longer loads, or an erase or program that failed.
     bool BankSequence(int bank) {
         bool matched = false;
         if (banks_.IspLoadFile6690(bank)) {
             banks_.BuildPages();
             isp_.length = banks_.CurrentLength();
-            isp_.IspEraseBlock6690(bank);
-            isp_.IspProgramBank6690(bank);
-            const int pcCrc = banks_.IspCalcCrc6690();
-            const int chipCrc = isp_.IspReadCrc6690(bank);
-            matched = pcCrc == chipCrc;
+            if (isp_.IspEraseBlock6690(bank) && isp_.IspProgramBank6690(bank)) {
+                const int pcCrc = banks_.IspCalcCrc6690();
+                const int chipCrc = isp_.IspReadCrc6690(bank);
+                matched = pcCrc == chipCrc;
+            }
         }
         const std::string name =
             "BANK" + (bank >= Banks::kFirstExtraBank ? platform::HexText(static_cast<uint32_t>(bank), 2)

@@ -1,8 +1,7 @@
 // "Form_LD"
 #include "isp/WriterFileChooserWindow.h"
 
-#include <fstream>
-
+#include "isp/FirmwareFile.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
@@ -67,8 +66,7 @@ void TForm_LD::PickFile(int row) {
     const auto file = FormDialogs().OpenFile(options);
     if (!file) return;
     WriterFilePath[row] = *file;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in.is_open()) {
+    if (!ReadFirmwareFile(*file)) {
         FormDialogs().ShowMessage("Can not open file");
         return;
     }

@@ -20,6 +20,7 @@
 #include "isp/SerialFlashBanks.h"
 #include "isp/SerialFlashRun.h"
 #include "isp/WriterEntryKey.h"
+#include "tests/isp/BusStep.h"
 #include "tests/isp/FirmwareFolder.h"
 #include "tests/isp/McuIspFixture.h"
 
@@ -234,6 +235,53 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
     EXPECT_EQ(vex::SerialFlashRun(app.Services(), banks, log).Run(plan).verdict, RunVerdict::None);
     EXPECT_EQ(app.hints.back(), "Please load code in Buffer 1");
     EXPECT_TRUE(board.pcBus.Transactions().empty());
+}
+
+TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
+    board.SetIspTarget(Target::Ksx6690, 0);
+    app.link.SetCommType(vex::kCommIic);
+    vex::IspLog log(265);
+    vex::SerialFlashBanks banks(dialogs, log);
+    banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
+    banks.SetLoaded(0, true);
+    vex::SerialFlashPlan plan;
+    plan.ticked[0] = true;
+    auto run = [&] {
+        board.pcBus.ClearLog();
+        app.hints.clear();
+        return vex::SerialFlashRun(app.Services(), banks, log).Run(plan).verdict;
+    };
+    ASSERT_EQ(run(), RunVerdict::Pass);
+    const Lines healthy = board.pcBus.Transactions();
+
+    struct Case {
+        const char* step;
+        // The step's first transaction in the healthy run: the occurrence-th
+        // that starts so.
+        const char* starts;
+        int occurrence;
+        Lines hints;
+        bool bankPassed;
+    };
+    const Case cases[] = {
+        {"the scaler's restart", "S @94+ EE+ 06+", 1, {"MCU link error ..."}, false},
+        {"the block erase", "S @94+ 60+ B8+", 1, {"MCU Erase link error ..."}, false},
+        {"the second page", "S @94+ 70+", 2, {}, false},
+        // The flash protected again: the bank passed, the run did not.
+        {"the leave", "S @94+ 64+ 1E+", 1, {"MCU link error ..."}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const size_t at = testing_support::BusStepAt(healthy, c.starts, c.occurrence);
+        ASSERT_LT(at, healthy.size());
+        board.pcBus.FallSilentAfter(static_cast<int>(at));
+        EXPECT_EQ(run(), RunVerdict::Ng);
+        board.pcBus.FallSilentAfter(-1);
+        EXPECT_EQ(app.hints, c.hints);
+        EXPECT_EQ(log.CurrentTone(), vex::IspLog::Tone::Failed);
+        const Lines& lines = log.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "BANK0 CRC OK."), c.bankPassed ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/support/IntelHexText.h"
 #include "tests/support/LinkNames.h"
 #include "tests/support/VexFixture.h"
+#include "tests/isp/BusStep.h"
 #include "tests/isp/Ksx7310Rig.h"
 #include "ui/CheckBox.h"
 #include "ui/Edit.h"
@@ -55,6 +56,25 @@ struct RunRig : ksx7310_rig::Rig {
     std::string File(const std::string& name, const Bytes& bytes) { return Rig::File(name, bytes, true); }
     void ExpectHints(const std::string& text, int times) {
         for (int i = 0; i < times; ++i) ExpectHint(text);
+    }
+    // Both writer files chosen, "1 To 4 Writer" selected, the writer's key
+    // the program's.
+    void ChooseWriter() {
+        vex::TForm_LD& ld = *f.app.Form_LD;
+        f.dialogs.AnswerOpenFile(File("w.h00", ksx7310_rig::Pattern(3000, 21)));
+        ld.Button1Click();
+        f.dialogs.AnswerOpenFile(File("w.h01", ksx7310_rig::Pattern(2000, 22)));
+        ld.Button2Click();
+        f.dialogs.AnswerModal(ui::mrOk);
+        w.TargetBankSelect->SetItemIndex(vex::TSflash::kWriter);
+        chip().SetWriterKey(static_cast<uint8_t>(vex::kDefaultWriterEntryKey >> 8),
+                            static_cast<uint8_t>(vex::kDefaultWriterEntryKey & 0xFF));
+    }
+    // The run's bus transactions, from the start.
+    Lines Run() {
+        f.board.pcBus.ClearLog();
+        w.bbTCONClick();
+        return f.board.pcBus.Transactions();
     }
 };
 
@@ -256,16 +276,7 @@ TEST(Ksx7310IspRunFault, WriterRunProgramsTheParameterBlockAndEndsWithTheFinish)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunRig rig(kPort, c.erase);
-        vex::TForm_LD& ld = *rig.f.app.Form_LD;
-        rig.f.dialogs.AnswerOpenFile(rig.File("w.h00", ksx7310_rig::Pattern(3000, 21)));
-        ld.Button1Click();
-        rig.f.dialogs.AnswerOpenFile(rig.File("w.h01", ksx7310_rig::Pattern(2000, 22)));
-        ld.Button2Click();
-        rig.f.dialogs.AnswerModal(ui::mrOk);
-        rig.w.TargetBankSelect->SetItemIndex(vex::TSflash::kWriter);
-        rig.chip().SetWriterKey(static_cast<uint8_t>(vex::kDefaultWriterEntryKey >> 8),
-                                static_cast<uint8_t>(vex::kDefaultWriterEntryKey & 0xFF));
-
+        rig.ChooseWriter();
         rig.w.bbTCONClick();
         const Bytes target = ksx7310_rig::Expected(rig.bank0, 65536);
         const Bytes extend = ksx7310_rig::Expected(rig.bank1, c.extendSize);
@@ -291,6 +302,72 @@ TEST(Ksx7310IspRunFault, WriterRunProgramsTheParameterBlockAndEndsWithTheFinish)
         EXPECT_EQ(rig.f.board.pcBus.Transactions().back(), "S @96+ 48+ 00+ P");
         EXPECT_FALSE(rig.chip().InWriterMode());
     }
+}
+
+TEST(Ksx7310IspRunFault, AWriterStepTheBoardStopsAcknowledgingEndsTheRunInNg) {
+    Lines healthy;
+    {
+        RunRig rig(kPort, kMass);
+        rig.ChooseWriter();
+        healthy = rig.Run();
+        ASSERT_EQ(rig.w.PassNg->Caption(), "");
+        const Lines log = rig.Log();
+        ASSERT_NE(std::find(log.begin(), log.end(), "Bank 1 : 1 to 4  OK."), log.end());
+    }
+    struct Case {
+        const char* step;
+        // The step's first transaction in a healthy run: the first that
+        // starts so, or the one after as many.
+        const char* starts;
+        int occurrence;
+        const char* failLine;
+    };
+    const Case cases[] = {
+        {"writer erase, address slave", "S @96+ 68+", 1, "Erase 583 FAIL."},
+        {"writer erase, control slave", "S @94+ 00+", 1, "Erase 583 FAIL."},
+        {"writer bank 0, a page address", "S @96+ A0+ 80+", 1, "Bank 0 : 1 to 4  FAIL."},
+        {"writer bank 0, its first page", "S @94+ 00+", 2, "Bank 0 : 1 to 4  FAIL."},
+        {"writer bank 1, its first page address", "S @96+ A1+", 1, "Bank 1 : 1 to 4  FAIL."},
+        {"finish", "S @96+ 48+", 1, "Finish 583 FAIL."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const size_t at = testing_support::BusStepAt(healthy, c.starts, c.occurrence);
+        ASSERT_LT(at, healthy.size());
+        RunRig rig(kPort, kMass);
+        rig.ChooseWriter();
+        rig.f.board.pcBus.FallSilentAfter(static_cast<int>(at));
+        const Lines t = rig.Run();
+        // The healthy run up to the step, whose first transaction the board
+        // refused, and nothing after it.
+        ASSERT_EQ(t.size(), at + 1);
+        EXPECT_TRUE(std::equal(t.begin(), t.end() - 1, healthy.begin()));
+        EXPECT_TRUE(t.back().starts_with("S @" + std::string(c.starts).substr(3, 2) + "- ")) << t.back();
+        EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
+        EXPECT_EQ(rig.w.PassNg->FontColor(), ui::color::Red);
+        EXPECT_EQ(rig.w.RunLog().TextColor(), ui::color::Red);
+        // The step's FAIL line ends the log: no "OK" line after it.
+        Lines log = rig.Log();
+        while (!log.empty() && log.back().empty()) log.pop_back();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), c.failLine);
+    }
+}
+
+TEST(Ksx7310IspRunFault, ABoardThatStopsAcknowledgingAtTheLeaveIsNoPass) {
+    Lines healthy;
+    {
+        RunRig rig(kPort, kMass);
+        healthy = rig.Run();
+        ASSERT_EQ(rig.w.PassNg->Caption(), "PASS");
+        ASSERT_EQ(healthy.back(), "S @94+ 90+ 00+ P");
+    }
+    RunRig rig(kPort, kMass);
+    rig.f.board.pcBus.FallSilentAfter(static_cast<int>(healthy.size() - 1));
+    rig.ExpectHint("MCU link error");
+    rig.Run();
+    EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
+    EXPECT_TRUE(rig.chip().InIspMode());
 }
 
 }  // namespace

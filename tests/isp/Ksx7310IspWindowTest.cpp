@@ -367,6 +367,38 @@ TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
     }
 }
 
+TEST(Ksx7310IspWindow, ABankTheRunTakesButNobodyLoadedStopsItBeforeAnyTraffic) {
+    struct Case {
+        const char* name;
+        bool v6;
+        int target;
+        bool bank0Loaded;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Bank 0", false, vex::TSflash::kBank0, false, "Please load code in Buffer 0"},
+        {"Bank 1", false, vex::TSflash::kBank1, false, "Please load code in Buffer 1"},
+        // Bank 0 is not programmed first either.
+        {"Both, bank 0 loaded", false, vex::TSflash::kBoth, true, "Please load code in Buffer 1"},
+        {"v6.0, Both, main bank loaded", true, vex::TSflash::kBoth, true, "Please load code in Buffer 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.v6);
+        rig.w.Show();
+        rig.w.TargetBankSelect->SetItemIndex(c.target);
+        if (c.bank0Loaded) rig.Pick0(rig.File("Mon_Series_V2.hex", Pattern(40000, 3), true));
+        rig.chip().Flash().Fill(0, Bytes(16, 0x5A));
+        rig.f.board.pcBus.ClearLog();
+        rig.ExpectHint(c.message);
+        rig.w.bbTCONClick();
+        EXPECT_EQ(rig.w.PassNg->Caption(), "");
+        EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
+        EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0x5A));
+        EXPECT_FALSE(rig.chip().InIspMode());
+    }
+}
+
 TEST(Ksx7310IspWindow, TwoFailedLinkChecksStopBeforeTheErase) {
     Rig rig;
     rig.w.Show();
@@ -436,24 +468,22 @@ TEST(Ksx7310IspWindow, StartsDuringARunAreIgnoredAndTheHotKeyRunsWithTheButtonOf
     rig.f.app.fConfigForm->rgISP->SetItemIndex(0);
     rig.w.TargetBankSelect->SetItemIndex(0);
     ASSERT_FALSE(rig.w.bbTCON->isEnabled());
-    // The hot key runs the window anyway: the chip is erased, then the run
-    // stops at the missing bank-0 file. Every start asked for meanwhile is
-    // ignored, the connection window's "ISP" too.
-    int busBefore = 0;
+    // The hot key runs the window anyway, which stops at the missing bank-0
+    // file before anything is sent. Every start asked for meanwhile is
+    // ignored (a second run would ask for its own answer, a read-back would
+    // talk to the chip), the connection window's "ISP" too.
+    rig.f.board.pcBus.ClearLog();
     rig.f.dialogs.AnswerModal(ui::mrOk, [&](ui::Form&) {
         EXPECT_EQ(rig.f.app.HintMessage, "Please load code in Buffer 0");
-        busBefore = static_cast<int>(rig.f.board.pcBus.Transactions().size());
         rig.w.bbTCONClick();
         rig.w.BitBtn1Click();
         rig.f.app.fConfigForm->ButtonIspClick();
         QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
         QApplication::sendEvent(&rig.w, &space);
-        EXPECT_EQ(static_cast<int>(rig.f.board.pcBus.Transactions().size()), busBefore);
     });
     rig.f.app.fConfigForm->OnHotKey();
-    EXPECT_GT(busBefore, 0);
-    EXPECT_TRUE(rig.chip().InIspMode());
-    EXPECT_EQ(rig.Flash(0, 4), Bytes(4, 0xFF));
+    EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
+    EXPECT_FALSE(rig.chip().InIspMode());
 }
 
 // ---- The 1-to-4 writer run ----

@@ -14,6 +14,7 @@
 #include "board/FlashCheckCodes.h"
 #include "board/McuIspEngine.h"
 #include "isp/Ksx7320IspWindow.h"
+#include "tests/isp/BusStep.h"
 #include "tests/isp/Ksx7320Rig.h"
 #include "tests/support/LinkNames.h"
 #include "ui/Label.h"
@@ -234,6 +235,86 @@ TEST(Ksx7320IspRun, WriterRunStopsAtAWriterChipThatDoesNotAnswer) {
         EXPECT_EQ(m1.PagesProgrammed() + m2.PagesProgrammed(), 0);
         EXPECT_EQ(rig.Log().empty() ? "" : rig.Log().back(), c.m1Erased ? "Erase KSX7320_M1 " : "");
     }
+}
+
+// The run's bus transactions, from the start.
+Lines RunOnTheBus(Rig& rig) {
+    rig.f.board.pcBus.ClearLog();
+    rig.W().bbTCONClick();
+    return rig.f.board.pcBus.Transactions();
+}
+
+TEST(Ksx7320IspRun, AWriterStepTheBoardStopsAcknowledgingEndsTheRunInNg) {
+    Lines healthy;
+    {
+        Rig rig;
+        rig.LoadAll();
+        PrepareWriterRun(rig);
+        healthy = RunOnTheBus(rig);
+        ASSERT_EQ(rig.W().PassNg->Caption(), "");
+        ASSERT_TRUE(Contains(rig.Log(), "M2Bank 2 : 1 to 4  OK."));
+    }
+    struct Case {
+        const char* step;
+        // The step's first transaction in a healthy run: the first that
+        // starts so, or the one after as many.
+        const char* starts;
+        int occurrence;
+        const char* failLine;
+        bool linkError;  // a page that failed: the error window too
+    };
+    const Case cases[] = {
+        {"M1 erase", "S @94+ 90+ C0+", 1, "Erase KSX7320_M1 FAIL.", false},
+        {"M2 erase", "S @90+ 90+ C0+", 1, "Erase KSX7320_M2 FAIL.", false},
+        {"M1 image A, a page address", "S @96+ 92+ 80+ 00+", 1, "M1Bank 1 : 1 to 4  FAIL.", true},
+        {"M1 image B, its select", "S @94+ 90+ 44+", 1, "M1Bank 2 : 1 to 4  FAIL.", true},
+        {"M2 image A, its first page", "S @90+ 94+", 1, "M2Bank 1 : 1 to 4  FAIL.", true},
+        {"M2 image B, its select", "S @90+ 90+ 44+", 1, "M2Bank 2 : 1 to 4  FAIL.", true},
+        {"parameter page", "S @96+ 92+ 3F+ 00+", 3, "Parameter page FAIL.", false},
+        {"finish, M1", "S @94+ 39+ 02+", 1, "Finish KSX7320 FAIL.", false},
+        {"finish, M2", "S @90+ 39+ 02+", 1, "Finish KSX7320 FAIL.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const size_t at = testing_support::BusStepAt(healthy, c.starts, c.occurrence);
+        ASSERT_LT(at, healthy.size());
+        Rig rig;
+        rig.LoadAll();
+        PrepareWriterRun(rig);
+        rig.f.board.pcBus.FallSilentAfter(static_cast<int>(at));
+        if (c.linkError) rig.ExpectHint("MCU link error");
+        const Lines t = RunOnTheBus(rig);
+        // The healthy run up to the step, whose first transaction the board
+        // refused, and nothing after it.
+        ASSERT_EQ(t.size(), at + 1);
+        EXPECT_TRUE(std::equal(t.begin(), t.end() - 1, healthy.begin()));
+        EXPECT_TRUE(t.back().starts_with("S @" + std::string(c.starts).substr(3, 2) + "- ")) << t.back();
+        EXPECT_EQ(rig.W().PassNg->Caption(), "NG");
+        EXPECT_EQ(rig.W().PassNg->FontColor(), ui::color::Red);
+        EXPECT_EQ(rig.W().RunLog().TextColor(), ui::color::Red);
+        // The step's FAIL line ends the log: no "OK" line after it.
+        const Lines log = rig.Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), c.failLine);
+    }
+}
+
+TEST(Ksx7320IspRun, ABoardThatStopsAcknowledgingAtTheLeaveIsNoPass) {
+    Lines healthy;
+    {
+        Rig rig;
+        rig.LoadAll();
+        healthy = RunOnTheBus(rig);
+        ASSERT_EQ(rig.W().PassNg->Caption(), "PASS");
+        ASSERT_EQ(healthy.back(), "S @94+ 39+ 02+ P");
+    }
+    Rig rig;
+    rig.LoadAll();
+    rig.f.board.pcBus.FallSilentAfter(static_cast<int>(healthy.size() - 1));
+    rig.ExpectHint("MCU link error");
+    RunOnTheBus(rig);
+    EXPECT_EQ(rig.W().PassNg->Caption(), "NG");
+    EXPECT_TRUE(rig.Chip().InIspMode());
 }
 
 TEST(Ksx7320IspRun, AWriterFileOver16KIsRefusedBeforeTheChipsAreErased) {

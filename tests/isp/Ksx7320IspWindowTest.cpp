@@ -284,17 +284,21 @@ TEST(Ksx7320IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
     }
 }
 
-TEST(Ksx7320IspWindow, UnloadedCheckedBankStopsAfterTheEraseWithoutEndSteps) {
+TEST(Ksx7320IspWindow, UnloadedCheckedBankStopsTheRunBeforeAnythingIsSent) {
     Rig rig;
     rig.W().Show();
     rig.f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
     rig.WriteSet();
     rig.Pick(0, rig.files.Path("Fw.H00"));
     rig.W().CheckBox3->SetChecked(true);  // bank 1 checked, never loaded
+    rig.Chip().Flash().Fill(0, Bytes(16, 0x5A));
+    rig.f.board.pcBus.ClearLog();
     rig.ExpectHint("Please load code in Buffer 1");
     rig.W().bbTCONClick();
     EXPECT_EQ(rig.W().PassNg->Caption(), "");
-    EXPECT_TRUE(rig.Chip().InIspMode());
+    EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
+    EXPECT_FALSE(rig.Chip().InIspMode());
+    EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0x5A));
 }
 
 TEST(Ksx7320IspWindow, SelectRunWithNoBoxErasesAndPasses) {

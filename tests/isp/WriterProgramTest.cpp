@@ -185,13 +185,39 @@ TEST_F(WriterProgramTest, KsxSevenThreeTenPagesCappedAtTheWholeImage) {
     }
 }
 
-TEST_F(WriterProgramTest, SilentKsxSevenThreeTenWriterGivesTheFailLine) {
-    board.pcBus.SetAbsent(0x94, true);
-    unit7310.RunLog().SetLine(0);
-    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(WriterBank::A, unit7310.WriterImageA, 0xFFFF));
-    EXPECT_FALSE(unit7310.IspProgramWriterBank7310(WriterBank::B, unit7310.WriterImageB, 0xFFFF));
-    EXPECT_EQ(LinesOf(unit7310), (std::vector<std::string>{"Bank 0 Program 100", "Bank 0 : 1 to 4  FAIL.",
-                                                          "Bank 1 Program 100", "Bank 1 : 1 to 4  FAIL."}));
+TEST_F(WriterProgramTest, AKsxSevenThreeTenWriterPageTheLinkRefusesEndsTheBankWithItsFailLine) {
+    struct Case {
+        int link;
+        std::vector<std::string> lines;
+    };
+    // On the port the writer's control slave takes the page address and
+    // refuses the page; the bridge that is not there fails the address.
+    const Case cases[] = {
+        {kPort, {"Bank 0 Program 0", "Bank 0 : 1 to 4  FAIL.", "Bank 1 Program 0", "Bank 1 : 1 to 4  FAIL."}},
+        {kUsb, {"", "Bank 0 : 1 to 4  FAIL.", "", "Bank 1 : 1 to 4  FAIL."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link == kPort ? "port" : "usb");
+        app.linkChoice = c.link;
+        board.pcBus.SetAbsent(0x94, c.link == kPort);
+        board.usbBridge.SetNoBridge(c.link == kUsb);
+        app.link.DisarmNotice();
+        board.pcBus.ClearLog();
+        unit7310.RunLog().Begin();
+        EXPECT_FALSE(unit7310.IspProgramWriterBank7310(WriterBank::A, unit7310.WriterImageA, 0xFFFF));
+        EXPECT_FALSE(unit7310.IspProgramWriterBank7310(WriterBank::B, unit7310.WriterImageB, 0xFFFF));
+        const auto& lines = unit7310.RunLog().Lines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), c.lines);
+        // No page after the first one refused.
+        if (c.link == kPort) {
+            const auto t = Transactions();
+            ASSERT_EQ(t.size(), 4u);
+            EXPECT_EQ(t[0], "S @96+ A0+ 00+ P");
+            EXPECT_TRUE(t[1].starts_with("S @94- "));
+            EXPECT_EQ(t[2], "S @96+ A1+ 00+ P");
+            EXPECT_TRUE(t[3].starts_with("S @94- "));
+        }
+    }
 }
 
 class Writer7320Test : public WriterProgramTest {

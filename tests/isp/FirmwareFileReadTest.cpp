@@ -1,0 +1,83 @@
+// The ISP windows' readers of user-chosen firmware files against a real FIFO
+// and a sparse 1 GB file: each refuses them unread, at once, with the
+// wording it has for a file it cannot open.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "isp/BankFileDiscovery.h"
+#include "isp/IspLog.h"
+#include "isp/Ksx7310Unit.h"
+#include "isp/Ksx7320Unit.h"
+#include "isp/SerialFlashBanks.h"
+#include "isp/WriterFileChooserWindow.h"
+#include "tests/isp/McuIspFixture.h"
+
+namespace {
+
+using testing_support::McuIspFixture;
+
+class FirmwareFileReadTest : public ::testing::Test, public McuIspFixture {};
+
+TEST_F(FirmwareFileReadTest, AFifoOrAHugeFileIsRefusedUnreadWithTheReadersOwnWording) {
+    const std::string fifo = (folder.path() / "pipe.hex").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (folder.path() / "huge.hex").string();
+    { std::ofstream(huge).put('\n'); }
+    std::filesystem::resize_file(huge, 1ull << 30);  // sparse: nothing to read in it
+
+    vex::Ksx7320Unit unit7320(app.Services());
+    vex::Ksx7310Unit unitV6(app.Services(), vex::kKsx7310V60);
+    vex::IspLog log(20);
+    vex::SerialFlashBanks banks(dialogs, log);
+    vex::TForm_LD chooser(dialogs);
+
+    struct Reader {
+        const char* name;
+        // Reads path; whether it took the file, and the message expected.
+        std::function<bool(const std::string& path)> read;
+        std::function<std::string(const std::string& path)> message;
+    };
+    const Reader readers[] = {
+        {"KSX 7320 run", [&](const std::string& path) {
+             unit7320.SetBankPath(0, path);
+             return unit7320.ReadRunBank(0);
+         },
+         [](const std::string& path) { return "Can not open file\n" + path; }},
+        {"KSX 7310 v6.0 file button", [&](const std::string& path) {
+             unitV6.SetBankPath(0, path);
+             return unitV6.AcceptLoadVek(0);
+         },
+         [](const std::string&) { return std::string("Can not open file"); }},
+        {"Serial Flash bank", [&](const std::string& path) {
+             banks.SetFile(0, path, vex::SerialFlashBanks::kHexFile);
+             return banks.IspLoadFile6690(0).has_value();
+         },
+         [](const std::string&) { return std::string("Can not open file Bank0"); }},
+        {"writer file chooser", [&](const std::string& path) {
+             dialogs.AnswerOpenFile(path);
+             chooser.Button1Click();
+             return chooser.WriterFileLoaded[0] != 0;
+         },
+         [](const std::string&) { return std::string("Can not open file"); }},
+    };
+    for (const std::string& path : {fifo, huge}) {
+        SCOPED_TRACE(path);
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(reader.name);
+            dialogs.ClearCalls();
+            EXPECT_FALSE(reader.read(path));
+            EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{reader.message(path)});
+        }
+        // The extend-file discovery counts such a file as unreadable.
+        EXPECT_FALSE(vex::DiscoveryFiles::Real().textLength(path, 2048));
+    }
+}
+
+}  // namespace
