@@ -17,8 +17,7 @@ windowed=(vexbench ddcprobe flashpen idburner blockmule)
 started=()  # ended by cleanup
 failures=0
 
-# The processes that run the staged vexbench: the one started here and the
-# one drvprep starts.
+# The processes that run the staged vexbench.
 staged_vexbench_pids() {
     for process in /proc/[0-9]*; do
         [[ "$process/exe" -ef "$programs/vexbench" ]] && echo "${process#/proc/}"
@@ -64,6 +63,8 @@ diff -r "$source/flashwriter/main/Initial" "$programs/Initial" >&2 || fail "\"In
 # system folder of its own. drvprep's steps that need root must not run:
 # the helper's folder is made writable by others, which drvprep refuses in
 # a run as root (in a user's run the folder is not root's, refused as well).
+# So drvprep finds its helper beside it, refuses to run it, and then waits
+# on the user in its "Not installed" box, as it would on a desktop.
 chmod o+w "$programs"
 export BENCHDESK_BOARD=sim QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$stage/runtime"
 unset BENCHDESK_PROGDIR BENCHDESK_SIM_ISP
@@ -73,15 +74,15 @@ for program in "${windowed[@]}" drvprep; do
     mkdir "$stage/$program"
     BENCHDESK_SYSDIR="$stage/$program" "$root$prefix/bin/$program" >/dev/null 2>"$stage/$program.err" &
     pid_of[$program]=$!
-    [ "$program" = drvprep ] || started+=($!)
+    started+=($!)
 done
 
 # ddcprobe writes its speed file and flashpen its security file into the
-# folders beside them at start-up; drvprep starts the installed vexbench and
-# ends.
+# folders beside them at start-up; drvprep names the installed folder as it
+# refuses its root steps there.
 for _ in $(seq 100); do
     if [ -e "$programs/Edid Init/Speed.par" ] && [ -e "$programs/Initial/security.cod" ] &&
-        ! kill -0 "${pid_of[drvprep]}" 2>/dev/null; then
+        grep -qF "skipped: $programs " "$stage/drvprep.err"; then
         break
     fi
     sleep 0.2
@@ -89,21 +90,11 @@ done
 sleep 1
 [ -e "$programs/Edid Init/Speed.par" ] || fail "ddcprobe did not work in the \"Edid Init\" beside it"
 [ -e "$programs/Initial/security.cod" ] || fail "flashpen did not work in the \"Initial\" beside it"
+grep -qF "skipped: $programs " "$stage/drvprep.err" || fail "drvprep did not look for its helper in $programs"
 
-for program in "${windowed[@]}"; do
+for program in "${windowed[@]}" drvprep; do
     kill -0 "${pid_of[$program]}" 2>/dev/null || fail "$program ended at start-up"
 done
-if kill -0 "${pid_of[drvprep]}" 2>/dev/null; then
-    fail "drvprep is still running"
-    started+=("${pid_of[drvprep]}")
-else
-    wait "${pid_of[drvprep]}" || fail "drvprep ended with status $?"
-fi
-
-# The vexbench that drvprep started: the installed one, not the one started here.
-from_drvprep=no
-for pid in $(staged_vexbench_pids); do [ "$pid" = "${pid_of[vexbench]}" ] || from_drvprep=yes; done
-[ "$from_drvprep" = yes ] || fail "drvprep did not start $programs/vexbench"
 
 for program in "${windowed[@]}"; do
     if grep -qiE "cannot|no such file|missing|not found|sanitizer|runtime error" "$stage/$program.err"; then
@@ -111,8 +102,10 @@ for program in "${windowed[@]}"; do
         cat "$stage/$program.err" >&2
     fi
 done
-# drvprep says which of its steps it skipped, and nothing else.
-if grep -qv "^drvprep: .* skipped: " "$stage/drvprep.err"; then
+# drvprep says which of its steps it skipped, and nothing else (but the
+# offscreen platform's note on the box it shows).
+if grep -v "^This plugin does not support propagateSizeHints" "$stage/drvprep.err" |
+    grep -qv "^drvprep: .* skipped: "; then
     fail "drvprep complained on standard error:"
     cat "$stage/drvprep.err" >&2
 fi
