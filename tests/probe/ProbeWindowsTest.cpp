@@ -19,6 +19,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
@@ -87,6 +88,27 @@ TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults
     EXPECT_EQ(program.StartWindow()->Caption(), "Main");
     EXPECT_TRUE(program.StartWindow()->Option3->Checked());
     EXPECT_TRUE(f.dialogs.Calls().empty());
+}
+
+// A settings file that is a FIFO is refused unread, never waited on: the
+// program starts as without the file, and the files it rewrites become
+// regular files with the defaults.
+TEST(ProbeWindowsTest, SettingsFilesThatAreFifosReadAsMissing) {
+    ProbeFixture f(false);
+    for (const char* name : {"Speed.par", "Initial.csv", "InitPort.csv", "CurrIspBoard.csv", "Ddc.par"}) {
+        testing_support::MakeFifo(f.settings / name);
+    }
+    ProbeProgram& program = f.Start();
+    EXPECT_EQ(program.Timing.IicSpeed, 2);
+    EXPECT_EQ(Contents(f.settings / "Speed.par"), " 2\r\n");
+    EXPECT_EQ(program.Port.IspBoardCount, 0);
+    EXPECT_EQ(program.Port.CurrIspBoard, 0);
+    EXPECT_EQ(program.Items.KsxDebugItemLast, -1);
+    program.StartWindow()->Command1->Click();
+    ASSERT_NE(program.WorkingWindow(), nullptr);
+    EXPECT_EQ(program.WorkingWindow()->Caption(), "Ddc Write Tool");
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.settings / "Ddc.par"));
+    EXPECT_TRUE(f.dialogs.Messages().empty());
 }
 
 TEST(ProbeWindowsTest, EnterOpensTheChosenWindowAndClosingItEndsTheProgram) {
