@@ -48,7 +48,7 @@ TEST(FieldStreamTest, OpenReadsTheFileAndRefusesWhatItCannotRead) {
     EXPECT_TRUE(stream->AtEnd());
     EXPECT_EQ(stream->Next(), std::nullopt);
     EXPECT_FALSE(FieldStream::Open(folder / "missing.csv"));
-    EXPECT_FALSE(FieldStream::Open(folder));
+    EXPECT_FALSE(FieldStream::Open(folder.path()));
     // Neither waits on a FIFO nor reads a file past the bound.
     const testing_support::ReadMeter meter;
     EXPECT_FALSE(FieldStream::Open(testing_support::MakeFifo(folder / "fifo.csv")));
