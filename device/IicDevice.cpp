@@ -88,6 +88,7 @@ bool ReadDeviceThroughMcu(BoardLink& link, DeviceImage& image, const std::functi
     // Whole rows, also past the end: the image keeps them, so a save keeps
     // what the grid shows.
     BoardLink::FrameSession frames(link);
+    if (!frames.Opened()) return false;
     return link.ReadFrameRows(static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd() / 16 + 1, kRowReplyWait,
                               [&](int row, const McuReply& reply) {
                                   std::copy_n(reply.payload.begin(), 16, image.begin() + row * 16);

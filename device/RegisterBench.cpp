@@ -89,6 +89,7 @@ bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int paus
 bool ReadFrameRowsInto(BoardLink& link, uint8_t device, int rows, int waitUnits, PageImage& image,
                        const std::function<void(int row)>& rowArrived) {
     BoardLink::FrameSession frames(link);
+    if (!frames.Opened()) return false;
     return link.ReadFrameRows(device, rows, waitUnits, [&](int row, const McuReply& reply) {
         for (int i = 0; i < 16; ++i) image[static_cast<size_t>(row * 16 + i)] = reply.payload[static_cast<size_t>(i)];
         if (rowArrived) rowArrived(row);

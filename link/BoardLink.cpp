@@ -363,6 +363,7 @@ bool BoardLink::StreamToRegister(uint8_t reg, std::span<const uint8_t> bytes, in
 BoardLink::FrameSession::FrameSession(BoardLink& link) : link_(link) {
     link_.lock_.lock();
     link_.transports_->com.ComOpen();
+    opened_ = link_.transports_->com.IsOpen();
 }
 
 BoardLink::FrameSession::~FrameSession() {

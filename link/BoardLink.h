@@ -239,13 +239,22 @@ public:
     // answer a write).
     class FrameSession {
     public:
+        // What a sequence tells when its session did not open.
+        static constexpr const char* kNotOpened = "the serial port could not be opened";
+
         explicit FrameSession(BoardLink& link);
         ~FrameSession();
         FrameSession(const FrameSession&) = delete;
         FrameSession& operator=(const FrameSession&) = delete;
 
+        // False when the serial port did not open (the link has shown its
+        // own box): no frame of the session goes out, and the sequence
+        // ends as failed.
+        bool Opened() const { return opened_; }
+
     private:
         BoardLink& link_;
+        bool opened_ = false;
     };
     bool SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
     bool SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
