@@ -25,7 +25,7 @@
 #include "bench/RegisterScript.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/ScalerFault.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/RealFileDialogUser.h"
 #include "tests/support/Unprivileged.h"

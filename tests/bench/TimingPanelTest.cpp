@@ -15,7 +15,7 @@
 #include "bench/TimingInformationPanel.h"
 #include "board/ScalerTiming.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/ScalerFault.h"
+#include "tests/support/LinkFailures.h"
 #include "ui/GeneralNumber.h"
 
 namespace {
