@@ -20,8 +20,7 @@ constexpr int kResetWaitMs = 1000;
 
 void IicDevicePage::rgDeviceClick() {
     if (!board_.StartBusAction()) return;
-    ApplyDeviceSelect();
-    bbIICReadClick();
+    if (ApplyDeviceSelect()) bbIICReadClick();
 }
 
 void IicDevicePage::HaltTwice() {
@@ -43,7 +42,7 @@ void IicDevicePage::EnableReading(bool enabled) {
     sgIIC->SetEnabled(enabled);
 }
 
-void IicDevicePage::ApplyDeviceSelect() {
+bool IicDevicePage::ApplyDeviceSelect() {
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
     BoardLink& link = board_.link;
@@ -53,37 +52,46 @@ void IicDevicePage::ApplyDeviceSelect() {
     const bool leave = DirectMode != 0 && edAdress->Text() == "94" && EnteringDeviceTab == 0;
     if (item == kThroughMcu || item < 0) {
         EnableReading(true);
-        if (leave) LeaveDirectMode();
+        // A mode that could not be left stays the tab's, with its address.
+        if (leave && !LeaveDirectMode()) return false;
         ShowRememberedDevice(kThroughMcu);
         DirectMode = 0;
         ShowStatus(kStatusDone);
-        return;
+        return true;
     }
 
     // Over frames the direct modes cannot be read from the tab.
     if (link.SpeaksFrames()) EnableReading(false);
     HaltTwice();
-    if (leave) LeaveDirectMode();
+    if (leave && !LeaveDirectMode()) return false;
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
+        if (!SetDirectMode(link, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2)) {
+            ShowStatus(kStatusWriteFailed);
+            return false;
+        }
         DirectMode = static_cast<uint8_t>(item);
-        SetDirectMode(link, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
     }
     ShowStatus(kStatusDone);
+    return true;
 }
 
-void IicDevicePage::LeaveDirectMode() {
+bool IicDevicePage::LeaveDirectMode() {
     BoardLink& link = board_.link;
     // No mode was entered: there is nothing to leave, and the write below
     // would reset the MCU for nothing.
-    if (DirectMode == 0) return;
+    if (DirectMode == 0) return true;
     HaltTwice();
-    ClearDirectMode(link, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2);
+    if (!ClearDirectMode(link, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2)) {
+        ShowStatus(kStatusWriteFailed);
+        return false;
+    }
     if (NoResetPrompt == 0 && mcuResetWindow != nullptr) {
         mcuResetWindow->Timer_MCURESET.SetInterval(kResetWaitMs);
         mcuResetWindow->Timer_MCURESET.SetEnabled(true);
         mcuResetWindow->ShowModal();
     }
+    return true;
 }
 
 }  // namespace vex

@@ -216,11 +216,15 @@ void IicDevicePage::SendDataClick() {
         notices_.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
         return;
     }
-    // A device that does not answer shows zeros, never an earlier reply.
     std::array<uint8_t, kSendDataReadBack + 1> reply{};
-    board_.link.WriteThenRead(std::span<const uint8_t>(message.data(), static_cast<size_t>(n)), kSendDataWaitMs,
-                              kSendDataReadBack, reply);
-    for (int k = 0; k < kSendDataReadBack; ++k) Edits[static_cast<size_t>(8 + k)]->SetText(HexByte(reply[static_cast<size_t>(k)]));
+    const bool answered = board_.link.WriteThenRead(std::span<const uint8_t>(message.data(), static_cast<size_t>(n)),
+                                                    kSendDataWaitMs, kSendDataReadBack, reply);
+    // A transfer the link reports as failed shows no reply, never an earlier
+    // one or invented bytes.
+    for (int k = 0; k < kSendDataReadBack; ++k) {
+        Edits[static_cast<size_t>(8 + k)]->SetText(answered ? HexByte(reply[static_cast<size_t>(k)]) : "");
+    }
+    ShowStatus(answered ? kStatusDone : kStatusReadFailed);
 }
 
 }  // namespace vex

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,7 @@ void TimingInformationPanel::ShowGridCell(uint8_t reg, uint8_t value) {
 
 float TimingInformationPanel::Crystal() const { return CrystalMHz(page_.BoxScalerCrystal->ItemIndex()); }
 
-void TimingInformationPanel::ShowTimingInfo() {
+bool TimingInformationPanel::ShowTimingInfo() {
     TimingInputs in;
     in.page = bench_.PageShadow;
     in.scalerType = board_.link.ScalerType();
@@ -196,17 +197,27 @@ void TimingInformationPanel::ShowTimingInfo() {
     const TimingGroup group = TimingGroupOf(in.scalerType);
     {
         std::lock_guard lock(board_.link.BusMutex());
+        // A read that failed leaves no timing to decode: the fields show none.
+        const auto failed = [this] {
+            Clear();
+            return false;
+        };
         if (group == TimingGroup::C || group == TimingGroup::D) {
-            in.port = ReadDisplayPort(board_.link);
-            const HighPeriods periods = ReadHighPeriods(board_.link, in.page[kHighSelect]);
-            in.horizontalHigh = periods.horizontal;
-            in.verticalHigh = periods.vertical;
+            const auto port = ReadDisplayPort(board_.link);
+            const auto periods = port ? ReadHighPeriods(board_.link, in.page[kHighSelect]) : std::nullopt;
+            if (!periods) return failed();
+            in.port = *port;
+            in.horizontalHigh = periods->horizontal;
+            in.verticalHigh = periods->vertical;
         }
         if (in.scalerType >= 5 && in.scalerType <= 10) {
-            in.clockRegisters = ReadClockRegisters(board_.link, in.scalerType);
+            const auto clock = ReadClockRegisters(board_.link, in.scalerType);
+            if (!clock) return failed();
+            in.clockRegisters = *clock;
         }
     }
     Show(DecodeTiming(in));
+    return true;
 }
 
 void TimingInformationPanel::TiminginfoClick() {
@@ -305,9 +316,10 @@ void TimingInformationPanel::MeasureClick() {
         SetField(kFieldHHighPeriod, std::to_string((m[0x56] & 0x0F) * 256 + m[0x57]));
         SetField(kFieldVHighPeriod, std::to_string(HighPeriod(m[0x56], m[0x58])));
     } else if (group == TimingGroup::C || group == TimingGroup::D) {
-        const HighPeriods periods = ReadHighPeriods(link, m[kHighSelect]);
-        SetField(kFieldHHighPeriod, std::to_string(HighPeriod(periods.horizontal[0], periods.horizontal[1])));
-        SetField(kFieldVHighPeriod, std::to_string(HighPeriod(periods.vertical[0], periods.vertical[1])));
+        const std::optional<HighPeriods> periods = ReadHighPeriods(link, m[kHighSelect]);
+        if (!periods) return linkFailed(ControlRegisterPage::kStatusFailed);
+        SetField(kFieldHHighPeriod, std::to_string(HighPeriod(periods->horizontal[0], periods->horizontal[1])));
+        SetField(kFieldVHighPeriod, std::to_string(HighPeriod(periods->vertical[0], periods->vertical[1])));
     }
     const char separator = ui::UserDecimalSeparator();
     SetField(kFieldHFreq, HorizontalFrequency(Crystal(), hPeriod, separator));

@@ -161,23 +161,23 @@ bool WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8
     return written;
 }
 
-void SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
+bool SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
     const uint8_t reg = mode == 1 ? kModeOneRegister : kModeTwoRegister;
     const uint8_t value = mode == 1 ? kModeOneBit : kModeTwoBit;
     const std::array<uint8_t, 3> message{controlSlave, reg, value};
-    link.BusWrite(message);
+    return link.BusWrite(message);
 }
 
-void ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
+bool ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
     std::lock_guard lock(link.BusMutex());
     const uint8_t reg = mode == 1 ? kModeOneRegister : kResetRegister;
     std::array<uint8_t, 16> read{};
     const bool readOk = link.DeviceRead(controlSlave, reg, 1, read);
     // A register that could not be read is not written back with a guess.
-    if (mode == 1 && !readOk) return;
+    if (mode == 1 && !readOk) return false;
     const uint8_t value = mode == 1 ? static_cast<uint8_t>(read[0] & ~kModeOneBit) : kResetCommand;
     const std::array<uint8_t, 3> message{controlSlave, reg, value};
-    link.BusWrite(message);
+    return link.BusWrite(message);
 }
 
 }  // namespace vex

@@ -74,8 +74,9 @@ bool WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8
 
 // The control slave at its address put into direct mode 1 or 2, and the mode
 // in force left: mode 1's register read and written back without its bit
-// (nothing written when the read failed), any other mode reset.
-void SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
-void ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
+// (nothing written when the read failed), any other mode reset. False when
+// the link reports a transfer as failed: the mode did not change.
+bool SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
+bool ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
 
 }  // namespace vex

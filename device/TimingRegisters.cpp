@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "device/RegisterRun.h"
 #include "link/BoardLink.h"
 #include "link/ScalerModels.h"
 
@@ -9,36 +10,41 @@ namespace vex {
 
 using namespace timing_registers;
 
-std::array<uint8_t, 32> ReadDisplayPort(BoardLink& link) {
+std::optional<std::array<uint8_t, 32>> ReadDisplayPort(BoardLink& link) {
     std::array<uint8_t, 32> values{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return values;
-    link.RegWrite(kDisplayIndex, 0);
-    link.RegReadRepeated(kDisplayData, kDisplayValues, values);
+    if (!link.RegWrite(kDisplayIndex, 0) || !link.RegReadRepeated(kDisplayData, kDisplayValues, values)) {
+        return std::nullopt;
+    }
     return values;
 }
 
-HighPeriods ReadHighPeriods(BoardLink& link, uint8_t r58) {
+std::optional<HighPeriods> ReadHighPeriods(BoardLink& link, uint8_t r58) {
     HighPeriods periods;
     std::lock_guard lock(link.BusMutex());
-    if (link.CarriesPlainI2c()) {
-        link.RegWrite(kHighSelect, static_cast<uint8_t>(r58 & 0xFE));
-        link.RegRead(kHighPeriod, 2, true, periods.horizontal);
-        link.RegWrite(kHighSelect, static_cast<uint8_t>(r58 | 0x01));
-        link.RegRead(kHighPeriod, 2, true, periods.vertical);
+    RegisterRun run(link);
+    if (link.CarriesPlainI2c() && run.Write(kHighSelect, static_cast<uint8_t>(r58 & 0xFE)) &&
+        run.ReadInto(kHighPeriod, 2, true, periods.horizontal)) {
+        run.Write(kHighSelect, static_cast<uint8_t>(r58 | 0x01));
+        run.ReadInto(kHighPeriod, 2, true, periods.vertical);
     }
-    link.RegWrite(kHighSelect, r58);
+    // The select bit goes back even after a failed read.
+    const bool restored = link.RegWrite(kHighSelect, r58);
+    if (!run.Ok() || !restored) return std::nullopt;
     return periods;
 }
 
-std::array<uint8_t, 16> ReadClockRegisters(BoardLink& link, uint8_t scalerType) {
+std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardLink& link, uint8_t scalerType) {
     std::array<uint8_t, 16> bytes{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return bytes;
     const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
     if (pageRegister == 0) return bytes;
-    link.RegWrite(pageRegister, 1);
-    link.RegRead(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes);
+    RegisterRun run(link);
+    if (!run.Write(pageRegister, 1) || !run.ReadInto(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes)) {
+        return std::nullopt;
+    }
     return bytes;
 }
 

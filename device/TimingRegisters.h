@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace vex {
 
@@ -27,9 +28,12 @@ constexpr uint8_t kDisplayData = 0x2B;
 constexpr int kDisplayValues = 22;
 }  // namespace timing_registers
 
+// Each read gives nothing when the link reports one of its transfers as
+// failed: a byte it gave would be no register's value.
+
 // The display-timing port's values from index 0 (zeros where the link does
 // not read it).
-std::array<uint8_t, 32> ReadDisplayPort(BoardLink& link);
+std::optional<std::array<uint8_t, 32>> ReadDisplayPort(BoardLink& link);
 
 // The horizontal and vertical high periods' two bytes each, read by
 // switching the select bit of r58 (the register's value), which goes back
@@ -38,11 +42,11 @@ struct HighPeriods {
     std::array<uint8_t, 2> horizontal{};
     std::array<uint8_t, 2> vertical{};
 };
-HighPeriods ReadHighPeriods(BoardLink& link, uint8_t r58);
+std::optional<HighPeriods> ReadHighPeriods(BoardLink& link, uint8_t r58);
 
 // Page 1's 16 clock registers: 0xAF.. behind page register 0xA0, 0xBF..
 // behind 0x9F; zeros for a model without pages. The page reader selects its
 // page again afterwards.
-std::array<uint8_t, 16> ReadClockRegisters(BoardLink& link, uint8_t scalerType);
+std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardLink& link, uint8_t scalerType);
 
 }  // namespace vex

@@ -214,8 +214,9 @@ public:
     // A write left open (no STOP on the printer port, the raw write request
     // on the bridge), then after waitMs a read of readLength bytes at the
     // message's slave and sub-address. The bridge's reply carries one byte
-    // more, so reply must hold readLength + 1.
-    void WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply);
+    // more, so reply must hold readLength + 1. False when the link reports
+    // the write or the read as failed (the reply is then no device's).
+    bool WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply);
     // One ISP program page: on the printer port the record [slave, data
     // port, data...] as one write; over the bridge its flash-page request
     // (bridgeSlave, bridgeSubAddress, the page's address, the record).
