@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AdvancedSettingsWindow.h"
 #include "bench/TimingControlPage.h"
 #include "board/ScalerTiming.h"
 #include "tests/bench/MainWindowBench.h"
