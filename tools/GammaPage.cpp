@@ -181,7 +181,7 @@ void GammaPage::Btn_GTLoadClick() {
     GT_OpenDlg.fileName = *chosen;
     std::string text;
     std::string error;
-    if (!platform::ReadWholeFile(*chosen, text, &error)) {
+    if (!platform::ReadWholeFile(*chosen, text, &error, kMaxGammaFileBytes)) {
         notices_.dialogs.ShowMessage(error);
         return;
     }
