@@ -8,6 +8,7 @@
 #include "bench/BenchState.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/RegisterRun.h"
 #include "device/TimingController.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -239,7 +240,7 @@ void TimingControlPage::RadioGroupClick(int swap) {
 }
 
 void TimingControlPage::ShowFailure(const std::string& action) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + tcon_->Failure() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, tcon_->Failure()));
 }
 
 }  // namespace vex

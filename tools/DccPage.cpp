@@ -97,7 +97,7 @@ bool DccPage::SelectPage(RegisterRun& run, uint8_t bits) {
 }
 
 void DccPage::ShowFailure(const std::string& action, const RegisterRun& run) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 
 void DccPage::Button1Click() {

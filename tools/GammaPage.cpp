@@ -258,7 +258,7 @@ void GammaPage::Btn_WriteICClick() {
     }
     Btn_WriteIC->SetEnabled(true);
     ProBar_WriteGT->SetVisible(false);
-    if (!run.Ok()) ErrorMessage("Write To IC stopped: " + run.FailureText() + ".");
+    if (!run.Ok()) ErrorMessage(StoppedText("Write To IC", run.FailureText()));
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
@@ -280,7 +280,7 @@ void GammaPage::SetGammaBit(bool enabled) {
         }
     }
     if (!run.Ok()) {
-        ErrorMessage(std::string(enabled ? "Enable Gamma" : "Disable Gamma") + " stopped: " + run.FailureText() + ".");
+        ErrorMessage(StoppedText(enabled ? "Enable Gamma" : "Disable Gamma", run.FailureText()));
     }
 }
 

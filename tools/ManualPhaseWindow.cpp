@@ -117,7 +117,7 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
 }
 
 void TTestForm::ShowStopped(const std::string& action, const RegisterRun& run) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 
 void TTestForm::ApplyTiming(const std::string& action, RegisterRun& run) {

@@ -272,7 +272,7 @@ std::filesystem::path PhaseSearchPage::LogFolder() const {
 void PhaseSearchPage::ShowMessage(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
 void PhaseSearchPage::ShowStopped(const std::string& action, const std::string& failure) {
-    ShowMessage(action + " stopped: " + failure + ".");
+    ShowMessage(StoppedText(action, failure));
 }
 
 void PhaseSearchPage::ShowNotApplied(const std::string& action, const RegisterRun& run) {
