@@ -388,7 +388,9 @@ TEST(PhaseSearchPage, SaveAllThatFailsLeavesTheFolderAsItWas) {
         f.Page().Button17Click();
         EXPECT_EQ(f.dialogs.Messages().back(), "Save all stopped: writing register 0xA0 failed.");
         EXPECT_EQ(entries(), before);
-        if (previous) EXPECT_EQ(PhaseSearchBench::Read(path), "the previous result\n");
+        if (previous) {
+            EXPECT_EQ(PhaseSearchBench::Read(path), "the previous result\n");
+        }
     }
 }
 
