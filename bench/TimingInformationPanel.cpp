@@ -210,7 +210,8 @@ bool TimingInformationPanel::ShowTimingInfo() {
             in.horizontalHigh = periods->horizontal;
             in.verticalHigh = periods->vertical;
         }
-        if (in.scalerType >= 5 && in.scalerType <= 10) {
+        const ScalerModelRow* model = ScalerModelRowOf(in.scalerType);
+        if (model != nullptr && model->PageOneClockRegister() != 0) {
             const auto clock = ReadClockRegisters(board_.link, in.scalerType);
             if (!clock) return failed();
             in.clockRegisters = *clock;

@@ -39,10 +39,10 @@ std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardLink& link, uint8
     std::array<uint8_t, 16> bytes{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return bytes;
-    const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
-    if (pageRegister == 0) return bytes;
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    if (model == nullptr || model->PageOneClockRegister() == 0) return bytes;
     RegisterRun run(link);
-    if (!run.Write(pageRegister, 1) || !run.ReadInto(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes)) {
+    if (!run.Write(model->pageSelectRegister, 1) || !run.ReadInto(model->PageOneClockRegister(), 16, true, bytes)) {
         return std::nullopt;
     }
     return bytes;
