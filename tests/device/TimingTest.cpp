@@ -177,7 +177,9 @@ TEST(TimingRegisters, AReadTheLinkReportsFailedGivesNothing) {
         EXPECT_FALSE(vex::ReadHighPeriods(f.link, 0x02)) << link;
         // Two commands each: the select bit's write, nothing read after it,
         // then 0x58's write-back.
-        if (link == vex::kCommIic) EXPECT_EQ(f.Transactions().size(), 4u);
+        if (link == vex::kCommIic) {
+            EXPECT_EQ(f.Transactions().size(), 4u);
+        }
     }
 }
 
