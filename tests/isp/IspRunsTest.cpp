@@ -12,14 +12,14 @@
 #include "board/FlashCheckCodes.h"
 #include "board/McuIspEngine.h"
 #include "board/SerialFlashProgrammer.h"
-#include "isp/IspLog.h"
-#include "isp/Ksx7310Runs.h"
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Runs.h"
-#include "isp/Ksx7320Unit.h"
-#include "isp/SerialFlashBanks.h"
-#include "isp/SerialFlashRun.h"
 #include "isp/WriterEntryKey.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/Ksx7310Runs.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Runs.h"
+#include "isp/protocol/Ksx7320Unit.h"
+#include "isp/protocol/SerialFlashBanks.h"
+#include "isp/protocol/SerialFlashRun.h"
 #include "tests/isp/BusStep.h"
 #include "tests/isp/FirmwareFolder.h"
 #include "tests/isp/McuIspFixture.h"
@@ -49,6 +49,7 @@ protected:
 TEST_F(IspRunsTest, Ksx7320AllRunProgramsVerifiesAndPasses) {
     board.SetIspTarget(Target::Ksx7320);
     vex::Ksx7320Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     const Bytes banks[] = {SeededBytes(0, 0x10000), SeededBytes(1, 0x10000), SeededBytes(2, 0x2000)};
     for (int bank = 0; bank < 3; ++bank) {
         unit.SetBankPath(bank, files.Hex("Fw" + std::to_string(bank) + ".hex", banks[bank]));
@@ -97,6 +98,7 @@ TEST_F(IspRunsTest, Ksx7320AllRunProgramsVerifiesAndPasses) {
 TEST_F(IspRunsTest, Ksx7320PageThatNeverFinishesIsNeverAPass) {
     board.SetIspTarget(Target::Ksx7320);
     vex::Ksx7320Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     vex::Ksx7320Plan plan;
     plan.download = vex::Ksx7320Download::Select;
     plan.bankTicked = {false, false, true};
@@ -125,6 +127,7 @@ TEST_F(IspRunsTest, Ksx7320WriterRunOverUsbIsRefusedWithoutTraffic) {
     board.SetIspTarget(Target::Ksx7320);
     app.linkChoice = vex::kCommUsb;
     vex::Ksx7320Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     vex::Ksx7320Plan plan;
     plan.download = vex::Ksx7320Download::Writer;
     board.pcBus.ClearLog();
@@ -139,6 +142,7 @@ TEST_F(IspRunsTest, Ksx7320WriterRunOverUsbIsRefusedWithoutTraffic) {
 TEST_F(IspRunsTest, Ksx7310BothBanksByChecksumPassAndAFileGoneEndsTheRunBeforeTraffic) {
     board.SetIspTarget(Target::Ksx7310);
     vex::Ksx7310Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     vex::Ksx7310Plan plan;
     plan.target = vex::Ksx7310Target::Both;
     plan.verifyBySum = true;
@@ -176,6 +180,7 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
     board.McuIsp()->SetWriterKey(static_cast<uint8_t>(vex::kDefaultWriterEntryKey >> 8),
                                  static_cast<uint8_t>(vex::kDefaultWriterEntryKey));
     vex::Ksx7310Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     const Bytes writer0 = SeededBytes(21, 3000), writer1 = SeededBytes(22, 2000);
     vex::Ksx7310Plan plan;
     plan.target = vex::Ksx7310Target::Writer;
@@ -211,7 +216,8 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
     board.SetIspTarget(Target::Ksx6690, 0);
     app.link.SetCommType(vex::kCommIic);
     vex::IspLog log(265);
-    vex::SerialFlashBanks banks(dialogs, log);
+    vex::SerialFlashBanks banks(log);
+    app.Shown(log);
     const Bytes bank0 = SeededBytes(5, 0x250), bank1 = SeededBytes(6, 0x180);
     banks.SetFile(0, files.Raw("b0.bin", bank0), vex::SerialFlashBanks::kRawFile);
     banks.SetFile(1, files.Raw("b1.bin", bank1), vex::SerialFlashBanks::kRawFile);
@@ -241,7 +247,8 @@ TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
     board.SetIspTarget(Target::Ksx6690, 0);
     app.link.SetCommType(vex::kCommIic);
     vex::IspLog log(265);
-    vex::SerialFlashBanks banks(dialogs, log);
+    vex::SerialFlashBanks banks(log);
+    app.Shown(log);
     banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
     banks.SetLoaded(0, true);
     vex::SerialFlashPlan plan;
