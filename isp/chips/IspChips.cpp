@@ -1,5 +1,8 @@
 #include "isp/chips/IspChips.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace firmware {
 
 namespace {
@@ -65,6 +68,7 @@ constexpr ControlWrite kLeaveByControl{.reg = kControl, .value = kLeaveIsp};
 
 const McuIspChipRow kMcus[] = {
     {
+        .chip = McuChip::Ksx7310,
         .name = "KSX7310",
         .slaves = {.control = 0x94, .address = 0x96},
         .slaveChoices = kKsx7310Pairs,
@@ -88,6 +92,7 @@ const McuIspChipRow kMcus[] = {
         .writerWaits = kWriterWaits,
     },
     {
+        .chip = McuChip::Ksx7320,
         .name = "KSX7320",
         .slaves = {.control = 0x94, .address = 0x96},
         .slaveChoices = kKsx7320Pairs,
@@ -116,6 +121,8 @@ const McuIspChipRow kMcus[] = {
 
 const SerialFlashChipRow& SerialFlashChip() { return kSerialFlash; }
 
-const McuIspChipRow& McuIspChipRowOf(McuChip chip) { return kMcus[chip == McuChip::Ksx7310 ? 0 : 1]; }
+const McuIspChipRow& McuIspChipRowOf(McuChip chip) {
+    return *std::find_if(std::begin(kMcus), std::end(kMcus), [chip](const McuIspChipRow& row) { return row.chip == chip; });
+}
 
 }  // namespace firmware

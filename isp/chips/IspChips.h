@@ -109,7 +109,10 @@ struct WriterRunWaits {
     int betweenImages;  // after image A's program, three times; after image B, twice
 };
 
+enum class McuChip { Ksx7310, Ksx7320 };
+
 struct McuIspChipRow {
+    McuChip chip;  // what McuIspChipRowOf finds the row by
     const char* name;
     IspSlavePair slaves;  // before a run chooses its pair
     // The pairs a run may choose ("ISP Address" items in the window's order).
@@ -148,8 +151,6 @@ struct McuIspChipRow {
     const Ksx7320WriterRow* writer7320;
     WriterRunWaits writerWaits;
 };
-
-enum class McuChip { Ksx7310, Ksx7320 };
 
 const McuIspChipRow& McuIspChipRowOf(McuChip chip);
 

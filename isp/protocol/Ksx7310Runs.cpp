@@ -176,13 +176,14 @@ IspRunResult Ksx7310BankRun::End(bool failed) {
 // ---- The 1-to-4 writer run ----
 
 IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
-    TakeStartSteps(board_, unit_);
     PrepareRun(unit_, plan);
+    if (!Chosen(plan)) return {};
+    TakeStartSteps(board_, unit_);
     McuIspUnit::RunFiles files(unit_);
     unit_.SetWriterPath(WriterFile::M1File1, plan.writerPaths[0]);
     unit_.SetWriterPath(WriterFile::M1File2, plan.writerPaths[1]);
-    // Everything the writer gets is checked before the bus is touched.
-    if (!Ready(plan)) return {};
+    // Everything the writer gets is checked before the chip is touched.
+    if (!Ready()) return {};
     if (unit_.EntersWriterByHandshake()) {
         if (!board_.link.DirectLineFree()) {
             unit_.RunLog().Hint("MCU link error 1");
@@ -198,18 +199,22 @@ IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
     return {RunVerdict::Ng, std::nullopt};
 }
 
-bool Ksx7310WriterRun::Ready(const Ksx7310Plan& plan) {
+bool Ksx7310WriterRun::Chosen(const Ksx7310Plan& plan) {
     if (!plan.writerChosen[0] || !plan.writerChosen[1]) {
         unit_.RunLog().Hint("Can not open file");
         return false;
     }
-    // A writer file the images cannot take is refused before the writer is erased.
-    for (const WriterFile file : {WriterFile::M1File1, WriterFile::M1File2})
-        if (!unit_.ReadRunWriterFile(file)) return false;
     if (!unit_.BankLoaded(0)) {
         unit_.RunLog().Hint(MissingBankText(unit_, 0));
         return false;
     }
+    return true;
+}
+
+bool Ksx7310WriterRun::Ready() {
+    // A writer file the images cannot take is refused before the writer is erased.
+    for (const WriterFile file : {WriterFile::M1File1, WriterFile::M1File2})
+        if (!unit_.ReadRunWriterFile(file)) return false;
     return unit_.ReadRunBank(0) && (!unit_.BankLoaded(1) || unit_.ReadRunBank(1));
 }
 

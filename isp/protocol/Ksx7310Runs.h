@@ -68,9 +68,11 @@ public:
     IspRunResult Run(const Ksx7310Plan& plan);
 
 private:
-    // The writer rows chosen, their files readable and within the writer's
-    // images, the target banks read: all before the bus is touched.
-    bool Ready(const Ksx7310Plan& plan);
+    // The writer rows chosen and bank 0 loaded: before any start step.
+    bool Chosen(const Ksx7310Plan& plan);
+    // The writer files readable and within the writer's images, the target
+    // banks read: before the chip is touched.
+    bool Ready();
     // The writer's PC CRC of the bank just loaded, by the edition.
     uint8_t WriterBankCrc(int bank);
     // False at the first step that failed, with nothing sent after it.

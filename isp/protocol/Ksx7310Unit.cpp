@@ -16,8 +16,8 @@ namespace reg = mcu_isp;
 constexpr int kBank0 = 0;
 }  // namespace
 
-Ksx7310Unit::Ksx7310Unit(const IspBoard& board, const Ksx7310Edition& edition)
-    : McuIspUnit(board, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7310)),
+Ksx7310Unit::Ksx7310Unit(const IspBoard& board, const Ksx7310Edition& edition, firmware::McuChip chip)
+    : McuIspUnit(board, firmware::McuIspChipRowOf(chip)),
       edition_(edition),
       writer_(*chip_.writer7310) {}
 

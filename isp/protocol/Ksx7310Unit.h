@@ -16,7 +16,9 @@ namespace vex {
 class Ksx7310Unit : public McuIspUnit {
 public:
     // The edition sets the log texts and the pacing of the operations.
-    explicit Ksx7310Unit(const IspBoard& board, const Ksx7310Edition& edition = kKsx7310Standard);
+    // chip: the row of a chip on the KSX7310's protocol.
+    explicit Ksx7310Unit(const IspBoard& board, const Ksx7310Edition& edition = kKsx7310Standard,
+                         firmware::McuChip chip = firmware::McuChip::Ksx7310);
 
     const Ksx7310Edition& Edition() const { return edition_; }
 

@@ -137,13 +137,13 @@ void Ksx7320BankRun::EndSteps(bool passed) {
 // ---- The 1-to-4 writer run ----
 
 IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
-    StartIspRun(board_);
     PrepareRun(unit_, plan);
+    if (!Chosen(plan)) return {};
+    StartIspRun(board_);
     McuIspUnit::RunFiles files(unit_);
     for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row)
         unit_.SetWriterPath(kWriterRowFiles[row], plan.writerPaths[static_cast<size_t>(row)]);
-    if (!unit_.IspWriterLink7320()) return {};
-    if (!Ready(plan)) return {};
+    if (!Ready()) return {};
     if (!board_.link.DirectLineFree()) {
         unit_.RunLog().Hint("MCU link error 1");
         return {};
@@ -161,19 +161,24 @@ IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
     return {RunVerdict::Ng, std::nullopt};
 }
 
-bool Ksx7320WriterRun::Ready(const Ksx7320Plan& plan) {
+bool Ksx7320WriterRun::Chosen(const Ksx7320Plan& plan) {
+    if (!unit_.IspWriterLink7320()) return false;
     for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row) {
         if (!plan.writerChosen[static_cast<size_t>(row)]) {
             unit_.RunLog().Hint(std::string("Please load the ") + kWriterRowNames[row] + " file");
             return false;
         }
     }
-    for (const WriterFile file : kWriterRowFiles)
-        if (!unit_.ReadRunWriterFile(file)) return false;
     if (!unit_.BankLoaded(0)) {
         unit_.RunLog().Hint("Please load code in Buffer 0");
         return false;
     }
+    return true;
+}
+
+bool Ksx7320WriterRun::Ready() {
+    for (const WriterFile file : kWriterRowFiles)
+        if (!unit_.ReadRunWriterFile(file)) return false;
     for (int bank = 0; bank < kBanks; ++bank)
         if (unit_.BankLoaded(bank) && !unit_.ReadRunBank(bank)) return false;
     return true;

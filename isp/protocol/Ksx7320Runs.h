@@ -75,9 +75,12 @@ public:
 
 private:
     enum class Outcome { Done, Failed, Stopped };
-    // Every writer file chosen, readable and within the writer's images,
-    // every bank the writer takes read, before anything goes on the bus.
-    bool Ready(const Ksx7320Plan& plan);
+    // The writer runs on the link, every writer file chosen, bank 0 loaded:
+    // before any start step.
+    bool Chosen(const Ksx7320Plan& plan);
+    // Every writer file readable and within the writer's images, every bank
+    // the writer takes read, before anything goes on the bus.
+    bool Ready();
     // Failed at the first step that failed (its FAIL line written), with
     // nothing sent after it; Stopped at chip M2's failed link check.
     Outcome Program();

@@ -13,8 +13,8 @@ namespace {
 namespace reg = mcu_isp;
 }  // namespace
 
-Ksx7320Unit::Ksx7320Unit(const IspBoard& board)
-    : McuIspUnit(board, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7320)), writer_(*chip_.writer7320) {}
+Ksx7320Unit::Ksx7320Unit(const IspBoard& board, firmware::McuChip chip)
+    : McuIspUnit(board, firmware::McuIspChipRowOf(chip)), writer_(*chip_.writer7320) {}
 
 bool Ksx7320Unit::IspCheckLink7320() { return CheckLink(Slaves.control); }
 

@@ -15,7 +15,8 @@ namespace vex {
 
 class Ksx7320Unit : public McuIspUnit {
 public:
-    explicit Ksx7320Unit(const IspBoard& board);
+    // chip: the row of a chip on the KSX7320's protocol.
+    explicit Ksx7320Unit(const IspBoard& board, firmware::McuChip chip = firmware::McuChip::Ksx7320);
 
     // Set by the writer run before IspWriteWriterParams7320: the sizes of
     // banks 0, 1 and 2 (not yet minus 1).

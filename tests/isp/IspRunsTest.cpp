@@ -139,6 +139,58 @@ TEST_F(IspRunsTest, Ksx7320WriterRunOverUsbIsRefusedWithoutTraffic) {
     EXPECT_TRUE(board.pcBus.Transactions().empty());
 }
 
+TEST_F(IspRunsTest, AWriterRunThatCannotStartTakesNoStartStep) {
+    struct Case {
+        const char* name;
+        bool ksx7320;
+        int link;
+        const char* hint;  // else the message box's kWriterNeedsIic
+    };
+    const Case cases[] = {
+        {"KSX7310, bank 0 not loaded", false, vex::kCommIic, "Please load code in Buffer 0"},
+        {"KSX7310 over the bridge, bank 0 not loaded", false, vex::kCommUsb, "Please load code in Buffer 0"},
+        {"KSX7320, bank 0 not loaded", true, vex::kCommIic, "Please load code in Buffer 0"},
+        {"KSX7320 over the bridge", true, vex::kCommUsb, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.SetIspTarget(c.ksx7320 ? Target::Ksx7320 : Target::Ksx7310);
+        app.linkChoice = c.link;
+        app.startSteps = 0;
+        app.hints.clear();
+        dialogs.ClearCalls();
+        board.pcBus.ClearLog();
+        board.usbBridge.ClearLog();
+        const std::string path = files.Hex("w.h00", SeededBytes(1, 16));
+        if (c.ksx7320) {
+            vex::Ksx7320Unit unit(app.Services());
+            app.Shown(unit.RunLog());
+            vex::Ksx7320Plan plan;
+            plan.download = vex::Ksx7320Download::Writer;
+            plan.writerChosen = {true, true, true, true};
+            plan.writerPaths = {path, path, path, path};
+            EXPECT_EQ(vex::Ksx7320WriterRun(app.Services(), unit).Run(plan).verdict, RunVerdict::None);
+        } else {
+            vex::Ksx7310Unit unit(app.Services());
+            app.Shown(unit.RunLog());
+            vex::Ksx7310Plan plan;
+            plan.target = vex::Ksx7310Target::Writer;
+            plan.choices.writerDownload = true;
+            plan.writerChosen = {true, true};
+            plan.writerPaths = {path, path};
+            EXPECT_EQ(vex::Ksx7310WriterRun(app.Services(), unit).Run(plan).verdict, RunVerdict::None);
+        }
+        if (c.hint) {
+            EXPECT_EQ(app.hints, Lines{c.hint});
+        } else {
+            EXPECT_EQ(dialogs.Messages(), Lines{vex::Ksx7320Unit::kWriterNeedsIic});
+        }
+        EXPECT_EQ(app.startSteps, 0);
+        EXPECT_TRUE(board.pcBus.Transactions().empty());
+        EXPECT_TRUE(board.usbBridge.Log().empty());
+    }
+}
+
 TEST_F(IspRunsTest, Ksx7310BothBanksByChecksumPassAndAFileGoneEndsTheRunBeforeTraffic) {
     board.SetIspTarget(Target::Ksx7310);
     vex::Ksx7310Unit unit(app.Services());

@@ -57,6 +57,8 @@ public:
     vex::SettingsStore settings;
     int linkChoice = vex::kCommIic;
     std::vector<std::string> hints;
+    // The start steps runs took (the preparation or the monitor stopped alone).
+    int startSteps = 0;
 
     // What a unit and its runs are built with.
     vex::IspBoard Services() { return {link, clock, pacer, *this}; }
@@ -85,9 +87,15 @@ public:
     void ShowConnectionWindow() override {}
     void ShowAboutWindow() override {}
     void ShowMainWindow() override {}
-    void PrepareForIspRun() override { vex::IspRunStart(WindowServices()); }
+    void PrepareForIspRun() override {
+        ++startSteps;
+        vex::IspRunStart(WindowServices());
+    }
     void RecoverFromIspRun() override { vex::IspRunEnd(WindowServices()); }
-    void StopMonitorForIspRun() override { vex::StopMonitorForIsp(WindowServices()); }
+    void StopMonitorForIspRun() override {
+        ++startSteps;
+        vex::StopMonitorForIsp(WindowServices());
+    }
     void RepaintDuringIspRun() override { ProcessMessages(); }
     uint16_t WriterEntryKey() override {
         return vex::ReadWriterEntryKey(platform::IniFile(settings.DefaultIniFilePath()));
