@@ -96,7 +96,9 @@ VexBench::~VexBench() {
     if (TAdjustWindow* bits = AdjustWindow.IfMade()) bits->SetParentWidget(nullptr);
 }
 
-IspServices VexBench::ForIsp() { return {*this, *this, settings, *this, *this, *this, *this}; }
+IspServices VexBench::ForIsp() {
+    return {*this, *this, settings, *this, *this, *this, *this, IspBoard{link, clock, pacer, *this}};
+}
 
 namespace {
 

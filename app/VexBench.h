@@ -2,8 +2,9 @@
 // The vexbench program object: it owns every window, each made once and
 // alive until the program ends, and the services the windows are built with
 // (context/): it is their board access, notices, advanced settings, monitor
-// control, ISP coordinator and program windows, answering each call from the
-// window that holds the answer, and it holds the settings store and the
+// control, ISP coordinator and program windows, and the host of the ISP
+// runs (IspHost), answering each call from the window that holds the
+// answer, and it holds the settings store and the
 // grids' cell record. It stands above the board link as its host. main()
 // builds one on the real or the simulated board; each test builds its own,
 // so no state is shared between runs.
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,8 @@ class VexBench : public LinkHost,
                  public AdvancedSettings,
                  public MonitorControl,
                  public IspCoordinator,
-                 public ProgramWindows {
+                 public ProgramWindows,
+                 public IspHost {
 public:
     static constexpr const char* kDriverSetupProgram = "drvprep";
     static constexpr const char* kVersionSuffix = " v6.4";
@@ -85,7 +88,9 @@ public:
     uint32_t SlaveCustomLoaded = kMissingSetting;
     std::string SlaveCustomText;
 
-    // The services an ISP window, its unit and its runs are built with.
+    // The services an ISP window, its unit and its runs are built with; the
+    // unit and the runs take its isp part (the board link, the clock, the
+    // pacer and this program as their host).
     IspServices ForIsp();
 
     // Makes the connection and advanced settings windows, which start-up
@@ -164,6 +169,14 @@ public:
     void ShowConnectionWindow() override;
     void ShowAboutWindow() override;
     void ShowMainWindow() override;
+    // IspHost (VexBenchIsp.cpp; LinkChoice and IspChoice above): the steps
+    // around a run, repaints, the writer key setting and the file dates.
+    void PrepareForIspRun() override;
+    void RecoverFromIspRun() override;
+    void StopMonitorForIspRun() override;
+    void RepaintDuringIspRun() override;
+    uint16_t WriterEntryKey() override;
+    std::optional<std::string> FileTimeText(const std::string& path) override;
 
     // LinkHost: the advanced window's serial choices, message boxes, stderr.
     int ComPortIndex() override;

@@ -49,14 +49,14 @@
 #include "board/SerialFlashProgrammer.h"
 #include "board/SimBoard.h"
 #include "context/SettingNames.h"
-#include "isp/IspLog.h"
-#include "isp/IspTransfer.h"
 #include "isp/Ksx7310IspWindow.h"
-#include "isp/Ksx7310Unit.h"
 #include "isp/Ksx7320IspWindow.h"
-#include "isp/SerialFlashIsp.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/IspTransfer.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/SerialFlashIsp.h"
 #include "link/BoardLink.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
@@ -180,10 +180,11 @@ RunFigures SerialFlashBank(int commType) {
     vex::IspLog log(265);
     vex::IspTransfer transfer(link);
     bool failed = false;
-    vex::SerialFlashIsp isp(transfer, clock, log, [&failed](const std::string& message) {
+    log.ListenForNotices([&failed](const vex::IspNotice& notice) {
         failed = true;
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "%s\n", notice.text.c_str());
     });
+    vex::SerialFlashIsp isp(transfer, clock, log);
     isp.pages = &pages;
     isp.length = firmware::kBankSize;
     isp.IspEnter6690();
@@ -236,7 +237,7 @@ struct ProgramRig {
 // with a KSX7310, with the unit's default choices: a run on "Mass Erase".
 struct McuUnitRig : ProgramRig {
     McuUnitRig() : ProgramRig(board::SimBoard::IspTarget::Ksx7310) {
-        unit = std::make_unique<vex::Ksx7310Unit>(app->ForIsp());
+        unit = std::make_unique<vex::Ksx7310Unit>(app->ForIsp().isp);
     }
     ~McuUnitRig() { unit.reset(); }
 

@@ -30,6 +30,10 @@ set(BENCHDESK_STD_ONLY_MODULES isp/image isp/chips edid/codec setup/helper)
 # The probe's pin module, shared with the flash writer: itself and platform/.
 set(BENCHDESK_PIN_MODULE probe/port)
 set(BENCHDESK_PIN_MODULE_ALLOWED probe/port platform)
+# The ISP protocols beneath the ISP windows: no Qt, no window and no service
+# of context/; the board link, the device layer, the ISP image and chips.
+set(BENCHDESK_ISP_PROTOCOL_MODULE isp/protocol)
+set(BENCHDESK_ISP_PROTOCOL_ALLOWED isp/protocol isp/image isp/chips device link platform)
 # The board link is one interface: its transports (the printer-port master,
 # the serial frames, the bridge requests), their operations and the debug
 # slave's command map are private to link/. Nothing outside it includes them
@@ -136,6 +140,9 @@ function(benchdesk_layer_errors root out_var)
         endforeach()
         benchdesk_check_module(${BENCHDESK_PIN_MODULE} "${BENCHDESK_PIN_MODULE_ALLOWED}" "uses platform/ only" ${source}
                                ${source_path} "${line}" "${header}" ${is_qt} errors)
+        benchdesk_check_module(${BENCHDESK_ISP_PROTOCOL_MODULE} "${BENCHDESK_ISP_PROTOCOL_ALLOWED}"
+                               "uses link/, device/ and the ISP image and chips only" ${source} ${source_path}
+                               "${line}" "${header}" ${is_qt} errors)
       endforeach()
     endforeach()
   endforeach()

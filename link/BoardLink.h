@@ -119,14 +119,17 @@ public:
     // the MCU only).
     bool CarriesPlainI2c() const;
     // The register commands travel as bridge requests, which wait for
-    // themselves: a halt over the bridge needs no settling time after it.
+    // themselves: a halt over the bridge needs no settling time after it
+    // (and an ISP page request needs no poll).
     bool RequestsWaitThemselves() const;
+    static bool RequestsWaitThemselves(int link) { return OverBridge(link); }
     // The most bytes one direct write to a device may carry: the bridge's
     // request limit; none on the printer port.
     std::optional<int> DirectWriteLimit() const;
     // The bridge reports no acknowledge: a part's write cycle cannot be
     // waited out by polling it, and requests go out without waiting for one.
     bool ReportsAcknowledge() const { return !OverBridge(); }
+    static bool ReportsAcknowledge(int link) { return !OverBridge(link); }
     // The link (the stored one, or the one given as the connection window's
     // choice is) goes through the USB bridge.
     bool OverBridge() const { return CommType() == kCommUsb; }

@@ -28,7 +28,10 @@ set(refused
   "burner/Probe.cpp|#include \"probe/Probe.h\""
   "link/Qt.cpp|#  include <QString>"
   "isp/image/Up.cpp|#include \"../Own.h\""
-  "isp/image/Qt.cpp|#include <QtCore/QByteArray>")
+  "isp/image/Qt.cpp|#include <QtCore/QByteArray>"
+  "isp/protocol/Qt.cpp|#include <QString>"
+  "isp/protocol/Window.cpp|#include \"isp/Own.h\""
+  "isp/protocol/Context.cpp|#include \"context/Nothing.h\"")
 foreach(entry IN LISTS refused)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 path)
@@ -39,6 +42,7 @@ endforeach()
 # standard library, a module's own header.
 put(isp/Fine.cpp "#include \"isp/Own.h\"\n#include \"Own.h\"\n#  include <vector>\n#include\"context/Nothing.h\"\n#include <link.h>")
 put(isp/image/Fine.cpp "#include \"Image.h\"\n#include \"isp/image/Image.h\"\n#include <cstdint>")
+put(isp/protocol/Fine.cpp "#include \"isp/image/Image.h\"\n#include \"link/Link.h\"\n#include \"device/Device.h\"")
 
 benchdesk_layer_errors(${WORK} errors)
 set(failures "")
@@ -50,7 +54,7 @@ foreach(entry IN LISTS refused)
     string(APPEND failures "\n  not refused: ${path}")
   endif()
 endforeach()
-foreach(path isp/Fine.cpp isp/image/Fine.cpp)
+foreach(path isp/Fine.cpp isp/image/Fine.cpp isp/protocol/Fine.cpp)
   string(FIND "${errors}" "${WORK}/${path}:" at)
   if(NOT at EQUAL -1)
     string(APPEND failures "\n  refused: ${path}")

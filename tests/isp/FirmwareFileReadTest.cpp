@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "isp/BankFileDiscovery.h"
-#include "isp/IspLog.h"
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Unit.h"
-#include "isp/SerialFlashBanks.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
+#include "isp/protocol/SerialFlashBanks.h"
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/UnreadFiles.h"
 
@@ -31,7 +31,8 @@ TEST_F(FirmwareFileReadTest, AFifoOrAHugeFileIsRefusedUnreadWithTheReadersOwnWor
     vex::Ksx7320Unit unit7320(app.Services());
     vex::Ksx7310Unit unitV6(app.Services(), vex::kKsx7310V60);
     vex::IspLog log(20);
-    vex::SerialFlashBanks banks(dialogs, log);
+    vex::SerialFlashBanks banks(log);
+    for (vex::IspLog* shown : {&unit7320.RunLog(), &unitV6.RunLog(), &log}) app.Shown(*shown);
     vex::TForm_LD chooser(dialogs);
 
     struct Reader {

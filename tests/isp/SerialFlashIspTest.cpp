@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "board/SerialFlashProgrammer.h"
-#include "isp/IspLog.h"
-#include "isp/IspTransfer.h"
-#include "isp/SerialFlashIsp.h"
 #include "isp/image/BankImage.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/IspTransfer.h"
+#include "isp/protocol/SerialFlashIsp.h"
 #include "tests/support/LinkFixture.h"
 
 namespace {
@@ -45,6 +45,7 @@ Lines Ops(const Lines& transactions) {
 
 struct IspRig {
     IspRig(int link, int brand) {
+        log.ListenForNotices([this](const vex::IspNotice& notice) { hints.push_back(notice.text); });
         f.board.SetIspTarget(board::SimBoard::IspTarget::Ksx6690, brand);
         f.link.SetCommType(link);
         isp.brand = brand;
@@ -64,7 +65,7 @@ struct IspRig {
     vex::IspLog log{265};
     vex::IspTransfer transfer{f.link};
     Lines hints;
-    vex::SerialFlashIsp isp{transfer, f.clock, log, [this](const std::string& m) { hints.push_back(m); }};
+    vex::SerialFlashIsp isp{transfer, f.clock, log};
     firmware::PageRecordTable pages;
 };
 

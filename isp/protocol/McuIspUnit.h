@@ -4,7 +4,9 @@
 // The chip answers in ISP mode on two I2C slaves: a control slave (mode,
 // erase, page data port, check engine) and an address slave (page address,
 // check range). Every transfer asks the connection window's link choice
-// anew: 3 the USB bridge, anything else the printer-port master.
+// anew; where the chip's protocol differs between the printer port and the
+// USB bridge, the unit takes the chip row's value for the link (OnLink) or
+// asks the link a named question.
 //
 // A read that got no answer is never data: a poll counts it as busy, a link
 // check fails on it. Every poll is bounded (the chip's row gives the
@@ -13,8 +15,9 @@
 // The unit holds what a run works on: the bank files' paths, lengths, sums
 // and loaded flags, the image and page records, the writer images, the run
 // log. Its window sets paths, flags and choices and takes what to show
-// (TakeShown); the unit asks the window for nothing. Messages go to the
-// program's dialogs, link errors to the "Err message" window.
+// (TakeShown); the unit asks the window for nothing. What the user is told
+// goes into the run log as a notice (link errors for the "Err message"
+// window, file faults in a message box), which the window shows.
 
 #include <array>
 #include <cstdint>
@@ -25,13 +28,13 @@
 #include <optional>
 #include <string>
 
-#include "isp/IspLog.h"
-#include "isp/IspTransfer.h"
-#include "isp/McuIspPlan.h"
 #include "isp/chips/IspChips.h"
 #include "isp/image/BankImage.h"
 #include "isp/image/WriterImage.h"
-#include "isp/IspServices.h"
+#include "isp/protocol/IspBoard.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/IspTransfer.h"
+#include "isp/protocol/McuIspPlan.h"
 
 namespace vex {
 
@@ -57,7 +60,7 @@ public:
     static constexpr const char* kExtendSizeError = "Extend bank size must be 1 to 32 KB.";
     static constexpr const char* kWriterFileTooLong = "Writer file length > 16K, please check it!";
 
-    McuIspUnit(const IspServices& services, const firmware::McuIspChipRow& chip);
+    McuIspUnit(const IspBoard& board, const firmware::McuIspChipRow& chip);
     virtual ~McuIspUnit();
     McuIspUnit(const McuIspUnit&) = delete;
     McuIspUnit& operator=(const McuIspUnit&) = delete;
@@ -156,7 +159,11 @@ public:
     bool ReadRunWriterFile(WriterFile file);
 
 protected:
-    bool OverUsb() const { return transfer_.OverUsb(); }
+    // The chip row's value for the link the next transfer takes.
+    template <class T>
+    const T& OnLink(const firmware::PerLink<T>& value) const {
+        return transfer_.OverBridge() ? value.bridge : value.port;
+    }
     // False when the link reports the write failed (IspTransfer).
     bool Write(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag = kIspUsbFlag);
     bool Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t> data, uint8_t usbFlag = kIspUsbFlag);
@@ -168,10 +175,10 @@ protected:
     // The bank's row of the chip's table.
     const firmware::McuBankRow& Bank(int bank) const;
 
-    // Enters ISP mode on a control slave and reads its mode back: on the
-    // port kEnter selected, true for exactly kEnter (or any byte with the
-    // mode bit on a chip that takes it); on USB kEnterUsb, true for exactly it.
-    // False as soon as one of its writes failed.
+    // Enters ISP mode on a control slave with the chip's check select for
+    // the link and reads its mode back: true for exactly that select (or any
+    // byte with the mode bit where the chip takes it). False as soon as one
+    // of its writes failed.
     bool CheckLink(uint8_t control);
     // Reads reg of the control slave until (byte AND mask) is 0; a re-read
     // with a bit of earlyEnd set also ends it. False after bound re-reads
@@ -187,10 +194,11 @@ protected:
     // error") when the erase write failed or the bit never cleared.
     bool MassErase(const std::string& endLine = "Mass Erase MCU OK.");
     // Programs ProgramPageCount() pages of the bank from PageRecordTable (at
-    // most portPageCap on the port), with the progress line prefix. False
-    // when a write failed or a page never ended: "MCU link error", no
-    // further page.
-    bool ProgramPages(int bank, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage);
+    // most pageCap), with the progress line prefix; over a link whose page
+    // requests wait for themselves, requestPagePause BusyWait units after
+    // each page. False when a write failed or a page never ended: "MCU link
+    // error", no further page.
+    bool ProgramPages(int bank, int pageCap, const std::string& prefix, int requestPagePause);
     // Checks bytes 0 to TrueSize - 1 of the bank with an engine command:
     // the result byte, or on a two-byte chip high x 256 + low. -1 with "MCU
     // link error" when a write failed, a poll gave up or a result read went
@@ -203,8 +211,9 @@ protected:
     // Writes text on the log's line; NextLine moves it on.
     void Log(const std::string& text) { log_.Rewrite(text); }
     void NextLine() { log_.Advance(); }
-    void LinkError();
-    void ShowMessage(const std::string& text);
+    // "MCU link error" for the "Err message" window; text in a message box.
+    void LinkError() { log_.Hint(kLinkError); }
+    void ShowMessage(const std::string& text) { log_.Message(text); }
 
     // The extend bank's size in KB from the size combo's text or index:
     // nothing (with its message) unless 1 to 32.
@@ -241,7 +250,7 @@ protected:
     // or a bank's halves into both.
     bool FillWriterImage(WriterFill fill, uint32_t length);
 
-    IspServices services_;
+    IspBoard board_;
     const firmware::McuIspChipRow& chip_;
     IspTransfer transfer_;
     uint32_t trueSize_ = 0;

@@ -1,10 +1,8 @@
-#include "isp/Ksx7320Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
 
 #include <algorithm>
 #include <span>
 
-#include "context/BoardAccess.h"
-#include "isp/IspServices.h"
 #include "isp/image/Checksums.h"
 #include "link/BoardLink.h"
 #include "platform/AsciiText.h"
@@ -15,12 +13,12 @@ namespace {
 namespace reg = mcu_isp;
 }  // namespace
 
-Ksx7320Unit::Ksx7320Unit(const IspServices& services)
-    : McuIspUnit(services, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7320)), writer_(*chip_.writer7320) {}
+Ksx7320Unit::Ksx7320Unit(const IspBoard& board, firmware::McuChip chip)
+    : McuIspUnit(board, firmware::McuIspChipRowOf(chip)), writer_(*chip_.writer7320) {}
 
 bool Ksx7320Unit::IspCheckLink7320() { return CheckLink(Slaves.control); }
 
-bool Ksx7320Unit::IspCheckLink7320M2() { return CheckLink(OverUsb() ? writer_.m1.control : writer_.m2.control); }
+bool Ksx7320Unit::IspCheckLink7320M2() { return CheckLink(WriterRuns() ? writer_.m2.control : writer_.m1.control); }
 
 bool Ksx7320Unit::IspEraseMcu7320() {
     if (!Choices().pageErase) return MassErase();
@@ -39,7 +37,7 @@ bool Ksx7320Unit::IspEraseMcu7320() {
 
 bool Ksx7320Unit::IspProgramBank7320(int bank) {
     return ProgramPages(bank, firmware::kPageCount, "Program Bank" + std::to_string(bank) + " ",
-                        chip_.pauseAfterUsbPage);
+                        chip_.requestPagePause);
 }
 
 int32_t Ksx7320Unit::IspReadCrc7320(int bank) {
@@ -59,8 +57,8 @@ int32_t Ksx7320Unit::IspReadChecksum7320(int bank) {
 }
 
 bool Ksx7320Unit::IspLeave7320() {
-    if (OverUsb()) return Write(Slaves.control, reg::kControl, reg::kLeaveIsp);
-    return Write(Slaves.control, reg::kFinish, reg::kFinishCommand);
+    const firmware::ControlWrite& leave = OnLink(chip_.leave);
+    return Write(Slaves.control, leave.reg, leave.value);
 }
 
 void Ksx7320Unit::IspClearMemo7320() { RunLog().Clear(); }
@@ -132,8 +130,7 @@ uint16_t Ksx7320Unit::IspCalcCrc7320() {
 }
 
 bool Ksx7320Unit::IspWriterLink7320() {
-    // Over the bridge the writer pages could reach chip M1 only.
-    if (OverUsb()) {
+    if (!WriterRuns()) {
         ShowMessage(kWriterNeedsIic);
         return false;
     }
@@ -141,7 +138,7 @@ bool Ksx7320Unit::IspWriterLink7320() {
 }
 
 bool Ksx7320Unit::EraseWriterChip(IspSlavePair chip) {
-    if (OverUsb()) return false;
+    if (!WriterRuns()) return false;
     return Write(chip.control, reg::kControl, reg::kMassErase) &&
            PollClearOn(chip.control, reg::kControl, reg::kMassEraseBusy, chip_.pollRereads);
 }
@@ -154,7 +151,7 @@ bool Ksx7320Unit::IspFillWriterImage7320(WriterFill fill, uint32_t length) { ret
 
 bool Ksx7320Unit::IspProgramWriterBank7320(WriterChip which, WriterBank bank, const firmware::WriterImage& image,
                                            uint32_t size) {
-    if (OverUsb()) return false;
+    if (!WriterRuns()) return false;
     const IspSlavePair chip = which == WriterChip::M1 ? writer_.m1 : writer_.m2;
     const int slot = bank == WriterBank::A ? 0 : 1;
     const std::string name = std::string(which == WriterChip::M1 ? "M1" : "M2") + (slot == 0 ? "Bank 1" : "Bank 2");
@@ -176,7 +173,7 @@ bool Ksx7320Unit::IspProgramWriterBank7320(WriterChip which, WriterBank bank, co
 }
 
 bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA) {
-    if (OverUsb()) return false;
+    if (!WriterRuns()) return false;
     firmware::WriterParams7320 params;
     params.bankSize = WriterBankSize;
     for (int bank = 0; bank < BankCount(); ++bank) {
@@ -204,7 +201,7 @@ bool Ksx7320Unit::IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA
 }
 
 bool Ksx7320Unit::IspFinishWriter7320() {
-    if (OverUsb()) return false;
+    if (!WriterRuns()) return false;
     return transfer_.WriteRegister(writer_.m1.control, reg::kFinish, reg::kFinishCommand) &&
            transfer_.WriteRegister(writer_.m2.control, reg::kFinish, reg::kFinishCommand);
 }

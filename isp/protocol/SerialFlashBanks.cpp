@@ -1,21 +1,20 @@
-#include "isp/SerialFlashBanks.h"
+#include "isp/protocol/SerialFlashBanks.h"
 
 #include <sstream>
+#include <utility>
 
-#include "isp/FirmwareFile.h"
-#include "isp/IspLog.h"
 #include "isp/chips/IspChips.h"
 #include "isp/image/BankImage.h"
 #include "isp/image/Checksums.h"
 #include "isp/image/IntelHex.h"
+#include "isp/protocol/FirmwareFile.h"
+#include "isp/protocol/IspLog.h"
 #include "platform/AsciiText.h"
-#include "ui/Dialogs.h"
 
 namespace vex {
 
-SerialFlashBanks::SerialFlashBanks(ui::Dialogs& dialogs, IspLog& log)
-    : dialogs_(dialogs),
-      log_(log),
+SerialFlashBanks::SerialFlashBanks(IspLog& log)
+    : log_(log),
       image_(std::make_unique<firmware::BankImage>()),
       pages_(std::make_unique<firmware::PageRecordTable>()) {
     kind_.fill(kHexFile);
@@ -48,7 +47,7 @@ std::optional<uint32_t> SerialFlashBanks::IspLoadFile6690(int bank) {
     std::optional<std::string> bytes;
     if (!extra || path != kNoExtraPath) bytes = ReadFirmwareFile(path);
     if (!bytes) {
-        dialogs_.ShowMessage(extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank));
+        log_.Message(extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank));
         return std::nullopt;
     }
     std::istringstream in(*bytes);
@@ -60,7 +59,7 @@ std::optional<uint32_t> SerialFlashBanks::IspLoadFile6690(int bank) {
         const firmware::HexLoadResult result = firmware::LoadIntelHex(in, *image_, hexLength);
         if (result.code != 0) {
             // A refused file leaves the image as it was; nothing of it is used.
-            dialogs_.ShowMessage(firmware::HexErrorMessage(result, path));
+            log_.Message(firmware::HexErrorMessage(result, path));
             return std::nullopt;
         }
         length = hexLength;

@@ -2,14 +2,24 @@
 // The run log of an ISP run, without widgets: a fixed number of lines and
 // the running line index. A text replaces the line at the index; a progress
 // text rewrites its line in place; a text for a line past the last is
-// dropped. Its tone tells how the run went so far. The window's view
-// (IspRunLog) listens and shows every change at once.
+// dropped. Its tone tells how the run went so far. Beside the lines it
+// carries what the user is to be told at the moment it happens (a notice).
+// The window's view (IspRunLog) listens and shows every change at once.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace vex {
+
+// What a run or a load tells the user beside its lines: a failure in one
+// line in the "Err message" window, or a message box (a file that cannot be
+// read or taken, a load that the run needs).
+struct IspNotice {
+    enum class Kind { Hint, Message };
+    Kind kind;
+    std::string text;
+};
 
 class IspLog {
 public:
@@ -18,6 +28,8 @@ public:
     // Called after each change with the line that changed, -1 for every
     // line or the tone.
     using Listener = std::function<void(int line)>;
+    // Called with each notice as it is told.
+    using NoticeListener = std::function<void(const IspNotice& notice)>;
 
     explicit IspLog(int lineCount);
 
@@ -41,13 +53,21 @@ public:
 
     void Listen(Listener listener) { listener_ = std::move(listener); }
 
+    // Tells the user text now: in the "Err message" window (Hint) or in a
+    // message box (Message).
+    void Hint(const std::string& text) { Tell({IspNotice::Kind::Hint, text}); }
+    void Message(const std::string& text) { Tell({IspNotice::Kind::Message, text}); }
+    void ListenForNotices(NoticeListener listener) { noticeListener_ = std::move(listener); }
+
 private:
     void Changed(int line);
+    void Tell(const IspNotice& notice);
 
     std::vector<std::string> lines_;
     int line_ = 0;
     Tone tone_ = Tone::Running;
     Listener listener_;
+    NoticeListener noticeListener_;
 };
 
 }  // namespace vex

@@ -1,4 +1,4 @@
-#include "isp/FirmwareFile.h"
+#include "isp/protocol/FirmwareFile.h"
 
 #include "platform/AtomicFile.h"
 

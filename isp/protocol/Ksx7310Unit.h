@@ -8,15 +8,17 @@
 #include <cstdint>
 #include <optional>
 
-#include "isp/Ksx7310Edition.h"
-#include "isp/McuIspUnit.h"
+#include "isp/protocol/Ksx7310Edition.h"
+#include "isp/protocol/McuIspUnit.h"
 
 namespace vex {
 
 class Ksx7310Unit : public McuIspUnit {
 public:
     // The edition sets the log texts and the pacing of the operations.
-    explicit Ksx7310Unit(const IspServices& services, const Ksx7310Edition& edition = kKsx7310Standard);
+    // chip: the row of a chip on the KSX7310's protocol.
+    explicit Ksx7310Unit(const IspBoard& board, const Ksx7310Edition& edition = kKsx7310Standard,
+                         firmware::McuChip chip = firmware::McuChip::Ksx7310);
 
     const Ksx7310Edition& Edition() const { return edition_; }
 
@@ -88,12 +90,17 @@ public:
     // The extend bank without a file: a 1-byte bank of 0xFF.
     void UseEmptyExtendBank();
 
-    // The 1-to-4 writer. Printer port: the entry key written to C:0xAC
-    // until every byte is acknowledged, at most 10 tries; USB: false, the
-    // key goes with the writer erase.
+    // The 1-to-4 writer. Where the link reports acknowledges (the printer
+    // port): the entry key written to C:0xAC until every byte is
+    // acknowledged, at most 10 tries. Elsewhere (the bridge) false: the key
+    // goes with the writer erase.
     bool IspSendEntryKey();
-    // Erases writer banks A and B (USB: the key bursts first). False, with
-    // nothing more sent, at the first write the link reports failed.
+    // The writer run's entry: the key handshake of IspSendEntryKey, on a
+    // link that reports acknowledges.
+    bool EntersWriterByHandshake() const { return transfer_.ReportsAcknowledge(); }
+    // Erases writer banks A and B (where the key is not handshaken, its
+    // bursts first). False, with nothing more sent, at the first write the
+    // link reports failed.
     bool IspEraseWriter7310();
     // Writer file 1 into image A, file 2 into image B (length bytes of
     // BankImage), target bank 0 or the extend bank across both. False for a
@@ -116,10 +123,12 @@ public:
 
 private:
     std::array<uint8_t, 2> EntryKey() const;
-    // The chip's CRC-8 of a bank; its byte sum read after a leave and a new
-    // entry (on the bridge after usbPauses x 500 pacer units); -1 unanswered.
+    // The chip's CRC-8 of a bank; its byte sum read after the edition's
+    // settle, a leave and a new entry; -1 unanswered.
     int32_t ReadChipCrc(int bank);
-    int32_t ReadChipSum(int bank, int usbPauses);
+    int32_t ReadChipSum(int bank);
+    // n IspBusyWait of the chip's sum pause.
+    void SumPauses(int n);
     firmware::WriterParams7310 WriterParams() const;
 
     const Ksx7310Edition& edition_;

@@ -7,14 +7,14 @@
 // read the chip's CRC of a bank, and leave with the flash protected again.
 //
 // Two brands: 0 "P-flash" (page program 0x02) and 1 "SST" (auto-address
-// increment 0xAF). Progress goes to the run log, link failures to the
-// "Err message" window; a register read that got no answer never counts
-// as data, and an operation in which the link reports a write failed
-// answers false. The busy waits of the flash commands give up silently at
-// their bound, as the chip's own timing is no link failure.
+// increment 0xAF); the registers, command codes and opcodes are named in
+// SerialFlashRegisters.h. Progress goes to the run log, link failures to it
+// as notices for the "Err message" window; a register read that got no
+// answer never counts as data, and an operation in which the link reports a
+// write failed answers false. The busy waits of the flash commands give up
+// silently at their bound, as the chip's own timing is no link failure.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,9 +32,7 @@ class IspLog;
 
 class SerialFlashIsp {
 public:
-    using ShowError = std::function<void(const std::string&)>;
-
-    SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspLog& log, ShowError showError);
+    SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspLog& log);
 
     // Taken by the window at the start of every run.
     int brand = 0;
@@ -42,14 +40,14 @@ public:
     uint32_t length = 0;
     const firmware::PageRecordTable* pages = nullptr;
 
-    // True when 0x6F reads back with ISP mode (bit 7) after the entry.
+    // True when the mode register reads back with ISP mode after the entry.
     bool IspEnter6690();
-    // The start of an "Auto" run: 0xEE <- 0x06 restarts the scaler's
-    // firmware, which takes the programmer out of ISP mode until the next
-    // operation sets it again.
+    // The start of an "Auto" run: the restart register's 0x06 restarts the
+    // scaler's firmware, which takes the programmer out of ISP mode until
+    // the next operation sets it again.
     bool IspStartAuto6690();
-    // True when the chip erase finished (0x60 bit 0 cleared in time); logs
-    // "Chip Erase OK." or "Chip Erase FAIL.".
+    // True when the chip erase finished (the flash's busy bit cleared in
+    // time); logs "Chip Erase OK." or "Chip Erase FAIL.".
     bool IspEraseChip6690();
     // Erases the bank's 64 KB block twice, each with its "Block Erase OK."
     // line, then reads the bank's CRC as a link test. False with "MCU Erase
@@ -84,12 +82,17 @@ private:
     void WriteAddress(uint8_t reg, int bank, uint16_t offset);
     bool WaitBits(uint8_t reg, uint8_t mask, bool set);
     void SetIspMode();
-    // 0x60 until bit 0 reads 0, at most rereads re-reads, with pauseMs
-    // between them; false when it never did.
+    // The command register until the flash's busy bit reads 0, at most
+    // rereads re-reads, with pauseMs between them; false when it never did.
     bool WaitFlashIdle(int rereads, uint32_t pauseMs);
-    // The first read of 0x60, the 100 ms settle, then back-to-back re-reads.
+    // The first read of the command register, the chip's settle, then
+    // back-to-back re-reads.
     void WaitFlashIdleAfterSettle();
-    void StatusWrite(uint8_t setup, uint8_t value);
+    // The flash's status register written: the command code, the opcode,
+    // the value, the code run.
+    void StatusWrite(uint8_t code, uint8_t value);
+    // The flash opcode sent with the command code, the code run.
+    void FlashCommand(uint8_t code, uint8_t opcode);
     void UnprotectPFlash();
     void UnprotectSst();
     void BlockEraseCommand();
@@ -98,8 +101,8 @@ private:
     IspTransfer& transfer_;
     platform::Clock& clock_;
     IspLog& log_;
-    ShowError showError_;
-    // Whether the last write of 0x6F set ISP mode, with no restart since.
+    // Whether the last write of the mode register set ISP mode, with no
+    // restart since.
     bool ispMode_ = false;
     // Whether a write failed since the operation began (each public
     // operation clears it first).

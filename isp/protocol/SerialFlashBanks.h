@@ -4,7 +4,8 @@
 // its path, its reader (Intel HEX or raw), whether it is loaded and its
 // length; the image of the bank loaded last, its page records and PC CRC.
 // The window sets paths and flags and takes what to show (TakeShown); the
-// run reloads its banks here.
+// run reloads its banks here. A load's message goes into the run log as a
+// notice, its PC CRC line into the log's lines.
 
 #include <array>
 #include <cstdint>
@@ -16,10 +17,6 @@ namespace firmware {
 struct BankImage;
 struct PageRecordTable;
 }  // namespace firmware
-
-namespace ui {
-class Dialogs;
-}  // namespace ui
 
 namespace vex {
 
@@ -43,8 +40,7 @@ public:
         std::optional<std::string> extraSum;
     };
 
-    // Load messages go to dialogs, the PC CRC line to log.
-    SerialFlashBanks(ui::Dialogs& dialogs, IspLog& log);
+    explicit SerialFlashBanks(IspLog& log);
     ~SerialFlashBanks();
 
     // A bank's file: its path and how it is read. An extra bank without a
@@ -80,7 +76,6 @@ public:
 private:
     static size_t Fixed(int bank) { return static_cast<size_t>(bank); }
 
-    ui::Dialogs& dialogs_;
     IspLog& log_;
     std::unique_ptr<firmware::BankImage> image_;
     std::unique_ptr<firmware::PageRecordTable> pages_;

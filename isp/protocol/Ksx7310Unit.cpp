@@ -1,17 +1,13 @@
-#include "isp/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7310Unit.h"
 
 #include <algorithm>
 #include <span>
 
-#include "context/BoardAccess.h"
-#include "context/IspCoordinator.h"
-#include "context/SettingsStore.h"
-#include "isp/IspServices.h"
-#include "isp/WriterEntryKey.h"
 #include "isp/image/Checksums.h"
 #include "link/BoardLink.h"
+#include "link/Pacer.h"
 #include "platform/AsciiText.h"
-#include "platform/IniFile.h"
+#include "platform/Clock.h"
 
 namespace vex {
 
@@ -20,8 +16,8 @@ namespace reg = mcu_isp;
 constexpr int kBank0 = 0;
 }  // namespace
 
-Ksx7310Unit::Ksx7310Unit(const IspServices& services, const Ksx7310Edition& edition)
-    : McuIspUnit(services, firmware::McuIspChipRowOf(firmware::McuChip::Ksx7310)),
+Ksx7310Unit::Ksx7310Unit(const IspBoard& board, const Ksx7310Edition& edition, firmware::McuChip chip)
+    : McuIspUnit(board, firmware::McuIspChipRowOf(chip)),
       edition_(edition),
       writer_(*chip_.writer7310) {}
 
@@ -37,22 +33,26 @@ bool Ksx7310Unit::IspEraseMcu7310() {
 }
 
 bool Ksx7310Unit::IspProgramBank7310(int bank) {
-    int portCap = firmware::kPageCount;
+    int pageCap = firmware::kPageCount;
     // A page-erased extend bank has only its chosen size erased.
-    if (bank == ExtendBank() && Choices().pageErase && !OverUsb()) {
-        if (const auto kilobytes = ExtendKilobytesFromText()) portCap = 4 * *kilobytes;
+    if (bank == ExtendBank() && Choices().pageErase && OnLink(chip_.extendPagesWithinErase)) {
+        if (const auto kilobytes = ExtendKilobytesFromText()) pageCap = 4 * *kilobytes;
         else return false;
     }
-    return ProgramPages(bank & 1, portCap, edition_.programPrefix[bank & 1], edition_.pauseAfterUsbPage);
+    return ProgramPages(bank & 1, pageCap, edition_.programPrefix[bank & 1], edition_.requestPagePause);
 }
 
 int32_t Ksx7310Unit::ReadChipCrc(int bank) { return RunEngine(bank & 1, kIspUsbFlagAlternate, Bank(bank & 1).crcCommand); }
 
-int32_t Ksx7310Unit::ReadChipSum(int bank, int usbPauses) {
-    // The chip latches its sums on entering ISP mode: leave, settle, enter.
-    if (!OverUsb()) IspBusyWait(chip_.sumPortPause);
-    else if (usbPauses == 0) services_.board.clock.Sleep(chip_.sumUsbSleepMs);
-    for (int pause = 0; OverUsb() && pause < usbPauses; ++pause) IspBusyWait(chip_.sumPortPause);
+void Ksx7310Unit::SumPauses(int n) {
+    for (int pause = 0; pause < n; ++pause) IspBusyWait(chip_.sumPause);
+}
+
+int32_t Ksx7310Unit::ReadChipSum(int bank) {
+    // The chip latches its sums on entering ISP mode: settle, leave, enter.
+    const Ksx7310SumSettle& settle = OnLink(edition_.sumSettle);
+    SumPauses(settle.pauses);
+    if (settle.sleepMs > 0) board_.clock.Sleep(settle.sleepMs);
     if (!IspLeave7310()) {
         LinkError();
         return -1;
@@ -75,7 +75,7 @@ int32_t Ksx7310Unit::IspReadCrc7310(int bank) {
 }
 
 int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
-    const int32_t sum = ReadChipSum(bank, 0);
+    const int32_t sum = ReadChipSum(bank);
     if (sum < 0) return sum;
     Log("Read Checksum Bank" + std::to_string(bank + 1) + " 0x" + platform::HexText(static_cast<uint32_t>(sum), 4));
     NextLine();
@@ -84,7 +84,7 @@ int32_t Ksx7310Unit::IspReadChecksum7310(int bank) {
 
 std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
     if (!Write(Slaves.control, reg::kControl, reg::kSelectBank0, kIspUsbFlag)) return std::nullopt;
-    if (OverUsb()) services_.board.pacer.BusyWait(chip_.usbCheckPause);
+    board_.pacer.BusyWait(OnLink(chip_.entryPause));
     const uint8_t highReg = Bank(bank == 0 ? kBank0 : ExtendBank()).sumRegister;
     // Both halves are asked for, whatever the first answered.
     const auto high = transfer_.ReadRegister(Slaves.control, highReg);
@@ -94,7 +94,8 @@ std::optional<uint16_t> Ksx7310Unit::ReadLatchedSum(int bank) {
 }
 
 bool Ksx7310Unit::IspLeave7310() {
-    return Write(Slaves.control, reg::kControl, reg::kLeaveIsp, kIspUsbFlagAlternate);
+    const firmware::ControlWrite& leave = OnLink(chip_.leave);
+    return Write(Slaves.control, leave.reg, leave.value, kIspUsbFlagAlternate);
 }
 
 void Ksx7310Unit::IspClearMemo7310() { RunLog().Clear(); }
@@ -166,7 +167,7 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int bank) {
         return length;
     }
     uint32_t span = bankSize;
-    if (services_.coordinator.IspChoice() != 1 && Choices().extendSizeIndex >= 0)
+    if (board_.host.IspChoice() != 1 && Choices().extendSizeIndex >= 0)
         span = static_cast<uint32_t>(Choices().extendSizeIndex + 1) * 1024;
     SetBankSum(ExtendBank(), firmware::ByteSum16(BankImage(), span));
     return length;
@@ -213,7 +214,7 @@ bool Ksx7310Unit::ChecksBySumVek() const { return Choices().pageErase && !Choice
 int32_t Ksx7310Unit::IspCalcCrcOrSumVek(int bank) {
     if (ChecksBySumVek()) {
         const uint16_t sum = BankSum(bank & 1);
-        Log((services_.coordinator.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") +
+        Log((board_.host.IspChoice() == 1 ? "Calculate CheckSum   0x" : "Calculate CRC   0x") +
             platform::HexText(sum, 4));
         NextLine();
         return sum;
@@ -232,10 +233,10 @@ int32_t Ksx7310Unit::IspReadCrcOrSumVek(int bank) {
         NextLine();
         return crc;
     }
-    const int32_t sum = ReadChipSum(bank, 3);
-    if (bank == ExtendBank() && OverUsb()) IspBusyWait(chip_.sumPortPause);
+    const int32_t sum = ReadChipSum(bank);
+    if (bank == ExtendBank()) SumPauses(OnLink(edition_.extendSumPauses));
     if (sum < 0) return sum;
-    Log((services_.coordinator.IspChoice() == 1 ? "Read CheckSum         0x" : "Read CRC         0x") +
+    Log((board_.host.IspChoice() == 1 ? "Read CheckSum         0x" : "Read CRC         0x") +
         platform::HexText(static_cast<uint32_t>(sum), 4));
     NextLine();
     return sum;
@@ -247,8 +248,8 @@ void Ksx7310Unit::UseEmptyExtendBank() {
 }
 
 bool Ksx7310Unit::IspSendEntryKey() {
-    // The handshake is the printer port's; on USB the writer erase sends the key.
-    if (OverUsb()) return false;
+    // Without acknowledges there is no handshake: the writer erase sends the key.
+    if (!EntersWriterByHandshake()) return false;
     const auto key = EntryKey();
     const uint8_t message[4] = {Slaves.control, writer_.keyRegister, key[0], key[1]};
     for (int attempt = 0; attempt < writer_.keyTries; ++attempt) {
@@ -258,10 +259,10 @@ bool Ksx7310Unit::IspSendEntryKey() {
 }
 
 bool Ksx7310Unit::IspEraseWriter7310() {
-    if (OverUsb()) {
+    if (!EntersWriterByHandshake()) {
         const auto key = EntryKey();
-        // The bridge cannot tell an acknowledged key from a refused one;
-        // only a burst it could not send counts.
+        // The link cannot tell an acknowledged key from a refused one; only
+        // a burst it could not send counts.
         for (int burst = 0; burst < writer_.keyTries; ++burst)
             if (!transfer_.WriteBytes(Slaves.control, writer_.keyRegister, key)) return false;
         IspBusyWait(writer_.keyBurstPause);
@@ -297,24 +298,20 @@ bool Ksx7310Unit::IspProgramWriterBank7310(WriterBank bank, const firmware::Writ
     const int slot = bank == WriterBank::A ? 0 : 1;
     const uint8_t pageRegister = writer_.pageRegister[slot];
     const std::string name = edition_.writerBankName[slot];
-    const bool usb = OverUsb();
+    const int pause = OnLink(writer_.pagePause);
     bool ok = true;
     // No poll between writer pages: what the link reports of each write is
     // all there is to go by, and a write it reports failed ends the bank.
     for (int page = 0; ok && page < pages; ++page) {
         ok = Write(Slaves.address, pageRegister, static_cast<uint8_t>(page));
         if (!ok) break;
-        if (usb) IspBusyWait(writer_.usbPagePause);
+        IspBusyWait(pause);
         const std::span<const uint8_t> data(image.Data.data() + page * firmware::kPageSize, firmware::kPageSize);
         Log(name + " Program " + std::to_string(page * 100 / 255));
-        if (usb) {
-            if (edition_.writerRepaint) services_.board.ProcessMessages();
-            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data);
-            if (ok) IspBusyWait(writer_.usbPagePause);
-        } else {
-            ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data);
-            if (ok && edition_.writerRepaint) services_.board.ProcessMessages();
-        }
+        // The progress line shows while the page goes.
+        if (edition_.writerRepaint) board_.host.RepaintDuringIspRun();
+        ok = transfer_.WriteBytes(Slaves.control, writer_.dataPort, data);
+        if (ok) IspBusyWait(pause);
     }
     NextLine();
     Log(name + (ok ? " : 1 to 4  OK." : " : 1 to 4  FAIL."));
@@ -325,7 +322,7 @@ bool Ksx7310Unit::IspProgramWriterBank7310(WriterBank bank, const firmware::Writ
 bool Ksx7310Unit::IspFinishWriter7310() { return transfer_.WriteRegister(Slaves.address, writer_.finish, 0x00); }
 
 std::array<uint8_t, 2> Ksx7310Unit::EntryKey() const {
-    const uint16_t key = ReadWriterEntryKey(platform::IniFile(services_.settings.DefaultIniFilePath()));
+    const uint16_t key = board_.host.WriterEntryKey();
     return {static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
 }
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "isp/IspRunResult.h"
-#include "isp/McuIspPlan.h"
-#include "isp/IspServices.h"
+#include "isp/protocol/IspBoard.h"
+#include "isp/protocol/IspRunResult.h"
+#include "isp/protocol/McuIspPlan.h"
 
 namespace vex {
 
@@ -38,7 +38,7 @@ struct Ksx7310Plan {
 
 class Ksx7310BankRun {
 public:
-    Ksx7310BankRun(const IspServices& services, Ksx7310Unit& unit) : services_(services), unit_(unit) {}
+    Ksx7310BankRun(const IspBoard& board, Ksx7310Unit& unit) : board_(board), unit_(unit) {}
     IspRunResult Run(const Ksx7310Plan& plan);
 
 private:
@@ -53,7 +53,7 @@ private:
     bool VerifyBankV6(int bank, bool programmed);
     IspRunResult End(bool failed);
 
-    IspServices services_;
+    IspBoard board_;
     Ksx7310Unit& unit_;
     const Ksx7310Plan* plan_ = nullptr;
     IspRunResult result_;
@@ -62,15 +62,17 @@ private:
 
 class Ksx7310WriterRun {
 public:
-    Ksx7310WriterRun(const IspServices& services, Ksx7310Unit& unit) : services_(services), unit_(unit) {}
+    Ksx7310WriterRun(const IspBoard& board, Ksx7310Unit& unit) : board_(board), unit_(unit) {}
     // A writer run that went through has no verdict; one that a step ended
     // is "NG", its log red with the step's FAIL line last.
     IspRunResult Run(const Ksx7310Plan& plan);
 
 private:
-    // The writer rows chosen, their files readable and within the writer's
-    // images, the target banks read: all before the bus is touched.
-    bool Ready(const Ksx7310Plan& plan);
+    // The writer rows chosen and bank 0 loaded: before any start step.
+    bool Chosen(const Ksx7310Plan& plan);
+    // The writer files readable and within the writer's images, the target
+    // banks read: before the chip is touched.
+    bool Ready();
     // The writer's PC CRC of the bank just loaded, by the edition.
     uint8_t WriterBankCrc(int bank);
     // False at the first step that failed, with nothing sent after it.
@@ -79,7 +81,7 @@ private:
     // reload did not take.
     bool FillImages();
 
-    IspServices services_;
+    IspBoard board_;
     Ksx7310Unit& unit_;
 };
 
@@ -87,7 +89,7 @@ private:
 // and compared with the sum boxes' texts as the user reads them.
 class Ksx7310ReadBack {
 public:
-    Ksx7310ReadBack(const IspServices& services, Ksx7310Unit& unit) : services_(services), unit_(unit) {}
+    Ksx7310ReadBack(const IspBoard& board, Ksx7310Unit& unit) : board_(board), unit_(unit) {}
     // shownSums: the texts of the two sum boxes. False on a mismatch (the
     // log then red, else blue); nothing is logged when the link check failed.
     bool Run(Ksx7310Target target, const std::array<std::string, 2>& shownSums);
@@ -95,7 +97,7 @@ public:
 private:
     bool ReadBackSum(int bank, const std::string& shown);
 
-    IspServices services_;
+    IspBoard board_;
     Ksx7310Unit& unit_;
 };
 

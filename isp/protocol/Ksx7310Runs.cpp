@@ -1,17 +1,11 @@
-#include "isp/Ksx7310Runs.h"
+#include "isp/protocol/Ksx7310Runs.h"
 
 #include <algorithm>
 
-#include "context/BoardAccess.h"
-#include "context/IspCoordinator.h"
-#include "context/Notices.h"
-#include "isp/FileDate.h"
-#include "isp/IspRunSteps.h"
-#include "isp/IspServices.h"
-#include "isp/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7310Unit.h"
 #include "link/BoardLink.h"
 #include "platform/AsciiText.h"
-#include "ui/Dialogs.h"
+#include "platform/Clock.h"
 
 namespace vex {
 
@@ -20,22 +14,24 @@ namespace {
 constexpr uint32_t kCompareSettleMs = 2000;
 constexpr uint32_t kWriterBankSpan = 65535;
 
-// The start both runs share: the edition's start steps, a repaint (the
-// standard edition), the chip's pair and the run's choices, the log cleared.
-void BeginRun(const IspServices& services, Ksx7310Unit& unit, const Ksx7310Plan& plan) {
-    const bool standard = unit.Edition().standard;
-    if (standard) {
-        IspRunStart(services);
-    } else {
-        // The v6.0 edition leaves the USB rate alone; a reflashed MCU is
-        // still checked anew.
-        services.board.link.ClearLinkCheck();
-        StopMonitorForIsp(services);
-    }
-    if (standard) services.board.ProcessMessages();
+// What both runs set up before they may end early: the chip's pair, the
+// run's choices, the log cleared. Nothing reaches the board.
+void PrepareRun(Ksx7310Unit& unit, const Ksx7310Plan& plan) {
     unit.Slaves = unit.Chip().slaves;
     unit.SetChoices(plan.choices);
     unit.RunLog().Begin();
+}
+
+// The edition's start steps.
+void TakeStartSteps(const IspBoard& board, const Ksx7310Unit& unit) {
+    if (unit.Edition().standard) {
+        StartIspRun(board);
+    } else {
+        // The v6.0 edition leaves the USB rate alone and does not repaint; a
+        // reflashed MCU is still checked anew.
+        board.link.ClearLinkCheck();
+        board.host.StopMonitorForIspRun();
+    }
 }
 
 std::string MissingBankText(const Ksx7310Unit& unit, int bank) {
@@ -50,24 +46,26 @@ IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
     plan_ = &plan;
     result_ = {};
     fileTime_ = plan.fileTime;
-    BeginRun(services_, unit_, plan);
-    McuIspUnit::RunFiles files(unit_);
+    PrepareRun(unit_, plan);
     const bool standard = unit_.Edition().standard;
     const bool program = !plan.eraseOnly;
-    // A bank the run takes but nobody loaded ends it before the chip is touched.
+    // A bank the run takes but nobody loaded ends it before any start step:
+    // nothing reaches either bus and the monitor keeps running.
     if (const auto unloaded = program ? UnloadedBank() : std::nullopt) {
-        services_.notices.ShowHint(MissingBankText(unit_, *unloaded));
+        unit_.RunLog().Hint(MissingBankText(unit_, *unloaded));
         return result_;
     }
+    TakeStartSteps(board_, unit_);
+    McuIspUnit::RunFiles files(unit_);
     if (program && !ReadRunBanks()) {
         // A file ended the run before the chip was touched: "NG", and the
         // rate and the monitor as after a completed run.
         result_.verdict = RunVerdict::Ng;
-        if (standard) IspRunEnd(services_);
+        if (standard) board_.host.RecoverFromIspRun();
         return result_;
     }
     if (!unit_.IspCheckLink7310() && !unit_.IspCheckLink7310()) {
-        services_.notices.ShowHint(McuIspUnit::kLinkError);
+        unit_.RunLog().Hint(McuIspUnit::kLinkError);
         return result_;
     }
     bool failed = !unit_.IspEraseMcu7310();
@@ -80,7 +78,7 @@ IspRunResult Ksx7310BankRun::Run(const Ksx7310Plan& plan) {
     for (int bank = 0; bank < 2; ++bank) {
         if (!Takes(bank)) continue;
         if (bank == 0) {
-            if (const auto time = FileDateText(unit_.BankPath(0))) result_.fileTime = fileTime_ = *time;
+            if (const auto time = board_.host.FileTimeText(unit_.BankPath(0))) result_.fileTime = fileTime_ = *time;
         }
         // As the run read it before the erase: the kept read loads again.
         unit_.SetBankLength(bank, 0);
@@ -147,11 +145,11 @@ bool Ksx7310BankRun::VerifyBankV6(int bank, bool programmed) {
     IspLog& log = unit_.RunLog();
     const int32_t pc = unit_.IspCalcCrcOrSumVek(bank);
     const int32_t chip = unit_.IspReadCrcOrSumVek(bank);
-    services_.board.clock.Sleep(kCompareSettleMs);
+    board_.clock.Sleep(kCompareSettleMs);
     // A page that never finished programming is never a pass.
     const bool equal = programmed && chip >= 0 && chip == pc;
     if (!equal) log.SetTone(IspLog::Tone::Failed);
-    const bool sumText = services_.coordinator.IspChoice() == 1 && plan_->choices.pageErase;
+    const bool sumText = board_.host.IspChoice() == 1 && plan_->choices.pageErase;
     log.Put(std::string(sumText ? "CheckSum " : "CRC ") + (equal ? "OK." : "FAIL."));
     return equal;
 }
@@ -161,7 +159,7 @@ IspRunResult Ksx7310BankRun::End(bool failed) {
     if (leave && !unit_.IspLeave7310() && !failed) {
         // The chip still in ISP mode is no pass; a run that failed already
         // told the user.
-        services_.notices.ShowHint(McuIspUnit::kLinkError);
+        unit_.RunLog().Hint(McuIspUnit::kLinkError);
         unit_.RunLog().SetTone(IspLog::Tone::Failed);
         failed = true;
     }
@@ -171,26 +169,28 @@ IspRunResult Ksx7310BankRun::End(bool failed) {
     log.Advance();
     log.Rewrite("File Time is " + fileTime_);
     log.Advance();
-    IspRunEnd(services_);
+    board_.host.RecoverFromIspRun();
     return result_;
 }
 
 // ---- The 1-to-4 writer run ----
 
 IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
-    BeginRun(services_, unit_, plan);
+    PrepareRun(unit_, plan);
+    if (!Chosen(plan)) return {};
+    TakeStartSteps(board_, unit_);
     McuIspUnit::RunFiles files(unit_);
     unit_.SetWriterPath(WriterFile::M1File1, plan.writerPaths[0]);
     unit_.SetWriterPath(WriterFile::M1File2, plan.writerPaths[1]);
-    // Everything the writer gets is checked before the bus is touched.
-    if (!Ready(plan)) return {};
-    if (!BoardLink::OverBridge(services_.board.LinkChoice())) {
-        if (!services_.board.link.DirectLineFree()) {
-            services_.notices.ShowHint("MCU link error 1");
+    // Everything the writer gets is checked before the chip is touched.
+    if (!Ready()) return {};
+    if (unit_.EntersWriterByHandshake()) {
+        if (!board_.link.DirectLineFree()) {
+            unit_.RunLog().Hint("MCU link error 1");
             return {};
         }
         if (!unit_.IspSendEntryKey()) {
-            services_.notices.ShowHint("MCU link error 2");
+            unit_.RunLog().Hint("MCU link error 2");
             return {};
         }
     }
@@ -199,18 +199,22 @@ IspRunResult Ksx7310WriterRun::Run(const Ksx7310Plan& plan) {
     return {RunVerdict::Ng, std::nullopt};
 }
 
-bool Ksx7310WriterRun::Ready(const Ksx7310Plan& plan) {
+bool Ksx7310WriterRun::Chosen(const Ksx7310Plan& plan) {
     if (!plan.writerChosen[0] || !plan.writerChosen[1]) {
-        services_.notices.ShowHint("Can not open file");
+        unit_.RunLog().Hint("Can not open file");
         return false;
     }
+    if (!unit_.BankLoaded(0)) {
+        unit_.RunLog().Hint(MissingBankText(unit_, 0));
+        return false;
+    }
+    return true;
+}
+
+bool Ksx7310WriterRun::Ready() {
     // A writer file the images cannot take is refused before the writer is erased.
     for (const WriterFile file : {WriterFile::M1File1, WriterFile::M1File2})
         if (!unit_.ReadRunWriterFile(file)) return false;
-    if (!unit_.BankLoaded(0)) {
-        services_.notices.ShowHint(MissingBankText(unit_, 0));
-        return false;
-    }
     return unit_.ReadRunBank(0) && (!unit_.BankLoaded(1) || unit_.ReadRunBank(1));
 }
 
@@ -275,10 +279,10 @@ bool Ksx7310WriterRun::FillImages() {
 // ---- "Verify Checksum" ----
 
 bool Ksx7310ReadBack::Run(Ksx7310Target target, const std::array<std::string, 2>& shownSums) {
-    StopMonitorForIsp(services_);
+    board_.host.StopMonitorForIspRun();
     unit_.Slaves = unit_.Chip().slaves;
     if (!unit_.IspCheckLink7310() && !unit_.IspCheckLink7310()) {
-        services_.notices.ShowHint(McuIspUnit::kLinkError);
+        unit_.RunLog().Hint(McuIspUnit::kLinkError);
         return false;
     }
     IspLog& log = unit_.RunLog();
@@ -307,8 +311,7 @@ bool Ksx7310ReadBack::ReadBackSum(int bank, const std::string& shown) {
         log.Rewrite("Verify CheckSum OK");
     } else {
         if (shown.empty())
-            services_.notices.dialogs.ShowMessage(bank == 0 ? "File: 64K was not loaded"
-                                                            : "File: 64K~96K was not loaded");
+            log.Message(bank == 0 ? "File: 64K was not loaded" : "File: 64K~96K was not loaded");
         log.Rewrite("Verify CheckSum Fail");
     }
     log.Advance();

@@ -2,9 +2,9 @@
 // The transfers every ISP protocol of the firmware programmer is made of:
 // a register write, a register read and a program page, each carried by the
 // printer-port I2C master or by the USB bridge. The link is asked anew at
-// every transfer (the serial-flash window keeps the board link's CommType,
-// the MCU windows read the connection window's radio), so the caller passes
-// how to ask.
+// every transfer (the serial-flash run keeps the board link's CommType, the
+// MCU units take the connection window's choice), so the caller passes how
+// to ask.
 //
 // A read that got no answer (a missing acknowledge on the printer port, no
 // bridge or an echo that never matched on USB) is reported as such and is
@@ -29,16 +29,22 @@ constexpr int kIspPageRecordSize = 258;
 
 class IspTransfer {
 public:
-    // The link the next transfer uses: 3 the USB bridge, anything else the
-    // printer-port master.
+    // The link the next transfer uses, as the link's own calls take it.
     using LinkChoice = std::function<int()>;
 
     // Uses the board link's kept CommType.
     explicit IspTransfer(BoardLink& link);
     IspTransfer(BoardLink& link, LinkChoice linkChoice);
 
-    // True when the next transfer goes over the USB bridge.
-    bool OverUsb() const;
+    // The link's named questions, asked of the link the next transfer takes:
+    // it goes through the USB bridge; it reports whether each byte was
+    // acknowledged (the printer port; the bridge does not); its page
+    // requests wait for themselves (the bridge's flash-page request, which
+    // carries the page's address; on the printer port the address goes
+    // first and the chip is polled).
+    bool OverBridge() const;
+    bool ReportsAcknowledge() const;
+    bool RequestsWaitThemselves() const;
 
     // [slave, reg, value] with START and STOP; over USB one I2C write
     // request with the given flag byte. False when nothing was sent (no

@@ -8,9 +8,9 @@
 #include <array>
 #include <string>
 
-#include "isp/IspRunResult.h"
-#include "isp/SerialFlashBanks.h"
-#include "isp/IspServices.h"
+#include "isp/protocol/IspBoard.h"
+#include "isp/protocol/IspRunResult.h"
+#include "isp/protocol/SerialFlashBanks.h"
 
 namespace vex {
 
@@ -30,12 +30,12 @@ struct SerialFlashPlan {
 
 class SerialFlashRun {
 public:
-    SerialFlashRun(const IspServices& services, SerialFlashBanks& banks, IspLog& log)
-        : services_(services), banks_(banks), log_(log) {}
+    SerialFlashRun(const IspBoard& board, SerialFlashBanks& banks, IspLog& log)
+        : board_(board), banks_(banks), log_(log) {}
     IspRunResult Run(const SerialFlashPlan& plan);
 
 private:
-    IspServices services_;
+    IspBoard board_;
     SerialFlashBanks& banks_;
     IspLog& log_;
 };

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "isp/IspRunResult.h"
-#include "isp/McuIspPlan.h"
 #include "isp/chips/IspChips.h"
-#include "isp/IspServices.h"
+#include "isp/protocol/IspBoard.h"
+#include "isp/protocol/IspRunResult.h"
+#include "isp/protocol/McuIspPlan.h"
 
 namespace vex {
 
@@ -41,7 +41,7 @@ struct Ksx7320Plan {
 
 class Ksx7320BankRun {
 public:
-    Ksx7320BankRun(const IspServices& services, Ksx7320Unit& unit) : services_(services), unit_(unit) {}
+    Ksx7320BankRun(const IspBoard& board, Ksx7320Unit& unit) : board_(board), unit_(unit) {}
     IspRunResult Run(const Ksx7320Plan& plan);
 
 private:
@@ -57,7 +57,7 @@ private:
     void Fail();
     void EndSteps(bool passed);
 
-    IspServices services_;
+    IspBoard board_;
     Ksx7320Unit& unit_;
     const Ksx7320Plan* plan_ = nullptr;
     IspRunResult result_;
@@ -67,7 +67,7 @@ private:
 
 class Ksx7320WriterRun {
 public:
-    Ksx7320WriterRun(const IspServices& services, Ksx7320Unit& unit) : services_(services), unit_(unit) {}
+    Ksx7320WriterRun(const IspBoard& board, Ksx7320Unit& unit) : board_(board), unit_(unit) {}
     // A writer run that went through has no verdict; one that a step ended
     // is "NG", its log red. A link check that fails ends it with its error
     // window only.
@@ -75,9 +75,12 @@ public:
 
 private:
     enum class Outcome { Done, Failed, Stopped };
-    // Every writer file chosen, readable and within the writer's images,
-    // every bank the writer takes read, before anything goes on the bus.
-    bool Ready(const Ksx7320Plan& plan);
+    // The writer runs on the link, every writer file chosen, bank 0 loaded:
+    // before any start step.
+    bool Chosen(const Ksx7320Plan& plan);
+    // Every writer file readable and within the writer's images, every bank
+    // the writer takes read, before anything goes on the bus.
+    bool Ready();
     // Failed at the first step that failed (its FAIL line written), with
     // nothing sent after it; Stopped at chip M2's failed link check.
     Outcome Program();
@@ -90,7 +93,7 @@ private:
     // False when the reload or the fill did not take.
     bool FillBank(int bank, WriterChip chip, WriterFill fill);
 
-    IspServices services_;
+    IspBoard board_;
     Ksx7320Unit& unit_;
 };
 

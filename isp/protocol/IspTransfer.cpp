@@ -1,4 +1,4 @@
-#include "isp/IspTransfer.h"
+#include "isp/protocol/IspTransfer.h"
 
 #include <array>
 #include <vector>
@@ -13,7 +13,11 @@ IspTransfer::IspTransfer(BoardLink& link)
 IspTransfer::IspTransfer(BoardLink& link, LinkChoice linkChoice)
     : link_(link), linkChoice_(std::move(linkChoice)) {}
 
-bool IspTransfer::OverUsb() const { return BoardLink::OverBridge(linkChoice_()); }
+bool IspTransfer::OverBridge() const { return BoardLink::OverBridge(linkChoice_()); }
+
+bool IspTransfer::ReportsAcknowledge() const { return BoardLink::ReportsAcknowledge(linkChoice_()); }
+
+bool IspTransfer::RequestsWaitThemselves() const { return BoardLink::RequestsWaitThemselves(linkChoice_()); }
 
 bool IspTransfer::WriteRegister(uint8_t slave, uint8_t reg, uint8_t value, uint8_t usbFlag) {
     const uint8_t data[1] = {value};

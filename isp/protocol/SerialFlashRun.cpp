@@ -1,13 +1,8 @@
-#include "isp/SerialFlashRun.h"
+#include "isp/protocol/SerialFlashRun.h"
 
-#include "context/BoardAccess.h"
-#include "context/Notices.h"
-#include "isp/FileDate.h"
-#include "isp/IspLog.h"
-#include "isp/IspRunSteps.h"
-#include "isp/IspServices.h"
-#include "isp/IspTransfer.h"
-#include "isp/SerialFlashIsp.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/IspTransfer.h"
+#include "isp/protocol/SerialFlashIsp.h"
 #include "platform/AsciiText.h"
 
 namespace vex {
@@ -20,40 +15,40 @@ using Banks = SerialFlashBanks;
 // link, and what it gives back.
 class Sequence {
 public:
-    Sequence(const IspServices& services, SerialFlashBanks& banks, IspLog& log, const SerialFlashPlan& plan)
-        : services_(services),
+    Sequence(const IspBoard& board, SerialFlashBanks& banks, IspLog& log, const SerialFlashPlan& plan)
+        : board_(board),
           banks_(banks),
           log_(log),
           plan_(plan),
-          transfer_(services.board.link),
-          isp_(transfer_, services.board.clock, log,
-               [&notices = services.notices](const std::string& message) { notices.ShowHint(message); }),
+          transfer_(board.link),
+          isp_(transfer_, board.clock, log),
           fileTime_(plan.fileTime) {
         isp_.pages = &banks.Pages();
     }
 
     IspRunResult Run() {
-        IspRunStart(services_);
-        services_.board.ProcessMessages();
         log_.Begin();
         isp_.brand = plan_.brand == 1 ? 1 : 0;
         const bool autoMode = !plan_.eraseOnly;
         if (autoMode) {
-            // Every ticked bank must hold its file before anything is sent: a
-            // run that stopped half-way would leave the flash unprotected.
+            // Every ticked bank must hold its file before any start step: a
+            // run that stopped half-way would leave the flash unprotected,
+            // and one that never starts leaves the bridge's rate and the
+            // monitor as they were.
             if (plan_.extraTicked && !banks_.ExtraLoaded()) {
-                services_.notices.ShowHint("Please load code in Buffer 8_255");
+                log_.Hint("Please load code in Buffer 8_255");
                 return result_;
             }
             for (int bank = Banks::kFixedBanks - 1; bank >= 0; --bank) {
                 if (plan_.ticked[static_cast<size_t>(bank)] && !banks_.Loaded(bank)) {
-                    services_.notices.ShowHint("Please load code in Buffer " + std::to_string(bank));
+                    log_.Hint("Please load code in Buffer " + std::to_string(bank));
                     return result_;
                 }
             }
         }
+        StartIspRun(board_);
         if (!isp_.IspEnter6690() && !isp_.IspEnter6690()) {
-            services_.notices.ShowHint(kLinkError);
+            log_.Hint(kLinkError);
             return result_;
         }
         bool passed = true;
@@ -69,7 +64,7 @@ public:
         result_.verdict = passed ? RunVerdict::Pass : RunVerdict::Ng;
         log_.Advance(1);
         log_.Put("File Time is " + fileTime_);
-        IspRunEnd(services_);
+        board_.host.RecoverFromIspRun();
         return result_;
     }
 
@@ -79,7 +74,7 @@ private:
     // A write the link reported failed outside the banks: the error window,
     // the log red; false.
     bool LinkFailed() {
-        services_.notices.ShowHint(kLinkError);
+        log_.Hint(kLinkError);
         log_.SetTone(IspLog::Tone::Failed);
         return false;
     }
@@ -94,7 +89,7 @@ private:
         for (int bank = Banks::kFixedBanks - 1; bank >= 0; --bank) {
             if (!plan_.ticked[static_cast<size_t>(bank)]) continue;
             if (bank == 0) {
-                if (const auto time = FileDateText(banks_.Path(0))) result_.fileTime = fileTime_ = *time;
+                if (const auto time = board_.host.FileTimeText(banks_.Path(0))) result_.fileTime = fileTime_ = *time;
             }
             if (!BankSequence(bank)) return false;
         }
@@ -127,7 +122,7 @@ private:
         return false;
     }
 
-    IspServices services_;
+    IspBoard board_;
     SerialFlashBanks& banks_;
     IspLog& log_;
     const SerialFlashPlan& plan_;
@@ -139,6 +134,6 @@ private:
 
 }  // namespace
 
-IspRunResult SerialFlashRun::Run(const SerialFlashPlan& plan) { return Sequence(services_, banks_, log_, plan).Run(); }
+IspRunResult SerialFlashRun::Run(const SerialFlashPlan& plan) { return Sequence(board_, banks_, log_, plan).Run(); }
 
 }  // namespace vex

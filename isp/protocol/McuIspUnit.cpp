@@ -1,18 +1,18 @@
-#include "isp/McuIspUnit.h"
+#include "isp/protocol/McuIspUnit.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <sstream>
+#include <utility>
 #include <vector>
 
-#include "context/BoardAccess.h"
-#include "context/Notices.h"
-#include "isp/FirmwareFile.h"
-#include "isp/IspServices.h"
 #include "isp/image/IntelHex.h"
+#include "isp/protocol/FirmwareFile.h"
+#include "link/BoardLink.h"
+#include "link/Pacer.h"
 #include "platform/AsciiText.h"
-#include "ui/Dialogs.h"
+#include "platform/Clock.h"
 
 namespace vex {
 
@@ -49,11 +49,11 @@ ExtendSize DecideExtendSize(uint32_t bankLength, const McuIspChoices& choices) {
     return decided;
 }
 
-McuIspUnit::McuIspUnit(const IspServices& services, const firmware::McuIspChipRow& chip)
+McuIspUnit::McuIspUnit(const IspBoard& board, const firmware::McuIspChipRow& chip)
     : Slaves(chip.slaves),
-      services_(services),
+      board_(board),
       chip_(chip),
-      transfer_(services.board.link, [&board = services.board] { return board.LinkChoice(); }),
+      transfer_(board.link, [&host = board.host] { return host.LinkChoice(); }),
       log_(chip.logLines),
       image_(std::make_unique<firmware::BankImage>()),
       records_(std::make_unique<firmware::PageRecordTable>()) {}
@@ -94,11 +94,11 @@ void McuIspUnit::ClearLatchedSums() {
 }
 
 void McuIspUnit::IspBusyWait(int32_t n) {
-    if (n > 0) services_.board.pacer.SpinTurns(static_cast<uint64_t>(n) * 10000);
+    if (n > 0) board_.pacer.SpinTurns(static_cast<uint64_t>(n) * 10000);
 }
 
 void McuIspUnit::IspSleepSeconds(int32_t n) {
-    if (n > 0) services_.board.clock.Sleep(static_cast<uint32_t>(n) * 1000);
+    if (n > 0) board_.clock.Sleep(static_cast<uint32_t>(n) * 1000);
 }
 
 int McuIspUnit::ProgramPageCount() const {
@@ -118,18 +118,15 @@ bool McuIspUnit::Write(uint8_t slave, uint8_t reg, std::initializer_list<uint8_t
 std::optional<uint8_t> McuIspUnit::ReadControl(uint8_t reg) { return transfer_.ReadRegister(Slaves.control, reg); }
 
 bool McuIspUnit::CheckLink(uint8_t control) {
-    if (OverUsb()) {
-        if (!Write(control, reg::kControl, reg::kSelectExtend)) return false;
-        services_.board.pacer.BusyWait(chip_.usbCheckPause);
-        if (!Write(control, reg::kLinkCheckClear, 0x00)) return false;
-        services_.board.pacer.BusyWait(chip_.usbCheckPause);
-        const auto mode = transfer_.ReadRegister(control, reg::kControl);
-        return mode && *mode == reg::kSelectExtend;
-    }
-    if (!Write(control, reg::kControl, reg::kSelectBank0) || !Write(control, reg::kLinkCheckClear, 0x00)) return false;
+    const uint8_t select = OnLink(chip_.checkSelect);
+    const int pause = OnLink(chip_.entryPause);
+    if (!Write(control, reg::kControl, select)) return false;
+    board_.pacer.BusyWait(pause);
+    if (!Write(control, reg::kLinkCheckClear, 0x00)) return false;
+    board_.pacer.BusyWait(pause);
     const auto mode = transfer_.ReadRegister(control, reg::kControl);
     if (!mode) return false;
-    return chip_.linkAnyModeBit ? (*mode & reg::kInIspMode) != 0 : *mode == reg::kSelectBank0;
+    return OnLink(chip_.checkAnyModeBit) ? (*mode & reg::kInIspMode) != 0 : *mode == select;
 }
 
 bool McuIspUnit::PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
@@ -176,23 +173,22 @@ bool McuIspUnit::MassErase(const std::string& endLine) {
     return true;
 }
 
-bool McuIspUnit::ProgramPages(int bank, int portPageCap, const std::string& prefix, bool pauseAfterUsbPage) {
-    int pages = ProgramPageCount();
-    const bool usb = OverUsb();
+bool McuIspUnit::ProgramPages(int bank, int pageCap, const std::string& prefix, int requestPagePause) {
+    const int pages = std::min(ProgramPageCount(), pageCap);
+    // A page request that waits for itself carries the page's address (its
+    // high byte is set once); else each page's address goes first and the
+    // chip is polled until the page is programmed.
+    const bool requests = transfer_.RequestsWaitThemselves();
     bool ok = Write(Slaves.control, reg::kControl, Bank(bank).select);
-    if (usb) ok = ok && Write(Slaves.address, reg::kPageAddress + 1, 0x00);
-    else if (portPageCap < pages) pages = portPageCap;
+    if (requests) ok = ok && Write(Slaves.address, reg::kPageAddress + 1, 0x00);
     for (int page = 0; ok && page < pages; ++page) {
         const auto& record = PageRecordTable().Records[page];
-        if (!usb) ok = Write(Slaves.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
+        if (!requests) ok = Write(Slaves.address, reg::kPageAddress, {static_cast<uint8_t>(page), 0x00});
         ok = ok && transfer_.WritePage(Slaves.address, reg::kPageAddress, static_cast<uint16_t>(page * 256), record);
         if (!ok) break;
         Log(prefix + std::to_string(page * 100 / pages + 1) + " %");
-        if (usb) {
-            if (pauseAfterUsbPage) services_.board.pacer.BusyWait(1);
-        } else {
-            ok = IspWaitBitsClear(reg::kControl, reg::kPageProgramBusy);
-        }
+        if (requests) board_.pacer.BusyWait(requestPagePause);
+        else ok = IspWaitBitsClear(reg::kControl, reg::kPageProgramBusy);
     }
     if (!ok) LinkError();
     Log(prefix + "100 %");
@@ -209,7 +205,7 @@ int32_t McuIspUnit::RunEngine(int bank, uint8_t selectFlag, uint8_t command) {
         LinkError();
         return -1;
     }
-    const uint8_t earlyEnd = !OverUsb() || chip_.earlyEndOverUsb ? reg::kEngineDone : 0x00;
+    const uint8_t earlyEnd = OnLink(chip_.engineEarlyEnd) ? reg::kEngineDone : 0x00;
     if (!Write(Slaves.control, reg::kEngine, command) ||
         !PollClear(reg::kEngine, reg::kEngineBusy, chip_.pollRereads, earlyEnd)) {
         LinkError();
@@ -242,10 +238,6 @@ int32_t McuIspUnit::ReadWord(uint8_t highReg, uint8_t lowReg) {
     return *high << 8 | *low;
 }
 
-void McuIspUnit::LinkError() { services_.notices.ShowHint(kLinkError); }
-
-void McuIspUnit::ShowMessage(const std::string& text) { services_.notices.dialogs.ShowMessage(text); }
-
 std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
     const std::string& text = choices_.extendSizeText;
     int kilobytes = 0;
@@ -255,7 +247,7 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
         else kilobytes = kilobytes * 10 + (c - '0');
     }
     if (!whole || kilobytes < 1 || kilobytes > kSizeItems) {
-        services_.notices.ShowHint(kExtendSizeError);
+        log_.Hint(kExtendSizeError);
         return std::nullopt;
     }
     return kilobytes;
@@ -264,7 +256,7 @@ std::optional<int> McuIspUnit::ExtendKilobytesFromText() {
 std::optional<int> McuIspUnit::ExtendKilobytesFromIndex() {
     const int index = choices_.extendSizeIndex;
     if (index < 0 || index >= kSizeItems) {
-        services_.notices.ShowHint(kExtendSizeError);
+        log_.Hint(kExtendSizeError);
         return std::nullopt;
     }
     return index + 1;

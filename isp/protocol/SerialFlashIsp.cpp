@@ -1,45 +1,23 @@
-#include "isp/SerialFlashIsp.h"
+#include "isp/protocol/SerialFlashIsp.h"
 
 #include <array>
 #include <utility>
 
-#include "isp/IspLog.h"
-#include "isp/IspTransfer.h"
+#include "isp/chips/SerialFlashRegisters.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/IspTransfer.h"
 #include "platform/AsciiText.h"
 #include "platform/Clock.h"
 
 namespace vex {
 
 namespace {
-// Control registers.
-constexpr uint8_t kMode = 0x6F;
-constexpr uint8_t kCommand = 0x60;
-constexpr uint8_t kOpcode = 0x61;
-constexpr uint8_t kData = 0x64;
-constexpr uint8_t kPageOpcode = 0x6D;
-constexpr uint8_t kPageLength = 0x71;
-constexpr uint8_t kCrcResult = 0x75;
-constexpr uint8_t kEntry = 0xEA;
-constexpr uint8_t kRestart = 0xEE;
-// Address registers.
-constexpr uint8_t kStartAddress = 0x64;
-constexpr uint8_t kEndAddress = 0x72;
-
-constexpr uint8_t kIspModeBit = 0x80;
-constexpr uint8_t kPageReadyBit = 0x10;
-constexpr uint8_t kPageBusyBit = 0x20;
-constexpr uint8_t kCrcRunningBit = 0x04;
-constexpr uint8_t kCrcReadyBit = 0x02;
-constexpr uint8_t kFlashBusyBit = 0x01;
-// Leaving keeps bits 6, 4, 3, 1 and 0 and clears ISP mode and the page and
-// CRC command bits, so the write starts nothing.
-constexpr uint8_t kLeaveMask = 0x5B;
-
+// The programmer's registers, codes and the flash's opcodes.
+namespace flash = serial_flash;
 }  // namespace
 
-SerialFlashIsp::SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspLog& log, ShowError showError)
-    : chip_(firmware::SerialFlashChip()),
-      transfer_(transfer), clock_(clock), log_(log), showError_(std::move(showError)) {}
+SerialFlashIsp::SerialFlashIsp(IspTransfer& transfer, platform::Clock& clock, IspLog& log)
+    : chip_(firmware::SerialFlashChip()), transfer_(transfer), clock_(clock), log_(log) {}
 
 std::string SerialFlashIsp::ProgressText(int bank, int percent) {
     // One digit below 10, two from 10.
@@ -51,8 +29,8 @@ std::optional<uint8_t> SerialFlashIsp::Read(uint8_t reg) { return transfer_.Read
 
 void SerialFlashIsp::Write(uint8_t reg, uint8_t value) {
     if (!transfer_.WriteRegister(chip_.slaves.control, reg, value)) writeFailed_ = true;
-    if (reg == kMode) ispMode_ = (value & kIspModeBit) != 0;
-    if (reg == kRestart) ispMode_ = false;
+    if (reg == flash::kMode) ispMode_ = (value & flash::kIspModeBit) != 0;
+    if (reg == flash::kRestart) ispMode_ = false;
 }
 
 void SerialFlashIsp::WriteAddress(uint8_t reg, int bank, uint16_t offset) {
@@ -63,13 +41,13 @@ void SerialFlashIsp::WriteAddress(uint8_t reg, int bank, uint16_t offset) {
 
 void SerialFlashIsp::SetIspMode() {
     // A mode register that did not answer is not written back from a guess.
-    if (const auto mode = Read(kMode)) Write(kMode, *mode | kIspModeBit);
+    if (const auto mode = Read(flash::kMode)) Write(flash::kMode, *mode | flash::kIspModeBit);
 }
 
 bool SerialFlashIsp::WaitFlashIdle(int rereads, uint32_t pauseMs) {
     auto idle = [this] {
-        const auto value = Read(kCommand);
-        return value && (*value & kFlashBusyBit) == 0;
+        const auto value = Read(flash::kCommand);
+        return value && (*value & flash::kFlashBusyBit) == 0;
     };
     if (idle()) return true;
     for (int n = 0; n < rereads; ++n) {
@@ -80,51 +58,55 @@ bool SerialFlashIsp::WaitFlashIdle(int rereads, uint32_t pauseMs) {
 }
 
 void SerialFlashIsp::WaitFlashIdleAfterSettle() {
-    const auto first = Read(kCommand);
+    const auto first = Read(flash::kCommand);
     clock_.Sleep(chip_.settleMs);
-    if (first && (*first & kFlashBusyBit) == 0) return;
+    if (first && (*first & flash::kFlashBusyBit) == 0) return;
     for (int n = 0; n < chip_.busyRereads; ++n) {
-        const auto value = Read(kCommand);
-        if (value && (*value & kFlashBusyBit) == 0) return;
+        const auto value = Read(flash::kCommand);
+        if (value && (*value & flash::kFlashBusyBit) == 0) return;
     }
 }
 
-void SerialFlashIsp::StatusWrite(uint8_t setup, uint8_t value) {
-    Write(kCommand, setup);
-    Write(kOpcode, 0x01);
-    Write(kData, value);
-    Write(kCommand, setup | 0x01);
+void SerialFlashIsp::StatusWrite(uint8_t code, uint8_t value) {
+    Write(flash::kCommand, code);
+    Write(flash::kOpcode, flash::kOpWriteStatus);
+    Write(flash::kData, value);
+    Write(flash::kCommand, code | flash::kCommandRun);
+}
+
+void SerialFlashIsp::FlashCommand(uint8_t code, uint8_t opcode) {
+    Write(flash::kCommand, code);
+    Write(flash::kOpcode, opcode);
+    Write(flash::kCommand, code | flash::kCommandRun);
 }
 
 void SerialFlashIsp::UnprotectPFlash() {
-    StatusWrite(0x68, 0x02);
+    StatusWrite(flash::kStatusWritePFlash, flash::kPFlashOpen);
     WaitFlashIdle(chip_.busyRereads, chip_.pauseMs);
 }
 
 void SerialFlashIsp::UnprotectSst() {
-    StatusWrite(0x88, 0x00);
+    StatusWrite(flash::kStatusWriteSst, flash::kSstOpen);
     WaitFlashIdle(chip_.busyRereads, 0);
 }
 
 void SerialFlashIsp::BlockEraseCommand() {
-    Write(kCommand, 0xB8);
-    Write(kOpcode, 0xD8);
-    Write(kCommand, 0xB9);
+    FlashCommand(flash::kBlockEraseCode, flash::kOpBlockErase);
     WaitFlashIdle(chip_.busyRereads, chip_.pauseMs);
 }
 
 bool SerialFlashIsp::IspEnter6690() {
     writeFailed_ = false;
     SetIspMode();
-    Write(kEntry, 0x00);
+    Write(flash::kEntry, flash::kEntryValue);
     if (brand == 0) {
-        StatusWrite(0x68, 0x02);
+        StatusWrite(flash::kStatusWritePFlash, flash::kPFlashOpen);
         WaitFlashIdleAfterSettle();
     } else {
         UnprotectSst();
     }
-    const auto mode = Read(kMode);
-    return !writeFailed_ && mode && (*mode & kIspModeBit) != 0;
+    const auto mode = Read(flash::kMode);
+    return !writeFailed_ && mode && (*mode & flash::kIspModeBit) != 0;
 }
 
 bool SerialFlashIsp::IspEraseChip6690() {
@@ -135,9 +117,7 @@ bool SerialFlashIsp::IspEraseChip6690() {
     } else {
         UnprotectSst();
     }
-    Write(kCommand, 0xA0);
-    Write(kOpcode, 0xC7);
-    Write(kCommand, 0xA1);
+    FlashCommand(flash::kChipEraseCode, flash::kOpChipErase);
     const bool erased = WaitFlashIdle(chip_.chipEraseRereads, chip_.pauseMs) && !writeFailed_;
     log_.Put(erased ? "Chip Erase OK." : "Chip Erase FAIL.");
     return erased;
@@ -151,7 +131,7 @@ bool SerialFlashIsp::IspEraseBlock6690(int bank) {
     const std::string name = brand == 0 ? "Block Erase " : "SST Block Erase ";
     // The same block from its first and from its last address.
     for (const auto& [offset, ok] : {std::pair<uint16_t, const char*>{0x0000, "OK."}, {0xFFFF, "OK.."}}) {
-        WriteAddress(kStartAddress, bank, offset);
+        WriteAddress(flash::kStartAddress, bank, offset);
         BlockEraseCommand();
         if (writeFailed_) {
             log_.Put(name + "FAIL.");
@@ -160,7 +140,7 @@ bool SerialFlashIsp::IspEraseBlock6690(int bank) {
         log_.Put(name + ok);
     }
     if (writeFailed_ || IspReadCrc6690(bank) == -1) {
-        showError_("MCU Erase link error ...");
+        log_.Hint("MCU Erase link error ...");
         return false;
     }
     return true;
@@ -171,20 +151,21 @@ bool SerialFlashIsp::IspProgramBank6690(int bank) {
     SetIspMode();
     if (brand == 0) {
         UnprotectPFlash();
-        Write(kPageOpcode, 0x02);
+        Write(flash::kPageOpcode, flash::kOpPageProgram);
     } else {
-        Write(kPageOpcode, 0xAF);
+        Write(flash::kPageOpcode, flash::kOpAutoAddressProgram);
         UnprotectSst();
-        Write(kMode, 0xC0);
+        Write(flash::kMode, flash::kIspModeBit | flash::kAutoIncrementBit);
     }
     const int pageCount = firmware::CoveredPages(length);
-    Write(kPageLength, 0xFF);
-    WriteAddress(kStartAddress, bank, 0x0000);
-    const uint8_t programCommand = brand == 0 ? 0xA0 : 0xE0;
+    Write(flash::kPageLength, flash::kPageLastByte);
+    WriteAddress(flash::kStartAddress, bank, 0x0000);
+    const uint8_t programCommand =
+        flash::kIspModeBit | flash::kProgramPageBit | (brand == 0 ? 0 : flash::kAutoIncrementBit);
     bool programmed = true;
     for (int p = 0; programmed && !writeFailed_ && p < pageCount; ++p) {
-        if (!IspWaitBitsSet6690(kMode, kPageReadyBit)) {
-            showError_("MCU Write link error1");
+        if (!IspWaitBitsSet6690(flash::kMode, flash::kPageReadyBit)) {
+            log_.Hint("MCU Write link error1");
             programmed = false;
             break;
         }
@@ -192,21 +173,19 @@ bool SerialFlashIsp::IspProgramBank6690(int bank) {
             !transfer_.WritePage(chip_.slaves.address, chip_.pageSubAddress,
                                  static_cast<uint16_t>(p * firmware::kPageSize), pages->Records[p]))
             writeFailed_ = true;
-        Write(kMode, programCommand);
+        Write(flash::kMode, programCommand);
         if (writeFailed_) break;
         log_.Rewrite(ProgressText(bank, p * 100 / pageCount + 1));
-        if (!IspWaitBitsClear6690(kMode, kPageBusyBit)) {
-            showError_("MCU Write link error2");
+        if (!IspWaitBitsClear6690(flash::kMode, flash::kPageBusyBit)) {
+            log_.Hint("MCU Write link error2");
             programmed = false;
         }
     }
     log_.Put(ProgressText(bank, 100));
     if (brand == 1) {
-        Write(kCommand, 0x20);
-        Write(kOpcode, 0x04);
-        Write(kCommand, 0x21);
-        Write(kMode, 0x80);
-        Write(kPageOpcode, 0x02);
+        FlashCommand(flash::kWriteDisableCode, flash::kOpWriteDisable);
+        Write(flash::kMode, flash::kIspModeBit);
+        Write(flash::kPageOpcode, flash::kOpPageProgram);
     }
     return programmed && !writeFailed_;
 }
@@ -214,22 +193,22 @@ bool SerialFlashIsp::IspProgramBank6690(int bank) {
 int SerialFlashIsp::IspReadCrc6690(int bank) {
     const uint32_t covered = firmware::CoveredLength(length);
     writeFailed_ = false;
-    WriteAddress(kStartAddress, bank, 0x0000);
-    WriteAddress(kEndAddress, bank, static_cast<uint16_t>(covered - 1));
-    const auto before = Read(kMode);
+    WriteAddress(flash::kStartAddress, bank, 0x0000);
+    WriteAddress(flash::kEndAddress, bank, static_cast<uint16_t>(covered - 1));
+    const auto before = Read(flash::kMode);
     if (!before || writeFailed_) return -1;
-    Write(kMode, *before | kIspModeBit | kCrcRunningBit);
+    Write(flash::kMode, *before | flash::kIspModeBit | flash::kCrcRunningBit);
     if (writeFailed_) return -1;
-    auto mode = Read(kMode);
+    auto mode = Read(flash::kMode);
     if (!mode) return -1;
-    for (int n = 0; (*mode & kCrcRunningBit) != 0; ++n) {
+    for (int n = 0; (*mode & flash::kCrcRunningBit) != 0; ++n) {
         if (n == chip_.busyRereads) return -1;
         clock_.Sleep(chip_.pauseMs);
-        mode = Read(kMode);
+        mode = Read(flash::kMode);
         if (!mode) return -1;
-        if ((*mode & kCrcReadyBit) != 0) break;
+        if ((*mode & flash::kCrcReadyBit) != 0) break;
     }
-    const auto crc = Read(kCrcResult);
+    const auto crc = Read(flash::kCrcResult);
     if (!crc) return -1;
     log_.Put("Read CRC         0x" + platform::HexText(*crc, 2));
     return *crc;
@@ -237,7 +216,7 @@ int SerialFlashIsp::IspReadCrc6690(int bank) {
 
 bool SerialFlashIsp::IspStartAuto6690() {
     writeFailed_ = false;
-    Write(kRestart, 0x06);
+    Write(flash::kRestart, flash::kRestartFirmware);
     return !writeFailed_;
 }
 
@@ -248,16 +227,16 @@ bool SerialFlashIsp::IspLeave6690() {
     // unprotected.
     if (!ispMode_) SetIspMode();
     if (brand == 0) {
-        StatusWrite(0x68, 0x1E);
+        StatusWrite(flash::kStatusWritePFlash, flash::kPFlashProtected);
         WaitFlashIdleAfterSettle();
-        Write(kPageOpcode, 0x02);
+        Write(flash::kPageOpcode, flash::kOpPageProgram);
     } else {
-        Write(kPageOpcode, 0xAF);
-        StatusWrite(0x88, 0x1C);
+        Write(flash::kPageOpcode, flash::kOpAutoAddressProgram);
+        StatusWrite(flash::kStatusWriteSst, flash::kSstProtected);
         WaitFlashIdle(chip_.busyRereads, 0);
     }
-    if (const auto mode = Read(kMode)) Write(kMode, *mode & kLeaveMask);
-    Write(kRestart, 0x06);
+    if (const auto mode = Read(flash::kMode)) Write(flash::kMode, *mode & flash::kLeaveMask);
+    Write(flash::kRestart, flash::kRestartFirmware);
     return !writeFailed_;
 }
 

@@ -1,4 +1,4 @@
-#include "isp/IspLog.h"
+#include "isp/protocol/IspLog.h"
 
 #include <algorithm>
 
@@ -36,6 +36,10 @@ void IspLog::SetTone(Tone tone) {
 
 void IspLog::Changed(int line) {
     if (listener_) listener_(line);
+}
+
+void IspLog::Tell(const IspNotice& notice) {
+    if (noticeListener_) noticeListener_(notice);
 }
 
 }  // namespace vex

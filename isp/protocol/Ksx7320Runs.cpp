@@ -1,11 +1,6 @@
-#include "isp/Ksx7320Runs.h"
+#include "isp/protocol/Ksx7320Runs.h"
 
-#include "context/BoardAccess.h"
-#include "context/Notices.h"
-#include "isp/FileDate.h"
-#include "isp/IspRunSteps.h"
-#include "isp/IspServices.h"
-#include "isp/Ksx7320Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
 #include "link/BoardLink.h"
 #include "platform/AsciiText.h"
 
@@ -18,11 +13,9 @@ constexpr const char* kWriterRowNames[Ksx7320Plan::kWriterRows] = {"LD_0", "LD_1
 constexpr WriterFile kWriterRowFiles[Ksx7320Plan::kWriterRows] = {WriterFile::M1File1, WriterFile::M1File2,
                                                                   WriterFile::M2File1, WriterFile::M2File2};
 
-// The start both runs share: the program's start steps, a repaint, the
-// run's pair and choices, the log cleared.
-void BeginRun(const IspServices& services, Ksx7320Unit& unit, const Ksx7320Plan& plan) {
-    IspRunStart(services);
-    services.board.ProcessMessages();
+// What both runs set up before they may end early: the run's pair and
+// choices, the log cleared. Nothing reaches the board.
+void PrepareRun(Ksx7320Unit& unit, const Ksx7320Plan& plan) {
     unit.Slaves = plan.slaves;
     unit.SetChoices(plan.choices);
     unit.RunLog().Begin();
@@ -37,23 +30,25 @@ IspRunResult Ksx7320BankRun::Run(const Ksx7320Plan& plan) {
     result_ = {};
     fileTime_ = plan.fileTime;
     failed_ = false;
-    BeginRun(services_, unit_, plan);
-    McuIspUnit::RunFiles files(unit_);
+    PrepareRun(unit_, plan);
     const bool program = !plan.eraseOnly;
-    // A bank the run takes but nobody loaded ends it before the chip is touched.
+    // A bank the run takes but nobody loaded ends it before any start step:
+    // nothing reaches either bus and the monitor keeps running.
     if (const auto unloaded = program ? UnloadedBank() : std::nullopt) {
-        services_.notices.ShowHint("Please load code in Buffer " + std::to_string(*unloaded));
+        unit_.RunLog().Hint("Please load code in Buffer " + std::to_string(*unloaded));
         return result_;
     }
+    StartIspRun(board_);
+    McuIspUnit::RunFiles files(unit_);
     if (program && !ReadRunBanks()) {
         // A file ended the run before the chip was touched: "NG", and the
         // rate and the monitor as after a completed run.
         result_.verdict = RunVerdict::Ng;
-        IspRunEnd(services_);
+        board_.host.RecoverFromIspRun();
         return result_;
     }
     if (!unit_.IspCheckLink7320() && !unit_.IspCheckLink7320()) {
-        services_.notices.ShowHint(McuIspUnit::kLinkError);
+        unit_.RunLog().Hint(McuIspUnit::kLinkError);
         return result_;
     }
     // An erase that never finished leaves nothing to program.
@@ -91,7 +86,7 @@ bool Ksx7320BankRun::BankSequence(int bank) {
     IspLog& log = unit_.RunLog();
     const std::string name = "Bank" + std::to_string(bank);
     if (bank == 0) {
-        if (const auto time = FileDateText(unit_.BankPath(0))) result_.fileTime = fileTime_ = *time;
+        if (const auto time = board_.host.FileTimeText(unit_.BankPath(0))) result_.fileTime = fileTime_ = *time;
     }
     // As the run read it before the erase: the kept read loads again.
     unit_.SetBankLength(bank, 0);
@@ -128,7 +123,7 @@ void Ksx7320BankRun::EndSteps(bool passed) {
     if (!unit_.IspLeave7320() && passed) {
         // The chip still in ISP mode is no pass; a run that failed already
         // told the user.
-        services_.notices.ShowHint(McuIspUnit::kLinkError);
+        unit_.RunLog().Hint(McuIspUnit::kLinkError);
         Fail();
         passed = false;
     }
@@ -136,24 +131,25 @@ void Ksx7320BankRun::EndSteps(bool passed) {
     log.Advance();
     log.Rewrite("File Time is " + fileTime_);
     log.Advance();
-    IspRunEnd(services_);
+    board_.host.RecoverFromIspRun();
 }
 
 // ---- The 1-to-4 writer run ----
 
 IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
-    BeginRun(services_, unit_, plan);
+    PrepareRun(unit_, plan);
+    if (!Chosen(plan)) return {};
+    StartIspRun(board_);
     McuIspUnit::RunFiles files(unit_);
     for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row)
         unit_.SetWriterPath(kWriterRowFiles[row], plan.writerPaths[static_cast<size_t>(row)]);
-    if (!unit_.IspWriterLink7320()) return {};
-    if (!Ready(plan)) return {};
-    if (!services_.board.link.DirectLineFree()) {
-        services_.notices.ShowHint("MCU link error 1");
+    if (!Ready()) return {};
+    if (!board_.link.DirectLineFree()) {
+        unit_.RunLog().Hint("MCU link error 1");
         return {};
     }
     if (!unit_.IspCheckLink7320()) {
-        services_.notices.ShowHint("MCU link error 2");
+        unit_.RunLog().Hint("MCU link error 2");
         return {};
     }
     switch (Program()) {
@@ -165,19 +161,24 @@ IspRunResult Ksx7320WriterRun::Run(const Ksx7320Plan& plan) {
     return {RunVerdict::Ng, std::nullopt};
 }
 
-bool Ksx7320WriterRun::Ready(const Ksx7320Plan& plan) {
+bool Ksx7320WriterRun::Chosen(const Ksx7320Plan& plan) {
+    if (!unit_.IspWriterLink7320()) return false;
     for (int row = 0; row < Ksx7320Plan::kWriterRows; ++row) {
         if (!plan.writerChosen[static_cast<size_t>(row)]) {
-            services_.notices.ShowHint(std::string("Please load the ") + kWriterRowNames[row] + " file");
+            unit_.RunLog().Hint(std::string("Please load the ") + kWriterRowNames[row] + " file");
             return false;
         }
     }
-    for (const WriterFile file : kWriterRowFiles)
-        if (!unit_.ReadRunWriterFile(file)) return false;
     if (!unit_.BankLoaded(0)) {
-        services_.notices.ShowHint("Please load code in Buffer 0");
+        unit_.RunLog().Hint("Please load code in Buffer 0");
         return false;
     }
+    return true;
+}
+
+bool Ksx7320WriterRun::Ready() {
+    for (const WriterFile file : kWriterRowFiles)
+        if (!unit_.ReadRunWriterFile(file)) return false;
     for (int bank = 0; bank < kBanks; ++bank)
         if (unit_.BankLoaded(bank) && !unit_.ReadRunBank(bank)) return false;
     return true;
@@ -196,7 +197,7 @@ Ksx7320WriterRun::Outcome Ksx7320WriterRun::Program() {
     log.Put("Erase KSX7320_M1 ");
     unit.IspBusyWait(waits.afterErase);
     if (!unit.IspCheckLink7320M2()) {
-        services_.notices.ShowHint("MCU_M2 link error 2");
+        unit_.RunLog().Hint("MCU_M2 link error 2");
         return Outcome::Stopped;
     }
     log.Put("Into K7320_M2 ISP Mode");

@@ -9,21 +9,22 @@
 #include <array>
 #include <cstdint>
 
-#include "isp/McuIspUnit.h"
+#include "isp/protocol/McuIspUnit.h"
 
 namespace vex {
 
 class Ksx7320Unit : public McuIspUnit {
 public:
-    explicit Ksx7320Unit(const IspServices& services);
+    // chip: the row of a chip on the KSX7320's protocol.
+    explicit Ksx7320Unit(const IspBoard& board, firmware::McuChip chip = firmware::McuChip::Ksx7320);
 
     // Set by the writer run before IspWriteWriterParams7320: the sizes of
     // banks 0, 1 and 2 (not yet minus 1).
     std::array<uint32_t, 3> WriterBankSize{};
 
     // True when the chip answers as in ISP mode (printer port: bit 6 set;
-    // USB: 0x60 exactly). M2: writer chip M2, on the port at its own
-    // control slave, on USB through M1's, whatever the run's pair.
+    // USB: 0x60 exactly). M2: writer chip M2, at its own control slave on a
+    // link the writer runs on, else through M1's, whatever the run's pair.
     bool IspCheckLink7320();
     bool IspCheckLink7320M2();
     // "Mass Erase", or the three page-erase passes of banks 0, 1 and 2;
@@ -58,13 +59,14 @@ public:
     uint32_t LoadWriter(WriterFile file) override { return IspLoadFile7320(file); }
 
     // The two-chip 1-to-4 writer: chip M1 at 0x94/0x96, M2 at 0x90/0x92,
-    // each in its normal ISP mode, over the printer port only. On USB every
-    // writer operation sends nothing and answers false; IspWriterLink7320,
-    // which the run calls before any writer traffic, then shows "1 To 4
-    // Writer of the KSX7320 needs the IIC link.".
+    // each in its normal ISP mode, on the links the writer row lets it run
+    // on (the printer port). On another every writer operation sends nothing
+    // and answers false; IspWriterLink7320, which the run calls before any
+    // writer traffic, then tells "1 To 4 Writer of the KSX7320 needs the IIC
+    // link.".
     bool IspWriterLink7320();
     // Mass erase of M1 or M2; false when the erase write failed or the erase
-    // bit never cleared (no message), or on USB.
+    // bit never cleared (no message), or where the writer does not run.
     bool IspEraseWriter7320M1();
     bool IspEraseWriter7320M2();
     // Writer file 1 into image A, file 2 into image B (length bytes of
@@ -78,7 +80,8 @@ public:
                                   uint32_t size);
     // Puts the parameter block into a copy of M1's image A and programs that
     // copy's page 63 on M1. False when a write failed or M1 stayed busy (no
-    // message; nothing is sent after a failed write), or on USB.
+    // message; nothing is sent after a failed write), or where the writer
+    // does not run.
     bool IspWriteWriterParams7320(const firmware::WriterImage& m1ImageA);
     // Both chips leave ISP mode, M1 first; false (M2 not addressed after a
     // failed M1) when a write failed.
@@ -86,6 +89,8 @@ public:
     static constexpr const char* kWriterNeedsIic = "1 To 4 Writer of the KSX7320 needs the IIC link.";
 
 private:
+    // The writer runs on the link the next transfer takes.
+    bool WriterRuns() const { return OnLink(writer_.runs); }
     uint32_t LoadBankFile(int bank);
     // Mass erase of one writer chip: whether its erase bit cleared.
     bool EraseWriterChip(IspSlavePair chip);
