@@ -20,7 +20,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     board_.ProcessMessages();
 
     const PageReadResult read = ReadRegisterPage(
-        board_.link, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
+        board_.bus, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
         [this, &image] {
             bench_.PageShadow = image;
             if (Timinginfo->Checked()) {

@@ -68,7 +68,7 @@ bool GridCompare::SamePage() {
     if ((bench_.PageImage[kIdRegister] >> 4) != (bench_.CompareImage[kIdRegister] >> 4)) {
         return say("ID Code is different!!");
     }
-    const uint8_t type = board_.link.ScalerType();
+    const uint8_t type = board_.bus.ScalerType();
     for (const PageCheck& check : kPageChecks) {
         if (type < check.firstType || type > check.lastType) continue;
         if ((bench_.PageImage[check.reg] & check.mask) != (bench_.CompareImage[check.reg] & check.mask)) {

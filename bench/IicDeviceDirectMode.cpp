@@ -7,6 +7,7 @@
 #include "bench/McuResetWindow.h"
 #include "context/BoardAccess.h"
 #include "device/IicDevice.h"
+#include "device/McuHalt.h"
 #include "link/HexText.h"
 
 namespace vex {
@@ -25,9 +26,7 @@ void IicDevicePage::rgDeviceClick() {
 }
 
 void IicDevicePage::HaltTwice() {
-    board_.link.McuStop(board_.LinkChoice());
-    board_.clock.Sleep(kHaltGapMs);
-    board_.link.McuStop(board_.LinkChoice());
+    HaltMcuTwice(board_.bus, board_.clock, board_.LinkChoice(), kHaltGapMs);
 }
 
 void IicDevicePage::ShowRememberedDevice(int item) {
@@ -46,7 +45,6 @@ void IicDevicePage::EnableReading(bool enabled) {
 void IicDevicePage::ApplyDeviceSelect() {
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
-    BoardLink& link = board_.link;
     const int item = rgDevice->ItemIndex();
     // Leaving one mode for another item: the mode in force ends first, except
     // when the tab is entered, where the selected mode is simply entered again.
@@ -61,24 +59,23 @@ void IicDevicePage::ApplyDeviceSelect() {
     }
 
     // Over frames the direct modes cannot be read from the tab.
-    if (link.SpeaksFrames()) EnableReading(false);
+    if (board_.bus.SpeaksFrames()) EnableReading(false);
     HaltTwice();
     if (leave) LeaveDirectMode();
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
         DirectMode = static_cast<uint8_t>(item);
-        SetDirectMode(link, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
+        SetDirectMode(board_.bus, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
     }
     ShowStatus(kStatusDone);
 }
 
 void IicDevicePage::LeaveDirectMode() {
-    BoardLink& link = board_.link;
     // No mode was entered: there is nothing to leave, and the write below
     // would reset the MCU for nothing.
     if (DirectMode == 0) return;
     HaltTwice();
-    ClearDirectMode(link, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2);
+    ClearDirectMode(board_.bus, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2);
     if (NoResetPrompt == 0 && mcuResetWindow != nullptr) {
         mcuResetWindow->Timer_MCURESET.SetInterval(kResetWaitMs);
         mcuResetWindow->Timer_MCURESET.SetEnabled(true);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace vex {
+#include "device/BoardBus.h"
 
-class BoardLink;
+namespace vex {
 
 inline constexpr uint8_t kOsdAddressHighPort = 0x90;
 inline constexpr uint8_t kOsdAddressLowPort = 0x91;
@@ -29,6 +29,6 @@ struct OsdWrite {
 // frames, after the last. Over the debug slave the writes stop at the first
 // the link reports as failed: the text says which ("writing register 0x92
 // failed"); empty when all went out (frames report nothing).
-std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord);
+std::string WriteOsd(BoardBus bus, const std::vector<OsdWrite>& writes, bool wholeRecord);
 
 }  // namespace vex

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "device/BoardBus.h"
+
 namespace vex {
 
 class BoardLink;
@@ -45,7 +47,7 @@ class TimingController {
 public:
     static constexpr int kWindowCount = 14;
 
-    explicit TimingController(BoardLink& link) : link_(link) {}
+    explicit TimingController(BoardBus bus);
 
     uint8_t IndexPort() const;
     uint8_t DataPort() const;

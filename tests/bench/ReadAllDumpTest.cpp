@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/ReadAllDump.h"
 #include "bench/ReadingMessageWindow.h"
+#include "device/ReadAllDump.h"
 #include "link/AccessPortTable.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"

@@ -23,6 +23,7 @@
 #include "context/VexServices.h"
 #include "isp/IspServices.h"
 #include "isp/McuIspUnit.h"
+#include "link/BoardLink.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
@@ -32,7 +33,15 @@
 
 namespace testing_support {
 
-class McuIspContext : public vex::BoardAccess,
+// The context's board link, built before the board access that holds it.
+struct McuIspBoardLink {
+    McuIspBoardLink(vex::LinkHost& host, const vex::VexServices& services)
+        : boardLink(host, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom) {}
+    vex::BoardLink boardLink;
+};
+
+class McuIspContext : private McuIspBoardLink,
+                      public vex::BoardAccess,
                       public vex::Notices,
                       public vex::AdvancedSettings,
                       public vex::IspCoordinator,
@@ -40,7 +49,8 @@ class McuIspContext : public vex::BoardAccess,
                       public vex::ProgramWindows {
 public:
     McuIspContext(const vex::VexServices& services, vex::LinkHost& host)
-        : BoardAccess(host, services),
+        : McuIspBoardLink(host, services),
+          BoardAccess(boardLink, services.clock, services.pacer),
           Notices(services.dialogs),
           registry(services.systemFolder / "registry.txt"),
           settings(registry, services.systemFolder, services.programFolder) {}

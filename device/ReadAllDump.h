@@ -1,7 +1,7 @@
 #pragma once
 // The read-all dump: every register of the scaler model, all pages and every
 // sub-register of its access ports, as the text of "ReadAllRegister.txt".
-// Free of widgets: it reads through the board link and reports its progress
+// Free of widgets: it reads through the board's handle and reports its progress
 // to a callback, which the window uses to move its bar and repaint. A read
 // or write the link reports as failed ends the dump there, with no text: a
 // value that did not come through is never written to the file.
@@ -22,6 +22,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "device/BoardBus.h"
 
 namespace platform {
 class Clock;
@@ -71,11 +73,14 @@ public:
     // Never called while the bus is held.
     using Progress = std::function<void(int percent)>;
 
-    ReadAllDump(BoardLink& link, platform::Clock& clock);
+    ReadAllDump(BoardBus bus, platform::Clock& clock);
 
     // Halts the MCU over `linkChoice` and checks that registers 0x00-0x0F
     // came through and read as a chip would give them.
     bool CheckLink(int linkChoice);
+    // The dump's start: the halt with the link check, then CheckLink, tried
+    // once more after another halt; false when the link does not answer.
+    bool HaltAndCheckLink(int linkChoice);
 
     // Dumps the model of scalerType (ModelSlot modelSlot): the text of the
     // file, or where it stopped. A ScalerType outside 0-10 dumps as the

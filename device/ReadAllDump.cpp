@@ -1,10 +1,11 @@
-#include "bench/ReadAllDump.h"
+#include "device/ReadAllDump.h"
 
 #include <algorithm>
 #include <mutex>
 
+#include "device/BankedPort.h"
+#include "device/BoardBusLink.h"
 #include "link/AccessPortTable.h"
-#include "link/BoardLink.h"
 #include "link/HexText.h"
 #include "platform/AsciiText.h"
 #include "platform/Clock.h"
@@ -28,18 +29,17 @@ constexpr uint8_t kStandInType = 9;
 uint8_t EffectiveType(uint8_t scalerType) { return scalerType <= 10 ? scalerType : kStandInType; }
 bool IsWideFamily(uint8_t scalerType) { return EffectiveType(scalerType) >= kFirstWideFamily; }
 
-struct BankedPort {
-    uint8_t bankRegister;
-    uint8_t indexRegister;
-    uint8_t dataRegister;
+// A family's banked port and the length of each bank.
+struct DumpedBankedPort {
+    BankedPort port;
     std::array<int, 4> lengths;
 };
 
 // The banked port of a ScalerType's family, nullptr for none.
-const BankedPort* BankedPortOf(uint8_t scalerType) {
-    static constexpr BankedPort kNarrow{0xE4, 0xE6, 0xE7, {23, 23, 144, 1}};
-    static constexpr BankedPort kWide6690{0xC7, 0xC9, 0xCA, {23, 26, 144, 1}};
-    static constexpr BankedPort kWide{0xC7, 0xC9, 0xCA, {24, 26, 144, 1}};
+const DumpedBankedPort* BankedPortOf(uint8_t scalerType) {
+    static constexpr DumpedBankedPort kNarrow{kNarrowBankedPort, {23, 23, 144, 1}};
+    static constexpr DumpedBankedPort kWide6690{kWideBankedPort, {23, 26, 144, 1}};
+    static constexpr DumpedBankedPort kWide{kWideBankedPort, {24, 26, 144, 1}};
     const uint8_t type = EffectiveType(scalerType);
     if (type >= 4 && type <= 7) return &kNarrow;
     if (type == 8) return &kWide6690;
@@ -59,8 +59,9 @@ bool ReadAllLinkAnswers(std::span<const uint8_t, 16> r) {
 
 bool IsBankedPortReg(uint8_t scalerType, int reg, int page) {
     const uint8_t type = EffectiveType(scalerType);
-    if (type >= 4 && type <= 7) return (reg == 0xE6 || reg == 0xE7) && page == 0;
-    if (type >= 8 && type <= 10) return (reg == 0xC9 || reg == 0xCA) && page == 7;
+    const auto on = [reg](const BankedPort& port) { return reg == port.indexRegister || reg == port.dataRegister; };
+    if (type >= 4 && type <= 7) return on(kNarrowBankedPort) && page == 0;
+    if (type >= 8 && type <= 10) return on(kWideBankedPort) && page == kWideBankedPortPage;
     return false;
 }
 
@@ -98,13 +99,20 @@ std::string DumpFailureText(const DumpFailure& failure) {
     return text + ": the dump stopped there and wrote no file.";
 }
 
-ReadAllDump::ReadAllDump(BoardLink& link, platform::Clock& clock) : link_(link), clock_(clock) {}
+ReadAllDump::ReadAllDump(BoardBus bus, platform::Clock& clock) : link_(LinkOf(bus)), clock_(clock) {}
 
 bool ReadAllDump::CheckLink(int linkChoice) {
     link_.McuStop(linkChoice);
     std::array<uint8_t, 16> registers{};
     const bool read = link_.RegRead(0x00, 16, true, registers);
     return read && ReadAllLinkAnswers(registers);
+}
+
+bool ReadAllDump::HaltAndCheckLink(int linkChoice) {
+    link_.McuStopAndCheck(linkChoice);
+    if (CheckLink(linkChoice)) return true;
+    link_.McuStop(linkChoice);
+    return CheckLink(linkChoice);
 }
 
 bool ReadAllDump::Failed(uint8_t reg) {
@@ -148,19 +156,20 @@ std::vector<uint8_t> ReadAllDump::DumpAccessPort(int page, uint8_t startValue, u
 }
 
 std::vector<uint8_t> ReadAllDump::DumpBankedPort() {
-    const BankedPort* port = BankedPortOf(scalerType_);
-    if (port == nullptr) return {};
+    const DumpedBankedPort* dumped = BankedPortOf(scalerType_);
+    if (dumped == nullptr) return {};
+    const BankedPort* port = &dumped->port;
     std::lock_guard lock(link_.BusMutex());
     uint8_t savedBank = 0;
     if (!ReadOne(port->bankRegister, savedBank)) return {};
     clock_.Sleep(kDumpBankStepWaitMs);
     std::vector<uint8_t> values;
     for (int bank = 0; bank < 4; ++bank) {
-        if (!Write(port->bankRegister, static_cast<uint8_t>((savedBank & 0xFC) | bank))) break;
+        if (!Write(port->bankRegister, static_cast<uint8_t>((savedBank & ~kBankBits) | bank))) break;
         clock_.Sleep(kDumpBankStepWaitMs);
         if (!Write(port->indexRegister, 0)) break;
         clock_.Sleep(kDumpBankStepWaitMs);
-        const int length = port->lengths[static_cast<size_t>(bank)];
+        const int length = dumped->lengths[static_cast<size_t>(bank)];
         std::vector<uint8_t> bankValues(static_cast<size_t>(length));
         if (!ReadMany(port->dataRegister, bankValues)) break;
         values.insert(values.end(), bankValues.begin(), bankValues.end());
