@@ -12,6 +12,7 @@
 #include "bench/RegisterTables.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/BankedPort.h"
 #include "platform/AtomicFile.h"
 #include "tools/GammaPage.h"
 #include "ui/Colors.h"
@@ -269,7 +270,7 @@ void TCompareAllForm::ShowCompareLineHelp() {
         page = parsed->pageText == "P7" ? 7 : 0;
         offset = parsed->index;
         bank = parsed->bank;
-        if (reg == 0xCA && page == 7 && bank == 2 && DumpSlot >= 9) offset = 0;
+        if (reg == kWideBankedPort.dataRegister && page == kWideBankedPortPage && bank == 2 && DumpSlot >= 9) offset = 0;
     } else {
         const std::optional<ParsedCompareLine> parsed = ParseCompareLine(lines, static_cast<size_t>(selected));
         if (!parsed) return;

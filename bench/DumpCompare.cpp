@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "device/BankedPort.h"
 #include "link/AccessPortTable.h"
 #include "link/HexText.h"
 #include "platform/AsciiText.h"
@@ -224,8 +225,8 @@ bool IsFilteredReg(int reg, int32_t slot, int counter) {
 }
 
 bool IsBankedDumpReg(int32_t slot, int reg, int counter) {
-    if (NarrowBankedSlot(slot)) return reg == 0xE7 && counter == 0;
-    if (WideBankedSlot(slot)) return reg == 0xCA && counter == 8;
+    if (NarrowBankedSlot(slot)) return reg == kNarrowBankedPort.dataRegister && counter == 0;
+    if (WideBankedSlot(slot)) return reg == kWideBankedPort.dataRegister && counter == 8;
     return false;
 }
 

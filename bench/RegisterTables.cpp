@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "device/BankedPort.h"
+
 namespace vex {
 namespace {
 
@@ -11,9 +13,10 @@ bool IsRegister(int reg) { return reg >= 0 && reg <= 0xFF; }
 
 bool IsBankedRow(int32_t row) { return row >= 9 && row <= 11; }
 
-// Port 0xCA of page 7 of slots 9-11 has four banks of topics.
-constexpr int kBankedDataReg = 0xCA;
-constexpr int kHelpBankedPage = 7;
+// The wide banked port (data register 0xCA of page 7) of slots 9-11 has
+// four banks of topics.
+constexpr int kBankedDataReg = kWideBankedPort.dataRegister;
+constexpr int kHelpBankedPage = kWideBankedPortPage;
 constexpr int32_t kBankedPageMask = int32_t{1} << kHelpBankedPage;
 
 // The topic of reg on a page: inside a range with a topic for the page, the
@@ -106,7 +109,7 @@ int32_t RegHelpTopicOf(int32_t pageMask, uint8_t reg, int32_t row) {
 std::optional<PortTopics> PortHelpTopic(int dataReg, uint8_t indexValue, int32_t modelSlot, int32_t pageMask,
                                         int pageSelectIndex, uint8_t bankRegister) {
     const bool banked = IsBankedRow(modelSlot) && pageSelectIndex == kHelpBankedPage && dataReg == kBankedDataReg;
-    const int bankOffset = banked ? (bankRegister & 0x03) : 0;
+    const int bankOffset = banked ? (bankRegister & kBankBits) : 0;
     return PortTopicsOf(HelpTopicRowOf(modelSlot), dataReg, indexValue, pageMask, bankOffset);
 }
 
