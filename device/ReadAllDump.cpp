@@ -85,7 +85,8 @@ std::string DumpPortLine(int dataRegister, std::span<const uint8_t> values) {
 }
 
 std::string DumpFailureText(const DumpFailure& failure) {
-    std::string text = "Read failed at register 0x" + HexByte(static_cast<uint8_t>(failure.reg));
+    std::string text = (failure.access == DumpFailure::Access::Write ? "Write" : "Read");
+    text += " failed at register 0x" + HexByte(static_cast<uint8_t>(failure.reg));
     switch (failure.section) {
         case DumpFailure::Section::Page:
             text += " on page " + std::to_string(failure.page);
@@ -115,18 +116,20 @@ bool ReadAllDump::HaltAndCheckLink(int linkChoice) {
     return CheckLink(linkChoice);
 }
 
-bool ReadAllDump::Failed(uint8_t reg) {
+bool ReadAllDump::Failed(uint8_t reg, DumpFailure::Access access) {
     // The first failure is where the dump stopped; the restores after it
     // may fail as well.
     if (!failure_) {
         failure_ = at_;
         failure_->reg = reg;
+        failure_->access = access;
     }
     return false;
 }
 
 bool ReadAllDump::ReadMany(uint8_t reg, std::span<uint8_t> values) {
-    return link_.RegReadLong(reg, static_cast<int>(values.size()), false, values) || Failed(reg);
+    return link_.RegReadLong(reg, static_cast<int>(values.size()), false, values) ||
+           Failed(reg, DumpFailure::Access::Read);
 }
 
 bool ReadAllDump::ReadOne(uint8_t reg, uint8_t& value) {
@@ -139,7 +142,9 @@ bool ReadAllDump::ReadOne(uint8_t reg, uint8_t& value) {
     return read;
 }
 
-bool ReadAllDump::Write(uint8_t reg, uint8_t value) { return link_.RegWrite(reg, value) || Failed(reg); }
+bool ReadAllDump::Write(uint8_t reg, uint8_t value) {
+    return link_.RegWrite(reg, value) || Failed(reg, DumpFailure::Access::Write);
+}
 
 std::vector<uint8_t> ReadAllDump::DumpAccessPort(int page, uint8_t startValue, uint8_t indexRegister, int length) {
     std::lock_guard lock(link_.BusMutex());

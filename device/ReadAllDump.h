@@ -49,16 +49,20 @@ std::string DumpHeaderLine(int32_t modelSlot);
 std::string DumpRegisterLine(int reg, uint8_t value);
 std::string DumpPortLine(int dataRegister, std::span<const uint8_t> values);
 
-// Where a dump stopped: the register whose read or write failed, and the
-// section it was in (a page, the global section of the 8-page models, or
-// the registers before the pages).
+// Where a dump stopped: the register whose read or write failed (a write:
+// a page select, a port's index, gate or bank), and the section it was in (a
+// page, the global section of the 8-page models, or the registers before
+// the pages).
 struct DumpFailure {
     enum class Section { Common, Page, Global };
+    enum class Access { Read, Write };
     int reg = 0;
     Section section = Section::Common;
     int page = 0;
+    Access access = Access::Read;
 };
-// The message for the user: "Read failed at register 0x3C on page 5.".
+// The message for the user: "Read failed at register 0x3C on page 5: ...",
+// or "Write failed at register 0x9F on page 5: ..." for a write.
 std::string DumpFailureText(const DumpFailure& failure);
 
 // A dump's file text, or where it failed (and then no text).
@@ -112,7 +116,7 @@ private:
     bool ReadOne(uint8_t reg, uint8_t& value);
     bool ReadMany(uint8_t reg, std::span<uint8_t> values);
     bool Write(uint8_t reg, uint8_t value);
-    bool Failed(uint8_t reg);
+    bool Failed(uint8_t reg, DumpFailure::Access access);
     void Step(const Progress& progress);
 
     BoardLink& link_;
