@@ -26,7 +26,8 @@ public:
     Pacer& pacer;
     // What the windows hand to device/'s bus sequences.
     BoardBus bus;
-    // For the ISP units until they take the link from app/.
+    // The link itself, for isp/'s units only, until they take it from app/.
+    // A window uses `bus`.
     BoardLink& link;
     // The model detection every window calls; the main window shows its
     // result and holds its lock.
