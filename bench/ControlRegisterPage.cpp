@@ -296,7 +296,7 @@ void ControlRegisterPage::ToggleButtonLock() {
     ButtonsLocked = lock ? 1 : 0;
 }
 
-void ControlRegisterPage::ShowTimingInfo() { timingPanel->ShowTimingInfo(); }
+bool ControlRegisterPage::ShowTimingInfo() { return timingPanel->ShowTimingInfo(); }
 
 void ControlRegisterPage::ReComp() { compare->ReComp(); }
 

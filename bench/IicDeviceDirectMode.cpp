@@ -21,8 +21,7 @@ constexpr int kResetWaitMs = 1000;
 
 void IicDevicePage::rgDeviceClick() {
     if (!board_.StartBusAction()) return;
-    ApplyDeviceSelect();
-    bbIICReadClick();
+    if (ApplyDeviceSelect()) bbIICReadClick();
 }
 
 void IicDevicePage::HaltTwice() {
@@ -42,7 +41,7 @@ void IicDevicePage::EnableReading(bool enabled) {
     sgIIC->SetEnabled(enabled);
 }
 
-void IicDevicePage::ApplyDeviceSelect() {
+bool IicDevicePage::ApplyDeviceSelect() {
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
     const int item = rgDevice->ItemIndex();
@@ -51,36 +50,45 @@ void IicDevicePage::ApplyDeviceSelect() {
     const bool leave = DirectMode != 0 && edAdress->Text() == "94" && EnteringDeviceTab == 0;
     if (item == kThroughMcu || item < 0) {
         EnableReading(true);
-        if (leave) LeaveDirectMode();
+        // A mode that could not be left stays the tab's, with its address.
+        if (leave && !LeaveDirectMode()) return false;
         ShowRememberedDevice(kThroughMcu);
         DirectMode = 0;
         ShowStatus(kStatusDone);
-        return;
+        return true;
     }
 
     // Over frames the direct modes cannot be read from the tab.
     if (board_.bus.SpeaksFrames()) EnableReading(false);
     HaltTwice();
-    if (leave) LeaveDirectMode();
+    if (leave && !LeaveDirectMode()) return false;
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
+        if (!SetDirectMode(board_.bus, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2)) {
+            ShowStatus(kStatusWriteFailed);
+            return false;
+        }
         DirectMode = static_cast<uint8_t>(item);
-        SetDirectMode(board_.bus, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
     }
     ShowStatus(kStatusDone);
+    return true;
 }
 
-void IicDevicePage::LeaveDirectMode() {
+bool IicDevicePage::LeaveDirectMode() {
     // No mode was entered: there is nothing to leave, and the write below
     // would reset the MCU for nothing.
-    if (DirectMode == 0) return;
+    if (DirectMode == 0) return true;
     HaltTwice();
-    ClearDirectMode(board_.bus, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2);
+    if (!ClearDirectMode(board_.bus, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2)) {
+        ShowStatus(kStatusWriteFailed);
+        return false;
+    }
     if (NoResetPrompt == 0 && mcuResetWindow != nullptr) {
         mcuResetWindow->Timer_MCURESET.SetInterval(kResetWaitMs);
         mcuResetWindow->Timer_MCURESET.SetEnabled(true);
         mcuResetWindow->ShowModal();
     }
+    return true;
 }
 
 }  // namespace vex

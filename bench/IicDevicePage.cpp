@@ -214,10 +214,14 @@ void IicDevicePage::SendDataClick() {
         notices_.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
         return;
     }
-    // A device that does not answer shows zeros, never an earlier reply.
-    const std::array<uint8_t, kSendDataReply> reply =
+    const std::optional<std::array<uint8_t, kSendDataReply>> reply =
         SendAndReadBack(board_.bus, std::span<const uint8_t>(message.data(), static_cast<size_t>(n)));
-    for (int k = 0; k < kSendDataReply; ++k) Edits[static_cast<size_t>(8 + k)]->SetText(HexByte(reply[static_cast<size_t>(k)]));
+    // A transfer the link reports as failed shows no reply, never an earlier
+    // one or invented bytes.
+    for (int k = 0; k < kSendDataReply; ++k) {
+        Edits[static_cast<size_t>(8 + k)]->SetText(reply ? HexByte((*reply)[static_cast<size_t>(k)]) : "");
+    }
+    ShowStatus(reply ? kStatusDone : kStatusReadFailed);
 }
 
 }  // namespace vex

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,7 @@ void TimingInformationPanel::ShowGridCell(uint8_t reg, uint8_t value) {
 
 float TimingInformationPanel::Crystal() const { return CrystalMHz(page_.BoxScalerCrystal->ItemIndex()); }
 
-void TimingInformationPanel::ShowTimingInfo() {
+bool TimingInformationPanel::ShowTimingInfo() {
     TimingInputs in;
     in.page = bench_.PageShadow;
     in.scalerType = board_.bus.ScalerType();
@@ -195,12 +196,19 @@ void TimingInformationPanel::ShowTimingInfo() {
     for (int field = 0; field < kTimingFieldCount; ++field) in.shown[static_cast<size_t>(field)] = Field(field)->Text();
     const TimingGroup group = TimingGroupOf(in.scalerType);
     const bool throughPort = group == TimingGroup::C || group == TimingGroup::D;
-    const TimingPanelReads reads = ReadTimingPanel(board_.bus, in.scalerType, throughPort, in.page[kHighSelect]);
-    in.port = reads.port;
-    in.horizontalHigh = reads.highPeriods.horizontal;
-    in.verticalHigh = reads.highPeriods.vertical;
-    in.clockRegisters = reads.clockRegisters;
+    const std::optional<TimingPanelReads> reads =
+        ReadTimingPanel(board_.bus, in.scalerType, throughPort, in.page[kHighSelect]);
+    // A read that failed leaves no timing to decode: the fields show none.
+    if (!reads) {
+        Clear();
+        return false;
+    }
+    in.port = reads->port;
+    in.horizontalHigh = reads->highPeriods.horizontal;
+    in.verticalHigh = reads->highPeriods.vertical;
+    in.clockRegisters = reads->clockRegisters;
     Show(DecodeTiming(in));
+    return true;
 }
 
 void TimingInformationPanel::TiminginfoClick() {
@@ -246,6 +254,7 @@ void TimingInformationPanel::MeasureClick() {
         // The status stays "Measure": the measurement never ended.
         case Outcome::NeverEnded: return showError();
         case Outcome::Failed:
+        case Outcome::HighPeriodsFailed:
         case Outcome::Measured: break;
     }
     const std::array<uint8_t, 256>& m = measured.registers;
@@ -277,6 +286,9 @@ void TimingInformationPanel::MeasureClick() {
         SetField(kFieldHHighPeriod, std::to_string((m[kHighPeriod] & 0x0F) * 256 + m[kHighPeriod + 1]));
         SetField(kFieldVHighPeriod, std::to_string(HighPeriod(m[kHighPeriod], m[kHighSelect])));
     } else if (bySelect) {
+        if (measured.outcome == Outcome::HighPeriodsFailed) {
+            return page_.lbStatus->SetCaption(ControlRegisterPage::kStatusFailed);
+        }
         const HighPeriods& periods = measured.highPeriods;
         SetField(kFieldHHighPeriod, std::to_string(HighPeriod(periods.horizontal[0], periods.horizontal[1])));
         SetField(kFieldVHighPeriod, std::to_string(HighPeriod(periods.vertical[0], periods.vertical[1])));

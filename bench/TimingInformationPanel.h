@@ -79,8 +79,9 @@ public:
 
     // Refreshes the fields from the page just read (the page reader holds
     // the bus); the larger models read the display-timing port, the sync
-    // high periods and page 1's clock registers.
-    void ShowTimingInfo();
+    // high periods and page 1's clock registers. False when one of those
+    // reads failed: the fields are then empty.
+    bool ShowTimingInfo();
     // Empties every field.
     void Clear();
 

@@ -14,8 +14,7 @@ bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value) {
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        link.SendWriteFrame(slave, offset, value);
-        return true;
+        return frames.Opened() && link.SendWriteFrame(slave, offset, value);
     }
     const std::array<uint8_t, 3> message{slave, offset, value};
     return link.BusWrite(message);

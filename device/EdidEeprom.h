@@ -24,7 +24,9 @@ inline constexpr uint32_t kEdidRetryPauseMs = 1;
 
 // One byte at offset of the part at slave. False when the link reports the
 // write as failed (not acknowledged on the printer port, not delivered
-// through the bridge); an MCU write frame has no reply and counts as sent.
+// through the bridge, over RS-232 the serial port not opened or the frame
+// not written); an MCU write frame has no reply and counts as sent once it
+// went out.
 bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value);
 
 // The first bytes.size() bytes of the part; false when the link carries no

@@ -91,6 +91,7 @@ bool ReadDeviceThroughMcu(BoardBus bus, DeviceImage& image, const std::function<
     // Whole rows, also past the end: the image keeps them, so a save keeps
     // what the grid shows.
     BoardLink::FrameSession frames(link);
+    if (!frames.Opened()) return false;
     return link.ReadFrameRows(static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd() / 16 + 1, kRowReplyWait,
                               [&](int row, const McuReply& reply) {
                                   std::copy_n(reply.payload.begin(), 16, image.begin() + row * 16);
@@ -167,34 +168,34 @@ bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t 
     return written;
 }
 
-std::array<uint8_t, kSendDataReply> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message) {
+std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message) {
     // The bridge's reply carries one byte more than it reads.
     std::array<uint8_t, kSendDataReply + 1> reply{};
-    LinkOf(bus).WriteThenRead(message, kSendDataWaitMs, kSendDataReply, reply);
+    if (!LinkOf(bus).WriteThenRead(message, kSendDataWaitMs, kSendDataReply, reply)) return std::nullopt;
     std::array<uint8_t, kSendDataReply> read{};
     std::copy_n(reply.begin(), kSendDataReply, read.begin());
     return read;
 }
 
-void SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
+bool SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
     BoardLink& link = LinkOf(bus);
     const uint8_t reg = mode == 1 ? kModeOneRegister : kModeTwoRegister;
     const uint8_t value = mode == 1 ? kModeOneBit : kModeTwoBit;
     const std::array<uint8_t, 3> message{controlSlave, reg, value};
-    link.BusWrite(message);
+    return link.BusWrite(message);
 }
 
-void ClearDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
+bool ClearDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
     BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     const uint8_t reg = mode == 1 ? kModeOneRegister : kResetRegister;
     std::array<uint8_t, 16> read{};
     const bool readOk = link.DeviceRead(controlSlave, reg, 1, read);
     // A register that could not be read is not written back with a guess.
-    if (mode == 1 && !readOk) return;
+    if (mode == 1 && !readOk) return false;
     const uint8_t value = mode == 1 ? static_cast<uint8_t>(read[0] & ~kModeOneBit) : kResetCommand;
     const std::array<uint8_t, 3> message{controlSlave, reg, value};
-    link.BusWrite(message);
+    return link.BusWrite(message);
 }
 
 }  // namespace vex

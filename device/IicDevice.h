@@ -74,15 +74,17 @@ bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t 
 
 // The control slave at its address put into direct mode 1 or 2, and the mode
 // in force left: mode 1's register read and written back without its bit
-// (nothing written when the read failed), any other mode reset.
+// (nothing written when the read failed), any other mode reset. False when
+// the link reports a transfer as failed: the mode did not change.
+bool SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode);
+bool ClearDirectMode(BoardBus bus, uint8_t controlSlave, int mode);
+
 // "Send Data": the message [device, sub-address, data...] written and left
 // open, then after kSendDataWaitMs the kSendDataReply bytes read at the
-// device and sub-address; zeros where the device gave nothing.
+// device and sub-address; nothing when the link reports a transfer as
+// failed (the bytes would be no reply).
 inline constexpr int kSendDataReply = 8;
 inline constexpr uint32_t kSendDataWaitMs = 80;
-std::array<uint8_t, kSendDataReply> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message);
-
-void SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode);
-void ClearDirectMode(BoardBus bus, uint8_t controlSlave, int mode);
+std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message);
 
 }  // namespace vex

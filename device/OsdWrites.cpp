@@ -23,17 +23,16 @@ std::string WriteOsd(BoardBus bus, const std::vector<OsdWrite>& writes, bool who
     link.McuStopOnLink();
     const bool frames = link.SpeaksFrames();
     std::optional<BoardLink::FrameSession> session;
-    if (frames) session.emplace(link);
+    if (frames) {
+        session.emplace(link);
+        if (!session->Opened()) return BoardLink::FrameSession::kNotOpened;
+    }
     if (wholeRecord) link.pacer().BusyWait(kWriteWait);
     for (const OsdWrite& write : writes) {
         for (const auto& [port, value] : {std::pair{kOsdAddressHighPort, write.addressHigh},
                                           std::pair{kOsdAddressLowPort, write.addressLow},
                                           std::pair{kOsdDataPort, write.data}}) {
-            if (frames) {
-                link.FrameRegWrite(port, value);
-            } else if (!run.Write(port, value)) {
-                return run.FailureText();
-            }
+            if (!(frames ? run.FrameWrite(port, value) : run.Write(port, value))) return run.FailureText();
             link.pacer().BusyWait(kWriteWait);
         }
     }

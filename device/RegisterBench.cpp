@@ -32,9 +32,10 @@ bool WriteIndex(BoardLink& link, std::optional<IndexSelect> index) {
     return !index || link.RegWrite(index->indexPort, index->index);
 }
 
-void WritePageSelect(BoardLink& link, uint8_t page) {
+// False when the link reports the page register's write as failed.
+bool WritePageSelect(BoardLink& link, uint8_t page) {
     const uint8_t reg = PageSelectRegisterFor(link.ScalerType());
-    if (reg != 0) link.RegWrite(reg, page);
+    return reg == 0 || link.RegWrite(reg, page);
 }
 
 }  // namespace
@@ -93,6 +94,7 @@ bool ReadFrameRowsInto(BoardBus bus, uint8_t device, int rows, int waitUnits, Pa
                        const std::function<void(int row)>& rowArrived) {
     BoardLink& link = LinkOf(bus);
     BoardLink::FrameSession frames(link);
+    if (!frames.Opened()) return false;
     return link.ReadFrameRows(device, rows, waitUnits, [&](int row, const McuReply& reply) {
         for (int i = 0; i < 16; ++i) image[static_cast<size_t>(row * 16 + i)] = reply.payload[static_cast<size_t>(i)];
         if (rowArrived) rowArrived(row);
@@ -127,8 +129,9 @@ PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
     // not come through is never written back to the chip.
     std::array<uint8_t, 1> control{};
     const bool controlRead = link.RegRead(kReadControlRegister, 1, true, control);
-    if (controlRead) link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
-    WritePageSelect(link, page);
+    const bool controlSet =
+        !controlRead || link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
+    const bool selected = WritePageSelect(link, page);
 
     if (result.overFrames) {
         // The status is the serial rows' own: register 0x52 and the page
@@ -137,12 +140,20 @@ PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
         result.ok = ReadFrameRowsInto(link, BoardLink::kScalerFrameAddress, 16, kPageRowWait, image, rowArrived);
         return result;
     }
-    const bool pageRead = link.RegReadAt(0, 256, true, image);
-    result.ok = controlRead && pageRead;
-    const uint8_t readControl = image[kReadControlRegister];
-    if (pageArrived) pageArrived();
-    if (pageRead) link.RegWrite(kReadControlRegister, readControl);
-    WritePageSelect(link, page);
+    PageImage read = image;
+    const bool pageRead = link.RegReadAt(0, 256, true, read);
+    // Bytes that came through after the read bit or the page was not set
+    // may be another page's: the image keeps what it held. What a silent
+    // bus gave is taken, for the caller to recognise.
+    if (!pageRead || (controlSet && selected)) {
+        image = read;
+        if (pageArrived) pageArrived();
+    }
+    const bool controlRestored = !pageRead || link.RegWrite(kReadControlRegister, read[kReadControlRegister]);
+    const bool restored = WritePageSelect(link, page) && controlRestored;
+    result.ok = controlRead && controlSet && selected && pageRead && restored;
+    // The first access that failed: a read (0x52 or the page) or a write.
+    result.writeFailed = controlRead && (!controlSet || !selected || (pageRead && !restored));
     return result;
 }
 

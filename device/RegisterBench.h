@@ -59,10 +59,14 @@ bool LooksLikeDeadBus(const PageImage& image);
 // page selected. Over frames the 16 row frames follow (rowArrived after each
 // row) and nothing is put back; over the debug slave the 256 registers in
 // one read, pageArrived (what the window shows and reads next), then 0x52
-// and the page register put back.
+// and the page register put back. Over the debug slave every access counts:
+// when 0x52's read bit or the page register was not written, a page that
+// was read is not taken (image and pageArrived stay untouched).
 struct PageReadResult {
     bool ok = false;
     bool overFrames = false;
+    // Not ok, and the first access that failed was a write.
+    bool writeFailed = false;
 };
 PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
                                 const std::function<void(int row)>& rowArrived,

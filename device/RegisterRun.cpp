@@ -17,6 +17,16 @@ bool RegisterRun::Write(uint8_t reg, uint8_t value) {
     return Take(LinkOf(bus).RegWrite(reg, value), false, reg);
 }
 
+bool RegisterRun::FrameWrite(uint8_t reg, uint8_t value) {
+    if (!Ok()) return false;
+    return Take(link.FrameRegWrite(reg, value), false, reg);
+}
+
+bool RegisterRun::SendWriteFrame(uint8_t reg, uint8_t value, uint8_t flag) {
+    if (!Ok()) return false;
+    return Take(link.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value, flag), false, reg);
+}
+
 uint8_t RegisterRun::Read(uint8_t reg, bool autoIncrement) {
     std::array<uint8_t, 1> value{};
     return ReadInto(reg, 1, autoIncrement, value) ? value[0] : 0;

@@ -27,6 +27,11 @@ public:
 
     // RegWrite of one register.
     bool Write(uint8_t reg, uint8_t value);
+    // The same write as an MCU frame inside an open FrameSession (with the
+    // MCU's time to carry it out), and a bare write frame with its flag
+    // byte: failed when the frame could not be written.
+    bool FrameWrite(uint8_t reg, uint8_t value);
+    bool SendWriteFrame(uint8_t reg, uint8_t value, uint8_t flag);
     // One register's byte by RegRead; 0 when it fails or the run has failed.
     uint8_t Read(uint8_t reg, bool autoIncrement);
     // RegRead of n registers from start into destination.

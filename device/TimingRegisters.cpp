@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "device/BoardBusLink.h"
+#include "device/RegisterRun.h"
 #include "link/ScalerModels.h"
 #include "platform/Clock.h"
 
@@ -21,39 +22,44 @@ bool MeasureFailed(uint8_t r52, uint8_t r54) {
     return (r52 & 0xA0) == 0x20 || (r54 & 0x30) != 0 || (r52 & 0x10) != 0;
 }
 
-std::array<uint8_t, 32> ReadDisplayPort(BoardBus bus) {
+std::optional<std::array<uint8_t, 32>> ReadDisplayPort(BoardBus bus) {
     BoardLink& link = LinkOf(bus);
     std::array<uint8_t, 32> values{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return values;
-    link.RegWrite(kDisplayIndex, 0);
-    link.RegReadRepeated(kDisplayData, kDisplayValues, values);
+    if (!link.RegWrite(kDisplayIndex, 0) || !link.RegReadRepeated(kDisplayData, kDisplayValues, values)) {
+        return std::nullopt;
+    }
     return values;
 }
 
-HighPeriods ReadHighPeriods(BoardBus bus, uint8_t r58) {
+std::optional<HighPeriods> ReadHighPeriods(BoardBus bus, uint8_t r58) {
     BoardLink& link = LinkOf(bus);
     HighPeriods periods;
     std::lock_guard lock(link.BusMutex());
-    if (link.CarriesPlainI2c()) {
-        link.RegWrite(kHighSelect, static_cast<uint8_t>(r58 & 0xFE));
-        link.RegRead(kHighPeriod, 2, true, periods.horizontal);
-        link.RegWrite(kHighSelect, static_cast<uint8_t>(r58 | 0x01));
-        link.RegRead(kHighPeriod, 2, true, periods.vertical);
+    RegisterRun run(bus);
+    if (link.CarriesPlainI2c() && run.Write(kHighSelect, static_cast<uint8_t>(r58 & 0xFE)) &&
+        run.ReadInto(kHighPeriod, 2, true, periods.horizontal)) {
+        run.Write(kHighSelect, static_cast<uint8_t>(r58 | 0x01));
+        run.ReadInto(kHighPeriod, 2, true, periods.vertical);
     }
-    link.RegWrite(kHighSelect, r58);
+    // The select bit goes back even after a failed read.
+    const bool restored = link.RegWrite(kHighSelect, r58);
+    if (!run.Ok() || !restored) return std::nullopt;
     return periods;
 }
 
-std::array<uint8_t, 16> ReadClockRegisters(BoardBus bus, uint8_t scalerType) {
+std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardBus bus, uint8_t scalerType) {
     BoardLink& link = LinkOf(bus);
     std::array<uint8_t, 16> bytes{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return bytes;
     const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
     if (pageRegister == 0) return bytes;
-    link.RegWrite(pageRegister, 1);
-    link.RegRead(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes);
+    RegisterRun run(bus);
+    if (!run.Write(pageRegister, 1) || !run.ReadInto(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes)) {
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -61,14 +67,22 @@ std::array<uint8_t, 16> ReadClockRegisters(BoardBus bus, uint8_t scalerType) {
 
 namespace vex {
 
-TimingPanelReads ReadTimingPanel(BoardBus bus, uint8_t scalerType, bool portAndHighPeriods, uint8_t r58) {
+std::optional<TimingPanelReads> ReadTimingPanel(BoardBus bus, uint8_t scalerType, bool portAndHighPeriods,
+                                                uint8_t r58) {
     TimingPanelReads reads;
     std::lock_guard lock(bus.BusMutex());
     if (portAndHighPeriods) {
-        reads.port = ReadDisplayPort(bus);
-        reads.highPeriods = ReadHighPeriods(bus, r58);
+        const auto port = ReadDisplayPort(bus);
+        const auto periods = port ? ReadHighPeriods(bus, r58) : std::nullopt;
+        if (!periods) return std::nullopt;
+        reads.port = *port;
+        reads.highPeriods = *periods;
     }
-    if (scalerType >= 5 && scalerType <= 10) reads.clockRegisters = ReadClockRegisters(bus, scalerType);
+    if (scalerType >= 5 && scalerType <= 10) {
+        const auto clock = ReadClockRegisters(bus, scalerType);
+        if (!clock) return std::nullopt;
+        reads.clockRegisters = *clock;
+    }
     return reads;
 }
 
@@ -107,7 +121,11 @@ TimingMeasurement MeasureTiming(BoardBus bus, platform::Clock& clock, bool highP
     std::copy(read.begin(), read.end(), result.registers.begin() + kMeasureResults);
     const auto& m = result.registers;
     if (MeasureFailed(m[kMeasureControl], m[0x54])) return ended(Outcome::Failed);
-    if (highPeriodsBySelect) result.highPeriods = ReadHighPeriods(bus, m[kHighSelect]);
+    if (highPeriodsBySelect) {
+        const std::optional<HighPeriods> periods = ReadHighPeriods(bus, m[kHighSelect]);
+        if (!periods) return ended(Outcome::HighPeriodsFailed);
+        result.highPeriods = *periods;
+    }
     result.restored = link.RegWrite(kMeasureControl, result.savedControl);
     return ended(Outcome::Measured);
 }

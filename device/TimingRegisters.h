@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "device/BoardBus.h"
 
@@ -42,9 +43,12 @@ constexpr int kMeasurePolls = 41;
 // 0x54 after it).
 bool MeasureFailed(uint8_t r52, uint8_t r54);
 
+// Each read gives nothing when the link reports one of its transfers as
+// failed: a byte it gave would be no register's value.
+
 // The display-timing port's values from index 0 (zeros where the link does
 // not read it).
-std::array<uint8_t, 32> ReadDisplayPort(BoardBus bus);
+std::optional<std::array<uint8_t, 32>> ReadDisplayPort(BoardBus bus);
 
 // The horizontal and vertical high periods' two bytes each, read by
 // switching the select bit of r58 (the register's value), which goes back
@@ -53,23 +57,25 @@ struct HighPeriods {
     std::array<uint8_t, 2> horizontal{};
     std::array<uint8_t, 2> vertical{};
 };
-HighPeriods ReadHighPeriods(BoardBus bus, uint8_t r58);
+std::optional<HighPeriods> ReadHighPeriods(BoardBus bus, uint8_t r58);
 
 // Page 1's 16 clock registers: 0xAF.. behind page register 0xA0, 0xBF..
 // behind 0x9F; zeros for a model without pages. The page reader selects its
 // page again afterwards.
-std::array<uint8_t, 16> ReadClockRegisters(BoardBus bus, uint8_t scalerType);
+std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardBus bus, uint8_t scalerType);
 
 // The reads the panel decodes beside a page read: the display-timing port
 // and the high periods (r58 the select register's value) when the model
 // reads them there, the clock registers on the models that have them;
-// zeros for what was not read.
+// zeros for what was not read, nothing when a read failed (the port's
+// failure ends it before the high periods).
 struct TimingPanelReads {
     std::array<uint8_t, 32> port{};
     HighPeriods highPeriods;
     std::array<uint8_t, 16> clockRegisters{};
 };
-TimingPanelReads ReadTimingPanel(BoardBus bus, uint8_t scalerType, bool portAndHighPeriods, uint8_t r58);
+std::optional<TimingPanelReads> ReadTimingPanel(BoardBus bus, uint8_t scalerType, bool portAndHighPeriods,
+                                                uint8_t r58);
 
 // "Measure": kMeasureControl saved, cleared and started; polled until the
 // start bit clears (up to kMeasurePolls times); the read bit set; the 20
@@ -77,10 +83,13 @@ TimingPanelReads ReadTimingPanel(BoardBus bus, uint8_t scalerType, bool portAndH
 // their select bit (highPeriodsBySelect, the models whose page does not hold
 // them) and kMeasureControl given back its saved value. A measurement the
 // sync processor flags as failed is not given back.
+// HighPeriodsFailed: the results came through but the high periods' read by
+// select did not; kMeasureControl is then not given back either.
 struct TimingMeasurement {
-    enum class Outcome { ReadFailed, WriteFailed, NeverEnded, Failed, Measured };
+    enum class Outcome { ReadFailed, WriteFailed, NeverEnded, Failed, HighPeriodsFailed, Measured };
     Outcome outcome = Outcome::ReadFailed;
-    // The result registers at their numbers (Failed and Measured).
+    // The result registers at their numbers (Failed, HighPeriodsFailed and
+    // Measured).
     std::array<uint8_t, 256> registers{};
     HighPeriods highPeriods;  // read by select (Measured)
     uint8_t savedControl = 0;

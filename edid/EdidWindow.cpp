@@ -305,7 +305,11 @@ void TfEDID::sgCRKeyPress(char& key) {
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
-    if (!WriteEdidByte(board_.bus, slave, offset, value)) ShowResult("Write EDID Fail!");
+    // The last written value is the part's: a failed write leaves it as it was.
+    if (!WriteEdidByte(board_.bus, slave, offset, value)) {
+        ShowResult("Write EDID Fail!");
+        return;
+    }
     cells_.LastWrittenValue = value;
 }
 

@@ -337,12 +337,12 @@ bool BoardLink::DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint
     return Ops().DeviceRead(device, offset, n, destination);
 }
 
-void BoardLink::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
+bool BoardLink::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
                               std::span<uint8_t> reply) {
     std::lock_guard lock(lock_);
     // The bridge's raw read returns one byte more than it reads.
-    if (message.size() < 2 || readLength < 0 || reply.size() < static_cast<size_t>(readLength) + 1) return;
-    Ops().WriteThenRead(message, waitMs, readLength, reply);
+    if (message.size() < 2 || readLength < 0 || reply.size() < static_cast<size_t>(readLength) + 1) return false;
+    return Ops().WriteThenRead(message, waitMs, readLength, reply);
 }
 
 bool BoardLink::PageWrite(int link, uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
@@ -363,6 +363,7 @@ bool BoardLink::StreamToRegister(uint8_t reg, std::span<const uint8_t> bytes, in
 BoardLink::FrameSession::FrameSession(BoardLink& link) : link_(link) {
     link_.lock_.lock();
     link_.transports_->com.ComOpen();
+    opened_ = link_.transports_->com.IsOpen();
 }
 
 BoardLink::FrameSession::~FrameSession() {

@@ -214,8 +214,9 @@ public:
     // A write left open (no STOP on the printer port, the raw write request
     // on the bridge), then after waitMs a read of readLength bytes at the
     // message's slave and sub-address. The bridge's reply carries one byte
-    // more, so reply must hold readLength + 1.
-    void WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply);
+    // more, so reply must hold readLength + 1. False when the link reports
+    // the write or the read as failed (the reply is then no device's).
+    bool WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply);
     // One ISP program page: on the printer port the record [slave, data
     // port, data...] as one write; over the bridge its flash-page request
     // (bridgeSlave, bridgeSubAddress, the page's address, the record).
@@ -239,13 +240,22 @@ public:
     // answer a write).
     class FrameSession {
     public:
+        // What a sequence tells when its session did not open.
+        static constexpr const char* kNotOpened = "the serial port could not be opened";
+
         explicit FrameSession(BoardLink& link);
         ~FrameSession();
         FrameSession(const FrameSession&) = delete;
         FrameSession& operator=(const FrameSession&) = delete;
 
+        // False when the serial port did not open (the link has shown its
+        // own box): no frame of the session goes out, and the sequence
+        // ends as failed.
+        bool Opened() const { return opened_; }
+
     private:
         BoardLink& link_;
+        bool opened_ = false;
     };
     bool SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
     bool SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);

@@ -134,12 +134,12 @@ bool PortOps::DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint8_
     return BusRead(device, offset, n, destination);
 }
 
-void PortOps::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
+bool PortOps::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
                             std::span<uint8_t> reply) {
     // START only: the read's START follows as a repeated START.
-    master_.LptWriteBytes(static_cast<int32_t>(message.size()), kIicStart, message.data());
+    const bool written = master_.LptWriteBytes(static_cast<int32_t>(message.size()), kIicStart, message.data());
     clock_.Sleep(waitMs);
-    master_.LptReadBytes(message[0], message[1], readLength, reply.data());
+    return master_.LptReadBytes(message[0], message[1], readLength, reply.data()) && written;
 }
 
 bool PortOps::PageWrite(uint8_t /*bridgeSlave*/, uint8_t /*bridgeSubAddress*/, uint16_t /*address*/,

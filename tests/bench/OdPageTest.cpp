@@ -574,7 +574,7 @@ TEST(OdPage, AFailedWriteIsNeverFinished) {
         f.app.link.SetCommType(c.link);
         for (int column = 2; column <= 4; ++column) f.SetCell(column, 2, "-" + std::to_string(column));
         f.Drag({{2, 2}, {4, 2}});
-        std::vector<std::unique_ptr<FaultAtScalerWrite>> faults;
+        std::vector<std::unique_ptr<FaultOnWrite>> faults;
         for (const LinkFailure& failure : c.failures) faults.push_back(failure.Start(f.board));
         c.start(f.Page());
         EXPECT_EQ(f.Page().LabelWriteProcess->Caption(), c.caption);

@@ -105,15 +105,19 @@ TEST(OsdPage, DrawOverRs232SendsFramesOnTheOpenPort) {
     EXPECT_EQ(f.Osd().lbCR->Caption(), kWindow7Text);
 }
 
-// A port that does not open sends no frame: the raw write that follows on
-// the right port is all the MCU receives.
+// A port that does not open sends no frame: the draw shows no record and
+// says it stopped after the port's own box, and the raw write that follows
+// on the right port is all the MCU receives.
 TEST(OsdPage, APortThatDoesNotOpenSendsNoFrame) {
     OsdBench f;
     f.app.link.SetCommType(kCommRs232);
     f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
+    f.FillWindow7();
     f.Osd().bbDraw->Click();
     ASSERT_FALSE(f.dialogs.Calls().empty());
     EXPECT_EQ(f.dialogs.Calls().front().caption, "Comm Error");
+    EXPECT_EQ(f.dialogs.Messages().back(), "Draw stopped: the serial port could not be opened.");
+    EXPECT_EQ(f.Osd().lbCR->Caption(), "Factor:");
 
     f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(0);
     f.Osd().edRow->SetText("01");

@@ -26,7 +26,7 @@
 #include "link/AccessPortTable.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/ScalerFault.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/ScriptedI2cDevice.h"
 #include "ui/Dialogs.h"

@@ -18,8 +18,8 @@
 namespace {
 
 using testing_support::DeviceBench;
-using testing_support::FaultAtScalerWrite;
-using testing_support::MidRunFault;
+using testing_support::DebugSlaveGoesSilent;
+using testing_support::FaultOnWrite;
 using PortWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
 struct PortsBench : DeviceBench {
@@ -50,7 +50,7 @@ TEST(AccessPortTransfers, TheIndexGoesFirstThenTheDataRegister) {
 TEST(AccessPortTransfers, AWriteThatFailsStopsTheRunButACellSendsItsValueAnyway) {
     {
         PortsBench f;
-        FaultAtScalerWrite fault(f.board, MidRunFault::DebugSlaveGone, 0x8C, 1);
+        FaultOnWrite fault(f.board, 0x8C, std::nullopt, DebugSlaveGoesSilent(f.board));
         EXPECT_FALSE(vex::WriteAccessPort(f.link, kIndexedPort, std::array<uint8_t, 3>{1, 2, 3}));
         EXPECT_EQ(f.Written(), (PortWrites{{0x8B, 0x10}, {0x8C, 1}})) << "the value after the failed one is not sent";
     }
@@ -92,14 +92,14 @@ TEST(DumpWriteBack, WhatFailedIsNamedAndNothingIsWrittenAfterIt) {
     }
     {
         PortsBench f;
-        FaultAtScalerWrite fault(f.board, MidRunFault::DebugSlaveGone, 0xE4, 1);
+        FaultOnWrite fault(f.board, 0xE4, std::nullopt, DebugSlaveGoesSilent(f.board));
         const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, 0, 0xE7, 2, 0x05, 0x77);
         EXPECT_EQ(result.failedWrite, std::optional<int>(0xE6));
         EXPECT_FALSE(result.readBack);
         EXPECT_EQ(f.Written(), (PortWrites{{0xA0, 7}, {0xE4, 0xF2}}));
     }
     PortsBench f;
-    FaultAtScalerWrite fault(f.board, MidRunFault::DebugSlaveGone, 0xA0, 1);
+    FaultOnWrite fault(f.board, 0xA0, std::nullopt, DebugSlaveGoesSilent(f.board));
     const vex::WriteBackResult result = vex::WriteBackDumpValue(f.link, f.clock, 0x30, 0x44, 2, 0xA0, std::nullopt);
     EXPECT_EQ(result.failedWrite, std::optional<int>(0x30));
     EXPECT_EQ(f.Written(), (PortWrites{{0xA0, 2}}));

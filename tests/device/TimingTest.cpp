@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,9 @@ TEST(TimingRegisters, TheDisplayPortIsReadInEachLinksFormAndNotOverTheOthers) {
             for (int i = 0; i < 22; ++i) f.timing->DisplayPort()[static_cast<size_t>(i)] = static_cast<uint8_t>(0x30 + i);
         }
         f.ClearLogs();
-        const std::array<uint8_t, 32> port = vex::ReadDisplayPort(f.link);
+        const std::optional<std::array<uint8_t, 32>> read = vex::ReadDisplayPort(f.link);
+        ASSERT_TRUE(read) << link;
+        const std::array<uint8_t, 32>& port = *read;
         const auto transactions = f.Transactions();
         if (link == vex::kCommDdcci || link == vex::kCommRs232) {
             EXPECT_EQ(port, (std::array<uint8_t, 32>{})) << link;
@@ -146,7 +149,9 @@ TEST(TimingRegisters, HighPeriodsAndClockRegistersOnlyOverPlainI2c) {
             f.timing->VerticalHigh() = {0x56, 0x78};
         }
         const size_t mark = f.board.scaler.Writes().size();
-        const vex::HighPeriods periods = vex::ReadHighPeriods(f.link, 0x02);
+        const std::optional<vex::HighPeriods> read = vex::ReadHighPeriods(f.link, 0x02);
+        ASSERT_TRUE(read) << link;
+        const vex::HighPeriods& periods = *read;
         const bool plain = link != vex::kCommDdcci;
         EXPECT_EQ(periods.horizontal, (plain ? std::array<uint8_t, 2>{0x12, 0x34} : std::array<uint8_t, 2>{})) << link;
         EXPECT_EQ(periods.vertical, (plain ? std::array<uint8_t, 2>{0x56, 0x78} : std::array<uint8_t, 2>{})) << link;
@@ -155,7 +160,7 @@ TEST(TimingRegisters, HighPeriodsAndClockRegistersOnlyOverPlainI2c) {
         EXPECT_EQ(f.board.scaler.Writes().size() - mark, plain ? 3u : 1u) << link;
         // Page 1 is selected for the clock registers only where they are read.
         const size_t before = f.board.scaler.Writes().size();
-        vex::ReadClockRegisters(f.link, 9);
+        EXPECT_TRUE(vex::ReadClockRegisters(f.link, 9)) << link;
         EXPECT_EQ(f.board.scaler.Writes().size() - before, plain ? 1u : 0u) << link;
     }
 }
@@ -244,6 +249,26 @@ TEST(Measure, TheSourceAndTheInputAreReadModifyWritesThatStopAtAFailedAccess) {
     EXPECT_EQ(vex::ToggleMeasureSource(f.link).failure, vex::RegisterChange::Failure::Read);
     EXPECT_EQ(vex::SelectMeasureInput(f.link, 0).failure, vex::RegisterChange::Failure::Read);
     EXPECT_EQ(f.board.scaler.Writes().size(), writes) << "an unread value is not written";
+}
+
+// A transfer the link reports as failed gives no bytes (a silent slave's
+// bytes are no register's); the high periods' select bit is still put back.
+TEST(TimingRegisters, AReadTheLinkReportsFailedGivesNothing) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        TimingBench f(link);
+        if (link == vex::kCommIic) {
+            f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+        } else {
+            f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
+        }
+        EXPECT_FALSE(vex::ReadDisplayPort(f.link)) << link;
+        EXPECT_FALSE(vex::ReadClockRegisters(f.link, 9)) << link;
+        f.ClearLogs();
+        EXPECT_FALSE(vex::ReadHighPeriods(f.link, 0x02)) << link;
+        // Two commands each: the select bit's write, nothing read after it,
+        // then 0x58's write-back.
+        if (link == vex::kCommIic) EXPECT_EQ(f.Transactions().size(), 4u);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,8 @@
 namespace {
 
 using testing_support::DeviceBench;
-using testing_support::FaultAtScalerWrite;
-using testing_support::MidRunFault;
+using testing_support::DebugSlaveGoesSilent;
+using testing_support::FaultOnWrite;
 using ToolRegisterWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
 struct ToolBench : DeviceBench {
@@ -51,7 +52,7 @@ TEST(GammaWrites, EachChannelIsSelectedAndFilledThenTheGammaSwitchedOn) {
                                    {0x66, 0x32}, {0x67, 0x40}}));
 
     ToolBench g;
-    FaultAtScalerWrite fault(g.board, MidRunFault::DebugSlaveGone, 0x66, 1);
+    FaultOnWrite fault(g.board, 0x66, std::nullopt, DebugSlaveGoesSilent(g.board));
     EXPECT_FALSE(vex::WriteGammaTables(g.run, tables, {}));
     EXPECT_EQ(g.run.FailureText(), "writing register 0x66 failed");
     EXPECT_EQ(g.Written(), (ToolRegisterWrites{{0x67, 0x81}, {0x66, 0x11}})) << "no switch-on after the failure";
@@ -112,7 +113,7 @@ TEST(DccPort, APageIsABankOfTheBankedPortReadAndWrittenThroughItsDataRegister) {
     EXPECT_EQ(f.Written(), (ToolRegisterWrites{{0xE4, 0xF3}, {0xE6, 0x00}, {0xE4, 0xF1}, {0xE6, 0x00}, {0xE7, 0x07}, {0xE7, 0x08}}));
 
     ToolBench g;
-    FaultAtScalerWrite fault(g.board, MidRunFault::DebugSlaveGone, 0xE4, 1);
+    FaultOnWrite fault(g.board, 0xE4, std::nullopt, DebugSlaveGoesSilent(g.board));
     EXPECT_FALSE(vex::WriteDccPage(g.run, 0x01, std::array<uint8_t, 2>{0x07, 0x08}));
     EXPECT_EQ(g.run.FailureText(), "writing register 0xE6 failed");
     EXPECT_EQ(g.Written().size(), 1u) << "no data byte after the failed index";
