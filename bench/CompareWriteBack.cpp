@@ -22,7 +22,6 @@ namespace vex {
 
 namespace {
 
-bool WideFamily(uint8_t scalerType) { return scalerType >= 8 && scalerType <= 10; }
 
 std::string Hex(int value) { return "0x" + HexByte(static_cast<uint8_t>(value)); }
 
@@ -75,13 +74,13 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
                                      ", but the dumps are of a " + ShowDumpModel(DumpSlot) + "; nothing was written.");
         return;
     }
-    // Pages 13 to 15 of the wide family hold the MCU's own registers.
-    if (WideFamily(scalerType) && page >= 13 && page <= 15) return;
     const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    // The MCU's own pages are not written.
+    if (model != nullptr && model->IsMcuPage(page)) return;
     const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
     // The global section of the 8-page models was dumped with the last page
     // selected; its ports are looked up and written there.
-    if (global && model != nullptr && pageRegister != 0 && !WideFamily(scalerType) && reg >= 0xE0) {
+    if (global && model != nullptr && model->HasGlobalRegisters() && reg > model->lastPagedRegister) {
         page = model->pageCount - 1;
     }
     WriteBackOnPage(reg, index, value, page, pageRegister);
@@ -103,10 +102,12 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
 void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot, int position) {
     const std::optional<ParsedBankedLine> parsed = ParseBankedLine(line);
     if (!parsed) return;
+    const ScalerModelRow* model = ScalerModelRowOfSlot(slot);
+    if (model == nullptr || model->bankedPort == nullptr) return;
     board_.bus.ArmNotice();
     const WriteBackResult result =
-        WriteBackBankedDumpValue(board_.bus, board_.clock, slot, static_cast<uint8_t>(parsed->dataRegister), parsed->bank,
-                        static_cast<uint8_t>(parsed->index), parsed->backup);
+        WriteBackBankedDumpValue(board_.bus, board_.clock, *model, slot, static_cast<uint8_t>(parsed->dataRegister),
+                                 parsed->bank, static_cast<uint8_t>(parsed->index), parsed->backup);
     ShowWriteBack(result, parsed->dataRegister, position);
 }
 

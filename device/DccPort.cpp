@@ -3,16 +3,16 @@
 #include <array>
 #include <mutex>
 
-#include "device/BankedPort.h"
 #include "device/BoardBusLink.h"
 #include "device/RegisterRun.h"
+#include "link/ScalerModels.h"
 
 namespace vex {
 
 namespace {
 
 constexpr int kDccWait = 10;
-constexpr BankedPort kDccPort = kNarrowBankedPort;
+constexpr const BankedPort& kDccPort = kGlobalBankedPort;
 
 // The bank register read and written back with the page's bits, the index
 // to 0, each followed by its pause. A bank register that was not read is not

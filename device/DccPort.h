@@ -1,7 +1,7 @@
 #pragma once
 // The scaler's dynamic contrast (DCC) registers as the DCC tab reaches
-// them: its pages are the banks of the narrow family's banked port
-// (kNarrowBankedPort: the bank in bits 1-0 of 0xE4, the index at 0xE6, the
+// them: its pages are the banks of the banked port every page shares
+// (kGlobalBankedPort: the bank in bits 1-0 of 0xE4, the index at 0xE6, the
 // data at 0xE7, which moves its own index on). Each holds the bus for its
 // run; the accesses go through the run given, which stops at the first the
 // link reports as failed and names it.

@@ -25,7 +25,7 @@ bool WriteDitherTables(RegisterRun& run, const DitherWrite& write, const std::fu
         return value;
     };
     std::lock_guard lock(run.bus.BusMutex());
-    const bool early = write.scalerType <= 7;
+    const bool early = write.layout == DitherLayout::SelectIn6B;
     const uint8_t select = early ? kControl : kTablePort;
     const uint8_t sequenceBit = early ? 0x80 : 0x40;
     const uint8_t tableBit = early ? 0x40 : 0x80;

@@ -1,9 +1,10 @@
 #pragma once
 // The scaler's dither tables and their writes: the sequence table and the
 // dither table, each chosen in a select register (other bits kept) and
-// written to its port byte after byte, then the dither mode. Models 0-7
-// select through 0x6B and take the dither table at 0x6A; models 8-10 select
-// through 0x6A and take both tables at 0x69. Every access is followed by its
+// written to its port byte after byte, then the dither mode. The model
+// row's layout says where: selected through 0x6B with the dither table at
+// 0x6A, or selected through 0x6A with both tables at 0x69. Every access is
+// followed by its
 // pause; the accesses go through the run given, which stops at the first the
 // link reports as failed and names it. The whole write holds the bus.
 
@@ -11,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+
+#include "link/ScalerModels.h"
 
 namespace vex {
 
@@ -23,11 +26,11 @@ constexpr uint8_t kControl = 0x6B;
 }  // namespace dither_registers
 
 struct DitherWrite {
-    uint8_t scalerType = 0;  // 0-10
+    DitherLayout layout = DitherLayout::SelectIn6B;  // the model row's
     // The tables chosen; nothing for a table not written.
     std::optional<std::span<const uint8_t>> sequence;
     std::optional<std::span<const uint8_t>> table;
-    bool eightBits = false;  // the mode byte of models 0-7
+    bool eightBits = false;  // the mode byte of the SelectIn6B layout
 };
 // byteWritten after each table byte. False when the run stopped.
 bool WriteDitherTables(RegisterRun& run, const DitherWrite& write, const std::function<void()>& byteWritten);

@@ -3,9 +3,9 @@
 #include <array>
 #include <mutex>
 
-#include "device/BankedPort.h"
 #include "device/BoardBusLink.h"
 #include "link/AccessPortTable.h"
+#include "link/ScalerModels.h"
 #include "platform/Clock.h"
 
 namespace vex {
@@ -16,8 +16,6 @@ constexpr int kPageWaitMs = 5;
 constexpr int kReadBackWaitMs = 5;
 constexpr int kPortStepWaitMs = 2;
 constexpr int kBankStepWaitMs = 5;
-// The page selected around a banked write-back, on every model with pages.
-constexpr uint8_t kBankedPage = 7;
 
 // Nothing when the read did not come through.
 std::optional<uint8_t> ReadBackRegister(BoardLink& link, uint8_t reg) {
@@ -76,12 +74,14 @@ WriteBackResult WriteBackDumpValue(BoardBus bus, platform::Clock& clock, uint8_t
     return result;
 }
 
-WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, int32_t slot, uint8_t dataRegister, int bank,
-                                uint8_t index, uint8_t value) {
-    const bool narrow = slot >= 0 && slot <= 3;
-    const BankedPort& port = narrow ? kNarrowBankedPort : kWideBankedPort;
-    const uint8_t pageRegister = narrow ? 0xA0 : 0x9F;
+WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, const ScalerModelRow& model,
+                                         int32_t slot, uint8_t dataRegister, int bank, uint8_t index, uint8_t value) {
+    const BankedPort& port = *model.bankedPort;
+    const uint8_t pageRegister = model.pageSelectRegister;
     const uint8_t bankRegister = port.bankRegister;
+    // A port banked on a page is written there; the global one with the last
+    // page selected, as the dump read it.
+    const auto bankedPage = static_cast<uint8_t>(port.global ? model.pageCount - 1 : port.page);
     // The one-page 6650K has a plain register at 0xA0: no page to select.
     const bool paged = AccessPortPageCount(slot) > 1;
     const auto indexRegister = static_cast<uint8_t>(dataRegister - 1);
@@ -100,7 +100,7 @@ WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, i
             return result;
         }
         clock.Sleep(kBankStepWaitMs);
-        writes.Write(pageRegister, kBankedPage);
+        writes.Write(pageRegister, bankedPage);
         clock.Sleep(kBankStepWaitMs);
     }
     if (!result.failedWrite) {
@@ -125,9 +125,9 @@ WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, i
             result.readBack = ReadBackRegister(link, dataRegister);
             clock.Sleep(kBankStepWaitMs);
         }();
-        // Index and bank go back while page 7 is still selected, so they
-        // reach the registers they were saved from; also after a write that
-        // failed, which may have moved them.
+        // Index and bank go back while the port's page is still selected, so
+        // they reach the registers they were saved from; also after a write
+        // that failed, which may have moved them.
         link.RegWrite(indexRegister, *savedIndex);
         clock.Sleep(kBankStepWaitMs);
         link.RegWrite(bankRegister, *savedBank);

@@ -19,6 +19,8 @@ class Clock;
 
 namespace vex {
 
+struct ScalerModelRow;
+
 struct WriteBackResult {
     // The register whose write failed; nothing was written after it.
     std::optional<int> failedWrite;
@@ -36,11 +38,12 @@ struct WriteBackResult {
 WriteBackResult WriteBackDumpValue(BoardBus bus, platform::Clock& clock, uint8_t reg, uint8_t value, int page,
                                 uint8_t pageRegister, std::optional<uint8_t> portIndex);
 
-// Byte index of bank of the banked port of model slot, through its data
-// register: the page (on a model with pages), bank and index registers are
-// saved, the bank and index selected, the value written and read back, and
-// index, bank and page given back, also after a write that failed.
-WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, int32_t slot, uint8_t dataRegister, int bank,
-                                uint8_t index, uint8_t value);
+// Byte index of bank of the banked port of model (its row, which has one;
+// slot its metadata row), through its data register: the page (on a model
+// with pages), bank and index registers are saved, the port's page, bank
+// and index selected, the value written and read back, and index, bank and
+// page given back, also after a write that failed.
+WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, const ScalerModelRow& model,
+                                         int32_t slot, uint8_t dataRegister, int bank, uint8_t index, uint8_t value);
 
 }  // namespace vex

@@ -54,10 +54,10 @@ std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardBus bus, uint8_t 
     std::array<uint8_t, 16> bytes{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return bytes;
-    const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
-    if (pageRegister == 0) return bytes;
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    if (model == nullptr || model->PageOneClockRegister() == 0) return bytes;
     RegisterRun run(bus);
-    if (!run.Write(pageRegister, 1) || !run.ReadInto(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes)) {
+    if (!run.Write(model->pageSelectRegister, 1) || !run.ReadInto(model->PageOneClockRegister(), 16, true, bytes)) {
         return std::nullopt;
     }
     return bytes;
@@ -78,11 +78,10 @@ std::optional<TimingPanelReads> ReadTimingPanel(BoardBus bus, uint8_t scalerType
         reads.port = *port;
         reads.highPeriods = *periods;
     }
-    if (scalerType >= 5 && scalerType <= 10) {
-        const auto clock = ReadClockRegisters(bus, scalerType);
-        if (!clock) return std::nullopt;
-        reads.clockRegisters = *clock;
-    }
+    // Zeros, with nothing sent, for a model whose clock is on the register page.
+    const auto clock = ReadClockRegisters(bus, scalerType);
+    if (!clock) return std::nullopt;
+    reads.clockRegisters = *clock;
     return reads;
 }
 

@@ -12,6 +12,7 @@
 #include "device/DccPort.h"
 #include "device/RegisterRun.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 
@@ -33,7 +34,8 @@ constexpr DccPageItem kPageItems[] = {
 };
 
 bool HasDccPages(uint8_t scalerType) {
-    return scalerType == 2 || scalerType == 3 || scalerType == 5 || scalerType == 6 || scalerType == 7;
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    return model != nullptr && model->dccPages;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "device/DitherWrites.h"
 #include "device/McuHalt.h"
 #include "device/RegisterRun.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/Dialogs.h"
@@ -231,12 +232,13 @@ void DitherPage::Btn_ToICClick() {
 }
 
 void DitherPage::WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {
-    DitherWrite write;
-    write.scalerType = board_.bus.ScalerType();
-    if (write.scalerType > 10) {
+    const ScalerModelRow* model = ScalerModelRowOf(board_.bus.ScalerType());
+    if (model == nullptr) {
         notices_.dialogs.MessageBox("Unknown scaler", "warning", ui::MB_OK);
         return;
     }
+    DitherWrite write;
+    write.layout = model->dither;
     if (CheckBoxSeq->Checked()) write.sequence = sequenceBytes;
     if (CheckBoxTable->Checked()) write.table = tableBytes;
     write.eightBits = RadioGroupBits->ItemIndex() == kDitherEightBits;

@@ -12,6 +12,7 @@
 
 #include "device/AccessPortTransfers.h"
 #include "device/DumpWriteBack.h"
+#include "link/ScalerModels.h"
 #include "tests/device/DeviceBench.h"
 #include "tests/support/LinkFailures.h"
 
@@ -74,9 +75,12 @@ TEST(DumpWriteBack, APlainRegisterAndAPortItemAreWrittenOnTheirPageAndReadBack) 
     EXPECT_EQ(f.Written(), (PortWrites{{0xA0, 2}, {0x30, 0x44}, {0x2A, 0x85}, {0x2B, 0x45}, {0x2A, 0x85}, {0x2A, 0x85}}));
 }
 
+// The 8-page model of metadata row 0, whose banked port is 0xE4/0xE6/0xE7.
+const vex::ScalerModelRow& Slot0Model() { return *vex::ScalerModelRowOfSlot(0); }
+
 TEST(DumpWriteBack, ABankedItemSelectsItsBankAndGivesPageBankAndIndexBack) {
     PortsBench f;
-    const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, 0, 0xE7, 2, 0x05, 0x77);
+    const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, Slot0Model(), 0, 0xE7, 2, 0x05, 0x77);
     EXPECT_EQ(result.readBack, std::optional<uint8_t>(0x77));
     EXPECT_EQ(f.Written(), (PortWrites{{0xA0, 7}, {0xE4, 0xF2}, {0xE6, 0x05}, {0xE7, 0x77}, {0xE6, 0x05},
                                    {0xE6, 0x33}, {0xE4, 0xF1}, {0xA0, 0x02}}));
@@ -86,14 +90,14 @@ TEST(DumpWriteBack, WhatFailedIsNamedAndNothingIsWrittenAfterIt) {
     {
         PortsBench f;
         f.GoSilent();
-        const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, 0, 0xE7, 2, 0x05, 0x77);
+        const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, Slot0Model(), 0, 0xE7, 2, 0x05, 0x77);
         EXPECT_EQ(result.unreadSaved, std::optional<int>(0xA0)) << "the page could not be put back";
         EXPECT_TRUE(f.Written().empty());
     }
     {
         PortsBench f;
         FaultOnWrite fault(f.board, 0xE4, std::nullopt, DebugSlaveGoesSilent(f.board));
-        const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, 0, 0xE7, 2, 0x05, 0x77);
+        const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, Slot0Model(), 0, 0xE7, 2, 0x05, 0x77);
         EXPECT_EQ(result.failedWrite, std::optional<int>(0xE6));
         EXPECT_FALSE(result.readBack);
         EXPECT_EQ(f.Written(), (PortWrites{{0xA0, 7}, {0xE4, 0xF2}}));

@@ -73,25 +73,27 @@ TEST(GammaWrites, TheSwitchWritesOnlyABitThatDiffersAndNeverAnUnreadByte) {
     EXPECT_EQ(f.Written().size(), 2u);
 }
 
-// Models 0-7 select in 0x6B and take the dither table at 0x6A, 8-10 select
-// in 0x6A and take both at 0x69; the select's other bits are kept.
-TEST(DitherWrites, TheModelFamilyPicksTheSelectAndTheTablePort) {
+// One layout selects in 0x6B and takes the dither table at 0x6A, the other
+// selects in 0x6A and takes both at 0x69; the select's other bits are kept.
+TEST(DitherWrites, TheLayoutPicksTheSelectAndTheTablePort) {
+    using vex::DitherLayout;
     struct Case {
-        uint8_t scalerType;
+        DitherLayout layout;
         ToolRegisterWrites writes;
     };
     const std::array<uint8_t, 2> sequence{0xA1, 0xA2};
     const std::array<uint8_t, 2> table{0xB1, 0xB2};
-    for (const Case& c : {Case{3, {{0x6B, 0x95}, {0x69, 0xA1}, {0x69, 0xA2}, {0x6B, 0x55}, {0x6A, 0xB1},
-                                   {0x6A, 0xB2}, {0x6B, 0x28}}},
-                          Case{9, {{0x6A, 0x55}, {0x69, 0xA1}, {0x69, 0xA2}, {0x6A, 0x95}, {0x69, 0xB1},
-                                   {0x69, 0xB2}, {0x6A, 0x38}}}}) {
-        SCOPED_TRACE(static_cast<int>(c.scalerType));
+    for (const Case& c : {Case{DitherLayout::SelectIn6B, {{0x6B, 0x95}, {0x69, 0xA1}, {0x69, 0xA2}, {0x6B, 0x55},
+                                                           {0x6A, 0xB1}, {0x6A, 0xB2}, {0x6B, 0x28}}},
+                          Case{DitherLayout::SelectIn6A, {{0x6A, 0x55}, {0x69, 0xA1}, {0x69, 0xA2}, {0x6A, 0x95},
+                                                           {0x69, 0xB1}, {0x69, 0xB2}, {0x6A, 0x38}}}}) {
+        const bool in6B = c.layout == DitherLayout::SelectIn6B;
+        SCOPED_TRACE(in6B ? "0x6B" : "0x6A");
         ToolBench f;
-        f.Set(c.scalerType <= 7 ? 0x6B : 0x6A, 0x15);
+        f.Set(in6B ? 0x6B : 0x6A, 0x15);
         int written = 0;
         vex::DitherWrite write;
-        write.scalerType = c.scalerType;
+        write.layout = c.layout;
         write.sequence = sequence;
         write.table = table;
         write.eightBits = true;
