@@ -19,12 +19,12 @@ bool RegisterRun::Write(uint8_t reg, uint8_t value) {
 
 bool RegisterRun::FrameWrite(uint8_t reg, uint8_t value) {
     if (!Ok()) return false;
-    return Take(link.FrameRegWrite(reg, value), false, reg);
+    return Take(LinkOf(bus).FrameRegWrite(reg, value), false, reg);
 }
 
 bool RegisterRun::SendWriteFrame(uint8_t reg, uint8_t value, uint8_t flag) {
     if (!Ok()) return false;
-    return Take(link.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value, flag), false, reg);
+    return Take(LinkOf(bus).SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value, flag), false, reg);
 }
 
 uint8_t RegisterRun::Read(uint8_t reg, bool autoIncrement) {

@@ -209,6 +209,8 @@ TEST(Measure, EachEndingLeaves52AsItsOutcomeSays) {
          {0x00, 0x20, 0x53}},
         {"cut", {}, LinkFailure::Cut(board::SimBoard::Link::PrinterPort), Outcome::ReadFailed, {}},
         {"gone at the start", {}, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x52, 1), Outcome::WriteFailed, {0x00}},
+        {"high periods lost", {}, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x58, 1), Outcome::HighPeriodsFailed,
+         {0x00, 0x20, 0x43}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
