@@ -9,6 +9,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/McuHalt.h"
+#include "device/RegisterRun.h"
 #include "device/TimingController.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -240,7 +241,7 @@ void TimingControlPage::RadioGroupClick(int swap) {
 }
 
 void TimingControlPage::ShowFailure(const std::string& action) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + tcon_->Failure() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, tcon_->Failure()));
 }
 
 }  // namespace vex

@@ -48,6 +48,13 @@ uint8_t RegisterRun::ReadAtFetchPort(uint8_t reg) {
     return Take(LinkOf(bus).RegReadAtFetchPort(reg, value), true, reg) ? value : 0;
 }
 
+std::string StoppedText(std::string_view action, std::string_view failure) {
+    std::string text(action);
+    text += " stopped: ";
+    text += failure;
+    return text + ".";
+}
+
 std::string RegisterRun::FailureText() const {
     if (!failure_) return {};
     return std::string(failure_->read ? "reading" : "writing") + " register 0x" + platform::HexByte(failure_->reg) +

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "device/BoardBus.h"
 
@@ -54,5 +55,9 @@ private:
 
     std::optional<Failure> failure_;
 };
+
+// The message of an action a failed access ended, every tool's the same:
+// "Write To IC stopped: writing register 0xA5 failed."
+std::string StoppedText(std::string_view action, std::string_view failure);
 
 }  // namespace vex

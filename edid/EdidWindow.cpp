@@ -338,7 +338,7 @@ void TfEDID::tlOpenClick() {
     const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen) return;
     std::string text, error;
-    if (!platform::ReadWholeFile(*chosen, text, &error)) {
+    if (!platform::ReadWholeFile(*chosen, text, &error, edid::kMaxEdidTextFileBytes)) {
         FileError(error);
         return;
     }

@@ -82,7 +82,7 @@ DccPage::PageChoice DccPage::ChosenPage() const {
 }
 
 void DccPage::ShowFailure(const std::string& action, const RegisterRun& run) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 
 void DccPage::Button1Click() {

@@ -228,7 +228,7 @@ void DitherPage::Btn_ToICClick() {
     if (run.Ok()) ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
     Btn_ToIC->SetEnabled(true);
     ProgBar_Dither->SetVisible(false);
-    if (!run.Ok()) notices_.dialogs.ShowMessage("Write To IC stopped: " + run.FailureText() + ".");
+    if (!run.Ok()) notices_.dialogs.ShowMessage(StoppedText("Write To IC", run.FailureText()));
 }
 
 void DitherPage::WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {

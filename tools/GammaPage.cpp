@@ -178,7 +178,7 @@ void GammaPage::Btn_GTLoadClick() {
     GT_OpenDlg.fileName = *chosen;
     std::string text;
     std::string error;
-    if (!platform::ReadWholeFile(*chosen, text, &error)) {
+    if (!platform::ReadWholeFile(*chosen, text, &error, kMaxGammaFileBytes)) {
         notices_.dialogs.ShowMessage(error);
         return;
     }
@@ -242,7 +242,7 @@ void GammaPage::Btn_WriteICClick() {
     WriteGammaTables(run, tables, [this] { ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1); });
     Btn_WriteIC->SetEnabled(true);
     ProBar_WriteGT->SetVisible(false);
-    if (!run.Ok()) ErrorMessage("Write To IC stopped: " + run.FailureText() + ".");
+    if (!run.Ok()) ErrorMessage(StoppedText("Write To IC", run.FailureText()));
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
@@ -250,7 +250,7 @@ void GammaPage::SetGammaBit(bool enabled) {
     RegisterRun run(board_.bus);
     SetGammaEnabled(run, enabled);
     if (!run.Ok()) {
-        ErrorMessage(std::string(enabled ? "Enable Gamma" : "Disable Gamma") + " stopped: " + run.FailureText() + ".");
+        ErrorMessage(StoppedText(enabled ? "Enable Gamma" : "Disable Gamma", run.FailureText()));
     }
 }
 

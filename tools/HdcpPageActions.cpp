@@ -10,6 +10,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/HdcpKeyArea.h"
+#include "device/RegisterRun.h"
 #include "link/HexText.h"
 #include "tools/HdcpPage.h"
 #include "ui/Dialogs.h"
@@ -137,7 +138,7 @@ void HdcpPage::btnSubHDCPReadReadClick() {
     }
     // Nothing read is shown: the grid would otherwise hold an earlier read.
     EmptyKeys(*sgHDCPRead);
-    notices_.dialogs.ShowMessage("Read stopped: " + area.Failure() + ".");
+    notices_.dialogs.ShowMessage(StoppedText("Read", area.Failure()));
 }
 
 void HdcpPage::btnSubHDCPWriteClearClick() {
@@ -150,7 +151,7 @@ void HdcpPage::btnSubHDCPWriteClearClick() {
     if (LoadKeyFile(HdcpLowerName(keys_->name)) == HdcpLoad::Loaded) btnSubHDCPWriteWrite->SetEnabled(true);
     prbHDCPProgress->SetPosition(0);
     btnSubHDCPWriteClear->SetEnabled(true);
-    if (!cleared) notices_.dialogs.ShowMessage("Clear stopped: " + area.Failure() + ".");
+    if (!cleared) notices_.dialogs.ShowMessage(StoppedText("Clear", area.Failure()));
 }
 
 }  // namespace vex

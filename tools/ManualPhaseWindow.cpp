@@ -125,7 +125,7 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
 }
 
 void TTestForm::ShowStopped(const std::string& action, const RegisterRun& run) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 
 void TTestForm::ShowApplied(const std::string& action, const RegisterRun& run, bool applied) {

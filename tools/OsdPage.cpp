@@ -5,6 +5,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/OsdWrites.h"
+#include "device/RegisterRun.h"
 #include "link/HexText.h"
 #include "tools/OsdWindowRecord.h"
 #include "ui/ControlBuilders.h"
@@ -196,7 +197,7 @@ void OsdPage::bbDrawClick() {
     const std::string failure = WriteOsd(board_.bus, OsdRecordWrites(fields.window, record), true);
     // The label shows the record that was written: none when a write failed.
     lbCR->SetCaption(failure.empty() ? OsdRecordText(record) : kNoRecord);
-    if (!failure.empty()) notices_.dialogs.ShowMessage("Draw stopped: " + failure + ".");
+    if (!failure.empty()) notices_.dialogs.ShowMessage(StoppedText("Draw", failure));
 }
 
 void OsdPage::RawWrite() {
@@ -206,7 +207,7 @@ void OsdPage::RawWrite() {
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     };
     const std::string failure = WriteOsd(board_.bus, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
-    if (!failure.empty()) notices_.dialogs.ShowMessage("Write stopped: " + failure + ".");
+    if (!failure.empty()) notices_.dialogs.ShowMessage(StoppedText("Write", failure));
 }
 
 void OsdPage::bbWriteClick() {

@@ -272,7 +272,7 @@ std::filesystem::path PhaseSearchPage::LogFolder() const {
 void PhaseSearchPage::ShowMessage(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
 void PhaseSearchPage::ShowStopped(const std::string& action, const std::string& failure) {
-    ShowMessage(action + " stopped: " + failure + ".");
+    ShowMessage(StoppedText(action, failure));
 }
 
 void PhaseSearchPage::ShowNotApplied(const std::string& action, const RegisterRun& run) {
@@ -536,13 +536,11 @@ void PhaseSearchPage::Button17Click() {
     const std::string logName = R_Logname->Text();
     if (!LogNameAccepted(logName)) return;
     const std::filesystem::path path = LogFolder() / ("Phase Result-MCU-" + logName + ".csv");
-    // The file must be writable before the bus is touched. The check writes
-    // back what the file holds, so a run that fails later leaves the
-    // previous result as it was.
+    // The file must be writable before the bus is touched; the check creates
+    // nothing, so a run that stops leaves the folder as it was.
     std::string error;
-    std::string previous;
-    if (!platform::ReadFileIfPresent(path, previous, &error) || !platform::WriteFileAtomically(path, previous, &error)) {
-        ShowMessage("Cannot create the file " + path.string() + ": " + error);
+    if (!platform::CanWriteFileAtomically(path, &error)) {
+        ShowMessage(error);
         return;
     }
     Preamble();
@@ -589,7 +587,7 @@ void PhaseSearchPage::Button17Click() {
         ShowStopped("Save all", run.FailureText());
         return;
     }
-    if (!platform::WriteFileAtomically(path, text, &error)) ShowMessage("Cannot write the file " + path.string() + ": " + error);
+    if (!platform::WriteFileAtomically(path, text, &error)) ShowMessage(error);
 }
 
 void PhaseSearchPage::Button34Click() {

@@ -4,7 +4,6 @@
 // "Save Result", the option boxes, the remembered paths and the help.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QColor>
 #include <QImage>
@@ -27,12 +26,15 @@
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/UserInput.h"
 
 namespace {
 
 using testing_support::Contents;
+using testing_support::MakeFifo;
+using testing_support::MakeSparseFile;
 using testing_support::WriteBytes;
 
 using testing_support::MainWindowBench;
@@ -498,11 +500,9 @@ TEST(LoadCompareFiles, FilesThatCannotBeOpenedAreReported) {
 // unread: the window neither waits on the FIFO nor reads the gigabyte.
 TEST(LoadCompareFiles, AFifoOrAHugeFileIsRefusedUnread) {
     CompareAllBench f(kModel6695HF);
-    const std::filesystem::path fifo = f.systemFolder / "pipe.txt";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::filesystem::path huge = f.systemFolder / "huge.txt";
-    WriteBytes(huge, Contents(Golden("SeventeenPages6695HF")));
-    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+    const std::filesystem::path fifo = MakeFifo(f.systemFolder / "pipe.txt");
+    const std::filesystem::path huge =
+        MakeSparseFile(f.systemFolder / "huge.txt", std::uintmax_t{1} << 30, Contents(Golden("SeventeenPages6695HF")));
     platform::IniFile ini = f.app.settings.Ini();
     ASSERT_TRUE(ini.WriteString("CompareBackupFilePath", "FileSavePath", fifo.string()));
     ASSERT_TRUE(ini.WriteString("CompareCurrentFilePath", "FileSavePath", huge.string()));

@@ -3,7 +3,6 @@
 // output files, and saves that cannot be written.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
 #include <unistd.h>
@@ -150,11 +149,9 @@ TEST(PageFiles, AShortPageFileChangesOnlyItsOwnLengthAndACancelChangesNothing) {
 // gigabyte.
 TEST(PageFiles, AFileThatCannotBeReadIsToldAndChangesNothing) {
     FilesBench f;
-    const fs::path fifo = f.Path("pipe.ksx");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path huge = f.Path("huge.ksx");
-    WriteBytes(huge, "_SET, 0x01, _N, 0x10, 0x11,");
-    fs::resize_file(huge, std::uintmax_t{1} << 30);
+    const fs::path fifo = testing_support::MakeFifo(f.Path("pipe.ksx"));
+    const fs::path huge =
+        testing_support::MakeSparseFile(f.Path("huge.ksx"), std::uintmax_t{1} << 30, "_SET, 0x01, _N, 0x10, 0x11,");
     const std::array<uint8_t, 256> image = f.Main().bench.PageImage;
     const std::array<uint8_t, 256> compare = f.Main().bench.CompareImage;
     const struct {
@@ -177,7 +174,11 @@ TEST(PageFiles, AFileThatCannotBeReadIsToldAndChangesNothing) {
         const std::string cannot = "Cannot read " + c.file.string() + ": ";
         EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{cannot + c.pageReason, cannot + c.scriptReason,
                                                                   "can't not open file!"}));
-        EXPECT_EQ(f.dialogs.Calls().front().caption, "error");
+        for (const ui::DialogCall& call : f.dialogs.Calls()) {
+            if (call.kind == ui::DialogKind::MessageBox) {
+                EXPECT_EQ(call.caption, "error") << call.text;
+            }
+        }
         EXPECT_EQ(f.Main().bench.PageImage, image);
         EXPECT_EQ(f.Main().bench.CompareImage, compare);
         EXPECT_TRUE(f.Writes().empty());

@@ -3,10 +3,8 @@
 // wording it has for a file it cannot open.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "isp/SerialFlashBanks.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "tests/isp/McuIspFixture.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace {
 
@@ -26,11 +25,8 @@ using testing_support::McuIspFixture;
 class FirmwareFileReadTest : public ::testing::Test, public McuIspFixture {};
 
 TEST_F(FirmwareFileReadTest, AFifoOrAHugeFileIsRefusedUnreadWithTheReadersOwnWording) {
-    const std::string fifo = (folder.path() / "pipe.hex").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string huge = (folder.path() / "huge.hex").string();
-    { std::ofstream(huge).put('\n'); }
-    std::filesystem::resize_file(huge, 1ull << 30);  // sparse: nothing to read in it
+    const std::string fifo = testing_support::MakeFifo(folder.path() / "pipe.hex").string();
+    const std::string huge = testing_support::MakeSparseFile(folder.path() / "huge.hex", std::uintmax_t{1} << 30, "\n").string();
 
     vex::Ksx7320Unit unit7320(app.Services());
     vex::Ksx7310Unit unitV6(app.Services(), vex::kKsx7310V60);
