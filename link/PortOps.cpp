@@ -87,7 +87,8 @@ bool PortOps::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination
     const uint8_t fetch[3] = {slave, ds::kFetchRegister, reg};
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        master_.LptWriteBytes(3, kIicStart, fetch);
+        // A fetch the slave did not take leaves the byte at the quick port stale.
+        ok = master_.LptWriteBytes(3, kIicStart, fetch) && ok;
         ok = master_.LptReadBytes(slave, ds::kQuickFetchedByte, 1, &destination[static_cast<size_t>(i)]) && ok;
     }
     return ok;
