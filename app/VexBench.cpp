@@ -64,8 +64,12 @@ void VexBench::OnUserInterfaceThread(std::function<void(VexBench&)> call) {
         Qt::QueuedConnection);
 }
 
+OwnedBoardLink::OwnedBoardLink(LinkHost& host, const VexServices& services)
+    : link(host, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom) {}
+
 VexBench::VexBench(VexServices s)
-    : BoardAccess(*this, s),
+    : OwnedBoardLink(*this, s),
+      BoardAccess(OwnedBoardLink::link, s.clock, s.pacer),
       Notices(s.dialogs),
       services(std::move(s)),
       registry(services.systemFolder / "registry.txt"),

@@ -27,6 +27,7 @@
 #include "context/SettingsStore.h"
 #include "context/VexServices.h"
 #include "isp/IspServices.h"
+#include "link/BoardLink.h"
 #include "link/LinkHost.h"
 #include "platform/Registry.h"
 #include "ui/LazyForm.h"
@@ -58,7 +59,15 @@ class TLoadCompareFiles;
 class TForm3;
 class TWaittingMessageBox;
 
+// The board link vexbench owns, built before the board access that the
+// windows see it through.
+struct OwnedBoardLink {
+    OwnedBoardLink(LinkHost& host, const VexServices& services);
+    BoardLink link;
+};
+
 class VexBench : public LinkHost,
+                 public OwnedBoardLink,
                  public BoardAccess,
                  public Notices,
                  public AdvancedSettings,
@@ -74,6 +83,9 @@ public:
     ~VexBench() override;
     VexBench(const VexBench&) = delete;
     VexBench& operator=(const VexBench&) = delete;
+
+    // The program's own link (app/ and the tests use it directly).
+    using OwnedBoardLink::link;
 
     VexServices services;
     platform::Registry registry;

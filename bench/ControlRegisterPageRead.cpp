@@ -21,7 +21,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
 
     bool timingRead = true;
     const PageReadResult read = ReadRegisterPage(
-        board_.link, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
+        board_.bus, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
         [this, &image, &timingRead] {
             bench_.PageShadow = image;
             if (Timinginfo->Checked()) {

@@ -57,7 +57,7 @@ bool GridCompare::SamePage() {
     }
     // Models whose page shows in their page register: the page of the file
     // must match.
-    const ScalerModelRow* model = ScalerModelRowOf(board_.link.ScalerType());
+    const ScalerModelRow* model = ScalerModelRowOf(board_.bus.ScalerType());
     if (model != nullptr && model->pageCheck != nullptr) {
         const uint8_t reg = model->pageSelectRegister;
         const uint8_t bits = model->pageCheck->pageBits;

@@ -7,6 +7,7 @@
 #include "bench/McuResetWindow.h"
 #include "context/BoardAccess.h"
 #include "device/IicDevice.h"
+#include "device/McuHalt.h"
 #include "link/HexText.h"
 
 namespace vex {
@@ -24,9 +25,7 @@ void IicDevicePage::rgDeviceClick() {
 }
 
 void IicDevicePage::HaltTwice() {
-    board_.link.McuStop(board_.LinkChoice());
-    board_.clock.Sleep(kHaltGapMs);
-    board_.link.McuStop(board_.LinkChoice());
+    HaltMcuTwice(board_.bus, board_.clock, board_.LinkChoice(), kHaltGapMs);
 }
 
 void IicDevicePage::ShowRememberedDevice(int item) {
@@ -45,7 +44,6 @@ void IicDevicePage::EnableReading(bool enabled) {
 bool IicDevicePage::ApplyDeviceSelect() {
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
-    BoardLink& link = board_.link;
     const int item = rgDevice->ItemIndex();
     // Leaving one mode for another item: the mode in force ends first, except
     // when the tab is entered, where the selected mode is simply entered again.
@@ -61,12 +59,12 @@ bool IicDevicePage::ApplyDeviceSelect() {
     }
 
     // Over frames the direct modes cannot be read from the tab.
-    if (link.SpeaksFrames()) EnableReading(false);
+    if (board_.bus.SpeaksFrames()) EnableReading(false);
     HaltTwice();
     if (leave && !LeaveDirectMode()) return false;
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
-        if (!SetDirectMode(link, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2)) {
+        if (!SetDirectMode(board_.bus, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2)) {
             ShowStatus(kStatusWriteFailed);
             return false;
         }
@@ -77,12 +75,11 @@ bool IicDevicePage::ApplyDeviceSelect() {
 }
 
 bool IicDevicePage::LeaveDirectMode() {
-    BoardLink& link = board_.link;
     // No mode was entered: there is nothing to leave, and the write below
     // would reset the MCU for nothing.
     if (DirectMode == 0) return true;
     HaltTwice();
-    if (!ClearDirectMode(link, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2)) {
+    if (!ClearDirectMode(board_.bus, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2)) {
         ShowStatus(kStatusWriteFailed);
         return false;
     }

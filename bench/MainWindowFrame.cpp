@@ -14,6 +14,7 @@
 #include "context/IspCoordinator.h"
 #include "context/ProgramWindows.h"
 #include "context/SettingsStore.h"
+#include "device/McuHalt.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/OdPage.h"
 #include "ui/Keys.h"
@@ -77,9 +78,9 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
     // Unlike the buttons, the keys arm no USB notice and work while the
     // buttons are locked.
     if (key == kKeyStop) {
-        board_.link.McuStop(link);
+        HaltMcu(board_.bus, link);
     } else if (key == kKeyRun) {
-        board_.link.McuRun(link);
+        RunMcu(board_.bus, link);
     } else if (key == kKeyRead) {
         controlRegister->bbReadClick();
     }

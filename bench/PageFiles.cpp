@@ -7,9 +7,9 @@
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
 #include "bench/RegisterGrid.h"
-#include "bench/RegisterScript.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/RegisterScript.h"
 #include "platform/AtomicFile.h"
 #include "ui/Dialogs.h"
 
@@ -114,7 +114,7 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         return pattern ? ScriptOutput::Pattern : ScriptOutput::Script;
     };
     std::string output;
-    const std::string problem = RunRegisterScript(script, board_.link, chooseOutput, output);
+    const std::string problem = RunRegisterScript(script, board_.bus, chooseOutput, output);
     // A run that stopped still saves what it read before.
     if (!outputPath.empty()) WriteOrSay(outputPath, output);
     if (!problem.empty()) notices_.dialogs.MessageBox(problem, kPageFileErrorCaption, ui::MB_OK);

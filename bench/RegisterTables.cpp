@@ -109,7 +109,7 @@ std::optional<PortTopics> PortHelpTopic(int dataReg, uint8_t indexValue, int32_t
                                         int pageSelectIndex, uint8_t bankRegister) {
     const BankedPort* port = PageBankedPort(modelSlot);
     const bool banked = port != nullptr && pageSelectIndex == port->page && dataReg == port->dataRegister;
-    const int bankOffset = banked ? (bankRegister & 0x03) : 0;
+    const int bankOffset = banked ? (bankRegister & kBankBits) : 0;
     return PortTopicsOf(HelpTopicRowOf(modelSlot), dataReg, indexValue, pageMask, bankOffset);
 }
 

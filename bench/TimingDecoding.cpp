@@ -2,11 +2,14 @@
 
 #include <charconv>
 
+#include "device/TimingRegisters.h"
 #include "ui/GeneralNumber.h"
 
 namespace vex {
 
 namespace {
+
+using namespace timing_registers;
 
 constexpr const char* kNormal = "Normal";
 constexpr const char* kError = "Error";
@@ -76,10 +79,6 @@ float CrystalMHz(int crystalItem) {
     return 24.0f;
 }
 
-bool MeasureFailed(uint8_t r52, uint8_t r54) {
-    return (r52 & 0xA0) == 0x20 || (r54 & 0x30) != 0 || (r52 & 0x10) != 0;
-}
-
 uint32_t HsyncPeriod(uint8_t r52, uint8_t r53) { return Pair(r52, 0x0F, r53) + 1; }
 uint32_t VsyncPeriod(uint8_t r54, uint8_t r55) { return Pair(r54, 0x0F, r55) + 1; }
 uint32_t HighPeriod(uint8_t b0, uint8_t b1) { return HighNibble(b0) * 128 + b1; }
@@ -123,17 +122,17 @@ TimingTexts DecodeTiming(const TimingInputs& in) {
     set(kFieldAdcPll, (r[0x02] & 0x80) != 0 ? "Non-lock" : kNormal, (r[0x02] & 0x80) != 0);
     const std::string frameSync = kFrameSync[r[0x02] & 0x03];
     set(kFieldFrameSync, frameSync, frameSync != kNormal);
-    set(kFieldSyncSource, (r[0x47] & 0x10) != 0 ? "From SOG" : "From HS");
-    const bool failed = MeasureFailed(r[0x52], r[0x54]);
+    set(kFieldSyncSource, (r[kSource] & 0x10) != 0 ? "From SOG" : "From HS");
+    const bool failed = MeasureFailed(r[kMeasureControl], r[0x54]);
     set(kFieldHPolarity, PolarityText((r[0x54] & 0x40) != 0));
     set(kFieldVPolarity, PolarityText((r[0x54] & 0x80) != 0));
-    const uint32_t hPeriod = HsyncPeriod(r[0x52], r[0x53]);
+    const uint32_t hPeriod = HsyncPeriod(r[kMeasureControl], r[0x53]);
     const uint32_t vPeriod = VsyncPeriod(r[0x54], r[0x55]);
     number(kFieldHPeriod, hPeriod);
     number(kFieldVPeriod, vPeriod);
-    set(kFieldHCount, HsyncCountText(r[0x47]));
-    set(kFieldVCount, VsyncCountText(r[0x47]));
-    out.sourceCaption = SourceCaption(r[0x47]);
+    set(kFieldHCount, HsyncCountText(r[kSource]));
+    set(kFieldVCount, VsyncCountText(r[kSource]));
+    out.sourceCaption = SourceCaption(r[kSource]);
 
     // By model group.
     const TimingGroup group = TimingGroupOf(in.scalerType);
@@ -173,8 +172,8 @@ TimingTexts DecodeTiming(const TimingInputs& in) {
         set(kFieldVgaHPolarity,
             group == TimingGroup::A ? kNotApplicable : ((r[0x50] & 0x40) != 0 ? "Negative" : "Positive"));
         if (small) {
-            number(kFieldHHighPeriod, Pair(r[0x56], 0x0F, r[0x57]));
-            number(kFieldVHighPeriod, HighPeriod(r[0x56], r[0x58]));
+            number(kFieldHHighPeriod, Pair(r[kHighPeriod], 0x0F, r[kHighPeriod + 1]));
+            number(kFieldVHighPeriod, HighPeriod(r[kHighPeriod], r[kHighSelect]));
         } else {
             number(kFieldHHighPeriod, HighPeriod(in.horizontalHigh[0], in.horizontalHigh[1]));
             number(kFieldVHighPeriod, HighPeriod(in.verticalHigh[0], in.verticalHigh[1]));

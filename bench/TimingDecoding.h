@@ -91,8 +91,6 @@ struct TimingTexts {
 
 TimingTexts DecodeTiming(const TimingInputs& in);
 
-// The measurement failed by the sync processor's flags.
-bool MeasureFailed(uint8_t r52, uint8_t r54);
 // Periods from the registers of the sync processor (at least 1).
 uint32_t HsyncPeriod(uint8_t r52, uint8_t r53);
 uint32_t VsyncPeriod(uint8_t r54, uint8_t r55);

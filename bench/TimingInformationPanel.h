@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/TimingDecoding.h"
+#include "device/TimingRegisters.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Edit.h"
@@ -28,7 +29,7 @@ class ControlRegisterPage;
 class TimingInformationPanel {
 public:
     // Polls of register 0x52 before a measurement counts as timed out.
-    static constexpr int kMeasurePolls = 41;
+    static constexpr int kMeasurePolls = timing_registers::kMeasurePolls;
 
     TimingInformationPanel(BoardAccess& board, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet);
 

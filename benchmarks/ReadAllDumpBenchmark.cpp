@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "app/SimulatedScaler.h"
-#include "bench/ReadAllDump.h"
 #include "benchmarks/CountingPortIo.h"
 #include "benchmarks/ProtocolMinimum.h"
 #include "benchmarks/QuietHost.h"
 #include "benchmarks/RunFigures.h"
 #include "board/SimBoard.h"
+#include "device/ReadAllDump.h"
 #include "link/AccessPortTable.h"
 #include "link/BoardLink.h"
 #include "link/IicSpeed.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "device/RegisterRun.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 
 namespace vex {
 
@@ -14,7 +14,8 @@ constexpr int kWriteWait = 10;
 constexpr int kOsdHaltWait = 5;
 }  // namespace
 
-std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord) {
+std::string WriteOsd(BoardBus bus, const std::vector<OsdWrite>& writes, bool wholeRecord) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     RegisterRun run(link);
     link.McuStopOnLink();

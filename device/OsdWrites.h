@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace vex {
+#include "device/BoardBus.h"
 
-class BoardLink;
+namespace vex {
 
 inline constexpr uint8_t kOsdAddressHighPort = 0x90;
 inline constexpr uint8_t kOsdAddressLowPort = 0x91;
@@ -31,6 +31,6 @@ struct OsdWrite {
 // be written; the MCU answers none): the text says which ("writing register
 // 0x92 failed", "the serial port could not be opened"); empty when all went
 // out.
-std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord);
+std::string WriteOsd(BoardBus bus, const std::vector<OsdWrite>& writes, bool wholeRecord);
 
 }  // namespace vex

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "device/TimingRegisters.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "link/ScalerModels.h"
 
 namespace vex {
@@ -40,7 +40,8 @@ bool WritePageSelect(BoardLink& link, uint8_t page) {
 
 }  // namespace
 
-bool WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
+bool WriteGridRegister(BoardBus bus, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
@@ -52,8 +53,9 @@ bool WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optiona
     return link.RegWrite(reg, value) && indexed;
 }
 
-GridReadBack ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
+GridReadBack ReadGridRegister(BoardBus bus, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
                               const PageImage& image) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
@@ -74,7 +76,8 @@ GridReadBack ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexS
     return {false, scratch[reg]};
 }
 
-bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits) {
+bool WriteAdjustedRegister(BoardBus bus, uint8_t reg, uint8_t value, int pauseUnits) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     bool written = false;
     if (link.SpeaksFrames()) {
@@ -87,8 +90,9 @@ bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int paus
     return written;
 }
 
-bool ReadFrameRowsInto(BoardLink& link, uint8_t device, int rows, int waitUnits, PageImage& image,
+bool ReadFrameRowsInto(BoardBus bus, uint8_t device, int rows, int waitUnits, PageImage& image,
                        const std::function<void(int row)>& rowArrived) {
+    BoardLink& link = LinkOf(bus);
     BoardLink::FrameSession frames(link);
     if (!frames.Opened()) return false;
     return link.ReadFrameRows(device, rows, waitUnits, [&](int row, const McuReply& reply) {
@@ -107,9 +111,10 @@ bool LooksLikeDeadBus(const PageImage& image) {
     return same || counting;
 }
 
-PageReadResult ReadRegisterPage(BoardLink& link, uint8_t page, PageImage& image,
+PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
                                 const std::function<void(int row)>& rowArrived,
                                 const std::function<void()>& pageArrived) {
+    BoardLink& link = LinkOf(bus);
     // One page read is one bus operation: no other thread's transfer (or
     // port close on RS-232) falls between its halt, frames and restores.
     std::lock_guard lock(link.BusMutex());

@@ -13,15 +13,15 @@
 #include <string>
 #include <string_view>
 
-namespace vex {
+#include "device/BoardBus.h"
 
-class BoardLink;
+namespace vex {
 
 class RegisterRun {
 public:
-    explicit RegisterRun(BoardLink& link) : link(link) {}
+    explicit RegisterRun(BoardBus bus) : bus(bus) {}
 
-    BoardLink& link;
+    BoardBus bus;
 
     // No access has failed yet.
     bool Ok() const { return !failure_; }

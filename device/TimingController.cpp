@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "device/RegisterRun.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "platform/AsciiText.h"
 #include "link/ScalerModels.h"
 
@@ -32,6 +32,8 @@ TconWindow UnpackTconWindow(const TconWindowBytes& b) {
 }
 
 uint8_t TconWindowIndex(int w) { return static_cast<uint8_t>(w * 8 + 8); }
+
+TimingController::TimingController(BoardBus bus) : link_(LinkOf(bus)) {}
 
 uint8_t TconBitsValue(uint8_t old, uint8_t mask, uint8_t value) {
     return static_cast<uint8_t>((old & mask) != 0 ? (old ^ mask) | value : old | value);

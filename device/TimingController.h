@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "device/BoardBus.h"
+
 namespace vex {
 
 class BoardLink;
@@ -46,7 +48,7 @@ class TimingController {
 public:
     static constexpr int kWindowCount = 14;
 
-    explicit TimingController(BoardLink& link) : link_(link) {}
+    explicit TimingController(BoardBus bus);
 
     uint8_t IndexPort() const;
     uint8_t DataPort() const;

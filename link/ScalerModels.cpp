@@ -67,12 +67,6 @@ constexpr uint8_t kLastWidePageRegister = 0xFF;
 constexpr int32_t kFetchWait = 3;
 constexpr int32_t kSlowFetchWait = 50;
 
-constexpr BankedPort kGlobalBankedPort{.bankRegister = 0xE4,
-                                       .indexRegister = 0xE6,
-                                       .dataRegister = 0xE7,
-                                       .global = true,
-                                       .page = 0,
-                                       .bankLengths = {23, 23, 144, 1}};
 constexpr BankedPort k6690FBankedPort{.bankRegister = 0xC7,
                                       .indexRegister = 0xC9,
                                       .dataRegister = 0xCA,

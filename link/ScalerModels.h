@@ -39,6 +39,18 @@ struct BankedPort {
     std::array<int, 4> bankLengths;  // the sub-registers of banks 0-3 a dump reads
 };
 
+// The bank bits of a bank register.
+inline constexpr uint8_t kBankBits = 0x03;
+
+// The banked port among the registers every page shares, at 0xE4/0xE6/0xE7;
+// the DCC block's pages are its banks.
+inline constexpr BankedPort kGlobalBankedPort{.bankRegister = 0xE4,
+                                              .indexRegister = 0xE6,
+                                              .dataRegister = 0xE7,
+                                              .global = true,
+                                              .page = 0,
+                                              .bankLengths = {23, 23, 144, 1}};
+
 // A port closed while bit 0 of gateRegister (on the port's page) is set.
 struct GatedPort {
     uint8_t indexRegister;

@@ -29,7 +29,7 @@ HdcpKeyArea HdcpPage::KeyArea() {
     HdcpKeyArea::Setup setup;
     setup.keyAddress = static_cast<uint8_t>(ParseHex(edtHDCPKeyAddress->Text().c_str(), 2));
     setup.speedPosition = advanced_.IicSpeedPosition();
-    return HdcpKeyArea(board_.link, board_.clock, setup,
+    return HdcpKeyArea(board_.bus, board_.clock, setup,
                        [this](int position) { prbHDCPProgress->SetPosition(position); });
 }
 

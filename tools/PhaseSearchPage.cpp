@@ -68,7 +68,7 @@ PhaseSearchPage::PhaseSearchPage(BoardAccess& board, Notices& notices, SettingsS
     : board_(board),
       notices_(notices),
       settings_(settings),
-      engine_(std::make_unique<PhaseSearchEngine>(board.link, board.clock)) {
+      engine_(std::make_unique<PhaseSearchEngine>(board.bus, board.clock)) {
     slPhase = new ui::ScrollBar(&sheet);
     slPhase->SetMax(63);
     slPhase->SetBounds(8, 8, 300, 17);
@@ -292,7 +292,7 @@ bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
 }
 
 bool PhaseSearchPage::Preamble(bool wait) {
-    PhasePreamble(board_.link, board_.clock, wait);
+    PhasePreamble(board_.bus, board_.clock, wait);
     return true;
 }
 
@@ -307,7 +307,7 @@ void PhaseSearchPage::SetSettingsLocked(bool locked) {
 }
 
 void PhaseSearchPage::Button14Click() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     if (R_SDR_CAS_LATN_S->Text().empty() || R_SDR_CAS_LATN_E->Text().empty()) {
         ShowMessage("Input controller Cas latency setting");
         return;
@@ -503,7 +503,7 @@ void PhaseSearchPage::Select_MethodChange() {
 
 void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay,
                                   const std::array<uint8_t, 4>& delays) {
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     if (!ApplySdramTiming(run, RadioInputs().type, {cas, invert, clockDelay, delays})) ShowNotApplied("Apply", run);
 }
 
@@ -544,7 +544,7 @@ void PhaseSearchPage::Button17Click() {
         return;
     }
     Preamble();
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     const bool oneLane = Type1pcs1Mx16->Checked();
     const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
     const auto block = [&](int method) {
@@ -645,7 +645,7 @@ void PhaseSearchPage::Button32Click() {
 void PhaseSearchPage::Freeze(FreezeCommand command, const char* caption) {
     if (!board_.StartBusAction()) return;
     Preamble();
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     SendFreezeCommand(run, board_.clock, command);
     if (!run.Ok()) ShowStopped(caption, run.FailureText());
 }
@@ -675,7 +675,7 @@ void PhaseSearchPage::Button19Click() {
     Number->SetText(std::to_string(plan.number));
     Remain->SetText(std::to_string(plan.remain));
     if (plan.RemainTooLarge()) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     const VivaflowStatus status = RunVivaflow(run, board_.clock, setting, plan);
     if (!status.applied || !run.Ok()) {
         ShowNotApplied("Vivaflow para", run);
@@ -701,7 +701,7 @@ void PhaseSearchPage::Button26Click() {
         return;
     }
     Preamble();
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     if (!SetOdStartAddress(run, bank, row, column)) ShowNotApplied("OD start addr", run);
 }
 
@@ -718,7 +718,7 @@ void PhaseSearchPage::Button31Click() {
     const MemoryClockPlan plan = PlanMemoryClock(mclk);
     MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(plan.megahertz), '.'));
     if (!plan.InRange()) ShowMessage("MCLK is out of range, try another setting!");
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     if (!SetMemoryClock(run, board_.clock, plan)) ShowNotApplied("MCLK Set", run);
 }
 

@@ -21,7 +21,7 @@
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
 #include "bench/PageFiles.h"
-#include "bench/RegisterScript.h"
+#include "device/RegisterScript.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"

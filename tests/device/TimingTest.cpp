@@ -1,11 +1,14 @@
-// The timing controller and the timing panel's reads without the windows:
-// the window and control-byte forms over the debug slave and as MCU frames,
-// and the reads that only a link carrying plain I2C takes, each in its own
-// form on the printer port and the bridge.
+// The timing controller and the timing panel's sequences without the
+// windows: the window and control-byte forms over the debug slave and as MCU
+// frames, the reads that only a link carrying plain I2C takes, each in its
+// own form on the printer port and the bridge, and "Measure" with the
+// source and input switches, up to the access that failed.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "device/TimingController.h"
 #include "device/TimingRegisters.h"
 #include "tests/device/DeviceBench.h"
+#include "tests/support/LinkFailures.h"
 
 namespace {
 
@@ -159,6 +163,94 @@ TEST(TimingRegisters, HighPeriodsAndClockRegistersOnlyOverPlainI2c) {
         EXPECT_TRUE(vex::ReadClockRegisters(f.link, 9)) << link;
         EXPECT_EQ(f.board.scaler.Writes().size() - before, plain ? 1u : 0u) << link;
     }
+}
+
+// Register 0x52 set up as the page read leaves it, and a measurement whose
+// results name a good signal.
+struct MeasureBench : TimingBench {
+    MeasureBench() : TimingBench(vex::kCommIic, 9) {
+        const auto lock = board.Lock();
+        board.scaler.Set(0x52, 0x1A);
+        auto& m = timing->MeasureResult();
+        m[0x52 - board::ScalerTiming::kFirstResult] = 0x03;
+        m[0x53 - board::ScalerTiming::kFirstResult] = 0x1F;
+        m[0x58 - board::ScalerTiming::kFirstResult] = 0x07;
+        timing->HorizontalHigh() = {0x12, 0x34};
+        mark = board.scaler.Writes().size();
+    }
+    std::vector<uint8_t> WritesOf52() {
+        std::vector<uint8_t> values;
+        for (size_t i = mark; i < board.scaler.Writes().size(); ++i) {
+            if (board.scaler.Writes()[i].first == 0x52) values.push_back(board.scaler.Writes()[i].second);
+        }
+        return values;
+    }
+    size_t mark = 0;
+};
+
+// How a measurement ends: its outcome and what it wrote to 0x52 (the saved
+// value goes back only after a good measurement).
+TEST(Measure, EachEndingLeaves52AsItsOutcomeSays) {
+    using Outcome = vex::TimingMeasurement::Outcome;
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    struct Case {
+        const char* name;
+        std::function<void(MeasureBench&)> setUp;
+        std::optional<LinkFailure> failure;
+        Outcome outcome;
+        std::vector<uint8_t> written;
+    };
+    const std::vector<Case> cases = {
+        {"good", {}, std::nullopt, Outcome::Measured, {0x00, 0x20, 0x43, 0x1A}},
+        {"never ends", [](MeasureBench& f) { f.timing->SetMeasurePolls(board::ScalerTiming::kNeverFinishes); },
+         std::nullopt, Outcome::NeverEnded, {0x00, 0x20}},
+        {"flagged", [](MeasureBench& f) { f.timing->InjectErrors(0x10, 0); }, std::nullopt, Outcome::Failed,
+         {0x00, 0x20, 0x53}},
+        {"cut", {}, LinkFailure::Cut(board::SimBoard::Link::PrinterPort), Outcome::ReadFailed, {}},
+        {"gone at the start", {}, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x52, 1), Outcome::WriteFailed, {0x00}},
+        {"high periods lost", {}, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x58, 1), Outcome::HighPeriodsFailed,
+         {0x00, 0x20, 0x43}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeasureBench f;
+        if (c.setUp) {
+            const auto lock = f.board.Lock();
+            c.setUp(f);
+        }
+        const auto fault = c.failure ? c.failure->Start(f.board) : nullptr;
+        const vex::TimingMeasurement measured = vex::MeasureTiming(f.link, f.clock, true);
+        EXPECT_EQ(measured.outcome, c.outcome);
+        EXPECT_EQ(f.WritesOf52(), c.written);
+        if (c.outcome != Outcome::Measured) continue;
+        EXPECT_TRUE(measured.restored);
+        EXPECT_EQ(measured.savedControl, 0x1A);
+        EXPECT_EQ(measured.registers[0x53], 0x1F);
+        EXPECT_EQ(measured.highPeriods.horizontal, (std::array<uint8_t, 2>{0x12, 0x34})) << "read behind 0x58";
+    }
+}
+
+TEST(Measure, TheSourceAndTheInputAreReadModifyWritesThatStopAtAFailedAccess) {
+    MeasureBench f;
+    {
+        const auto lock = f.board.Lock();
+        f.board.scaler.Set(0x47, 0x10);
+        f.board.scaler.Set(0x49, 0x05);
+    }
+    const vex::RegisterChange source = vex::ToggleMeasureSource(f.link);
+    EXPECT_EQ(source.failure, vex::RegisterChange::Failure::None);
+    EXPECT_EQ(source.value, 0x11);
+    const vex::RegisterChange input = vex::SelectMeasureInput(f.link, 2);
+    EXPECT_EQ(input.failure, vex::RegisterChange::Failure::None);
+    EXPECT_EQ(input.value, 0x06);
+    EXPECT_EQ(f.board.scaler.Get(0x49), 0x06);
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    const size_t writes = f.board.scaler.Writes().size();
+    EXPECT_EQ(vex::ToggleMeasureSource(f.link).failure, vex::RegisterChange::Failure::Read);
+    EXPECT_EQ(vex::SelectMeasureInput(f.link, 0).failure, vex::RegisterChange::Failure::Read);
+    EXPECT_EQ(f.board.scaler.Writes().size(), writes) << "an unread value is not written";
 }
 
 // A transfer the link reports as failed gives no bytes (a silent slave's

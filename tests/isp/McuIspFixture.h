@@ -29,6 +29,7 @@
 #include "isp/IspServices.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/protocol/McuIspUnit.h"
+#include "link/BoardLink.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -39,7 +40,15 @@
 
 namespace testing_support {
 
-class McuIspContext : public vex::BoardAccess,
+// The context's board link, built before the board access that holds it.
+struct McuIspBoardLink {
+    McuIspBoardLink(vex::LinkHost& host, const vex::VexServices& services)
+        : boardLink(host, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom) {}
+    vex::BoardLink boardLink;
+};
+
+class McuIspContext : private McuIspBoardLink,
+                      public vex::BoardAccess,
                       public vex::Notices,
                       public vex::AdvancedSettings,
                       public vex::IspCoordinator,
@@ -48,11 +57,15 @@ class McuIspContext : public vex::BoardAccess,
                       public vex::IspHost {
 public:
     McuIspContext(const vex::VexServices& services, vex::LinkHost& host)
-        : BoardAccess(host, services),
+        : McuIspBoardLink(host, services),
+          BoardAccess(boardLink, services.clock, services.pacer),
           Notices(services.dialogs),
+          link(boardLink),
           registry(services.systemFolder / "registry.txt"),
           settings(registry, services.systemFolder, services.programFolder) {}
 
+    // The link the units are built with, as app/ hands it to them.
+    vex::BoardLink& link;
     platform::Registry registry;
     vex::SettingsStore settings;
     int linkChoice = vex::kCommIic;

@@ -1,11 +1,11 @@
-#include "bench/RegisterScript.h"
+#include "device/RegisterScript.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <mutex>
 
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "link/HexText.h"
 #include "platform/AsciiText.h"
 
@@ -200,8 +200,9 @@ CheckedScript CheckRegisterScript(std::string_view fileBytes) {
     return checked;
 }
 
-std::optional<uint8_t> RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count,
+std::optional<uint8_t> RegWriteRun(BoardBus bus, uint8_t reg, bool autoIncrement, int count,
                                    const uint8_t* data) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     int i = 0;
     do {
@@ -233,7 +234,7 @@ std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, con
     return line + "\r\n";
 }
 
-std::string RunRegisterScript(std::string_view fileBytes, BoardLink& link,
+std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
                               const std::function<ScriptOutput()>& chooseOutput, std::string& output) {
     output.clear();
     const CheckedScript script = CheckRegisterScript(fileBytes);
@@ -244,7 +245,7 @@ std::string RunRegisterScript(std::string_view fileBytes, BoardLink& link,
     std::string failure;
     for (const ScriptRecord& record : script.records) {
         if (record.write) {
-            const std::optional<uint8_t> failed = RegWriteRun(link, record.reg, record.autoIncrement, record.count,
+            const std::optional<uint8_t> failed = RegWriteRun(bus, record.reg, record.autoIncrement, record.count,
                                                               record.data.data());
             if (failed) {
                 failure = LineText(record.line) + "the write of register 0x" + HexByte(*failed) +
@@ -254,7 +255,7 @@ std::string RunRegisterScript(std::string_view fileBytes, BoardLink& link,
             continue;
         }
         std::array<uint8_t, 256> read{};
-        if (record.count > 0 && !link.RegRead(record.reg, record.count, record.autoIncrement, read)) {
+        if (record.count > 0 && !LinkOf(bus).RegRead(record.reg, record.count, record.autoIncrement, read)) {
             failure = LineText(record.line) + "the read of " + std::to_string(record.count) +
                       " registers from 0x" + HexByte(record.reg) + " failed; the script stopped there.";
             break;

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vex {
+#include "device/BoardBus.h"
 
-class BoardLink;
+namespace vex {
 
 // The output a run writes for its "OUT" records.
 enum class ScriptOutput : int { None = 0, Pattern = 1, Script = 2 };
@@ -76,7 +76,7 @@ CheckedScript CheckRegisterScript(std::string_view fileBytes);
 // register reg on, or all to reg without auto-increment; each write is
 // followed by a wait of 120 delay units. Stops at a write that does not go
 // through and gives its register; nothing when every write went.
-std::optional<uint8_t> RegWriteRun(BoardLink& link, uint8_t reg, bool autoIncrement, int count,
+std::optional<uint8_t> RegWriteRun(BoardBus bus, uint8_t reg, bool autoIncrement, int count,
                                    const uint8_t* data);
 
 // The output's fixed parts.
@@ -91,7 +91,7 @@ std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, con
 // that fails stops the run; the output then holds what ran before it. The
 // result is empty, or the message for the user: what was wrong or what
 // failed, naming the line.
-std::string RunRegisterScript(std::string_view fileBytes, BoardLink& link,
+std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
                               const std::function<ScriptOutput()>& chooseOutput, std::string& output);
 
 }  // namespace vex

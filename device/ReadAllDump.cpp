@@ -1,10 +1,10 @@
-#include "bench/ReadAllDump.h"
+#include "device/ReadAllDump.h"
 
 #include <algorithm>
 #include <mutex>
 
+#include "device/BoardBusLink.h"
 #include "link/AccessPortTable.h"
-#include "link/BoardLink.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
 #include "platform/AsciiText.h"
@@ -56,7 +56,8 @@ std::string DumpPortLine(int dataRegister, std::span<const uint8_t> values) {
 }
 
 std::string DumpFailureText(const DumpFailure& failure) {
-    std::string text = "Read failed at register 0x" + HexByte(static_cast<uint8_t>(failure.reg));
+    std::string text = (failure.access == DumpFailure::Access::Write ? "Write" : "Read");
+    text += " failed at register 0x" + HexByte(static_cast<uint8_t>(failure.reg));
     switch (failure.section) {
         case DumpFailure::Section::Page:
             text += " on page " + std::to_string(failure.page);
@@ -70,7 +71,7 @@ std::string DumpFailureText(const DumpFailure& failure) {
     return text + ": the dump stopped there and wrote no file.";
 }
 
-ReadAllDump::ReadAllDump(BoardLink& link, platform::Clock& clock) : link_(link), clock_(clock) {}
+ReadAllDump::ReadAllDump(BoardBus bus, platform::Clock& clock) : link_(LinkOf(bus)), clock_(clock) {}
 
 bool ReadAllDump::CheckLink(int linkChoice) {
     link_.McuStop(linkChoice);
@@ -79,18 +80,27 @@ bool ReadAllDump::CheckLink(int linkChoice) {
     return read && ReadAllLinkAnswers(registers);
 }
 
-bool ReadAllDump::Failed(uint8_t reg) {
+bool ReadAllDump::HaltAndCheckLink(int linkChoice) {
+    link_.McuStopAndCheck(linkChoice);
+    if (CheckLink(linkChoice)) return true;
+    link_.McuStop(linkChoice);
+    return CheckLink(linkChoice);
+}
+
+bool ReadAllDump::Failed(uint8_t reg, DumpFailure::Access access) {
     // The first failure is where the dump stopped; the restores after it
     // may fail as well.
     if (!failure_) {
         failure_ = at_;
         failure_->reg = reg;
+        failure_->access = access;
     }
     return false;
 }
 
 bool ReadAllDump::ReadMany(uint8_t reg, std::span<uint8_t> values) {
-    return link_.RegReadLong(reg, static_cast<int>(values.size()), false, values) || Failed(reg);
+    return link_.RegReadLong(reg, static_cast<int>(values.size()), false, values) ||
+           Failed(reg, DumpFailure::Access::Read);
 }
 
 bool ReadAllDump::ReadOne(uint8_t reg, uint8_t& value) {
@@ -103,7 +113,9 @@ bool ReadAllDump::ReadOne(uint8_t reg, uint8_t& value) {
     return read;
 }
 
-bool ReadAllDump::Write(uint8_t reg, uint8_t value) { return link_.RegWrite(reg, value) || Failed(reg); }
+bool ReadAllDump::Write(uint8_t reg, uint8_t value) {
+    return link_.RegWrite(reg, value) || Failed(reg, DumpFailure::Access::Write);
+}
 
 std::vector<uint8_t> ReadAllDump::DumpAccessPort(int page, uint8_t startValue, uint8_t indexRegister, int length) {
     std::lock_guard lock(link_.BusMutex());
@@ -128,7 +140,7 @@ std::vector<uint8_t> ReadAllDump::DumpBankedPort() {
     clock_.Sleep(kDumpBankStepWaitMs);
     std::vector<uint8_t> values;
     for (int bank = 0; bank < 4; ++bank) {
-        if (!Write(port->bankRegister, static_cast<uint8_t>((savedBank & 0xFC) | bank))) break;
+        if (!Write(port->bankRegister, static_cast<uint8_t>((savedBank & ~kBankBits) | bank))) break;
         clock_.Sleep(kDumpBankStepWaitMs);
         if (!Write(port->indexRegister, 0)) break;
         clock_.Sleep(kDumpBankStepWaitMs);

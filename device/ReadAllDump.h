@@ -1,7 +1,7 @@
 #pragma once
 // The read-all dump: every register of the scaler model, all pages and every
 // sub-register of its access ports, as the text of "ReadAllRegister.txt".
-// Free of widgets: it reads through the board link and reports its progress
+// Free of widgets: it reads through the board's handle and reports its progress
 // to a callback, which the window uses to move its bar and repaint. A read
 // or write the link reports as failed ends the dump there, with no text: a
 // value that did not come through is never written to the file.
@@ -22,6 +22,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "device/BoardBus.h"
 
 namespace platform {
 class Clock;
@@ -48,16 +50,20 @@ std::string DumpHeaderLine(int32_t modelSlot);
 std::string DumpRegisterLine(int reg, uint8_t value);
 std::string DumpPortLine(int dataRegister, std::span<const uint8_t> values);
 
-// Where a dump stopped: the register whose read or write failed, and the
-// section it was in (a page, the global section of the 8-page models, or
-// the registers before the pages).
+// Where a dump stopped: the register whose read or write failed (a write:
+// a page select, a port's index, gate or bank), and the section it was in (a
+// page, the global section of the 8-page models, or the registers before
+// the pages).
 struct DumpFailure {
     enum class Section { Common, Page, Global };
+    enum class Access { Read, Write };
     int reg = 0;
     Section section = Section::Common;
     int page = 0;
+    Access access = Access::Read;
 };
-// The message for the user: "Read failed at register 0x3C on page 5.".
+// The message for the user: "Read failed at register 0x3C on page 5: ...",
+// or "Write failed at register 0x9F on page 5: ..." for a write.
 std::string DumpFailureText(const DumpFailure& failure);
 
 // A dump's file text, or where it failed (and then no text).
@@ -72,11 +78,14 @@ public:
     // Never called while the bus is held.
     using Progress = std::function<void(int percent)>;
 
-    ReadAllDump(BoardLink& link, platform::Clock& clock);
+    ReadAllDump(BoardBus bus, platform::Clock& clock);
 
     // Halts the MCU over `linkChoice` and checks that registers 0x00-0x0F
     // came through and read as a chip would give them.
     bool CheckLink(int linkChoice);
+    // The dump's start: the halt with the link check, then CheckLink, tried
+    // once more after another halt; false when the link does not answer.
+    bool HaltAndCheckLink(int linkChoice);
 
     // Dumps the model of scalerType (ModelSlot modelSlot): the text of the
     // file, or where it stopped. A ScalerType outside 0-10 dumps as the
@@ -108,7 +117,7 @@ private:
     bool ReadOne(uint8_t reg, uint8_t& value);
     bool ReadMany(uint8_t reg, std::span<uint8_t> values);
     bool Write(uint8_t reg, uint8_t value);
-    bool Failed(uint8_t reg);
+    bool Failed(uint8_t reg, DumpFailure::Access access);
     void Step(const Progress& progress);
 
     BoardLink& link_;
