@@ -129,7 +129,7 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
     LabelReadStaus->SetCaption("0%");
     board_.ProcessMessages();
 
-    const int live = board_.LinkChoice();
+    const LinkKind live = board_.LinkChoice();
     board_.link.McuStopAndCheck(live);
     ReadAllDump dump(board_.link, board_.clock);
     if (!dump.CheckLink(live)) {

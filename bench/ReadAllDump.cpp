@@ -100,7 +100,7 @@ std::string DumpFailureText(const DumpFailure& failure) {
 
 ReadAllDump::ReadAllDump(BoardLink& link, platform::Clock& clock) : link_(link), clock_(clock) {}
 
-bool ReadAllDump::CheckLink(int linkChoice) {
+bool ReadAllDump::CheckLink(LinkKind linkChoice) {
     link_.McuStop(linkChoice);
     std::array<uint8_t, 16> registers{};
     const bool read = link_.RegRead(0x00, 16, true, registers);

@@ -30,6 +30,7 @@ class Clock;
 namespace vex {
 
 class BoardLink;
+class LinkKind;
 
 inline constexpr const char* kReadAllDumpName = "ReadAllRegister.txt";
 
@@ -75,7 +76,7 @@ public:
 
     // Halts the MCU over `linkChoice` and checks that registers 0x00-0x0F
     // came through and read as a chip would give them.
-    bool CheckLink(int linkChoice);
+    bool CheckLink(LinkKind linkChoice);
 
     // Dumps the model of scalerType (ModelSlot modelSlot): the text of the
     // file, or where it stopped. A ScalerType outside 0-10 dumps as the

@@ -2,9 +2,9 @@
 // The transfers every ISP protocol of the firmware programmer is made of:
 // a register write, a register read and a program page, each carried by the
 // printer-port I2C master or by the USB bridge. The link is asked anew at
-// every transfer (the serial-flash window keeps the board link's CommType,
-// the MCU windows read the connection window's radio), so the caller passes
-// how to ask.
+// every transfer (the serial-flash window keeps the board link's stored
+// link, the MCU windows read the connection window's radio), so the caller
+// passes how to ask.
 //
 // A read that got no answer (a missing acknowledge on the printer port, no
 // bridge or an echo that never matched on USB) is reported as such and is
@@ -18,6 +18,7 @@
 namespace vex {
 
 class BoardLink;
+class LinkKind;
 
 // The flag byte a bridge write request carries: 0x81 unless a protocol step
 // names the alternate 0x80 (passed to the bridge unchanged).
@@ -29,11 +30,11 @@ constexpr int kIspPageRecordSize = 258;
 
 class IspTransfer {
 public:
-    // The link the next transfer uses: 3 the USB bridge, anything else the
+    // The link the next transfer uses: the USB bridge, or else the
     // printer-port master.
-    using LinkChoice = std::function<int()>;
+    using LinkChoice = std::function<LinkKind()>;
 
-    // Uses the board link's kept CommType.
+    // Uses the board link's stored link.
     explicit IspTransfer(BoardLink& link);
     IspTransfer(BoardLink& link, LinkChoice linkChoice);
 

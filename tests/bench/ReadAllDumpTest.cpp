@@ -23,6 +23,7 @@
 #include "bench/ReadAllDump.h"
 #include "bench/ReadingMessageWindow.h"
 #include "link/AccessPortTable.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/bench/ScalerFault.h"
@@ -42,7 +43,7 @@ constexpr const char* kNoAnswer = "Communication Problem,please check connection
 struct ReadAllBench : MainWindowBench {
     explicit ReadAllBench(int model, int link = vex::kCommIic) : MainWindowBench(model) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         AttachScalerBlocks();
         // Models chosen from the list only are locked, as the user would.
         if (vex::ScalerModelRowOf(model)->ids.empty()) {

@@ -14,6 +14,7 @@
 #include "bench/TimingDecoding.h"
 #include "bench/TimingInformationPanel.h"
 #include "board/ScalerTiming.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/bench/ScalerFault.h"
 #include "ui/GeneralNumber.h"
@@ -127,7 +128,7 @@ TEST(TimingDecoding, AZeroCaptureLineCountOrAnUnknownModelKeepsWhatIsShown) {
 struct PanelBench : MainWindowBench {
     explicit PanelBench(int model = 1, int link = vex::kCommIic) : MainWindowBench(model), timing(board.scaler) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         app.link.SetScalerType(static_cast<uint8_t>(model));
         Page().BoxScalerCrystal->SetItemIndex(0);
         Page().Timinginfo->SetChecked(true);

@@ -20,6 +20,7 @@
 #include "isp/SerialFlashBanks.h"
 #include "isp/SerialFlashRun.h"
 #include "isp/WriterEntryKey.h"
+#include "link/LinkKind.h"
 #include "tests/isp/BusStep.h"
 #include "tests/isp/FirmwareFolder.h"
 #include "tests/isp/McuIspFixture.h"
@@ -209,7 +210,7 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
 
 TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) {
     board.SetIspTarget(Target::Ksx6690, 0);
-    app.link.SetCommType(vex::kCommIic);
+    vex::SetCommType(app.link, vex::kCommIic);
     vex::IspLog log(265);
     vex::SerialFlashBanks banks(dialogs, log);
     const Bytes bank0 = SeededBytes(5, 0x250), bank1 = SeededBytes(6, 0x180);
@@ -239,7 +240,7 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
 
 TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
     board.SetIspTarget(Target::Ksx6690, 0);
-    app.link.SetCommType(vex::kCommIic);
+    vex::SetCommType(app.link, vex::kCommIic);
     vex::IspLog log(265);
     vex::SerialFlashBanks banks(dialogs, log);
     banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);

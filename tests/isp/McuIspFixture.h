@@ -23,6 +23,7 @@
 #include "context/VexServices.h"
 #include "isp/IspServices.h"
 #include "isp/McuIspUnit.h"
+#include "link/LinkKind.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
@@ -53,7 +54,7 @@ public:
     // What a unit and its runs are built with.
     vex::IspServices Services() { return {*this, *this, settings, *this, *this, *this, *this}; }
 
-    int LinkChoice() override { return linkChoice; }
+    vex::LinkKind LinkChoice() override { return vex::LinkOf(linkChoice); }
     void ShowHint(const std::string& message) override { hints.push_back(message); }
     std::string HelpFilePathSetting() override { return {}; }
     int IicSpeedPosition() override { return 0; }

@@ -10,6 +10,7 @@
 #include "isp/IspTransfer.h"
 #include "isp/SerialFlashIsp.h"
 #include "isp/image/BankImage.h"
+#include "link/LinkKind.h"
 #include "tests/support/LinkFixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ Lines Ops(const Lines& transactions) {
 struct IspRig {
     IspRig(int link, int brand) {
         f.board.SetIspTarget(board::SimBoard::IspTarget::Ksx6690, brand);
-        f.link.SetCommType(link);
+        vex::SetCommType(f.link, link);
         isp.brand = brand;
         isp.pages = &pages;
         firmware::BankImage image;
