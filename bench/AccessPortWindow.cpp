@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <mutex>
 
@@ -13,6 +14,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "platform/AsciiText.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
@@ -29,8 +31,12 @@ constexpr int kGridCols = 17;
 constexpr int kGridRows = 6;
 constexpr int kColumns = 16;
 constexpr int kPortWriteWait = 10;
-// The page-7 bank register of the 0xCA port's help topics.
-constexpr uint8_t kHelpBankRegister = 0xC7;
+// The value of the bank register of the slot's banked port in the page
+// image: it chooses the bank of the port's help topics.
+uint8_t HelpBankRegisterValue(int32_t slot, const std::array<uint8_t, 256>& pageImage) {
+    const BankedPort* port = BankedPortOfSlot(slot);
+    return port != nullptr ? pageImage[port->bankRegister] : 0;
+}
 
 int OffsetOf(int col, int row) { return (row - 1) * kColumns + (col - 1); }
 
@@ -265,7 +271,7 @@ void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSel
 
     const std::optional<PortTopics> topics =
         PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
-                      page.PageSelect->ItemIndex(), mainWindow_->bench.PageImage[kHelpBankRegister]);
+                      page.PageSelect->ItemIndex(), HelpBankRegisterValue(page.ModelSlot, mainWindow_->bench.PageImage));
     if (!topics || PortCellOffset >= topics->Count) return;
     RegisterHelp& help = *mainWindow_->registerHelp;
     if (!help.IsHelpWindowOpen()) return;
@@ -296,7 +302,7 @@ void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) 
     const ControlRegisterPage& page = *mainWindow_->controlRegister;
     const std::optional<PortTopics> topics =
         PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
-                      page.PageSelect->ItemIndex(), mainWindow_->bench.PageImage[kHelpBankRegister]);
+                      page.PageSelect->ItemIndex(), HelpBankRegisterValue(page.ModelSlot, mainWindow_->bench.PageImage));
     if (!topics) {
         // A port without topics opens the help file at its start, once.
         if (!help.IsHelpWindowOpen()) {

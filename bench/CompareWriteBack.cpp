@@ -25,9 +25,6 @@ constexpr int kPageWaitMs = 5;
 constexpr int kReadBackWaitMs = 5;
 constexpr int kPortStepWaitMs = 2;
 constexpr int kBankStepWaitMs = 5;
-constexpr int kBankedPage = 7;
-
-bool WideFamily(uint8_t scalerType) { return scalerType >= 8 && scalerType <= 10; }
 
 // Nothing when the read did not come through.
 std::optional<uint8_t> ReadRegister(BoardLink& link, uint8_t reg) {
@@ -105,13 +102,13 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
                                      ", but the dumps are of a " + ShowDumpModel(DumpSlot) + "; nothing was written.");
         return;
     }
-    // Pages 13 to 15 of the wide family hold the MCU's own registers.
-    if (WideFamily(scalerType) && page >= 13 && page <= 15) return;
     const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    // The MCU's own pages are not written.
+    if (model != nullptr && model->IsMcuPage(page)) return;
     const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
     // The global section of the 8-page models was dumped with the last page
     // selected; its ports are looked up and written there.
-    if (global && model != nullptr && pageRegister != 0 && !WideFamily(scalerType) && reg >= 0xE0) {
+    if (global && model != nullptr && model->HasGlobalRegisters() && reg > model->lastPagedRegister) {
         page = model->pageCount - 1;
     }
     WriteBackOnPage(reg, index, value, page, pageRegister);
@@ -171,9 +168,14 @@ void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int pag
 void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot, int position) {
     const std::optional<ParsedBankedLine> parsed = ParseBankedLine(line);
     if (!parsed) return;
-    const bool narrow = slot >= 0 && slot <= 3;
-    const uint8_t pageRegister = narrow ? 0xA0 : 0x9F;
-    const uint8_t bankRegister = narrow ? 0xE4 : 0xC7;
+    const ScalerModelRow* model = ScalerModelRowOfSlot(slot);
+    if (model == nullptr || model->bankedPort == nullptr) return;
+    const uint8_t pageRegister = model->pageSelectRegister;
+    const uint8_t bankRegister = model->bankedPort->bankRegister;
+    // A port banked on a page is written there; the global one with the last
+    // page selected, as the dump read it.
+    const auto bankedPage =
+        static_cast<uint8_t>(model->bankedPort->global ? model->pageCount - 1 : model->bankedPort->page);
     // The one-page 6650K has a plain register at 0xA0: no page to select.
     const bool paged = AccessPortPageCount(slot) > 1;
     const auto dataRegister = static_cast<uint8_t>(parsed->dataRegister);
@@ -197,7 +199,7 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
                 return;
             }
             clock.Sleep(kBankStepWaitMs);
-            writes.Write(pageRegister, kBankedPage);
+            writes.Write(pageRegister, bankedPage);
             clock.Sleep(kBankStepWaitMs);
         }
         if (!writes.Failed()) {
@@ -222,9 +224,9 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
                 readBack = ReadRegister(link, dataRegister);
                 clock.Sleep(kBankStepWaitMs);
             }();
-            // Index and bank go back while page 7 is still selected, so they
-            // reach the registers they were saved from; also after a write
-            // that failed, which may have moved them.
+            // Index and bank go back while the port's page is still
+            // selected, so they reach the registers they were saved from;
+            // also after a write that failed, which may have moved them.
             link.RegWrite(indexRegister, *savedIndex);
             clock.Sleep(kBankStepWaitMs);
             link.RegWrite(bankRegister, *savedBank);

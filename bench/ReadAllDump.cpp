@@ -6,6 +6,7 @@
 #include "link/AccessPortTable.h"
 #include "link/BoardLink.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "platform/AsciiText.h"
 #include "platform/Clock.h"
 
@@ -16,36 +17,6 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 constexpr int kPortPageWaitMs = 1;
 constexpr int kDumpBankStepWaitMs = 5;
-constexpr uint8_t kPortGateRegister = 0xC2;  // bit 0 closes the page-2 port at 0xC3
-constexpr uint8_t kGatedPort = 0xC3;
-constexpr int kGatedPortPage = 2;
-
-// The two families with pages, and a ScalerType of none counted as the
-// model its slot names (the 17-page 6695HF).
-constexpr uint8_t kFirstWideFamily = 8;
-constexpr uint8_t kStandInType = 9;
-
-uint8_t EffectiveType(uint8_t scalerType) { return scalerType <= 10 ? scalerType : kStandInType; }
-bool IsWideFamily(uint8_t scalerType) { return EffectiveType(scalerType) >= kFirstWideFamily; }
-
-struct BankedPort {
-    uint8_t bankRegister;
-    uint8_t indexRegister;
-    uint8_t dataRegister;
-    std::array<int, 4> lengths;
-};
-
-// The banked port of a ScalerType's family, nullptr for none.
-const BankedPort* BankedPortOf(uint8_t scalerType) {
-    static constexpr BankedPort kNarrow{0xE4, 0xE6, 0xE7, {23, 23, 144, 1}};
-    static constexpr BankedPort kWide6690{0xC7, 0xC9, 0xCA, {23, 26, 144, 1}};
-    static constexpr BankedPort kWide{0xC7, 0xC9, 0xCA, {24, 26, 144, 1}};
-    const uint8_t type = EffectiveType(scalerType);
-    if (type >= 4 && type <= 7) return &kNarrow;
-    if (type == 8) return &kWide6690;
-    if (type == 9 || type == 10) return &kWide;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -58,10 +29,11 @@ bool ReadAllLinkAnswers(std::span<const uint8_t, 16> r) {
 }
 
 bool IsBankedPortReg(uint8_t scalerType, int reg, int page) {
-    const uint8_t type = EffectiveType(scalerType);
-    if (type >= 4 && type <= 7) return (reg == 0xE6 || reg == 0xE7) && page == 0;
-    if (type >= 8 && type <= 10) return (reg == 0xC9 || reg == 0xCA) && page == 7;
-    return false;
+    const BankedPort* port = ScalerModelRowOrFallback(scalerType).bankedPort;
+    if (port == nullptr) return false;
+    // The non-paged run and the global section are read as page 0.
+    const int bankedPage = port->global ? 0 : port->page;
+    return (reg == port->indexRegister || reg == port->dataRegister) && page == bankedPage;
 }
 
 namespace {
@@ -138,7 +110,7 @@ std::vector<uint8_t> ReadAllDump::DumpAccessPort(int page, uint8_t startValue, u
     // Models without a page register have a plain register at 0xA0: a
     // read-only dump must not write to it.
     if (AccessPortPageCount(slot_) > 1) {
-        if (!Write(IsWideFamily(scalerType_) ? 0x9F : 0xA0, static_cast<uint8_t>(page))) return {};
+        if (!Write(ScalerModelRowOrFallback(scalerType_).pageSelectRegister, static_cast<uint8_t>(page))) return {};
         clock_.Sleep(kPortPageWaitMs);
     }
     if (!Write(indexRegister, startValue)) return {};
@@ -148,7 +120,7 @@ std::vector<uint8_t> ReadAllDump::DumpAccessPort(int page, uint8_t startValue, u
 }
 
 std::vector<uint8_t> ReadAllDump::DumpBankedPort() {
-    const BankedPort* port = BankedPortOf(scalerType_);
+    const BankedPort* port = ScalerModelRowOrFallback(scalerType_).bankedPort;
     if (port == nullptr) return {};
     std::lock_guard lock(link_.BusMutex());
     uint8_t savedBank = 0;
@@ -160,7 +132,7 @@ std::vector<uint8_t> ReadAllDump::DumpBankedPort() {
         clock_.Sleep(kDumpBankStepWaitMs);
         if (!Write(port->indexRegister, 0)) break;
         clock_.Sleep(kDumpBankStepWaitMs);
-        const int length = port->lengths[static_cast<size_t>(bank)];
+        const int length = port->bankLengths[static_cast<size_t>(bank)];
         std::vector<uint8_t> bankValues(static_cast<size_t>(length));
         if (!ReadMany(port->dataRegister, bankValues)) break;
         values.insert(values.end(), bankValues.begin(), bankValues.end());
@@ -182,14 +154,15 @@ void ReadAllDump::DumpPort(int reg, const Section& section, std::string& out) {
         values = DumpBankedPort();
     } else {
         const AccessPortFound port = FindAccessPort(slot_, section.pageMask, reg);
-        const bool gated = IsWideFamily(scalerType_) && section.portPage == kGatedPortPage && reg == kGatedPort;
+        const GatedPort* gate = ScalerModelRowOrFallback(scalerType_).gatedPort;
+        const bool gated = gate != nullptr && section.portPage == gate->page && reg == gate->indexRegister;
         uint8_t savedGate = 0;
         if (gated) {
-            if (!ReadOne(kPortGateRegister, savedGate)) return;
-            Write(kPortGateRegister, static_cast<uint8_t>(savedGate & ~0x01));
+            if (!ReadOne(gate->gateRegister, savedGate)) return;
+            Write(gate->gateRegister, static_cast<uint8_t>(savedGate & ~0x01));
         }
         if (!failure_) values = DumpAccessPort(section.portPage, port.startValue, index, port.length);
-        if (gated) Write(kPortGateRegister, savedGate);
+        if (gated) Write(gate->gateRegister, savedGate);
     }
     uint8_t indexAfter = 0;
     if (!failure_ && ReadOne(index, indexAfter)) {
@@ -227,15 +200,18 @@ void ReadAllDump::DumpSection(const Section& section, std::string& out, const Pr
 }
 
 DumpResult ReadAllDump::Run(uint8_t scalerType, int32_t modelSlot, const Progress& progress) {
-    scalerType_ = EffectiveType(scalerType);
+    scalerType_ = scalerType;
     slot_ = modelSlot;
     failure_.reset();
     const int pages = AccessPortPageCount(modelSlot);
-    const bool wide = IsWideFamily(scalerType_);
-    // The paged range of the family: 0xA0-0xDF behind register 0xA0, or
-    // 0x9F-0xFF behind register 0x9F.
-    const int pagedFirst = wide ? 0x9F : 0xA0;
-    const int pagedLast = wide ? 0xFF : 0xDF;
+    // A ScalerType of none is dumped as the model its slot names, the
+    // fallback model.
+    const ScalerModelRow& model = ScalerModelRowOrFallback(scalerType);
+    // The paged range: from the page register (0xA0-0xDF with global
+    // registers after it, or 0x9F-0xFF, wide).
+    const bool wide = model.Paged() && !model.HasGlobalRegisters();
+    const int pagedFirst = model.pageSelectRegister;
+    const int pagedLast = model.lastPagedRegister;
     const float units = wide ? 96.0f * pages + 160.0f : 64.0f * pages + 192.0f;
     progressStep_ = 100.0f / units;
     progressDone_ = 0;
@@ -259,7 +235,7 @@ DumpResult ReadAllDump::Run(uint8_t scalerType, int32_t modelSlot, const Progres
             const int last = pages - 1;
             out += "_Glo)";
             out += kLineEnd;
-            DumpSection({0xE0, 0xFF, 1u << last, last, 0, Name::Global, 0}, out, progress);
+            DumpSection({pagedLast + 1, 0xFF, 1u << last, last, 0, Name::Global, 0}, out, progress);
         }
     }
     if (failure_) return {std::string(), failure_};

@@ -39,8 +39,9 @@ inline constexpr const char* kReadAllDumpName = "ReadAllRegister.txt";
 // counting up by one (0xFF is never followed).
 bool ReadAllLinkAnswers(std::span<const uint8_t, 16> registers);
 
-// Register reg of a page is read bank by bank: 0xE6/0xE7 on page 0 of the
-// ScalerType 4-7 family, 0xC9/0xCA on page 7 of the 8-10 family.
+// Register reg of a page is read bank by bank: it is the index or data
+// register of the model's banked port on its page (page 0 standing for the
+// non-paged run and the global section).
 bool IsBankedPortReg(uint8_t scalerType, int reg, int page);
 
 // The lines of the format, without their line ends.

@@ -33,17 +33,21 @@ struct ClockRegisters {
 std::optional<ClockRegisters> ClockOf(const TimingInputs& in) {
     const auto& r = in.page;
     const auto& d = in.clockRegisters;
+    const ScalerModelRow* model = ScalerModelRowOf(in.scalerType);
+    if (model == nullptr) return std::nullopt;
     ClockRegisters c;
-    if (in.scalerType >= 0 && in.scalerType <= 4) {
-        c = {r[0xAE], r[0xAF], r[0xAF], (r[0xB1] & 0x04) != 0, Pair(r[0xB5], 0x0F, r[0xB6])};
-    } else if (in.scalerType >= 5 && in.scalerType <= 7) {
-        // From 0xAF: N at 0xB7, P at 0xAF, M at 0xB8, sign 0xBA, K 0xBC/0xBD.
-        c = {d[0x08], d[0x00], d[0x09], (d[0x0B] & 0x04) != 0, Pair(d[0x0D], 0x0F, d[0x0E])};
-    } else if (in.scalerType >= 8 && in.scalerType <= 10) {
-        // From 0xBF: N at 0xBF, M and P at 0xC0, sign and K high at 0xC4, K low 0xC5.
-        c = {d[0x00], d[0x01], d[0x01], (d[0x05] & 0x10) != 0, Pair(d[0x05], 0x0F, d[0x06])};
-    } else {
-        return std::nullopt;
+    switch (model->clock) {
+        case ClockLayout::RegisterPage:
+            c = {r[0xAE], r[0xAF], r[0xAF], (r[0xB1] & 0x04) != 0, Pair(r[0xB5], 0x0F, r[0xB6])};
+            break;
+        case ClockLayout::PageOneFromAF:
+            // From 0xAF: N at 0xB7, P at 0xAF, M at 0xB8, sign 0xBA, K 0xBC/0xBD.
+            c = {d[0x08], d[0x00], d[0x09], (d[0x0B] & 0x04) != 0, Pair(d[0x0D], 0x0F, d[0x0E])};
+            break;
+        case ClockLayout::PageOneFromBF:
+            // From 0xBF: N at 0xBF, M and P at 0xC0, sign and K high at 0xC4, K low 0xC5.
+            c = {d[0x00], d[0x01], d[0x01], (d[0x05] & 0x10) != 0, Pair(d[0x05], 0x0F, d[0x06])};
+            break;
     }
     return c;
 }
@@ -62,11 +66,8 @@ std::string DisplayClock(const ClockRegisters& c, float crystal, char separator)
 }  // namespace
 
 TimingGroup TimingGroupOf(int scalerType) {
-    if (scalerType == 0 || scalerType == 1) return TimingGroup::A;
-    if (scalerType >= 2 && scalerType <= 4) return TimingGroup::B;
-    if (scalerType >= 5 && scalerType <= 8) return TimingGroup::C;
-    if (scalerType == 9 || scalerType == 10) return TimingGroup::D;
-    return TimingGroup::None;
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    return model != nullptr ? model->timingGroup : TimingGroup::None;
 }
 
 float CrystalMHz(int crystalItem) {

@@ -202,7 +202,8 @@ void TimingInformationPanel::ShowTimingInfo() {
             in.horizontalHigh = periods.horizontal;
             in.verticalHigh = periods.vertical;
         }
-        if (in.scalerType >= 5 && in.scalerType <= 10) {
+        const ScalerModelRow* model = ScalerModelRowOf(in.scalerType);
+        if (model != nullptr && model->PageOneClockRegister() != 0) {
             in.clockRegisters = ReadClockRegisters(board_.link, in.scalerType);
         }
     }

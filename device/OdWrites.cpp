@@ -5,6 +5,7 @@
 
 #include "device/RegisterRun.h"
 #include "link/BoardLink.h"
+#include "link/ScalerModels.h"
 #include "platform/Clock.h"
 
 namespace vex {
@@ -34,7 +35,7 @@ bool SwitchOffForWrite(RegisterRun& run, platform::Clock& clock, uint8_t pageReg
 
 }  // namespace
 
-uint8_t ODPageRegister(uint8_t scalerType) { return scalerType == 6 ? 0xA0 : 0x9F; }
+uint8_t ODPageRegister(uint8_t scalerType) { return ScalerModelRowOrFallback(scalerType).odPageRegister; }
 
 bool OdSwitchOffForWrite(BoardLink& link, platform::Clock& clock, uint8_t pageRegister) {
     std::lock_guard bus(link.BusMutex());

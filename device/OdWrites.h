@@ -33,8 +33,8 @@ inline constexpr uint8_t kOdValuePort = 0xB0;
 inline constexpr int kOdTableBytes = kOdCells - 1;  // the last cell is not written
 inline constexpr int kOdBlockBytes = 33;
 
-// The register that selects the OD registers' page: 0xA0 on model 6, 0x9F
-// on the others.
+// The register that selects the OD registers' page: the model row's (the
+// fallback model's for no model).
 uint8_t ODPageRegister(uint8_t scalerType);
 
 struct OdCellWrite {

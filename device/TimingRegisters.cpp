@@ -35,10 +35,10 @@ std::array<uint8_t, 16> ReadClockRegisters(BoardLink& link, uint8_t scalerType) 
     std::array<uint8_t, 16> bytes{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return bytes;
-    const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
-    if (pageRegister == 0) return bytes;
-    link.RegWrite(pageRegister, 1);
-    link.RegRead(pageRegister == 0xA0 ? 0xAF : 0xBF, 16, true, bytes);
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    if (model == nullptr || model->PageOneClockRegister() == 0) return bytes;
+    link.RegWrite(model->pageSelectRegister, 1);
+    link.RegRead(model->PageOneClockRegister(), 16, true, bytes);
     return bytes;
 }
 

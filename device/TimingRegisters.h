@@ -40,8 +40,8 @@ struct HighPeriods {
 };
 HighPeriods ReadHighPeriods(BoardLink& link, uint8_t r58);
 
-// Page 1's 16 clock registers: 0xAF.. behind page register 0xA0, 0xBF..
-// behind 0x9F; zeros for a model without pages. The page reader selects its
+// Page 1's 16 clock registers from the model's PageOneClockRegister; zeros
+// for a model whose clock is on the register page. The page reader selects its
 // page again afterwards.
 std::array<uint8_t, 16> ReadClockRegisters(BoardLink& link, uint8_t scalerType);
 

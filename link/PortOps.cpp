@@ -1,6 +1,7 @@
 #include "link/PortOps.h"
 
 #include "link/DebugSlave.h"
+#include "link/ScalerModels.h"
 
 namespace vex {
 
@@ -104,7 +105,7 @@ bool PortOps::DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, st
     uint8_t offset = start;
     for (int i = 0; i < count; ++i) {
         ok = WriteCommand(ds::kFetchDevice, offset) && ok;
-        pacer_.BusyWait(state_.scalerType == 8 ? 50 : 3);
+        pacer_.BusyWait(ScalerModelRowOrFallback(state_.scalerType).deviceFetchWait);
         ok = master_.LptReadBytes(state_.Slave(), ds::kFetchedByte, 1, buffer.data()) && ok;
         destination[offset] = buffer[0];
         pacer_.BusyWait(3);

@@ -86,7 +86,8 @@ bool X11HotKey::Grab(const HotKeyChord& chord) {
     if (refusal == 0) return true;
     // Ungrabbing releases only this client's grabs: whatever part was taken.
     Ungrab();
-    error_ = refusal == kXBadAccess ? "another program holds the hot key"
+    heldByAnother_ = refusal == kXBadAccess;
+    error_ = heldByAnother_ ? "another program holds the hot key"
                                     : "the X server refused the hot key (error " + std::to_string(refusal) + ")";
     return false;
 }

@@ -43,6 +43,9 @@ public:
     bool Grab(const HotKeyChord& chord);
     void Ungrab();
     bool Grabbed() const { return !keycodes_.empty(); }
+    // After a failed Grab: true when the refusal was another client's grab
+    // (the key is taken), false for any other cause (Error() says which).
+    bool HeldByAnother() const { return heldByAnother_; }
 
     int FileDescriptor() const;
     // Reads every event that has come; kKeyPressed when the chord was pressed.
@@ -54,6 +57,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
     std::string error_;
+    bool heldByAnother_ = false;
     std::vector<uint8_t> keycodes_;
     uint16_t modifiers_ = 0;
     uint16_t numLock_ = 0;

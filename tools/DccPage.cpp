@@ -11,6 +11,7 @@
 #include "context/Notices.h"
 #include "device/RegisterRun.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 
@@ -37,7 +38,8 @@ constexpr DccPageItem kPageItems[] = {
 };
 
 bool HasDccPages(uint8_t scalerType) {
-    return scalerType == 2 || scalerType == 3 || scalerType == 5 || scalerType == 6 || scalerType == 7;
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    return model != nullptr && model->dccPages;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/RegisterRun.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/Dialogs.h"
@@ -246,15 +247,16 @@ void DitherPage::Btn_ToICClick() {
 }
 
 void DitherPage::WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {
-    const uint8_t scalerType = board_.link.ScalerType();
-    if (scalerType > 10) {
+    const ScalerModelRow* model = ScalerModelRowOf(board_.link.ScalerType());
+    if (model == nullptr) {
         notices_.dialogs.MessageBox("Unknown scaler", "warning", ui::MB_OK);
         return;
     }
     std::lock_guard lock(board_.link.BusMutex());
-    const bool early = scalerType <= 7;
-    // Models 0-7 select the table through 0x6B and take the dither table at
-    // 0x6A; models 8-10 select through 0x6A and take both tables at 0x69.
+    const bool early = model->dither == DitherLayout::SelectIn6B;
+    // The earlier models select the table through 0x6B and take the dither
+    // table at 0x6A; the later ones select through 0x6A and take both tables
+    // at 0x69.
     const uint8_t select = early ? kControl : kTablePort;
     const uint8_t sequenceBit = early ? 0x80 : 0x40;
     const uint8_t tableBit = early ? 0x40 : 0x80;

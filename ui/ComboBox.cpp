@@ -2,11 +2,13 @@
 
 #include <QLineEdit>
 
+#include "ui/ComboAccessible.h"
 #include "ui/Text.h"
 
 namespace ui {
 
 ComboBox::ComboBox(QWidget* parent) : Control<QComboBox>(parent) {
+    InstallComboAccessible();
     connect(this, &QComboBox::activated, this, [this] { UserChose(); });
 }
 

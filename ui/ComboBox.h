@@ -1,7 +1,8 @@
 #pragma once
 // A drop-down list. Setting ItemIndex or the items from the code runs
 // nothing; the user's choice of an item runs OnClick, then OnChange. In an
-// editable combo box, typing runs OnChange too.
+// editable combo box, typing runs OnChange too. Assistive technology reads
+// it by its label, with the chosen item as its value.
 
 #include <QComboBox>
 #include <string>
@@ -12,6 +13,10 @@
 namespace ui {
 
 class ComboBox : public Control<QComboBox> {
+    // A class name of its own, so that its accessible interface
+    // (ComboAccessible) is the one assistive technology gets.
+    Q_OBJECT
+
 public:
     explicit ComboBox(QWidget* parent = nullptr);
 

@@ -65,8 +65,13 @@ bool SystemHotKey::RegisterOnX(QWidget& window) {
         return RegisterInThisProgram(window, why);
     }
     if (!grab_->Grab(chord_)) {
+        // Only a key another program holds is a refusal (the second
+        // instance's caution); any other failure keeps the key in this
+        // program and says why.
+        const bool taken = grab_->HeldByAnother();
+        const std::string why = grab_->Error();
         grab_.reset();
-        return false;
+        return taken ? false : RegisterInThisProgram(window, why);
     }
     notifier_ = new QSocketNotifier(grab_->FileDescriptor(), QSocketNotifier::Read, &window);
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] {

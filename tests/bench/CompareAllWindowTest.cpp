@@ -277,6 +277,29 @@ TEST(CompareWriteBack, ABankedLineLeavesPageBankAndIndexRegistersAsTheyWere) {
     EXPECT_EQ(f.board.scaler.SelectedPage(), 3);
 }
 
+// The global banked port of an 8-page model is written with the last page
+// selected, as the dump read it; the page register is put back afterwards.
+TEST(CompareWriteBack, AGlobalBankedLineIsWrittenOnTheLastPage) {
+    CompareAllBench f(kModel6670W);
+    uint8_t& item = f.scalerBlocks.ports->Port(0xE6)->SubRegisters(0, 1)[0x03];
+    const uint8_t good = item;
+    f.CompareAfter([&] { item = static_cast<uint8_t>(good ^ 0xFF); });
+    ASSERT_EQ(f.Lines().size(), 1u);
+    ASSERT_EQ(f.Lines()[0].substr(0, 12), "GLO_E7_P1_03");
+    f.app.link.RegWrite(0xA0, 3);
+    const size_t logged = f.board.scaler.WriteLog().size();
+    f.DoubleClick(0);
+    EXPECT_EQ(item, good);
+    EXPECT_TRUE(vex::IsCompareLineEqual(f.Lines()[0]));
+    const auto& log = f.board.scaler.WriteLog();
+    const auto data = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end(),
+                                   [](const board::ScalerWrite& w) { return w.reg == 0xE7; });
+    ASSERT_NE(data, log.end());
+    EXPECT_EQ(data->selected, 7);
+    EXPECT_EQ(data->value, good);
+    EXPECT_EQ(f.board.scaler.SelectedPage(), 3);
+}
+
 // A transfer the link reports as failed: the message names its register and
 // the line keeps its value. No board on the printer port takes the first
 // write; over the bridge, whose replies are lost, the writes go out but

@@ -58,6 +58,7 @@ TEST(X11HotKey, ASecondClientIsRefusedUntilTheHolderLetsGo) {
     EXPECT_FALSE(second.Grab(kCtrlAltSpace));
     EXPECT_FALSE(second.Grabbed());
     EXPECT_EQ(second.Error(), "another program holds the hot key");
+    EXPECT_TRUE(second.HeldByAnother());
 
     first.Ungrab();
     EXPECT_TRUE(second.Grab(kCtrlAltSpace)) << second.Error();

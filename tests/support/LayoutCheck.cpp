@@ -4,7 +4,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -397,17 +397,8 @@ bool HasBuddyLabel(const QWidget& control) {
     return false;
 }
 
-// What Qt names any widget by: its explicit name, else its label's text.
-struct WidgetName final : QAccessibleWidget {
-    explicit WidgetName(QWidget& control) : QAccessibleWidget(&control) {}
-    ~WidgetName() override = default;
-};
-
-// The name a screen reader announces the control by. Qt on Linux reports a
-// combo box's current item as its name and its label through a relation:
-// the label's text (or an explicit name) is what names the box.
+// The name a screen reader announces the control by, as Qt reports it.
 QString AccessibleName(QWidget& control) {
-    if (qobject_cast<QComboBox*>(&control) != nullptr) return WidgetName(control).text(QAccessible::Name).trimmed();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
     return face != nullptr ? face->text(QAccessible::Name).trimmed() : QString();
 }

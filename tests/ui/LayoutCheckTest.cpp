@@ -4,6 +4,7 @@
 // a grid paints.
 
 #include <gtest/gtest-spi.h>
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
@@ -281,7 +282,7 @@ TEST(LayoutCheck, NamesComeFromTheControlsOwnLabelNeverItsGroupAlone) {
     EXPECT_TRUE(Has(faults, "QLineEdit at 200,8", "no accessible name")) << Joined(faults);
     EXPECT_TRUE(Has(faults, "QLineEdit at 200,24", "named \"Result\" only by its group")) << Joined(faults);
     EXPECT_TRUE(Has(faults, "\"Read\" at 100,40", "same name as")) << Joined(faults);
-    EXPECT_TRUE(Has(faults, "QComboBox at 320,40", "no accessible name")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "ui::ComboBox at 320,40", "no accessible name")) << Joined(faults);
     EXPECT_TRUE(Has(faults, "QLineEdit named \"Flag\" at 240,100", "in one frame")) << Joined(faults);
     EXPECT_TRUE(Has(faults, "QTableView at 8,48", "no accessible name")) << Joined(faults);
 
@@ -295,6 +296,15 @@ TEST(LayoutCheck, NamesComeFromTheControlsOwnLabelNeverItsGroupAlone) {
     otherFlag->setAccessibleName("Second flag");
     w.grid->setAccessibleName("Result bytes");
     EXPECT_EQ(Joined(NameFaults(w.form)), "");
+    // What assistive technology reads: the label names the box, the item is
+    // its value.
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(speed);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_EQ(box->text(QAccessible::Name), "Speed");
+    EXPECT_EQ(box->text(QAccessible::Value), "Data");
+    ASSERT_EQ(box->childCount(), 1);
+    EXPECT_EQ(box->child(0)->object(), speed->view());
 }
 
 // What the check measures with is what a line edit shows: at the width it

@@ -1,0 +1,76 @@
+#include "ui/ComboAccessible.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QLineEdit>
+
+#include "ui/ComboBox.h"
+
+namespace ui {
+
+namespace {
+
+class ComboInterface final : public QAccessibleWidget {
+public:
+    explicit ComboInterface(ComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    ComboBox* Box() const { return static_cast<ComboBox*>(widget()); }
+
+    // Name: the explicit name, else the buddy label's text (the base class's
+    // rule for every widget). Value: the chosen or typed item.
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Value) return QAccessibleWidget::text(t);
+        return Box()->isEditable() ? Box()->lineEdit()->text() : Box()->currentText();
+    }
+
+    // The list of items, then the edit of an editable box, as children.
+    int childCount() const override { return Box()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0) return QAccessible::queryAccessibleInterface(Box()->view());
+        if (index == 1 && Box()->isEditable()) return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) return -1;
+        if (child->object() == Box()->view()) return 0;
+        if (Box()->isEditable() && child->object() == Box()->lineEdit()) return 1;
+        return -1;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = Box()->view()->isVisible();
+        s.editable = Box()->isEditable();
+        return s;
+    }
+
+    // Opening the list is the box's action.
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name != showMenuAction() && name != pressAction()) return;
+        if (Box()->view()->isVisible()) {
+            Box()->hidePopup();
+        } else {
+            Box()->showPopup();
+        }
+    }
+};
+
+QAccessibleInterface* ComboFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(ComboBox::staticMetaObject.className())) return nullptr;
+    auto* box = qobject_cast<ComboBox*>(object);
+    return box != nullptr ? new ComboInterface(box) : nullptr;
+}
+
+}  // namespace
+
+void InstallComboAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&ComboFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace ui
