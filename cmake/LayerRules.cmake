@@ -60,10 +60,10 @@ endforeach()
 # the user chose; every layer above the link holds a LinkKind it cannot read
 # and asks the link a named question.
 benchdesk_seen_only_from(link/LinkKind.h link app tests benchmarks)
-# Pending: the windows stop receiving the board link; once no window sees
-# link/BoardLink.h (the services they include hold it out of their sight),
+# Pending until no window and no service header a window includes sees
+# link/BoardLink.h (the windows get the device functions instead); then
 # this row keeps it so.
-# benchdesk_seen_only_from(link/BoardLink.h link device context app tests benchmarks)
+# benchdesk_seen_only_from(link/BoardLink.h link device isp/protocol app tests benchmarks)
 
 # The row of a file (a path below the root, symbolic links resolved): its
 # module, else its layer; "" when its folder is in no row.
