@@ -31,6 +31,7 @@
 #include "isp/Ksx7320IspWindow.h"
 #include "isp/SerialFlashWindow.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "link/LinkKind.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/ManualPhaseWindow.h"
 #include "tools/PhaseSearchPage.h"
@@ -266,7 +267,7 @@ std::string VexBench::HelpLockPassword() const {
     return fourDigits ? password : kDefault;
 }
 
-int VexBench::LinkChoice() { return fConfigForm ? fConfigForm->rgCom->ItemIndex() : link.CommType(); }
+LinkKind VexBench::LinkChoice() { return fConfigForm ? LinkOf(fConfigForm->rgCom->ItemIndex()) : link.StoredLink(); }
 
 // The tab is on the main window: before the main window is made, it is not
 // in use.

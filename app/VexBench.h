@@ -156,7 +156,7 @@ public:
     std::vector<ui::LazyFormBase*> WindowSlots();
 
     // BoardAccess: the connection window's link choice.
-    int LinkChoice() override;
+    LinkKind LinkChoice() override;
     // Notices: the "Err message" window.
     void ShowHint(const std::string& message) override;
     // AdvancedSettings: the advanced settings window.

@@ -74,7 +74,7 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
     // A key that waited while a handler let the window repaint would start a
     // bus operation inside the one in progress.
     if (board_.Yielding()) return;
-    const int link = board_.LinkChoice();
+    const LinkKind link = board_.LinkChoice();
     // Unlike the buttons, the keys arm no USB notice and work while the
     // buttons are locked.
     if (key == kKeyStop) {

@@ -58,6 +58,7 @@
 #include "isp/protocol/Ksx7310Unit.h"
 #include "isp/protocol/SerialFlashIsp.h"
 #include "link/BoardLink.h"
+#include "link/LinkKind.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -169,7 +170,7 @@ RunFigures SerialFlashBank(int commType) {
     platform::ManualClock clock;
     vex::Pacer pacer(0);
     vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
-    link.SetCommType(commType);
+    vex::SetCommType(link, commType);
 
     // A full bank of data: its records carry every byte of it.
     firmware::BankImage image;
@@ -251,7 +252,7 @@ RunFigures Ksx7310Bank(int commType) {
     for (uint32_t i = 0; i < firmware::kBankSize; ++i) unit.BankImage().Data[i] = static_cast<uint8_t>(i * 13 + 5);
     unit.SetTrueSize(firmware::kBankSize);
     unit.IspBuildPages7310(unit.TrueSize());
-    rig.app->link.SetCommType(commType);  // the program has no connection window: its link choice is this
+    vex::SetCommType(rig.app->link, commType);  // the program has no connection window: its link choice is this
     const bool linked = unit.IspCheckLink7310();
     const int before = rig.board.McuIsp()->PagesProgrammed();
     RunFigures f = Measure(rig.board, rig.port, [&] { return linked && unit.IspProgramBank7310(0); });
@@ -266,7 +267,7 @@ RunFigures Ksx7310Bank(int commType) {
 RunFigures Ksx7310WriterDownload() {
     McuUnitRig rig;
     vex::Ksx7310Unit& unit = *rig.unit;
-    rig.app->link.SetCommType(vex::kCommIic);
+    vex::SetCommType(rig.app->link, vex::kCommIic);
     platform::IniFile(rig.app->settings.DefaultIniFilePath())
         .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
     rig.board.McuIsp()->SetWriterKey(0x3C, 0x5A);

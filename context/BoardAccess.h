@@ -8,6 +8,7 @@
 
 #include "device/BoardBus.h"
 #include "device/ModelDetection.h"
+#include "link/LinkChoice.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 
@@ -30,8 +31,9 @@ public:
     // result and holds its lock.
     ModelDetection models;
 
-    // The connection window's "Communication" item.
-    virtual int LinkChoice() = 0;
+    // The connection window's "Communication" item: a link to hand to the
+    // board link, never read.
+    virtual LinkKind LinkChoice() = 0;
 
     // Lets the user-interface thread repaint and take input in the middle of
     // a long handler. Never called while the bus is held.

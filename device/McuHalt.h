@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "device/BoardBus.h"
+#include "link/LinkChoice.h"
 
 namespace platform {
 class Clock;
@@ -13,18 +14,19 @@ class Clock;
 
 namespace vex {
 
-void HaltMcu(BoardBus bus, int link);
+
+void HaltMcu(BoardBus bus, LinkKind link);
 void HaltMcu(BoardBus bus);
-void RunMcu(BoardBus bus, int link);
+void RunMcu(BoardBus bus, LinkKind link);
 // The halt, then the link check unless a passed one still holds; false when
 // the link does not answer.
-bool HaltMcuAndCheck(BoardBus bus, int link);
+bool HaltMcuAndCheck(BoardBus bus, LinkKind link);
 bool HaltMcuAndCheck(BoardBus bus);
 // The halt as the stored link sends it for a page change: the halt frame
 // over RS-232, the debug slave's halt command on the other links.
 void HaltMcuForPageChange(BoardBus bus);
 // Two halts gapMs apart, for a device that must be reached with the MCU off
 // its bus.
-void HaltMcuTwice(BoardBus bus, platform::Clock& clock, int link, uint32_t gapMs);
+void HaltMcuTwice(BoardBus bus, platform::Clock& clock, LinkKind link, uint32_t gapMs);
 
 }  // namespace vex

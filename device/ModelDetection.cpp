@@ -14,13 +14,13 @@ constexpr int kIdReadingGap = 50;
 DetectedModel IdentifyScaler(BoardBus bus) {
     BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
-    const int commType = link.CommType();
-    link.McuStop(commType);
+    const LinkKind stored = link.StoredLink();
+    link.McuStop(stored);
     std::array<uint8_t, 16> scratch{};
-    link.ReadScalerIdInto(commType, scratch);
+    link.ReadScalerIdInto(stored, scratch);
     const uint8_t first = scratch[0];
     link.pacer().BusyWait(kIdReadingGap);
-    link.ReadScalerIdInto(commType, scratch);
+    link.ReadScalerIdInto(stored, scratch);
     return ScalerTypeForReadings(first, scratch[0]);
 }
 

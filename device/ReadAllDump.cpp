@@ -73,14 +73,14 @@ std::string DumpFailureText(const DumpFailure& failure) {
 
 ReadAllDump::ReadAllDump(BoardBus bus, platform::Clock& clock) : link_(LinkOf(bus)), clock_(clock) {}
 
-bool ReadAllDump::CheckLink(int linkChoice) {
+bool ReadAllDump::CheckLink(LinkKind linkChoice) {
     link_.McuStop(linkChoice);
     std::array<uint8_t, 16> registers{};
     const bool read = link_.RegRead(0x00, 16, true, registers);
     return read && ReadAllLinkAnswers(registers);
 }
 
-bool ReadAllDump::HaltAndCheckLink(int linkChoice) {
+bool ReadAllDump::HaltAndCheckLink(LinkKind linkChoice) {
     link_.McuStopAndCheck(linkChoice);
     if (CheckLink(linkChoice)) return true;
     link_.McuStop(linkChoice);

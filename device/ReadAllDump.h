@@ -32,6 +32,7 @@ class Clock;
 namespace vex {
 
 class BoardLink;
+class LinkKind;
 
 inline constexpr const char* kReadAllDumpName = "ReadAllRegister.txt";
 
@@ -82,10 +83,10 @@ public:
 
     // Halts the MCU over `linkChoice` and checks that registers 0x00-0x0F
     // came through and read as a chip would give them.
-    bool CheckLink(int linkChoice);
+    bool CheckLink(LinkKind linkChoice);
     // The dump's start: the halt with the link check, then CheckLink, tried
     // once more after another halt; false when the link does not answer.
-    bool HaltAndCheckLink(int linkChoice);
+    bool HaltAndCheckLink(LinkKind linkChoice);
 
     // Dumps the model of scalerType (ModelSlot modelSlot): the text of the
     // file, or where it stopped. A ScalerType outside 0-10 dumps as the

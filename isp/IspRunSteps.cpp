@@ -5,7 +5,6 @@
 #include "context/MonitorControl.h"
 #include "context/ProgramWindows.h"
 #include "isp/IspServices.h"
-#include "link/BoardLink.h"
 
 namespace vex {
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "link/LinkChoice.h"
+
 namespace platform {
 class Clock;
 }  // namespace platform
@@ -24,7 +26,7 @@ public:
 
     // The connection window's "Communication" item: the link the MCU units'
     // transfers take (the Serial Flash run takes the link's own).
-    virtual int LinkChoice() = 0;
+    virtual LinkKind LinkChoice() = 0;
     // The connection window's "ISP Type" item.
     virtual int IspChoice() = 0;
     // Before a bank run's first transfer: the debug-message monitor stopped

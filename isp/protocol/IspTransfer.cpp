@@ -8,7 +8,7 @@
 namespace vex {
 
 IspTransfer::IspTransfer(BoardLink& link)
-    : IspTransfer(link, [&link] { return link.CommType(); }) {}
+    : IspTransfer(link, [&link] { return link.StoredLink(); }) {}
 
 IspTransfer::IspTransfer(BoardLink& link, LinkChoice linkChoice)
     : link_(link), linkChoice_(std::move(linkChoice)) {}

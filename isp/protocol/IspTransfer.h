@@ -18,6 +18,7 @@
 namespace vex {
 
 class BoardLink;
+class LinkKind;
 
 // The flag byte a bridge write request carries: 0x81 unless a protocol step
 // names the alternate 0x80 (passed to the bridge unchanged).
@@ -30,9 +31,9 @@ constexpr int kIspPageRecordSize = 258;
 class IspTransfer {
 public:
     // The link the next transfer uses, as the link's own calls take it.
-    using LinkChoice = std::function<int()>;
+    using LinkChoice = std::function<LinkKind()>;
 
-    // Uses the board link's kept CommType.
+    // Uses the board link's stored link.
     explicit IspTransfer(BoardLink& link);
     IspTransfer(BoardLink& link, LinkChoice linkChoice);
 

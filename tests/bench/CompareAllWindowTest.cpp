@@ -23,6 +23,7 @@
 #include "bench/ReadingMessageWindow.h"
 #include "bench/RegisterHelp.h"
 #include "link/HexText.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
@@ -328,7 +329,7 @@ TEST(CompareWriteBack, ATransferThatFailsIsReportedAndTheLineKeepsItsValue) {
         ASSERT_EQ(f.Lines().size(), 2u);
         const std::vector<std::string> lines = f.Lines();
         f.app.fConfigForm->rgCom->SetItemIndex(c.link);
-        f.app.link.SetCommType(c.link);
+        vex::SetCommType(f.app.link, c.link);
         if (c.link == vex::kCommUsb) {
             f.board.usbBridge.SetLostReplies(1 << 20);
         } else {

@@ -17,6 +17,7 @@
 #include "bench/MainWindow.h"
 #include "bench/McuResetWindow.h"
 #include "link/HexText.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
 
@@ -28,7 +29,7 @@ using Frame = board::McuSerialPeer::Frame;
 struct DeviceBench : MainWindowBench {
     explicit DeviceBench(int link = vex::kCommIic) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         auto& eeprom = board.deviceEeprom.Data();
         for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(0xC0 ^ (i * 7));
         auto& control = board.controlSlave.Registers();

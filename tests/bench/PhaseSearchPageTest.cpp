@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/LinkKind.h"
 #include "tests/bench/PhaseSearchBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LinkFailures.h"

@@ -24,6 +24,7 @@
 #include "board/I2cDevice.h"
 #include "device/ReadAllDump.h"
 #include "link/AccessPortTable.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"
@@ -43,7 +44,7 @@ constexpr const char* kNoAnswer = "Communication Problem,please check connection
 struct ReadAllBench : MainWindowBench {
     explicit ReadAllBench(int model, int link = vex::kCommIic) : MainWindowBench(model) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         AttachScalerBlocks();
         // Models chosen from the list only are locked, as the user would.
         if (vex::ScalerModelRowOf(model)->ids.empty()) {

@@ -16,6 +16,7 @@
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/TimingControlPage.h"
 #include "board/ScalerTiming.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
@@ -29,7 +30,7 @@ using Frame = board::McuSerialPeer::Frame;
 struct TconBench : MainWindowBench {
     explicit TconBench(int link = vex::kCommIic, uint8_t scalerType = 1) : timing(board.scaler) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         app.link.SetScalerType(scalerType);
         if (scalerType == vex::kNoScalerType) timing.SetTconPorts(0x95, 0x96);
         ClearLogs();

@@ -16,6 +16,7 @@
 #include "bench/TimingInformationPanel.h"
 #include "board/ScalerTiming.h"
 #include "device/TimingRegisters.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"
 #include "ui/GeneralNumber.h"
@@ -129,7 +130,7 @@ TEST(TimingDecoding, AZeroCaptureLineCountOrAnUnknownModelKeepsWhatIsShown) {
 struct PanelBench : MainWindowBench {
     explicit PanelBench(int model = 1, int link = vex::kCommIic) : MainWindowBench(model), timing(board.scaler) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         app.link.SetScalerType(static_cast<uint8_t>(model));
         Page().BoxScalerCrystal->SetItemIndex(0);
         Page().Timinginfo->SetChecked(true);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/RegisterBench.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
 #include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"

@@ -17,6 +17,7 @@
 #include "board/ScalerTiming.h"
 #include "device/TimingController.h"
 #include "device/TimingRegisters.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
 #include "tests/support/LinkFailures.h"
 
@@ -91,7 +92,7 @@ TEST(TimingController, OverFramesAMissingReplyWritesNoBits) {
     std::array<uint8_t, 256> image{};
     tcon.SetBits(0x8C, 0x04, 0x04, image);
     // A run frame after it marks the end: frames arrive in order.
-    f.link.McuRun(vex::kCommRs232);
+    f.link.McuRun(vex::LinkOf(vex::kCommRs232));
     EXPECT_EQ(f.Frames(4), (std::vector<Frame>{{0x5A, 0x01, 0x02, 0x03, 0x04},
                                                {0x5D, 0x74, 0x8B, 0x02, 0x01},
                                                {0x5C, 0x74, 0x8C, 0x01, 0x01},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/Eeprom24c.h"
+#include "link/LinkKind.h"
 #include "tests/edid/EdidBench.h"
 #include "tests/support/LinkNames.h"
 

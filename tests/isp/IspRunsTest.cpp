@@ -20,6 +20,7 @@
 #include "isp/protocol/Ksx7320Unit.h"
 #include "isp/protocol/SerialFlashBanks.h"
 #include "isp/protocol/SerialFlashRun.h"
+#include "link/LinkKind.h"
 #include "tests/isp/BusStep.h"
 #include "tests/isp/FirmwareFolder.h"
 #include "tests/isp/McuIspFixture.h"
@@ -266,7 +267,7 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
 
 TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) {
     board.SetIspTarget(Target::Ksx6690, 0);
-    app.link.SetCommType(vex::kCommIic);
+    vex::SetCommType(app.link, vex::kCommIic);
     vex::IspLog log(265);
     vex::SerialFlashBanks banks(log);
     app.Shown(log);
@@ -297,7 +298,7 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
 
 TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
     board.SetIspTarget(Target::Ksx6690, 0);
-    app.link.SetCommType(vex::kCommIic);
+    vex::SetCommType(app.link, vex::kCommIic);
     vex::IspLog log(265);
     vex::SerialFlashBanks banks(log);
     app.Shown(log);

@@ -30,6 +30,7 @@
 #include "isp/WriterEntryKey.h"
 #include "isp/protocol/McuIspUnit.h"
 #include "link/BoardLink.h"
+#include "link/LinkKind.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -80,7 +81,7 @@ public:
     // in the dialogs.
     void Shown(vex::IspLog& log) { vex::ShowIspNotices(log, *this); }
 
-    int LinkChoice() override { return linkChoice; }
+    vex::LinkKind LinkChoice() override { return vex::LinkOf(linkChoice); }
     void ShowHint(const std::string& message) override { hints.push_back(message); }
     std::string HelpFilePathSetting() override { return {}; }
     int IicSpeedPosition() override { return 0; }

@@ -12,6 +12,7 @@
 #include "isp/image/Checksums.h"
 #include "isp/protocol/Ksx7310Unit.h"
 #include "isp/protocol/Ksx7320Unit.h"
+#include "link/LinkKind.h"
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"

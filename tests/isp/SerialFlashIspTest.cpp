@@ -10,6 +10,7 @@
 #include "isp/protocol/IspLog.h"
 #include "isp/protocol/IspTransfer.h"
 #include "isp/protocol/SerialFlashIsp.h"
+#include "link/LinkKind.h"
 #include "tests/support/LinkFixture.h"
 
 namespace {
@@ -47,7 +48,7 @@ struct IspRig {
     IspRig(int link, int brand) {
         log.ListenForNotices([this](const vex::IspNotice& notice) { hints.push_back(notice.text); });
         f.board.SetIspTarget(board::SimBoard::IspTarget::Ksx6690, brand);
-        f.link.SetCommType(link);
+        vex::SetCommType(f.link, link);
         isp.brand = brand;
         isp.pages = &pages;
         firmware::BankImage image;
