@@ -24,6 +24,7 @@
 #include "isp/Ksx7320IspWindow.h"
 #include "isp/SerialFlashWindow.h"
 #include "link/IicSpeed.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "link/SlaveAddress.h"
 #include "tools/DccPage.h"
@@ -163,7 +164,7 @@ void TfConfigForm::FormShow() {
     advanced.TrackBar2->SetPosition(static_cast<int>(inRangeOrDefault(usbRate, 10, 2, setting::kUsbRate)));
     advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
 
-    if (BoardLink::OverBridge(rgCom->ItemIndex()) && BridgeProbe()) {
+    if (BoardLink::OverBridge(LinkOf(rgCom->ItemIndex())) && BridgeProbe()) {
         uint8_t rateByte = usbRateValid ? static_cast<uint8_t>(usbRate * 10) : 20;
         advanced.TrackBar2->SetPosition(rateByte / 10);
         advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
@@ -204,13 +205,13 @@ void TfConfigForm::rgComClick() {
     if (index == kCommRs232) {
         advanced.cbCom_Port->SetEnabled(true);
         advanced.cbBaud->SetEnabled(true);
-        app_.link.SetCommType(kCommRs232);
+        SetCommType(app_.link, kCommRs232);
     } else if (index == kCommIic || index == kCommDdcci) {
         advanced.cbCom_Port->SetEnabled(false);
         advanced.cbBaud->SetEnabled(false);
-        app_.link.SetCommType(index);
+        SetCommType(app_.link, index);
     } else if (index == kCommUsb) {
-        app_.link.SetCommType(kCommUsb);
+        SetCommType(app_.link, kCommUsb);
         advanced.cbCom_Port->SetEnabled(false);
         advanced.cbBaud->SetEnabled(false);
         if (!BridgeProbe()) app_.ShowHint("No USB Device");
@@ -270,7 +271,7 @@ void TfConfigForm::ButtonConfigurationClick() {
     main.SetVisible(true);
     SetVisible(true);
 
-    app_.link.SetCommType(rgCom->ItemIndex());
+    SetCommType(app_.link, rgCom->ItemIndex());
     app_.models.TypeLock = {0, 0};
     page.PageIndex = 0;
 
@@ -340,7 +341,7 @@ void TfConfigForm::OnDeviceChange(uint32_t eventCode) {
 }
 
 void TfConfigForm::SendUsbRate(uint8_t rate) {
-    if (!BoardLink::OverBridge(rgCom->ItemIndex()) || !BridgeProbe()) return;
+    if (!BoardLink::OverBridge(LinkOf(rgCom->ItemIndex())) || !BridgeProbe()) return;
     app_.link.SendBridgeRate(rate);
     app_.link.pacer().BusyWait(2);
 }

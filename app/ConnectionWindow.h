@@ -19,7 +19,6 @@ class VexBench;
 
 class TfConfigForm : public ui::Form {
 public:
-    static constexpr int kIspHotKeyId = 2000;
     static constexpr uint8_t kDeviceNodesChanged = 7;
 
     explicit TfConfigForm(VexBench& app);

@@ -10,45 +10,32 @@ namespace {
 constexpr uint8_t kTconIndex = 0x8B;
 constexpr uint8_t kDisplayIndex = 0x2A;
 
-// The port at 0xE6 reads bank by bank behind 0xE4 on the 6650K and the
-// 8-page models; on the 13- and 17-page models the port at 0xC9 does on
-// page 7, behind 0xC7, and the port at 0xC3 is closed while bit 0 of 0xC2
-// is set.
-constexpr uint8_t kLowBankedPort = 0xE6;
-constexpr uint8_t kLowBankRegister = 0xE4;
-constexpr uint8_t kHighBankedPort = 0xC9;
-constexpr uint8_t kHighBankRegister = 0xC7;
-constexpr int kHighBankedPage = 7;
-constexpr uint8_t kGatedPort = 0xC3;
-constexpr uint8_t kGateRegister = 0xC2;
-constexpr int kGatePage = 2;
-
-// ScalerType 255 (no model chosen) stands for the 17-page family.
-bool HighFamily(uint8_t scalerType) { return scalerType >= 8; }
-bool LowBankedFamily(uint8_t scalerType) { return scalerType >= 4 && scalerType <= 7; }
-
 }  // namespace
 
 std::vector<board::AccessPortLayout> SimulatedAccessPorts(uint8_t scalerType) {
+    // No model chosen: the fallback model's scaler, whose metadata row the
+    // bench then uses.
+    const ScalerModelRow& model = ScalerModelRowOrFallback(scalerType);
+    const BankedPort* banked = model.bankedPort;
+    const GatedPort* gated = model.gatedPort;
     std::vector<board::AccessPortLayout> layouts;
-    for (const AccessPortEntry& entry : AccessPortsOf(ModelSlotFor(scalerType))) {
+    for (const AccessPortEntry& entry : AccessPortsOf(model.modelSlot)) {
         if (entry.indexRegister == kTconIndex || entry.indexRegister == kDisplayIndex) continue;
         board::AccessPortLayout layout{.indexRegister = entry.indexRegister, .pageMask = entry.pageMask};
-        if (LowBankedFamily(scalerType) && entry.indexRegister == kLowBankedPort) {
-            layout.bankRegister = kLowBankRegister;
-        }
-        if (HighFamily(scalerType) && entry.indexRegister == kGatedPort) layout.gateRegister = kGateRegister;
-        if (HighFamily(scalerType) && entry.indexRegister == kHighBankedPort) {
-            // A plain port on its other pages, a banked one on page 7.
-            constexpr uint32_t kBankedPage = 1u << kHighBankedPage;
-            if ((entry.pageMask & ~kBankedPage) != 0) {
-                board::AccessPortLayout plain = layout;
-                plain.pageMask = entry.pageMask & ~kBankedPage;
-                layouts.push_back(plain);
+        if (gated != nullptr && entry.indexRegister == gated->indexRegister) layout.gateRegister = gated->gateRegister;
+        if (banked != nullptr && entry.indexRegister == banked->indexRegister) {
+            if (!banked->global) {
+                // A plain port on its other pages, a banked one on its page.
+                const uint32_t bankedPage = 1u << banked->page;
+                if ((entry.pageMask & ~bankedPage) != 0) {
+                    board::AccessPortLayout plain = layout;
+                    plain.pageMask = entry.pageMask & ~bankedPage;
+                    layouts.push_back(plain);
+                }
+                if ((entry.pageMask & bankedPage) == 0) continue;
+                layout.pageMask = bankedPage;
             }
-            if ((entry.pageMask & kBankedPage) == 0) continue;
-            layout.pageMask = kBankedPage;
-            layout.bankRegister = kHighBankRegister;
+            layout.bankRegister = banked->bankRegister;
         }
         layouts.push_back(layout);
     }
@@ -65,8 +52,9 @@ SimulatedScalerBlocks AttachSimulatedScalerBlocks(board::Scaler& scaler, uint8_t
     fill(blocks.timing->DisplayPort(), kDisplayIndex);
     const std::vector<board::AccessPortLayout> layouts = SimulatedAccessPorts(scalerType);
     blocks.ports = std::make_unique<board::ScalerPorts>(scaler, layouts);
-    if (HighFamily(scalerType) && scaler.Model().pageCount > kGatePage) {
-        scaler.Page(kGatePage)[kGateRegister] |= 0x01;
+    const GatedPort* gated = ScalerModelRowOrFallback(scalerType).gatedPort;
+    if (gated != nullptr && scaler.Model().pageCount > gated->page) {
+        scaler.Page(gated->page)[gated->gateRegister] |= 0x01;
     }
     return blocks;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The blocks behind the simulated scaler of a bench model: its timing blocks
 // and its access ports as the model's access-port table lists them, with
-// the banked ports and the gate of the port at 0xC3. The program's
+// the banked and gated ports its model row names. The program's
 // simulated board and the tests' boards both attach them from here.
 
 #include <cstdint>
@@ -24,8 +24,8 @@ struct SimulatedScalerBlocks {
 };
 
 // Attaches the timing blocks and the access ports to scaler, gives the
-// timing ports recognisable contents, and closes the gate of the port at
-// 0xC3 (bit 0 of 0xC2 on page 2) on the models that have one.
+// timing ports recognisable contents, and closes the gated port (bit 0 of
+// its gate register) on the models that have one.
 SimulatedScalerBlocks AttachSimulatedScalerBlocks(board::Scaler& scaler, uint8_t scalerType);
 
 }  // namespace vex

@@ -31,6 +31,7 @@
 #include "isp/Ksx7320IspWindow.h"
 #include "isp/SerialFlashWindow.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "link/LinkKind.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/ManualPhaseWindow.h"
 #include "tools/PhaseSearchPage.h"
@@ -64,8 +65,12 @@ void VexBench::OnUserInterfaceThread(std::function<void(VexBench&)> call) {
         Qt::QueuedConnection);
 }
 
+OwnedBoardLink::OwnedBoardLink(LinkHost& host, const VexServices& services)
+    : link(host, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom) {}
+
 VexBench::VexBench(VexServices s)
-    : BoardAccess(*this, s),
+    : OwnedBoardLink(*this, s),
+      BoardAccess(OwnedBoardLink::link, s.clock, s.pacer),
       Notices(s.dialogs),
       services(std::move(s)),
       registry(services.systemFolder / "registry.txt"),
@@ -96,7 +101,9 @@ VexBench::~VexBench() {
     if (TAdjustWindow* bits = AdjustWindow.IfMade()) bits->SetParentWidget(nullptr);
 }
 
-IspServices VexBench::ForIsp() { return {*this, *this, settings, *this, *this, *this, *this}; }
+IspServices VexBench::ForIsp() {
+    return {*this, *this, settings, *this, *this, *this, *this, IspBoard{link, clock, pacer, *this}};
+}
 
 namespace {
 
@@ -260,7 +267,7 @@ std::string VexBench::HelpLockPassword() const {
     return fourDigits ? password : kDefault;
 }
 
-int VexBench::LinkChoice() { return fConfigForm ? fConfigForm->rgCom->ItemIndex() : link.CommType(); }
+LinkKind VexBench::LinkChoice() { return fConfigForm ? LinkOf(fConfigForm->rgCom->ItemIndex()) : link.StoredLink(); }
 
 // The tab is on the main window: before the main window is made, it is not
 // in use.

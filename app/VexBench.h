@@ -2,8 +2,9 @@
 // The vexbench program object: it owns every window, each made once and
 // alive until the program ends, and the services the windows are built with
 // (context/): it is their board access, notices, advanced settings, monitor
-// control, ISP coordinator and program windows, answering each call from the
-// window that holds the answer, and it holds the settings store and the
+// control, ISP coordinator and program windows, and the host of the ISP
+// runs (IspHost), answering each call from the window that holds the
+// answer, and it holds the settings store and the
 // grids' cell record. It stands above the board link as its host. main()
 // builds one on the real or the simulated board; each test builds its own,
 // so no state is shared between runs.
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "context/SettingsStore.h"
 #include "context/VexServices.h"
 #include "isp/IspServices.h"
+#include "link/BoardLink.h"
 #include "link/LinkHost.h"
 #include "platform/Registry.h"
 #include "ui/LazyForm.h"
@@ -56,13 +59,22 @@ class TLoadCompareFiles;
 class TForm3;
 class TWaittingMessageBox;
 
+// The board link vexbench owns, built before the board access that the
+// windows see it through.
+struct OwnedBoardLink {
+    OwnedBoardLink(LinkHost& host, const VexServices& services);
+    BoardLink link;
+};
+
 class VexBench : public LinkHost,
+                 public OwnedBoardLink,
                  public BoardAccess,
                  public Notices,
                  public AdvancedSettings,
                  public MonitorControl,
                  public IspCoordinator,
-                 public ProgramWindows {
+                 public ProgramWindows,
+                 public IspHost {
 public:
     static constexpr const char* kDriverSetupProgram = "drvprep";
     static constexpr const char* kVersionSuffix = " v6.4";
@@ -71,6 +83,9 @@ public:
     ~VexBench() override;
     VexBench(const VexBench&) = delete;
     VexBench& operator=(const VexBench&) = delete;
+
+    // The program's own link (app/ and the tests use it directly).
+    using OwnedBoardLink::link;
 
     VexServices services;
     platform::Registry registry;
@@ -85,7 +100,9 @@ public:
     uint32_t SlaveCustomLoaded = kMissingSetting;
     std::string SlaveCustomText;
 
-    // The services an ISP window, its unit and its runs are built with.
+    // The services an ISP window, its unit and its runs are built with; the
+    // unit and the runs take its isp part (the board link, the clock, the
+    // pacer and this program as their host).
     IspServices ForIsp();
 
     // Makes the connection and advanced settings windows, which start-up
@@ -139,7 +156,7 @@ public:
     std::vector<ui::LazyFormBase*> WindowSlots();
 
     // BoardAccess: the connection window's link choice.
-    int LinkChoice() override;
+    LinkKind LinkChoice() override;
     // Notices: the "Err message" window.
     void ShowHint(const std::string& message) override;
     // AdvancedSettings: the advanced settings window.
@@ -164,6 +181,14 @@ public:
     void ShowConnectionWindow() override;
     void ShowAboutWindow() override;
     void ShowMainWindow() override;
+    // IspHost (VexBenchIsp.cpp; LinkChoice and IspChoice above): the steps
+    // around a run, repaints, the writer key setting and the file dates.
+    void PrepareForIspRun() override;
+    void RecoverFromIspRun() override;
+    void StopMonitorForIspRun() override;
+    void RepaintDuringIspRun() override;
+    uint16_t WriterEntryKey() override;
+    std::optional<std::string> FileTimeText(const std::string& path) override;
 
     // LinkHost: the advanced window's serial choices, message boxes, stderr.
     int ComPortIndex() override;

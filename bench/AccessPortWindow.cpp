@@ -2,8 +2,10 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <mutex>
+#include <span>
+#include <vector>
 
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
@@ -13,6 +15,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "platform/AsciiText.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
@@ -28,9 +31,12 @@ namespace {
 constexpr int kGridCols = 17;
 constexpr int kGridRows = 6;
 constexpr int kColumns = 16;
-constexpr int kPortWriteWait = 10;
-// The page-7 bank register of the 0xCA port's help topics.
-constexpr uint8_t kHelpBankRegister = 0xC7;
+// The value of the bank register of the slot's banked port in the page
+// image: it chooses the bank of the port's help topics.
+uint8_t HelpBankRegisterValue(int32_t slot, const std::array<uint8_t, 256>& pageImage) {
+    const BankedPort* port = BankedPortOfSlot(slot);
+    return port != nullptr ? pageImage[port->bankRegister] : 0;
+}
 
 int OffsetOf(int col, int row) { return (row - 1) * kColumns + (col - 1); }
 
@@ -164,29 +170,12 @@ std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
                       static_cast<uint8_t>(*length & 0xFF)};
 }
 
-bool TForm_AccressPort::WritePortRegister(uint8_t reg, uint8_t value) {
-    const bool written = board_.link.RegWrite(reg, value);
-    board_.link.pacer().BusyWait(kPortWriteWait);
-    return written;
-}
-
-bool TForm_AccressPort::SelectPort(const PortFields& fields) {
-    return WritePortRegister(fields.indexRegister, fields.indexValue);
-}
-
 void TForm_AccressPort::Button1Click() {
     if (board_.Yielding() || LengthIsZero()) return;
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     std::array<uint8_t, 256> values{};
-    bool read = false;
-    {
-        // The index and the reads after it are one bus operation: no other
-        // transfer may move the port's index in between.
-        std::lock_guard lock(board_.link.BusMutex());
-        read = SelectPort(*fields);
-        if (fields->count > 0) read = board_.link.RegRead(fields->dataRegister, fields->count, false, values) && read;
-    }
+    const bool read = ReadAccessPort(board_.bus, fields->Port(), std::span(values.data(), fields->count));
     // What a failed read gave is no port's values: the grid and the marks
     // keep the last good read.
     lbStatus->SetCaption(read ? kDoneText : kReadFailedText);
@@ -226,17 +215,14 @@ void TForm_AccressPort::Button2Click() {
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     const int count = std::min<int>(fields->count, kShownValues);
-    bool written = false;
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        // The values go to successive sub-registers: after a write that
-        // failed the next would land one place early, so the run stops.
-        written = SelectPort(*fields);
-        for (int k = 0; k < count && written; ++k) {
-            const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
-            written = WritePortRegister(fields->dataRegister, static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
-        }
+    std::vector<uint8_t> values;
+    for (int k = 0; k < count; ++k) {
+        const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
+        values.push_back(static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
     }
+    // The values go to successive sub-registers; the write stops at the
+    // first that failed.
+    const bool written = WriteAccessPort(board_.bus, fields->Port(), values);
     lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
 }
 
@@ -265,7 +251,7 @@ void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSel
 
     const std::optional<PortTopics> topics =
         PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
-                      page.PageSelect->ItemIndex(), mainWindow_->bench.PageImage[kHelpBankRegister]);
+                      page.PageSelect->ItemIndex(), HelpBankRegisterValue(page.ModelSlot, mainWindow_->bench.PageImage));
     if (!topics || PortCellOffset >= topics->Count) return;
     RegisterHelp& help = *mainWindow_->registerHelp;
     if (!help.IsHelpWindowOpen()) return;
@@ -296,7 +282,7 @@ void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) 
     const ControlRegisterPage& page = *mainWindow_->controlRegister;
     const std::optional<PortTopics> topics =
         PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
-                      page.PageSelect->ItemIndex(), mainWindow_->bench.PageImage[kHelpBankRegister]);
+                      page.PageSelect->ItemIndex(), HelpBankRegisterValue(page.ModelSlot, mainWindow_->bench.PageImage));
     if (!topics) {
         // A port without topics opens the help file at its start, once.
         if (!help.IsHelpWindowOpen()) {
@@ -322,13 +308,9 @@ void TForm_AccressPort::ScrollBar1Scroll(int position) {
         const uint8_t indexRegister = HexField(*AccressPortReg);
         const uint8_t indexValue = HexField(*AccressPortVal);
         const uint8_t dataRegister = HexField(*AccressPortPort);
-        bool written = false;
-        {
-            std::lock_guard lock(board_.link.BusMutex());
-            // The whole index value, bits outside the port's index mask included.
-            written = WritePortRegister(indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset));
-            written = WritePortRegister(dataRegister, value) && written;
-        }
+        // The whole index value, bits outside the port's index mask included.
+        const bool written = WriteAccessPortCell(
+            board_.bus, {indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset), dataRegister}, value);
         lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
         // The value shown is the one last written.
         if (!written) return;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "device/AccessPortTransfers.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Edit.h"
@@ -90,6 +91,7 @@ private:
         uint8_t indexValue;
         uint8_t dataRegister;
         uint8_t count;
+        AccessPortSelect Port() const { return {indexRegister, indexValue, dataRegister}; }
     };
     void BuildControls();
     void ConnectHandlers();
@@ -98,11 +100,6 @@ private:
     // The four fields; nothing, with a message, when "Length" is no number.
     std::optional<PortFields> ReadFields();
     uint8_t HexField(const ui::Edit& edit) const;
-    // Writes the index value to the index register; false when the write
-    // did not go through.
-    bool SelectPort(const PortFields& fields);
-    // Writes a register and waits; false when the write did not go through.
-    bool WritePortRegister(uint8_t reg, uint8_t value);
     void ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values);
 
     BoardAccess& board_;

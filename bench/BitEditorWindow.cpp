@@ -182,7 +182,7 @@ void TAdjustWindow::MoveBar(int position) {
 }
 
 bool TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
-    const bool written = WriteAdjustedRegister(board_.link, reg, value, kBitWriteWait);
+    const bool written = WriteAdjustedRegister(board_.bus, reg, value, kBitWriteWait);
     if (page_ != nullptr) page_->lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
     writeTakenBack_ = !written;
     return written;
@@ -243,7 +243,7 @@ void TAdjustWindow::QuickAdjustClick() {
 }
 
 void TAdjustWindow::CBitClick(int bit) {
-    if (!BitBoxSync) board_.link.ArmNotice();
+    if (!BitBoxSync) board_.bus.ArmNotice();
     if (!QuickAdjust->Checked()) return;
     // The boxes follow a value a fill or a scroll has stored already: nothing
     // changes, and the register's change mark stays as it was.
@@ -305,7 +305,7 @@ void TAdjustWindow::slCRChange() {
         MoveBar(state.AdjustValue);
         return;
     }
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     AdjustAddressText = edCR->Caption();
     const bool written = WriteRegister(static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2)),
                                        static_cast<uint8_t>(slCR->Position() & 0xFF));

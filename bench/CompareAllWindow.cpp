@@ -12,6 +12,7 @@
 #include "bench/RegisterTables.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "link/ScalerModels.h"
 #include "platform/AtomicFile.h"
 #include "tools/GammaPage.h"
 #include "ui/Colors.h"
@@ -51,9 +52,12 @@ constexpr const char* kOpenCurrentFail = "Open Current file fail";
 constexpr const char* kLayoutWarning =
     "The two dumps do not have the same layout, so some values may stand beside the wrong registers.";
 
-// Ports whose compare lines show the help of the plain register.
+// Ports whose compare lines show the help of the plain register: also 0xB9
+// of page C on the models that have a page C.
 bool HelpAsPlainRegister(int reg, int page, int32_t slot) {
-    return (page == 2 && (reg == 0xCE || reg == 0xC4)) || (reg == 0xB9 && page == 0xC && slot >= 9);
+    const ScalerModelRow* model = ScalerModelRowOfSlot(slot);
+    const bool hasPageC = model != nullptr && model->pageCount > 0xC;
+    return (page == 2 && (reg == 0xCE || reg == 0xC4)) || (reg == 0xB9 && page == 0xC && hasPageC);
 }
 
 }  // namespace
@@ -99,9 +103,7 @@ void TCompareAllForm::BuildControls() {
     FilterCompCheck->SetChecked(true);
     CheckBoxWrite->SetChecked(true);
     // Every model's name; a count of every register of the largest dump.
-    std::vector<std::string> models;
-    for (int32_t slot = 0; slot < 12; ++slot) models.push_back(ShowDumpModel(slot));
-    ui::SetLongestTexts(*ScalerType, models);
+    ui::SetLongestTexts(*ScalerType, ScalerModelNames());
     ui::SetLongestTexts(*NumCount, {"4352"});
 }
 
@@ -266,10 +268,13 @@ void TCompareAllForm::ShowCompareLineHelp() {
         if (!parsed) return;
         banked = true;
         reg = parsed->dataRegister;
-        page = parsed->pageText == "P7" ? 7 : 0;
+        // The line is of the slot's banked port: the global one's help is on
+        // page 0; bank 2 of one banked on a page has a single topic.
+        const BankedPort& port = *BankedPortOfSlot(DumpSlot);
+        page = port.global ? 0 : port.page;
         offset = parsed->index;
         bank = parsed->bank;
-        if (reg == 0xCA && page == 7 && bank == 2 && DumpSlot >= 9) offset = 0;
+        if (!port.global && bank == 2) offset = 0;
     } else {
         const std::optional<ParsedCompareLine> parsed = ParseCompareLine(lines, static_cast<size_t>(selected));
         if (!parsed) return;

@@ -26,6 +26,7 @@ namespace vex {
 class BoardAccess;
 class Notices;
 class TfMainForm;
+struct WriteBackResult;
 
 class TCompareAllForm : public ui::Form {
 public:
@@ -97,6 +98,9 @@ public:
     void WriteBackOnPage(int reg, int index, uint8_t value, int page, uint8_t pageRegister);
     // One sub-register of a banked port, at line `position` of the list.
     void WriteBackBankedLine(const std::string& line, int32_t slot, int position);
+    // The message of a write-back that failed, or the value read back into
+    // line `position`; reg is the register read back.
+    void ShowWriteBack(const WriteBackResult& result, int reg, int position);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -3,7 +3,6 @@
 // value read as the line's current value.
 
 #include <array>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,8 @@
 #include "bench/MainWindow.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/DumpWriteBack.h"
+#include "device/McuHalt.h"
 #include "link/AccessPortTable.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -21,20 +22,6 @@ namespace vex {
 
 namespace {
 
-constexpr int kPageWaitMs = 5;
-constexpr int kReadBackWaitMs = 5;
-constexpr int kPortStepWaitMs = 2;
-constexpr int kBankStepWaitMs = 5;
-constexpr int kBankedPage = 7;
-
-bool WideFamily(uint8_t scalerType) { return scalerType >= 8 && scalerType <= 10; }
-
-// Nothing when the read did not come through.
-std::optional<uint8_t> ReadRegister(BoardLink& link, uint8_t reg) {
-    std::array<uint8_t, 1> value{};
-    if (!link.RegRead(reg, 1, false, value)) return std::nullopt;
-    return value[0];
-}
 
 std::string Hex(int value) { return "0x" + HexByte(static_cast<uint8_t>(value)); }
 
@@ -49,24 +36,6 @@ std::string ReadBackFailed(int reg) {
 std::string WriteFailed(int reg) {
     return "Register " + Hex(reg) + " could not be written; the line keeps its value.";
 }
-
-// The write-back's writes: each one's failure is kept, naming its register,
-// and the caller stops there, as a page or index that was not selected would
-// send the next value to another register.
-class CheckedWrites {
-public:
-    explicit CheckedWrites(BoardLink& link) : link_(link) {}
-    bool Write(uint8_t reg, uint8_t value) {
-        if (link_.RegWrite(reg, value)) return true;
-        if (!failed_) failed_ = reg;
-        return false;
-    }
-    std::optional<int> Failed() const { return failed_; }
-
-private:
-    BoardLink& link_;
-    std::optional<int> failed_;
-};
 
 }  // namespace
 
@@ -96,8 +65,8 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
     if (mainWindow_ == nullptr) return;
     // The model found here becomes the register bench's.
     ControlRegisterPage& registers = *mainWindow_->controlRegister;
-    board_.link.ArmNotice();
-    board_.link.McuStopAndCheck(board_.LinkChoice());
+    board_.bus.ArmNotice();
+    HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     const uint8_t scalerType = board_.models.Detect();
     registers.SelectModelSlot();
     if (registers.ModelSlot != DumpSlot) {
@@ -105,13 +74,13 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
                                      ", but the dumps are of a " + ShowDumpModel(DumpSlot) + "; nothing was written.");
         return;
     }
-    // Pages 13 to 15 of the wide family hold the MCU's own registers.
-    if (WideFamily(scalerType) && page >= 13 && page <= 15) return;
     const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    // The MCU's own pages are not written.
+    if (model != nullptr && model->IsMcuPage(page)) return;
     const uint8_t pageRegister = PageSelectRegisterFor(scalerType);
     // The global section of the 8-page models was dumped with the last page
     // selected; its ports are looked up and written there.
-    if (global && model != nullptr && pageRegister != 0 && !WideFamily(scalerType) && reg >= 0xE0) {
+    if (global && model != nullptr && model->HasGlobalRegisters() && reg > model->lastPagedRegister) {
         page = model->pageCount - 1;
     }
     WriteBackOnPage(reg, index, value, page, pageRegister);
@@ -119,131 +88,39 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
 
 void TCompareAllForm::WriteBackOnPage(int reg, int index, uint8_t value, int page, uint8_t pageRegister) {
     const int position = CheckListBoxAllRegister->ItemIndex();
-    BoardLink& link = board_.link;
-    platform::Clock& clock = board_.clock;
-    const auto target = static_cast<uint8_t>(reg);
-    std::optional<uint8_t> readBack;
-    CheckedWrites writes(link);
-    {
-        // The whole write-back is one bus operation: nothing may select
-        // another page or index between its steps.
-        std::lock_guard lock(link.BusMutex());
-        [&] {
-            if (pageRegister != 0) {
-                if (!writes.Write(pageRegister, static_cast<uint8_t>(page))) return;
-                clock.Sleep(kPageWaitMs);
-            }
-            if (index == kPlainRegisterIndex) {
-                if (!writes.Write(target, value)) return;
-                ReadRegister(link, target);
-                clock.Sleep(kReadBackWaitMs);
-                readBack = ReadRegister(link, target);
-                return;
-            }
-            const auto indexRegister = static_cast<uint8_t>(reg - 1);
-            const AccessPortFound port =
-                FindAccessPort(mainWindow_->controlRegister->ModelSlot, 1u << page, indexRegister);
-            const auto selectIndex = static_cast<uint8_t>(index | port.startValue);
-            if (!writes.Write(indexRegister, selectIndex)) return;
-            clock.Sleep(kPortStepWaitMs);
-            if (!writes.Write(target, value)) return;
-            clock.Sleep(kPortStepWaitMs);
-            if (!writes.Write(indexRegister, selectIndex)) return;
-            clock.Sleep(kPortStepWaitMs);
-            ReadRegister(link, target);
-            clock.Sleep(kPortStepWaitMs);
-            if (!writes.Write(indexRegister, selectIndex)) return;
-            clock.Sleep(kPortStepWaitMs);
-            readBack = ReadRegister(link, target);
-        }();
+    std::optional<uint8_t> portIndex;
+    if (index != kPlainRegisterIndex) {
+        const AccessPortFound port =
+            FindAccessPort(mainWindow_->controlRegister->ModelSlot, 1u << page, static_cast<uint8_t>(reg - 1));
+        portIndex = static_cast<uint8_t>(index | port.startValue);
     }
-    if (const std::optional<int> failed = writes.Failed()) {
-        notices_.dialogs.ShowMessage(WriteFailed(*failed));
-        return;
-    }
-    if (!readBack) {
-        notices_.dialogs.ShowMessage(ReadBackFailed(reg));
-        return;
-    }
-    ShowReadBack(position, *readBack);
+    const WriteBackResult result = WriteBackDumpValue(board_.bus, board_.clock, static_cast<uint8_t>(reg), value,
+                                                        page, pageRegister, portIndex);
+    ShowWriteBack(result, reg, position);
 }
 
 void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot, int position) {
     const std::optional<ParsedBankedLine> parsed = ParseBankedLine(line);
     if (!parsed) return;
-    const bool narrow = slot >= 0 && slot <= 3;
-    const uint8_t pageRegister = narrow ? 0xA0 : 0x9F;
-    const uint8_t bankRegister = narrow ? 0xE4 : 0xC7;
-    // The one-page 6650K has a plain register at 0xA0: no page to select.
-    const bool paged = AccessPortPageCount(slot) > 1;
-    const auto dataRegister = static_cast<uint8_t>(parsed->dataRegister);
-    const auto indexRegister = static_cast<uint8_t>(dataRegister - 1);
-    const auto index = static_cast<uint8_t>(parsed->index);
+    const ScalerModelRow* model = ScalerModelRowOfSlot(slot);
+    if (model == nullptr || model->bankedPort == nullptr) return;
+    board_.bus.ArmNotice();
+    const WriteBackResult result =
+        WriteBackBankedDumpValue(board_.bus, board_.clock, *model, slot, static_cast<uint8_t>(parsed->dataRegister),
+                                 parsed->bank, static_cast<uint8_t>(parsed->index), parsed->backup);
+    ShowWriteBack(result, parsed->dataRegister, position);
+}
 
-    BoardLink& link = board_.link;
-    platform::Clock& clock = board_.clock;
-    board_.link.ArmNotice();
-    std::optional<uint8_t> readBack;
-    CheckedWrites writes(link);
-    {
-        std::lock_guard lock(link.BusMutex());
-        // The page, bank and index registers are put back afterwards: a
-        // value that did not come through is never written back.
-        std::optional<uint8_t> savedPage = 0;
-        if (paged) {
-            savedPage = ReadRegister(link, pageRegister);
-            if (!savedPage) {
-                notices_.dialogs.ShowMessage(SavedReadFailed(pageRegister));
-                return;
-            }
-            clock.Sleep(kBankStepWaitMs);
-            writes.Write(pageRegister, kBankedPage);
-            clock.Sleep(kBankStepWaitMs);
-        }
-        if (!writes.Failed()) {
-            const std::optional<uint8_t> savedBank = ReadRegister(link, bankRegister);
-            clock.Sleep(kBankStepWaitMs);
-            const std::optional<uint8_t> savedIndex = savedBank ? ReadRegister(link, indexRegister) : std::nullopt;
-            clock.Sleep(kBankStepWaitMs);
-            if (!savedBank || !savedIndex) {
-                if (paged) link.RegWrite(pageRegister, *savedPage);
-                notices_.dialogs.ShowMessage(SavedReadFailed(savedBank ? indexRegister : bankRegister));
-                return;
-            }
-            [&] {
-                if (!writes.Write(bankRegister, static_cast<uint8_t>((*savedBank & 0xFC) | parsed->bank))) return;
-                clock.Sleep(kBankStepWaitMs);
-                if (!writes.Write(indexRegister, index)) return;
-                clock.Sleep(kBankStepWaitMs);
-                if (!writes.Write(dataRegister, parsed->backup)) return;
-                clock.Sleep(kBankStepWaitMs);
-                if (!writes.Write(indexRegister, index)) return;
-                clock.Sleep(kBankStepWaitMs);
-                readBack = ReadRegister(link, dataRegister);
-                clock.Sleep(kBankStepWaitMs);
-            }();
-            // Index and bank go back while page 7 is still selected, so they
-            // reach the registers they were saved from; also after a write
-            // that failed, which may have moved them.
-            link.RegWrite(indexRegister, *savedIndex);
-            clock.Sleep(kBankStepWaitMs);
-            link.RegWrite(bankRegister, *savedBank);
-        }
-        // The page goes back last.
-        if (paged) {
-            clock.Sleep(kBankStepWaitMs);
-            link.RegWrite(pageRegister, *savedPage);
-        }
+void TCompareAllForm::ShowWriteBack(const WriteBackResult& result, int reg, int position) {
+    if (result.unreadSaved) {
+        notices_.dialogs.ShowMessage(SavedReadFailed(*result.unreadSaved));
+    } else if (result.failedWrite) {
+        notices_.dialogs.ShowMessage(WriteFailed(*result.failedWrite));
+    } else if (!result.readBack) {
+        notices_.dialogs.ShowMessage(ReadBackFailed(reg));
+    } else {
+        ShowReadBack(position, *result.readBack);
     }
-    if (const std::optional<int> failed = writes.Failed()) {
-        notices_.dialogs.ShowMessage(WriteFailed(*failed));
-        return;
-    }
-    if (!readBack) {
-        notices_.dialogs.ShowMessage(ReadBackFailed(dataRegister));
-        return;
-    }
-    ShowReadBack(position, *readBack);
 }
 
 void TCompareAllForm::ShowReadBack(int position, uint8_t value) {

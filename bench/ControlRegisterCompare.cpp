@@ -11,9 +11,9 @@
 #include "bench/DumpCompare.h"
 #include "bench/LoadCompareFilesWindow.h"
 #include "bench/MainWindow.h"
-#include "bench/ReadAllDump.h"
 #include "context/Notices.h"
 #include "context/SettingsStore.h"
+#include "device/ReadAllDump.h"
 #include "tools/GammaPage.h"
 #include "ui/Dialogs.h"
 

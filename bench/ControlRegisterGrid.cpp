@@ -26,9 +26,9 @@
 
 namespace vex {
 
-uint8_t ControlRegisterPage::TconIndexPort() const { return TconIndexPortFor(board_.link.ScalerType()); }
+uint8_t ControlRegisterPage::TconIndexPort() const { return TconIndexPortFor(board_.bus.ScalerType()); }
 
-uint8_t ControlRegisterPage::TconDataPort() const { return TconDataPortFor(board_.link.ScalerType()); }
+uint8_t ControlRegisterPage::TconDataPort() const { return TconDataPortFor(board_.bus.ScalerType()); }
 
 std::optional<IndexSelect> ControlRegisterPage::IndexBefore(uint8_t reg) const {
     if (reg != TconDataPort()) return std::nullopt;
@@ -54,7 +54,7 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
     const uint8_t value = cells_.EditValue;
     // A write the link reports as failed changes nothing the bench keeps:
     // the page image, and so the register's colour mark, stay as they were.
-    if (!WriteGridRegister(board_.link, reg, value, IndexBefore(reg))) {
+    if (!WriteGridRegister(board_.bus, reg, value, IndexBefore(reg))) {
         lbStatus->SetCaption(kStatusWriteFailed);
         return;
     }
@@ -75,7 +75,7 @@ void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, in
         // The same cell again: over frames the read goes out, its reply is
         // not taken.
         const bool otherCell = row != left.row || col != left.column;
-        const GridReadBack read = ReadGridRegister(board_.link, reg, IndexBefore(reg), otherCell, bench_.PageImage);
+        const GridReadBack read = ReadGridRegister(board_.bus, reg, IndexBefore(reg), otherCell, bench_.PageImage);
         // A read that failed leaves the cell and the image as they were.
         if (read.failed) lbStatus->SetCaption(kStatusFailed);
         if (read.value) {

@@ -32,7 +32,7 @@ std::array<uint8_t, kScalerModelCount> ControlRegisterPage::ModelCrystals() {
     return crystals;
 }
 
-void ControlRegisterPage::SelectModelSlot() { ModelSlot = ModelSlotFor(board_.link.ScalerType()); }
+void ControlRegisterPage::SelectModelSlot() { ModelSlot = ModelSlotFor(board_.bus.ScalerType()); }
 
 void ControlRegisterPage::ShowCrystalOf(uint8_t scalerType) {
     if (scalerType >= CrystalIndexByType.size()) return;

@@ -19,6 +19,7 @@
 #include "context/CellRecord.h"
 #include "context/Notices.h"
 #include "context/SettingsStore.h"
+#include "device/McuHalt.h"
 #include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
@@ -163,8 +164,8 @@ void ControlRegisterPage::bbReadClick() {
     ClearTimingPanel();
     bbRead->SetEnabled(false);
     board_.ProcessMessages();
-    board_.link.ArmNotice();
-    board_.link.McuStop(board_.LinkChoice());
+    board_.bus.ArmNotice();
+    HaltMcu(board_.bus, board_.LinkChoice());
 
     if (FirstReadPending == 1) {
         FirstReadPending = 0;
@@ -172,11 +173,11 @@ void ControlRegisterPage::bbReadClick() {
         bench_.PrevImage = bench_.PageImage;
     }
 
-    const uint8_t modelBefore = board_.link.ScalerType();
+    const uint8_t modelBefore = board_.bus.ScalerType();
     board_.models.Detect();
     SelectModelSlot();
-    if (board_.link.ScalerType() != modelBefore) {
-        BuildPageSelectList(board_.link.ScalerType());
+    if (board_.bus.ScalerType() != modelBefore) {
+        BuildPageSelectList(board_.bus.ScalerType());
         PageMask = 1;
     }
     PageIndex = 0;
@@ -189,19 +190,19 @@ void ControlRegisterPage::bbReadClick() {
 
 uint8_t ControlRegisterPage::PageToRead() const {
     const auto page = static_cast<uint8_t>(PageSelect->ItemIndex());  // no selection: 255
-    const ScalerModelRow* model = ScalerModelRowOf(board_.link.ScalerType());
+    const ScalerModelRow* model = ScalerModelRowOf(board_.bus.ScalerType());
     if (model == nullptr || !model->Paged()) return 0;
     return page <= model->pageCount ? page : 0;
 }
 
 void ControlRegisterPage::bbStopClick() {
     if (!board_.StartBusAction()) return;
-    board_.link.McuStop(board_.LinkChoice());
+    HaltMcu(board_.bus, board_.LinkChoice());
 }
 
 void ControlRegisterPage::bbRunClick() {
     if (!board_.StartBusAction()) return;
-    board_.link.McuRun(board_.LinkChoice());
+    RunMcu(board_.bus, board_.LinkChoice());
 }
 
 void ControlRegisterPage::PageSelectChange() {
@@ -223,8 +224,8 @@ void ControlRegisterPage::PageSelectChange() {
     PageIndex = static_cast<uint8_t>(index);
 
     // The halt goes by the stored link, not by the connection window's choice.
-    board_.link.McuStopOnLink();
-    board_.link.pacer().BusyWait(kPageChangeHaltWait);
+    HaltMcuForPageChange(board_.bus);
+    board_.pacer.BusyWait(kPageChangeHaltWait);
     RegReadPage(static_cast<uint8_t>(index));
 }
 
@@ -268,11 +269,11 @@ void ControlRegisterPage::gettypeClick() {
     SelectModelSlot();
     // Rebuilt even for the same model; no page is read, and PageMask and the
     // remembered page stay as they are.
-    BuildPageSelectList(board_.link.ScalerType());
+    BuildPageSelectList(board_.bus.ScalerType());
 }
 
 void ControlRegisterPage::BoxScalerCrystalChange() {
-    const uint8_t type = board_.link.ScalerType();
+    const uint8_t type = board_.bus.ScalerType();
     // No model selected (255): nothing to remember the crystal for.
     const int crystal = BoxScalerCrystal->ItemIndex();
     if (type >= CrystalIndexByType.size() || crystal < 0) return;
@@ -295,7 +296,7 @@ void ControlRegisterPage::ToggleButtonLock() {
     ButtonsLocked = lock ? 1 : 0;
 }
 
-void ControlRegisterPage::ShowTimingInfo() { timingPanel->ShowTimingInfo(); }
+bool ControlRegisterPage::ShowTimingInfo() { return timingPanel->ShowTimingInfo(); }
 
 void ControlRegisterPage::ReComp() { compare->ReComp(); }
 

@@ -190,7 +190,7 @@ public:
     void ToggleButtonLock();
 
     // The timing-information panel and the grid compare at work.
-    void ShowTimingInfo();
+    bool ShowTimingInfo();
     void ReComp();
     void ClearTimingPanel();
 

@@ -19,9 +19,10 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     lbStatus->SetCaption(kStatusReading);
     board_.ProcessMessages();
 
+    bool timingRead = true;
     const PageReadResult read = ReadRegisterPage(
-        board_.link, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
-        [this, &image] {
+        board_.bus, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
+        [this, &image, &timingRead] {
             bench_.PageShadow = image;
             if (Timinginfo->Checked()) {
                 const int input = image[0x49] & 0x03;
@@ -31,14 +32,16 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
             if (LooksLikeDeadBus(image)) {
                 board_.models.TypeLock[1] = 0;
             } else if (Timinginfo->Checked()) {
-                ShowTimingInfo();
+                timingRead = ShowTimingInfo();
             }
         });
     // Marks follow the new image (and the previous one a Read kept), also
     // on cells whose text stayed the same: they all repaint.
     sgCR->viewport()->update();
-    lbStatus->SetCaption(read.ok ? kStatusDone : kStatusFailed);
-    return read.ok;
+    // The timing reads come before the restores: a failed one is the first.
+    const bool ok = read.ok && timingRead;
+    lbStatus->SetCaption(ok ? kStatusDone : read.writeFailed && timingRead ? kStatusWriteFailed : kStatusFailed);
+    return ok;
 }
 
 }  // namespace vex

@@ -10,11 +10,12 @@
 #include "bench/CompareAllWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/MainWindow.h"
-#include "bench/ReadAllDump.h"
 #include "bench/ReadingMessageWindow.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "context/SettingsStore.h"
+#include "device/McuHalt.h"
+#include "device/ReadAllDump.h"
 #include "platform/AtomicFile.h"
 #include "tools/GammaPage.h"
 #include "ui/ControlBuilders.h"
@@ -81,8 +82,8 @@ void ControlRegisterPage::ReadAllClick() {
     // A click queued while another bus operation yields starts nothing.
     if (board_.Yielding() || readingBox == nullptr) return;
     ReadAll->SetEnabled(false);
-    board_.link.ArmNotice();
-    board_.link.McuStopAndCheck(board_.LinkChoice());
+    board_.bus.ArmNotice();
+    HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     board_.clock.Sleep(kHaltWaitMs);
     // A compare shown from the dump before is out of date now.
     if (compareWindow != nullptr) compareWindow->Reset();
@@ -129,21 +130,16 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
     LabelReadStaus->SetCaption("0%");
     board_.ProcessMessages();
 
-    const int live = board_.LinkChoice();
-    board_.link.McuStopAndCheck(live);
-    ReadAllDump dump(board_.link, board_.clock);
-    if (!dump.CheckLink(live)) {
-        board_.link.McuStop(live);
-        if (!dump.CheckLink(live)) {
-            notices_.dialogs.ShowMessage(kNoAnswer);
-            return false;
-        }
+    ReadAllDump dump(board_.bus, board_.clock);
+    if (!dump.HaltAndCheckLink(board_.LinkChoice())) {
+        notices_.dialogs.ShowMessage(kNoAnswer);
+        return false;
     }
     board_.models.Detect();
     SelectModelSlot();
     board_.ProcessMessages();
 
-    const DumpResult result = dump.Run(board_.link.ScalerType(), ModelSlot, [this](int percent) {
+    const DumpResult result = dump.Run(board_.bus.ScalerType(), ModelSlot, [this](int percent) {
         ProgressBarReadAll->SetPosition(percent);
         LabelReadStaus->SetCaption(std::to_string(percent) + "%");
         board_.ProcessMessages();

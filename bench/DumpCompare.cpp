@@ -6,6 +6,7 @@
 
 #include "link/AccessPortTable.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 
@@ -109,9 +110,18 @@ const std::vector<FilterList>& SeventeenPageFilter() {
 }
 
 const std::vector<FilterList>* FilterTableOf(int32_t slot) {
-    if (slot >= 0 && slot <= 7) return &EightPageFilter();
-    if (slot == 9) return &ThirteenPageFilter();
-    if (slot == 10 || slot == 11) return &SeventeenPageFilter();
+    const ScalerModelRow* model = ScalerModelRowOfSlot(slot);
+    if (model == nullptr) return nullptr;
+    switch (model->dumpFilter) {
+        case DumpFilter::EightPage:
+            return &EightPageFilter();
+        case DumpFilter::ThirteenPage:
+            return &ThirteenPageFilter();
+        case DumpFilter::SeventeenPage:
+            return &SeventeenPageFilter();
+        case DumpFilter::None:
+            break;
+    }
     return nullptr;
 }
 
@@ -119,13 +129,19 @@ const std::vector<FilterList>* FilterTableOf(int32_t slot) {
 
 // The lengths of banks 0 to 3 of the slot's banked list.
 std::array<int, 4> BankLengths(int32_t slot) {
-    if (slot == 9) return {23, 26, 144, 1};
-    if (slot == 10 || slot == 11) return {24, 26, 144, 1};
-    return {23, 23, 144, 1};
+    const BankedPort* port = BankedPortOfSlot(slot);
+    return port != nullptr ? port->bankLengths : std::array<int, 4>{};
 }
 
-bool NarrowBankedSlot(int32_t slot) { return slot >= 0 && slot <= 3; }
-bool WideBankedSlot(int32_t slot) { return slot >= 9 && slot <= 11; }
+// The name of a banked port's compare lines: "GLO_E7" for the port among the
+// global registers, "P7_CA" for one banked on a page.
+std::string BankedLineName(const BankedPort& port) {
+    const std::string data = ByteToHexPair(port.dataRegister);
+    return port.global ? "GLO_" + data : "P" + std::to_string(port.page) + "_" + data;
+}
+
+// The dump section counter of a banked port's registers (see IsFilteredReg).
+int BankedPortCounter(const BankedPort& port) { return port.global ? 0 : port.page + 1; }
 
 std::string HexIndex(int value) { return platform::HexText(static_cast<unsigned>(value), 2); }
 
@@ -224,19 +240,13 @@ bool IsFilteredReg(int reg, int32_t slot, int counter) {
 }
 
 bool IsBankedDumpReg(int32_t slot, int reg, int counter) {
-    if (NarrowBankedSlot(slot)) return reg == 0xE7 && counter == 0;
-    if (WideBankedSlot(slot)) return reg == 0xCA && counter == 8;
-    return false;
+    const BankedPort* port = BankedPortOfSlot(slot);
+    return port != nullptr && reg == port->dataRegister && counter == BankedPortCounter(*port);
 }
 
 std::string ShowDumpModel(int32_t slot) {
-    static constexpr std::array<const char*, 12> kNames{
-        "6670W", "6680F/6681W", "6660F", "6650K",  "6630P",  "6640K",
-        "6610A", "6620K/6620M", nullptr, "6690F",  "6695HF", "6650KR"};
-    if (slot < 0 || slot >= static_cast<int32_t>(kNames.size()) || kNames[static_cast<size_t>(slot)] == nullptr) {
-        return "6695HF";
-    }
-    return kNames[static_cast<size_t>(slot)];
+    const ScalerModelRow* model = ScalerModelRowOfSlot(slot);
+    return model != nullptr ? model->name : ScalerModelRowOrFallback(kNoScalerType).name;
 }
 
 std::string DumpCompareMessage(DumpCompareOutcome outcome) {
@@ -322,11 +332,10 @@ DumpCompareResult CompareReadAllDumps(std::istream& backupStream, std::istream& 
                     ++bank;
                     item = 0;
                 }
-                if (NarrowBankedSlot(result.modelSlot)) {
-                    text = "GLO_E7_P" + std::to_string(bank) + "_" + HexIndex(item) + "  " + values;
-                } else {
-                    text = "P7_CA_P" + std::to_string(bank) + "_" + HexIndex(item) + " " + "  " + values;
-                }
+                const BankedPort& bankedPort = *BankedPortOfSlot(result.modelSlot);
+                // The page's lines are one blank wider than the global ones.
+                text = BankedLineName(bankedPort) + "_P" + std::to_string(bank) + "_" + HexIndex(item) +
+                       (bankedPort.global ? "  " : "   ") + values;
                 ++item;
             } else if (port) {
                 if (item == 0) {
@@ -360,9 +369,8 @@ bool IsCompareLineEqual(std::string_view line) {
 }
 
 bool IsBankedPortLine(std::string_view line, int32_t slot) {
-    if (NarrowBankedSlot(slot)) return line.starts_with("GLO_E7");
-    if (WideBankedSlot(slot)) return line.starts_with("P7_CA_");
-    return false;
+    const BankedPort* port = BankedPortOfSlot(slot);
+    return port != nullptr && line.starts_with(BankedLineName(*port) + "_");
 }
 
 std::optional<ParsedCompareLine> ParseCompareLine(std::span<const std::string> lines, size_t at) {

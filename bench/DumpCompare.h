@@ -10,8 +10,8 @@
 //   Pg2_0xC4_00   0x12   0x13     item 0 of the port with data register C4
 //   Pg2_0xC4_05   0x12   0x13     a later item while only differences show
 //           _05   0x12   0x13     a later item while every line shows
-//   GLO_E7_P2_8F  0x00   0x01     a banked item (slots 0-3), bank 2
-//   P7_CA_P0_16   0x00   0x01     a banked item (slots 9-11); blank after j
+//   GLO_E7_P2_8F  0x00   0x01     an item of a global banked port, bank 2
+//   P7_CA_P0_16   0x00   0x01     an item of a port banked on page 7; blank after j
 
 #include <cstddef>
 #include <cstdint>
@@ -75,7 +75,8 @@ bool ReadDumpFile(const std::string& path, std::string& bytes);
 // What the window tells the user for an outcome other than Compared.
 std::string DumpCompareMessage(DumpCompareOutcome outcome);
 
-// The model of a slot as the window shows it ("6695HF" for unknown slots).
+// The model of a slot as the window shows it (the fallback model, "6695HF",
+// for slots of no model).
 std::string ShowDumpModel(int32_t slot);
 
 // The list of a slot's section counter (0: non-paged run and "_Glo)", n:
@@ -91,8 +92,8 @@ bool IsBankedDumpReg(int32_t slot, int reg, int counter);
 // counts as equal.
 bool IsCompareLineEqual(std::string_view line);
 
-// A line of the slot's banked port: "GLO_E7" for slots 0-3, "P7_CA_" for
-// slots 9-11.
+// A line of the slot's banked port: "GLO_E7_" for a port among the global
+// registers, "P7_CA_" for one banked on page 7.
 bool IsBankedPortLine(std::string_view line, int32_t slot);
 
 struct ParsedCompareLine {

@@ -9,6 +9,7 @@
 #include "bench/RegisterTables.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "link/ScalerModels.h"
 #include "platform/AsciiText.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
@@ -19,20 +20,6 @@ namespace {
 
 constexpr const char* kCompareErrorCaption = "error";
 constexpr uint8_t kIdRegister = 0x00;
-
-struct PageCheck {
-    uint8_t firstType;
-    uint8_t lastType;
-    uint8_t reg;   // the page-select register
-    uint8_t mask;  // its page bits
-    const char* message;
-};
-
-// Models whose page shows in a register: the page of the file must match.
-constexpr PageCheck kPageChecks[] = {
-    {6, 7, 0xA0, 0x07, "not the same page!!"},
-    {8, 10, 0x9F, 0x0F, "not the same page!"},
-};
 
 }  // namespace
 
@@ -68,12 +55,13 @@ bool GridCompare::SamePage() {
     if ((bench_.PageImage[kIdRegister] >> 4) != (bench_.CompareImage[kIdRegister] >> 4)) {
         return say("ID Code is different!!");
     }
-    const uint8_t type = board_.link.ScalerType();
-    for (const PageCheck& check : kPageChecks) {
-        if (type < check.firstType || type > check.lastType) continue;
-        if ((bench_.PageImage[check.reg] & check.mask) != (bench_.CompareImage[check.reg] & check.mask)) {
-            return say(check.message);
-        }
+    // Models whose page shows in their page register: the page of the file
+    // must match.
+    const ScalerModelRow* model = ScalerModelRowOf(board_.bus.ScalerType());
+    if (model != nullptr && model->pageCheck != nullptr) {
+        const uint8_t reg = model->pageSelectRegister;
+        const uint8_t bits = model->pageCheck->pageBits;
+        if ((bench_.PageImage[reg] & bits) != (bench_.CompareImage[reg] & bits)) return say(model->pageCheck->message);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "bench/McuResetWindow.h"
 #include "context/BoardAccess.h"
 #include "device/IicDevice.h"
+#include "device/McuHalt.h"
 #include "link/HexText.h"
 
 namespace vex {
@@ -20,14 +21,11 @@ constexpr int kResetWaitMs = 1000;
 
 void IicDevicePage::rgDeviceClick() {
     if (!board_.StartBusAction()) return;
-    ApplyDeviceSelect();
-    bbIICReadClick();
+    if (ApplyDeviceSelect()) bbIICReadClick();
 }
 
 void IicDevicePage::HaltTwice() {
-    board_.link.McuStop(board_.LinkChoice());
-    board_.clock.Sleep(kHaltGapMs);
-    board_.link.McuStop(board_.LinkChoice());
+    HaltMcuTwice(board_.bus, board_.clock, board_.LinkChoice(), kHaltGapMs);
 }
 
 void IicDevicePage::ShowRememberedDevice(int item) {
@@ -43,47 +41,54 @@ void IicDevicePage::EnableReading(bool enabled) {
     sgIIC->SetEnabled(enabled);
 }
 
-void IicDevicePage::ApplyDeviceSelect() {
+bool IicDevicePage::ApplyDeviceSelect() {
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
-    BoardLink& link = board_.link;
     const int item = rgDevice->ItemIndex();
     // Leaving one mode for another item: the mode in force ends first, except
     // when the tab is entered, where the selected mode is simply entered again.
     const bool leave = DirectMode != 0 && edAdress->Text() == "94" && EnteringDeviceTab == 0;
     if (item == kThroughMcu || item < 0) {
         EnableReading(true);
-        if (leave) LeaveDirectMode();
+        // A mode that could not be left stays the tab's, with its address.
+        if (leave && !LeaveDirectMode()) return false;
         ShowRememberedDevice(kThroughMcu);
         DirectMode = 0;
         ShowStatus(kStatusDone);
-        return;
+        return true;
     }
 
     // Over frames the direct modes cannot be read from the tab.
-    if (link.SpeaksFrames()) EnableReading(false);
+    if (board_.bus.SpeaksFrames()) EnableReading(false);
     HaltTwice();
-    if (leave) LeaveDirectMode();
+    if (leave && !LeaveDirectMode()) return false;
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
+        if (!SetDirectMode(board_.bus, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2)) {
+            ShowStatus(kStatusWriteFailed);
+            return false;
+        }
         DirectMode = static_cast<uint8_t>(item);
-        SetDirectMode(link, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2);
     }
     ShowStatus(kStatusDone);
+    return true;
 }
 
-void IicDevicePage::LeaveDirectMode() {
-    BoardLink& link = board_.link;
+bool IicDevicePage::LeaveDirectMode() {
     // No mode was entered: there is nothing to leave, and the write below
     // would reset the MCU for nothing.
-    if (DirectMode == 0) return;
+    if (DirectMode == 0) return true;
     HaltTwice();
-    ClearDirectMode(link, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2);
+    if (!ClearDirectMode(board_.bus, DirectDeviceAddress, DirectMode == kDirectModeOne ? 1 : 2)) {
+        ShowStatus(kStatusWriteFailed);
+        return false;
+    }
     if (NoResetPrompt == 0 && mcuResetWindow != nullptr) {
         mcuResetWindow->Timer_MCURESET.SetInterval(kResetWaitMs);
         mcuResetWindow->Timer_MCURESET.SetEnabled(true);
         mcuResetWindow->ShowModal();
     }
+    return true;
 }
 
 }  // namespace vex

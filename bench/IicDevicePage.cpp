@@ -14,6 +14,7 @@
 #include "context/CellRecord.h"
 #include "context/Notices.h"
 #include "device/IicDevice.h"
+#include "device/McuHalt.h"
 #include "link/HexText.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
@@ -25,9 +26,6 @@
 namespace vex {
 
 namespace {
-
-constexpr int kSendDataReadBack = 8;
-constexpr int kSendDataWaitMs = 80;
 
 void SetTextColor(ui::Edit& edit, ui::BgrColor color) {
     QPalette palette = edit.palette();
@@ -120,7 +118,7 @@ void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
 
 void IicDevicePage::ShowDeviceImage() {
     const auto& image = bench_.PageImage;
-    const int end = board_.link.DeviceEnd();
+    const int end = board_.bus.DeviceEnd();
     for (int offset = 0; offset <= end && offset < 256; ++offset) {
         sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(image[static_cast<size_t>(offset)]));
     }
@@ -128,30 +126,30 @@ void IicDevicePage::ShowDeviceImage() {
 
 void IicDevicePage::bbIICStopClick() {
     if (!board_.StartBusAction()) return;
-    board_.link.McuStop(board_.LinkChoice());
+    HaltMcu(board_.bus, board_.LinkChoice());
 }
 
 void IicDevicePage::bbIICRunClick() {
     if (!board_.StartBusAction()) return;
-    board_.link.McuRun(board_.LinkChoice());
+    RunMcu(board_.bus, board_.LinkChoice());
 }
 
 void IicDevicePage::edAdressChange() {
-    board_.link.ParseDeviceAddress(edAdress->Text());
+    board_.bus.ParseDeviceAddress(edAdress->Text());
     const int item = rgDevice->ItemIndex();
     if (item >= 0) {
-        iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.link.DeviceAddress());
+        iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.bus.DeviceAddress());
     }
 }
 
 void IicDevicePage::edLengthChange() {
-    board_.link.ParseDeviceEnd(edLength->Text());
+    board_.bus.ParseDeviceEnd(edLength->Text());
     const int item = rgDevice->ItemIndex();
-    if (item >= 0) iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.link.DeviceEnd());
+    if (item >= 0) iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.bus.DeviceEnd());
 }
 
 void IicDevicePage::sgIICSetEditText(int col, int row, const std::string& text) {
-    board_.link.ParseDeviceAddress(edAdress->Text());
+    board_.bus.ParseDeviceAddress(edAdress->Text());
     cells_.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
     cells_.EditGrid = sgIIC;
@@ -161,10 +159,10 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     if (key != ui::kEnterChar || board_.Yielding()) return;
     // Nothing typed in this grid yet: there is nothing to write.
     if (cells_.EditGrid != sgIIC || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     const auto offset = static_cast<uint8_t>(16 * (cells_.EditCell.row - 1) + cells_.EditCell.column - 1);
     const uint8_t value = cells_.EditValue;
-    const auto device = static_cast<uint8_t>(board_.link.DeviceAddress());
+    const auto device = static_cast<uint8_t>(board_.bus.DeviceAddress());
     // Offset 0x94 of the control slave is never written from the grid.
     if (offset == DirectDeviceAddress && device == DirectDeviceAddress) {
         sgIIC->SetCells(cells_.EditCell.column, cells_.EditCell.row, HexByte(bench_.PageImage[offset]));
@@ -173,12 +171,12 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
     // A byte the link reports as not written changes nothing the tab keeps:
     // the image, the mode mirrors and so the mode cell's mark stay.
-    if (!WriteDeviceByte(board_.link, board_.clock, direct, DirectDeviceAddress, offset, value)) {
+    if (!WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value)) {
         ShowStatus(kStatusWriteFailed);
         return;
     }
     ShowStatus(kStatusDone);
-    if (direct && !board_.link.SpeaksFrames()) {
+    if (direct && !board_.bus.SpeaksFrames()) {
         if (offset == control_slave::kModeOneRegister) DirectModeMirror[0] = value;
         if (offset == control_slave::kModeTwoRegister) DirectModeMirror[1] = value;
     }
@@ -216,11 +214,14 @@ void IicDevicePage::SendDataClick() {
         notices_.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
         return;
     }
-    // A device that does not answer shows zeros, never an earlier reply.
-    std::array<uint8_t, kSendDataReadBack + 1> reply{};
-    board_.link.WriteThenRead(std::span<const uint8_t>(message.data(), static_cast<size_t>(n)), kSendDataWaitMs,
-                              kSendDataReadBack, reply);
-    for (int k = 0; k < kSendDataReadBack; ++k) Edits[static_cast<size_t>(8 + k)]->SetText(HexByte(reply[static_cast<size_t>(k)]));
+    const std::optional<std::array<uint8_t, kSendDataReply>> reply =
+        SendAndReadBack(board_.bus, std::span<const uint8_t>(message.data(), static_cast<size_t>(n)));
+    // A transfer the link reports as failed shows no reply, never an earlier
+    // one or invented bytes.
+    for (int k = 0; k < kSendDataReply; ++k) {
+        Edits[static_cast<size_t>(8 + k)]->SetText(reply ? HexByte((*reply)[static_cast<size_t>(k)]) : "");
+    }
+    ShowStatus(reply ? kStatusDone : kStatusReadFailed);
 }
 
 }  // namespace vex

@@ -97,11 +97,15 @@ public:
     // "Device Select" on a direct item with "94" in the address edit.
     bool InDirectModeAt94() const;
     // Applies the selected "Device Select" item: a direct item whose address
-    // is "94" puts the control slave into its direct mode.
-    void ApplyDeviceSelect();
+    // is "94" puts the control slave into its direct mode. False, with
+    // "  Write failed", when a mode could not be left or entered: the mode
+    // in force stays the tab's.
+    bool ApplyDeviceSelect();
     // Switches the control slave back from the bench's direct mode and, unless
-    // the program is ending, lets the MCU reset for a second.
-    void LeaveDirectMode();
+    // the program is ending, lets the MCU reset for a second. False, with
+    // "  Write failed" and no reset window, when the link reports the switch
+    // as failed.
+    bool LeaveDirectMode();
 
 private:
     void BuildControls(ui::TabSheet& sheet);

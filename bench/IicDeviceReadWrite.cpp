@@ -11,6 +11,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/IicDevice.h"
+#include "device/McuHalt.h"
 #include "link/HexText.h"
 #include "ui/Dialogs.h"
 
@@ -24,7 +25,7 @@ constexpr const char* kEmptyEditsCaption = "Error Operation";
 }  // namespace
 
 bool IicDevicePage::HaltAndCheckEdits() {
-    board_.link.McuStop(board_.LinkChoice());
+    HaltMcu(board_.bus, board_.LinkChoice());
     if (!edAdress->Text().empty() && !edLength->Text().empty()) return true;
     notices_.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
     return false;
@@ -32,11 +33,10 @@ bool IicDevicePage::HaltAndCheckEdits() {
 
 void IicDevicePage::bbIICReadClick() {
     if (!board_.StartBusAction()) return;
-    BoardLink& link = board_.link;
     if (!HaltAndCheckEdits()) return;
-    HaltBeforeDeviceRead(link);
-    link.ParseDeviceAddress(edAdress->Text());
-    link.ParseDeviceEnd(edLength->Text());
+    HaltBeforeDeviceRead(board_.bus);
+    board_.bus.ParseDeviceAddress(edAdress->Text());
+    board_.bus.ParseDeviceEnd(edLength->Text());
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
 
@@ -48,16 +48,16 @@ void IicDevicePage::bbIICReadClick() {
     } else {
         // Over frames the rows show as they arrive, whole rows also past
         // the end.
-        ok = ReadDeviceThroughMcu(link, bench_.PageImage, [this](int row) { ShowImageRow(*sgIIC, bench_.PageImage, row); });
-        if (!link.SpeaksFrames()) ShowDeviceImage();
+        ok = ReadDeviceThroughMcu(board_.bus, bench_.PageImage,
+                                  [this](int row) { ShowImageRow(*sgIIC, bench_.PageImage, row); });
+        if (!board_.bus.SpeaksFrames()) ShowDeviceImage();
     }
     ShowStatus(ok ? kStatusDone : kStatusReadFailed);
 }
 
 bool IicDevicePage::ReadDirect(int item) {
-    BoardLink& link = board_.link;
     auto& image = bench_.PageImage;
-    const bool ok = ReadDeviceDirect(link, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(),
+    const bool ok = ReadDeviceDirect(board_.bus, static_cast<uint8_t>(board_.bus.DeviceAddress()), board_.bus.DeviceEnd(),
                                      DirectDeviceAddress, image);
     if (item == kDirectModeOne) DirectModeMirror[0] = image[control_slave::kModeOneRegister];
     if (item == kDirectModeTwo) DirectModeMirror[1] = image[control_slave::kModeTwoRegister];
@@ -66,7 +66,6 @@ bool IicDevicePage::ReadDirect(int item) {
 
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
-    BoardLink& link = board_.link;
     if (!HaltAndCheckEdits()) return;
     auto& image = bench_.PageImage;
     for (int r = 1; r <= 16; ++r) {
@@ -77,21 +76,21 @@ void IicDevicePage::bbIICWriteClick() {
     }
     ShowStatus(kStatusWriting);
     board_.ProcessMessages();
-    link.ParseDeviceAddress(edAdress->Text());
-    link.ParseDeviceEnd(edLength->Text());
+    board_.bus.ParseDeviceAddress(edAdress->Text());
+    board_.bus.ParseDeviceEnd(edLength->Text());
 
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
-    const std::optional<int> limit = link.DirectWriteLimit();
-    if (direct && limit && link.DeviceEnd() >= *limit) {
+    const std::optional<int> limit = board_.bus.DirectWriteLimit();
+    if (direct && limit && board_.bus.DeviceEnd() >= *limit) {
         ShowStatus(kStatusNotSent);
         return;
     }
     if (!direct) {
-        ShowStatus(WriteDeviceThroughMcu(link, image) ? kStatusDone : kStatusWriteFailed);
+        ShowStatus(WriteDeviceThroughMcu(board_.bus, image) ? kStatusDone : kStatusWriteFailed);
         return;
     }
     const std::optional<std::string> failure =
-        WriteDeviceDirect(link, board_.clock, static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd(),
+        WriteDeviceDirect(board_.bus, board_.clock, static_cast<uint8_t>(board_.bus.DeviceAddress()), board_.bus.DeviceEnd(),
                           DirectDeviceAddress, image);
     ShowStatus(failure ? kStatusWriteFailed : kStatusDone);
     if (failure && !failure->empty()) notices_.dialogs.ShowMessage(*failure);

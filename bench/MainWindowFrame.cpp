@@ -14,6 +14,7 @@
 #include "context/IspCoordinator.h"
 #include "context/ProgramWindows.h"
 #include "context/SettingsStore.h"
+#include "device/McuHalt.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/OdPage.h"
 #include "ui/Keys.h"
@@ -73,13 +74,13 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
     // A key that waited while a handler let the window repaint would start a
     // bus operation inside the one in progress.
     if (board_.Yielding()) return;
-    const int link = board_.LinkChoice();
+    const LinkKind link = board_.LinkChoice();
     // Unlike the buttons, the keys arm no USB notice and work while the
     // buttons are locked.
     if (key == kKeyStop) {
-        board_.link.McuStop(link);
+        HaltMcu(board_.bus, link);
     } else if (key == kKeyRun) {
-        board_.link.McuRun(link);
+        RunMcu(board_.bus, link);
     } else if (key == kKeyRead) {
         controlRegister->bbReadClick();
     }

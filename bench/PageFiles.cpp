@@ -7,9 +7,9 @@
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
 #include "bench/RegisterGrid.h"
-#include "bench/RegisterScript.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/RegisterScript.h"
 #include "platform/AtomicFile.h"
 #include "ui/Dialogs.h"
 
@@ -26,10 +26,11 @@ constexpr const char* kPageFileErrorCaption = "error";
 constexpr size_t kMaxPageFileBytes = size_t{1} << 20;
 constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 
-// Up to 256 bytes from the start of the file; nothing when it cannot be read.
-std::optional<std::string> ReadPageBytes(const std::filesystem::path& path) {
+// Up to 256 bytes from the start of the file; nothing when it cannot be
+// read, and then error says why.
+std::optional<std::string> ReadPageBytes(const std::filesystem::path& path, std::string* error) {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes, nullptr, kMaxPageFileBytes)) return std::nullopt;
+    if (!platform::ReadWholeFile(path, bytes, error, kMaxPageFileBytes)) return std::nullopt;
     if (bytes.size() > kPageBytes) bytes.resize(kPageBytes);
     return bytes;
 }
@@ -69,8 +70,12 @@ void PageFiles::tlOpenClick() {
 }
 
 void PageFiles::LoadPageFile(const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = ReadPageBytes(path);
-    if (!bytes) return;
+    std::string error;
+    const std::optional<std::string> bytes = ReadPageBytes(path, &error);
+    if (!bytes) {
+        SayCannotRead(error);
+        return;
+    }
     // A short file fills only its own length.
     for (size_t i = 0; i < bytes->size(); ++i) bench_.PageImage[i] = static_cast<uint8_t>((*bytes)[i]);
     ShowPageImageIn(frame_.sgTC->ActivePageIndex());
@@ -85,7 +90,11 @@ void PageFiles::ShowPageImageIn(int tab) {
 
 void PageFiles::RunScript(const std::filesystem::path& path) {
     std::string script;
-    if (!platform::ReadWholeFile(path, script, nullptr, kMaxScriptBytes)) return;
+    std::string error;
+    if (!platform::ReadWholeFile(path, script, &error, kMaxScriptBytes)) {
+        SayCannotRead(error);
+        return;
+    }
 
     std::filesystem::path outputPath;
     const auto chooseOutput = [this, &outputPath]() {
@@ -105,10 +114,16 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         return pattern ? ScriptOutput::Pattern : ScriptOutput::Script;
     };
     std::string output;
-    const std::string problem = RunRegisterScript(script, board_.link, chooseOutput, output);
+    const std::string problem = RunRegisterScript(script, board_.bus, chooseOutput, output);
     // A run that stopped still saves what it read before.
     if (!outputPath.empty()) WriteOrSay(outputPath, output);
     if (!problem.empty()) notices_.dialogs.MessageBox(problem, kPageFileErrorCaption, ui::MB_OK);
+}
+
+void PageFiles::SayCannotRead(const std::string& error) {
+    // The message names the file and why ("Cannot read PATH: not a regular
+    // file"); nothing was loaded or run.
+    notices_.dialogs.MessageBox(error, kPageFileErrorCaption, ui::MB_OK);
 }
 
 bool PageFiles::WriteOrSay(const std::filesystem::path& path, const std::string& bytes) {
@@ -127,7 +142,7 @@ int32_t PageFiles::LoadCompareImage() {
     const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen) return -1;
     if (OpenDialog1FilterIndex == kScriptFilter) return 1;
-    const std::optional<std::string> bytes = ReadPageBytes(*chosen);
+    const std::optional<std::string> bytes = ReadPageBytes(*chosen, nullptr);
     if (!bytes) {
         notices_.dialogs.MessageBox("can't not open file!", kPageFileErrorCaption, ui::MB_OK);
         return 1;

@@ -43,6 +43,9 @@ public:
 private:
     void LoadPageFile(const std::filesystem::path& path);
     void RunScript(const std::filesystem::path& path);
+    // A page file or script that cannot be read (missing, unreadable, no
+    // regular file, too large): the reader's error in a box.
+    void SayCannotRead(const std::string& error);
     // Writes bytes over path without ever leaving a half-written file; says
     // so, naming the file, when it cannot.
     bool WriteOrSay(const std::filesystem::path& path, const std::string& bytes);

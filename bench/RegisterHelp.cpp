@@ -12,6 +12,7 @@
 
 #include "context/AdvancedSettings.h"
 #include "context/SettingsStore.h"
+#include "link/ScalerModels.h"
 #include "platform/HelpViewer.h"
 
 namespace vex {
@@ -134,8 +135,9 @@ std::optional<std::string> RegisterHelp::HelpFileProblem() const {
 }
 
 int32_t RegisterHelp::TopicFor(int32_t topic, int32_t modelSlot) const {
-    if (modelSlot <= 9 || settings_.FullSpecHelp == 1) return topic;
-    return modelSlot == 10 ? kSlot10Topic : kSlot11Topic;
+    const ScalerModelRow* model = ScalerModelRowOfSlot(modelSlot);
+    if (model == nullptr || model->lockedHelpTopic == 0 || settings_.FullSpecHelp == 1) return topic;
+    return model->lockedHelpTopic;
 }
 
 bool RegisterHelp::IsHelpWindowOpen() const { return window_ && !window_->isHidden(); }

@@ -18,10 +18,6 @@ class AdvancedSettings;
 
 class RegisterHelp {
 public:
-    // The fixed topics that stand for every register of slots 10 and 11
-    // until the full document is unlocked.
-    static constexpr int32_t kSlot10Topic = 0xA21A0;
-    static constexpr int32_t kSlot11Topic = 0xB14CA;
     // What F1 says when the help file is missing.
     static constexpr const char* kNoHelpFileMessage = "Can not find the help file!";
 
@@ -40,8 +36,8 @@ public:
     // nothing when it can be shown.
     std::optional<std::string> HelpFileProblem() const;
 
-    // The topic to show for a register topic of a model slot: the slot's
-    // fixed topic for slots above 9 while the full document is locked.
+    // The topic to show for a register topic of a model slot: the model's
+    // lockedHelpTopic, if it has one, while the full document is locked.
     int32_t TopicFor(int32_t topic, int32_t modelSlot) const;
 
     // The help window is open (the user has not closed it).

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "link/ScalerModels.h"
+
 namespace vex {
 namespace {
 
@@ -9,12 +11,12 @@ bool IsTableRow(int32_t modelSlot) { return modelSlot >= 0 && modelSlot < kModel
 
 bool IsRegister(int reg) { return reg >= 0 && reg <= 0xFF; }
 
-bool IsBankedRow(int32_t row) { return row >= 9 && row <= 11; }
-
-// Port 0xCA of page 7 of slots 9-11 has four banks of topics.
-constexpr int kBankedDataReg = 0xCA;
-constexpr int kHelpBankedPage = 7;
-constexpr int32_t kBankedPageMask = int32_t{1} << kHelpBankedPage;
+// The port banked on a page (0xCA of page 7), whose help has four banks of
+// topics; nullptr for a model without one.
+const BankedPort* PageBankedPort(int32_t row) {
+    const BankedPort* port = BankedPortOfSlot(row);
+    return port != nullptr && !port->global ? port : nullptr;
+}
 
 // The topic of reg on a page: inside a range with a topic for the page, the
 // page's own topic; else the page-0 topic. A page without a topic in the
@@ -105,13 +107,16 @@ int32_t RegHelpTopicOf(int32_t pageMask, uint8_t reg, int32_t row) {
 
 std::optional<PortTopics> PortHelpTopic(int dataReg, uint8_t indexValue, int32_t modelSlot, int32_t pageMask,
                                         int pageSelectIndex, uint8_t bankRegister) {
-    const bool banked = IsBankedRow(modelSlot) && pageSelectIndex == kHelpBankedPage && dataReg == kBankedDataReg;
-    const int bankOffset = banked ? (bankRegister & 0x03) : 0;
+    const BankedPort* port = PageBankedPort(modelSlot);
+    const bool banked = port != nullptr && pageSelectIndex == port->page && dataReg == port->dataRegister;
+    const int bankOffset = banked ? (bankRegister & kBankBits) : 0;
     return PortTopicsOf(HelpTopicRowOf(modelSlot), dataReg, indexValue, pageMask, bankOffset);
 }
 
 std::optional<PortTopics> PortHelpTopicOf(int dataReg, int indexValue, int32_t pageMask, int bank, int32_t row) {
-    const bool banked = IsBankedRow(row) && pageMask == kBankedPageMask && dataReg == kBankedDataReg && bank != 0;
+    const BankedPort* port = PageBankedPort(row);
+    const bool banked =
+        port != nullptr && pageMask == (int32_t{1} << port->page) && dataReg == port->dataRegister && bank != 0;
     const int bankOffset = !banked ? 0 : (bank == 1 || bank == 2) ? bank : 3;
     return PortTopicsOf(HelpTopicRowOf(row), dataReg, indexValue, pageMask, bankOffset);
 }

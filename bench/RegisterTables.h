@@ -137,13 +137,13 @@ struct PortTopics {
 
 // The topics of the port with data register dataReg from index value
 // indexValue on, for the model and grid page shown; none when the port has no
-// topic there. On page 7 of slots 9-11, port 0xCA has four banks, chosen by
-// bits 0-1 of register 0xC7 of the page image (bankRegister).
+// topic there. The port a model banks on a page (0xCA of page 7) has four
+// banks there, chosen by bits 0-1 of its bank register's value (bankRegister).
 std::optional<PortTopics> PortHelpTopic(int dataReg, uint8_t indexValue, int32_t modelSlot, int32_t pageMask,
                                         int pageSelectIndex, uint8_t bankRegister);
 
 // The same for a given page mask, bank and model row: banks apply when the
-// mask is exactly page 7's; bank 1 or 2 takes that bank, any other nonzero
+// mask is exactly the banked port's page's; bank 1 or 2 takes that bank, any other nonzero
 // bank the fourth.
 std::optional<PortTopics> PortHelpTopicOf(int dataReg, int indexValue, int32_t pageMask, int bank, int32_t row);
 

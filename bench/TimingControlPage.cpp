@@ -8,6 +8,8 @@
 #include "bench/BenchState.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/McuHalt.h"
+#include "device/RegisterRun.h"
 #include "device/TimingController.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -64,7 +66,7 @@ ui::Edit* NewEdit(QWidget* parent, int left, int top, int width, int maxLength) 
 }  // namespace
 
 TimingControlPage::TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, ui::TabSheet& sheet)
-    : board_(board), notices_(notices), bench_(bench), tcon_(std::make_unique<TimingController>(board.link)) {
+    : board_(board), notices_(notices), bench_(bench), tcon_(std::make_unique<TimingController>(board.bus)) {
     for (int p = 0; p < kPanelCount; ++p) BuildWindowPanel(sheet, p);
     BuildControlBytes(sheet);
     BuildSwaps(sheet);
@@ -153,7 +155,7 @@ void TimingControlPage::bTCONWirteClick(int panel) { WriteTconPanel(panel); }
 
 void TimingControlPage::ReadTconPanel(int w, int panel) {
     if (panel < 0 || panel >= kPanelCount || !board_.StartBusAction()) return;
-    board_.link.McuStopAndCheck(board_.LinkChoice());
+    HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     const std::optional<TconWindow> read = tcon_->ReadWindow(w);
     WindowPanel& p = panels[static_cast<size_t>(panel)];
     if (!read) {
@@ -179,7 +181,7 @@ void TimingControlPage::WriteTconPanel(int panel) {
         notices_.dialogs.ShowMessage(kBadWindow);
         return;
     }
-    board_.link.McuStopAndCheck(board_.LinkChoice());
+    HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     const TconWindow window{static_cast<uint16_t>(ParseHex(p.edTCVS->Text().c_str(), 3)),
                             static_cast<uint16_t>(ParseHex(p.edTCVE->Text().c_str(), 3)),
                             static_cast<uint16_t>(ParseHex(p.edTCHS->Text().c_str(), 3)),
@@ -190,7 +192,7 @@ void TimingControlPage::WriteTconPanel(int panel) {
 
 void TimingControlPage::bbTCONClick() {
     if (!board_.StartBusAction()) return;
-    board_.link.McuStopAndCheck(board_.LinkChoice());
+    HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     const auto bytes = tcon_->ReadControlBytes();
     bool all = true;
     for (int k = 0; k < kTconEditCount; ++k) {
@@ -204,7 +206,7 @@ void TimingControlPage::bbTCONClick() {
 
 void TimingControlPage::BitBtn1Click() {
     if (board_.Yielding()) return;
-    board_.link.McuStopAndCheck(board_.LinkChoice());
+    HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     TconControlBytes bytes{};
     for (int k = 0; k < kTconEditCount; ++k) {
         bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
@@ -229,17 +231,17 @@ void TimingControlPage::RadioGroupClick(int swap) {
     const int index = swaps[static_cast<size_t>(swap)]->ItemIndex();
     if (index < 0) return;
     const SwapBit& bit = kSwaps[swap];
-    const bool noModel = board_.link.ScalerType() == kNoScalerType;
+    const bool noModel = board_.bus.ScalerType() == kNoScalerType;
     const uint8_t reg = noModel ? bit.registerNoModel : bit.registerOther;
     const int shift = noModel ? bit.bitNoModel : bit.bitOther;
     const auto mask = static_cast<uint8_t>(1 << shift);
     const auto value = static_cast<uint8_t>(index << shift);
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     if (!tcon_->SetBits(reg, mask, value, bench_.PageImage)) ShowFailure(std::string("Setting ") + bit.caption);
 }
 
 void TimingControlPage::ShowFailure(const std::string& action) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + tcon_->Failure() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, tcon_->Failure()));
 }
 
 }  // namespace vex

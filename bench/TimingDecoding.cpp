@@ -2,11 +2,14 @@
 
 #include <charconv>
 
+#include "device/TimingRegisters.h"
 #include "ui/GeneralNumber.h"
 
 namespace vex {
 
 namespace {
+
+using namespace timing_registers;
 
 constexpr const char* kNormal = "Normal";
 constexpr const char* kError = "Error";
@@ -33,17 +36,21 @@ struct ClockRegisters {
 std::optional<ClockRegisters> ClockOf(const TimingInputs& in) {
     const auto& r = in.page;
     const auto& d = in.clockRegisters;
+    const ScalerModelRow* model = ScalerModelRowOf(in.scalerType);
+    if (model == nullptr) return std::nullopt;
     ClockRegisters c;
-    if (in.scalerType >= 0 && in.scalerType <= 4) {
-        c = {r[0xAE], r[0xAF], r[0xAF], (r[0xB1] & 0x04) != 0, Pair(r[0xB5], 0x0F, r[0xB6])};
-    } else if (in.scalerType >= 5 && in.scalerType <= 7) {
-        // From 0xAF: N at 0xB7, P at 0xAF, M at 0xB8, sign 0xBA, K 0xBC/0xBD.
-        c = {d[0x08], d[0x00], d[0x09], (d[0x0B] & 0x04) != 0, Pair(d[0x0D], 0x0F, d[0x0E])};
-    } else if (in.scalerType >= 8 && in.scalerType <= 10) {
-        // From 0xBF: N at 0xBF, M and P at 0xC0, sign and K high at 0xC4, K low 0xC5.
-        c = {d[0x00], d[0x01], d[0x01], (d[0x05] & 0x10) != 0, Pair(d[0x05], 0x0F, d[0x06])};
-    } else {
-        return std::nullopt;
+    switch (model->clock) {
+        case ClockLayout::RegisterPage:
+            c = {r[0xAE], r[0xAF], r[0xAF], (r[0xB1] & 0x04) != 0, Pair(r[0xB5], 0x0F, r[0xB6])};
+            break;
+        case ClockLayout::PageOneFromAF:
+            // From 0xAF: N at 0xB7, P at 0xAF, M at 0xB8, sign 0xBA, K 0xBC/0xBD.
+            c = {d[0x08], d[0x00], d[0x09], (d[0x0B] & 0x04) != 0, Pair(d[0x0D], 0x0F, d[0x0E])};
+            break;
+        case ClockLayout::PageOneFromBF:
+            // From 0xBF: N at 0xBF, M and P at 0xC0, sign and K high at 0xC4, K low 0xC5.
+            c = {d[0x00], d[0x01], d[0x01], (d[0x05] & 0x10) != 0, Pair(d[0x05], 0x0F, d[0x06])};
+            break;
     }
     return c;
 }
@@ -62,21 +69,14 @@ std::string DisplayClock(const ClockRegisters& c, float crystal, char separator)
 }  // namespace
 
 TimingGroup TimingGroupOf(int scalerType) {
-    if (scalerType == 0 || scalerType == 1) return TimingGroup::A;
-    if (scalerType >= 2 && scalerType <= 4) return TimingGroup::B;
-    if (scalerType >= 5 && scalerType <= 8) return TimingGroup::C;
-    if (scalerType == 9 || scalerType == 10) return TimingGroup::D;
-    return TimingGroup::None;
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    return model != nullptr ? model->timingGroup : TimingGroup::None;
 }
 
 float CrystalMHz(int crystalItem) {
     if (crystalItem == 1) return 24.576f;
     if (crystalItem == 2) return 27.0f;
     return 24.0f;
-}
-
-bool MeasureFailed(uint8_t r52, uint8_t r54) {
-    return (r52 & 0xA0) == 0x20 || (r54 & 0x30) != 0 || (r52 & 0x10) != 0;
 }
 
 uint32_t HsyncPeriod(uint8_t r52, uint8_t r53) { return Pair(r52, 0x0F, r53) + 1; }
@@ -122,17 +122,17 @@ TimingTexts DecodeTiming(const TimingInputs& in) {
     set(kFieldAdcPll, (r[0x02] & 0x80) != 0 ? "Non-lock" : kNormal, (r[0x02] & 0x80) != 0);
     const std::string frameSync = kFrameSync[r[0x02] & 0x03];
     set(kFieldFrameSync, frameSync, frameSync != kNormal);
-    set(kFieldSyncSource, (r[0x47] & 0x10) != 0 ? "From SOG" : "From HS");
-    const bool failed = MeasureFailed(r[0x52], r[0x54]);
+    set(kFieldSyncSource, (r[kSource] & 0x10) != 0 ? "From SOG" : "From HS");
+    const bool failed = MeasureFailed(r[kMeasureControl], r[0x54]);
     set(kFieldHPolarity, PolarityText((r[0x54] & 0x40) != 0));
     set(kFieldVPolarity, PolarityText((r[0x54] & 0x80) != 0));
-    const uint32_t hPeriod = HsyncPeriod(r[0x52], r[0x53]);
+    const uint32_t hPeriod = HsyncPeriod(r[kMeasureControl], r[0x53]);
     const uint32_t vPeriod = VsyncPeriod(r[0x54], r[0x55]);
     number(kFieldHPeriod, hPeriod);
     number(kFieldVPeriod, vPeriod);
-    set(kFieldHCount, HsyncCountText(r[0x47]));
-    set(kFieldVCount, VsyncCountText(r[0x47]));
-    out.sourceCaption = SourceCaption(r[0x47]);
+    set(kFieldHCount, HsyncCountText(r[kSource]));
+    set(kFieldVCount, VsyncCountText(r[kSource]));
+    out.sourceCaption = SourceCaption(r[kSource]);
 
     // By model group.
     const TimingGroup group = TimingGroupOf(in.scalerType);
@@ -172,8 +172,8 @@ TimingTexts DecodeTiming(const TimingInputs& in) {
         set(kFieldVgaHPolarity,
             group == TimingGroup::A ? kNotApplicable : ((r[0x50] & 0x40) != 0 ? "Negative" : "Positive"));
         if (small) {
-            number(kFieldHHighPeriod, Pair(r[0x56], 0x0F, r[0x57]));
-            number(kFieldVHighPeriod, HighPeriod(r[0x56], r[0x58]));
+            number(kFieldHHighPeriod, Pair(r[kHighPeriod], 0x0F, r[kHighPeriod + 1]));
+            number(kFieldVHighPeriod, HighPeriod(r[kHighPeriod], r[kHighSelect]));
         } else {
             number(kFieldHHighPeriod, HighPeriod(in.horizontalHigh[0], in.horizontalHigh[1]));
             number(kFieldVHighPeriod, HighPeriod(in.verticalHigh[0], in.verticalHigh[1]));

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "link/ScalerModels.h"
+
 namespace vex {
 
 // The panel's fields in this order.
@@ -50,9 +52,7 @@ enum TimingField : int {
     kTimingFieldCount
 };
 
-enum class TimingGroup { A, B, C, D, None };
-
-// The decoding group of a ScalerType: A 0-1, B 2-4, C 5-8, D 9-10.
+// The decoding group of a ScalerType: its model row's; None for no model.
 TimingGroup TimingGroupOf(int scalerType);
 
 // The crystal list's frequency in MHz as a single-precision value (24.576
@@ -75,7 +75,7 @@ struct TimingInputs {
     // period selected (groups C and D).
     std::array<uint8_t, 2> horizontalHigh{};
     std::array<uint8_t, 2> verticalHigh{};
-    // Page 1's 16 clock registers from 0xAF (types 5-7) or 0xBF (8-10).
+    // Page 1's 16 clock registers from 0xAF or 0xBF (the model's ClockLayout).
     std::array<uint8_t, 16> clockRegisters{};
     // What the fields show now: a field the decoding does not write keeps
     // it, and the vertical total is computed from the texts shown.
@@ -91,8 +91,6 @@ struct TimingTexts {
 
 TimingTexts DecodeTiming(const TimingInputs& in);
 
-// The measurement failed by the sync processor's flags.
-bool MeasureFailed(uint8_t r52, uint8_t r54);
 // Periods from the registers of the sync processor (at least 1).
 uint32_t HsyncPeriod(uint8_t r52, uint8_t r53);
 uint32_t VsyncPeriod(uint8_t r54, uint8_t r55);

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <array>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,11 +35,6 @@ constexpr const char* kFieldLabels[kTimingFieldCount] = {
     "Input H. Freq. (KHz):", "Input V. Freq. (Hz):",  "Input Hsync Count:",  "Input Vsync Count:"};
 
 using namespace timing_registers;
-constexpr uint8_t kSourceRegister = kSource;
-constexpr uint8_t kInputRegister = kInput;
-constexpr int kStartWaitMs = 50;
-constexpr int kPollWaitMs = 10;
-constexpr int kSettleMs = 25;
 constexpr const char* kMeasuring = "Measure";
 constexpr const char* kMeasureError = "Error";
 
@@ -49,6 +44,12 @@ constexpr const char* kMeasureError = "Error";
 const std::vector<std::string> kLongestFieldTexts = {"Input Clock", "Not Support", "Underflow", "Hsync only",
                                                      "Video8/16",   "Non-lock",    "Positive",  "From SOG",
                                                      "65535",       "31.4547837483617"};
+
+// The status a failed read-modify-write of the panel leaves.
+const char* ChangeFailureStatus(RegisterChange::Failure failure) {
+    return failure == RegisterChange::Failure::Read ? ControlRegisterPage::kStatusFailed
+                                                    : ControlRegisterPage::kStatusWriteFailed;
+}
 
 constexpr int kRowHeight = 24;
 constexpr int kEditWidth = 100;
@@ -186,27 +187,28 @@ void TimingInformationPanel::ShowGridCell(uint8_t reg, uint8_t value) {
 
 float TimingInformationPanel::Crystal() const { return CrystalMHz(page_.BoxScalerCrystal->ItemIndex()); }
 
-void TimingInformationPanel::ShowTimingInfo() {
+bool TimingInformationPanel::ShowTimingInfo() {
     TimingInputs in;
     in.page = bench_.PageShadow;
-    in.scalerType = board_.link.ScalerType();
+    in.scalerType = board_.bus.ScalerType();
     in.crystalMHz = Crystal();
     in.decimalSeparator = ui::UserDecimalSeparator();
     for (int field = 0; field < kTimingFieldCount; ++field) in.shown[static_cast<size_t>(field)] = Field(field)->Text();
     const TimingGroup group = TimingGroupOf(in.scalerType);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        if (group == TimingGroup::C || group == TimingGroup::D) {
-            in.port = ReadDisplayPort(board_.link);
-            const HighPeriods periods = ReadHighPeriods(board_.link, in.page[kHighSelect]);
-            in.horizontalHigh = periods.horizontal;
-            in.verticalHigh = periods.vertical;
-        }
-        if (in.scalerType >= 5 && in.scalerType <= 10) {
-            in.clockRegisters = ReadClockRegisters(board_.link, in.scalerType);
-        }
+    const bool throughPort = group == TimingGroup::C || group == TimingGroup::D;
+    const std::optional<TimingPanelReads> reads =
+        ReadTimingPanel(board_.bus, in.scalerType, throughPort, in.page[kHighSelect]);
+    // A read that failed leaves no timing to decode: the fields show none.
+    if (!reads) {
+        Clear();
+        return false;
     }
+    in.port = reads->port;
+    in.horizontalHigh = reads->highPeriods.horizontal;
+    in.verticalHigh = reads->highPeriods.vertical;
+    in.clockRegisters = reads->clockRegisters;
     Show(DecodeTiming(in));
+    return true;
 }
 
 void TimingInformationPanel::TiminginfoClick() {
@@ -230,7 +232,6 @@ void TimingInformationPanel::EmptyMeasureFields(bool withResult) {
 
 void TimingInformationPanel::MeasureClick() {
     if (!board_.StartBusAction()) return;
-    BoardLink& link = board_.link;
     if (!page_.Timinginfo->Checked()) return;
     page_.lbStatus->SetCaption(kMeasuring);
     board_.ProcessMessages();
@@ -241,44 +242,25 @@ void TimingInformationPanel::MeasureClick() {
         SetFieldRed(kFieldMeasureResult, true);
         EmptyMeasureFields(false);
     };
+    const TimingGroup group = TimingGroupOf(board_.bus.ScalerType());
+    const bool bySelect = group == TimingGroup::C || group == TimingGroup::D;
+    const TimingMeasurement measured = MeasureTiming(board_.bus, board_.clock, bySelect);
+    using Outcome = TimingMeasurement::Outcome;
     // A transfer the link reports as failed ends the measurement: nothing it
     // read is a result, and the status says what failed.
-    const auto linkFailed = [this](const char* status) { page_.lbStatus->SetCaption(status); };
-    platform::Clock& clock = board_.clock;
-    std::lock_guard lock(link.BusMutex());
-    std::array<uint8_t, 1> control{};
-    if (!link.RegRead(kMeasureControl, 1, true, control)) return linkFailed(ControlRegisterPage::kStatusFailed);
-    const uint8_t saved = control[0];
-    if (!link.RegWrite(kMeasureControl, 0x00) || !link.RegWrite(kMeasureControl, kMeasureStart)) {
-        return linkFailed(ControlRegisterPage::kStatusWriteFailed);
-    }
-    clock.Sleep(kStartWaitMs);
-    uint8_t status = 0;
-    bool done = false;
-    for (int poll = 0; poll < kMeasurePolls && !done; ++poll) {
-        clock.Sleep(kPollWaitMs);
-        if (!link.RegRead(kMeasureControl, 1, true, control)) return linkFailed(ControlRegisterPage::kStatusFailed);
-        status = control[0];
-        done = (status & kMeasureStart) == 0;
-    }
-    if (!done) {
+    switch (measured.outcome) {
+        case Outcome::ReadFailed: return page_.lbStatus->SetCaption(ControlRegisterPage::kStatusFailed);
+        case Outcome::WriteFailed: return page_.lbStatus->SetCaption(ControlRegisterPage::kStatusWriteFailed);
         // The status stays "Measure": the measurement never ended.
-        showError();
-        return;
+        case Outcome::NeverEnded: return showError();
+        case Outcome::Failed:
+        case Outcome::HighPeriodsFailed:
+        case Outcome::Measured: break;
     }
-    clock.Sleep(kSettleMs);
-    if (!link.RegWrite(kMeasureControl, static_cast<uint8_t>(status | kReadControlBit))) {
-        return linkFailed(ControlRegisterPage::kStatusWriteFailed);
-    }
-    clock.Sleep(kSettleMs);
-
-    std::array<uint8_t, 256> m{};
-    std::array<uint8_t, 20> result{};
-    if (!link.RegRead(0x47, 20, true, result)) return linkFailed(ControlRegisterPage::kStatusFailed);
-    std::copy(result.begin(), result.end(), m.begin() + 0x47);
-    const int input = m[kInputRegister] & 0x03;
+    const std::array<uint8_t, 256>& m = measured.registers;
+    const int input = m[kInput] & 0x03;
     if (input != 3) page_.ComboBox4->SetItemIndex(input);
-    if (MeasureFailed(m[0x52], m[0x54])) {
+    if (measured.outcome == Outcome::Failed) {
         showError();
         page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
         return;
@@ -287,25 +269,27 @@ void TimingInformationPanel::MeasureClick() {
     SetFieldRed(kFieldMeasureResult, false);
     SetField(kFieldHPolarity, PolarityText((m[0x54] & 0x40) != 0));
     SetField(kFieldVPolarity, PolarityText((m[0x54] & 0x80) != 0));
-    const uint32_t hPeriod = HsyncPeriod(m[0x52], m[0x53]);
+    const uint32_t hPeriod = HsyncPeriod(m[kMeasureControl], m[0x53]);
     const uint32_t vPeriod = VsyncPeriod(m[0x54], m[0x55]);
     SetField(kFieldHPeriod, std::to_string(hPeriod));
     SetField(kFieldVPeriod, std::to_string(vPeriod));
-    SetField(kFieldHCount, HsyncCountText(m[kSourceRegister]));
-    SetField(kFieldVCount, VsyncCountText(m[kSourceRegister]));
-    source->SetCaption(SourceCaption(m[kSourceRegister]));
+    SetField(kFieldHCount, HsyncCountText(m[kSource]));
+    SetField(kFieldVCount, VsyncCountText(m[kSource]));
+    source->SetCaption(SourceCaption(m[kSource]));
 
-    const TimingGroup group = TimingGroupOf(link.ScalerType());
     if (group == TimingGroup::A) {
         SetField(kFieldVgaHPolarity, "N/A");
     } else if (group != TimingGroup::None) {
         SetField(kFieldVgaHPolarity, (m[0x50] & 0x40) != 0 ? "Negative" : "Positive");
     }
     if (group == TimingGroup::A || group == TimingGroup::B) {
-        SetField(kFieldHHighPeriod, std::to_string((m[0x56] & 0x0F) * 256 + m[0x57]));
-        SetField(kFieldVHighPeriod, std::to_string(HighPeriod(m[0x56], m[0x58])));
-    } else if (group == TimingGroup::C || group == TimingGroup::D) {
-        const HighPeriods periods = ReadHighPeriods(link, m[kHighSelect]);
+        SetField(kFieldHHighPeriod, std::to_string((m[kHighPeriod] & 0x0F) * 256 + m[kHighPeriod + 1]));
+        SetField(kFieldVHighPeriod, std::to_string(HighPeriod(m[kHighPeriod], m[kHighSelect])));
+    } else if (bySelect) {
+        if (measured.outcome == Outcome::HighPeriodsFailed) {
+            return page_.lbStatus->SetCaption(ControlRegisterPage::kStatusFailed);
+        }
+        const HighPeriods& periods = measured.highPeriods;
         SetField(kFieldHHighPeriod, std::to_string(HighPeriod(periods.horizontal[0], periods.horizontal[1])));
         SetField(kFieldVHighPeriod, std::to_string(HighPeriod(periods.vertical[0], periods.vertical[1])));
     }
@@ -313,60 +297,36 @@ void TimingInformationPanel::MeasureClick() {
     SetField(kFieldHFreq, HorizontalFrequency(Crystal(), hPeriod, separator));
     SetField(kFieldVFreq, VerticalFrequency(Crystal(), hPeriod, vPeriod, separator));
 
-    if (!link.RegWrite(kMeasureControl, saved)) return linkFailed(ControlRegisterPage::kStatusWriteFailed);
-    ShowGridCell(kMeasureControl, saved);
+    if (!measured.restored) return page_.lbStatus->SetCaption(ControlRegisterPage::kStatusWriteFailed);
+    ShowGridCell(kMeasureControl, measured.savedControl);
     page_.lbStatus->SetCaption(ControlRegisterPage::kStatusDone);
 }
 
 void TimingInformationPanel::sourceClick() {
     if (!board_.StartBusAction()) return;
-    BoardLink& link = board_.link;
     if (!page_.Timinginfo->Checked()) return;
-    std::array<uint8_t, 1> value{};
-    const char* failed = nullptr;
-    {
-        // A value that did not come through is neither toggled nor shown.
-        std::lock_guard lock(link.BusMutex());
-        if (!link.RegRead(kSourceRegister, 1, true, value)) {
-            failed = ControlRegisterPage::kStatusFailed;
-        } else if (!link.RegWrite(kSourceRegister, static_cast<uint8_t>(value[0] ^ 0x01))) {
-            failed = ControlRegisterPage::kStatusWriteFailed;
-        } else if (!link.RegRead(kSourceRegister, 1, true, value)) {
-            failed = ControlRegisterPage::kStatusFailed;
-        }
-    }
-    if (failed != nullptr) {
-        page_.lbStatus->SetCaption(failed);
+    // A value that did not come through is neither toggled nor shown.
+    const RegisterChange change = ToggleMeasureSource(board_.bus);
+    if (change.failure != RegisterChange::Failure::None) {
+        page_.lbStatus->SetCaption(ChangeFailureStatus(change.failure));
         return;
     }
-    SetField(kFieldHCount, HsyncCountText(value[0]));
-    SetField(kFieldVCount, VsyncCountText(value[0]));
-    source->SetCaption(SourceCaption(value[0]));
-    ShowGridCell(kSourceRegister, value[0]);
+    SetField(kFieldHCount, HsyncCountText(change.value));
+    SetField(kFieldVCount, VsyncCountText(change.value));
+    source->SetCaption(SourceCaption(change.value));
+    ShowGridCell(kSource, change.value);
 }
 
 void TimingInformationPanel::ComboBox4Select() {
     if (!board_.StartBusAction()) return;
-    BoardLink& link = board_.link;
     const int index = page_.ComboBox4->ItemIndex();
     if (index < 0 || index > 2) return;
-    std::array<uint8_t, 1> value{};
-    uint8_t written = 0;
-    const char* failed = nullptr;
-    {
-        std::lock_guard lock(link.BusMutex());
-        if (!link.RegRead(kInputRegister, 1, true, value)) {
-            failed = ControlRegisterPage::kStatusFailed;
-        } else {
-            written = static_cast<uint8_t>((value[0] & 0xFC) | index);
-            if (!link.RegWrite(kInputRegister, written)) failed = ControlRegisterPage::kStatusWriteFailed;
-        }
-    }
-    if (failed != nullptr) {
-        page_.lbStatus->SetCaption(failed);
+    const RegisterChange change = SelectMeasureInput(board_.bus, index);
+    if (change.failure != RegisterChange::Failure::None) {
+        page_.lbStatus->SetCaption(ChangeFailureStatus(change.failure));
         return;
     }
-    ShowGridCell(kInputRegister, written);
+    ShowGridCell(kInput, change.value);
 }
 
 }  // namespace vex

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/TimingDecoding.h"
+#include "device/TimingRegisters.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Edit.h"
@@ -28,7 +29,7 @@ class ControlRegisterPage;
 class TimingInformationPanel {
 public:
     // Polls of register 0x52 before a measurement counts as timed out.
-    static constexpr int kMeasurePolls = 41;
+    static constexpr int kMeasurePolls = timing_registers::kMeasurePolls;
 
     TimingInformationPanel(BoardAccess& board, BenchState& bench, ControlRegisterPage& page, ui::TabSheet& sheet);
 
@@ -78,8 +79,9 @@ public:
 
     // Refreshes the fields from the page just read (the page reader holds
     // the bus); the larger models read the display-timing port, the sync
-    // high periods and page 1's clock registers.
-    void ShowTimingInfo();
+    // high periods and page 1's clock registers. False when one of those
+    // reads failed: the fields are then empty.
+    bool ShowTimingInfo();
     // Empties every field.
     void Clear();
 

@@ -49,15 +49,16 @@
 #include "board/SerialFlashProgrammer.h"
 #include "board/SimBoard.h"
 #include "context/SettingNames.h"
-#include "isp/IspLog.h"
-#include "isp/IspTransfer.h"
 #include "isp/Ksx7310IspWindow.h"
-#include "isp/Ksx7310Unit.h"
 #include "isp/Ksx7320IspWindow.h"
-#include "isp/SerialFlashIsp.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/IspTransfer.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/SerialFlashIsp.h"
 #include "link/BoardLink.h"
+#include "link/LinkKind.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -169,7 +170,7 @@ RunFigures SerialFlashBank(int commType) {
     platform::ManualClock clock;
     vex::Pacer pacer(0);
     vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
-    link.SetCommType(commType);
+    vex::SetCommType(link, commType);
 
     // A full bank of data: its records carry every byte of it.
     firmware::BankImage image;
@@ -180,10 +181,11 @@ RunFigures SerialFlashBank(int commType) {
     vex::IspLog log(265);
     vex::IspTransfer transfer(link);
     bool failed = false;
-    vex::SerialFlashIsp isp(transfer, clock, log, [&failed](const std::string& message) {
+    log.ListenForNotices([&failed](const vex::IspNotice& notice) {
         failed = true;
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "%s\n", notice.text.c_str());
     });
+    vex::SerialFlashIsp isp(transfer, clock, log);
     isp.pages = &pages;
     isp.length = firmware::kBankSize;
     isp.IspEnter6690();
@@ -236,7 +238,7 @@ struct ProgramRig {
 // with a KSX7310, with the unit's default choices: a run on "Mass Erase".
 struct McuUnitRig : ProgramRig {
     McuUnitRig() : ProgramRig(board::SimBoard::IspTarget::Ksx7310) {
-        unit = std::make_unique<vex::Ksx7310Unit>(app->ForIsp());
+        unit = std::make_unique<vex::Ksx7310Unit>(app->ForIsp().isp);
     }
     ~McuUnitRig() { unit.reset(); }
 
@@ -250,7 +252,7 @@ RunFigures Ksx7310Bank(int commType) {
     for (uint32_t i = 0; i < firmware::kBankSize; ++i) unit.BankImage().Data[i] = static_cast<uint8_t>(i * 13 + 5);
     unit.SetTrueSize(firmware::kBankSize);
     unit.IspBuildPages7310(unit.TrueSize());
-    rig.app->link.SetCommType(commType);  // the program has no connection window: its link choice is this
+    vex::SetCommType(rig.app->link, commType);  // the program has no connection window: its link choice is this
     const bool linked = unit.IspCheckLink7310();
     const int before = rig.board.McuIsp()->PagesProgrammed();
     RunFigures f = Measure(rig.board, rig.port, [&] { return linked && unit.IspProgramBank7310(0); });
@@ -265,7 +267,7 @@ RunFigures Ksx7310Bank(int commType) {
 RunFigures Ksx7310WriterDownload() {
     McuUnitRig rig;
     vex::Ksx7310Unit& unit = *rig.unit;
-    rig.app->link.SetCommType(vex::kCommIic);
+    vex::SetCommType(rig.app->link, vex::kCommIic);
     platform::IniFile(rig.app->settings.DefaultIniFilePath())
         .WriteString(vex::setting::kWriterSection, vex::setting::kWriterEntryKey, "3C5A");
     rig.board.McuIsp()->SetWriterKey(0x3C, 0x5A);

@@ -35,6 +35,7 @@
 #include "board/SdramInterface.h"
 #include "board/SimBoard.h"
 #include "link/BoardLink.h"
+#include "link/LinkKind.h"
 #include "link/Pacer.h"
 #include "link/SlaveAddress.h"
 #include "platform/Clock.h"
@@ -132,7 +133,7 @@ Sweep RunSweep(int commType, const std::filesystem::path& folder) {
     platform::ManualClock clock;
     vex::Pacer pacer(0);  // the delay loops off
     vex::BoardLink link(host, clock, pacer, port, board.usbBridge, [](int) { return std::string("/nonexistent"); });
-    link.SetCommType(commType);
+    vex::SetCommType(link, commType);
     vex::PhaseSearchEngine engine(link, clock);
 
     board.pcBus.ClearLog();

@@ -23,15 +23,16 @@
 #include <vector>
 
 #include "app/SimulatedScaler.h"
-#include "bench/ReadAllDump.h"
 #include "benchmarks/CountingPortIo.h"
 #include "benchmarks/ProtocolMinimum.h"
 #include "benchmarks/QuietHost.h"
 #include "benchmarks/RunFigures.h"
 #include "board/SimBoard.h"
+#include "device/ReadAllDump.h"
 #include "link/AccessPortTable.h"
 #include "link/BoardLink.h"
 #include "link/IicSpeed.h"
+#include "link/LinkKind.h"
 #include "link/Pacer.h"
 #include "link/ScalerModels.h"
 #include "link/SlaveAddress.h"
@@ -77,7 +78,7 @@ std::string Dump(Board& b, platform::PortIo& port, platform::Clock& clock, vex::
     QuietHost host;
     vex::BoardLink link(host, clock, pacer, port, b.sim.usbBridge, [](int) { return std::string("/nonexistent"); });
     link.SetScalerType(kScalerType);
-    link.SetCommType(commType);
+    vex::SetCommType(link, commType);
     // The printer port's edge delay at the program's default "IIC Speed".
     link.SetEdgeDelay(vex::IicDelayFactorForPosition(2));
     vex::ReadAllDump dump(link, clock);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/RegisterScript.h"
 #include "benchmarks/RunFigures.h"
+#include "device/RegisterScript.h"
 
 namespace {
 

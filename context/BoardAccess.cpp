@@ -6,23 +6,20 @@
 
 namespace vex {
 
-BoardAccess::BoardAccess(LinkHost& linkHost, const VexServices& services)
-    : clock(services.clock),
-      pacer(services.pacer),
-      link(linkHost, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom),
-      models(link) {}
+BoardAccess::BoardAccess(BoardLink& boardLink, platform::Clock& clock, Pacer& pacer)
+    : clock(clock), pacer(pacer), bus(boardLink), models(bus) {}
 
 BoardAccess::~BoardAccess() = default;
 
 bool BoardAccess::StartBusAction() {
-    link.ArmNotice();
+    bus.ArmNotice();
     return !Yielding();
 }
 
 void BoardAccess::ProcessMessages() {
     // A repaint or a queued click would otherwise run while another thread
     // waits for the bus, or inside the transfer that holds it.
-    assert(!link.BusMutex().HeldByThisThread() && "events processed while the bus is held");
+    assert(!bus.BusMutex().HeldByThisThread() && "events processed while the bus is held");
     ++yielding_;
     ui::ProcessMessages();
     --yielding_;

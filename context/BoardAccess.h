@@ -1,34 +1,39 @@
 #pragma once
-// The board as the windows reach it: the board link, the model detection,
-// the clock and pacer every wait goes through, the connection window's link
-// choice, and the guard of the user-interface thread around bus work. The
-// program object implements it (its link choice); each test builds its own.
+// The board as the windows reach it: the board's handle (the board link
+// app/ owns, seen through device/BoardBus, whose bus sequences are device/'s
+// functions), the model detection, the clock and pacer every wait goes
+// through, the connection window's link choice, and the guard of the
+// user-interface thread around bus work. The program object implements it
+// (its link choice); each test builds its own.
 
-#include "context/VexServices.h"
+#include "device/BoardBus.h"
 #include "device/ModelDetection.h"
-#include "link/BoardLink.h"
-#include "link/LinkHost.h"
+#include "link/LinkChoice.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 
 namespace vex {
 
+class BoardLink;
+
 class BoardAccess {
 public:
-    BoardAccess(LinkHost& linkHost, const VexServices& services);
+    BoardAccess(BoardLink& boardLink, platform::Clock& clock, Pacer& pacer);
     virtual ~BoardAccess();
     BoardAccess(const BoardAccess&) = delete;
     BoardAccess& operator=(const BoardAccess&) = delete;
 
     platform::Clock& clock;
     Pacer& pacer;
-    BoardLink link;
+    // What the windows hand to device/'s bus sequences.
+    BoardBus bus;
     // The model detection every window calls; the main window shows its
     // result and holds its lock.
     ModelDetection models;
 
-    // The connection window's "Communication" item.
-    virtual int LinkChoice() = 0;
+    // The connection window's "Communication" item: a link to hand to the
+    // board link, never read.
+    virtual LinkKind LinkChoice() = 0;
 
     // Lets the user-interface thread repaint and take input in the middle of
     // a long handler. Never called while the bus is held.

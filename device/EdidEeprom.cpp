@@ -4,23 +4,24 @@
 #include <array>
 #include <mutex>
 
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "platform/Clock.h"
 
 namespace vex {
 
-bool WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value) {
+bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        link.SendWriteFrame(slave, offset, value);
-        return true;
+        return frames.Opened() && link.SendWriteFrame(slave, offset, value);
     }
     const std::array<uint8_t, 3> message{slave, offset, value};
     return link.BusWrite(message);
 }
 
-bool ReadEdid(BoardLink& link, uint8_t slave, std::span<uint8_t> bytes) {
+bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     // RS-232 and DDC/CI carry no EEPROM read.
     if (!link.CarriesPlainI2c()) return false;
@@ -29,8 +30,9 @@ bool ReadEdid(BoardLink& link, uint8_t slave, std::span<uint8_t> bytes) {
     return link.DeviceRead(slave, 0, static_cast<int>(bytes.size()), bytes);
 }
 
-EdidWrite WriteAndVerifyEdid(BoardLink& link, platform::Clock& clock, uint8_t slave, std::span<const uint8_t> image,
+EdidWrite WriteAndVerifyEdid(BoardBus bus, platform::Clock& clock, uint8_t slave, std::span<const uint8_t> image,
                              int pageSize) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return EdidWrite::ReadBackDiffers;
     // A part still writing the page before does not acknowledge; the bridge

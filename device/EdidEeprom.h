@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <span>
 
+#include "device/BoardBus.h"
+
 namespace platform {
 class Clock;
 }
 
 namespace vex {
-
-class BoardLink;
 
 // Attempts of one page write, and of the read-back, before giving up.
 inline constexpr int kEdidWriteAttempts = 50;
@@ -24,18 +24,20 @@ inline constexpr uint32_t kEdidRetryPauseMs = 1;
 
 // One byte at offset of the part at slave. False when the link reports the
 // write as failed (not acknowledged on the printer port, not delivered
-// through the bridge); an MCU write frame has no reply and counts as sent.
-bool WriteEdidByte(BoardLink& link, uint8_t slave, uint8_t offset, uint8_t value);
+// through the bridge, over RS-232 the serial port not opened or the frame
+// not written); an MCU write frame has no reply and counts as sent once it
+// went out.
+bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value);
 
 // The first bytes.size() bytes of the part; false when the link carries no
 // such read or a transfer failed (the bytes are then not the part's).
-bool ReadEdid(BoardLink& link, uint8_t slave, std::span<uint8_t> bytes);
+bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes);
 
 enum class EdidWrite { Written, NotSent, ReadBackDiffers };
 // The image in pages of pageSize bytes (each page retried while the part is
 // still busy with the one before), then read back into a buffer of its own
 // and compared. A link that carries no such write reads as differing.
-EdidWrite WriteAndVerifyEdid(BoardLink& link, platform::Clock& clock, uint8_t slave, std::span<const uint8_t> image,
+EdidWrite WriteAndVerifyEdid(BoardBus bus, platform::Clock& clock, uint8_t slave, std::span<const uint8_t> image,
                              int pageSize);
 
 }  // namespace vex

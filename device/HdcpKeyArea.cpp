@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "platform/Clock.h"
 #include "device/HdcpKeyData.h"
 
@@ -40,8 +40,8 @@ const uint8_t* ValueBlock(const HdcpKeyData& data, int v) { return data.HdcpKeyV
 
 }  // namespace
 
-HdcpKeyArea::HdcpKeyArea(BoardLink& link, platform::Clock& clock, Setup setup, Progress progress)
-    : link_(link), clock_(clock), setup_(setup), progress_(std::move(progress)) {}
+HdcpKeyArea::HdcpKeyArea(BoardBus bus, platform::Clock& clock, Setup setup, Progress progress)
+    : link_(LinkOf(bus)), clock_(clock), setup_(setup), progress_(std::move(progress)) {}
 
 bool HdcpKeyArea::CarriesKey() const { return link_.CarriesPlainI2c(); }
 

@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 
+#include "device/BoardBus.h"
+
 namespace platform {
 class Clock;
 }
@@ -37,7 +39,7 @@ public:
         int speedPosition = 0;    // "IIC Speed": the EEPROM wait's factor
     };
 
-    HdcpKeyArea(BoardLink& link, platform::Clock& clock, Setup setup, Progress progress);
+    HdcpKeyArea(BoardBus bus, platform::Clock& clock, Setup setup, Progress progress);
 
     // A write is true when every block went out (on a link that carries no
     // key nothing is sent, and the verify fails); a verify is true when every

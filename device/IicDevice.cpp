@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "link/HexText.h"
 #include "platform/Clock.h"
 
@@ -65,7 +65,8 @@ std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock,
 
 }  // namespace
 
-bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device) {
+bool WaitOutWriteCycle(BoardBus bus, platform::Clock& clock, uint8_t device) {
+    BoardLink& link = LinkOf(bus);
     const std::array<uint8_t, 1> address{static_cast<uint8_t>(device & 0xFE)};
     for (int attempt = 0; attempt < kAckPollTries; ++attempt) {
         if (link.DirectWriteAllAcked(address)) return true;
@@ -74,7 +75,8 @@ bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device) 
     return false;
 }
 
-void HaltBeforeDeviceRead(BoardLink& link) {
+void HaltBeforeDeviceRead(BoardBus bus) {
+    BoardLink& link = LinkOf(bus);
     if (link.RequestsWaitThemselves()) return;
     for (int i = 0; i < kHaltRepeats; ++i) {
         link.McuStopOnLink();
@@ -82,12 +84,14 @@ void HaltBeforeDeviceRead(BoardLink& link) {
     }
 }
 
-bool ReadDeviceThroughMcu(BoardLink& link, DeviceImage& image, const std::function<void(int row)>& rowArrived) {
+bool ReadDeviceThroughMcu(BoardBus bus, DeviceImage& image, const std::function<void(int row)>& rowArrived) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (!link.SpeaksFrames()) return link.DevReadViaMcu(0, link.DeviceEnd(), true, image);
     // Whole rows, also past the end: the image keeps them, so a save keeps
     // what the grid shows.
     BoardLink::FrameSession frames(link);
+    if (!frames.Opened()) return false;
     return link.ReadFrameRows(static_cast<uint8_t>(link.DeviceAddress()), link.DeviceEnd() / 16 + 1, kRowReplyWait,
                               [&](int row, const McuReply& reply) {
                                   std::copy_n(reply.payload.begin(), 16, image.begin() + row * 16);
@@ -95,7 +99,8 @@ bool ReadDeviceThroughMcu(BoardLink& link, DeviceImage& image, const std::functi
                               });
 }
 
-bool ReadDeviceDirect(BoardLink& link, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image) {
+bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     // The bridge reads the range in its own requests.
     if (link.OverBridge()) return link.DeviceRead(device, 0, end + 1, image);
@@ -108,7 +113,8 @@ bool ReadDeviceDirect(BoardLink& link, uint8_t device, int end, uint8_t protecte
     return link.DevReadDirect(device, end + 1, image);
 }
 
-bool WriteDeviceThroughMcu(BoardLink& link, const DeviceImage& image) {
+bool WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     bool ok = true;
     // The device select goes with the first byte; the bridge takes it once.
@@ -118,8 +124,9 @@ bool WriteDeviceThroughMcu(BoardLink& link, const DeviceImage& image) {
     return ok;
 }
 
-std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
+std::optional<std::string> WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end,
                                              uint8_t protectedOffset, const DeviceImage& image) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.OverBridge()) {
         std::array<uint8_t, 258> message{device, 0x00};
@@ -143,8 +150,9 @@ std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& c
     return WriteInPages(link, clock, device, end, image);
 }
 
-bool WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
                      uint8_t value) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     const auto device = static_cast<uint8_t>(link.DeviceAddress());
     if (link.SpeaksFrames()) {
@@ -160,23 +168,34 @@ bool WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8
     return written;
 }
 
-void SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
+std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message) {
+    // The bridge's reply carries one byte more than it reads.
+    std::array<uint8_t, kSendDataReply + 1> reply{};
+    if (!LinkOf(bus).WriteThenRead(message, kSendDataWaitMs, kSendDataReply, reply)) return std::nullopt;
+    std::array<uint8_t, kSendDataReply> read{};
+    std::copy_n(reply.begin(), kSendDataReply, read.begin());
+    return read;
+}
+
+bool SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
+    BoardLink& link = LinkOf(bus);
     const uint8_t reg = mode == 1 ? kModeOneRegister : kModeTwoRegister;
     const uint8_t value = mode == 1 ? kModeOneBit : kModeTwoBit;
     const std::array<uint8_t, 3> message{controlSlave, reg, value};
-    link.BusWrite(message);
+    return link.BusWrite(message);
 }
 
-void ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode) {
+bool ClearDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     const uint8_t reg = mode == 1 ? kModeOneRegister : kResetRegister;
     std::array<uint8_t, 16> read{};
     const bool readOk = link.DeviceRead(controlSlave, reg, 1, read);
     // A register that could not be read is not written back with a guess.
-    if (mode == 1 && !readOk) return;
+    if (mode == 1 && !readOk) return false;
     const uint8_t value = mode == 1 ? static_cast<uint8_t>(read[0] & ~kModeOneBit) : kResetCommand;
     const std::array<uint8_t, 3> message{controlSlave, reg, value};
-    link.BusWrite(message);
+    return link.BusWrite(message);
 }
 
 }  // namespace vex

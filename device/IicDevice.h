@@ -13,13 +13,13 @@
 #include <span>
 #include <string>
 
+#include "device/BoardBus.h"
+
 namespace platform {
 class Clock;
 }
 
 namespace vex {
-
-class BoardLink;
 
 // The MCU's control slave and its direct modes: a mode is entered by
 // setting its bit in its register; mode 1 ends by clearing the bit, mode 2
@@ -39,29 +39,29 @@ using DeviceImage = std::array<uint8_t, 256>;
 // Polls a device with its address over the printer port until it
 // acknowledges again, its write cycle (a page-write EEPROM's) over; false
 // when it does not within the bound.
-bool WaitOutWriteCycle(BoardLink& link, platform::Clock& clock, uint8_t device);
+bool WaitOutWriteCycle(BoardBus bus, platform::Clock& clock, uint8_t device);
 
 // The halts before a device read: three, each with its settling time,
 // unless the link's requests need none.
-void HaltBeforeDeviceRead(BoardLink& link);
+void HaltBeforeDeviceRead(BoardBus bus);
 
 // Bytes 0 .. end of DeviceAddress through the MCU into image: over frames
 // whole rows of 16 (rowArrived after each), otherwise each byte at its
 // offset. False when a transfer failed.
-bool ReadDeviceThroughMcu(BoardLink& link, DeviceImage& image, const std::function<void(int row)>& rowArrived);
+bool ReadDeviceThroughMcu(BoardBus bus, DeviceImage& image, const std::function<void(int row)>& rowArrived);
 // Bytes 0 .. end of the device on the PC's bus into image. A read over the
 // printer port skips the control slave's protectedOffset (it would disturb
 // the slave) and shows 00 there.
-bool ReadDeviceDirect(BoardLink& link, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image);
+bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image);
 
 // Bytes 0 .. DeviceEnd of image to DeviceAddress through the MCU.
-bool WriteDeviceThroughMcu(BoardLink& link, const DeviceImage& image);
+bool WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image);
 // Bytes 0 .. end of image to the device on the PC's bus: one request over
 // the bridge; over the printer port the control slave takes any length
 // (skipping protectedOffset), any other device goes page by page, each page
 // waited out, and is read back. Nothing when every byte arrived; otherwise
 // what failed, naming the offset (empty when there is nothing to tell).
-std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
+std::optional<std::string> WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end,
                                              uint8_t protectedOffset, const DeviceImage& image);
 
 // One byte typed into the grid, to DeviceAddress: a write frame over
@@ -69,13 +69,22 @@ std::optional<std::string> WriteDeviceDirect(BoardLink& link, platform::Clock& c
 // out when it may be an EEPROM, not the control slave at controlSlave);
 // else through the MCU. False when the link reports that the byte did not
 // go through, or the write cycle was not over in time.
-bool WriteDeviceByte(BoardLink& link, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
                      uint8_t value);
 
 // The control slave at its address put into direct mode 1 or 2, and the mode
 // in force left: mode 1's register read and written back without its bit
-// (nothing written when the read failed), any other mode reset.
-void SetDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
-void ClearDirectMode(BoardLink& link, uint8_t controlSlave, int mode);
+// (nothing written when the read failed), any other mode reset. False when
+// the link reports a transfer as failed: the mode did not change.
+bool SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode);
+bool ClearDirectMode(BoardBus bus, uint8_t controlSlave, int mode);
+
+// "Send Data": the message [device, sub-address, data...] written and left
+// open, then after kSendDataWaitMs the kSendDataReply bytes read at the
+// device and sub-address; nothing when the link reports a transfer as
+// failed (the bytes would be no reply).
+inline constexpr int kSendDataReply = 8;
+inline constexpr uint32_t kSendDataWaitMs = 80;
+std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message);
 
 }  // namespace vex

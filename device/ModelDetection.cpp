@@ -3,38 +3,41 @@
 #include <array>
 #include <mutex>
 
+#include "device/BoardBusLink.h"
+
 namespace vex {
 
 namespace {
 constexpr int kIdReadingGap = 50;
 }  // namespace
 
-DetectedModel IdentifyScaler(BoardLink& link) {
+DetectedModel IdentifyScaler(BoardBus bus) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
-    const int commType = link.CommType();
-    link.McuStop(commType);
+    const LinkKind stored = link.StoredLink();
+    link.McuStop(stored);
     std::array<uint8_t, 16> scratch{};
-    link.ReadScalerIdInto(commType, scratch);
+    link.ReadScalerIdInto(stored, scratch);
     const uint8_t first = scratch[0];
     link.pacer().BusyWait(kIdReadingGap);
-    link.ReadScalerIdInto(commType, scratch);
+    link.ReadScalerIdInto(stored, scratch);
     return ScalerTypeForReadings(first, scratch[0]);
 }
 
 uint8_t ModelDetection::Detect() {
     const std::optional<uint8_t> listed = hooks_.lockedModel ? hooks_.lockedModel() : std::nullopt;
     if (listed) {
-        link_.SetScalerType(*listed);
+        LinkOf(bus_).SetScalerType(*listed);
     } else {
-        const DetectedModel detected = IdentifyScaler(link_);
-        link_.SetScalerType(detected.scalerType);
+        const DetectedModel detected = IdentifyScaler(bus_);
+        LinkOf(bus_).SetScalerType(detected.scalerType);
         if (hooks_.selectModel) hooks_.selectModel(detected.scalerType);
         if (!detected.agreed) {
             if (hooks_.showCrystal) hooks_.showCrystal(detected.scalerType);
             return detected.scalerType;
         }
     }
-    const uint8_t scalerType = link_.ScalerType();
+    const uint8_t scalerType = LinkOf(bus_).ScalerType();
     AutoLock(scalerType);
     if (hooks_.showCrystal) hooks_.showCrystal(scalerType);
     return scalerType;

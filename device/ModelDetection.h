@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "link/BoardLink.h"
+#include "device/BoardBus.h"
 #include "link/ScalerModels.h"
 
 namespace vex {
@@ -19,7 +19,7 @@ namespace vex {
 // Halts the MCU over the current link and reads register 0x00 twice, 50
 // delay units apart (a second reading that fails on the printer port repeats
 // the first); the model the two readings name.
-DetectedModel IdentifyScaler(BoardLink& link);
+DetectedModel IdentifyScaler(BoardBus bus);
 
 // The auto-lock's memory: the remembered type and the count of agreeing
 // detections.
@@ -38,7 +38,7 @@ public:
         std::function<void()> lockModel;
     };
 
-    explicit ModelDetection(BoardLink& link) : link_(link) {}
+    explicit ModelDetection(BoardBus bus) : bus_(bus) {}
 
     void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
@@ -57,7 +57,7 @@ private:
     // count of three or more (left by a check of the box) locks at once.
     void AutoLock(uint8_t scalerType);
 
-    BoardLink& link_;
+    BoardBus bus_;
     Hooks hooks_;
 };
 

@@ -4,7 +4,8 @@
 #include <mutex>
 
 #include "device/RegisterRun.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
+#include "link/ScalerModels.h"
 #include "platform/Clock.h"
 
 namespace vex {
@@ -34,16 +35,18 @@ bool SwitchOffForWrite(RegisterRun& run, platform::Clock& clock, uint8_t pageReg
 
 }  // namespace
 
-uint8_t ODPageRegister(uint8_t scalerType) { return scalerType == 6 ? 0xA0 : 0x9F; }
+uint8_t ODPageRegister(uint8_t scalerType) { return ScalerModelRowOrFallback(scalerType).odPageRegister; }
 
-bool OdSwitchOffForWrite(BoardLink& link, platform::Clock& clock, uint8_t pageRegister) {
-    std::lock_guard bus(link.BusMutex());
+bool OdSwitchOffForWrite(BoardBus bus, platform::Clock& clock, uint8_t pageRegister) {
+    BoardLink& link = LinkOf(bus);
+    std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     return SwitchOffForWrite(run, clock, pageRegister);
 }
 
-bool OdWriteCells(BoardLink& link, const std::vector<OdCellWrite>& cells, const std::function<void(int)>& progress) {
-    std::lock_guard bus(link.BusMutex());
+bool OdWriteCells(BoardBus bus, const std::vector<OdCellWrite>& cells, const std::function<void(int)>& progress) {
+    BoardLink& link = LinkOf(bus);
+    std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     int written = 0;
     for (const OdCellWrite& cell : cells) {
@@ -57,9 +60,10 @@ bool OdWriteCells(BoardLink& link, const std::vector<OdCellWrite>& cells, const 
     return written == 0 || EndWriteMode(run);
 }
 
-bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
+bool OdWriteTable(BoardBus bus, platform::Clock& clock, uint8_t pageRegister,
                   std::span<const uint8_t, kOdTableBytes> bytes, const std::function<void(int)>& progress) {
-    std::lock_guard bus(link.BusMutex());
+    BoardLink& link = LinkOf(bus);
+    std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     if (!SwitchOffForWrite(run, clock, pageRegister)) return false;
     clock.Sleep(kRegisterWaitMs);
@@ -79,8 +83,9 @@ bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
     return EndWriteMode(run) && sent;
 }
 
-bool OdSwitch(BoardLink& link, platform::Clock& clock, bool on) {
-    std::lock_guard bus(link.BusMutex());
+bool OdSwitch(BoardBus bus, platform::Clock& clock, bool on) {
+    BoardLink& link = LinkOf(bus);
+    std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     if (!run.Write(0xA0, kOdPage)) return false;
     const uint8_t control = run.Read(kOdControl, true);

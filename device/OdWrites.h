@@ -13,13 +13,13 @@
 #include <span>
 #include <vector>
 
+#include "device/BoardBus.h"
+
 namespace platform {
 class Clock;
 }
 
 namespace vex {
-
-class BoardLink;
 
 inline constexpr int kOdSize = 33;
 inline constexpr int kOdCells = kOdSize * kOdSize;  // 1089
@@ -33,8 +33,8 @@ inline constexpr uint8_t kOdValuePort = 0xB0;
 inline constexpr int kOdTableBytes = kOdCells - 1;  // the last cell is not written
 inline constexpr int kOdBlockBytes = 33;
 
-// The register that selects the OD registers' page: 0xA0 on model 6, 0x9F
-// on the others.
+// The register that selects the OD registers' page: the model row's (the
+// fallback model's for no model).
 uint8_t ODPageRegister(uint8_t scalerType);
 
 struct OdCellWrite {
@@ -45,18 +45,18 @@ struct OdCellWrite {
 
 // Page 3 selected through pageRegister and OD switched off (0xA1 bits 7 and
 // 6 cleared).
-bool OdSwitchOffForWrite(BoardLink& link, platform::Clock& clock, uint8_t pageRegister);
+bool OdSwitchOffForWrite(BoardBus bus, platform::Clock& clock, uint8_t pageRegister);
 // Each cell through 0xAE (row, write bit), 0xAF (column) and 0xB0; progress
 // gets the count written after each; then bit 7 of 0xAE cleared.
-bool OdWriteCells(BoardLink& link, const std::vector<OdCellWrite>& cells, const std::function<void(int)>& progress);
+bool OdWriteCells(BoardBus bus, const std::vector<OdCellWrite>& cells, const std::function<void(int)>& progress);
 // The whole table (1088 bytes) in 33 bridge blocks to the value port,
 // whatever the link, between the register writes on the link; progress (in
 // percent of 3300 / 1088 per block, as the bar counts it) after each block.
 // False when a register access failed or the bridge did not take a block
 // (the rest is not sent).
-bool OdWriteTable(BoardLink& link, platform::Clock& clock, uint8_t pageRegister,
+bool OdWriteTable(BoardBus bus, platform::Clock& clock, uint8_t pageRegister,
                   std::span<const uint8_t, kOdTableBytes> bytes, const std::function<void(int)>& progress);
 // 0xA0 := 3 on every model, then 0xA1 bits 7 and 6 set or cleared.
-bool OdSwitch(BoardLink& link, platform::Clock& clock, bool on);
+bool OdSwitch(BoardBus bus, platform::Clock& clock, bool on);
 
 }  // namespace vex

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "device/RegisterRun.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 
 namespace vex {
 
@@ -14,7 +14,8 @@ constexpr int kWriteWait = 10;
 constexpr int kOsdHaltWait = 5;
 }  // namespace
 
-std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord) {
+std::string WriteOsd(BoardBus bus, const std::vector<OsdWrite>& writes, bool wholeRecord) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     RegisterRun run(link);
     link.McuStopOnLink();
@@ -22,17 +23,16 @@ std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool 
     link.McuStopOnLink();
     const bool frames = link.SpeaksFrames();
     std::optional<BoardLink::FrameSession> session;
-    if (frames) session.emplace(link);
+    if (frames) {
+        session.emplace(link);
+        if (!session->Opened()) return BoardLink::FrameSession::kNotOpened;
+    }
     if (wholeRecord) link.pacer().BusyWait(kWriteWait);
     for (const OsdWrite& write : writes) {
         for (const auto& [port, value] : {std::pair{kOsdAddressHighPort, write.addressHigh},
                                           std::pair{kOsdAddressLowPort, write.addressLow},
                                           std::pair{kOsdDataPort, write.data}}) {
-            if (frames) {
-                link.FrameRegWrite(port, value);
-            } else if (!run.Write(port, value)) {
-                return run.FailureText();
-            }
+            if (!(frames ? run.FrameWrite(port, value) : run.Write(port, value))) return run.FailureText();
             link.pacer().BusyWait(kWriteWait);
         }
     }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace vex {
+#include "device/BoardBus.h"
 
-class BoardLink;
+namespace vex {
 
 inline constexpr uint8_t kOsdAddressHighPort = 0x90;
 inline constexpr uint8_t kOsdAddressLowPort = 0x91;
@@ -26,9 +26,11 @@ struct OsdWrite {
 
 // The MCU halted twice, then the writes, each port write followed by its
 // pause. A whole record also pauses before the first write and, over
-// frames, after the last. Over the debug slave the writes stop at the first
-// the link reports as failed: the text says which ("writing register 0x92
-// failed"); empty when all went out (frames report nothing).
-std::string WriteOsd(BoardLink& link, const std::vector<OsdWrite>& writes, bool wholeRecord);
+// frames, after the last. The writes stop at the first the link reports as
+// failed (over frames: the serial port did not open, or a frame could not
+// be written; the MCU answers none): the text says which ("writing register
+// 0x92 failed", "the serial port could not be opened"); empty when all went
+// out.
+std::string WriteOsd(BoardBus bus, const std::vector<OsdWrite>& writes, bool wholeRecord);
 
 }  // namespace vex

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/SdramInterface.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
@@ -166,7 +166,7 @@ std::array<uint8_t, 3> PackSearchAddress(const SdramAddress& address) {
 }
 
 bool SdramApplyTiming(RegisterRun& run) {
-    std::lock_guard lock(run.link.BusMutex());
+    std::lock_guard lock(run.bus.BusMutex());
     if (!run.Write(kPageSelect, kTimingPage) || !run.Write(kApply, kApplyStart)) return false;
     bool ready = false;
     for (int reads = 0; reads < kApplyPollBound && !ready && run.Ok(); ++reads) {
@@ -177,7 +177,7 @@ bool SdramApplyTiming(RegisterRun& run) {
     return ready && run.Write(kApply, kApplyEnd);
 }
 
-PhaseSearchEngine::PhaseSearchEngine(BoardLink& link, platform::Clock& clock) : link_(link), clock_(clock) {}
+PhaseSearchEngine::PhaseSearchEngine(BoardBus bus, platform::Clock& clock) : link_(LinkOf(bus)), clock_(clock) {}
 
 RegisterRun& PhaseSearchEngine::StartRun() { return run_.emplace(link_); }
 
@@ -286,19 +286,16 @@ void PhaseSearchEngine::WriteTiming(uint8_t code, uint8_t cas, int method, uint8
     for (int lane = 0; lane < 4; ++lane) Write(static_cast<uint8_t>(kDataDelay0 + lane), delay);
 }
 
-PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd,
-                                                int kind, const std::filesystem::path& logFolder) {
+template <class BeforeApply, class MeasurePoint>
+PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
+                                          const std::filesystem::path& logFolder, const SweepLogNames& logNames,
+                                          BeforeApply beforeApply, MeasurePoint measurePoint) {
     PhaseSweepResult result;
     if (!ConfirmPoints(casStart, casEnd, inputs.mclk, result.message)) return result;
     const int steps = PhaseDelaySteps(inputs.mclk);
     const uint8_t code = PhaseSdramTypeCode(inputs.type);
     const int methods = kind == 0 ? 1 : kPhaseMethods;
-    std::vector<std::pair<std::string, std::string>> names;
-    for (int lane = 0; lane < 4; ++lane) {
-        names.emplace_back(Format("D%d-method-|.txt", lane),
-                           Format("index\tError_Times\tSDR_CAS_LATN\tSDR_D%d_DLY\tSDR_CLK_DLY\tSDR_CLK_INV\n", lane));
-    }
-    auto logs = CreateLogs(logFolder, methods, names, inputs.logName, result.message);
+    auto logs = CreateLogs(logFolder, methods, logNames, inputs.logName, result.message);
     if (logs.empty()) return result;
 
     std::lock_guard lock(link_.BusMutex());
@@ -313,32 +310,13 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
         for (int cas = casStart; cas <= casEnd; cas += 2) {
             for (int d = 0; d <= steps; ++d) {
                 WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
-                Write(kMemoryTestIndex, 0x20);
-                Write(kMemoryTestData, 0x00);
-                Write(kMemoryTestData, 0x00);
-                Write(kMemoryTestData, 0xFF);
-                Write(kDisplayControl, 0x2F);
-                Write(kPageSelect, kBufferPage);
-                Write(kBufferMode, 0x00);
-                Write(kPageSelect, kTimingPage);
-                if (!ApplyPoint(result)) {
+                beforeApply();
+                if (!ApplyPoint(result) || !measurePoint(PhaseRecord{static_cast<uint32_t>(count), 0,
+                                                                     static_cast<uint8_t>(cas), static_cast<uint8_t>(m),
+                                                                     0, static_cast<uint8_t>(d)},
+                                                         m, logs[m], result)) {
                     closeMethod();
                     return result;
-                }
-                RunMemoryTest(inputs);
-                Write(kDisplayControl, 0x0F);
-                // A point the link failed in is not recorded.
-                if (!Ok()) {
-                    closeMethod();
-                    result.linkFailure = Run().FailureText();
-                    return result;
-                }
-                for (int lane = 0; lane < 4; ++lane) {
-                    PhaseRecord& record = records.sets[lane][m][count];
-                    record = {static_cast<uint32_t>(count), laneErrors[lane], static_cast<uint8_t>(cas),
-                              static_cast<uint8_t>(m), 0, static_cast<uint8_t>(d)};
-                    logs[m][lane].text += Format("%2X\t\t%3X\t\t%2X\t\t%2X\t\t%2X\t\t%2X\n", record.index, record.result,
-                                                 record.cas, record.dataDelay, record.clockDelay, record.clockInvert);
                 }
                 ++count;
             }
@@ -347,6 +325,43 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
     }
     result.completed = true;
     return result;
+}
+
+PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd,
+                                                int kind, const std::filesystem::path& logFolder) {
+    SweepLogNames names;
+    for (int lane = 0; lane < 4; ++lane) {
+        names.emplace_back(Format("D%d-method-|.txt", lane),
+                           Format("index\tError_Times\tSDR_CAS_LATN\tSDR_D%d_DLY\tSDR_CLK_DLY\tSDR_CLK_INV\n", lane));
+    }
+    const auto prepareMemoryTest = [this] {
+        Write(kMemoryTestIndex, 0x20);
+        Write(kMemoryTestData, 0x00);
+        Write(kMemoryTestData, 0x00);
+        Write(kMemoryTestData, 0xFF);
+        Write(kDisplayControl, 0x2F);
+        Write(kPageSelect, kBufferPage);
+        Write(kBufferMode, 0x00);
+        Write(kPageSelect, kTimingPage);
+    };
+    const auto testPoint = [&](const PhaseRecord& point, int m, std::vector<LogFile>& logs, PhaseSweepResult& result) {
+        RunMemoryTest(inputs);
+        Write(kDisplayControl, 0x0F);
+        // A point the link failed in is not recorded.
+        if (!Ok()) {
+            result.linkFailure = Run().FailureText();
+            return false;
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            PhaseRecord& record = records.sets[lane][m][point.index];
+            record = point;
+            record.result = laneErrors[lane];
+            logs[lane].text += Format("%2X\t\t%3X\t\t%2X\t\t%2X\t\t%2X\t\t%2X\n", record.index, record.result,
+                                      record.cas, record.dataDelay, record.clockDelay, record.clockInvert);
+        }
+        return true;
+    };
+    return Sweep(inputs, casStart, casEnd, kind, logFolder, names, prepareMemoryTest, testPoint);
 }
 
 std::array<uint8_t, 3> PhaseSearchEngine::CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs) {
@@ -464,81 +479,52 @@ PhaseVerifyResult PhaseSearchEngine::VerifyPhase(const PhaseInputs& inputs) {
 
 PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
                                              const std::filesystem::path& logFolder) {
-    PhaseSweepResult result;
-    if (!ConfirmPoints(casStart, casEnd, inputs.mclk, result.message)) return result;
-    const int steps = PhaseDelaySteps(inputs.mclk);
-    const uint8_t code = PhaseSdramTypeCode(inputs.type);
-    const int methods = kind == 0 ? 1 : kPhaseMethods;
     enum { kCsv, kChecksum, kDiff, kDiffCheck };
     const std::string diffHeader = "index\tCRC_checksum01\tdiff\tdiff\tdiff\n";
-    auto logs = CreateLogs(logFolder, methods,
-                           {{"CRC-method-|.csv", "index,CRC_Result,SDR_CAS_LATN,SDR_D_DLY,SDR_CLK_DLY,SDR_CLK_INV,\n"},
-                            {"CRC_checksum-method-|.txt", "index\tCRC_checksum\n"},
-                            {"CRC_diff-method-|.txt", diffHeader},
-                            {"CRC_diffcheck-method-|.txt", diffHeader}},
-                           inputs.logName, result.message);
-    if (logs.empty()) return result;
-
-    std::lock_guard lock(link_.BusMutex());
-    StartRun();
-    if (!StartSweep(result)) return result;
-    for (int m = 0; m < methods; ++m) {
-        int count = 0;
-        const auto closeMethod = [&] {
-            records.lastIndex = count - 1;
-            for (LogFile& log : logs[m]) log.Close();
-        };
-        for (int cas = casStart; cas <= casEnd; cas += 2) {
-            for (int d = 0; d <= steps; ++d) {
-                WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
-                Write(kPageSelect, kTimingPage);
-                if (!ApplyPoint(result)) {
-                    closeMethod();
-                    return result;
-                }
-                // The point's captures, logged only when the link took them all.
-                std::array<std::array<uint8_t, 3>, 6> captures{};
-                int taken = 0;
-                bool stable = true;
-                captures[taken++] = CaptureCrc(inputs, 0);
-                for (uint32_t i = 1; i <= 5 && stable && Ok(); ++i) {
-                    captures[taken++] = CaptureCrc(inputs, i * 40);
-                    stable = captures[taken - 1] == captures[0];
-                }
-                if (!Ok()) {
-                    closeMethod();
-                    result.linkFailure = Run().FailureText();
-                    return result;
-                }
-                const auto& c0 = captures[0];
-                const std::string start = Format("%2X\t%2X %2X %2X\t", count, c0[0], c0[1], c0[2]);
-                logs[m][kDiff].text += start;
-                logs[m][kDiffCheck].text += start;
-                for (int i = 1; i < taken; ++i) {
-                    const auto& ci = captures[i];
-                    logs[m][kDiff].text += Format("%8X %8X %8X\t\t\t", ci[0] - c0[0], ci[1] - c0[1], ci[2] - c0[2]);
-                    logs[m][kDiffCheck].text += Format("%2X %2X %2X\t", ci[0], ci[1], ci[2]);
-                }
-                if (c0[0] == 0 && c0[1] == 0 && c0[2] == 0) {
-                    closeMethod();
-                    result.accessFailed = true;
-                    return result;
-                }
-                logs[m][kDiff].text += "\n";
-                logs[m][kDiffCheck].text += "\n";
-                PhaseRecord& record = records.sets[kPhaseCrcSet][m][count];
-                record = {static_cast<uint32_t>(count), stable ? 0u : 0x44u, static_cast<uint8_t>(cas),
-                          static_cast<uint8_t>(m), 0, static_cast<uint8_t>(d)};
-                logs[m][kCsv].text += Format("%2X,%2X,%2X,%2X,%2X,%2X,\n", record.index, record.result, record.cas,
-                                             record.dataDelay, record.clockDelay, record.clockInvert);
-                logs[m][kChecksum].text += Format("%2X\t%2X %2X %2X\n", record.index, c0[0], c0[1], c0[2]);
-                ++count;
-            }
+    const SweepLogNames names = {{"CRC-method-|.csv", "index,CRC_Result,SDR_CAS_LATN,SDR_D_DLY,SDR_CLK_DLY,SDR_CLK_INV,\n"},
+                                 {"CRC_checksum-method-|.txt", "index\tCRC_checksum\n"},
+                                 {"CRC_diff-method-|.txt", diffHeader},
+                                 {"CRC_diffcheck-method-|.txt", diffHeader}};
+    const auto selectTimingPage = [this] { Write(kPageSelect, kTimingPage); };
+    const auto capturePoint = [&](const PhaseRecord& point, int m, std::vector<LogFile>& logs,
+                                  PhaseSweepResult& result) {
+        // The point's captures, logged only when the link took them all.
+        std::array<std::array<uint8_t, 3>, 6> captures{};
+        int taken = 0;
+        bool stable = true;
+        captures[taken++] = CaptureCrc(inputs, 0);
+        for (uint32_t i = 1; i <= 5 && stable && Ok(); ++i) {
+            captures[taken++] = CaptureCrc(inputs, i * 40);
+            stable = captures[taken - 1] == captures[0];
         }
-        closeMethod();
-    }
-    result.completed = true;
-    return result;
+        if (!Ok()) {
+            result.linkFailure = Run().FailureText();
+            return false;
+        }
+        const auto& c0 = captures[0];
+        const std::string start = Format("%2X\t%2X %2X %2X\t", point.index, c0[0], c0[1], c0[2]);
+        logs[kDiff].text += start;
+        logs[kDiffCheck].text += start;
+        for (int i = 1; i < taken; ++i) {
+            const auto& ci = captures[i];
+            logs[kDiff].text += Format("%8X %8X %8X\t\t\t", ci[0] - c0[0], ci[1] - c0[1], ci[2] - c0[2]);
+            logs[kDiffCheck].text += Format("%2X %2X %2X\t", ci[0], ci[1], ci[2]);
+        }
+        if (c0[0] == 0 && c0[1] == 0 && c0[2] == 0) {
+            result.accessFailed = true;
+            return false;
+        }
+        logs[kDiff].text += "\n";
+        logs[kDiffCheck].text += "\n";
+        PhaseRecord& record = records.sets[kPhaseCrcSet][m][point.index];
+        record = point;
+        record.result = stable ? 0u : 0x44u;
+        logs[kCsv].text += Format("%2X,%2X,%2X,%2X,%2X,%2X,\n", record.index, record.result, record.cas,
+                                  record.dataDelay, record.clockDelay, record.clockInvert);
+        logs[kChecksum].text += Format("%2X\t%2X %2X %2X\n", record.index, c0[0], c0[1], c0[2]);
+        return true;
+    };
+    return Sweep(inputs, casStart, casEnd, kind, logFolder, names, selectTimingPage, capturePoint);
 }
 
 }  // namespace vex

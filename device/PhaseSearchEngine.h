@@ -16,7 +16,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "device/BoardBus.h"
 #include "device/RegisterRun.h"
 
 namespace platform {
@@ -137,7 +140,7 @@ struct PhaseSweepResult {
 
 class PhaseSearchEngine {
 public:
-    PhaseSearchEngine(BoardLink& link, platform::Clock& clock);
+    PhaseSearchEngine(BoardBus bus, platform::Clock& clock);
 
     PhaseRecords records;
     std::array<uint32_t, 4> laneErrors{};
@@ -180,6 +183,18 @@ private:
     // failure when it was not.
     bool ApplyPoint(PhaseSweepResult& result);
     void WriteTiming(uint8_t code, uint8_t cas, int method, uint8_t delay);
+    // A log's file name (its method and extension placed at '|') and header.
+    using SweepLogNames = std::vector<std::pair<std::string, std::string>>;
+    // The sweep both methods share: the points checked and the logs made
+    // before the bus is touched, then for each method, CAS latency and data
+    // delay the point's timing written, beforeApply's writes, the timing
+    // applied and the point measured. measurePoint(point, method, the
+    // method's logs, result) records and logs the point (its result field
+    // still to fill); false ends the sweep with what it put in result.
+    template <class BeforeApply, class MeasurePoint>
+    PhaseSweepResult Sweep(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
+                           const std::filesystem::path& logFolder, const SweepLogNames& logNames,
+                           BeforeApply beforeApply, MeasurePoint measurePoint);
 
     BoardLink& link_;
     platform::Clock& clock_;

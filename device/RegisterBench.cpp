@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "device/TimingRegisters.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "link/ScalerModels.h"
 
 namespace vex {
@@ -32,14 +32,16 @@ bool WriteIndex(BoardLink& link, std::optional<IndexSelect> index) {
     return !index || link.RegWrite(index->indexPort, index->index);
 }
 
-void WritePageSelect(BoardLink& link, uint8_t page) {
+// False when the link reports the page register's write as failed.
+bool WritePageSelect(BoardLink& link, uint8_t page) {
     const uint8_t reg = PageSelectRegisterFor(link.ScalerType());
-    if (reg != 0) link.RegWrite(reg, page);
+    return reg == 0 || link.RegWrite(reg, page);
 }
 
 }  // namespace
 
-bool WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
+bool WriteGridRegister(BoardBus bus, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
@@ -51,8 +53,9 @@ bool WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optiona
     return link.RegWrite(reg, value) && indexed;
 }
 
-GridReadBack ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
+GridReadBack ReadGridRegister(BoardBus bus, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
                               const PageImage& image) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
@@ -73,7 +76,8 @@ GridReadBack ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexS
     return {false, scratch[reg]};
 }
 
-bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits) {
+bool WriteAdjustedRegister(BoardBus bus, uint8_t reg, uint8_t value, int pauseUnits) {
+    BoardLink& link = LinkOf(bus);
     std::lock_guard lock(link.BusMutex());
     bool written = false;
     if (link.SpeaksFrames()) {
@@ -86,9 +90,11 @@ bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int paus
     return written;
 }
 
-bool ReadFrameRowsInto(BoardLink& link, uint8_t device, int rows, int waitUnits, PageImage& image,
+bool ReadFrameRowsInto(BoardBus bus, uint8_t device, int rows, int waitUnits, PageImage& image,
                        const std::function<void(int row)>& rowArrived) {
+    BoardLink& link = LinkOf(bus);
     BoardLink::FrameSession frames(link);
+    if (!frames.Opened()) return false;
     return link.ReadFrameRows(device, rows, waitUnits, [&](int row, const McuReply& reply) {
         for (int i = 0; i < 16; ++i) image[static_cast<size_t>(row * 16 + i)] = reply.payload[static_cast<size_t>(i)];
         if (rowArrived) rowArrived(row);
@@ -105,9 +111,10 @@ bool LooksLikeDeadBus(const PageImage& image) {
     return same || counting;
 }
 
-PageReadResult ReadRegisterPage(BoardLink& link, uint8_t page, PageImage& image,
+PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
                                 const std::function<void(int row)>& rowArrived,
                                 const std::function<void()>& pageArrived) {
+    BoardLink& link = LinkOf(bus);
     // One page read is one bus operation: no other thread's transfer (or
     // port close on RS-232) falls between its halt, frames and restores.
     std::lock_guard lock(link.BusMutex());
@@ -122,8 +129,9 @@ PageReadResult ReadRegisterPage(BoardLink& link, uint8_t page, PageImage& image,
     // not come through is never written back to the chip.
     std::array<uint8_t, 1> control{};
     const bool controlRead = link.RegRead(kReadControlRegister, 1, true, control);
-    if (controlRead) link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
-    WritePageSelect(link, page);
+    const bool controlSet =
+        !controlRead || link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
+    const bool selected = WritePageSelect(link, page);
 
     if (result.overFrames) {
         // The status is the serial rows' own: register 0x52 and the page
@@ -132,12 +140,20 @@ PageReadResult ReadRegisterPage(BoardLink& link, uint8_t page, PageImage& image,
         result.ok = ReadFrameRowsInto(link, BoardLink::kScalerFrameAddress, 16, kPageRowWait, image, rowArrived);
         return result;
     }
-    const bool pageRead = link.RegReadAt(0, 256, true, image);
-    result.ok = controlRead && pageRead;
-    const uint8_t readControl = image[kReadControlRegister];
-    if (pageArrived) pageArrived();
-    if (pageRead) link.RegWrite(kReadControlRegister, readControl);
-    WritePageSelect(link, page);
+    PageImage read = image;
+    const bool pageRead = link.RegReadAt(0, 256, true, read);
+    // Bytes that came through after the read bit or the page was not set
+    // may be another page's: the image keeps what it held. What a silent
+    // bus gave is taken, for the caller to recognise.
+    if (!pageRead || (controlSet && selected)) {
+        image = read;
+        if (pageArrived) pageArrived();
+    }
+    const bool controlRestored = !pageRead || link.RegWrite(kReadControlRegister, read[kReadControlRegister]);
+    const bool restored = WritePageSelect(link, page) && controlRestored;
+    result.ok = controlRead && controlSet && selected && pageRead && restored;
+    // The first access that failed: a read (0x52 or the page) or a write.
+    result.writeFailed = controlRead && (!controlSet || !selected || (pageRead && !restored));
     return result;
 }
 

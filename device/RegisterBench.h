@@ -10,9 +10,9 @@
 #include <functional>
 #include <optional>
 
-namespace vex {
+#include "device/BoardBus.h"
 
-class BoardLink;
+namespace vex {
 
 using PageImage = std::array<uint8_t, 256>;
 
@@ -26,7 +26,7 @@ struct IndexSelect {
 // One register written from the grid (after the index, when given). False
 // when the link reports that a write did not go through (over frames: the
 // port could not be opened or written).
-bool WriteGridRegister(BoardLink& link, uint8_t reg, uint8_t value, std::optional<IndexSelect> index);
+bool WriteGridRegister(BoardBus bus, uint8_t reg, uint8_t value, std::optional<IndexSelect> index);
 
 // One register read back into the grid (after the index, when given): the
 // byte the chip gave (over frames the reply's byte), or no byte when the
@@ -36,18 +36,18 @@ struct GridReadBack {
     bool failed = false;
     std::optional<uint8_t> value;
 };
-GridReadBack ReadGridRegister(BoardLink& link, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
+GridReadBack ReadGridRegister(BoardBus bus, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
                               const PageImage& image);
 
 // The bit editor's write of one register: over frames the register write
 // frame with the MCU's time to carry it out; then pauseUnits. False when
 // the link reports that the write did not go through.
-bool WriteAdjustedRegister(BoardLink& link, uint8_t reg, uint8_t value, int pauseUnits);
+bool WriteAdjustedRegister(BoardBus bus, uint8_t reg, uint8_t value, int pauseUnits);
 
 // Rows of 16 registers of a device on the MCU's bus read by frames into
 // image (row r at 16 r), rowArrived after each row taken. False when a
 // reply was incomplete or the port could not be opened.
-bool ReadFrameRowsInto(BoardLink& link, uint8_t device, int rows, int waitUnits, PageImage& image,
+bool ReadFrameRowsInto(BoardBus bus, uint8_t device, int rows, int waitUnits, PageImage& image,
                        const std::function<void(int row)>& rowArrived);
 
 // Registers 0-4 of a page read from a silent bus: all the same byte, or
@@ -59,12 +59,16 @@ bool LooksLikeDeadBus(const PageImage& image);
 // page selected. Over frames the 16 row frames follow (rowArrived after each
 // row) and nothing is put back; over the debug slave the 256 registers in
 // one read, pageArrived (what the window shows and reads next), then 0x52
-// and the page register put back.
+// and the page register put back. Over the debug slave every access counts:
+// when 0x52's read bit or the page register was not written, a page that
+// was read is not taken (image and pageArrived stay untouched).
 struct PageReadResult {
     bool ok = false;
     bool overFrames = false;
+    // Not ok, and the first access that failed was a write.
+    bool writeFailed = false;
 };
-PageReadResult ReadRegisterPage(BoardLink& link, uint8_t page, PageImage& image,
+PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
                                 const std::function<void(int row)>& rowArrived,
                                 const std::function<void()>& pageArrived);
 

@@ -11,22 +11,28 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "device/BoardBus.h"
 
 namespace vex {
 
-class BoardLink;
-
 class RegisterRun {
 public:
-    explicit RegisterRun(BoardLink& link) : link(link) {}
+    explicit RegisterRun(BoardBus bus) : bus(bus) {}
 
-    BoardLink& link;
+    BoardBus bus;
 
     // No access has failed yet.
     bool Ok() const { return !failure_; }
 
     // RegWrite of one register.
     bool Write(uint8_t reg, uint8_t value);
+    // The same write as an MCU frame inside an open FrameSession (with the
+    // MCU's time to carry it out), and a bare write frame with its flag
+    // byte: failed when the frame could not be written.
+    bool FrameWrite(uint8_t reg, uint8_t value);
+    bool SendWriteFrame(uint8_t reg, uint8_t value, uint8_t flag);
     // One register's byte by RegRead; 0 when it fails or the run has failed.
     uint8_t Read(uint8_t reg, bool autoIncrement);
     // RegRead of n registers from start into destination.
@@ -49,5 +55,9 @@ private:
 
     std::optional<Failure> failure_;
 };
+
+// The message of an action a failed access ended, every tool's the same:
+// "Write To IC stopped: writing register 0xA5 failed."
+std::string StoppedText(std::string_view action, std::string_view failure);
 
 }  // namespace vex

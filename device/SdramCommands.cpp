@@ -5,7 +5,7 @@
 
 #include "device/SdramInterface.h"
 #include "device/RegisterRun.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "platform/Clock.h"
 
 namespace vex {
@@ -21,13 +21,14 @@ constexpr int kDividerN = 13;
 
 }  // namespace
 
-void PhasePreamble(BoardLink& link, platform::Clock& clock, bool wait) {
+void PhasePreamble(BoardBus bus, platform::Clock& clock, bool wait) {
+    BoardLink& link = LinkOf(bus);
     link.McuStop();
     if (wait) clock.Sleep(kSettleMs);
 }
 
 bool ApplySdramTiming(RegisterRun& run, SdramType type, const SdramTiming& timing) {
-    std::lock_guard lock(run.link.BusMutex());
+    std::lock_guard lock(run.bus.BusMutex());
     run.Write(kPageSelect, kTimingPage);
     run.Write(kMemType, static_cast<uint8_t>(PhaseSdramTypeCode(type) + timing.cas));
     run.Write(kClockDelay, static_cast<uint8_t>(timing.clockInvert * 8 + timing.clockDelay));
@@ -38,13 +39,13 @@ bool ApplySdramTiming(RegisterRun& run, SdramType type, const SdramTiming& timin
 }
 
 uint8_t ReadSdramControl1(RegisterRun& run) {
-    std::lock_guard lock(run.link.BusMutex());
+    std::lock_guard lock(run.bus.BusMutex());
     run.Write(kPageSelect, kTimingPage);
     return run.Read(kControl1, false);
 }
 
 void SendFreezeCommand(RegisterRun& run, platform::Clock& clock, FreezeCommand command) {
-    std::lock_guard lock(run.link.BusMutex());
+    std::lock_guard lock(run.bus.BusMutex());
     if (!run.Write(kPageSelect, kBufferPage) || !run.Write(kBufferMode, kFreezeBufferMode)) return;
     clock.Sleep(kFreezeWaitMs);
     run.Write(kCrcTest, static_cast<uint8_t>(command));
@@ -68,7 +69,7 @@ VivaflowStatus RunVivaflow(RegisterRun& run, platform::Clock& clock, const Vivaf
                            const VivaflowPlan& plan) {
     const int64_t length = setting.length;
     VivaflowStatus status;
-    std::lock_guard lock(run.link.BusMutex());
+    std::lock_guard lock(run.bus.BusMutex());
     run.Write(kPageSelect, kBufferPage);
     run.Write(kBufferMode, 0x00);
     run.Write(kVivaflowControl, 0xC0);
@@ -102,7 +103,7 @@ VivaflowStatus RunVivaflow(RegisterRun& run, platform::Clock& clock, const Vivaf
 }
 
 bool SetOdStartAddress(RegisterRun& run, int32_t bank, int32_t row, int32_t column) {
-    std::lock_guard lock(run.link.BusMutex());
+    std::lock_guard lock(run.bus.BusMutex());
     run.Write(kPageSelect, kBufferPage);
     run.Write(kOdStartRow, static_cast<uint8_t>(row >> 5));
     run.Write(kOdStartRowBank,
@@ -120,7 +121,7 @@ MemoryClockPlan PlanMemoryClock(double megahertz) {
 
 bool SetMemoryClock(RegisterRun& run, platform::Clock& clock, const MemoryClockPlan& plan) {
     {
-        std::lock_guard lock(run.link.BusMutex());
+        std::lock_guard lock(run.bus.BusMutex());
         run.Write(kPageSelect, kClockPage);
         run.Write(kClockSetup0, 0x00);
         run.Write(kClockSetup1, 0x00);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "device/PhaseSearchEngine.h"
+#include "device/BoardBus.h"
 
 namespace platform {
 class Clock;
@@ -19,12 +20,11 @@ class Clock;
 
 namespace vex {
 
-class BoardLink;
 class RegisterRun;
 
 // The MCU halted over the current link, then (wait) a second for the
 // scaler to settle.
-void PhasePreamble(BoardLink& link, platform::Clock& clock, bool wait);
+void PhasePreamble(BoardBus bus, platform::Clock& clock, bool wait);
 
 // One setting of the interface's timing.
 struct SdramTiming {

@@ -35,6 +35,13 @@ constexpr uint8_t kPortRead = 0xA0;
 
 // Page 3: the frame buffer.
 constexpr uint8_t kBufferMode = 0xA1;       // 0 in memory tests; 0x46 - bits (4-6) in CRC captures
+// kBufferMode's overdrive settings of the manual window's "OD test".
+constexpr uint8_t kOdWithCompression = 0xD8;
+constexpr uint8_t kOdSixBits = 0xC8;         // without compression
+constexpr uint8_t kOdFourBits = 0xCA;        // without compression
+constexpr uint8_t kOdOff = 0x00;
+constexpr uint8_t kCompareModeBit = 0x20;    // kBufferMode: the compression's comparison
+constexpr uint8_t kCompareControlBit = 0x10;  // kVivaflowControl: the same
 constexpr uint8_t kVivaflowControl = 0xA2;
 constexpr uint8_t kVivaflowStart = 0xB6;    // write 1; read: bit 2 BUF_W overflow, bit 5 BUF_R underflow
 constexpr uint8_t kFifoStatus = 0xB7;       // 0x22 overflow, 0x11 underflow
@@ -49,6 +56,13 @@ constexpr uint8_t kOdStartColumn = 0xC8;
 constexpr uint8_t kCrcTest = 0xC9;          // the freeze commands' register; 0x10 during a capture
 constexpr uint8_t kCrcCapture = 0xF2;       // 0x81 to capture, 0x80 after
 constexpr uint8_t kCrcRead = 0xF3;          // three reads give the three CRC bytes
+// The overdrive and compression parameters, written in this order.
+struct RegisterValue {
+    uint8_t reg;
+    uint8_t value;
+};
+constexpr RegisterValue kOdCompressionParameters[] = {{0xA4, 0x80}, {0xA7, 0x03}, {0xA8, 0x48},
+                                                      {0xA5, 0x00}, {0xA6, 0x9E}, {0xB1, 0x3F}};
 
 // Page 1: the memory clock's divider.
 constexpr uint8_t kClockM = 0xC8;  // M - 2

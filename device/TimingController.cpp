@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "device/RegisterRun.h"
-#include "link/BoardLink.h"
+#include "device/BoardBusLink.h"
 #include "platform/AsciiText.h"
 #include "link/ScalerModels.h"
 
@@ -32,6 +32,8 @@ TconWindow UnpackTconWindow(const TconWindowBytes& b) {
 }
 
 uint8_t TconWindowIndex(int w) { return static_cast<uint8_t>(w * 8 + 8); }
+
+TimingController::TimingController(BoardBus bus) : link_(LinkOf(bus)) {}
 
 uint8_t TconBitsValue(uint8_t old, uint8_t mask, uint8_t value) {
     return static_cast<uint8_t>((old & mask) != 0 ? (old ^ mask) | value : old | value);
@@ -68,10 +70,7 @@ std::optional<TconWindow> TimingController::ReadWindow(int w) {
 
 bool TimingController::WriteWindow(int w, const TconWindow& window) {
     std::lock_guard lock(link_.BusMutex());
-    if (link_.SpeaksFrames()) {
-        FrameWriteWindow(w, window);
-        return true;
-    }
+    if (link_.SpeaksFrames()) return FrameWriteWindow(w, window);
     RegisterRun run(link_);
     link_.McuStopBus();
     link_.pacer().BusyWait(kStepWait);
@@ -94,14 +93,12 @@ std::array<std::optional<uint8_t>, 6> TimingController::ReadControlBytes() {
 
 bool TimingController::WriteControlBytes(const TconControlBytes& bytes) {
     if (!link_.SpeaksFrames()) return CommandWriteControlBytes(bytes);
-    FrameWriteControlBytes(bytes);
-    return true;
+    return FrameWriteControlBytes(bytes);
 }
 
 bool TimingController::WriteControlByte(int k, uint8_t value) {
     if (!link_.SpeaksFrames()) return CommandWriteControlByte(k, value);
-    FrameWriteControlByte(k, value);
-    return true;
+    return FrameWriteControlByte(k, value);
 }
 
 bool TimingController::SetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage) {
@@ -191,8 +188,9 @@ bool TimingController::CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, 
 
 // ---- The frame forms
 
-void TimingController::SendWrite(uint8_t reg, uint8_t value, uint8_t flag) {
-    link_.SendWriteFrame(BoardLink::kScalerFrameAddress, reg, value, flag);
+bool TimingController::NotOpened() {
+    failure_ = BoardLink::FrameSession::kNotOpened;
+    return false;
 }
 
 void TimingController::SendRead(uint8_t reg) {
@@ -209,24 +207,36 @@ std::optional<uint8_t> TimingController::TakeReply(uint8_t reg) {
     return reply->payload[0];
 }
 
-void TimingController::FrameWriteWindow(int w, const TconWindow& window) {
+bool TimingController::FrameWriteWindow(int w, const TconWindow& window) {
     const TconWindowBytes bytes = PackTconWindow(window);
     link_.McuStop();
     BoardLink::FrameSession frames(link_);
+    if (!frames.Opened()) return NotOpened();
+    RegisterRun run(link_);
     for (int i = 0; i < 7; ++i) {
-        SendWrite(IndexPort(), static_cast<uint8_t>(TconWindowIndex(w) + i), kWindowFrame);
+        if (!run.SendWriteFrame(IndexPort(), static_cast<uint8_t>(TconWindowIndex(w) + i), kWindowFrame)) break;
         link_.pacer().BusyWait(kFrameWait);
-        SendWrite(DataPort(), bytes[static_cast<size_t>(i)], kWindowFrame);
+        if (!run.SendWriteFrame(DataPort(), bytes[static_cast<size_t>(i)], kWindowFrame)) break;
         link_.pacer().BusyWait(kFrameWait);
     }
+    return Finish(run);
 }
 
 std::array<std::optional<uint8_t>, 6> TimingController::FrameReadControlBytes() {
     std::array<std::optional<uint8_t>, 6> bytes{};
     link_.McuStop();
     BoardLink::FrameSession frames(link_);
+    if (!frames.Opened()) {
+        NotOpened();
+        return bytes;
+    }
+    RegisterRun run(link_);
     for (int k = 0; k < 6; ++k) {
-        SendWrite(IndexPort(), static_cast<uint8_t>(k), kControlFrame);
+        // A byte whose index did not go out would be another index's.
+        if (!run.SendWriteFrame(IndexPort(), static_cast<uint8_t>(k), kControlFrame)) {
+            Finish(run);
+            return bytes;
+        }
         link_.pacer().BusyWait(kStepWait);
         SendRead(DataPort());
         link_.pacer().BusyWait(kStepWait);
@@ -235,35 +245,44 @@ std::array<std::optional<uint8_t>, 6> TimingController::FrameReadControlBytes() 
     return bytes;
 }
 
-void TimingController::FrameWriteControlBytes(const TconControlBytes& bytes) {
+bool TimingController::FrameWriteControlBytes(const TconControlBytes& bytes) {
     BoardLink::FrameSession frames(link_);
+    if (!frames.Opened()) return NotOpened();
+    RegisterRun run(link_);
     for (int k = 0; k < 6; ++k) {
-        SendWrite(IndexPort(), static_cast<uint8_t>(k), kControlFrame);
+        if (!run.SendWriteFrame(IndexPort(), static_cast<uint8_t>(k), kControlFrame)) break;
         link_.pacer().BusyWait(kStepWait);
-        SendWrite(DataPort(), bytes[static_cast<size_t>(k)], kControlFrame);
+        if (!run.SendWriteFrame(DataPort(), bytes[static_cast<size_t>(k)], kControlFrame)) break;
         link_.pacer().BusyWait(kStepWait);
     }
+    return Finish(run);
 }
 
-void TimingController::FrameWriteControlByte(int k, uint8_t value) {
+bool TimingController::FrameWriteControlByte(int k, uint8_t value) {
     std::lock_guard lock(link_.BusMutex());
     link_.McuStop();
     BoardLink::FrameSession frames(link_);
-    SendWrite(IndexPort(), static_cast<uint8_t>(k), kControlFrame);
-    link_.pacer().BusyWait(kStepWait);
-    SendWrite(DataPort(), value, kControlFrame);
-    link_.pacer().BusyWait(kStepWait);
+    if (!frames.Opened()) return NotOpened();
+    RegisterRun run(link_);
+    if (run.SendWriteFrame(IndexPort(), static_cast<uint8_t>(k), kControlFrame)) {
+        link_.pacer().BusyWait(kStepWait);
+        if (run.SendWriteFrame(DataPort(), value, kControlFrame)) link_.pacer().BusyWait(kStepWait);
+    }
+    return Finish(run);
 }
 
 bool TimingController::FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value) {
     std::lock_guard lock(link_.BusMutex());
     link_.McuStop();
     BoardLink::FrameSession frames(link_);
+    if (!frames.Opened()) return NotOpened();
+    RegisterRun run(link_);
     const auto selectControlByte = [&] {
-        if (reg == 0x96) SendWrite(0x95, 0x03, kControlFrame);
-        if (reg == 0x8C) SendWrite(0x8B, 0x02, kControlFrame);
+        if (reg == 0x96) return run.SendWriteFrame(0x95, 0x03, kControlFrame);
+        if (reg == 0x8C) return run.SendWriteFrame(0x8B, 0x02, kControlFrame);
+        return true;
     };
-    selectControlByte();
+    if (!selectControlByte()) return Finish(run);
     link_.pacer().BusyWait(kStepWait);
     SendRead(reg);
     link_.pacer().BusyWait(kStepWait);
@@ -274,11 +293,11 @@ bool TimingController::FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value) {
     replyByte_ = *reply;
     const uint8_t updated = TconBitsValue(replyByte_, mask, value);
     if (reg == 0x96 || reg == 0x8C) {
-        selectControlByte();
+        if (!selectControlByte()) return Finish(run);
         link_.pacer().BusyWait(kStepWait);
     }
-    SendWrite(reg, updated, kControlFrame);
-    return true;
+    run.SendWriteFrame(reg, updated, kControlFrame);
+    return Finish(run);
 }
 
 }  // namespace vex

@@ -8,14 +8,17 @@
 // frames; the window read always goes the debug slave's way.
 //
 // Over the debug slave an operation stops at the first register access the
-// link reports as failed; over frames only a read's missing reply is known
-// (a write frame has none). A failed operation returns false (or nothing)
-// and Failure() says what failed.
+// link reports as failed; over frames at a serial port that did not open, a
+// frame that could not be written or a read's missing reply (a write frame
+// has none). A failed operation returns false (or nothing) and Failure()
+// says what failed.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "device/BoardBus.h"
 
 namespace vex {
 
@@ -45,7 +48,7 @@ class TimingController {
 public:
     static constexpr int kWindowCount = 14;
 
-    explicit TimingController(BoardLink& link) : link_(link) {}
+    explicit TimingController(BoardBus bus);
 
     uint8_t IndexPort() const;
     uint8_t DataPort() const;
@@ -82,14 +85,15 @@ private:
     bool CommandWriteControlByte(int k, uint8_t value);
     bool CommandSetBits(uint8_t reg, uint8_t mask, uint8_t value, std::array<uint8_t, 256>& pageImage);
 
-    // The frame forms.
-    void SendWrite(uint8_t reg, uint8_t value, uint8_t flag);
+    // The frame forms. NotOpened keeps the failure of a session whose serial
+    // port did not open and gives false.
+    bool NotOpened();
     void SendRead(uint8_t reg);
     std::optional<uint8_t> TakeReply(uint8_t reg);
-    void FrameWriteWindow(int w, const TconWindow& window);
+    bool FrameWriteWindow(int w, const TconWindow& window);
     std::array<std::optional<uint8_t>, 6> FrameReadControlBytes();
-    void FrameWriteControlBytes(const TconControlBytes& bytes);
-    void FrameWriteControlByte(int k, uint8_t value);
+    bool FrameWriteControlBytes(const TconControlBytes& bytes);
+    bool FrameWriteControlByte(int k, uint8_t value);
     bool FrameSetBits(uint8_t reg, uint8_t mask, uint8_t value);
 
     BoardLink& link_;

@@ -82,6 +82,41 @@ void ShowBoxBits(const std::array<ui::CheckBox*, 7>& boxes, uint8_t bits) {
     for (size_t k = 0; k < boxes.size(); ++k) boxes[k]->SetChecked(bits & (1 << (6 - k)));
 }
 
+// The head of a descriptor list's group: its tag code, how many it holds,
+// the number of the one shown and that number's arrows.
+struct ListHead {
+    ui::Edit* tag;
+    ui::Edit* total;
+    ui::Edit* number;
+    ui::UpDown* arrows;
+};
+
+ListHead BuildListHead(QWidget* box, int row, const std::string& kind, const std::string& tagCaption, const char* tag,
+                       const std::string& range) {
+    ListHead head{};
+    head.tag = LabelledEdit(box, tagCaption, 8, 20, 250, 40, tag);
+    head.total = LabelledEdit(box, "Total Number of " + kind, 8, 20 + row, 250, 40, "0");
+    head.total->setToolTip(QString::fromStdString("(" + range + ")"));
+    head.number = LabelledEdit(box, "", 8, 20 + 2 * row, 0, 40, "1");
+    head.number->setToolTip(QString::fromStdString("#(" + range + ")"));
+    head.number->setAccessibleName(QString::fromStdString(kind + " #"));
+    head.arrows = new ui::UpDown(box);
+    head.arrows->NameArrows(QString::fromStdString(kind + " #"));
+    head.arrows->SetBounds(50, 19 + 2 * row, 17, 24);
+    return head;
+}
+
+// The number shown after an arrow: one up or down, within 1 .. the list's
+// total and its largest number.
+int SteppedNumber(int n, ui::UpDownButton button, int total, int largest) {
+    if (button == ui::UpDownButton::Up && n < largest && n < total) return n + 1;
+    if (button == ui::UpDownButton::Down && n > 1) return n - 1;
+    return n;
+}
+
+// Audio formats 2 to 8 carry a maximum bit rate in their third byte.
+bool HasBitRate(int format) { return format >= 2 && format <= 8; }
+
 }  // namespace
 
 // ---- The pages ----
@@ -101,15 +136,11 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
     num_native->setAccessibleName("Total number of native formats described using Detailed Timing Descriptor");
 
     auto* video = ui::NewGroupBox(&page, "Short Vedio Descriptor", 8, 90, 370, 200);
-    VTC = LabelledEdit(video, "Video Tag Code", 8, 20, 250, 40, "2");
-    TN_SVD = LabelledEdit(video, "Total Number of Short Vedio Descriptor", 8, 20 + kRow, 250, 40, "0");
-    TN_SVD->setToolTip("(1~31)");
-    N_SVD = LabelledEdit(video, "", 8, 20 + 2 * kRow, 0, 40, "1");
-    N_SVD->setToolTip("#(1~31)");
-    N_SVD->setAccessibleName("Short Vedio Descriptor #");
-    UpDown1 = new ui::UpDown(video);
-    UpDown1->NameArrows("Short Vedio Descriptor #");
-    UpDown1->SetBounds(50, 19 + 2 * kRow, 17, 24);
+    const ListHead svds = BuildListHead(video, kRow, "Short Vedio Descriptor", "Video Tag Code", "2", "1~31");
+    VTC = svds.tag;
+    TN_SVD = svds.total;
+    N_SVD = svds.number;
+    UpDown1 = svds.arrows;
     ui::Label* vicLabel = ui::NewLabel(video, "Video Idetification Code", 8, 24 + 3 * kRow);
     std::vector<std::string> vics = {"None"};
     vics.insert(vics.end(), std::begin(kVics), std::end(kVics));
@@ -118,15 +149,11 @@ void TfEDID::BuildTagPage(ui::TabSheet& page) {
     CheckBox25 = ui::NewCheckBox(video, "Native Format", 8, 24 + 5 * kRow, 200);
 
     auto* audio = ui::NewGroupBox(&page, "Short Audio Descriptor", 384, 90, 370, 300);
-    ATC = LabelledEdit(audio, "Audio Tag Code", 8, 20, 250, 40, "1");
-    TN_SAD = LabelledEdit(audio, "Total Number of Short Audio Descriptor", 8, 20 + kRow, 250, 40, "0");
-    TN_SAD->setToolTip("(1~10)");
-    N_SAD = LabelledEdit(audio, "", 8, 20 + 2 * kRow, 0, 40, "1");
-    N_SAD->setToolTip("#(1~10)");
-    N_SAD->setAccessibleName("Short Audio Descriptor #");
-    UpDown2 = new ui::UpDown(audio);
-    UpDown2->NameArrows("Short Audio Descriptor #");
-    UpDown2->SetBounds(50, 19 + 2 * kRow, 17, 24);
+    const ListHead sads = BuildListHead(audio, kRow, "Short Audio Descriptor", "Audio Tag Code", "1", "1~10");
+    ATC = sads.tag;
+    TN_SAD = sads.total;
+    N_SAD = sads.number;
+    UpDown2 = sads.arrows;
     ui::Label* formatLabel = ui::NewLabel(audio, "Audio Format Code", 8, 24 + 3 * kRow);
     cbAFC = ListCombo(audio,
                       {"Reserved", "Linear PCM", "AC-3", "MPEG1", "MP3", "MPEG2", "AAC", "DTS", "ATRAC",
@@ -241,7 +268,7 @@ void TfEDID::StoreSad(const ListCounts& c) {
     auto& data = EdidImage.Data;
     const auto b = static_cast<size_t>(SadByte(c.layout.audio, c.nSad));
     const int format = cbAFC->ItemIndex() >= 0 ? cbAFC->ItemIndex() : unlistedFormat_;
-    const int rate = format >= 2 && format <= 8 ? IntFieldIn(*max_br, 0, 2040) : 0;
+    const int rate = HasBitRate(format) ? IntFieldIn(*max_br, 0, 2040) : 0;
     const uint8_t sizes = static_cast<uint8_t>((CheckBox35->Checked() ? 4 : 0) | (CheckBox36->Checked() ? 2 : 0) |
                                                (CheckBox37->Checked() ? 1 : 0));
     const auto sad = edid::EncodeSad(format, std::max(cbMax_chn->ItemIndex(), 0), BoxBits(RateBoxes), sizes, rate,
@@ -292,31 +319,42 @@ void TfEDID::ApplySadShowRules(uint8_t byte2, bool afterCombo) {
     }
 }
 
-void TfEDID::UpDown1Click(ui::UpDownButton button) {
+void TfEDID::EditList(bool audio, const std::function<void(const ListCounts&)>& edit) {
     Guarded([&] {
         if (!FieldsCurrent()) return;
         const ListCounts c = ReadListCounts();
-        if (c.videoTag != kVideoTag || c.nSvd > c.svds) return;
+        const bool listed = audio ? c.audioTag == kAudioTag && c.nSad <= c.sads
+                                  : c.videoTag == kVideoTag && c.nSvd <= c.svds;
+        if (!listed) return;
         CheckBlockRoom(c);
+        edit(c);
+    });
+}
+
+uint8_t TfEDID::SvdFromFields() const {
+    const int vic = VIDC->ItemIndex() >= 0 ? VIDC->ItemIndex() : unlistedVic_;
+    return static_cast<uint8_t>((vic & 0x7F) | (CheckBox25->Checked() ? 0x80 : 0));
+}
+
+// A bit rate that is no number in range refuses the step before anything
+// is written.
+void TfEDID::CheckBitRate() const {
+    if (HasBitRate(cbAFC->ItemIndex())) IntFieldIn(*max_br, 0, 2040);
+}
+
+void TfEDID::UpDown1Click(ui::UpDownButton button) {
+    EditList(false, [&](const ListCounts& c) {
         auto& data = EdidImage.Data;
         data[edid::kCollectionStart] = edid::BlockHeader(kVideoTag, c.svds);
-        const int vic = VIDC->ItemIndex() >= 0 ? VIDC->ItemIndex() : unlistedVic_;
-        data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)] =
-            static_cast<uint8_t>((vic & 0x7F) | (CheckBox25->Checked() ? 0x80 : 0));
-        int n = c.nSvd;
-        if (button == ui::UpDownButton::Up && n < 31 && n < c.svds) ++n;
-        if (button == ui::UpDownButton::Down && n > 1) --n;
+        data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)] = SvdFromFields();
+        const int n = SteppedNumber(c.nSvd, button, c.svds, 31);
         N_SVD->SetText(std::to_string(n));
         ShowSvd(n);
     });
 }
 
 void TfEDID::VIDCChange() {
-    Guarded([&] {
-        if (!FieldsCurrent()) return;
-        const ListCounts c = ReadListCounts();
-        if (c.videoTag != kVideoTag || c.nSvd > c.svds) return;
-        CheckBlockRoom(c);
+    EditList(false, [&](const ListCounts& c) {
         uint8_t& svd = EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)];
         svd = static_cast<uint8_t>((svd & 0x80) | (std::max(VIDC->ItemIndex(), 0) & 0x7F));
     });
@@ -324,41 +362,27 @@ void TfEDID::VIDCChange() {
 
 void TfEDID::CheckBox25Click() {
     if (showing_) return;
-    Guarded([&] {
-        if (!FieldsCurrent()) return;
-        const ListCounts c = ReadListCounts();
-        if (c.videoTag != kVideoTag || c.nSvd > c.svds) return;
-        CheckBlockRoom(c);
+    EditList(false, [&](const ListCounts& c) {
         uint8_t& svd = EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)];
         svd = static_cast<uint8_t>(CheckBox25->Checked() ? svd | 0x80 : svd & 0x7F);
     });
 }
 
 void TfEDID::UpDown2Click(ui::UpDownButton button) {
-    Guarded([&] {
-        if (!FieldsCurrent()) return;
-        const ListCounts c = ReadListCounts();
-        if (c.audioTag != kAudioTag || c.nSad > c.sads) return;
-        CheckBlockRoom(c);
+    EditList(true, [&](const ListCounts& c) {
         // The bit rate is checked before the header is written.
-        if (cbAFC->ItemIndex() >= 2 && cbAFC->ItemIndex() <= 8) IntFieldIn(*max_br, 0, 2040);
+        CheckBitRate();
         EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.layout.audio)] =
             edid::BlockHeader(kAudioTag, 3 * c.sads);
         StoreSad(c);
-        int n = c.nSad;
-        if (button == ui::UpDownButton::Up && n < 10 && n < c.sads) ++n;
-        if (button == ui::UpDownButton::Down && n > 1) --n;
+        const int n = SteppedNumber(c.nSad, button, c.sads, 10);
         N_SAD->SetText(std::to_string(n));
         ShowSad(c.layout.audio, n, false);
     });
 }
 
 void TfEDID::cbAFCChange() {
-    Guarded([&] {
-        if (!FieldsCurrent()) return;
-        const ListCounts c = ReadListCounts();
-        if (c.audioTag != kAudioTag || c.nSad > c.sads) return;
-        CheckBlockRoom(c);
+    EditList(true, [&](const ListCounts& c) {
         StoreSad(c);
         ApplySadShowRules(EdidImage.Data[static_cast<size_t>(SadByte(c.layout.audio, c.nSad) + 2)], true);
     });
@@ -376,8 +400,7 @@ void TfEDID::EncodeExtension() {
         (cb444->Checked() ? 0x20 : 0) | (cb422->Checked() ? 0x10 : 0));
     const ListCounts c = ReadListCounts();
     CheckBlockRoom(c);
-    if (cbAFC->ItemIndex() >= 2 && cbAFC->ItemIndex() <= 8 && c.audioTag == kAudioTag && c.sads >= 1)
-        IntFieldIn(*max_br, 0, 2040);
+    if (c.audioTag == kAudioTag && c.sads >= 1) CheckBitRate();
 
     auto& data = EdidImage.Data;
     data[128] = tag;
@@ -387,10 +410,7 @@ void TfEDID::EncodeExtension() {
     const size_t at = edid::kCollectionStart;
     if (c.videoTag == kVideoTag && c.svds >= 1) {
         data[at] = edid::BlockHeader(kVideoTag, c.svds);
-        if (c.nSvd <= c.svds) {
-            const int vic = VIDC->ItemIndex() >= 0 ? VIDC->ItemIndex() : unlistedVic_;
-            data[at + static_cast<size_t>(c.nSvd)] = static_cast<uint8_t>((vic & 0x7F) | (CheckBox25->Checked() ? 0x80 : 0));
-        }
+        if (c.nSvd <= c.svds) data[at + static_cast<size_t>(c.nSvd)] = SvdFromFields();
     }
     if (c.audioTag == kAudioTag && c.sads >= 1) {
         data[at + static_cast<size_t>(c.layout.audio)] = edid::BlockHeader(kAudioTag, 3 * c.sads);

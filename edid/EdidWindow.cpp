@@ -305,7 +305,11 @@ void TfEDID::sgCRKeyPress(char& key) {
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
-    if (!WriteEdidByte(board_.link, slave, offset, value)) ShowResult("Write EDID Fail!");
+    // The last written value is the part's: a failed write leaves it as it was.
+    if (!WriteEdidByte(board_.bus, slave, offset, value)) {
+        ShowResult("Write EDID Fail!");
+        return;
+    }
     cells_.LastWrittenValue = value;
 }
 
@@ -334,7 +338,7 @@ void TfEDID::tlOpenClick() {
     const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen) return;
     std::string text, error;
-    if (!platform::ReadWholeFile(*chosen, text, &error)) {
+    if (!platform::ReadWholeFile(*chosen, text, &error, edid::kMaxEdidTextFileBytes)) {
         FileError(error);
         return;
     }
@@ -395,7 +399,7 @@ void TfEDID::ReadEEClick() {
     EdidImage.Backup = EdidImage.Data;
     const int length = EdidImage.Length;
     std::array<uint8_t, 256> bytes{};
-    if (!ReadEdid(board_.link, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
+    if (!ReadEdid(board_.bus, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
         ShowResult("Read EDID Fail!");
         return;
     }
@@ -418,7 +422,7 @@ void TfEDID::WriteEEClick() {
 
 std::string TfEDID::WriteAndVerify(uint8_t slave, int pageSize) {
     const std::span<const uint8_t> image(EdidImage.Data.data(), static_cast<size_t>(EdidImage.Length));
-    switch (WriteAndVerifyEdid(board_.link, board_.clock, slave, image, pageSize)) {
+    switch (WriteAndVerifyEdid(board_.bus, board_.clock, slave, image, pageSize)) {
         case EdidWrite::Written: return "Write EDID OK!";
         case EdidWrite::NotSent: return "Write EDID Fail!";
         case EdidWrite::ReadBackDiffers: break;

@@ -271,6 +271,13 @@ private:
     void ShowSvd(int n);
     void ShowSad(int audioStart, int n, bool afterCombo);
     void ApplySadShowRules(uint8_t byte2, bool afterCombo);
+    // The SVD and SAD handlers' common start: the fields current, the
+    // list's (the SADs' when audio, else the SVDs') tag and number in range,
+    // room for the blocks; then edit.
+    void EditList(bool audio, const std::function<void(const ListCounts&)>& edit);
+    // The SVD the video fields give: the code and the native flag.
+    uint8_t SvdFromFields() const;
+    void CheckBitRate() const;
     // The extension's d from "Byte number offset" (refused outside 0-255).
     int OffsetField() const;
     // The descriptor editor's current slot and its start in the image.

@@ -54,11 +54,4 @@ std::string ByteToHex(int value) { return platform::HexText(static_cast<unsigned
 
 }  // namespace fileop
 
-// Appended, not literal + temporary: GCC 12 warns falsely (-Wrestrict) on that.
-std::string BasicStr(int value) {
-    std::string text(value < 0 ? 0 : 1, ' ');  // the sign's place
-    text += std::to_string(value);
-    return text;
-}
-
 }  // namespace flashwriter

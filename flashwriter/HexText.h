@@ -1,6 +1,5 @@
 #pragma once
-// The text helpers of the ISP window's input boxes, page view and status
-// lines.
+// The text helpers of the ISP window's input boxes and page view.
 
 #include <cstdint>
 #include <optional>
@@ -22,9 +21,5 @@ namespace fileop {
 // Upper-case hex digits, two at least: "05", "C8".
 std::string ByteToHex(int value);
 }  // namespace fileop
-
-// A number as the status lines show it: a blank before a number that is not
-// negative (" 5", "-5").
-std::string BasicStr(int value);
 
 }  // namespace flashwriter

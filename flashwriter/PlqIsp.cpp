@@ -5,6 +5,7 @@
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/HexText.h"
 #include "flashwriter/Tongxun.h"
+#include "platform/AsciiText.h"
 #include "platform/Clock.h"
 #include "probe/port/IicDelay.h"
 
@@ -27,7 +28,7 @@ constexpr int kPageEraseDelays = 501;
 constexpr uint32_t kBlankSettleMs = 1000;
 
 // Half of q in the same form: " 7.5" for 15.
-std::string BasicStrHalf(int q) { return BasicStr(q / 2) + (q % 2 != 0 ? ".5" : ""); }
+std::string BasicStrHalf(int q) { return platform::SignPlaceText(q / 2) + (q % 2 != 0 ? ".5" : ""); }
 
 int FloorDiv(int32_t value, int32_t by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
 
@@ -125,7 +126,7 @@ void PlqIsp::ShowProgress(PageLoop kind, int q) {
     std::string value;
     switch (kind) {
         case PageLoop::Code:
-            value = BasicStr(q);
+            value = platform::SignPlaceText(q);
             break;
         case PageLoop::Bank0:
             value = BasicStrHalf(q);

@@ -167,14 +167,14 @@ bool Tongxun7310::ProgramBank(int bank) {
         AddressWrite(kPageAddress, static_cast<uint8_t>(page), 0x00);
         IicWritePage(firmware::kRecordSize, 3);
         const int percent = std::min(100, RoundHalfEven(page * 100, pages) + 1);
-        status_.SetText(base + prefix + BasicStr(percent) + " %");
+        status_.SetText(base + prefix + platform::SignPlaceText(percent) + " %");
         status_.Repaint();
         if (!WaitBitsClear(kControl, kPageProgramBusy)) {
             LinkError();
             return false;
         }
     }
-    status_.SetText(base + prefix + BasicStr(100) + " %" + kLineBreak);
+    status_.SetText(base + prefix + platform::SignPlaceText(100) + " %" + kLineBreak);
     status_.Repaint();
     return true;
 }

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "isp/FirmwareFile.h"
+#include "isp/protocol/FirmwareFile.h"
 #include "ui/Dialogs.h"
 
 namespace vex {

@@ -2,12 +2,24 @@
 
 #include <QPalette>
 
+#include "context/Notices.h"
+#include "ui/Dialogs.h"
 #include "ui/Memo.h"
 
 namespace vex {
 
-IspRunLog::IspRunLog(ui::Memo& memo, IspLog& log) : memo_(memo), log_(log) {
+void ShowIspNotices(IspLog& log, Notices& notices) {
+    log.ListenForNotices([&notices](const IspNotice& notice) {
+        switch (notice.kind) {
+            case IspNotice::Kind::Hint: notices.ShowHint(notice.text); return;
+            case IspNotice::Kind::Message: notices.dialogs.ShowMessage(notice.text); return;
+        }
+    });
+}
+
+IspRunLog::IspRunLog(ui::Memo& memo, IspLog& log, Notices& notices) : memo_(memo), log_(log) {
     log_.Listen([this](int) { Show(); });
+    ShowIspNotices(log_, notices);
     Show();
 }
 

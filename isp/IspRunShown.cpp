@@ -1,6 +1,6 @@
 #include "isp/IspRunShown.h"
 
-#include "isp/IspRunResult.h"
+#include "isp/protocol/IspRunResult.h"
 #include "ui/Label.h"
 
 namespace vex {

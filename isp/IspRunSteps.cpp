@@ -19,7 +19,6 @@ void StopMonitorForIsp(const IspServices& services) {
 }
 
 void IspRunStart(const IspServices& services) {
-    services.board.link.ClearLinkCheck();
     StopMonitorForIsp(services);
     services.coordinator.SendUsbRate(0);
 }

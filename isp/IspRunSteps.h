@@ -1,10 +1,11 @@
 #pragma once
-// The steps every ISP bank run takes around its bus work. The start ends the
-// register bench's link check, stops the debug-message monitor (and lets
-// the board settle when it was running) and puts the USB bridge at rate
-// byte 0. The end, taken only by a run that reached its verdict, gives the
-// bridge the user's rate again and restarts the monitor when "Auto Start
-// After ISP" is checked and the "Debug Message" page was showing.
+// The program's steps around an ISP run's bus work, as the program object
+// takes them for its runs (IspHost). The start stops the debug-message
+// monitor (and lets the board settle when it was running) and puts the USB
+// bridge at rate byte 0. The end, taken only by a run that reached its
+// verdict, gives the bridge the user's rate again and restarts the monitor
+// when "Auto Start After ISP" is checked and the "Debug Message" page was
+// showing.
 
 namespace vex {
 

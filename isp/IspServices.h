@@ -1,8 +1,11 @@
 #pragma once
-// The program's services an ISP window uses, which it hands on to its unit
-// and its runs: the board, the notices, the stored and the advanced
-// settings, the ISP coordination, the debug-message monitor and the program's
-// windows (a run brings up the main window when it restarts the monitor).
+// The program's services an ISP window uses: the board, the notices, the
+// stored and the advanced settings, the ISP coordination, the debug-message
+// monitor and the program's windows (a run brings up the main window when
+// it restarts the monitor), and what the window's unit and runs are built
+// with (isp: the board link, the waits and the program around a run).
+
+#include "isp/protocol/IspBoard.h"
 
 namespace vex {
 
@@ -22,6 +25,7 @@ struct IspServices {
     IspCoordinator& coordinator;
     MonitorControl& monitor;
     ProgramWindows& windows;
+    IspBoard isp;
 };
 
 }  // namespace vex

@@ -1,36 +1,19 @@
-// "KSX 7310 ISP": starting the run and the "Verify Checksum" read-back, and Space.
-#include "context/AdvancedSettings.h"
-#include "context/BoardAccess.h"
-#include "context/IspCoordinator.h"
-#include "isp/IspRunGuard.h"
+// "KSX 7310 ISP": starting the run and the "Verify Checksum" read-back.
+#include "isp/IspRunEntry.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspRunShown.h"
 #include "isp/IspServices.h"
 #include "isp/Ksx7310IspWindow.h"
-#include "isp/Ksx7310Runs.h"
-#include "isp/Ksx7310Unit.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "isp/protocol/Ksx7310Runs.h"
+#include "isp/protocol/Ksx7310Unit.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
-#include "ui/Keys.h"
 #include "ui/Label.h"
 #include "ui/RadioGroup.h"
 
 namespace vex {
-
-void TSflash::FormKeyDown(int& key) {
-    if (key != ui::vk::Space) return;
-    key = 0;
-    SpacePressed();
-}
-
-void TSflash::SpacePressed() {
-    if (!services_.advanced.IspHotKeyEnabled()) return;
-    // The v6.0 edition runs whatever its run button shows.
-    if (edition_.standard && !bbTCON->Enabled()) return;
-    bbTCONClick();
-}
 
 Ksx7310Plan TSflash::Plan() const {
     Ksx7310Plan plan;
@@ -54,22 +37,20 @@ void TSflash::ShowRunResult(const IspRunResult& result) {
 }
 
 void TSflash::bbTCONClick() {
-    if (services_.board.Yielding()) return;
-    IspRunGuard guard(services_.coordinator);
-    if (!guard.Acquired()) return;
-    PassNg->SetCaption("");
-    const Ksx7310Plan plan = Plan();
-    ShowRunResult(plan.target == Ksx7310Target::Writer ? Ksx7310WriterRun(services_, *unit_).Run(plan)
-                                                       : Ksx7310BankRun(services_, *unit_).Run(plan));
+    entry_->Start([this] {
+        PassNg->SetCaption("");
+        const Ksx7310Plan plan = Plan();
+        ShowRunResult(plan.target == Ksx7310Target::Writer ? Ksx7310WriterRun(services_.isp, *unit_).Run(plan)
+                                                           : Ksx7310BankRun(services_.isp, *unit_).Run(plan));
+    });
 }
 
 void TSflash::BitBtn1Click() {
-    if (services_.board.Yielding()) return;
-    IspRunGuard guard(services_.coordinator);
-    if (!guard.Acquired()) return;
-    Ksx7310ReadBack(services_, *unit_)
-        .Run(static_cast<Ksx7310Target>(TargetBankSelect->ItemIndex()),
-             {Code_1_CheckSum->Text(), Code_2_CheckSum->Text()});
+    entry_->Start([this] {
+        Ksx7310ReadBack(services_.isp, *unit_)
+            .Run(static_cast<Ksx7310Target>(TargetBankSelect->ItemIndex()),
+                 {Code_1_CheckSum->Text(), Code_2_CheckSum->Text()});
+    });
 }
 
 }  // namespace vex

@@ -7,7 +7,7 @@
 #include "context/AdvancedSettings.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/IspServices.h"
-#include "isp/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7310Unit.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
 #include "ui/RadioGroup.h"

@@ -11,17 +11,17 @@
 #include "context/SettingsStore.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
+#include "isp/IspRunEntry.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspServices.h"
-#include "isp/IspSpaceKey.h"
-#include "isp/Ksx7310Runs.h"
-#include "isp/Ksx7310Unit.h"
 #include "isp/NewestFirmwareFile.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/BankImage.h"
+#include "isp/protocol/Ksx7310Runs.h"
+#include "isp/protocol/Ksx7310Unit.h"
 #include "ui/Button.h"
-#include "ui/Colors.h"
 #include "ui/CheckBox.h"
+#include "ui/Colors.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
@@ -64,9 +64,10 @@ TSflash::TSflash(const IspServices& services, const Ksx7310Edition& edition)
     SetClientSize(680, 400);
     move(0, 450);
     BuildControls();
-    unit_ = std::make_unique<Ksx7310Unit>(services_, edition_);
-    log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog());
-    space_ = std::make_unique<IspSpaceKey>(*this, [this] { SpacePressed(); });
+    unit_ = std::make_unique<Ksx7310Unit>(services_.isp, edition_);
+    log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog(), services_.notices);
+    entry_ = std::make_unique<IspRunEntry>(
+        *this, services_, [this] { return !edition_.standard || bbTCON->Enabled(); }, [this] { bbTCONClick(); });
     if (edition_.standard) OnShow = [this] { FormShow(); };
 }
 

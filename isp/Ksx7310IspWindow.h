@@ -6,17 +6,16 @@
 // writer's own firmware picked in the writer file chooser.
 //
 // The window's settings, file buttons and show are here; starting its runs
-// (Ksx7310Runs), the "Verify Checksum" read-back and Space in
-// Ksx7310IspRun.cpp.
+// (Ksx7310Runs) and the "Verify Checksum" read-back in Ksx7310IspRun.cpp.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "isp/Ksx7310Edition.h"
-#include "ui/Form.h"
 #include "isp/IspServices.h"
+#include "isp/protocol/Ksx7310Edition.h"
+#include "ui/Form.h"
 
 namespace ui {
 class Button;
@@ -31,8 +30,8 @@ class RadioGroup;
 
 namespace vex {
 
+class IspRunEntry;
 class IspRunLog;
-class IspSpaceKey;
 class Ksx7310Unit;
 class TForm_LD;
 struct IspRunResult;
@@ -82,11 +81,12 @@ public:
     void Button3MouseDown();
     void Button3MouseUp();
     void FormShow();
-    // The run (also the hot key's and the "ISP" panel's), the read-back and
-    // Space; each does nothing while any ISP run is in progress.
+    // The run (also Space's, the hot key's and the "ISP" panel's) and the
+    // read-back; each does nothing while any ISP run is in progress. Space
+    // runs the standard edition with its run button enabled, the v6.0
+    // edition whatever its run button shows.
     void bbTCONClick();
     void BitBtn1Click();
-    void FormKeyDown(int& key);
 
     IspRunLog& RunLog() { return *log_; }
     // Whether a bank's file is loaded, as the unit holds it.
@@ -112,7 +112,6 @@ protected:
 
 private:
     void BuildControls();
-    void SpacePressed();
     // Settings: a stored value, or the default (stored) when it is missing
     // or outside its control's items.
     uint32_t Restored(const char* name, uint32_t items, uint32_t fallback);
@@ -135,7 +134,7 @@ private:
     // The verdict, "File Time" and boxes a run gave.
     void ShowRunResult(const IspRunResult& result);
 
-    std::unique_ptr<IspSpaceKey> space_;
+    std::unique_ptr<IspRunEntry> entry_;
     TForm_LD* writerFiles_ = nullptr;
 };
 

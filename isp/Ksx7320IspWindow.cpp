@@ -12,24 +12,22 @@
 #include "context/SettingsStore.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
-#include "isp/IspRunGuard.h"
+#include "isp/IspRunEntry.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspRunShown.h"
 #include "isp/IspServices.h"
-#include "isp/IspSpaceKey.h"
-#include "isp/Ksx7320Runs.h"
-#include "isp/Ksx7320Unit.h"
 #include "isp/NewestFirmwareFile.h"
+#include "isp/protocol/Ksx7320Runs.h"
+#include "isp/protocol/Ksx7320Unit.h"
 #include "link/HexText.h"
 #include "ui/Button.h"
-#include "ui/Colors.h"
 #include "ui/CheckBox.h"
+#include "ui/Colors.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
-#include "ui/Keys.h"
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
 #include "ui/Memo.h"
@@ -53,17 +51,14 @@ bool FileExists(const std::string& path) {
 TfISP2_Form::TfISP2_Form(const IspServices& services) : ui::Form(services.notices.dialogs), services_(services) {
     SetCaption("KSX 7320 ISP");
     SetClientSize(660, 580);
-    SetKeyPreview(true);
     BuildControls();
-    unit_ = std::make_unique<Ksx7320Unit>(services_);
-    log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog());
+    unit_ = std::make_unique<Ksx7320Unit>(services_.isp);
+    log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog(), services_.notices);
     // The design state matches "All": every bank box checked and locked.
     ApplyDownloadLayout(kAll);
     UpdateRunButton();
-    space_ = std::make_unique<IspSpaceKey>(*this, [this] {
-        int key = ui::vk::Space;
-        FormKeyDown(key);
-    });
+    entry_ = std::make_unique<IspRunEntry>(*this, services_, [this] { return bbTCON->Enabled(); },
+                                           [this] { bbTCONClick(); });
     OnShow = [this] { FormShow(); };
 }
 
@@ -395,7 +390,7 @@ uint32_t TfISP2_Form::LoadSetting(const std::string& name, uint32_t highest, uin
 void TfISP2_Form::FormShow() {
     // Shown again in the middle of its own run (the "ISP" panel while the
     // run waits in a message): the run's banks stay as they are.
-    if (running_) {
+    if (entry_->Running()) {
         services_.coordinator.IspRunReady = 0;
         return;
     }
@@ -620,18 +615,8 @@ void TfISP2_Form::Button4Click() {
 
 // ---- The run ----
 
-void TfISP2_Form::FormKeyDown(int& key) {
-    if (key != ui::vk::Space) return;
-    key = 0;
-    if (services_.advanced.IspHotKeyEnabled() && bbTCON->Enabled()) bbTCONClick();
-}
-
 void TfISP2_Form::bbTCONClick() {
-    IspRunGuard guard(services_.coordinator);
-    if (!guard.Acquired()) return;
-    running_ = true;
-    RunToEnd();
-    running_ = false;
+    entry_->Start([this] { RunToEnd(); });
 }
 
 Ksx7320Plan TfISP2_Form::Plan() const {
@@ -654,8 +639,9 @@ Ksx7320Plan TfISP2_Form::Plan() const {
 void TfISP2_Form::RunToEnd() {
     PassNg->SetCaption("");
     const Ksx7320Plan plan = Plan();
-    const IspRunResult result = plan.download == Ksx7320Download::Writer ? Ksx7320WriterRun(services_, *unit_).Run(plan)
-                                                                         : Ksx7320BankRun(services_, *unit_).Run(plan);
+    const IspRunResult result = plan.download == Ksx7320Download::Writer
+                                    ? Ksx7320WriterRun(services_.isp, *unit_).Run(plan)
+                                    : Ksx7320BankRun(services_.isp, *unit_).Run(plan);
     ShowUnitResults();
     ShowRunResult(result, *PassNg, *LabelTime);
 }

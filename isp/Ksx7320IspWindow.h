@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/Form.h"
 #include "isp/IspServices.h"
+#include "ui/Form.h"
 
 namespace ui {
 class Button;
@@ -29,8 +29,8 @@ class RadioGroup;
 
 namespace vex {
 
+class IspRunEntry;
 class IspRunLog;
-class IspSpaceKey;
 class Ksx7320Unit;
 struct McuIspChoices;
 struct Ksx7320Plan;
@@ -93,11 +93,10 @@ public:
     void UpdateRunButton();
     // "Refresh": the folder's newest ".H00" set becomes the bank files.
     void Button4Click();
-    // The run; ignored while any ISP run is in progress.
+    // The run (also Space's, the hot key's and the "ISP" panel's); ignored
+    // while any ISP run is in progress. Space runs it with the run button
+    // enabled.
     void bbTCONClick();
-    // Space: swallowed; starts the run with the hot key enabled and the run
-    // button enabled.
-    void FormKeyDown(int& key);
 
     // The bank files' paths and whether each is loaded, as the unit holds them.
     const std::string& BankPath(int bank) const;
@@ -143,7 +142,7 @@ private:
     IspServices services_;
     std::unique_ptr<IspRunLog> log_;
     std::unique_ptr<Ksx7320Unit> unit_;
-    std::unique_ptr<IspSpaceKey> space_;
+    std::unique_ptr<IspRunEntry> entry_;
     WriterFiles writerFiles_;
     std::array<ui::ComboBox*, kBanks> fileBox_{};
     std::array<ui::Edit*, kBanks> sumBox_{};
@@ -151,7 +150,6 @@ private:
     std::array<ui::Edit*, kBanks> promBox_{};
     std::array<ui::Button*, kBanks> fileButton_{};
     std::array<ui::CheckBox*, kBanks> bankBox_{};
-    bool running_ = false;
 };
 
 }  // namespace vex

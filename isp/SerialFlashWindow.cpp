@@ -12,22 +12,21 @@
 #include "context/SettingsStore.h"
 #include "isp/BankFileDiscovery.h"
 #include "isp/FileDate.h"
-#include "isp/IspLog.h"
-#include "isp/IspRunGuard.h"
+#include "isp/IspRunEntry.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspRunShown.h"
 #include "isp/IspServices.h"
 #include "isp/NewestFirmwareFile.h"
-#include "isp/SerialFlashBanks.h"
-#include "isp/SerialFlashRun.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/SerialFlashBanks.h"
+#include "isp/protocol/SerialFlashRun.h"
 #include "ui/Button.h"
-#include "ui/Colors.h"
 #include "ui/CheckBox.h"
+#include "ui/Colors.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
-#include "ui/Keys.h"
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
 #include "ui/Memo.h"
@@ -56,15 +55,15 @@ TfISP_Form::TfISP_Form(const IspServices& services)
     : ui::Form(services.notices.dialogs), services_(services), runLog_(std::make_unique<IspLog>(kLogLines)) {
     SetCaption("Serial Flash");
     SetClientSize(680, 500);
-    SetKeyPreview(true);
     BuildControls();
-    log_ = std::make_unique<IspRunLog>(*Memo1, *runLog_);
-    banks_ = std::make_unique<SerialFlashBanks>(FormDialogs(), *runLog_);
+    log_ = std::make_unique<IspRunLog>(*Memo1, *runLog_, services_.notices);
+    banks_ = std::make_unique<SerialFlashBanks>(*runLog_);
+    entry_ = std::make_unique<IspRunEntry>(*this, services_, [this] { return bbTCON->Enabled(); },
+                                           [this] { bbTCONClick(); });
     extraShownLength_.fill(-1);
 
     OnShow = [this] { FormShow(); };
     OnHide = [this] { FormHide(); };
-    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { FormKeyDown(key); };
 }
 
 TfISP_Form::~TfISP_Form() = default;
@@ -387,7 +386,7 @@ void TfISP_Form::Button9MouseUp() {
 void TfISP_Form::FormShow() {
     // Shown again in the middle of its own run (the "ISP" panel while the
     // run waits in a message): the run's banks stay as they are.
-    if (running_) {
+    if (entry_->Running()) {
         services_.coordinator.IspRunReady = 0;
         return;
     }
@@ -434,20 +433,10 @@ void TfISP_Form::FormHide() {
     }
 }
 
-void TfISP_Form::FormKeyDown(int& key) {
-    if (key != ui::vk::Space) return;
-    key = 0;
-    if (services_.advanced.IspHotKeyEnabled() && bbTCON->Enabled()) bbTCONClick();
-}
-
 // ---- The run ----
 
 void TfISP_Form::bbTCONClick() {
-    IspRunGuard guard(services_.coordinator);
-    if (!guard.Acquired()) return;
-    running_ = true;
-    RunToEnd();
-    running_ = false;
+    entry_->Start([this] { RunToEnd(); });
 }
 
 SerialFlashPlan TfISP_Form::Plan() const {
@@ -462,7 +451,7 @@ SerialFlashPlan TfISP_Form::Plan() const {
 
 void TfISP_Form::RunToEnd() {
     PassNg->SetCaption("");
-    const IspRunResult result = SerialFlashRun(services_, *banks_, *runLog_).Run(Plan());
+    const IspRunResult result = SerialFlashRun(services_.isp, *banks_, *runLog_).Run(Plan());
     ShowLoaded();
     ShowRunResult(result, *PassNg, *LabelTime);
 }

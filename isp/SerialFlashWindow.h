@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/Form.h"
 #include "isp/IspServices.h"
+#include "ui/Form.h"
 
 namespace ui {
 class Button;
@@ -28,6 +28,7 @@ class RadioGroup;
 namespace vex {
 
 class IspLog;
+class IspRunEntry;
 class IspRunLog;
 class SerialFlashBanks;
 struct SerialFlashPlan;
@@ -68,7 +69,8 @@ public:
     ui::Label* PassNg;
     ui::Panel* Button9;  // "Refresh"
 
-    // The run; ignored while any ISP run is in progress.
+    // The run (also Space's, the hot key's and the "ISP" panel's); ignored
+    // while any ISP run is in progress.
     void bbTCONClick();
     // File rows: bank 0 ("64"), banks 1-7, the extra row.
     void BankButtonClick(int bank);
@@ -86,7 +88,6 @@ public:
     // Settings.
     void FormShow();
     void FormHide();
-    void FormKeyDown(int& key);
 
     // State, for tests: the bank files as the run takes them.
     const std::string& BankPath(int bank) const;
@@ -118,11 +119,11 @@ private:
     std::unique_ptr<IspLog> runLog_;
     std::unique_ptr<IspRunLog> log_;
     std::unique_ptr<SerialFlashBanks> banks_;
+    std::unique_ptr<IspRunEntry> entry_;
 
     // What the extra row shows per bank: its length and whether it holds a file.
     std::array<int, kBankCount> extraShownLength_{};
     std::array<bool, kBankCount> extraBankLoaded_{};
-    bool running_ = false;
     int openDialog1Filter_ = kHexFile;
     int openDialog9Filter_ = kHexFile;
 };

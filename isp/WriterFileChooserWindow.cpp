@@ -1,7 +1,7 @@
 // "Form_LD"
 #include "isp/WriterFileChooserWindow.h"
 
-#include "isp/FirmwareFile.h"
+#include "isp/protocol/FirmwareFile.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"

@@ -5,6 +5,7 @@
 
 #include "link/DebugSlave.h"
 #include "link/HexText.h"
+#include "link/LinkKind.h"
 #include "link/LinkState.h"
 #include "link/LinkTransports.h"
 
@@ -25,17 +26,21 @@ BoardLink::BoardLink(LinkHost& host, platform::Clock& clock, Pacer& pacer, platf
 
 BoardLink::~BoardLink() = default;
 
-LinkOps& BoardLink::OpsFor(int link) {
-    switch (link) {
+LinkOps& BoardLink::OpsFor(LinkKind link) {
+    switch (CommTypeOf(link)) {
         case kCommUsb: return transports_->bridge;
         case kCommRs232: return transports_->serial;
         default: return transports_->port;
     }
 }
 
-LinkOps& BoardLink::Ops() { return OpsFor(state_->commType); }
+LinkOps& BoardLink::Ops() { return OpsFor(LinkOf(state_->commType)); }
 
 // ---- State
+
+LinkKind BoardLink::StoredLink() const { return LinkOf(CommType()); }
+
+bool BoardLink::OverBridge(LinkKind link) { return CommTypeOf(link) == kCommUsb; }
 
 int BoardLink::CommType() const {
     std::lock_guard lock(lock_);
@@ -171,9 +176,9 @@ bool BoardLink::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destinati
     return Ops().RegReadRepeated(reg, n, destination);
 }
 
-void BoardLink::ReadScalerIdInto(int link, std::span<uint8_t, 16> scratch) {
+void BoardLink::ReadScalerIdInto(LinkKind link, std::span<uint8_t, 16> scratch) {
     std::lock_guard lock(lock_);
-    if (link == kCommUsb) {
+    if (OverBridge(link)) {
         transports_->bridge.ReadFirstRegisters(scratch);
         return;
     }
@@ -183,7 +188,7 @@ void BoardLink::ReadScalerIdInto(int link, std::span<uint8_t, 16> scratch) {
     Ops().BusRead(state_->Slave(), debug_slave::kFetchedByteAtZero, 1, scratch);
 }
 
-uint8_t BoardLink::ReadScalerId(int link) {
+uint8_t BoardLink::ReadScalerId(LinkKind link) {
     std::array<uint8_t, 16> scratch{};
     ReadScalerIdInto(link, scratch);
     return scratch[0];
@@ -201,18 +206,18 @@ void BoardLink::McuRunBus() {
     Ops().McuHaltCommand(false);
 }
 
-void BoardLink::McuStop(int link) {
+void BoardLink::McuStop(LinkKind link) {
     std::lock_guard lock(lock_);
-    if (link == kCommRs232 || link == kCommUsb) {
+    if (const int kind = CommTypeOf(link); kind == kCommRs232 || kind == kCommUsb) {
         OpsFor(link).McuHalt(true);
     } else {
         McuStopBus();
     }
 }
 
-void BoardLink::McuRun(int link) {
+void BoardLink::McuRun(LinkKind link) {
     std::lock_guard lock(lock_);
-    if (link == kCommRs232 || link == kCommUsb) {
+    if (const int kind = CommTypeOf(link); kind == kCommRs232 || kind == kCommUsb) {
         OpsFor(link).McuHalt(false);
     } else {
         McuRunBus();
@@ -229,7 +234,7 @@ void BoardLink::McuStopOnLink() {
     }
 }
 
-bool BoardLink::McuStopAndCheck(int link) {
+bool BoardLink::McuStopAndCheck(LinkKind link) {
     std::lock_guard lock(lock_);
     McuStop(link);
     ExpireLinkCheck();
@@ -239,7 +244,7 @@ bool BoardLink::McuStopAndCheck(int link) {
             clock_.Sleep(100);
             McuStop(link);
             std::array<uint8_t, 256> r{};
-            if (link == kCommUsb) {
+            if (OverBridge(link)) {
                 transports_->bridge.ReadFirstRegisters(std::span<uint8_t, 16>(r.data(), 16));
             } else {
                 RegReadAt(0, 5, true, r);
@@ -313,20 +318,20 @@ bool BoardLink::DirectLineFree() {
 
 bool BoardLink::BusWrite(std::span<const uint8_t> message, uint8_t flags, uint8_t bridgeFlag) {
     std::lock_guard lock(lock_);
-    return BusWrite(state_->commType, message, flags, bridgeFlag);
+    return BusWrite(LinkOf(state_->commType), message, flags, bridgeFlag);
 }
 
-bool BoardLink::BusWrite(int link, std::span<const uint8_t> message, uint8_t flags, uint8_t bridgeFlag) {
+bool BoardLink::BusWrite(LinkKind link, std::span<const uint8_t> message, uint8_t flags, uint8_t bridgeFlag) {
     std::lock_guard lock(lock_);
     return OpsFor(link).BusWrite(message, flags, bridgeFlag);
 }
 
 bool BoardLink::BusRead(uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer) {
     std::lock_guard lock(lock_);
-    return BusRead(state_->commType, slave, subAddress, n, buffer);
+    return BusRead(LinkOf(state_->commType), slave, subAddress, n, buffer);
 }
 
-bool BoardLink::BusRead(int link, uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer) {
+bool BoardLink::BusRead(LinkKind link, uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer) {
     std::lock_guard lock(lock_);
     return OpsFor(link).BusRead(slave, subAddress, n, buffer);
 }
@@ -337,15 +342,15 @@ bool BoardLink::DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint
     return Ops().DeviceRead(device, offset, n, destination);
 }
 
-void BoardLink::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
+bool BoardLink::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
                               std::span<uint8_t> reply) {
     std::lock_guard lock(lock_);
     // The bridge's raw read returns one byte more than it reads.
-    if (message.size() < 2 || readLength < 0 || reply.size() < static_cast<size_t>(readLength) + 1) return;
-    Ops().WriteThenRead(message, waitMs, readLength, reply);
+    if (message.size() < 2 || readLength < 0 || reply.size() < static_cast<size_t>(readLength) + 1) return false;
+    return Ops().WriteThenRead(message, waitMs, readLength, reply);
 }
 
-bool BoardLink::PageWrite(int link, uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
+bool BoardLink::PageWrite(LinkKind link, uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
                           std::span<const uint8_t> record) {
     std::lock_guard lock(lock_);
     return OpsFor(link).PageWrite(bridgeSlave, bridgeSubAddress, address, record);
@@ -363,6 +368,7 @@ bool BoardLink::StreamToRegister(uint8_t reg, std::span<const uint8_t> bytes, in
 BoardLink::FrameSession::FrameSession(BoardLink& link) : link_(link) {
     link_.lock_.lock();
     link_.transports_->com.ComOpen();
+    opened_ = link_.transports_->com.IsOpen();
 }
 
 BoardLink::FrameSession::~FrameSession() {

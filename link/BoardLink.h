@@ -4,7 +4,7 @@
 // slave, and the PC's own I2C bus directly. Which transport carries a
 // transfer (the printer-port I2C master, the MCU's RS-232 frames, the USB
 // bridge's requests) is the link's business: every operation picks it anew
-// from the stored CommType (or the link it is given), and the transports are
+// from the stored link (or the LinkKind it is given), and the transports are
 // private to link/.
 //
 // The bus is one resource: every entry point holds the bus lock for its
@@ -31,6 +31,7 @@
 #include <string>
 
 #include "link/BusLock.h"
+#include "link/LinkChoice.h"
 #include "link/LinkHost.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
@@ -38,8 +39,6 @@
 #include "platform/UsbBridge.h"
 
 namespace vex {
-
-enum CommTypes : int { kCommIic = 0, kCommRs232 = 1, kCommDdcci = 2, kCommUsb = 3 };
 
 // Flags of a write on a bus the PC masters: START before the first byte,
 // STOP after the last. A write without STOP leaves the bus to the read that
@@ -91,8 +90,8 @@ public:
     Pacer& pacer() { return pacer_; }
 
     // ---- Link state shared by the windows; each setter takes the bus lock.
-    int CommType() const;
-    void SetCommType(int commType);
+    // The link the connection window set (LinkKinds sets it).
+    LinkKind StoredLink() const;
     uint32_t SlaveAddress() const;
     void SetSlaveAddress(uint32_t address);
     uint8_t ScalerType() const;
@@ -119,18 +118,21 @@ public:
     // the MCU only).
     bool CarriesPlainI2c() const;
     // The register commands travel as bridge requests, which wait for
-    // themselves: a halt over the bridge needs no settling time after it.
+    // themselves: a halt over the bridge needs no settling time after it
+    // (and an ISP page request needs no poll).
     bool RequestsWaitThemselves() const;
+    static bool RequestsWaitThemselves(LinkKind link) { return OverBridge(link); }
     // The most bytes one direct write to a device may carry: the bridge's
     // request limit; none on the printer port.
     std::optional<int> DirectWriteLimit() const;
     // The bridge reports no acknowledge: a part's write cycle cannot be
     // waited out by polling it, and requests go out without waiting for one.
     bool ReportsAcknowledge() const { return !OverBridge(); }
+    static bool ReportsAcknowledge(LinkKind link) { return !OverBridge(link); }
     // The link (the stored one, or the one given as the connection window's
     // choice is) goes through the USB bridge.
-    bool OverBridge() const { return CommType() == kCommUsb; }
-    static bool OverBridge(int link) { return link == kCommUsb; }
+    bool OverBridge() const { return OverBridge(StoredLink()); }
+    static bool OverBridge(LinkKind link);
 
     // ---- Scaler registers through the MCU's debug slave (the printer port,
     // or the bridge on USB; on RS-232 the printer port too). n registers
@@ -158,8 +160,8 @@ public:
     bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination);
     // The scaler's identification register (0x00) over the link given; a
     // read that fails on the printer port leaves the scratch as it was.
-    uint8_t ReadScalerId(int link);
-    void ReadScalerIdInto(int link, std::span<uint8_t, 16> scratch);
+    uint8_t ReadScalerId(LinkKind link);
+    void ReadScalerIdInto(LinkKind link, std::span<uint8_t, 16> scratch);
 
     // ---- MCU halt and run. The Bus forms are the debug slave's command on
     // the stored link (the printer port on RS-232); McuStop and McuRun take
@@ -168,14 +170,14 @@ public:
     // passed link check.
     void McuStopBus();
     void McuRunBus();
-    void McuStop(int link);
-    void McuStop() { McuStop(CommType()); }
-    void McuRun(int link);
+    void McuStop(LinkKind link);
+    void McuStop() { McuStop(StoredLink()); }
+    void McuRun(LinkKind link);
     void McuStopOnLink();
     // Halts the MCU and checks that the link answers; a passed check is
     // trusted until McuRun or kLinkCheckValidMs after it.
-    bool McuStopAndCheck(int link);
-    bool McuStopAndCheck() { return McuStopAndCheck(CommType()); }
+    bool McuStopAndCheck(LinkKind link);
+    bool McuStopAndCheck() { return McuStopAndCheck(StoredLink()); }
 
     // ---- Devices behind the MCU (DeviceAddress). The read puts each byte at
     // its offset on the printer port, from destination[0] over the bridge.
@@ -204,22 +206,23 @@ public:
     // and always 16 over the bridge, so its buffer must hold 16 there.
     bool BusWrite(std::span<const uint8_t> message, uint8_t flags = kIicStart | kIicStop,
                   uint8_t bridgeFlag = kBridgeBusFlag);
-    bool BusWrite(int link, std::span<const uint8_t> message, uint8_t flags = kIicStart | kIicStop,
+    bool BusWrite(LinkKind link, std::span<const uint8_t> message, uint8_t flags = kIicStart | kIicStop,
                   uint8_t bridgeFlag = kBridgeBusFlag);
     bool BusRead(uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer);
-    bool BusRead(int link, uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer);
+    bool BusRead(LinkKind link, uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer);
     // n bytes of a device from offset: one random read on the printer port,
     // 16-byte chunk requests over the bridge (up to 256 bytes).
     bool DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint8_t> destination);
     // A write left open (no STOP on the printer port, the raw write request
     // on the bridge), then after waitMs a read of readLength bytes at the
     // message's slave and sub-address. The bridge's reply carries one byte
-    // more, so reply must hold readLength + 1.
-    void WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply);
+    // more, so reply must hold readLength + 1. False when the link reports
+    // the write or the read as failed (the reply is then no device's).
+    bool WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply);
     // One ISP program page: on the printer port the record [slave, data
     // port, data...] as one write; over the bridge its flash-page request
     // (bridgeSlave, bridgeSubAddress, the page's address, the record).
-    bool PageWrite(int link, uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
+    bool PageWrite(LinkKind link, uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
                    std::span<const uint8_t> record);
     // Bytes into one scaler register (its data port), through the bridge
     // whatever the link: the register set once, then the bytes in blocks;
@@ -239,13 +242,22 @@ public:
     // answer a write).
     class FrameSession {
     public:
+        // What a sequence tells when its session did not open.
+        static constexpr const char* kNotOpened = "the serial port could not be opened";
+
         explicit FrameSession(BoardLink& link);
         ~FrameSession();
         FrameSession(const FrameSession&) = delete;
         FrameSession& operator=(const FrameSession&) = delete;
 
+        // False when the serial port did not open (the link has shown its
+        // own box): no frame of the session goes out, and the sequence
+        // ends as failed.
+        bool Opened() const { return opened_; }
+
     private:
         BoardLink& link_;
+        bool opened_ = false;
     };
     bool SendWriteFrame(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
     bool SendReadFrame(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
@@ -278,9 +290,12 @@ public:
 
 private:
     friend class FrameSession;
+    friend struct LinkKinds;
 
-    // The transport of a link (a CommType).
-    LinkOps& OpsFor(int link);
+    int CommType() const;
+    void SetCommType(int commType);
+    // The transport of a link.
+    LinkOps& OpsFor(LinkKind link);
     LinkOps& Ops();
     // Ends a passed check once its time is up.
     void ExpireLinkCheck() const;

@@ -134,12 +134,12 @@ bool BridgeOps::DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint
     return bridge_.UsbDevRead(device, offset, n, destination.data()) == UsbStatus::Done;
 }
 
-void BridgeOps::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
+bool BridgeOps::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
                               std::span<uint8_t> reply) {
-    bridge_.UsbRawWrite(static_cast<int>(message.size()), message.data());
+    const bool written = bridge_.UsbRawWrite(static_cast<int>(message.size()), message.data()) == UsbStatus::Done;
     clock_.Sleep(waitMs);
     // The reply carries one byte more than the bytes read.
-    bridge_.UsbRawRead(message[0], message[1], readLength, reply.data());
+    return bridge_.UsbRawRead(message[0], message[1], readLength, reply.data()) == UsbStatus::Done && written;
 }
 
 bool BridgeOps::PageWrite(uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,

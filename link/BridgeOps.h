@@ -31,7 +31,7 @@ public:
     bool BusWrite(std::span<const uint8_t> message, uint8_t flags, uint8_t bridgeFlag) override;
     bool BusRead(uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer) override;
     bool DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint8_t> destination) override;
-    void WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply) override;
+    bool WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply) override;
     bool PageWrite(uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
                    std::span<const uint8_t> record) override;
 

@@ -35,7 +35,7 @@ public:
     virtual bool BusWrite(std::span<const uint8_t> message, uint8_t flags, uint8_t bridgeFlag) = 0;
     virtual bool BusRead(uint8_t slave, uint8_t subAddress, int n, std::span<uint8_t> buffer) = 0;
     virtual bool DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint8_t> destination) = 0;
-    virtual void WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply) = 0;
+    virtual bool WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength, std::span<uint8_t> reply) = 0;
     virtual bool PageWrite(uint8_t bridgeSlave, uint8_t bridgeSubAddress, uint16_t address,
                            std::span<const uint8_t> record) = 0;
 };

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "link/BoardLink.h"
+#include "link/LinkKind.h"
 
 namespace vex {
 

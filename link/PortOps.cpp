@@ -1,6 +1,7 @@
 #include "link/PortOps.h"
 
 #include "link/DebugSlave.h"
+#include "link/ScalerModels.h"
 
 namespace vex {
 
@@ -86,7 +87,8 @@ bool PortOps::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination
     const uint8_t fetch[3] = {slave, ds::kFetchRegister, reg};
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        master_.LptWriteBytes(3, kIicStart, fetch);
+        // A fetch the slave did not take leaves the byte at the quick port stale.
+        ok = master_.LptWriteBytes(3, kIicStart, fetch) && ok;
         ok = master_.LptReadBytes(slave, ds::kQuickFetchedByte, 1, &destination[static_cast<size_t>(i)]) && ok;
     }
     return ok;
@@ -104,7 +106,7 @@ bool PortOps::DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, st
     uint8_t offset = start;
     for (int i = 0; i < count; ++i) {
         ok = WriteCommand(ds::kFetchDevice, offset) && ok;
-        pacer_.BusyWait(state_.scalerType == 8 ? 50 : 3);
+        pacer_.BusyWait(ScalerModelRowOrFallback(state_.scalerType).deviceFetchWait);
         ok = master_.LptReadBytes(state_.Slave(), ds::kFetchedByte, 1, buffer.data()) && ok;
         destination[offset] = buffer[0];
         pacer_.BusyWait(3);
@@ -134,12 +136,12 @@ bool PortOps::DeviceRead(uint8_t device, uint8_t offset, int n, std::span<uint8_
     return BusRead(device, offset, n, destination);
 }
 
-void PortOps::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
+bool PortOps::WriteThenRead(std::span<const uint8_t> message, uint32_t waitMs, int readLength,
                             std::span<uint8_t> reply) {
     // START only: the read's START follows as a repeated START.
-    master_.LptWriteBytes(static_cast<int32_t>(message.size()), kIicStart, message.data());
+    const bool written = master_.LptWriteBytes(static_cast<int32_t>(message.size()), kIicStart, message.data());
     clock_.Sleep(waitMs);
-    master_.LptReadBytes(message[0], message[1], readLength, reply.data());
+    return master_.LptReadBytes(message[0], message[1], readLength, reply.data()) && written;
 }
 
 bool PortOps::PageWrite(uint8_t /*bridgeSlave*/, uint8_t /*bridgeSubAddress*/, uint16_t /*address*/,

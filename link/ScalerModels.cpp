@@ -58,22 +58,99 @@ constexpr const char* kSeventeenPages[] = {
 constexpr uint8_t kCrystal24MHz = 0;
 constexpr uint8_t kCrystal27MHz = 2;
 
-// name, ids, chip id, pages, page register, MCU pages, slot, crystal, page names
-const std::array<ScalerModelRow, kScalerModelCount> kModels{{
-    {"6610A", k6610AIds, 0x92, 1, 0, -1, -1, 6, kCrystal24MHz, {}},
-    {"6620K/6620M", k6620Ids, 0x25, 1, 0, -1, -1, 7, kCrystal24MHz, {}},
-    {"6630P", k6630PIds, 0xA3, 1, 0, -1, -1, 4, kCrystal24MHz, {}},
-    {"6640K", k6640KIds, 0x34, 1, 0, -1, -1, 5, kCrystal24MHz, {}},
-    {"6650K", k6650KIds, 0x45, 1, 0, -1, -1, 3, kCrystal24MHz, {}},
-    {"6660F", {}, 0x60, 8, 0xA0, -1, -1, 2, kCrystal24MHz, kEightPages},
-    {"6670W", k6670WIds, 0xD2, 8, 0xA0, -1, -1, 0, kCrystal24MHz, kEightPages},
-    {"6680F/6681W", k6680FIds, 0xE1, 8, 0xA0, -1, -1, 1, kCrystal24MHz, kEightPages},
-    {"6690F", k6690FIds, 0x07, 16, 0x9F, 13, 15, 9, kCrystal27MHz, kSixteenPages},
-    {"6695HF", k6695HFIds, 0x03, 17, 0x9F, 13, 15, 10, kCrystal27MHz, kSeventeenPages},
-    {"6650KR", {}, 0x51, 17, 0x9F, 13, 15, 11, kCrystal24MHz, kSeventeenPages},
-}};
+constexpr uint8_t kNoPages = 0;
+constexpr uint8_t kEightPageRegister = 0xA0;
+constexpr uint8_t kWidePageRegister = 0x9F;
+constexpr uint8_t kLastEightPageRegister = 0xDF;  // 0xE0-0xFF are global
+constexpr uint8_t kLastWidePageRegister = 0xFF;
 
-constexpr int32_t kSlotOfNoModel = 10;
+constexpr int32_t kFetchWait = 3;
+constexpr int32_t kSlowFetchWait = 50;
+
+constexpr BankedPort k6690FBankedPort{.bankRegister = 0xC7,
+                                      .indexRegister = 0xC9,
+                                      .dataRegister = 0xCA,
+                                      .global = false,
+                                      .page = 7,
+                                      .bankLengths = {23, 26, 144, 1}};
+constexpr BankedPort kPageSevenBankedPort{.bankRegister = 0xC7,
+                                          .indexRegister = 0xC9,
+                                          .dataRegister = 0xCA,
+                                          .global = false,
+                                          .page = 7,
+                                          .bankLengths = {24, 26, 144, 1}};
+constexpr GatedPort kPageTwoGatedPort{.indexRegister = 0xC3, .gateRegister = 0xC2, .page = 2};
+constexpr PageCheck kThreePageBits{.pageBits = 0x07, .message = "not the same page!!"};
+constexpr PageCheck kFourPageBits{.pageBits = 0x0F, .message = "not the same page!"};
+
+constexpr std::array<ScalerModelRow, kScalerModelCount> kModels{{
+    {.name = "6610A", .ids = k6610AIds, .chipId = 0x92, .pageCount = 1,
+     .pageSelectRegister = kNoPages, .lastPagedRegister = kNoPages, .firstMcuPage = -1, .lastMcuPage = -1,
+     .modelSlot = 6, .crystal = kCrystal24MHz, .pageNames = {},
+     .timingGroup = TimingGroup::A, .clock = ClockLayout::RegisterPage, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait},
+    {.name = "6620K/6620M", .ids = k6620Ids, .chipId = 0x25, .pageCount = 1,
+     .pageSelectRegister = kNoPages, .lastPagedRegister = kNoPages, .firstMcuPage = -1, .lastMcuPage = -1,
+     .modelSlot = 7, .crystal = kCrystal24MHz, .pageNames = {},
+     .timingGroup = TimingGroup::A, .clock = ClockLayout::RegisterPage, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait},
+    {.name = "6630P", .ids = k6630PIds, .chipId = 0xA3, .pageCount = 1,
+     .pageSelectRegister = kNoPages, .lastPagedRegister = kNoPages, .firstMcuPage = -1, .lastMcuPage = -1,
+     .modelSlot = 4, .crystal = kCrystal24MHz, .pageNames = {},
+     .timingGroup = TimingGroup::B, .clock = ClockLayout::RegisterPage, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait,
+     .dccPages = true},
+    {.name = "6640K", .ids = k6640KIds, .chipId = 0x34, .pageCount = 1,
+     .pageSelectRegister = kNoPages, .lastPagedRegister = kNoPages, .firstMcuPage = -1, .lastMcuPage = -1,
+     .modelSlot = 5, .crystal = kCrystal24MHz, .pageNames = {},
+     .timingGroup = TimingGroup::B, .clock = ClockLayout::RegisterPage, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait,
+     .dccPages = true},
+    {.name = "6650K", .ids = k6650KIds, .chipId = 0x45, .pageCount = 1,
+     .pageSelectRegister = kNoPages, .lastPagedRegister = kNoPages, .firstMcuPage = -1, .lastMcuPage = -1,
+     .modelSlot = 3, .crystal = kCrystal24MHz, .pageNames = {},
+     .timingGroup = TimingGroup::B, .clock = ClockLayout::RegisterPage, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait,
+     .bankedPort = &kGlobalBankedPort},
+    {.name = "6660F", .ids = {}, .chipId = 0x60, .pageCount = 8,
+     .pageSelectRegister = kEightPageRegister, .lastPagedRegister = kLastEightPageRegister,
+     .firstMcuPage = -1, .lastMcuPage = -1, .modelSlot = 2, .crystal = kCrystal24MHz, .pageNames = kEightPages,
+     .timingGroup = TimingGroup::C, .clock = ClockLayout::PageOneFromAF, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait,
+     .bankedPort = &kGlobalBankedPort, .dccPages = true},
+    {.name = "6670W", .ids = k6670WIds, .chipId = 0xD2, .pageCount = 8,
+     .pageSelectRegister = kEightPageRegister, .lastPagedRegister = kLastEightPageRegister,
+     .firstMcuPage = -1, .lastMcuPage = -1, .modelSlot = 0, .crystal = kCrystal24MHz, .pageNames = kEightPages,
+     .timingGroup = TimingGroup::C, .clock = ClockLayout::PageOneFromAF, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0xA0, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait,
+     .bankedPort = &kGlobalBankedPort, .pageCheck = &kThreePageBits, .dccPages = true},
+    {.name = "6680F/6681W", .ids = k6680FIds, .chipId = 0xE1, .pageCount = 8,
+     .pageSelectRegister = kEightPageRegister, .lastPagedRegister = kLastEightPageRegister,
+     .firstMcuPage = -1, .lastMcuPage = -1, .modelSlot = 1, .crystal = kCrystal24MHz, .pageNames = kEightPages,
+     .timingGroup = TimingGroup::C, .clock = ClockLayout::PageOneFromAF, .dither = DitherLayout::SelectIn6B,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::EightPage, .deviceFetchWait = kFetchWait,
+     .bankedPort = &kGlobalBankedPort, .pageCheck = &kThreePageBits, .dccPages = true},
+    {.name = "6690F", .ids = k6690FIds, .chipId = 0x07, .pageCount = 16,
+     .pageSelectRegister = kWidePageRegister, .lastPagedRegister = kLastWidePageRegister,
+     .firstMcuPage = 13, .lastMcuPage = 15, .modelSlot = 9, .crystal = kCrystal27MHz, .pageNames = kSixteenPages,
+     .timingGroup = TimingGroup::C, .clock = ClockLayout::PageOneFromBF, .dither = DitherLayout::SelectIn6A,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::ThirteenPage, .deviceFetchWait = kSlowFetchWait,
+     .bankedPort = &k6690FBankedPort, .gatedPort = &kPageTwoGatedPort, .pageCheck = &kFourPageBits},
+    {.name = "6695HF", .ids = k6695HFIds, .chipId = 0x03, .pageCount = 17,
+     .pageSelectRegister = kWidePageRegister, .lastPagedRegister = kLastWidePageRegister,
+     .firstMcuPage = 13, .lastMcuPage = 15, .modelSlot = 10, .crystal = kCrystal27MHz, .pageNames = kSeventeenPages,
+     .timingGroup = TimingGroup::D, .clock = ClockLayout::PageOneFromBF, .dither = DitherLayout::SelectIn6A,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::SeventeenPage, .deviceFetchWait = kFetchWait,
+     .bankedPort = &kPageSevenBankedPort, .gatedPort = &kPageTwoGatedPort, .pageCheck = &kFourPageBits,
+     .lockedHelpTopic = 0xA21A0},
+    {.name = "6650KR", .ids = {}, .chipId = 0x51, .pageCount = 17,
+     .pageSelectRegister = kWidePageRegister, .lastPagedRegister = kLastWidePageRegister,
+     .firstMcuPage = 13, .lastMcuPage = 15, .modelSlot = 11, .crystal = kCrystal24MHz, .pageNames = kSeventeenPages,
+     .timingGroup = TimingGroup::D, .clock = ClockLayout::PageOneFromBF, .dither = DitherLayout::SelectIn6A,
+     .odPageRegister = 0x9F, .dumpFilter = DumpFilter::SeventeenPage, .deviceFetchWait = kFetchWait,
+     .bankedPort = &kPageSevenBankedPort, .gatedPort = &kPageTwoGatedPort, .pageCheck = &kFourPageBits,
+     .lockedHelpTopic = 0xB14CA},
+}};
 
 }  // namespace
 
@@ -90,10 +167,24 @@ std::vector<std::string> ScalerModelNames() {
     return names;
 }
 
-int32_t ModelSlotFor(uint8_t scalerType) {
+const ScalerModelRow& ScalerModelRowOrFallback(uint8_t scalerType) {
     const ScalerModelRow* row = ScalerModelRowOf(scalerType);
-    return row != nullptr ? row->modelSlot : kSlotOfNoModel;
+    return row != nullptr ? *row : kModels[kFallbackScalerType];
 }
+
+const ScalerModelRow* ScalerModelRowOfSlot(int32_t modelSlot) {
+    for (const ScalerModelRow& row : kModels) {
+        if (row.modelSlot == modelSlot) return &row;
+    }
+    return nullptr;
+}
+
+const BankedPort* BankedPortOfSlot(int32_t modelSlot) {
+    const ScalerModelRow* row = ScalerModelRowOfSlot(modelSlot);
+    return row != nullptr ? row->bankedPort : nullptr;
+}
+
+int32_t ModelSlotFor(uint8_t scalerType) { return ScalerModelRowOrFallback(scalerType).modelSlot; }
 
 uint8_t ScalerTypeForId(uint8_t id) {
     for (size_t type = 0; type < kModels.size(); ++type) {

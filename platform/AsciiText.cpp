@@ -61,6 +61,13 @@ std::string HexText(uint64_t value, int minDigits, HexCase letters) {
 
 std::string HexByte(uint8_t value) { return HexText(value, 2); }
 
+// Appended, not literal + temporary: GCC 12 warns falsely (-Wrestrict) on that.
+std::string SignPlaceText(long long value) {
+    std::string text(value < 0 ? 0 : 1, ' ');  // the sign's place
+    text += std::to_string(value);
+    return text;
+}
+
 std::string VisibleText(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());

@@ -33,6 +33,10 @@ int HexDigitOf(char c);
 enum class HexCase { Upper, Lower };
 std::string HexText(uint64_t value, int minDigits = 1, HexCase letters = HexCase::Upper);
 
+// A whole number with a blank where a negative number has its minus sign:
+// " 42", " 0", "-7", as the old BASIC-style texts and files show numbers.
+std::string SignPlaceText(long long value);
+
 // A byte as two upper-case hex digits ("0A"), as grids, lists and logs show it.
 std::string HexByte(uint8_t value);
 

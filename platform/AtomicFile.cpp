@@ -98,31 +98,59 @@ void SyncFolderOf(const fs::path& target) {
     ::close(fd);
 }
 
-}  // namespace
+// The file a write of `path` replaces: the path itself, or the file a
+// symbolic link there points at. False, with the reason after `failure`,
+// when the path names no file or names a folder.
+struct WriteTarget {
+    fs::path path;
+    bool exists = false;
+    struct stat existing {};
+};
 
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
-    const std::string failure = "Cannot write " + path.string() + ": ";
+bool FindWriteTarget(const fs::path& path, const std::string& failure, WriteTarget& target, std::string* error) {
     if (path.empty() || !path.has_filename()) {
         SetError(error, failure + "not a file name");
         return false;
     }
-
-    fs::path target = path;
+    target.path = path;
     std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        target = fs::weakly_canonical(target, ec);
+    if (fs::is_symlink(target.path, ec)) {
+        target.path = fs::weakly_canonical(target.path, ec);
         if (ec) {
             SetError(error, failure + "cannot follow the link: " + ec.message());
             return false;
         }
     }
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
+    target.exists = ::stat(target.path.c_str(), &target.existing) == 0;
+    if (target.exists && S_ISDIR(target.existing.st_mode)) {
         SetError(error, failure + "it is a folder");
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CanWriteFileAtomically(const fs::path& path, std::string* error) {
+    const std::string failure = "Cannot write " + path.string() + ": ";
+    WriteTarget target;
+    if (!FindWriteTarget(path, failure, target, error)) return false;
+    // The write creates its temporary file in the folder and renames it there.
+    const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        SetError(error, failure + "cannot create a file in its folder: " + ErrnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
+    const std::string failure = "Cannot write " + path.string() + ": ";
+    WriteTarget found;
+    if (!FindWriteTarget(path, failure, found, error)) return false;
+    const fs::path& target = found.path;
+    const bool exists = found.exists;
+    const struct stat& existing = found.existing;
 
     fs::path temporaryPath;
     const int fd = CreateTemporaryNextTo(target, temporaryPath);

@@ -18,6 +18,12 @@ namespace platform {
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error);
 
+// Whether WriteFileAtomically could write `path` now, found without
+// creating or changing any file: the path names no folder and its folder
+// lets this process create and rename files. Otherwise `error` (when given)
+// says why, as a failed write would.
+bool CanWriteFileAtomically(const std::filesystem::path& path, std::string* error);
+
 // Reads the whole regular file as bytes. On failure `out` is left as it was.
 // A FIFO, device or socket is refused unread ("not a regular file"), so a
 // file box never waits on one; a file larger than maxBytes is refused

@@ -1,9 +1,9 @@
 #include "platform/FieldStream.h"
 
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "platform/AsciiText.h"
+#include "platform/AtomicFile.h"
 
 namespace platform {
 
@@ -15,11 +15,9 @@ bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 FieldStream::FieldStream(std::string text) : text_(std::move(text)) {}
 
-std::optional<FieldStream> FieldStream::Open(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+std::optional<FieldStream> FieldStream::Open(const std::filesystem::path& file, size_t maxBytes) {
+    std::string text;
+    if (!ReadWholeFile(file, text, nullptr, maxBytes)) return std::nullopt;
     return FieldStream(std::move(text));
 }
 

@@ -6,6 +6,7 @@
 // of blanks and line breaks counts as the end of the file. Standard library
 // only, so the pin module and the codec can use it.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,9 +17,13 @@ namespace platform {
 
 class FieldStream {
 public:
+    // The settings files read this way hold a few hundred fields at most.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+
     explicit FieldStream(std::string text);
-    // The file's fields; nullopt when it cannot be read.
-    static std::optional<FieldStream> Open(const std::filesystem::path& file);
+    // The file's fields; nullopt when it cannot be read: missing, no regular
+    // file (a FIFO is refused, never waited on) or larger than maxBytes.
+    static std::optional<FieldStream> Open(const std::filesystem::path& file, size_t maxBytes = kMaxFileBytes);
 
     // True when only blanks and line breaks are left.
     bool AtEnd() const;

@@ -4,13 +4,15 @@
 
 #include <array>
 #include <iterator>
-#include <mutex>
 #include <string>
+#include <vector>
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/DccPort.h"
 #include "device/RegisterRun.h"
 #include "link/HexText.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 
@@ -18,11 +20,6 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kPageRegister = 0xE4;
-constexpr uint8_t kIndexRegister = 0xE6;
-constexpr uint8_t kDataRegister = 0xE7;
-constexpr uint8_t kPageBits = 0x03;
-constexpr int kWait = 10;
 constexpr int kGridBytes = 64;
 
 struct DccPageItem {
@@ -37,7 +34,8 @@ constexpr DccPageItem kPageItems[] = {
 };
 
 bool HasDccPages(uint8_t scalerType) {
-    return scalerType == 2 || scalerType == 3 || scalerType == 5 || scalerType == 6 || scalerType == 7;
+    const ScalerModelRow* model = ScalerModelRowOf(scalerType);
+    return model != nullptr && model->dccPages;
 }
 
 }  // namespace
@@ -83,21 +81,8 @@ DccPage::PageChoice DccPage::ChosenPage() const {
     return {kPageItems[index].bits, kPageItems[index].bytes};
 }
 
-bool DccPage::SelectPage(RegisterRun& run, uint8_t bits) {
-    BoardLink& link = board_.link;
-    std::array<uint8_t, 1> page{};
-    if (!run.ReadInto(kPageRegister, 1, false, page)) return false;
-    const uint8_t value = static_cast<uint8_t>((page[0] & ~kPageBits) | bits);
-    link.pacer().BusyWait(kWait);
-    if (!run.Write(kPageRegister, value)) return false;
-    link.pacer().BusyWait(kWait);
-    if (!run.Write(kIndexRegister, 0x00)) return false;
-    link.pacer().BusyWait(kWait);
-    return true;
-}
-
 void DccPage::ShowFailure(const std::string& action, const RegisterRun& run) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 
 void DccPage::Button1Click() {
@@ -105,12 +90,8 @@ void DccPage::Button1Click() {
     const PageChoice chosen = ChosenPage();
     // Room for whole 16-byte bridge reads.
     std::array<uint8_t, kGridBytes> bytes{};
-    RegisterRun run(board_.link);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        // The data port moves its own index on: the register stays 0xE7.
-        if (SelectPage(run, chosen.bits) && chosen.bytes > 0) run.ReadInto(kDataRegister, chosen.bytes, false, bytes);
-    }
+    RegisterRun run(board_.bus);
+    ReadDccPage(run, chosen.bits, chosen.bytes, bytes);
     // Bytes that did not come through are not shown as the page's.
     const int shown = run.Ok() ? chosen.bytes : 0;
     for (int k = 0; k < kGridBytes; ++k) {
@@ -122,19 +103,12 @@ void DccPage::Button1Click() {
 void DccPage::Button2Click() {
     if (!board_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
-    BoardLink& link = board_.link;
-    RegisterRun run(link);
-    {
-        std::lock_guard lock(link.BusMutex());
-        if (SelectPage(run, chosen.bits)) {
-            link.pacer().BusyWait(kWait);
-            for (int k = 0; k < chosen.bytes; ++k) {
-                const std::string cell = Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16);
-                if (!run.Write(kDataRegister, static_cast<uint8_t>(ParseHex(cell.c_str(), 2)))) break;
-                link.pacer().BusyWait(kWait);
-            }
-        }
+    std::vector<uint8_t> values;
+    for (int k = 0; k < chosen.bytes; ++k) {
+        values.push_back(static_cast<uint8_t>(ParseHex(Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16).c_str(), 2)));
     }
+    RegisterRun run(board_.bus);
+    WriteDccPage(run, chosen.bits, values);
     if (!run.Ok()) ShowFailure("WRITE", run);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The "DCC" tab: one page of the scaler's dynamic contrast registers behind
-// the port at 0xE4 (page in bits 0-1), 0xE6 (index) and 0xE7 (data), read
-// into and written from a 17 x 17 hex grid.
+// The "DCC" tab: one page of the scaler's dynamic contrast registers (a bank
+// of the banked port, device/DccPort.h), read into and written from a 17 x 17
+// hex grid.
 
 #include <cstdint>
 #include <string>
@@ -48,9 +48,6 @@ private:
     };
     // The chosen page's bits and length; none chosen: page 0, no bytes.
     PageChoice ChosenPage() const;
-    // Reads 0xE4, sets its page bits and writes it back; then the index 0xE6
-    // goes to 0. False when an access failed (0xE4 unread is not written).
-    bool SelectPage(RegisterRun& run, uint8_t bits);
     void ShowFailure(const std::string& action, const RegisterRun& run);
 
     BoardAccess& board_;

@@ -145,7 +145,7 @@ void DebugMessagePage::Apply(const DebugMonitor::Event& event) {
 }
 
 void DebugMessagePage::MonitorStartClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     // Never two workers: a monitor that still runs is left to run.
     if (!monitor_->ReadyToStart()) return;
     SetRunningButtons();
@@ -161,12 +161,12 @@ void DebugMessagePage::MonitorStopClick() {
 }
 
 void DebugMessagePage::pauseClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     monitor_->Pause();
 }
 
 void DebugMessagePage::RunFWClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     PublishOptions();
     monitor_->RunFirmware();
     Find->SetEnabled(false);

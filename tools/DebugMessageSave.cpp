@@ -86,7 +86,7 @@ std::string DebugMessagePage::LogText(int filter) const {
 }
 
 void DebugMessagePage::SaveClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     if (DebugGrid->RowCount() < 2 + kSpareRows) return;
     int filter = 1;
     ui::FileDialogOptions options;

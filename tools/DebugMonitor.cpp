@@ -8,6 +8,8 @@
 #include <charconv>
 
 #include "context/BoardAccess.h"
+#include "device/DebugCommands.h"
+#include "device/McuHalt.h"
 #include "platform/AsciiText.h"
 
 namespace vex {
@@ -100,7 +102,7 @@ void DebugMonitor::WakeHold() {
 void DebugMonitor::JoinWorker() {
     // The worker never waits for this thread, so joining cannot deadlock
     // unless the bus is held here.
-    assert(!board_.link.BusMutex().HeldByThisThread());
+    assert(!board_.bus.BusMutex().HeldByThisThread());
     if (worker_.joinable()) worker_.join();
 }
 
@@ -144,26 +146,12 @@ void DebugMonitor::DeliverEvents() {
 }
 
 uint8_t DebugMonitor::Exchange(uint8_t command, bool read, uint32_t pauseMs) {
-    std::lock_guard bus(board_.link.BusMutex());
-    const auto slave = static_cast<uint8_t>(board_.link.SlaveAddress() & 0xFF);
-    const std::array<uint8_t, 3> message{slave, command, 0x00};
-    board_.link.BusWrite(message, kIicStart);
-    if (!read) return 0;
-    if (pauseMs > 0) board_.clock.Sleep(pauseMs);
-    std::array<uint8_t, 16> answer{};
-    board_.link.BusRead(slave, 0x00, 1, answer);
-    return answer[0];
+    return DebugCommandExchange(board_.bus, board_.clock, command, read, pauseMs);
 }
 
-uint8_t DebugMonitor::ReadAnswer() {
-    std::lock_guard bus(board_.link.BusMutex());
-    const auto slave = static_cast<uint8_t>(board_.link.SlaveAddress() & 0xFF);
-    std::array<uint8_t, 16> answer{};
-    board_.link.BusRead(slave, 0x00, 1, answer);
-    return answer[0];
-}
+uint8_t DebugMonitor::ReadAnswer() { return ReadDebugAnswer(board_.bus); }
 
-void DebugMonitor::McuRun() { board_.link.McuRun(OptionsNow().link); }
+void DebugMonitor::McuRun() { RunMcu(board_.bus, OptionsNow().link); }
 
 bool DebugMonitor::ReadyToStart() {
     if (workerAlive_.load() && MonitorRun.load() != 0) return false;
@@ -242,7 +230,7 @@ void DebugMonitor::PollPhase() {
             MonitorRun = 0;
             PauseRequest = 0;
             PauseReached = 0;
-            board_.link.ArmNotice();
+            board_.bus.ArmNotice();
             board_.clock.Sleep(kStopSettleMs);
             StopSequence();
         }
@@ -347,7 +335,7 @@ void DebugMonitor::Stop() {
     PauseRequest = 0;
     PauseReached = 0;
     WakeHold();
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     board_.clock.Sleep(kStopSettleMs);
     JoinWorker();
     DeliverEvents();

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "link/LinkChoice.h"
+
 namespace vex {
 
 class BoardAccess;
@@ -55,7 +57,7 @@ public:
         bool autoStop = false;
         int64_t autoStopSeconds = 0;
         bool unsignedValue = false;
-        int link = 0;
+        LinkKind link;
     };
 
     DebugMonitor(BoardAccess& board, Sink sink);

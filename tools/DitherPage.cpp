@@ -1,13 +1,15 @@
 #include "tools/DitherPage.h"
 
 #include <ctime>
-#include <mutex>
 #include <span>
 #include <stdexcept>
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/DitherWrites.h"
+#include "device/McuHalt.h"
 #include "device/RegisterRun.h"
+#include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/Dialogs.h"
@@ -18,10 +20,6 @@ namespace vex {
 
 namespace {
 
-constexpr int kDitherWait = 5;
-constexpr uint8_t kSequencePort = 0x69;
-constexpr uint8_t kTablePort = 0x6A;
-constexpr uint8_t kControl = 0x6B;
 
 constexpr const char* kTableStart[] = {
     "0x07,0xf8,0x69,0x1e,0xad,0x52,0xc3,0xb4,",
@@ -204,18 +202,6 @@ void DitherPage::BtnRandomClick() {
 
 void DitherPage::RadioGroupBitsClick() { BtnRandomClick(); }
 
-bool DitherPage::WriteRegister(RegisterRun& run, uint8_t reg, uint8_t value) {
-    if (!run.Write(reg, value)) return false;
-    board_.link.pacer().BusyWait(kDitherWait);
-    return true;
-}
-
-uint8_t DitherPage::ReadRegister(RegisterRun& run, uint8_t reg) {
-    const uint8_t value = run.Read(reg, true);
-    if (run.Ok()) board_.link.pacer().BusyWait(kDitherWait);
-    return value;
-}
-
 void DitherPage::Btn_ToICClick() {
     if (!board_.StartBusAction()) return;
     Btn_ToIC->SetEnabled(false);
@@ -234,51 +220,29 @@ void DitherPage::Btn_ToICClick() {
     ProgBar_Dither->SetPosition(0);
     ProgBar_Dither->SetVisible(true);
 
-    board_.link.McuStop();
+    HaltMcu(board_.bus);
     board_.models.Detect();
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     WriteTables(run, sequenceBytes, tableBytes);
 
     if (run.Ok()) ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
     Btn_ToIC->SetEnabled(true);
     ProgBar_Dither->SetVisible(false);
-    if (!run.Ok()) notices_.dialogs.ShowMessage("Write To IC stopped: " + run.FailureText() + ".");
+    if (!run.Ok()) notices_.dialogs.ShowMessage(StoppedText("Write To IC", run.FailureText()));
 }
 
 void DitherPage::WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {
-    const uint8_t scalerType = board_.link.ScalerType();
-    if (scalerType > 10) {
+    const ScalerModelRow* model = ScalerModelRowOf(board_.bus.ScalerType());
+    if (model == nullptr) {
         notices_.dialogs.MessageBox("Unknown scaler", "warning", ui::MB_OK);
         return;
     }
-    std::lock_guard lock(board_.link.BusMutex());
-    const bool early = scalerType <= 7;
-    // Models 0-7 select the table through 0x6B and take the dither table at
-    // 0x6A; models 8-10 select through 0x6A and take both tables at 0x69.
-    const uint8_t select = early ? kControl : kTablePort;
-    const uint8_t sequenceBit = early ? 0x80 : 0x40;
-    const uint8_t tableBit = early ? 0x40 : 0x80;
-    const uint8_t tablePort = early ? kTablePort : kSequencePort;
-    const auto writeBytes = [&](uint8_t port, const DitherBytes& bytes) {
-        for (const uint8_t byte : bytes) {
-            if (!WriteRegister(run, port, byte)) return false;
-            ProgBar_Dither->SetPosition(ProgBar_Dither->Position() + 1);
-        }
-        return true;
-    };
-    // The select register's other bits are kept: one that did not come
-    // through is not written back.
-    const auto selectTable = [&](uint8_t bit) {
-        const uint8_t old = ReadRegister(run, select);
-        return run.Ok() && WriteRegister(run, select, static_cast<uint8_t>((old & 0x3F) | bit));
-    };
-    if (CheckBoxSeq->Checked() && (!selectTable(sequenceBit) || !writeBytes(kSequencePort, sequenceBytes))) return;
-    if (CheckBoxTable->Checked() && (!selectTable(tableBit) || !writeBytes(tablePort, tableBytes))) return;
-    if (early) {
-        WriteRegister(run, kControl, RadioGroupBits->ItemIndex() == kDitherEightBits ? 0x28 : 0x38);
-    } else {
-        WriteRegister(run, kTablePort, 0x38);
-    }
+    DitherWrite write;
+    write.layout = model->dither;
+    if (CheckBoxSeq->Checked()) write.sequence = sequenceBytes;
+    if (CheckBoxTable->Checked()) write.table = tableBytes;
+    write.eightBits = RadioGroupBits->ItemIndex() == kDitherEightBits;
+    WriteDitherTables(run, write, [this] { ProgBar_Dither->SetPosition(ProgBar_Dither->Position() + 1); });
 }
 
 }  // namespace vex

@@ -76,8 +76,6 @@ private:
     // The chip write of the packed bytes by ScalerType; it stops at the
     // first access the link reports as failed, which run then names.
     void WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes);
-    bool WriteRegister(RegisterRun& run, uint8_t reg, uint8_t value);
-    uint8_t ReadRegister(RegisterRun& run, uint8_t reg);
 
     BoardAccess& board_;
     Notices& notices_;

@@ -4,6 +4,7 @@
 // the gamma table file. No widgets here; the Gamma tab uses them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,5 +70,9 @@ std::string GammaFileText(const GammaValues& values);
 // TooLong: more than 3 characters follow it; the values are loaded.
 enum class GammaFileRead { Loaded, BadNumber, TooShort, TooLong };
 GammaFileRead GammaFileParse(std::string_view text, GammaValues& values);
+// The largest gamma table file a load reads: as written it is 4 KB (256
+// lines of 16 characters); a file over 1 MB cannot be one and is refused
+// before it is read.
+inline constexpr size_t kMaxGammaFileBytes = size_t{1} << 20;
 
 }  // namespace vex

@@ -1,13 +1,16 @@
 #include "tools/GammaPage.h"
 
 #include <array>
-#include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "context/SettingNames.h"
 #include "context/SettingsStore.h"
+#include "device/GammaWrites.h"
+#include "device/McuHalt.h"
 #include "device/RegisterRun.h"
 #include "platform/AtomicFile.h"
 #include "ui/ControlBuilders.h"
@@ -19,12 +22,6 @@ namespace vex {
 namespace {
 
 constexpr const char* kErrorCaption = "Error Message";
-constexpr uint8_t kGammaData = 0x66;
-constexpr uint8_t kGammaControl = 0x67;
-constexpr uint8_t kGammaOn = 0x40;
-constexpr uint8_t kChannelSelect[] = {0x81, 0x91, 0xA1};
-constexpr int kGammaWriteWait = 2;
-constexpr int kSwitchWait = 5;
 
 ui::Button* NewArrowButton(QWidget* parent, ui::Picture arrow, const std::string& hint, int left, int top) {
     ui::Button* button = ui::NewButton(parent, "", left, top, 40, 32);
@@ -181,7 +178,7 @@ void GammaPage::Btn_GTLoadClick() {
     GT_OpenDlg.fileName = *chosen;
     std::string text;
     std::string error;
-    if (!platform::ReadWholeFile(*chosen, text, &error)) {
+    if (!platform::ReadWholeFile(*chosen, text, &error, kMaxGammaFileBytes)) {
         notices_.dialogs.ShowMessage(error);
         return;
     }
@@ -227,60 +224,33 @@ void GammaPage::Btn_MemoClearClick() {
 
 void GammaPage::Btn_WriteICClick() {
     if (!board_.StartBusAction()) return;
-    BoardLink& link = board_.link;
     ProBar_WriteGT->SetPosition(0);
     ProBar_WriteGT->SetVisible(true);
     Btn_WriteIC->SetEnabled(false);
     // The check's result does not stop the write.
-    link.McuStopAndCheck();
+    HaltMcuAndCheck(board_.bus);
 
     const int count = GammaByteCount(Type());
     const GammaChannelRange channels = GammaChannelsOf(Channel());
     ProBar_WriteGT->SetMax(count * (channels.end - channels.first));
-    RegisterRun run(link);
-    {
-        std::lock_guard lock(link.BusMutex());
-        // The run stops at the first write the link reports as failed.
-        const auto write = [&](uint8_t reg, uint8_t value) {
-            if (!run.Write(reg, value)) return false;
-            link.pacer().BusyWait(kGammaWriteWait);
-            return true;
-        };
-        bool going = true;
-        for (int c = channels.first; c < channels.end && going; ++c) {
-            going = write(kGammaControl, kChannelSelect[c]);
-            for (int i = 0; i < count && going; ++i) {
-                going = write(kGammaData, bytes_[c][i]);
-                if (going) ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1);
-            }
-        }
-        if (going) write(kGammaControl, kGammaOn);
+    std::vector<GammaChannelBytes> tables;
+    for (int c = channels.first; c < channels.end; ++c) {
+        tables.push_back({c, std::span<const uint8_t>(bytes_[c].data(), static_cast<size_t>(count))});
     }
+    RegisterRun run(board_.bus);
+    // The run stops at the first write the link reports as failed.
+    WriteGammaTables(run, tables, [this] { ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1); });
     Btn_WriteIC->SetEnabled(true);
     ProBar_WriteGT->SetVisible(false);
-    if (!run.Ok()) ErrorMessage("Write To IC stopped: " + run.FailureText() + ".");
+    if (!run.Ok()) ErrorMessage(StoppedText("Write To IC", run.FailureText()));
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
     if (!board_.StartBusAction()) return;
-    BoardLink& link = board_.link;
-    RegisterRun run(link);
-    {
-        std::lock_guard lock(link.BusMutex());
-        link.McuStop();
-        link.pacer().BusyWait(kSwitchWait);
-        // A control byte that did not come through is not written back.
-        const uint8_t value = run.Read(kGammaControl, true);
-        if (run.Ok()) {
-            link.pacer().BusyWait(kSwitchWait);
-            const bool on = (value & kGammaOn) != 0;
-            if (on != enabled && run.Write(kGammaControl, static_cast<uint8_t>(enabled ? value | kGammaOn : value & 0xBF))) {
-                link.pacer().BusyWait(kSwitchWait);
-            }
-        }
-    }
+    RegisterRun run(board_.bus);
+    SetGammaEnabled(run, enabled);
     if (!run.Ok()) {
-        ErrorMessage(std::string(enabled ? "Enable Gamma" : "Disable Gamma") + " stopped: " + run.FailureText() + ".");
+        ErrorMessage(StoppedText(enabled ? "Enable Gamma" : "Disable Gamma", run.FailureText()));
     }
 }
 

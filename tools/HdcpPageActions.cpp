@@ -10,6 +10,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/HdcpKeyArea.h"
+#include "device/RegisterRun.h"
 #include "link/HexText.h"
 #include "tools/HdcpPage.h"
 #include "ui/Dialogs.h"
@@ -28,7 +29,7 @@ HdcpKeyArea HdcpPage::KeyArea() {
     HdcpKeyArea::Setup setup;
     setup.keyAddress = static_cast<uint8_t>(ParseHex(edtHDCPKeyAddress->Text().c_str(), 2));
     setup.speedPosition = advanced_.IicSpeedPosition();
-    return HdcpKeyArea(board_.link, board_.clock, setup,
+    return HdcpKeyArea(board_.bus, board_.clock, setup,
                        [this](int position) { prbHDCPProgress->SetPosition(position); });
 }
 
@@ -137,7 +138,7 @@ void HdcpPage::btnSubHDCPReadReadClick() {
     }
     // Nothing read is shown: the grid would otherwise hold an earlier read.
     EmptyKeys(*sgHDCPRead);
-    notices_.dialogs.ShowMessage("Read stopped: " + area.Failure() + ".");
+    notices_.dialogs.ShowMessage(StoppedText("Read", area.Failure()));
 }
 
 void HdcpPage::btnSubHDCPWriteClearClick() {
@@ -150,7 +151,7 @@ void HdcpPage::btnSubHDCPWriteClearClick() {
     if (LoadKeyFile(HdcpLowerName(keys_->name)) == HdcpLoad::Loaded) btnSubHDCPWriteWrite->SetEnabled(true);
     prbHDCPProgress->SetPosition(0);
     btnSubHDCPWriteClear->SetEnabled(true);
-    if (!cleared) notices_.dialogs.ShowMessage("Clear stopped: " + area.Failure() + ".");
+    if (!cleared) notices_.dialogs.ShowMessage(StoppedText("Clear", area.Failure()));
 }
 
 }  // namespace vex

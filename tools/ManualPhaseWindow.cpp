@@ -1,11 +1,12 @@
 #include "tools/ManualPhaseWindow.h"
 
-#include <mutex>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
-#include "device/OdWrites.h"
+#include "device/ManualPhaseCommands.h"
 #include "device/PhaseSearchEngine.h"
 #include "device/RegisterRun.h"
 #include "device/SdramInterface.h"
@@ -27,6 +28,13 @@ namespace {
 using namespace sdram;
 
 std::string Hex2(uint8_t value) { return platform::HexByte(value); }
+
+// The timing fields' places in kManualTimingRegisters.
+constexpr size_t kCasField = 0;
+constexpr size_t kClockField = 1;
+constexpr size_t kFirstDataField = 2;
+// The value "OD table" writes to every cell.
+constexpr uint8_t kOdTableTestValue = 0x3F;
 
 ui::Edit* NewManualField(QWidget* parent, const std::string& name, const std::string& text, int left, int top, int width) {
     auto* edit = new ui::Edit(parent);
@@ -117,85 +125,54 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
 }
 
 void TTestForm::ShowStopped(const std::string& action, const RegisterRun& run) {
-    notices_.dialogs.ShowMessage(action + " stopped: " + run.FailureText() + ".");
+    notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 
-void TTestForm::ApplyTiming(const std::string& action, RegisterRun& run) {
-    if (SdramApplyTiming(run)) return;
-    if (run.Ok()) {
-        notices_.dialogs.ShowMessage(kTimingNotApplied);
-    } else {
+void TTestForm::ShowApplied(const std::string& action, const RegisterRun& run, bool applied) {
+    if (!run.Ok()) {
         ShowStopped(action, run);
+    } else if (!applied) {
+        notices_.dialogs.ShowMessage(kTimingNotApplied);
     }
+}
+
+std::array<ui::Edit*, 6> TTestForm::TimingFields() const {
+    return {M_SDR_CAS_LATN, M_SDR_CLK_DLY, M_SDR_DLY[0], M_SDR_DLY[1], M_SDR_DLY[2], M_SDR_DLY[3]};
 }
 
 void TTestForm::LoadTiming() {
     if (board_.Yielding()) return;
-    ui::Edit* const fields[] = {M_SDR_CAS_LATN, M_SDR_CLK_DLY, M_SDR_DLY[0], M_SDR_DLY[1], M_SDR_DLY[2], M_SDR_DLY[3]};
-    const uint8_t registers[] = {kMemType, kClockDelay, kDataDelay0, kDataDelay0 + 1, kDataDelay0 + 2, kDataDelay0 + 3};
-    RegisterRun run(board_.link);
-    std::array<uint8_t, 6> values{};
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        run.Write(kPageSelect, kTimingPage);
-        for (size_t k = 0; k < values.size() && run.Ok(); ++k) values[k] = run.Read(registers[k], false);
-    }
+    RegisterRun run(board_.bus);
+    const std::array<uint8_t, 6> values = ReadManualTiming(run);
     // The fields show the scaler's timing or nothing, never an earlier one.
+    const std::array<ui::Edit*, 6> fields = TimingFields();
     for (size_t k = 0; k < values.size(); ++k) fields[k]->SetText(run.Ok() ? Hex2(values[k]) : "");
     if (!run.Ok()) ShowStopped("Manual Phase", run);
 }
 
-void TTestForm::Step(const char* name, std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta) {
+void TTestForm::Step(const char* name, size_t first, size_t count, int delta) {
     if (board_.Yielding()) return;
-    RegisterRun run(board_.link);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        run.Write(kPageSelect, kTimingPage);
-        for (const auto& [reg, field] : registers) {
-            // A register that was not read is not stepped from an invented value.
-            const auto value = static_cast<uint8_t>(run.Read(reg, false) + delta);
-            if (!run.Ok() || !run.Write(reg, value)) break;
-            field->SetText(Hex2(value));
-        }
-    }
-    const std::string action = std::string(name) + (delta > 0 ? " +" : " -");
-    if (!run.Ok()) {
-        ShowStopped(action, run);
-        return;
-    }
-    ApplyTiming(action, run);
+    RegisterRun run(board_.bus);
+    const TimingStep step =
+        StepSdramTiming(run, std::span<const uint8_t>(kManualTimingRegisters).subspan(first, count), delta);
+    // Each field shows the value its register was stepped to.
+    const std::array<ui::Edit*, 6> fields = TimingFields();
+    for (size_t k = 0; k < step.values.size(); ++k) fields[first + k]->SetText(Hex2(step.values[k]));
+    ShowApplied(std::string(name) + (delta > 0 ? " +" : " -"), run, step.applied);
 }
 
-void TTestForm::Button1Click() { Step("SDR_CAS_LATN", {{kMemType, M_SDR_CAS_LATN}}, +1); }
-void TTestForm::Button2Click() { Step("SDR_CAS_LATN", {{kMemType, M_SDR_CAS_LATN}}, -1); }
-void TTestForm::Button5Click() { Step("SDR_CLK_DLY", {{kClockDelay, M_SDR_CLK_DLY}}, +1); }
-void TTestForm::Button7Click() { Step("SDR_CLK_DLY", {{kClockDelay, M_SDR_CLK_DLY}}, -1); }
-void TTestForm::Button4Click() {
-    Step("SDR_D_DLY",
-         {{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
-          {kDataDelay0 + 3, M_SDR_DLY[3]}},
-         +1);
-}
-void TTestForm::Button6Click() {
-    Step("SDR_D_DLY",
-         {{kDataDelay0, M_SDR_DLY[0]}, {kDataDelay0 + 1, M_SDR_DLY[1]}, {kDataDelay0 + 2, M_SDR_DLY[2]},
-          {kDataDelay0 + 3, M_SDR_DLY[3]}},
-         -1);
-}
+void TTestForm::Button1Click() { Step("SDR_CAS_LATN", kCasField, 1, +1); }
+void TTestForm::Button2Click() { Step("SDR_CAS_LATN", kCasField, 1, -1); }
+void TTestForm::Button5Click() { Step("SDR_CLK_DLY", kClockField, 1, +1); }
+void TTestForm::Button7Click() { Step("SDR_CLK_DLY", kClockField, 1, -1); }
+void TTestForm::Button4Click() { Step("SDR_D_DLY", kFirstDataField, 4, +1); }
+void TTestForm::Button6Click() { Step("SDR_D_DLY", kFirstDataField, 4, -1); }
 
 void TTestForm::WriteRtc(const char* caption, uint8_t value) {
     if (board_.Yielding()) return;
-    RegisterRun run(board_.link);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        run.Write(kPageSelect, kTimingPage);
-        run.Write(kRtcWrite, value);
-    }
-    if (!run.Ok()) {
-        ShowStopped(caption, run);
-        return;
-    }
-    ApplyTiming(caption, run);
+    RegisterRun run(board_.bus);
+    const bool applied = SetRtcWrite(run, value);
+    ShowApplied(caption, run, applied);
 }
 
 void TTestForm::Button8Click() { WriteRtc("RTC_WR enable", 0x88); }
@@ -205,110 +182,41 @@ void TTestForm::Button9Click() {
     if (board_.Yielding()) return;
     int32_t count = 0;
     int32_t value = 0;
-    int32_t row = 0;
-    int32_t bank = 0;
-    int32_t column = 0;
+    SdramAddress start;
     try {
         count = ui::StrToInt(R_FIFO_count->Text());
         value = ui::StrToInt(R_FIFO_Value->Text());
-        row = ui::StrToInt(R_SDRAM_row->Text());
-        bank = ui::StrToInt(R_SDRAM_bank->Text());
-        column = ui::StrToInt(R_SDRAM_col->Text());
+        start.row = ui::StrToInt(R_SDRAM_row->Text());
+        start.bank = ui::StrToInt(R_SDRAM_bank->Text());
+        start.column = ui::StrToInt(R_SDRAM_col->Text());
     } catch (const ui::ConversionError& error) {
         notices_.dialogs.ShowMessage(error.what());
         return;
     }
-    RegisterRun run(board_.link);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        run.Write(kPageSelect, kTimingPage);
-        for (int b = 0; b < 32 && run.Ok(); ++b) {
-            run.Write(kPortIndex, static_cast<uint8_t>(b));
-            run.Write(kPortData, static_cast<uint8_t>(value));
-            run.Write(kPortIndex, 0x00);
-        }
-        // Columns step by 4; a bank's end carries the column's place within a
-        // group of four into the next bank, bank 1's end into the next row.
-        for (int written = 0; written < count && row < 2048 && run.Ok(); ++written) {
-            run.Write(kAddressHigh, static_cast<uint8_t>(row >> 6));
-            run.Write(kAddressLow, static_cast<uint8_t>(row * 4 + bank));
-            run.Write(kAddressColumn, static_cast<uint8_t>(column));
-            run.Write(kPortIndex, 0x00);
-            run.Write(kPortIndex, kPortWrite);
-            run.Write(kPortIndex, 0x00);
-            column += 4;
-            if (column >= 256) {
-                column -= 256;
-                if (++bank > 1) {
-                    bank = 0;
-                    ++row;
-                }
-            }
-        }
-    }
+    RegisterRun run(board_.bus);
+    FillSdramWords(run, static_cast<uint8_t>(value), count, start);
     if (!run.Ok()) ShowStopped("MCU access", run);
 }
 
-void TTestForm::WriteRegisters(const char* caption, std::initializer_list<std::pair<uint8_t, uint8_t>> writes) {
+void TTestForm::RunCommand(const char* caption, const std::function<void(RegisterRun&)>& command) {
     if (board_.Yielding()) return;
-    RegisterRun run(board_.link);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        for (const auto& [reg, value] : writes) run.Write(reg, value);
-    }
+    RegisterRun run(board_.bus);
+    command(run);
     if (!run.Ok()) ShowStopped(caption, run);
 }
 
-void TTestForm::Button10Click() { WriteRegisters("OD + compression", {{kPageSelect, kBufferPage}, {kBufferMode, 0xD8}}); }
-void TTestForm::Button11Click() {
-    WriteRegisters("OD without cpr  (6bits)", {{kPageSelect, kBufferPage}, {kBufferMode, 0xC8}});
-}
-void TTestForm::Button12Click() {
-    WriteRegisters("OD without cpr  (4bits)", {{kPageSelect, kBufferPage}, {kBufferMode, 0xCA}});
-}
-void TTestForm::Button15Click() { WriteRegisters("OD off", {{kPageSelect, kBufferPage}, {kBufferMode, 0x00}}); }
-
-void TTestForm::Button13Click() {
-    WriteRegisters("OD/Compression para", {{kPageSelect, kBufferPage},
-                                           {0xA4, 0x80},
-                                           {0xA7, 0x03},
-                                           {0xA8, 0x48},
-                                           {0xA5, 0x00},
-                                           {0xA6, 0x9E},
-                                           {0xB1, 0x3F}});
+void TTestForm::SetOdMode(const char* caption, uint8_t mode) {
+    RunCommand(caption, [mode](RegisterRun& run) { SetBufferMode(run, mode); });
 }
 
+void TTestForm::Button10Click() { SetOdMode("OD + compression", kOdWithCompression); }
+void TTestForm::Button11Click() { SetOdMode("OD without cpr  (6bits)", kOdSixBits); }
+void TTestForm::Button12Click() { SetOdMode("OD without cpr  (4bits)", kOdFourBits); }
+void TTestForm::Button15Click() { SetOdMode("OD off", kOdOff); }
+void TTestForm::Button13Click() { RunCommand("OD/Compression para", SetOdCompressionParameters); }
 void TTestForm::Button14Click() {
-    if (board_.Yielding()) return;
-    RegisterRun run(board_.link);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        for (int i = 0; i <= 32 && run.Ok(); ++i) {
-            for (int j = 0; j <= 32 && run.Ok(); ++j) {
-                if (i == 32 && j == 32) break;
-                run.Write(kPageSelect, kOdPage);
-                run.Write(kOdRowRegister, static_cast<uint8_t>(i + 0x80));
-                run.Write(kOdColumnRegister, static_cast<uint8_t>(j + 0xC0));
-                run.Write(kOdValuePort, 0x3F);
-            }
-        }
-    }
-    if (!run.Ok()) ShowStopped("OD table", run);
+    RunCommand("OD table", [](RegisterRun& run) { FillOdTable(run, kOdTableTestValue); });
 }
-
-void TTestForm::Button16Click() {
-    if (board_.Yielding()) return;
-    RegisterRun run(board_.link);
-    {
-        std::lock_guard lock(board_.link.BusMutex());
-        run.Write(kPageSelect, kBufferPage);
-        const uint8_t mode = run.Read(kBufferMode, false);
-        const uint8_t control = run.Read(kVivaflowControl, false);
-        // Bits set on a byte that did not come through would clear the others.
-        run.Write(kBufferMode, static_cast<uint8_t>(mode | 0x20));
-        run.Write(kVivaflowControl, static_cast<uint8_t>(control | 0x10));
-    }
-    if (!run.Ok()) ShowStopped("CMP comparison", run);
-}
+void TTestForm::Button16Click() { RunCommand("CMP comparison", StartCompressionCompare); }
 
 }  // namespace vex

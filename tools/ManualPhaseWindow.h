@@ -4,7 +4,9 @@
 // port, and holds a few overdrive test switches.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ui/Form.h"
@@ -70,14 +72,18 @@ public:
     void Button16Click();
 
 private:
-    // Steps each register by delta on page 4 and shows it, then one apply.
-    void Step(const char* name, std::initializer_list<std::pair<uint8_t, ui::Edit*>> registers, int delta);
-    // The timing applied at the end of a step; what stopped it is told.
-    void ApplyTiming(const std::string& action, RegisterRun& run);
+    // The six timing fields in the order of kManualTimingRegisters.
+    std::array<ui::Edit*, 6> TimingFields() const;
+    // Steps count timing registers from field first by delta on page 4 and
+    // shows each, then one apply.
+    void Step(const char* name, size_t first, size_t count, int delta);
     void WriteRtc(const char* caption, uint8_t value);
-    // The writes of one handler, on its own run; a failed one is told.
-    void WriteRegisters(const char* caption, std::initializer_list<std::pair<uint8_t, uint8_t>> writes);
+    // One command on its own run; a failed one is told.
+    void RunCommand(const char* caption, const std::function<void(RegisterRun&)>& command);
+    void SetOdMode(const char* caption, uint8_t mode);
     void ShowStopped(const std::string& action, const RegisterRun& run);
+    // What stopped a step or its apply, or that the timing was not applied.
+    void ShowApplied(const std::string& action, const RegisterRun& run, bool applied);
 
     BoardAccess& board_;
     Notices& notices_;

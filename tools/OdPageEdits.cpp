@@ -150,7 +150,7 @@ void OdPage::OdSaveUndo() {
 }
 
 void OdPage::GoBackClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     redo_ = GridValues();
     ShowValues(undo_);
     GoBack->SetEnabled(false);
@@ -158,7 +158,7 @@ void OdPage::GoBackClick() {
 }
 
 void OdPage::GoForwardClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     ShowValues(redo_);
     GoBack->SetEnabled(true);
     GoForward->SetEnabled(false);
@@ -186,7 +186,7 @@ void OdPage::UpDown_StepClick(ui::UpDownButton button) {
 }
 
 void OdPage::DownClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     const int32_t step = FieldValue(*StepOffset);
     working_ = GridValues();
     OdSaveUndo();
@@ -232,7 +232,7 @@ void OdPage::UpDown_adjStepClick(ui::UpDownButton button) {
 }
 
 void OdPage::ODAdjustOKClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     const int32_t adjustedP = FieldValue(*Edit_adjP);
     const int32_t adjustedC = FieldValue(*Edit_adjC);
     const OdAdjustCheck check = OdCheckAdjust(FieldValue(*EditPre), FieldValue(*EditCur), adjustedP, adjustedC);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "context/BoardAccess.h"
+#include "device/McuHalt.h"
 #include "device/OdWrites.h"
 #include "tools/OdPage.h"
 
@@ -44,11 +45,10 @@ void OdPage::WriteMarked(bool checkLink) {
         Message(*refusal);
         return;
     }
-    BoardLink& link = board_.link;
     if (checkLink) {
-        link.McuStopAndCheck();  // a failed check does not stop the write
+        HaltMcuAndCheck(board_.bus);  // a failed check does not stop the write
     } else {
-        link.McuStop();
+        HaltMcu(board_.bus);
     }
     board_.models.Detect();
     OdWriteMarkedCells();
@@ -62,10 +62,9 @@ void OdPage::OdWriteMarkedCells() {
             cells.push_back({row, column, static_cast<uint8_t>(CellValue(column, row) & 0xFF)});
         }
     }
-    BoardLink& link = board_.link;
     // A write the link reports as failed ends the run: OD is not known to be
     // off, so no cell goes after it.
-    if (!OdSwitchOffForWrite(link, board_.clock, ODPageRegister(link.ScalerType()))) {
+    if (!OdSwitchOffForWrite(board_.bus, board_.clock, ODPageRegister(board_.bus.ScalerType()))) {
         LabelWriteProcess->SetCaption(kFailed);
         return;
     }
@@ -75,7 +74,7 @@ void OdPage::OdWriteMarkedCells() {
     board_.ProcessMessages();
     const int count = static_cast<int>(cells.size());
     const bool written =
-        OdWriteCells(link, cells, [this, count](int done) { ProgressBar_ToIC->SetPosition(done * 100 / count); });
+        OdWriteCells(board_.bus, cells, [this, count](int done) { ProgressBar_ToIC->SetPosition(done * 100 / count); });
     if (!written) {
         LabelWriteProcess->SetCaption(kFailed);
     } else if (count > 0) {
@@ -100,10 +99,9 @@ void OdPage::WriteToICClick() {
     for (int at = 0; at < kOdTableBytes; ++at) bytes[size_t(at)] = static_cast<uint8_t>(values[size_t(at)] & 0xFF);
     SetWriting(true);
     board_.ProcessMessages();
-    BoardLink& link = board_.link;
-    link.McuStopAndCheck();  // a failed check does not stop the write
+    HaltMcuAndCheck(board_.bus);  // a failed check does not stop the write
     board_.models.Detect();
-    const bool sent = OdWriteTable(link, board_.clock, ODPageRegister(link.ScalerType()), bytes,
+    const bool sent = OdWriteTable(board_.bus, board_.clock, ODPageRegister(board_.bus.ScalerType()), bytes,
                                    [this](int percent) { ProgressBar_ToIC->SetPosition(percent); });
     if (sent) {
         ProgressBar_ToIC->SetPosition(100);
@@ -116,9 +114,9 @@ void OdPage::WriteToICClick() {
 
 void OdPage::SwitchOd(bool on) {
     if (RefusesWrite() || !board_.StartBusAction()) return;
-    board_.link.McuStop();
+    HaltMcu(board_.bus);
     board_.models.Detect();
-    if (!OdSwitch(board_.link, board_.clock, on)) LabelWriteProcess->SetCaption(kFailed);
+    if (!OdSwitch(board_.bus, board_.clock, on)) LabelWriteProcess->SetCaption(kFailed);
 }
 
 void OdPage::ODonClick() { SwitchOd(true); }

@@ -28,7 +28,7 @@ std::string RowEnd(int row) {
     return text;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text) { return platform::ReadWholeFile(path, text, nullptr); }
+bool ReadFile(const std::filesystem::path& path, std::string& text) { return platform::ReadWholeFile(path, text, nullptr, kMaxOdFileBytes); }
 
 }  // namespace
 

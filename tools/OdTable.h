@@ -5,6 +5,7 @@
 // edits. Rows and columns count from 1 as the grid shows them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,7 +35,11 @@ std::optional<std::string> OdOutOfRange(const OdValues& values, const std::vecto
 int32_t OdLeadingNumber(std::string_view text);
 
 // Files. The readers fill at most 1089 values of `values` in file order and
-// leave the rest as they are; false when the file cannot be opened.
+// leave the rest as they are; false when the file cannot be opened or is
+// over kMaxOdFileBytes.
+// As written a table file is under 8 KB (33 lines of 33 cells); a file over
+// 1 MB cannot be one and is refused before it is read.
+inline constexpr size_t kMaxOdFileBytes = size_t{1} << 20;
 bool OdReadHexFile(const std::filesystem::path& path, OdValues& values);
 bool OdReadDecFile(const std::filesystem::path& path, OdValues& values);
 // The same readers on text already read.

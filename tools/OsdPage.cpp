@@ -5,6 +5,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/OsdWrites.h"
+#include "device/RegisterRun.h"
 #include "link/HexText.h"
 #include "tools/OsdWindowRecord.h"
 #include "ui/ControlBuilders.h"
@@ -193,10 +194,10 @@ void OsdPage::bbDrawClick() {
         return;
     }
     const OsdRecord record = BuildOsdRecord(fields);
-    const std::string failure = WriteOsd(board_.link, OsdRecordWrites(fields.window, record), true);
+    const std::string failure = WriteOsd(board_.bus, OsdRecordWrites(fields.window, record), true);
     // The label shows the record that was written: none when a write failed.
     lbCR->SetCaption(failure.empty() ? OsdRecordText(record) : kNoRecord);
-    if (!failure.empty()) notices_.dialogs.ShowMessage("Draw stopped: " + failure + ".");
+    if (!failure.empty()) notices_.dialogs.ShowMessage(StoppedText("Draw", failure));
 }
 
 void OsdPage::RawWrite() {
@@ -205,17 +206,17 @@ void OsdPage::RawWrite() {
         const std::string text = edit.Text();
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     };
-    const std::string failure = WriteOsd(board_.link, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
-    if (!failure.empty()) notices_.dialogs.ShowMessage("Write stopped: " + failure + ".");
+    const std::string failure = WriteOsd(board_.bus, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
+    if (!failure.empty()) notices_.dialogs.ShowMessage(StoppedText("Write", failure));
 }
 
 void OsdPage::bbWriteClick() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     RawWrite();
 }
 
 void OsdPage::RawKey(char& key) {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     if (key == ui::kEnterChar) RawWrite();
 }
 

@@ -68,7 +68,7 @@ PhaseSearchPage::PhaseSearchPage(BoardAccess& board, Notices& notices, SettingsS
     : board_(board),
       notices_(notices),
       settings_(settings),
-      engine_(std::make_unique<PhaseSearchEngine>(board.link, board.clock)) {
+      engine_(std::make_unique<PhaseSearchEngine>(board.bus, board.clock)) {
     slPhase = new ui::ScrollBar(&sheet);
     slPhase->SetMax(63);
     slPhase->SetBounds(8, 8, 300, 17);
@@ -272,7 +272,7 @@ std::filesystem::path PhaseSearchPage::LogFolder() const {
 void PhaseSearchPage::ShowMessage(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
 void PhaseSearchPage::ShowStopped(const std::string& action, const std::string& failure) {
-    ShowMessage(action + " stopped: " + failure + ".");
+    ShowMessage(StoppedText(action, failure));
 }
 
 void PhaseSearchPage::ShowNotApplied(const std::string& action, const RegisterRun& run) {
@@ -292,7 +292,7 @@ bool PhaseSearchPage::LogNameAccepted(const std::string& name) {
 }
 
 bool PhaseSearchPage::Preamble(bool wait) {
-    PhasePreamble(board_.link, board_.clock, wait);
+    PhasePreamble(board_.bus, board_.clock, wait);
     return true;
 }
 
@@ -307,7 +307,7 @@ void PhaseSearchPage::SetSettingsLocked(bool locked) {
 }
 
 void PhaseSearchPage::Button14Click() {
-    board_.link.ArmNotice();
+    board_.bus.ArmNotice();
     if (R_SDR_CAS_LATN_S->Text().empty() || R_SDR_CAS_LATN_E->Text().empty()) {
         ShowMessage("Input controller Cas latency setting");
         return;
@@ -503,7 +503,7 @@ void PhaseSearchPage::Select_MethodChange() {
 
 void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay,
                                   const std::array<uint8_t, 4>& delays) {
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     if (!ApplySdramTiming(run, RadioInputs().type, {cas, invert, clockDelay, delays})) ShowNotApplied("Apply", run);
 }
 
@@ -536,17 +536,15 @@ void PhaseSearchPage::Button17Click() {
     const std::string logName = R_Logname->Text();
     if (!LogNameAccepted(logName)) return;
     const std::filesystem::path path = LogFolder() / ("Phase Result-MCU-" + logName + ".csv");
-    // The file must be writable before the bus is touched. The check writes
-    // back what the file holds, so a run that fails later leaves the
-    // previous result as it was.
+    // The file must be writable before the bus is touched; the check creates
+    // nothing, so a run that stops leaves the folder as it was.
     std::string error;
-    std::string previous;
-    if (!platform::ReadFileIfPresent(path, previous, &error) || !platform::WriteFileAtomically(path, previous, &error)) {
-        ShowMessage("Cannot create the file " + path.string() + ": " + error);
+    if (!platform::CanWriteFileAtomically(path, &error)) {
+        ShowMessage(error);
         return;
     }
     Preamble();
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     const bool oneLane = Type1pcs1Mx16->Checked();
     const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
     const auto block = [&](int method) {
@@ -589,7 +587,7 @@ void PhaseSearchPage::Button17Click() {
         ShowStopped("Save all", run.FailureText());
         return;
     }
-    if (!platform::WriteFileAtomically(path, text, &error)) ShowMessage("Cannot write the file " + path.string() + ": " + error);
+    if (!platform::WriteFileAtomically(path, text, &error)) ShowMessage(error);
 }
 
 void PhaseSearchPage::Button34Click() {
@@ -647,7 +645,7 @@ void PhaseSearchPage::Button32Click() {
 void PhaseSearchPage::Freeze(FreezeCommand command, const char* caption) {
     if (!board_.StartBusAction()) return;
     Preamble();
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     SendFreezeCommand(run, board_.clock, command);
     if (!run.Ok()) ShowStopped(caption, run.FailureText());
 }
@@ -677,7 +675,7 @@ void PhaseSearchPage::Button19Click() {
     Number->SetText(std::to_string(plan.number));
     Remain->SetText(std::to_string(plan.remain));
     if (plan.RemainTooLarge()) ShowMessage("Vivaflow remain is too large,\n try another Vivaflow length setting!");
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     const VivaflowStatus status = RunVivaflow(run, board_.clock, setting, plan);
     if (!status.applied || !run.Ok()) {
         ShowNotApplied("Vivaflow para", run);
@@ -703,7 +701,7 @@ void PhaseSearchPage::Button26Click() {
         return;
     }
     Preamble();
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     if (!SetOdStartAddress(run, bank, row, column)) ShowNotApplied("OD start addr", run);
 }
 
@@ -720,7 +718,7 @@ void PhaseSearchPage::Button31Click() {
     const MemoryClockPlan plan = PlanMemoryClock(mclk);
     MCLK_Set->SetText(ui::GeneralNumber(static_cast<long double>(plan.megahertz), '.'));
     if (!plan.InRange()) ShowMessage("MCLK is out of range, try another setting!");
-    RegisterRun run(board_.link);
+    RegisterRun run(board_.bus);
     if (!SetMemoryClock(run, board_.clock, plan)) ShowNotApplied("MCLK Set", run);
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/AsciiText.h"
+
 namespace ui {
 
 namespace {
@@ -24,12 +26,7 @@ std::string Str(double value) { return FormatReal(value, 15); }
 
 std::string Str(float value) { return FormatReal(value, 7); }
 
-// Appended, not literal + temporary: GCC 12 warns falsely on that (-Wstringop-overflow).
-std::string StrOfInteger(long long value) {
-    std::string text(value < 0 ? 0 : 1, ' ');  // the sign's place
-    text += std::to_string(value);
-    return text;
-}
+std::string StrOfInteger(long long value) { return platform::SignPlaceText(value); }
 
 std::string StrOfUnsigned(unsigned long long value) {
     std::string text = " ";

@@ -5,6 +5,7 @@
 // two characters, white space allowed around them, so the same token form
 // written by other tools loads too.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,6 +16,11 @@ namespace edid {
 
 // A run of this many characters without an "x" ends the reading.
 constexpr int kEdidTextSearchLimit = 1000;
+
+// The largest file an open reads. A 256-byte image is 256 tokens, each
+// found within kEdidTextSearchLimit characters: about 256 KB besides white
+// space. A file over 1 MB cannot be one and is refused before it is read.
+constexpr size_t kMaxEdidTextFileBytes = size_t{1} << 20;
 
 // The value of the first n characters of text as hex digits. A character
 // that is not a hex digit repeats the digit before it (0 at the start);

@@ -1,49 +1,128 @@
 #include "isp/chips/IspChips.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace firmware {
 
 namespace {
 
 using namespace vex::mcu_isp;
 
-// slaves, page sub-address, data port, re-reads (busy, bit, chip erase), pause, settle
-constexpr SerialFlashChipRow kSerialFlash{{0x94, 0x96}, 0x92, 0x70, 102, 202, 30000, 2, 100};
+constexpr SerialFlashChipRow kSerialFlash{
+    .slaves = {.control = 0x94, .address = 0x96},
+    .pageSubAddress = 0x92,
+    .dataPort = 0x70,
+    .busyRereads = 102,
+    .bitWaitRereads = 202,
+    .chipEraseRereads = 30000,
+    .pauseMs = 2,
+    .settleMs = 100,
+};
 
-// size, extend, select, erase select, first erase page, erase pages, CRC command, sum command, sum register
 constexpr McuBankRow kKsx7310Banks[] = {
-    {65536, false, kSelectBank0, kSelectBank0, 0, 64, kCrc7310, 0x00, kBank0SumHigh},
-    {32768, true, kSelectExtend, kSelectBank0, 64, 0, kCrc7310, 0x00, kBank1SumHigh},
+    {.size = 65536, .extend = false, .select = kSelectBank0, .eraseSelect = kSelectBank0, .firstErasePage = 0,
+     .erasePages = 64, .crcCommand = kCrc7310, .sumCommand = 0x00, .sumRegister = kBank0SumHigh},
+    {.size = 32768, .extend = true, .select = kSelectExtend, .eraseSelect = kSelectBank0, .firstErasePage = 64,
+     .erasePages = 0, .crcCommand = kCrc7310, .sumCommand = 0x00, .sumRegister = kBank1SumHigh},
 };
 constexpr McuBankRow kKsx7320Banks[] = {
-    {65536, false, kSelectBank0, kSelectBank0, 0, 64, kCrc7320, kSum7320, 0x00},
-    {65536, false, kSelectBank1, kSelectBank0, 64, 64, kCrc7320Bank1, kSum7320Bank1, 0x00},
-    {32768, true, kSelectExtend, kSelectExtendErase, 0, 0, kCrc7320, kSum7320, 0x00},
+    {.size = 65536, .extend = false, .select = kSelectBank0, .eraseSelect = kSelectBank0, .firstErasePage = 0,
+     .erasePages = 64, .crcCommand = kCrc7320, .sumCommand = kSum7320, .sumRegister = 0x00},
+    {.size = 65536, .extend = false, .select = kSelectBank1, .eraseSelect = kSelectBank0, .firstErasePage = 64,
+     .erasePages = 64, .crcCommand = kCrc7320Bank1, .sumCommand = kSum7320Bank1, .sumRegister = 0x00},
+    {.size = 32768, .extend = true, .select = kSelectExtend, .eraseSelect = kSelectExtendErase, .firstErasePage = 0,
+     .erasePages = 0, .crcCommand = kCrc7320, .sumCommand = kSum7320, .sumRegister = 0x00},
 };
 
-constexpr IspSlavePair kKsx7310Pairs[] = {{0x94, 0x96}};
+constexpr IspSlavePair kKsx7310Pairs[] = {{.control = 0x94, .address = 0x96}};
 // "ISP Address": "0x90", "0x94".
-constexpr IspSlavePair kKsx7320Pairs[] = {{0x90, 0x92}, {0x94, 0x96}};
+constexpr IspSlavePair kKsx7320Pairs[] = {{.control = 0x90, .address = 0x92}, {.control = 0x94, .address = 0x96}};
 
-// key register, tries, burst pause, erase arm, data port, page registers, bridge page pause, finish
-constexpr Ksx7310WriterRow kKsx7310Writer{kWriterKey, 10, 3000, kWriterArm, kWriterData,
-                                         {kWriterBank0Page, kWriterBank0Page + 1}, 3, kWriterFinish};
-// M1, M2, image selects, parameter pauses
-constexpr Ksx7320WriterRow kKsx7320Writer{{0x94, 0x96}, {0x90, 0x92}, {kSelectBank0, kSelectBank1}, 8, 6000};
+constexpr Ksx7310WriterRow kKsx7310Writer{
+    .keyRegister = kWriterKey,
+    .keyTries = 10,
+    .keyBurstPause = 3000,
+    .eraseArm = kWriterArm,
+    .dataPort = kWriterData,
+    .pageRegister = {kWriterBank0Page, kWriterBank0Page + 1},
+    .pagePause = {.port = 0, .bridge = 3},
+    .finish = kWriterFinish,
+};
+constexpr Ksx7320WriterRow kKsx7320Writer{
+    .m1 = {.control = 0x94, .address = 0x96},
+    .m2 = {.control = 0x90, .address = 0x92},
+    .imageSelect = {kSelectBank0, kSelectBank1},
+    .paramPauses = 8,
+    .paramPause = 6000,
+    .runs = {.port = true, .bridge = false},
+};
 
-// after entry, after erase, after a bank fill, between images
-constexpr WriterRunWaits kWriterWaits{3000, 6000, 600, 300};
+constexpr WriterRunWaits kWriterWaits{.afterEntry = 3000, .afterErase = 6000, .afterBankFill = 600, .betweenImages = 300};
+
+// Both MCUs enter ISP mode for the link check with bank 0 selected on the
+// printer port and the extend bank through the bridge.
+constexpr PerLink<uint8_t> kCheckSelect{.port = kSelectBank0, .bridge = kSelectExtend};
+constexpr PerLink<int> kEntryPause{.port = 0, .bridge = 20};
+constexpr ControlWrite kLeaveByControl{.reg = kControl, .value = kLeaveIsp};
 
 const McuIspChipRow kMcus[] = {
-    {"KSX7310", {0x94, 0x96}, kKsx7310Pairs, kKsx7310Banks, 1, 14, false, false, false, false, 5002, 15000, 20, 500,
-     100, 2, &kKsx7310Writer, nullptr, kWriterWaits},
-    {"KSX7320", {0x94, 0x96}, kKsx7320Pairs, kKsx7320Banks, 2, 44, true, true, true, true, 5002, 15000, 20, 0, 0, 0,
-     nullptr, &kKsx7320Writer, kWriterWaits},
+    {
+        .chip = McuChip::Ksx7310,
+        .name = "KSX7310",
+        .slaves = {.control = 0x94, .address = 0x96},
+        .slaveChoices = kKsx7310Pairs,
+        .banks = kKsx7310Banks,
+        .extendBank = 1,
+        .logLines = 14,
+        .twoByteChecks = false,
+        .checkSelect = kCheckSelect,
+        .checkAnyModeBit = {.port = false, .bridge = false},
+        .entryPause = kEntryPause,
+        .engineEarlyEnd = {.port = true, .bridge = false},
+        .leave = {.port = kLeaveByControl, .bridge = kLeaveByControl},
+        .extendPagesWithinErase = {.port = true, .bridge = false},
+        .requestPagePause = 0,
+        .pageBusyRereads = 5002,
+        .pollRereads = 15000,
+        .sumPause = 500,
+        .sumLeaveSeconds = 2,
+        .writer7310 = &kKsx7310Writer,
+        .writer7320 = nullptr,
+        .writerWaits = kWriterWaits,
+    },
+    {
+        .chip = McuChip::Ksx7320,
+        .name = "KSX7320",
+        .slaves = {.control = 0x94, .address = 0x96},
+        .slaveChoices = kKsx7320Pairs,
+        .banks = kKsx7320Banks,
+        .extendBank = 2,
+        .logLines = 44,
+        .twoByteChecks = true,
+        .checkSelect = kCheckSelect,
+        .checkAnyModeBit = {.port = true, .bridge = false},
+        .entryPause = kEntryPause,
+        .engineEarlyEnd = {.port = true, .bridge = true},
+        .leave = {.port = {.reg = kFinish, .value = kFinishCommand}, .bridge = kLeaveByControl},
+        .extendPagesWithinErase = {.port = false, .bridge = false},
+        .requestPagePause = 1,
+        .pageBusyRereads = 5002,
+        .pollRereads = 15000,
+        .sumPause = 0,
+        .sumLeaveSeconds = 0,
+        .writer7310 = nullptr,
+        .writer7320 = &kKsx7320Writer,
+        .writerWaits = kWriterWaits,
+    },
 };
 
 }  // namespace
 
 const SerialFlashChipRow& SerialFlashChip() { return kSerialFlash; }
 
-const McuIspChipRow& McuIspChipRowOf(McuChip chip) { return kMcus[chip == McuChip::Ksx7310 ? 0 : 1]; }
+const McuIspChipRow& McuIspChipRowOf(McuChip chip) {
+    return *std::find_if(std::begin(kMcus), std::end(kMcus), [chip](const McuIspChipRow& row) { return row.chip == chip; });
+}
 
 }  // namespace firmware

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <utility>
 
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/FieldStream.h"
 #include "platform/PortIo.h"
@@ -21,13 +22,7 @@ uint8_t Lowered(uint16_t image, uint16_t mask) { return static_cast<uint8_t>(ima
 
 }  // namespace
 
-// Appended, not literal + temporary: GCC 12 warns falsely (-Wrestrict) on that.
-std::string OneValueFileText(int value) {
-    std::string text(value < 0 ? 0 : 1, ' ');  // the sign's place
-    text += std::to_string(value);
-    text += "\r\n";
-    return text;
-}
+std::string OneValueFileText(int value) { return platform::SignPlaceText(value) + "\r\n"; }
 
 bool SaveSettingsFile(const std::filesystem::path& file, const std::string& text, std::ostream& warnings) {
     std::string error;

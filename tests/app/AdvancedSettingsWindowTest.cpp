@@ -14,6 +14,7 @@
 
 #include "app/ConnectionWindow.h"
 #include "bench/MainWindow.h"
+#include "link/LinkKind.h"
 #include "platform/DriverMarker.h"
 #include "tests/support/VexFixture.h"
 #include "ui/UserInput.h"

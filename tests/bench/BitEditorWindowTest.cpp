@@ -12,6 +12,7 @@
 
 #include "bench/BitEditorWindow.h"
 #include "link/HexText.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "ui/UserInput.h"
 
@@ -86,7 +87,7 @@ TEST_P(BitEditorPerLink, ClearingABitWritesTheRegisterOnceAndTheBarFollows) {
     BitEditorBench f;
     f.editor.QuickAdjust->click();
     f.Select(kReg, 0x5A);
-    f.app.link.SetCommType(GetParam());
+    vex::SetCommType(f.app.link, GetParam());
     ASSERT_EQ(f.Boxes(), 0x5A);
 
     f.editor.CBit3->click();

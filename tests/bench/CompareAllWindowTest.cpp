@@ -4,7 +4,6 @@
 // "Save Result", the option boxes, the remembered paths and the help.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QColor>
 #include <QImage>
@@ -24,15 +23,19 @@
 #include "bench/ReadingMessageWindow.h"
 #include "bench/RegisterHelp.h"
 #include "link/HexText.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/UserInput.h"
 
 namespace {
 
 using testing_support::Contents;
+using testing_support::MakeFifo;
+using testing_support::MakeSparseFile;
 using testing_support::WriteBytes;
 
 using testing_support::MainWindowBench;
@@ -276,6 +279,29 @@ TEST(CompareWriteBack, ABankedLineLeavesPageBankAndIndexRegistersAsTheyWere) {
     EXPECT_EQ(f.board.scaler.SelectedPage(), 3);
 }
 
+// The global banked port of an 8-page model is written with the last page
+// selected, as the dump read it; the page register is put back afterwards.
+TEST(CompareWriteBack, AGlobalBankedLineIsWrittenOnTheLastPage) {
+    CompareAllBench f(kModel6670W);
+    uint8_t& item = f.scalerBlocks.ports->Port(0xE6)->SubRegisters(0, 1)[0x03];
+    const uint8_t good = item;
+    f.CompareAfter([&] { item = static_cast<uint8_t>(good ^ 0xFF); });
+    ASSERT_EQ(f.Lines().size(), 1u);
+    ASSERT_EQ(f.Lines()[0].substr(0, 12), "GLO_E7_P1_03");
+    f.app.link.RegWrite(0xA0, 3);
+    const size_t logged = f.board.scaler.WriteLog().size();
+    f.DoubleClick(0);
+    EXPECT_EQ(item, good);
+    EXPECT_TRUE(vex::IsCompareLineEqual(f.Lines()[0]));
+    const auto& log = f.board.scaler.WriteLog();
+    const auto data = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end(),
+                                   [](const board::ScalerWrite& w) { return w.reg == 0xE7; });
+    ASSERT_NE(data, log.end());
+    EXPECT_EQ(data->selected, 7);
+    EXPECT_EQ(data->value, good);
+    EXPECT_EQ(f.board.scaler.SelectedPage(), 3);
+}
+
 // A transfer the link reports as failed: the message names its register and
 // the line keeps its value. No board on the printer port takes the first
 // write; over the bridge, whose replies are lost, the writes go out but
@@ -303,7 +329,7 @@ TEST(CompareWriteBack, ATransferThatFailsIsReportedAndTheLineKeepsItsValue) {
         ASSERT_EQ(f.Lines().size(), 2u);
         const std::vector<std::string> lines = f.Lines();
         f.app.fConfigForm->rgCom->SetItemIndex(c.link);
-        f.app.link.SetCommType(c.link);
+        vex::SetCommType(f.app.link, c.link);
         if (c.link == vex::kCommUsb) {
             f.board.usbBridge.SetLostReplies(1 << 20);
         } else {
@@ -475,11 +501,9 @@ TEST(LoadCompareFiles, FilesThatCannotBeOpenedAreReported) {
 // unread: the window neither waits on the FIFO nor reads the gigabyte.
 TEST(LoadCompareFiles, AFifoOrAHugeFileIsRefusedUnread) {
     CompareAllBench f(kModel6695HF);
-    const std::filesystem::path fifo = f.systemFolder / "pipe.txt";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::filesystem::path huge = f.systemFolder / "huge.txt";
-    WriteBytes(huge, Contents(Golden("SeventeenPages6695HF")));
-    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+    const std::filesystem::path fifo = MakeFifo(f.systemFolder / "pipe.txt");
+    const std::filesystem::path huge =
+        MakeSparseFile(f.systemFolder / "huge.txt", std::uintmax_t{1} << 30, Contents(Golden("SeventeenPages6695HF")));
     platform::IniFile ini = f.app.settings.Ini();
     ASSERT_TRUE(ini.WriteString("CompareBackupFilePath", "FileSavePath", fifo.string()));
     ASSERT_TRUE(ini.WriteString("CompareCurrentFilePath", "FileSavePath", huge.string()));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/AccessPorts.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"
 #include "tools/DccPage.h"
@@ -38,7 +39,7 @@ struct DccBench : MainWindowBench {
         }
         app.link.SetScalerType(kModelWithDcc);
         app.fConfigForm->ButtonConfigurationClick();
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         ClearLogs();
         writesBefore = board.scaler.Writes().size();
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "link/LinkKind.h"
 #include "tests/bench/DebugMessageBench.h"
 
 namespace {
@@ -19,7 +20,7 @@ int Acks(DebugMessageBench& f) { return f.Firmware().Count(0x2A); }
 TEST(DebugMonitorTraffic, CommandsAndAnswerReadsOnThePrinterPortAndTheBridge) {
     for (int link : {vex::kCommIic, vex::kCommUsb}) {
         DebugMessageBench f;
-        f.app.link.SetCommType(link);
+        vex::SetCommType(f.app.link, link);
         f.Firmware().QueueMessage(DebugFirmware::TextFrame("A", 42));
         f.RunWorkerUntil([&] { return Acks(f) == 1; });
         EXPECT_EQ(f.Rows(), (std::vector<Row>{{kStart, "", ""}, {"A", "42", "2A "}})) << link;

@@ -12,6 +12,7 @@
 #include "app/AdvancedSettingsWindow.h"
 #include "board/SerialFlashProgrammer.h"
 #include "isp/SerialFlashWindow.h"
+#include "link/LinkKind.h"
 #include "tests/bench/DebugMessageBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
@@ -83,7 +84,7 @@ TEST_P(DebugMonitorStopContract, SeededStartsPausesRunsAndStopsEachFollowedByARe
     constexpr int kRounds = 6;
     for (int seed = 1; seed <= kSeeds; ++seed) {
         DebugMessageBench f;
-        f.app.link.SetCommType(GetParam());
+        vex::SetCommType(f.app.link, GetParam());
         f.Page().CheckBox2->SetChecked(false);  // no auto stop: the test stops
         StreamMessages(f);
         std::mt19937 random(static_cast<uint32_t>(seed));
@@ -126,7 +127,7 @@ TEST_P(DebugMonitorStopContract, StopWhileHeldEndsTheHoldThenSendsTheStopRequest
     for (uint8_t pausePoint : {0xFC, 0xF1, 0xF9}) {
         SCOPED_TRACE(testing::Message() << "pause point " << std::hex << int{pausePoint});
         DebugMessageBench f;
-        f.app.link.SetCommType(GetParam());
+        vex::SetCommType(f.app.link, GetParam());
         f.Page().CheckBox2->SetChecked(false);
         if (pausePoint != 0xF1) f.Firmware().QueuePause(pausePoint);
         f.Page().MonitorStartClick();
@@ -198,7 +199,7 @@ TEST_P(DebugMonitorStopContract, SerialFlashRunStopsTheStreamingMonitorAndRestar
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "auto start " << c.autoStart << " page showing " << c.pageShowing);
         DebugMessageBench f;
-        f.app.link.SetCommType(GetParam());
+        vex::SetCommType(f.app.link, GetParam());
         f.Page().CheckBox2->SetChecked(false);
         vex::TfISP_Form& isp = *f.app.fISP_Form;
         testing_support::TempFolder files;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/MainWindow.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"
 #include "tools/DitherPage.h"
@@ -261,7 +262,7 @@ TEST(DitherPage, AFailedTransferStopsTheWriteAndIsTold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DitherBench f(1);
-        f.app.link.SetCommType(c.link);
+        vex::SetCommType(f.app.link, c.link);
         f.Preset(0x6B, 0x00);
         const auto fault = c.failure.Start(f.board);
         f.Page().Btn_ToIC->Click();

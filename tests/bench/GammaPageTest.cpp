@@ -12,6 +12,7 @@
 
 #include "bench/MainWindow.h"
 #include "context/SettingNames.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LinkFailures.h"
@@ -317,7 +318,7 @@ TEST(GammaPage, AFailedTransferStopsTheWriteAndIsTold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GammaBench f;
-        f.app.link.SetCommType(c.link);
+        vex::SetCommType(f.app.link, c.link);
         f.Page().GTTypeCombox->SetItemIndex(vex::kGammaOld);
         f.FillGrid();
         f.Page().BtnGT2FW->Click();

@@ -2,10 +2,8 @@
 // the key record. All keys here are made up.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 #include "tools/HdcpKeys.h"
 
 namespace {
@@ -133,14 +132,9 @@ TEST(HdcpKeysTest, LoadByNameFindsTheSpellingOnDisk) {
 // read (a stream would wait on the one and take in the other whole).
 TEST(HdcpKeysTest, AFifoOrAHugeFileIsRefusedUnread) {
     TempFolder folder;
-    const std::filesystem::path fifo = folder / "hdcpkey_00000001.txt";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path fifo = MakeFifo(folder / "hdcpkey_00000001.txt");
     std::filesystem::create_symlink(fifo, folder / "hdcpkey_00000002.txt");
-    {
-        std::ofstream huge(folder / "hdcpkey_00000003.txt", std::ios::binary);
-        huge.seekp((std::streamoff{1} << 30) - 1);
-        huge.put('0');
-    }
+    MakeSparseFile(folder / "hdcpkey_00000003.txt");
     vex::HdcpKeyData data;
     EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000001.txt", data), vex::HdcpLoad::Missing);
     EXPECT_EQ(vex::HdcpLoadKeyFile(folder.path(), "hdcpkey_00000002.txt", data), vex::HdcpLoad::Missing);

@@ -15,6 +15,7 @@
 
 #include "app/ConnectionWindow.h"
 #include "bench/MainWindow.h"
+#include "link/LinkKind.h"
 #include "tests/bench/HdcpTestSupport.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
@@ -42,7 +43,7 @@ struct HdcpBench : MainWindowBench {
 
     // The link as the connection window leaves it (its own click would
     // close the main window).
-    void UseLink(int link) { app.link.SetCommType(link); }
+    void UseLink(int link) { vex::SetCommType(app.link, link); }
 
     // Key files numbered 9 and 10, then the tab is shown.
     // lastBlock: the first file's key bytes 328 to 335 are not zero.

@@ -17,6 +17,7 @@
 #include "bench/MainWindow.h"
 #include "bench/McuResetWindow.h"
 #include "link/HexText.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
 
@@ -28,7 +29,7 @@ using Frame = board::McuSerialPeer::Frame;
 struct DeviceBench : MainWindowBench {
     explicit DeviceBench(int link = vex::kCommIic) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         auto& eeprom = board.deviceEeprom.Data();
         for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(0xC0 ^ (i * 7));
         auto& control = board.controlSlave.Registers();
@@ -232,6 +233,41 @@ TEST(IicDevice, LeavingTheTabOrTheProgramLeavesTheModeAndEnteringTheTabEntersItA
     EXPECT_TRUE(f.ModalCaptions().empty());
 }
 
+// A control slave that does not take the mode's write: entering says so,
+// enters no mode in the tab's record and reads nothing; leaving (another
+// item, or another tab) says so, shows no reset window and keeps the mode
+// and its address the tab's.
+TEST(IicDevice, ADirectModeTheControlSlaveDoesNotTakeIsTold) {
+    DeviceBench f;
+    f.board.pcBus.SetAbsent(0x94, true);
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+    EXPECT_EQ(f.Main().iicDevice->DirectMode, 0);
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+    EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+ 00+")) << "no read after it";
+
+    const auto enterModeOne = [&f] {
+        f.board.pcBus.SetAbsent(0x94, false);
+        if (f.Main().iicDevice->DirectMode != 0) f.ExpectMcuReset();  // the mode in force is left on the way
+        f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kThroughMcu);
+        f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+        ASSERT_EQ(f.Main().iicDevice->DirectMode, 1);
+        f.board.pcBus.SetAbsent(0x94, true);
+        f.ClearLogs();
+    };
+    enterModeOne();
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kThroughMcu);
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+    EXPECT_TRUE(f.ModalCaptions().empty());
+    EXPECT_EQ(f.Main().iicDevice->DirectMode, 1);
+    EXPECT_EQ(f.Tab().edAdress->Text(), "94");
+
+    enterModeOne();
+    f.PickTab(vex::TfMainForm::kTabControlRegister);
+    EXPECT_TRUE(f.ModalCaptions().empty());
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+}
+
 TEST(IicDevice, TheModeBitOfTheMirrorPaintsItsCellRed) {
     DeviceBench f;
     f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
@@ -388,10 +424,23 @@ TEST(IicDevice, SendDataNeedsThreeLeadingBytesAndShowsWhatIsReadBack) {
     EXPECT_EQ(edid[0x11], 0x31);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(edits[8 + k]->Text(), vex::HexByte(edid[0x10 + k]));
 
-    // A device that does not answer reads as zeros.
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+
+    // A device that does not answer, or a bridge that is gone: no reply is
+    // shown, neither the earlier one nor invented bytes, and the status
+    // says the read failed.
     edits[0]->SetText("C8");
     f.Tab().SendDataClick();
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(edits[8 + k]->Text(), "00");
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(edits[8 + k]->Text(), "");
+    EXPECT_EQ(f.Tab().lbEE->Caption(), "  Read failed");
+
+    DeviceBench usb(vex::kCommUsb);
+    usb.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
+    for (int k = 0; k < 8; ++k) usb.Tab().Edits[static_cast<size_t>(k)]->SetText(k < 3 ? "A0" : "");
+    usb.Tab().Edits[8]->SetText("77");
+    usb.Tab().SendDataClick();
+    EXPECT_EQ(usb.Tab().Edits[8]->Text(), "");
+    EXPECT_EQ(usb.Tab().lbEE->Caption(), "  Read failed");
 }
 
 TEST(IicDevice, TheSavedDeviceFileHoldsTheDevicesBytesAfterSelectingAndEditing) {

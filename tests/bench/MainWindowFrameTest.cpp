@@ -16,6 +16,7 @@
 #include "isp/Ksx7310IspWindow.h"
 #include "app/AdvancedSettingsWindow.h"
 #include "app/AboutWindow.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
@@ -259,7 +260,7 @@ TEST(MainWindowKeys, F5AndF8ActOverTheLiveLinkEvenWhileLockedAndReachTheControlA
     };
     const KeyCase cases[] = {{Qt::Key_F5, "S @6A+ 80+ 01+ P", true}, {Qt::Key_F8, "S @6A+ 80+ 00+ P", false}};
     for (const auto& c : cases) {
-        ASSERT_EQ(f.app.link.McuStopAndCheck(vex::kCommIic), 1);
+        ASSERT_EQ(f.app.link.McuStopAndCheck(vex::LinkOf(vex::kCommIic)), 1);
         f.ClearLogs();
         gridSaw.clear();
         f.app.link.DisarmNotice();
@@ -321,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Links, MainWindowStopRun, ::testing::Values(vex::kCommI
 TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     MainWindowBench f;
     f.app.fConfigForm->rgCom->SetItemIndex(GetParam());
-    f.app.link.SetCommType(GetParam() == vex::kCommIic ? vex::kCommRs232 : vex::kCommIic);
-    ASSERT_EQ(f.app.link.McuStopAndCheck(vex::kCommIic), 1);
+    vex::SetCommType(f.app.link, GetParam() == vex::kCommIic ? vex::kCommRs232 : vex::kCommIic);
+    ASSERT_EQ(f.app.link.McuStopAndCheck(vex::LinkOf(vex::kCommIic)), 1);
     f.ClearLogs();
     const size_t before = f.board.mcu.HaltRequests().size();
 

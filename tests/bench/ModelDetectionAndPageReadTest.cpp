@@ -16,6 +16,7 @@
 #include "bench/MainWindow.h"
 #include "link/HexText.h"
 #include "board/SimBoard.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/support/LinkNames.h"
 #include "tests/support/SimModels.h"
@@ -41,7 +42,7 @@ struct Bench : VexFixture {
         Start();
         // The timing panel's port reads change registers after the page read.
         app.fMainForm->controlRegister->Timinginfo->SetChecked(false);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         Main().controlRegister->CrystalIndexByType = {0, 1, 2, 0, 1, 2, 0, 1, 2, 1, 0};
         board.pcBus.ClearLog();
         board.usbBridge.ClearLog();

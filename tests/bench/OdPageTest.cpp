@@ -17,6 +17,7 @@
 
 #include "bench/MainWindow.h"
 #include "context/SettingNames.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "board/OdMemory.h"
 #include "tests/support/FileContents.h"
@@ -479,7 +480,7 @@ TEST(OdPage, OutOfRangeCellSendsNothing) {
 TEST(OdPage, WholeTableThroughTheBridgeOnEveryLink) {
     for (int link : {vex::kCommUsb, vex::kCommIic}) {
         OdWriteBench f(6);
-        f.app.link.SetCommType(link);
+        vex::SetCommType(f.app.link, link);
         OdValues values{};
         for (int k = 0; k < vex::kOdCells; ++k) values[size_t(k)] = (k % 200) - 100;
         for (int row = 1; row <= 33; ++row) {
@@ -571,10 +572,10 @@ TEST(OdPage, AFailedWriteIsNeverFinished) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OdWriteBench f(8);
-        f.app.link.SetCommType(c.link);
+        vex::SetCommType(f.app.link, c.link);
         for (int column = 2; column <= 4; ++column) f.SetCell(column, 2, "-" + std::to_string(column));
         f.Drag({{2, 2}, {4, 2}});
-        std::vector<std::unique_ptr<FaultAtScalerWrite>> faults;
+        std::vector<std::unique_ptr<FaultOnWrite>> faults;
         for (const LinkFailure& failure : c.failures) faults.push_back(failure.Start(f.board));
         c.start(f.Page());
         EXPECT_EQ(f.Page().LabelWriteProcess->Caption(), c.caption);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"
 #include "tools/OsdPage.h"
@@ -74,7 +75,7 @@ TEST(OsdPage, DrawWritesTheRecordInOrderAfterTwoHaltsAndShowsIt) {
     for (const int link : {kCommIic, kCommUsb}) {
         SCOPED_TRACE(link);
         OsdBench f;
-        f.app.link.SetCommType(link);
+        vex::SetCommType(f.app.link, link);
         f.FillWindow7();
         f.ClearLogs();
         f.Osd().bbDraw->Click();
@@ -93,7 +94,7 @@ TEST(OsdPage, DrawWritesTheRecordInOrderAfterTwoHaltsAndShowsIt) {
 
 TEST(OsdPage, DrawOverRs232SendsFramesOnTheOpenPort) {
     OsdBench f;
-    f.app.link.SetCommType(kCommRs232);
+    vex::SetCommType(f.app.link, kCommRs232);
     f.FillWindow7();
     f.ClearLogs();
     f.Osd().bbDraw->Click();
@@ -105,15 +106,19 @@ TEST(OsdPage, DrawOverRs232SendsFramesOnTheOpenPort) {
     EXPECT_EQ(f.Osd().lbCR->Caption(), kWindow7Text);
 }
 
-// A port that does not open sends no frame: the raw write that follows on
-// the right port is all the MCU receives.
+// A port that does not open sends no frame: the draw shows no record and
+// says it stopped after the port's own box, and the raw write that follows
+// on the right port is all the MCU receives.
 TEST(OsdPage, APortThatDoesNotOpenSendsNoFrame) {
     OsdBench f;
-    f.app.link.SetCommType(kCommRs232);
+    vex::SetCommType(f.app.link, kCommRs232);
     f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
+    f.FillWindow7();
     f.Osd().bbDraw->Click();
     ASSERT_FALSE(f.dialogs.Calls().empty());
     EXPECT_EQ(f.dialogs.Calls().front().caption, "Comm Error");
+    EXPECT_EQ(f.dialogs.Messages().back(), "Draw stopped: the serial port could not be opened.");
+    EXPECT_EQ(f.Osd().lbCR->Caption(), "Factor:");
 
     f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(0);
     f.Osd().edRow->SetText("01");
@@ -199,7 +204,7 @@ TEST(OsdPage, AFailedWriteStopsTheDrawAndShowsNoRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OsdBench f;
-        f.app.link.SetCommType(c.link);
+        vex::SetCommType(f.app.link, c.link);
         f.FillWindow7();
         f.ClearLogs();
         const auto fault = c.failure.Start(f.board);

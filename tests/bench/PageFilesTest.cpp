@@ -3,7 +3,6 @@
 // output files, and saves that cannot be written.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
 #include <unistd.h>
@@ -22,13 +21,14 @@
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
 #include "bench/PageFiles.h"
-#include "bench/RegisterScript.h"
+#include "device/RegisterScript.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/ScalerFault.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/RealFileDialogUser.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/QtDialogs.h"
 
 namespace {
@@ -139,35 +139,66 @@ TEST(PageFiles, AShortPageFileChangesOnlyItsOwnLengthAndACancelChangesNothing) {
     const std::array<uint8_t, 256> loaded = f.Main().bench.PageImage;
     f.dialogs.AnswerOpenFile(std::nullopt);
     f.Main().tlOpen->Click();
-    f.OpenPage(f.Path("missing.ksx"));
     EXPECT_EQ(f.Main().bench.PageImage, loaded);
-    EXPECT_TRUE(f.dialogs.Messages().empty()) << "an unreadable page file ends Open silently";
+    EXPECT_TRUE(f.dialogs.Messages().empty());
 }
 
-// A FIFO or a sparse 1 GB file chosen as a page file, a script or a compare
-// image is refused before a byte is read: nothing waits on the FIFO, nothing
-// reads the gigabyte, and nothing changes.
-TEST(PageFiles, AFifoOrAHugeFileIsRefusedUnread) {
+// A page file, script or compare image that cannot be read is told, naming
+// the file and why, and changes nothing. A FIFO or a sparse 1 GB file is
+// refused before a byte is read: nothing waits on the FIFO, nothing reads the
+// gigabyte.
+TEST(PageFiles, AFileThatCannotBeReadIsToldAndChangesNothing) {
     FilesBench f;
-    const fs::path fifo = f.Path("pipe.ksx");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path huge = f.Path("huge.ksx");
-    WriteBytes(huge, "_SET, 0x01, _N, 0x10, 0x11,");
-    fs::resize_file(huge, std::uintmax_t{1} << 30);
+    const fs::path fifo = testing_support::MakeFifo(f.Path("pipe.ksx"));
+    const fs::path huge =
+        testing_support::MakeSparseFile(f.Path("huge.ksx"), std::uintmax_t{1} << 30, "_SET, 0x01, _N, 0x10, 0x11,");
     const std::array<uint8_t, 256> image = f.Main().bench.PageImage;
     const std::array<uint8_t, 256> compare = f.Main().bench.CompareImage;
-    for (const fs::path& file : {fifo, huge}) {
-        SCOPED_TRACE(file.filename().string());
+    const struct {
+        fs::path file;
+        std::string pageReason, scriptReason;
+    } cases[] = {
+        {f.Path("missing.ksx"), "No such file or directory", "No such file or directory"},
+        {fifo, "not a regular file", "not a regular file"},
+        {huge, "larger than 1048576 bytes", "larger than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
         f.dialogs.ClearCalls();
-        f.OpenPage(file);
-        f.RunScriptFile(file);
-        f.dialogs.AnswerOpenFile(file.string(), vex::PageFiles::kPageFileFilter);
+        const testing_support::ReadMeter meter;
+        f.OpenPage(c.file);
+        f.RunScriptFile(c.file);
+        f.dialogs.AnswerOpenFile(c.file.string(), vex::PageFiles::kPageFileFilter);
         EXPECT_EQ(f.Files().LoadCompareImage(), 1);
-        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"can't not open file!"});
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+        const std::string cannot = "Cannot read " + c.file.string() + ": ";
+        EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{cannot + c.pageReason, cannot + c.scriptReason,
+                                                                  "can't not open file!"}));
+        for (const ui::DialogCall& call : f.dialogs.Calls()) {
+            if (call.kind == ui::DialogKind::MessageBox) {
+                EXPECT_EQ(call.caption, "error") << call.text;
+            }
+        }
         EXPECT_EQ(f.Main().bench.PageImage, image);
         EXPECT_EQ(f.Main().bench.CompareImage, compare);
         EXPECT_TRUE(f.Writes().empty());
     }
+
+    // A file the user may not read (root is made another user first).
+    const fs::path locked = f.Path("locked.ksx");
+    WriteBytes(locked, CountingBytes(256, 1));
+    fs::permissions(locked, fs::perms::owner_write);
+    const std::string shown = testing_support::RunUnprivileged([&] {
+        f.dialogs.ClearCalls();
+        f.OpenPage(locked);
+        f.RunScriptFile(locked);
+        const std::vector<std::string> messages = f.dialogs.Messages();
+        std::string joined;
+        for (const std::string& message : messages) joined += message + "|";
+        return f.Main().bench.PageImage == image && f.Writes().empty() ? joined : "changed: " + joined;
+    });
+    const std::string cannot = "Cannot read " + locked.string() + ": Permission denied|";
+    EXPECT_EQ(shown, cannot + cannot);
 }
 
 TEST(PageFiles, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/ControlRegisterPage.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "ui/Label.h"
 
@@ -15,7 +16,7 @@ TEST(PageRead, APortWhoseReadsFailEndsInReadFailed) {
     for (const int accesses : {0, 3000, 50000}) {
         SCOPED_TRACE(accesses);
         testing_support::MainWindowBench f;
-        f.app.link.SetCommType(vex::kCommIic);
+        vex::SetCommType(f.app.link, vex::kCommIic);
         f.app.link.SetScalerType(1);
         f.board.printerPort.SetReadsFailAfter(accesses);
         EXPECT_FALSE(f.Main().controlRegister->RegReadPage(0));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/SdramInterface.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tools/PhaseSearchPage.h"
 #include "ui/Edit.h"
@@ -32,7 +33,7 @@ struct PhaseSearchBench : MainWindowBench {
             const auto lock = board.Lock();
             sdram = std::make_unique<board::SdramInterface>(board.scaler);
         }
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         ClearLogs();
     }
     ~PhaseSearchBench() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/LinkKind.h"
 #include "tests/bench/PhaseSearchBench.h"
 #include "device/PhaseSearchEngine.h"
 #include "device/RegisterRun.h"

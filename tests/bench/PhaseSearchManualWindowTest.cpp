@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "link/LinkKind.h"
 #include "tests/bench/PhaseSearchBench.h"
 #include "tests/support/LinkFailures.h"
 #include "tools/ManualPhaseWindow.h"

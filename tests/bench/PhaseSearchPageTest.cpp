@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "link/LinkKind.h"
 #include "tests/bench/PhaseSearchBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LinkFailures.h"
@@ -367,16 +369,30 @@ TEST(PhaseSearchPage, AFailedAccessStopsEachActionWithoutASuccess) {
 }
 
 // "Save all" that fails at its register read saves nothing: the previous
-// result file stays byte for byte.
-TEST(PhaseSearchPage, SaveAllThatFailsKeepsThePreviousFile) {
-    PhaseSearchBench f(vex::kCommUsb);
-    f.Page().R_Logname->SetText("keep");
-    const std::filesystem::path path = f.LogFolder() / "Phase Result-MCU-keep.csv";
-    testing_support::WriteBytes(path, "the previous result\n");
-    f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
-    f.Page().Button17Click();
-    EXPECT_EQ(f.dialogs.Messages().back(), "Save all stopped: writing register 0xA0 failed.");
-    EXPECT_EQ(PhaseSearchBench::Read(path), "the previous result\n");
+// result file stays byte for byte, and without one no file is left behind.
+TEST(PhaseSearchPage, SaveAllThatFailsLeavesTheFolderAsItWas) {
+    for (const bool previous : {true, false}) {
+        SCOPED_TRACE(previous ? "a previous result" : "no previous result");
+        PhaseSearchBench f(vex::kCommUsb);
+        f.Page().R_Logname->SetText("keep");
+        const std::filesystem::path path = f.LogFolder() / "Phase Result-MCU-keep.csv";
+        if (previous) testing_support::WriteBytes(path, "the previous result\n");
+        const auto entries = [&] {
+            std::vector<std::string> names;
+            if (!std::filesystem::exists(f.LogFolder())) return names;
+            for (const auto& e : std::filesystem::directory_iterator(f.LogFolder())) names.push_back(e.path().filename());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> before = entries();
+        f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
+        f.Page().Button17Click();
+        EXPECT_EQ(f.dialogs.Messages().back(), "Save all stopped: writing register 0xA0 failed.");
+        EXPECT_EQ(entries(), before);
+        if (previous) {
+            EXPECT_EQ(PhaseSearchBench::Read(path), "the previous result\n");
+        }
+    }
 }
 
 }  // namespace

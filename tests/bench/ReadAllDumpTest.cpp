@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/ReadAllDump.h"
 #include "bench/ReadingMessageWindow.h"
+#include "board/I2cDevice.h"
+#include "device/ReadAllDump.h"
 #include "link/AccessPortTable.h"
+#include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/ScalerFault.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/ScriptedI2cDevice.h"
 #include "ui/Dialogs.h"
@@ -42,7 +44,7 @@ constexpr const char* kNoAnswer = "Communication Problem,please check connection
 struct ReadAllBench : MainWindowBench {
     explicit ReadAllBench(int model, int link = vex::kCommIic) : MainWindowBench(model) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         AttachScalerBlocks();
         // Models chosen from the list only are locked, as the user would.
         if (vex::ScalerModelRowOf(model)->ids.empty()) {
@@ -259,6 +261,9 @@ struct MidRunFault {
     int link;
     // What goes wrong; `stranger` may take the debug slave's address.
     std::function<void(board::SimBoard&, testing_support::ScriptedI2cDevice& stranger)> strike;
+    // The access the message names: a port whose reads fail already loses
+    // the page select's acknowledge, so that write is the one that failed.
+    const char* failed = "Read";
 };
 
 class ReadAllMidRun : public testing::TestWithParam<MidRunFault> {};
@@ -268,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The port's device goes away.
         MidRunFault{"PrinterPortReadsFail", vex::kCommIic,
-                    [](board::SimBoard& b, auto&) { b.printerPort.SetReadsFailAfter(0); }},
+                    [](board::SimBoard& b, auto&) { b.printerPort.SetReadsFailAfter(0); }, "Write"},
         MidRunFault{"DebugSlaveSilent", vex::kCommIic,
                     [](board::SimBoard& b, auto&) { b.pcBus.SetAbsent(b.DebugSlaveAddress(), true); }},
         // Garbage on the printer port: a slave at the debug slave's address
@@ -302,13 +307,51 @@ TEST_P(ReadAllMidRun, TheDumpStopsNamingTheRegisterAndKeepsTheEarlierFile) {
 
     const std::vector<std::string> messages = f.dialogs.Messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "Read failed at register 0x9F on page 5: the dump stopped there and wrote no file.");
+    EXPECT_EQ(messages.back(),
+              std::string(c.failed) + " failed at register 0x9F on page 5: the dump stopped there and wrote no file.");
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Save OK"), 0);
     EXPECT_TRUE(Contents(f.DumpPath()) == earlier) << "the earlier dump is kept byte for byte";
     EXPECT_TRUE(f.Page().CurrentDumpPath.empty());
     EXPECT_LT(f.Page().ProgressBarReadAll->Position(), 100);
     EXPECT_TRUE(f.Page().ReadAll->isEnabled());
     EXPECT_EQ(f.Page().bbRead->Caption(), "Read (&F6)");
+}
+
+// The debug slave as it is, except that it takes no register write's index
+// or value any more (sub-addresses 0x01 and 0x00): reads still come through.
+struct WritesRefused final : board::I2cDevice {
+    explicit WritesRefused(board::I2cDevice& slave) : slave(slave) {}
+    bool Begin(bool read) override {
+        bytes = 0;
+        return slave.Begin(read);
+    }
+    bool Write(uint8_t byte) override {
+        if (bytes++ == 0) sub = byte;
+        return (sub != 0x00 && sub != 0x01) && slave.Write(byte);
+    }
+    uint8_t Read() override { return slave.Read(); }
+    board::I2cDevice& slave;
+    int bytes = 0;
+    uint8_t sub = 0;
+};
+
+// A port that stops acknowledging writes while its reads still come through,
+// from page 5 on: page 5 reads whole (it has no ports), and the dump stops
+// at page 6's select, saying it was a write.
+TEST(ReadAllDump, AWriteTheSlaveRefusesIsToldAsAWriteFailure) {
+    ReadAllBench f(9);
+    WritesRefused refusing(f.board.debugSlave);
+    testing_support::FaultOnWrite fault(f.board, 0x9F, 5, [&] {
+        f.board.pcBus.Detach(f.board.DebugSlaveAddress());
+        f.board.pcBus.Attach(f.board.DebugSlaveAddress(), &refusing);
+    });
+
+    f.ReadAll(false);
+
+    const std::vector<std::string> messages = f.dialogs.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Write failed at register 0x9F on page 6: the dump stopped there and wrote no file.");
+    EXPECT_FALSE(std::filesystem::exists(f.DumpPath()));
 }
 
 TEST(ReadAllDump, ADumpThatCannotBeWrittenSaysSoAndOffersNoCopy) {

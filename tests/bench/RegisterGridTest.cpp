@@ -22,6 +22,7 @@
 #include "bench/MainWindow.h"
 #include "bench/RegisterHelp.h"
 #include "bench/RegisterMarks.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
 #include "tools/DccPage.h"
@@ -35,7 +36,7 @@ using Frame = board::McuSerialPeer::Frame;
 struct GridBench : MainWindowBench {
     explicit GridBench(int link = vex::kCommIic) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         Main().controlRegister->bbRead->Click();
         mark = board.scaler.Writes().size();
         ClearLogs();

@@ -125,13 +125,14 @@ TEST(RegisterHelp, SlotsTenAndElevenShowTheirFixedTopicUntilTheFullDocumentIsUnl
         int32_t topic;
         int32_t shown;
     } cases[] = {
+        // 0xA21A0 and 0xB14CA: slots 10 and 11's fixed topics.
         {7, 0, 0x6001A, 0x6001A},
         {9, 0, 0x90031, 0x90031},
-        {10, 0, 0xA0031, RegisterHelp::kSlot10Topic},
-        {11, 0, 0xB0031, RegisterHelp::kSlot11Topic},
+        {10, 0, 0xA0031, 0xA21A0},
+        {11, 0, 0xB0031, 0xB14CA},
         {10, 1, 0xA0031, 0xA0031},
         {11, 1, 0xB0031, 0xB0031},
-        {10, 2, 0xA0031, RegisterHelp::kSlot10Topic},  // only exactly 1 unlocks
+        {10, 2, 0xA0031, 0xA21A0},  // only exactly 1 unlocks
     };
     for (const auto& c : cases) {
         f.app.settings.FullSpecHelp = c.fullSpec;

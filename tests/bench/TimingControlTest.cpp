@@ -10,10 +10,13 @@
 #include <memory>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/AdvancedSettingsWindow.h"
 #include "bench/TimingControlPage.h"
 #include "board/ScalerTiming.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
@@ -27,7 +30,7 @@ using Frame = board::McuSerialPeer::Frame;
 struct TconBench : MainWindowBench {
     explicit TconBench(int link = vex::kCommIic, uint8_t scalerType = 1) : timing(board.scaler) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         app.link.SetScalerType(scalerType);
         if (scalerType == vex::kNoScalerType) timing.SetTconPorts(0x95, 0x96);
         ClearLogs();
@@ -250,6 +253,27 @@ TEST(TimingControl, AFailedTransferStopsTheActionAndShowsNoBytes) {
     f.Tab().bbTCON->Click();
     check(f, "Reading the TCON control bytes stopped: reading register 0x8C failed: no reply from the MCU.",
           kWindow13Texts, std::vector<std::string>(6, ""));
+
+    // A serial port that does not open: after the port's own box each action
+    // says it stopped, and no frame reaches the MCU.
+    const std::pair<const char*, std::function<void(TconBench&)>> closedPort[] = {
+        {"Writing window 2", [](TconBench& g) { g.Panel(2).bTCONWirte->Click(); }},
+        {"Writing the TCON control bytes", [](TconBench& g) { g.Tab().BitBtn1->Click(); }},
+        {"Writing TC_CTRL3", [](TconBench& g) { ui::SendKey(*g.Tab().edCR03, Qt::Key_Return, Qt::NoModifier, "\r"); }},
+        {"Setting Green/Clock Swap", [](TconBench& g) { g.Tab().swaps[3]->SetItemIndex(1); }},
+        {"Reading the TCON control bytes", [](TconBench& g) { g.Tab().bbTCON->Click(); }},
+    };
+    for (const auto& [action, act] : closedPort) {
+        SCOPED_TRACE(action);
+        TconBench g(vex::kCommRs232);
+        prepare(g);
+        g.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
+        act(g);
+        ASSERT_FALSE(g.dialogs.Calls().empty());
+        EXPECT_EQ(g.dialogs.Calls().front().caption, "Comm Error");
+        EXPECT_EQ(g.dialogs.Messages().back(), std::string(action) + " stopped: the serial port could not be opened.");
+        EXPECT_TRUE(g.board.serialPeer.ReceivedFrames().empty());
+    }
 }
 
 TEST(TimingControl, EachSwapSwitchFlipsExactlyItsBitOnBothPortSets) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,8 +15,10 @@
 #include "bench/TimingDecoding.h"
 #include "bench/TimingInformationPanel.h"
 #include "board/ScalerTiming.h"
+#include "device/TimingRegisters.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
-#include "tests/bench/ScalerFault.h"
+#include "tests/support/LinkFailures.h"
 #include "ui/GeneralNumber.h"
 
 namespace {
@@ -127,7 +130,7 @@ TEST(TimingDecoding, AZeroCaptureLineCountOrAnUnknownModelKeepsWhatIsShown) {
 struct PanelBench : MainWindowBench {
     explicit PanelBench(int model = 1, int link = vex::kCommIic) : MainWindowBench(model), timing(board.scaler) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
         app.link.SetScalerType(static_cast<uint8_t>(model));
         Page().BoxScalerCrystal->SetItemIndex(0);
         Page().Timinginfo->SetChecked(true);
@@ -201,7 +204,7 @@ TEST_P(LargerModels, ThePortTheHighPeriodsAndTheClockAreReadAndTheRegistersResto
 }
 
 struct MeasureBench : PanelBench {
-    MeasureBench() {
+    explicit MeasureBench(int model = 1) : PanelBench(model) {
         const auto lock = board.Lock();
         board.scaler.Set(0x52, 0x1A);
         auto& m = timing.MeasureResult();
@@ -318,6 +321,32 @@ TEST(Measure, AReadThatFailsEndsItWithReadFailedAndNoResult) {
         EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
         EXPECT_EQ(f.board.scaler.Writes().size(), f.writesMark + (fromStart ? 0 : 2));
     }
+}
+
+// A larger model's own timing reads (the display-timing port after a page
+// read, the high periods of a measurement) that the link reports as failed:
+// the status says the read failed and the fields show no timing from them.
+TEST(Measure, ALargerModelsTimingReadThatFailsShowsNoTiming) {
+    // One transfer after the store of reg is not answered.
+    const auto missOneAfter = [](MeasureBench& f, uint8_t reg, uint8_t value) {
+        return std::make_unique<testing_support::FaultOnWrite>(
+            f.board, reg, value, [&f] { f.board.pcBus.SetAbsentFor(f.board.DebugSlaveAddress(), 1); });
+    };
+    {
+        MeasureBench f(9);
+        f.Panel().Field(vex::kFieldDHTP)->SetText("999");
+        const auto fault = missOneAfter(f, vex::timing_registers::kDisplayIndex, 0x00);
+        EXPECT_FALSE(f.Page().RegReadPage(0));
+        EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+        EXPECT_EQ(f.Text(vex::kFieldDHTP), "");
+        EXPECT_EQ(f.Text(vex::kFieldDCLK), "");
+    }
+    MeasureBench f(9);
+    const auto fault = missOneAfter(f, vex::timing_registers::kHighSelect, 0x06);
+    f.Panel().MeasureClick();
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+    EXPECT_EQ(f.Text(vex::kFieldHHighPeriod), "");
+    EXPECT_EQ(f.Text(vex::kFieldVHighPeriod), "");
 }
 
 TEST(Measure, WithTimingInformationUncheckedNothingReachesTheBus) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "context/SettingsStore.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -10,16 +11,11 @@ namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    SettingsStoreTest()
-        : folder(fs::temp_directory_path() / ("settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          registry(folder / "registry.txt"),
-          store(registry, folder, folder) {
-        fs::create_directories(folder);
-    }
-    ~SettingsStoreTest() override { fs::remove_all(folder); }
+    SettingsStoreTest() : registry(folder / "registry.txt"), store(registry, folder, folder) {}
 
-    fs::path folder;
+    // A folder of this run's own, never shared with a run side by side.
+    testing_support::TempFolder temp;
+    fs::path folder = temp.path();
     platform::Registry registry;
     vex::SettingsStore store;
 };

@@ -10,6 +10,7 @@
 
 #include "board/SdramInterface.h"
 #include "link/BoardLink.h"
+#include "link/LinkKind.h"
 #include "tests/support/LinkFixture.h"
 #include "tests/support/SimModels.h"
 
@@ -17,7 +18,7 @@ namespace testing_support {
 
 struct DeviceBench : LinkFixture {
     explicit DeviceBench(int link = vex::kCommIic, int scalerType = 1) : LinkFixture(SimScalerOf(scalerType)) {
-        this->link.SetCommType(link);
+        vex::SetCommType(this->link, link);
         this->link.SetScalerType(static_cast<uint8_t>(scalerType));
     }
     ~DeviceBench() {

@@ -13,6 +13,7 @@
 #include "device/EdidEeprom.h"
 #include "device/IicDevice.h"
 #include "device/OsdWrites.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
 
 namespace {

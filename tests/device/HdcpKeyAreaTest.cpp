@@ -10,6 +10,7 @@
 
 #include "device/HdcpKeyArea.h"
 #include "device/HdcpKeyData.h"
+#include "link/LinkKind.h"
 #include "tests/bench/HdcpTestSupport.h"
 #include "tests/device/DeviceBench.h"
 
@@ -20,7 +21,7 @@ using testing_support::MadeUpKey;
 
 struct AreaBench : DeviceBench {
     vex::HdcpKeyArea Area(int commType, int speed = 0) {
-        link.SetCommType(commType);
+        vex::SetCommType(link, commType);
         ClearLogs();
         return vex::HdcpKeyArea(link, clock, {0xAC, speed}, [this](int p) { progress.push_back(p); });
     }

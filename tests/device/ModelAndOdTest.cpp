@@ -11,6 +11,7 @@
 #include "board/OdMemory.h"
 #include "device/ModelDetection.h"
 #include "device/OdWrites.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
 
 namespace {

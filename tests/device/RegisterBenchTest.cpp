@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "device/RegisterBench.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
 
 namespace {
@@ -137,6 +139,33 @@ TEST(RegisterBench, WhatTheSlaveDidNotTakeIsAFailureNotAValue) {
     const vex::GridReadBack read = vex::ReadGridRegister(f.link, 0x31, std::nullopt, true, image);
     EXPECT_TRUE(read.failed);
     EXPECT_FALSE(read.value);
+}
+
+// A page read whose page register write the slave did not take reads
+// another page: its bytes are not taken and the read fails as a write. A
+// page register not put back after a good read keeps the bytes and fails
+// the same way.
+TEST(RegisterBench, APageReadCountsEveryWriteOfItsSequence) {
+    const struct {
+        const char* name;
+        int store;  // the store of 0x52 after which the next two transfers are not answered
+        bool taken;
+    } cases[] = {{"page register not selected", 1, false}, {"page register not put back", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceBench f(vex::kCommIic, 7);
+        const uint8_t slave = f.board.DebugSlaveAddress();
+        const testing_support::FaultOnWrite fault(
+            f.board, 0x52, std::nullopt, [&f, slave] { f.board.pcBus.SetAbsentFor(slave, 2); }, c.store);
+        vex::PageImage image;
+        image.fill(0xEE);
+        bool arrived = false;
+        const vex::PageReadResult read = vex::ReadRegisterPage(f.link, 2, image, {}, [&] { arrived = true; });
+        EXPECT_FALSE(read.ok);
+        EXPECT_TRUE(read.writeFailed);
+        EXPECT_EQ(arrived, c.taken);
+        EXPECT_EQ(image[0x10], c.taken ? f.board.scaler.View()[0x10] : 0xEE);
+    }
 }
 
 TEST(RegisterBench, ADeadBusReadsOneByteOrACountWithoutWrap) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/RegisterRun.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "device/PhaseSearchEngine.h"
 #include "device/RegisterRun.h"
 #include "device/SdramCommands.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
 #include "tests/support/LinkNames.h"
 

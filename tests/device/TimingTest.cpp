@@ -1,19 +1,25 @@
-// The timing controller and the timing panel's reads without the windows:
-// the window and control-byte forms over the debug slave and as MCU frames,
-// and the reads that only a link carrying plain I2C takes, each in its own
-// form on the printer port and the bridge.
+// The timing controller and the timing panel's sequences without the
+// windows: the window and control-byte forms over the debug slave and as MCU
+// frames, the reads that only a link carrying plain I2C takes, each in its
+// own form on the printer port and the bridge, and "Measure" with the
+// source and input switches, up to the access that failed.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/ScalerTiming.h"
 #include "device/TimingController.h"
 #include "device/TimingRegisters.h"
+#include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
+#include "tests/support/LinkFailures.h"
 
 namespace {
 
@@ -86,7 +92,7 @@ TEST(TimingController, OverFramesAMissingReplyWritesNoBits) {
     std::array<uint8_t, 256> image{};
     tcon.SetBits(0x8C, 0x04, 0x04, image);
     // A run frame after it marks the end: frames arrive in order.
-    f.link.McuRun(vex::kCommRs232);
+    f.link.McuRun(vex::LinkOf(vex::kCommRs232));
     EXPECT_EQ(f.Frames(4), (std::vector<Frame>{{0x5A, 0x01, 0x02, 0x03, 0x04},
                                                {0x5D, 0x74, 0x8B, 0x02, 0x01},
                                                {0x5C, 0x74, 0x8C, 0x01, 0x01},
@@ -115,7 +121,9 @@ TEST(TimingRegisters, TheDisplayPortIsReadInEachLinksFormAndNotOverTheOthers) {
             for (int i = 0; i < 22; ++i) f.timing->DisplayPort()[static_cast<size_t>(i)] = static_cast<uint8_t>(0x30 + i);
         }
         f.ClearLogs();
-        const std::array<uint8_t, 32> port = vex::ReadDisplayPort(f.link);
+        const std::optional<std::array<uint8_t, 32>> read = vex::ReadDisplayPort(f.link);
+        ASSERT_TRUE(read) << link;
+        const std::array<uint8_t, 32>& port = *read;
         const auto transactions = f.Transactions();
         if (link == vex::kCommDdcci || link == vex::kCommRs232) {
             EXPECT_EQ(port, (std::array<uint8_t, 32>{})) << link;
@@ -142,7 +150,9 @@ TEST(TimingRegisters, HighPeriodsAndClockRegistersOnlyOverPlainI2c) {
             f.timing->VerticalHigh() = {0x56, 0x78};
         }
         const size_t mark = f.board.scaler.Writes().size();
-        const vex::HighPeriods periods = vex::ReadHighPeriods(f.link, 0x02);
+        const std::optional<vex::HighPeriods> read = vex::ReadHighPeriods(f.link, 0x02);
+        ASSERT_TRUE(read) << link;
+        const vex::HighPeriods& periods = *read;
         const bool plain = link != vex::kCommDdcci;
         EXPECT_EQ(periods.horizontal, (plain ? std::array<uint8_t, 2>{0x12, 0x34} : std::array<uint8_t, 2>{})) << link;
         EXPECT_EQ(periods.vertical, (plain ? std::array<uint8_t, 2>{0x56, 0x78} : std::array<uint8_t, 2>{})) << link;
@@ -151,8 +161,118 @@ TEST(TimingRegisters, HighPeriodsAndClockRegistersOnlyOverPlainI2c) {
         EXPECT_EQ(f.board.scaler.Writes().size() - mark, plain ? 3u : 1u) << link;
         // Page 1 is selected for the clock registers only where they are read.
         const size_t before = f.board.scaler.Writes().size();
-        vex::ReadClockRegisters(f.link, 9);
+        EXPECT_TRUE(vex::ReadClockRegisters(f.link, 9)) << link;
         EXPECT_EQ(f.board.scaler.Writes().size() - before, plain ? 1u : 0u) << link;
+    }
+}
+
+// Register 0x52 set up as the page read leaves it, and a measurement whose
+// results name a good signal.
+struct MeasureBench : TimingBench {
+    MeasureBench() : TimingBench(vex::kCommIic, 9) {
+        const auto lock = board.Lock();
+        board.scaler.Set(0x52, 0x1A);
+        auto& m = timing->MeasureResult();
+        m[0x52 - board::ScalerTiming::kFirstResult] = 0x03;
+        m[0x53 - board::ScalerTiming::kFirstResult] = 0x1F;
+        m[0x58 - board::ScalerTiming::kFirstResult] = 0x07;
+        timing->HorizontalHigh() = {0x12, 0x34};
+        mark = board.scaler.Writes().size();
+    }
+    std::vector<uint8_t> WritesOf52() {
+        std::vector<uint8_t> values;
+        for (size_t i = mark; i < board.scaler.Writes().size(); ++i) {
+            if (board.scaler.Writes()[i].first == 0x52) values.push_back(board.scaler.Writes()[i].second);
+        }
+        return values;
+    }
+    size_t mark = 0;
+};
+
+// How a measurement ends: its outcome and what it wrote to 0x52 (the saved
+// value goes back only after a good measurement).
+TEST(Measure, EachEndingLeaves52AsItsOutcomeSays) {
+    using Outcome = vex::TimingMeasurement::Outcome;
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    struct Case {
+        const char* name;
+        std::function<void(MeasureBench&)> setUp;
+        std::optional<LinkFailure> failure;
+        Outcome outcome;
+        std::vector<uint8_t> written;
+    };
+    const std::vector<Case> cases = {
+        {"good", {}, std::nullopt, Outcome::Measured, {0x00, 0x20, 0x43, 0x1A}},
+        {"never ends", [](MeasureBench& f) { f.timing->SetMeasurePolls(board::ScalerTiming::kNeverFinishes); },
+         std::nullopt, Outcome::NeverEnded, {0x00, 0x20}},
+        {"flagged", [](MeasureBench& f) { f.timing->InjectErrors(0x10, 0); }, std::nullopt, Outcome::Failed,
+         {0x00, 0x20, 0x53}},
+        {"cut", {}, LinkFailure::Cut(board::SimBoard::Link::PrinterPort), Outcome::ReadFailed, {}},
+        {"gone at the start", {}, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x52, 1), Outcome::WriteFailed, {0x00}},
+        {"high periods lost", {}, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x58, 1), Outcome::HighPeriodsFailed,
+         {0x00, 0x20, 0x43}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeasureBench f;
+        if (c.setUp) {
+            const auto lock = f.board.Lock();
+            c.setUp(f);
+        }
+        const auto fault = c.failure ? c.failure->Start(f.board) : nullptr;
+        const vex::TimingMeasurement measured = vex::MeasureTiming(f.link, f.clock, true);
+        EXPECT_EQ(measured.outcome, c.outcome);
+        EXPECT_EQ(f.WritesOf52(), c.written);
+        if (c.outcome != Outcome::Measured) continue;
+        EXPECT_TRUE(measured.restored);
+        EXPECT_EQ(measured.savedControl, 0x1A);
+        EXPECT_EQ(measured.registers[0x53], 0x1F);
+        EXPECT_EQ(measured.highPeriods.horizontal, (std::array<uint8_t, 2>{0x12, 0x34})) << "read behind 0x58";
+    }
+}
+
+TEST(Measure, TheSourceAndTheInputAreReadModifyWritesThatStopAtAFailedAccess) {
+    MeasureBench f;
+    {
+        const auto lock = f.board.Lock();
+        f.board.scaler.Set(0x47, 0x10);
+        f.board.scaler.Set(0x49, 0x05);
+    }
+    const vex::RegisterChange source = vex::ToggleMeasureSource(f.link);
+    EXPECT_EQ(source.failure, vex::RegisterChange::Failure::None);
+    EXPECT_EQ(source.value, 0x11);
+    const vex::RegisterChange input = vex::SelectMeasureInput(f.link, 2);
+    EXPECT_EQ(input.failure, vex::RegisterChange::Failure::None);
+    EXPECT_EQ(input.value, 0x06);
+    EXPECT_EQ(f.board.scaler.Get(0x49), 0x06);
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    const size_t writes = f.board.scaler.Writes().size();
+    EXPECT_EQ(vex::ToggleMeasureSource(f.link).failure, vex::RegisterChange::Failure::Read);
+    EXPECT_EQ(vex::SelectMeasureInput(f.link, 0).failure, vex::RegisterChange::Failure::Read);
+    EXPECT_EQ(f.board.scaler.Writes().size(), writes) << "an unread value is not written";
+}
+
+// A transfer the link reports as failed gives no bytes (a silent slave's
+// bytes are no register's); the high periods' select bit is still put back.
+TEST(TimingRegisters, AReadTheLinkReportsFailedGivesNothing) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        TimingBench f(link);
+        if (link == vex::kCommIic) {
+            f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+        } else {
+            f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
+        }
+        EXPECT_FALSE(vex::ReadDisplayPort(f.link)) << link;
+        EXPECT_FALSE(vex::ReadClockRegisters(f.link, 9)) << link;
+        f.ClearLogs();
+        EXPECT_FALSE(vex::ReadHighPeriods(f.link, 0x02)) << link;
+        // Two commands each: the select bit's write, nothing read after it,
+        // then 0x58's write-back.
+        if (link == vex::kCommIic) {
+            EXPECT_EQ(f.Transactions().size(), 4u);
+        }
     }
 }
 

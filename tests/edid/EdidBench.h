@@ -12,6 +12,7 @@
 #include "edid/EdidResultWindow.h"
 #include "edid/EdidWindow.h"
 #include "link/HexText.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/edid/EdidFixtures.h"
 #include "ui/Button.h"
@@ -33,7 +34,7 @@ struct EdidBench : MainWindowBench {
     }
     void SetLink(int link) {
         app.fConfigForm->rgCom->SetItemIndex(link);
-        app.link.SetCommType(link);
+        vex::SetCommType(app.link, link);
     }
 
     vex::TfEDID& Edid() { return *app.fEDID; }

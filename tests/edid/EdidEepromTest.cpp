@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/Eeprom24c.h"
+#include "link/LinkKind.h"
 #include "tests/edid/EdidBench.h"
 #include "tests/support/LinkNames.h"
 
@@ -227,6 +228,8 @@ TEST(EdidEnterWrite, AWriteTheLinkReportsAsFailedIsTold) {
         f.TypeAt(0x3C, "9e\r");
         EXPECT_EQ(f.Result(), c.result);
         EXPECT_EQ(f.Image()[0x3C], 0x9E) << "the image keeps the edit";
+        EXPECT_EQ(f.app.cellRecord.LastWrittenValue, c.result.empty() ? 0x9E : 0x00)
+            << "only a write the link did not refuse is the last written value";
     }
 }
 

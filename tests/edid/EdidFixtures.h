@@ -8,6 +8,8 @@
 //                   audio, speaker and vendor blocks, two descriptors,
 //                   zero padding)
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,15 @@ inline std::vector<uint8_t> LoadEdidFixture(const std::string& name) {
         while (hex >> token) bytes.push_back(static_cast<uint8_t>(std::stoul(token, nullptr, 16)));
     }
     return bytes;
+}
+
+// The fixture's first 128-byte block.
+inline std::array<uint8_t, 128> LoadEdidBlock(const std::string& name) {
+    const std::vector<uint8_t> bytes = LoadEdidFixture(name);
+    if (bytes.size() < 128) throw std::runtime_error("EDID fixture " + name + " holds no whole block");
+    std::array<uint8_t, 128> block{};
+    std::copy(bytes.begin(), bytes.begin() + 128, block.begin());
+    return block;
 }
 
 }  // namespace testing_support

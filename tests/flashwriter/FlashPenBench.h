@@ -54,40 +54,8 @@ struct RecordedStatusBox : flashwriter::KsxStatusBox {
     void Repaint() override { shown.push_back(text); }
 };
 
-// The probe's pin bench, with the trace optional: long polls run untraced.
-struct FlashPins {
-    explicit FlashPins(bool traced) : traced(traced) {
-        bus.Attach(0xA0, &slave);
-        wiring.SetPinProfile(board::PinProfile{});
-        port.IspBoardTable[0] = probe_test::BenchAdapter();
-        port.IspBoardCount = 1;
-        port.InitPortImage();
-        timing.IicSpeed = 2;
-        timing.CalibrateDelay();
-        trace.clear();
-    }
-    int Count(char kind) const {
-        int n = 0;
-        for (const auto& entry : trace) n += entry[0] == kind;
-        return n;
-    }
-
-    bool traced;
-    std::vector<std::string> trace;
-    board::I2cBus bus;
-    testing_support::ScriptedI2cDevice slave;
-    board::PrinterPortWiring wiring{bus};
-    probe_test::RecordingPort recording{wiring, trace};
-    probe::SamePortAtEveryAddress ports{traced ? static_cast<platform::PortIo&>(recording) : wiring};
-    std::ostringstream warnings;
-    probe::IicPort port{ports, "/nonexistent", warnings};
-    platform::ManualClock clock;
-    probe::VirtualDelayLoop loop{clock, traced ? &trace : nullptr};
-    probe::Iic timing{clock, loop};
-};
-
 struct FlashPenBench {
-    explicit FlashPenBench(bool traced = true) : pins(traced) {
+    explicit FlashPenBench(bool traced = true) : pins(2, traced) {
         // The window's "quit isp mode" option: selecting it from code runs
         // its click handler when it was not selected, which clears both
         // labels and quits once more.
@@ -115,7 +83,7 @@ struct FlashPenBench {
         pins.bus.ClearLog();
     }
 
-    FlashPins pins;
+    probe_test::PinBench pins;
     std::unique_ptr<flashwriter::FlashPen> pen = std::make_unique<flashwriter::FlashPen>();
     flashwriter::Tongxun tongxun{*pen, pins.port, pins.timing, pins.loop, pins.clock};
     flashwriter::Loadfile loadfile{*pen, tongxun};

@@ -3,21 +3,20 @@
 // wording it has for a file it cannot open.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "isp/BankFileDiscovery.h"
-#include "isp/IspLog.h"
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Unit.h"
-#include "isp/SerialFlashBanks.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
+#include "isp/protocol/SerialFlashBanks.h"
 #include "tests/isp/McuIspFixture.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace {
 
@@ -26,16 +25,14 @@ using testing_support::McuIspFixture;
 class FirmwareFileReadTest : public ::testing::Test, public McuIspFixture {};
 
 TEST_F(FirmwareFileReadTest, AFifoOrAHugeFileIsRefusedUnreadWithTheReadersOwnWording) {
-    const std::string fifo = (folder.path() / "pipe.hex").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string huge = (folder.path() / "huge.hex").string();
-    { std::ofstream(huge).put('\n'); }
-    std::filesystem::resize_file(huge, 1ull << 30);  // sparse: nothing to read in it
+    const std::string fifo = testing_support::MakeFifo(folder.path() / "pipe.hex").string();
+    const std::string huge = testing_support::MakeSparseFile(folder.path() / "huge.hex", std::uintmax_t{1} << 30, "\n").string();
 
     vex::Ksx7320Unit unit7320(app.Services());
     vex::Ksx7310Unit unitV6(app.Services(), vex::kKsx7310V60);
     vex::IspLog log(20);
-    vex::SerialFlashBanks banks(dialogs, log);
+    vex::SerialFlashBanks banks(log);
+    for (vex::IspLog* shown : {&unit7320.RunLog(), &unitV6.RunLog(), &log}) app.Shown(*shown);
     vex::TForm_LD chooser(dialogs);
 
     struct Reader {

@@ -12,14 +12,15 @@
 #include "board/FlashCheckCodes.h"
 #include "board/McuIspEngine.h"
 #include "board/SerialFlashProgrammer.h"
-#include "isp/IspLog.h"
-#include "isp/Ksx7310Runs.h"
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Runs.h"
-#include "isp/Ksx7320Unit.h"
-#include "isp/SerialFlashBanks.h"
-#include "isp/SerialFlashRun.h"
 #include "isp/WriterEntryKey.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/Ksx7310Runs.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Runs.h"
+#include "isp/protocol/Ksx7320Unit.h"
+#include "isp/protocol/SerialFlashBanks.h"
+#include "isp/protocol/SerialFlashRun.h"
+#include "link/LinkKind.h"
 #include "tests/isp/BusStep.h"
 #include "tests/isp/FirmwareFolder.h"
 #include "tests/isp/McuIspFixture.h"
@@ -49,6 +50,7 @@ protected:
 TEST_F(IspRunsTest, Ksx7320AllRunProgramsVerifiesAndPasses) {
     board.SetIspTarget(Target::Ksx7320);
     vex::Ksx7320Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     const Bytes banks[] = {SeededBytes(0, 0x10000), SeededBytes(1, 0x10000), SeededBytes(2, 0x2000)};
     for (int bank = 0; bank < 3; ++bank) {
         unit.SetBankPath(bank, files.Hex("Fw" + std::to_string(bank) + ".hex", banks[bank]));
@@ -97,6 +99,7 @@ TEST_F(IspRunsTest, Ksx7320AllRunProgramsVerifiesAndPasses) {
 TEST_F(IspRunsTest, Ksx7320PageThatNeverFinishesIsNeverAPass) {
     board.SetIspTarget(Target::Ksx7320);
     vex::Ksx7320Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     vex::Ksx7320Plan plan;
     plan.download = vex::Ksx7320Download::Select;
     plan.bankTicked = {false, false, true};
@@ -125,6 +128,7 @@ TEST_F(IspRunsTest, Ksx7320WriterRunOverUsbIsRefusedWithoutTraffic) {
     board.SetIspTarget(Target::Ksx7320);
     app.linkChoice = vex::kCommUsb;
     vex::Ksx7320Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     vex::Ksx7320Plan plan;
     plan.download = vex::Ksx7320Download::Writer;
     board.pcBus.ClearLog();
@@ -136,9 +140,62 @@ TEST_F(IspRunsTest, Ksx7320WriterRunOverUsbIsRefusedWithoutTraffic) {
     EXPECT_TRUE(board.pcBus.Transactions().empty());
 }
 
+TEST_F(IspRunsTest, AWriterRunThatCannotStartTakesNoStartStep) {
+    struct Case {
+        const char* name;
+        bool ksx7320;
+        int link;
+        const char* hint;  // else the message box's kWriterNeedsIic
+    };
+    const Case cases[] = {
+        {"KSX7310, bank 0 not loaded", false, vex::kCommIic, "Please load code in Buffer 0"},
+        {"KSX7310 over the bridge, bank 0 not loaded", false, vex::kCommUsb, "Please load code in Buffer 0"},
+        {"KSX7320, bank 0 not loaded", true, vex::kCommIic, "Please load code in Buffer 0"},
+        {"KSX7320 over the bridge", true, vex::kCommUsb, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.SetIspTarget(c.ksx7320 ? Target::Ksx7320 : Target::Ksx7310);
+        app.linkChoice = c.link;
+        app.startSteps = 0;
+        app.hints.clear();
+        dialogs.ClearCalls();
+        board.pcBus.ClearLog();
+        board.usbBridge.ClearLog();
+        const std::string path = files.Hex("w.h00", SeededBytes(1, 16));
+        if (c.ksx7320) {
+            vex::Ksx7320Unit unit(app.Services());
+            app.Shown(unit.RunLog());
+            vex::Ksx7320Plan plan;
+            plan.download = vex::Ksx7320Download::Writer;
+            plan.writerChosen = {true, true, true, true};
+            plan.writerPaths = {path, path, path, path};
+            EXPECT_EQ(vex::Ksx7320WriterRun(app.Services(), unit).Run(plan).verdict, RunVerdict::None);
+        } else {
+            vex::Ksx7310Unit unit(app.Services());
+            app.Shown(unit.RunLog());
+            vex::Ksx7310Plan plan;
+            plan.target = vex::Ksx7310Target::Writer;
+            plan.choices.writerDownload = true;
+            plan.writerChosen = {true, true};
+            plan.writerPaths = {path, path};
+            EXPECT_EQ(vex::Ksx7310WriterRun(app.Services(), unit).Run(plan).verdict, RunVerdict::None);
+        }
+        if (c.hint) {
+            EXPECT_EQ(app.hints, Lines{c.hint});
+        } else {
+            EXPECT_EQ(dialogs.Messages(), Lines{vex::Ksx7320Unit::kWriterNeedsIic});
+        }
+        EXPECT_EQ(app.startSteps, 0);
+        EXPECT_TRUE(board.pcBus.Transactions().empty());
+        EXPECT_TRUE(board.usbBridge.Log().empty());
+    }
+}
+
 TEST_F(IspRunsTest, Ksx7310BothBanksByChecksumPassAndAFileGoneEndsTheRunBeforeTraffic) {
     board.SetIspTarget(Target::Ksx7310);
     vex::Ksx7310Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     vex::Ksx7310Plan plan;
     plan.target = vex::Ksx7310Target::Both;
     plan.verifyBySum = true;
@@ -176,6 +233,7 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
     board.McuIsp()->SetWriterKey(static_cast<uint8_t>(vex::kDefaultWriterEntryKey >> 8),
                                  static_cast<uint8_t>(vex::kDefaultWriterEntryKey));
     vex::Ksx7310Unit unit(app.Services());
+    app.Shown(unit.RunLog());
     const Bytes writer0 = SeededBytes(21, 3000), writer1 = SeededBytes(22, 2000);
     vex::Ksx7310Plan plan;
     plan.target = vex::Ksx7310Target::Writer;
@@ -209,9 +267,10 @@ TEST_F(IspRunsTest, Ksx7310WriterRunProgramsBothWriterBanksAndTheReadBackCompare
 
 TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) {
     board.SetIspTarget(Target::Ksx6690, 0);
-    app.link.SetCommType(vex::kCommIic);
+    vex::SetCommType(app.link, vex::kCommIic);
     vex::IspLog log(265);
-    vex::SerialFlashBanks banks(dialogs, log);
+    vex::SerialFlashBanks banks(log);
+    app.Shown(log);
     const Bytes bank0 = SeededBytes(5, 0x250), bank1 = SeededBytes(6, 0x180);
     banks.SetFile(0, files.Raw("b0.bin", bank0), vex::SerialFlashBanks::kRawFile);
     banks.SetFile(1, files.Raw("b1.bin", bank1), vex::SerialFlashBanks::kRawFile);
@@ -239,9 +298,10 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
 
 TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
     board.SetIspTarget(Target::Ksx6690, 0);
-    app.link.SetCommType(vex::kCommIic);
+    vex::SetCommType(app.link, vex::kCommIic);
     vex::IspLog log(265);
-    vex::SerialFlashBanks banks(dialogs, log);
+    vex::SerialFlashBanks banks(log);
+    app.Shown(log);
     banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
     banks.SetLoaded(0, true);
     vex::SerialFlashPlan plan;

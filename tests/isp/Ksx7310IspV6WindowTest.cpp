@@ -13,6 +13,7 @@
 #include "isp/WriterEntryKey.h"
 #include "isp/WriterFileChooserWindow.h"
 #include "isp/image/WriterImage.h"
+#include "link/LinkKind.h"
 #include "platform/IniFile.h"
 #include "tests/isp/Ksx7310Rig.h"
 #include "ui/Button.h"

@@ -22,6 +22,7 @@
 #include "isp/Ksx7310IspWindow.h"
 #include "isp/WriterEntryKey.h"
 #include "isp/WriterFileChooserWindow.h"
+#include "link/LinkKind.h"
 #include "ui/Colors.h"
 #include "ui/Memo.h"
 #include "platform/IniFile.h"

@@ -16,6 +16,7 @@
 #include "board/McuIspEngine.h"
 #include "isp/IspRunLog.h"
 #include "isp/Ksx7320IspWindow.h"
+#include "link/LinkKind.h"
 #include "platform/IniFile.h"
 #include "tests/isp/Ksx7320Rig.h"
 #include "tests/support/VexFixture.h"

@@ -2,9 +2,11 @@
 // An MCU ISP unit's surroundings for tests: the program's services on the
 // simulated board (a manual clock, a pacer that does not spin, the
 // connection window's link choice as a plain field, "Err message" texts
-// recorded, message boxes in the scripted dialogs), and what a unit shows
-// and logs as the tests read it. The services answer every call into other
-// windows with nothing.
+// recorded, message boxes in the scripted dialogs), the host of the units
+// and runs they are built with (Services), and what a unit shows and logs
+// as the tests read it. The services answer every call into other windows
+// with nothing; a unit's or bank set's notices reach the recorded hints and
+// the dialogs as a window would show them once Shown.
 
 #include <filesystem>
 #include <map>
@@ -21,10 +23,17 @@
 #include "context/ProgramWindows.h"
 #include "context/SettingsStore.h"
 #include "context/VexServices.h"
+#include "isp/FileDate.h"
+#include "isp/IspRunLog.h"
+#include "isp/IspRunSteps.h"
 #include "isp/IspServices.h"
-#include "isp/McuIspUnit.h"
+#include "isp/WriterEntryKey.h"
+#include "isp/protocol/McuIspUnit.h"
+#include "link/BoardLink.h"
+#include "link/LinkKind.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "tests/support/RecordingLinkHost.h"
 #include "tests/support/TempFolder.h"
@@ -32,28 +41,47 @@
 
 namespace testing_support {
 
-class McuIspContext : public vex::BoardAccess,
+// The context's board link, built before the board access that holds it.
+struct McuIspBoardLink {
+    McuIspBoardLink(vex::LinkHost& host, const vex::VexServices& services)
+        : boardLink(host, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom) {}
+    vex::BoardLink boardLink;
+};
+
+class McuIspContext : private McuIspBoardLink,
+                      public vex::BoardAccess,
                       public vex::Notices,
                       public vex::AdvancedSettings,
                       public vex::IspCoordinator,
                       public vex::MonitorControl,
-                      public vex::ProgramWindows {
+                      public vex::ProgramWindows,
+                      public vex::IspHost {
 public:
     McuIspContext(const vex::VexServices& services, vex::LinkHost& host)
-        : BoardAccess(host, services),
+        : McuIspBoardLink(host, services),
+          BoardAccess(boardLink, services.clock, services.pacer),
           Notices(services.dialogs),
+          link(boardLink),
           registry(services.systemFolder / "registry.txt"),
           settings(registry, services.systemFolder, services.programFolder) {}
 
+    // The link the units are built with, as app/ hands it to them.
+    vex::BoardLink& link;
     platform::Registry registry;
     vex::SettingsStore settings;
     int linkChoice = vex::kCommIic;
     std::vector<std::string> hints;
+    // The start steps runs took (the preparation or the monitor stopped alone).
+    int startSteps = 0;
 
     // What a unit and its runs are built with.
-    vex::IspServices Services() { return {*this, *this, settings, *this, *this, *this, *this}; }
+    vex::IspBoard Services() { return {link, clock, pacer, *this}; }
+    vex::IspServices WindowServices() { return {*this, *this, settings, *this, *this, *this, *this, Services()}; }
+    // The log's notices told as a window tells them: hints recorded, messages
+    // in the dialogs.
+    void Shown(vex::IspLog& log) { vex::ShowIspNotices(log, *this); }
 
-    int LinkChoice() override { return linkChoice; }
+    vex::LinkKind LinkChoice() override { return vex::LinkOf(linkChoice); }
     void ShowHint(const std::string& message) override { hints.push_back(message); }
     std::string HelpFilePathSetting() override { return {}; }
     int IicSpeedPosition() override { return 0; }
@@ -73,6 +101,20 @@ public:
     void ShowConnectionWindow() override {}
     void ShowAboutWindow() override {}
     void ShowMainWindow() override {}
+    void PrepareForIspRun() override {
+        ++startSteps;
+        vex::IspRunStart(WindowServices());
+    }
+    void RecoverFromIspRun() override { vex::IspRunEnd(WindowServices()); }
+    void StopMonitorForIspRun() override {
+        ++startSteps;
+        vex::StopMonitorForIsp(WindowServices());
+    }
+    void RepaintDuringIspRun() override { ProcessMessages(); }
+    uint16_t WriterEntryKey() override {
+        return vex::ReadWriterEntryKey(platform::IniFile(settings.DefaultIniFilePath()));
+    }
+    std::optional<std::string> FileTimeText(const std::string& path) override { return vex::FileDateText(path); }
 };
 
 // The log lines of a unit up to the first empty one.

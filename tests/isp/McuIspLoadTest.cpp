@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Unit.h"
 #include "isp/image/Checksums.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
+#include "link/LinkKind.h"
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
@@ -45,6 +46,10 @@ uint16_t ByteSumPadded(const Bytes& bytes, uint32_t n) {
 
 class McuIspLoadTest : public ::testing::Test, public McuIspFixture {
 protected:
+    McuIspLoadTest() {
+        app.Shown(unit7310.RunLog());
+        app.Shown(unit7320.RunLog());
+    }
     std::string File(const std::string& name, const std::string& bytes) {
         const auto path = folder.path() / name;
         testing_support::WriteBytes(path, bytes);

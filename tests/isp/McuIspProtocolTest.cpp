@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "board/FlashCheckCodes.h"
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Unit.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
@@ -60,7 +60,11 @@ int ReadsOf(const std::vector<std::string>& transactions, uint8_t slave, uint8_t
 
 class McuIspProtocolTest : public ::testing::Test, public McuIspFixture {
 protected:
-    McuIspProtocolTest() { board.SetIspTarget(Target::Ksx7310); }
+    McuIspProtocolTest() {
+        board.SetIspTarget(Target::Ksx7310);
+        app.Shown(unit7310.RunLog());
+        app.Shown(unit7320.RunLog());
+    }
 
     void UseTarget(Target target) { board.SetIspTarget(target); }
     std::string File(const std::string& name, const std::string& bytes) {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "board/SerialFlashProgrammer.h"
-#include "isp/IspLog.h"
-#include "isp/IspTransfer.h"
-#include "isp/SerialFlashIsp.h"
 #include "isp/image/BankImage.h"
+#include "isp/protocol/IspLog.h"
+#include "isp/protocol/IspTransfer.h"
+#include "isp/protocol/SerialFlashIsp.h"
+#include "link/LinkKind.h"
 #include "tests/support/LinkFixture.h"
 
 namespace {
@@ -45,8 +46,9 @@ Lines Ops(const Lines& transactions) {
 
 struct IspRig {
     IspRig(int link, int brand) {
+        log.ListenForNotices([this](const vex::IspNotice& notice) { hints.push_back(notice.text); });
         f.board.SetIspTarget(board::SimBoard::IspTarget::Ksx6690, brand);
-        f.link.SetCommType(link);
+        vex::SetCommType(f.link, link);
         isp.brand = brand;
         isp.pages = &pages;
         firmware::BankImage image;
@@ -64,7 +66,7 @@ struct IspRig {
     vex::IspLog log{265};
     vex::IspTransfer transfer{f.link};
     Lines hints;
-    vex::SerialFlashIsp isp{transfer, f.clock, log, [this](const std::string& m) { hints.push_back(m); }};
+    vex::SerialFlashIsp isp{transfer, f.clock, log};
     firmware::PageRecordTable pages;
 };
 

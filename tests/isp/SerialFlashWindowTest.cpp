@@ -12,6 +12,7 @@
 #include "context/SettingNames.h"
 #include "isp/IspRunLog.h"
 #include "isp/SerialFlashWindow.h"
+#include "link/LinkKind.h"
 #include "platform/IniFile.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "context/SettingNames.h"
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Unit.h"
 #include "isp/WriterEntryKey.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
 #include "platform/IniFile.h"
 #include "tests/isp/McuIspFixture.h"
 
@@ -33,6 +33,10 @@ void Put(Bytes& to, size_t at, const Bytes& piece) { std::copy(piece.begin(), pi
 
 class WriterImageFillTest : public ::testing::Test, public McuIspFixture {
 protected:
+    WriterImageFillTest() {
+        app.Shown(unit7310.RunLog());
+        app.Shown(unit7320.RunLog());
+    }
     // What a load leaves in the unit's BankImage.
     static void Load(vex::McuIspUnit& unit, const Bytes& bytes) {
         unit.BankImage().Clear();

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "context/SettingNames.h"
-#include "isp/Ksx7310Unit.h"
-#include "isp/Ksx7320Unit.h"
 #include "isp/WriterEntryKey.h"
+#include "isp/protocol/Ksx7310Unit.h"
+#include "isp/protocol/Ksx7320Unit.h"
 #include "platform/IniFile.h"
 #include "tests/isp/McuIspFixture.h"
 #include "tests/support/IntelHexText.h"
@@ -48,6 +48,8 @@ protected:
     WriterProgramTest() {
         board.SetIspTarget(Target::Ksx7310);
         std::filesystem::create_directories(app.settings.DefaultIniFilePath().parent_path());
+        app.Shown(unit7310.RunLog());
+        app.Shown(unit7320.RunLog());
     }
 
     void SetKey(const char* text) {

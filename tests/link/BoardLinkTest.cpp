@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <concepts>
 #include <regex>
 #include <thread>
+#include <type_traits>
 
+#include "link/LinkKind.h"
 #include "tests/support/LinkFixture.h"
 #include "tests/support/LinkNames.h"
 
@@ -15,10 +18,18 @@ using vex::kCommIic;
 using vex::kCommRs232;
 using vex::kCommUsb;
 
+// Above link/ and app/ the link kind is a token: no comparison with a number
+// or another kind (3 == kind, kind < other), no switch on it, no number or
+// kind made from it or from a number outside link/LinkKind.h.
+static_assert(!std::equality_comparable<vex::LinkKind>);
+static_assert(!std::equality_comparable_with<vex::LinkKind, int>);
+static_assert(!std::totally_ordered<vex::LinkKind>);
+static_assert(!std::is_convertible_v<vex::LinkKind, long long> && !std::is_enum_v<vex::LinkKind>);
+static_assert(!std::is_constructible_v<vex::LinkKind, int>);
 
 class RegisterAccessPerLink : public ::testing::TestWithParam<int> {
 protected:
-    RegisterAccessPerLink() { f.link.SetCommType(GetParam()); }
+    RegisterAccessPerLink() { vex::SetCommType(f.link, GetParam()); }
     LinkFixture f;
 };
 
@@ -88,7 +99,7 @@ TEST(RegisterAccess, SilentDebugSlaveReadsAsItsAddress) {
 
 TEST(RegisterAccess, UsbReadsStayInsideTheTransferBuffer) {
     LinkFixture f;
-    f.link.SetCommType(kCommUsb);
+    vex::SetCommType(f.link, kCommUsb);
     std::array<uint8_t, 400> big;
     big.fill(0xEE);
     f.link.RegRead(0, 289, true, big);          // 19 requests would pass 300 bytes
@@ -105,7 +116,7 @@ TEST(RegisterAccess, UsbReadsStayInsideTheTransferBuffer) {
 
 TEST(RegisterAccess, UsbReadsWithoutABridgeLeaveTheDestinationAlone) {
     LinkFixture f;
-    f.link.SetCommType(kCommUsb);
+    vex::SetCommType(f.link, kCommUsb);
     f.link.ParseDeviceAddress("A0");
     std::array<uint8_t, 16> earlier{};
     ASSERT_TRUE(f.link.RegRead(0x00, 16, true, earlier));  // the transfer buffer holds its bytes
@@ -135,7 +146,7 @@ TEST(RegisterAccess, PortReadsRefuseADestinationTooSmall) {
 
 TEST(RegisterAccess, UsbRegReadOfFiveRegistersIsOneRequest) {
     LinkFixture f;
-    f.link.SetCommType(kCommUsb);
+    vex::SetCommType(f.link, kCommUsb);
     std::array<uint8_t, 5> five{};
     f.link.RegRead(0x40, 5, true, five);
     ASSERT_EQ(f.usbBridge.OutBlocks().size(), 1u);
@@ -145,7 +156,7 @@ TEST(RegisterAccess, UsbRegReadOfFiveRegistersIsOneRequest) {
 
 TEST(RegisterAccess, UsbReadAtWithoutAutoIncrementKeepsTheLastReading) {
     LinkFixture f;
-    f.link.SetCommType(kCommUsb);
+    vex::SetCommType(f.link, kCommUsb);
     std::array<uint8_t, 256> page{};
     f.link.RegReadAt(0x33, 3, false, page);
     EXPECT_EQ(page[0x33], f.board.scaler.Get(0x33));
@@ -154,7 +165,7 @@ TEST(RegisterAccess, UsbReadAtWithoutAutoIncrementKeepsTheLastReading) {
 
 TEST(RegisterAccess, DirectDeviceAccessUsesThePrinterPortOnEveryLink) {
     LinkFixture f;
-    f.link.SetCommType(kCommUsb);
+    vex::SetCommType(f.link, kCommUsb);
     for (int i = 0; i < 8; ++i) f.board.edidEeprom.Data()[i] = static_cast<uint8_t>(0x10 * i);
     std::array<uint8_t, 8> bytes{};
     f.link.DevReadDirect(0xA0, 8, bytes);
@@ -181,23 +192,23 @@ TEST(RegisterAccess, ScalerIdIsReadAtSubAddressZeroAfterAWriteWithoutStop) {
     board::ScalerModel model;
     model.id = 0x37;
     LinkFixture f(model);
-    EXPECT_EQ(f.link.ReadScalerId(kCommIic), 0x37);
+    EXPECT_EQ(f.link.ReadScalerId(vex::LinkOf(kCommIic)), 0x37);
     EXPECT_EQ(f.board.pcBus.LogText(), "S @6A+ 41+ 00+ Sr @6A+ 00+ Sr @6B+ r37- P");
-    f.link.SetCommType(kCommUsb);
-    EXPECT_EQ(f.link.ReadScalerId(kCommUsb), 0x37);
+    vex::SetCommType(f.link, kCommUsb);
+    EXPECT_EQ(f.link.ReadScalerId(vex::LinkOf(kCommUsb)), 0x37);
 }
 
 TEST(RegisterAccess, McuHaltAndRunOnEachLink) {
     LinkFixture f;
-    f.link.McuStop(kCommIic);
-    f.link.McuRun(kCommIic);
-    f.link.SetCommType(kCommUsb);
-    f.link.McuStop(kCommUsb);
-    f.link.McuRun(kCommUsb);
-    f.link.SetCommType(kCommRs232);
-    f.link.McuStop(kCommRs232);
+    f.link.McuStop(vex::LinkOf(kCommIic));
+    f.link.McuRun(vex::LinkOf(kCommIic));
+    vex::SetCommType(f.link, kCommUsb);
+    f.link.McuStop(vex::LinkOf(kCommUsb));
+    f.link.McuRun(vex::LinkOf(kCommUsb));
+    vex::SetCommType(f.link, kCommRs232);
+    f.link.McuStop(vex::LinkOf(kCommRs232));
     ASSERT_TRUE(f.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
-    f.link.McuRun(kCommRs232);
+    f.link.McuRun(vex::LinkOf(kCommRs232));
     ASSERT_TRUE(f.serialPeer.WaitForFrames(2, std::chrono::seconds(2)));
     EXPECT_EQ(f.board.mcu.HaltRequests(), (std::vector<bool>{true, false, true, false, true, false}));
     EXPECT_EQ(f.Transactions()[0], "S @6A+ 80+ 01+ P");
@@ -206,7 +217,7 @@ TEST(RegisterAccess, McuHaltAndRunOnEachLink) {
 class LinkCheck : public ::testing::TestWithParam<int> {
 protected:
     LinkCheck() {
-        f.link.SetCommType(GetParam());
+        vex::SetCommType(f.link, GetParam());
     }
     LinkFixture f;
 };
@@ -214,14 +225,14 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Links, LinkCheck, ::testing::Values(kCommIic, kCommUsb), LinkName);
 
 TEST_P(LinkCheck, PassedCheckIsTrustedUntilRun) {
-    EXPECT_EQ(f.link.McuStopAndCheck(GetParam()), 1);
+    EXPECT_EQ(f.link.McuStopAndCheck(vex::LinkOf(GetParam())), 1);
     EXPECT_EQ(f.link.LinkChecked(), true);
     EXPECT_EQ(f.clock.SleptMs(), 100u);
 
     // Trusted: the second check only halts the MCU.
     f.board.pcBus.ClearLog();
     f.usbBridge.ClearLog();
-    EXPECT_EQ(f.link.McuStopAndCheck(GetParam()), 1);
+    EXPECT_EQ(f.link.McuStopAndCheck(vex::LinkOf(GetParam())), 1);
     EXPECT_EQ(f.clock.SleptMs(), 100u);
     if (GetParam() == kCommUsb) {
         ASSERT_EQ(f.usbBridge.OutBlocks().size(), 1u);
@@ -230,9 +241,9 @@ TEST_P(LinkCheck, PassedCheckIsTrustedUntilRun) {
         EXPECT_EQ(f.board.pcBus.LogText(), "S @6A+ 80+ 01+ P");
     }
 
-    f.link.McuRun(GetParam());
+    f.link.McuRun(vex::LinkOf(GetParam()));
     EXPECT_EQ(f.link.LinkChecked(), false);
-    EXPECT_EQ(f.link.McuStopAndCheck(GetParam()), 1);
+    EXPECT_EQ(f.link.McuStopAndCheck(vex::LinkOf(GetParam())), 1);
     EXPECT_EQ(f.clock.SleptMs(), 200u);
 }
 
@@ -240,9 +251,9 @@ TEST_P(LinkCheck, CountingRegistersFailTheDeadBusTestEvenWithTheRightId) {
     board::ScalerModel model;
     model.id = 0x10;
     LinkFixture g(model);
-    g.link.SetCommType(GetParam());
+    vex::SetCommType(g.link, GetParam());
     for (int r = 1; r <= 4; ++r) g.board.scaler.Page(0)[r] = static_cast<uint8_t>(0x10 + 2 * r);
-    EXPECT_EQ(g.link.McuStopAndCheck(GetParam()), 0);
+    EXPECT_EQ(g.link.McuStopAndCheck(vex::LinkOf(GetParam())), 0);
     EXPECT_EQ(g.link.LinkChecked(), false);
     EXPECT_EQ(g.clock.SleptMs(), 300u);
 }
@@ -250,13 +261,13 @@ TEST_P(LinkCheck, CountingRegistersFailTheDeadBusTestEvenWithTheRightId) {
 TEST(LinkCheckOverThePort, SilentBusFailsAndALinkThatWakesOnTheThirdTryPasses) {
     LinkFixture f;
     f.board.pcBus.SetAbsent(0x6A, true);
-    EXPECT_EQ(f.link.McuStopAndCheck(kCommIic), 0);
+    EXPECT_EQ(f.link.McuStopAndCheck(vex::LinkOf(kCommIic)), 0);
     f.board.pcBus.SetAbsent(0x6A, false);
 
     // First halt (1 addressing) and two dead tries (halt + 5 x 2 each).
     f.board.pcBus.SetAbsentFor(0x6A, 1 + 2 * 11);
     uint64_t before = f.clock.SleptMs();
-    EXPECT_EQ(f.link.McuStopAndCheck(kCommIic), 1);
+    EXPECT_EQ(f.link.McuStopAndCheck(vex::LinkOf(kCommIic)), 1);
     EXPECT_EQ(f.clock.SleptMs() - before, 300u);
 }
 
@@ -282,14 +293,14 @@ namespace {
 
 TEST(LinkCheckValidity, APassIsTrustedSixtySecondsFromTheFirstAndALaterPassDoesNotPostponeTheEnd) {
     LinkFixture f;
-    ASSERT_EQ(f.link.McuStopAndCheck(kCommIic), 1);
+    ASSERT_EQ(f.link.McuStopAndCheck(vex::LinkOf(kCommIic)), 1);
     const uint32_t firstPass = f.clock.TickCount();
     EXPECT_TRUE(f.link.LinkChecked());
 
     f.clock.Advance(30000);
-    f.link.McuRun(kCommIic);  // ends the trust early; the next check runs in full
+    f.link.McuRun(vex::LinkOf(kCommIic));  // ends the trust early; the next check runs in full
     EXPECT_FALSE(f.link.LinkChecked());
-    ASSERT_EQ(f.link.McuStopAndCheck(kCommIic), 1);
+    ASSERT_EQ(f.link.McuStopAndCheck(vex::LinkOf(kCommIic)), 1);
     EXPECT_TRUE(f.link.LinkChecked());
 
     f.clock.Advance(firstPass + vex::BoardLink::kLinkCheckValidMs - 1 - f.clock.TickCount());
@@ -298,7 +309,7 @@ TEST(LinkCheckValidity, APassIsTrustedSixtySecondsFromTheFirstAndALaterPassDoesN
     EXPECT_FALSE(f.link.LinkChecked()) << "sixty seconds after the first pass, whatever passed since";
 
     // The next pass starts a new period.
-    ASSERT_EQ(f.link.McuStopAndCheck(kCommIic), 1);
+    ASSERT_EQ(f.link.McuStopAndCheck(vex::LinkOf(kCommIic)), 1);
     f.clock.Advance(vex::BoardLink::kLinkCheckValidMs - 1);
     EXPECT_TRUE(f.link.LinkChecked());
 }

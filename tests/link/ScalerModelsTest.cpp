@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
+
+#include "link/AccessPortTable.h"
 
 namespace {
 
@@ -19,7 +22,7 @@ TEST(ScalerModelTable, EveryRowIsConsistentInItself) {
         SCOPED_TRACE(model.name);
         EXPECT_TRUE(slots.insert(model.modelSlot).second) << "each model has its own metadata row";
         EXPECT_GE(model.modelSlot, 0);
-        EXPECT_LE(model.modelSlot, 11);
+        EXPECT_LT(model.modelSlot, vex::kAccessPortSlots);
         EXPECT_NE(model.modelSlot, 8) << "row 8 of the metadata tables is empty";
         EXPECT_LE(model.crystal, 2) << "an item of the crystal list";
         for (const vex::IdRange& range : model.ids) EXPECT_LE(range.first, range.last);
@@ -30,6 +33,19 @@ TEST(ScalerModelTable, EveryRowIsConsistentInItself) {
         } else {
             EXPECT_EQ(model.pageCount, 1);
             EXPECT_TRUE(model.pageNames.empty());
+        }
+        if (model.Paged()) {
+            EXPECT_GT(model.lastPagedRegister, model.pageSelectRegister);
+        }
+        // A port or page check on a page the model has.
+        if (model.bankedPort != nullptr && !model.bankedPort->global) {
+            EXPECT_LT(model.bankedPort->page, model.pageCount);
+        }
+        if (model.gatedPort != nullptr) {
+            EXPECT_LT(model.gatedPort->page, model.pageCount);
+        }
+        if (model.pageCheck != nullptr) {
+            EXPECT_TRUE(model.Paged());
         }
         if (model.firstMcuPage >= 0) {
             EXPECT_TRUE(model.Paged());
@@ -78,6 +94,74 @@ TEST(ScalerModelTable, TwoReadingsNameAModelOnlyWhenTheyAgreeAndAreNotZero) {
     EXPECT_EQ(vex::ModelSlotFor(vex::kNoScalerType), 10);
     EXPECT_EQ(vex::PageSelectRegisterFor(vex::kNoScalerType), 0);
     EXPECT_EQ(vex::ScalerModelRowOf(vex::kNoScalerType), nullptr);
+}
+
+// Each model's traits spelt out as ranges of types and slots: a row that
+// strays from them changes what the bench sends to its model.
+TEST(ScalerModelTable, EachModelsTraitsAreThoseOfItsTypeAndSlotRanges) {
+    using vex::ClockLayout;
+    using vex::DitherLayout;
+    using vex::DumpFilter;
+    using vex::TimingGroup;
+    constexpr int kRangedModels = 11;  // ScalerTypes 0-10
+    for (int type = 0; type < kRangedModels; ++type) {
+        const ScalerModelRow& model = ScalerModelTable()[static_cast<size_t>(type)];
+        const int32_t slot = model.modelSlot;
+        SCOPED_TRACE(model.name);
+        EXPECT_EQ(vex::ScalerModelRowOfSlot(slot), &model);
+
+        const TimingGroup group = type <= 1 ? TimingGroup::A : type <= 4 ? TimingGroup::B
+                                : type <= 8 ? TimingGroup::C : TimingGroup::D;
+        EXPECT_EQ(model.timingGroup, group);
+        const ClockLayout clock = type <= 4 ? ClockLayout::RegisterPage
+                                : type <= 7 ? ClockLayout::PageOneFromAF : ClockLayout::PageOneFromBF;
+        EXPECT_EQ(model.clock, clock);
+        EXPECT_EQ(model.dither, type <= 7 ? DitherLayout::SelectIn6B : DitherLayout::SelectIn6A);
+        EXPECT_EQ(model.dccPages, type == 2 || type == 3 || type == 5 || type == 6 || type == 7);
+        EXPECT_EQ(model.odPageRegister, type == 6 ? 0xA0 : 0x9F);
+        EXPECT_EQ(model.deviceFetchWait, type == 8 ? 50 : 3);
+        const DumpFilter filter = slot <= 7 ? DumpFilter::EightPage : slot == 9 ? DumpFilter::ThirteenPage
+                                : DumpFilter::SeventeenPage;
+        EXPECT_EQ(model.dumpFilter, filter);
+        EXPECT_EQ(model.lockedHelpTopic, slot == 10 ? 0xA21A0 : slot == 11 ? 0xB14CA : 0);
+
+        const bool wide = type >= 8;
+        EXPECT_EQ(model.HasGlobalRegisters(), type >= 5 && type <= 7);
+        if (model.Paged()) {
+            EXPECT_EQ(model.lastPagedRegister, wide ? 0xFF : 0xDF);
+        }
+        EXPECT_EQ(model.gatedPort != nullptr, wide);
+        if (model.gatedPort != nullptr) {
+            EXPECT_EQ(model.gatedPort->indexRegister, 0xC3);
+            EXPECT_EQ(model.gatedPort->gateRegister, 0xC2);
+            EXPECT_EQ(model.gatedPort->page, 2);
+        }
+        const uint8_t pageBits = type == 6 || type == 7 ? 0x07 : wide ? 0x0F : 0;
+        EXPECT_EQ(model.pageCheck != nullptr ? model.pageCheck->pageBits : 0, pageBits);
+        if (model.pageCheck != nullptr) {
+            EXPECT_STREQ(model.pageCheck->message, wide ? "not the same page!" : "not the same page!!");
+        }
+
+        const vex::BankedPort* port = model.bankedPort;
+        EXPECT_EQ(port != nullptr, type >= 4);
+        EXPECT_EQ(vex::BankedPortOfSlot(slot), port);
+        if (port == nullptr) continue;
+        const bool narrow = slot >= 0 && slot <= 3;
+        EXPECT_EQ(port->global, narrow);
+        EXPECT_EQ(port->bankRegister, narrow ? 0xE4 : 0xC7);
+        EXPECT_EQ(port->indexRegister, narrow ? 0xE6 : 0xC9);
+        EXPECT_EQ(port->dataRegister, narrow ? 0xE7 : 0xCA);
+        if (!narrow) {
+            EXPECT_EQ(port->page, 7);
+        }
+        const std::array<int, 4> lengths = narrow ? std::array{23, 23, 144, 1}
+                                         : slot == 9 ? std::array{23, 26, 144, 1} : std::array{24, 26, 144, 1};
+        EXPECT_EQ(port->bankLengths, lengths);
+    }
+    // No model: the fallback model's row stands in; slots of no model have no row.
+    EXPECT_EQ(&vex::ScalerModelRowOrFallback(vex::kNoScalerType), vex::ScalerModelRowOf(vex::kFallbackScalerType));
+    EXPECT_EQ(&vex::ScalerModelRowOrFallback(11), vex::ScalerModelRowOf(vex::kFallbackScalerType));
+    for (const int32_t slot : {-1, 8, 12, 15, 255}) EXPECT_EQ(vex::ScalerModelRowOfSlot(slot), nullptr) << slot;
 }
 
 }  // namespace

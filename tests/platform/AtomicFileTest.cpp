@@ -80,6 +80,46 @@ TEST(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(entries, 1u);
 }
 
+// The check before a long run answers as the write would, and creates,
+// changes or leaves nothing.
+TEST(AtomicFileTest, TheWriteCheckAnswersAsTheWriteWouldAndTouchesNothing) {
+    TempFolder folder;
+    fs::create_directory(folder / "target");
+    WriteBytes(folder / "old.txt", "old bytes");
+    fs::create_directory(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::vector<std::string> before = folder.Names();
+    const struct {
+        fs::path path;
+        bool unprivileged;
+        const char* reason;  // nullptr: writable
+    } cases[] = {
+        {folder / "new.txt", false, nullptr},
+        {folder / "old.txt", false, nullptr},
+        {folder / "target", false, "it is a folder"},
+        {folder / "nowhere" / "f.txt", false, "No such file or directory"},
+        {folder / "locked" / "f.txt", true, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const auto check = [&] {
+            std::string error;
+            return CanWriteFileAtomically(c.path, &error) ? std::string("writable") : error;
+        };
+        const std::string answer = c.unprivileged ? RunUnprivileged(check) : check();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(answer, "writable");
+        } else {
+            EXPECT_EQ(answer.rfind("Cannot write " + c.path.string() + ": ", 0), 0u) << answer;
+            EXPECT_NE(answer.find(c.reason), std::string::npos) << answer;
+        }
+    }
+    EXPECT_EQ(folder.Names(), before);
+    EXPECT_EQ(Contents(folder / "old.txt"), "old bytes");
+    EXPECT_TRUE(fs::is_empty(folder / "locked"));
+}
+
 // In a sticky folder another user may create a file but not replace root's:
 // the temporary file is written and then the rename fails.
 TEST(AtomicFileTest, AFailedRenameRemovesTheTemporaryFile) {

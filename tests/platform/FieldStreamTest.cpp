@@ -7,6 +7,7 @@
 
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace platform {
 namespace {
@@ -36,7 +37,7 @@ TEST(FieldStreamTest, SplitsAtCommasAndLineBreaksAndTrimsQuotedOrNot) {
     for (const auto& c : cases) EXPECT_EQ(FieldsOf(c.text), c.fields) << c.text;
 }
 
-TEST(FieldStreamTest, OpenReadsTheFileAndFailsOnAMissingOne) {
+TEST(FieldStreamTest, OpenReadsTheFileAndRefusesWhatItCannotRead) {
     testing_support::TempFolder folder;
     testing_support::WriteBytes(folder / "f.csv", "1, 2\r\n");
     auto stream = FieldStream::Open(folder / "f.csv");
@@ -47,6 +48,13 @@ TEST(FieldStreamTest, OpenReadsTheFileAndFailsOnAMissingOne) {
     EXPECT_TRUE(stream->AtEnd());
     EXPECT_EQ(stream->Next(), std::nullopt);
     EXPECT_FALSE(FieldStream::Open(folder / "missing.csv"));
+    EXPECT_FALSE(FieldStream::Open(folder.path()));
+    // Neither waits on a FIFO nor reads a file past the bound.
+    const testing_support::ReadMeter meter;
+    EXPECT_FALSE(FieldStream::Open(testing_support::MakeFifo(folder / "fifo.csv")));
+    EXPECT_FALSE(FieldStream::Open(testing_support::MakeSparseFile(folder / "huge.csv")));
+    EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+    EXPECT_FALSE(FieldStream::Open(folder / "f.csv", 5));
 }
 
 TEST(FieldStreamTest, FieldConversions) {

@@ -4,11 +4,8 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +26,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/QtDialogs.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -543,41 +541,30 @@ TEST(DDcToolWindowTest, SavesThatCannotBeWrittenSaySoAndKeepTheOldFiles) {
     EXPECT_EQ(names, (std::vector<std::string>{"old.bin", "old.dat"}));
 }
 
-long PeakKilobytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Every open box, given a sparse file of 1 GB or a FIFO that no one writes:
 // refused at once with its own message, memory not grown, image kept.
 TEST(DDcToolWindowTest, EveryOpenBoxRefusesAHugeFileAndAFifoAtOnce) {
     ToolFixture f;
     DDcTool& t = *f.tool;
-    const auto huge = f.folder / "huge.bin";
-    WriteBytes(huge, "");
-    std::filesystem::resize_file(huge, 1u << 30);
-    const auto fifo = f.folder / "pipe.dat";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto huge = testing_support::MakeSparseFile(f.folder / "huge.bin");
+    const auto fifo = testing_support::MakeFifo(f.folder / "pipe.dat");
     void (DDcTool::*const commands[])() = {&DDcTool::smOLumoFile_Click, &DDcTool::smOVrnFile_Click,
                                            &DDcTool::smOQMDF_Click,     &DDcTool::smOQDDC_Click,
                                            &DDcTool::OHDBF_Click,       &DDcTool::OHDTF_Click};
     const auto before = f.Showing();
-    const long peak = PeakKilobytes();
     for (auto command : commands) {
         for (const auto& path : {huge, fifo}) {
             f.dialogs.ClearCalls();
             f.dialogs.AnswerOpenFile(path.string());
-            const auto start = std::chrono::steady_clock::now();
+            const testing_support::ReadMeter meter;
             (t.*command)();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
             const auto told = f.dialogs.Messages();
             ASSERT_EQ(told.size(), 1u);
             const std::string why = path == huge ? "larger than " : "not a regular file";
             EXPECT_EQ(told[0].rfind("Cannot read " + path.string() + ": " + why, 0), 0u) << told[0];
         }
     }
-    EXPECT_LT(PeakKilobytes() - peak, 64 * 1024) << "kB more at the peak";
     EXPECT_TRUE(f.Showing() == before);
 }
 
@@ -590,11 +577,8 @@ TEST(DDcToolWindowTest, TheRealOpenBoxRefusesAHugeFileAndAFifo) {
     ToolFixture f;
     f.dialogs.realFileBoxes = std::make_unique<ui::QtDialogs>(kProgramTitle);
     testing_support::RealFileDialogUser user;
-    const auto huge = f.folder / "huge.dat";
-    WriteBytes(huge, "");
-    std::filesystem::resize_file(huge, 1u << 30);
-    const auto fifo = f.folder / "pipe.dat";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto huge = testing_support::MakeSparseFile(f.folder / "huge.dat");
+    const auto fifo = testing_support::MakeFifo(f.folder / "pipe.dat");
     const auto before = f.Showing();
     for (const auto& path : {huge, fifo}) {
         f.dialogs.ClearCalls();

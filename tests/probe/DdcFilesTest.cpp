@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,11 +10,14 @@
 #include "probe/DdcFiles.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace probe {
 namespace {
 
 using testing_support::Contents;
+using testing_support::MakeFifo;
+using testing_support::MakeSparseFile;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
@@ -201,12 +202,9 @@ TEST(DdcFilesTest, ReadersRefuseAFileLargerThanTheirFormatAndAFifo) {
         {Open_Quillmark_Ddc_File, kMaxBlockTextBytes}, {Open_Quillmark_Txt_File, kMaxBlockTextBytes},
     };
     TempFolder folder;
-    const auto fifo = folder / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto fifo = MakeFifo(folder / "pipe");
     for (const auto& c : cases) {
-        const auto big = folder / "big";
-        WriteBytes(big, "");
-        std::filesystem::resize_file(big, c.bound + 1);
+        const auto big = MakeSparseFile(folder / "big", c.bound + 1);
         DdcData ddc;
         ddc.DdcFileBuffer.fill(0x55);
         std::string error;

@@ -55,8 +55,10 @@ inline probe::IspBoard Board(bool sdaOutPol, uint16_t sdaOutMask, bool sdaInPol,
 // The bench adapter the simulated board is wired as.
 inline probe::IspBoard BenchAdapter() { return Board(true, 0x80, true, 0x80, true, 0x08); }
 
+// Untraced (traced false), the port and the delays go straight to the
+// wiring and the clock: long polls run without a trace.
 struct PinBench {
-    explicit PinBench(int16_t speed = 2) {
+    explicit PinBench(int16_t speed = 2, bool traced = true) : traced(traced) {
         bus.Attach(0xA0, &slave);
         wiring.SetPinProfile(board::PinProfile{});
         port.IspBoardTable[0] = BenchAdapter();
@@ -73,16 +75,17 @@ struct PinBench {
         return n;
     }
 
+    bool traced;
     std::vector<std::string> trace;
     board::I2cBus bus;
     testing_support::ScriptedI2cDevice slave;
     board::PrinterPortWiring wiring{bus};
     RecordingPort recording{wiring, trace};
-    probe::SamePortAtEveryAddress ports{recording};
+    probe::SamePortAtEveryAddress ports{traced ? static_cast<platform::PortIo&>(recording) : wiring};
     std::ostringstream warnings;
     probe::IicPort port{ports, "/nonexistent", warnings};
     platform::ManualClock clock;
-    probe::VirtualDelayLoop loop{clock, &trace};
+    probe::VirtualDelayLoop loop{clock, traced ? &trace : nullptr};
     probe::Iic timing{clock, loop};
     probe::Iic2 master{port, timing, 257};
 };

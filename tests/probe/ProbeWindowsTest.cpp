@@ -15,10 +15,11 @@
 #include "probe/MainWindow.h"
 #include "probe/ProbeProgram.h"
 #include "tests/probe/PinBench.h"
+#include "tests/probe/ProbeProgramBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
@@ -29,21 +30,17 @@ namespace probe {
 namespace {
 
 using testing_support::Contents;
-using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 // A program on the simulated wiring with its settings folder (empty, or
 // with the files that come with the program) and its own system folder.
-struct ProbeFixture {
-    explicit ProbeFixture(bool withShippedFiles) {
-        std::filesystem::create_directories(settings);
-        if (withShippedFiles) {
-            for (const char* name : {"Initial.csv", "InitPort.csv", "new.dat"}) {
-                std::filesystem::copy_file(std::filesystem::path(PROBE_SETTINGS_SOURCE) / name, settings / name);
-            }
-        }
+struct ProbeFixture : probe_test::ProbeProgramBench {
+    explicit ProbeFixture(bool withShippedFiles)
+        : ProbeProgramBench(withShippedFiles ? std::initializer_list<const char*>{"Initial.csv", "InitPort.csv", "new.dat"}
+                                             : std::initializer_list<const char*>{}) {
         bench.bus.Attach(0xA2, &eeprom);
     }
+    ~ProbeFixture() { bench.bus.Detach(0xA2); }
     ProbeProgram& Start() {
         program.ShowStartWindow();
         return program;
@@ -59,17 +56,7 @@ struct ProbeFixture {
         QApplication::sendEvent(form.Text3, &release);
     }
 
-    TempFolder folder;
-    std::filesystem::path settings = folder / "Edid Init";
-    std::filesystem::path system = folder / "sys";
-    probe_test::PinBench bench;
     testing_support::ScriptedI2cDevice eeprom;
-    testing_support::TestDialogs dialogs;
-    std::ostringstream warnings;
-    int ends = 0;
-    ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings,
-                                       (std::filesystem::create_directories(folder / "sys"), folder / "sys"),
-                                       warnings, [this] { ++ends; }, {}, {}}};
 };
 
 TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults) {
@@ -87,6 +74,27 @@ TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults
     EXPECT_EQ(program.StartWindow()->Caption(), "Main");
     EXPECT_TRUE(program.StartWindow()->Option3->Checked());
     EXPECT_TRUE(f.dialogs.Calls().empty());
+}
+
+// A settings file that is a FIFO is refused unread, never waited on: the
+// program starts as without the file, and the files it rewrites become
+// regular files with the defaults.
+TEST(ProbeWindowsTest, SettingsFilesThatAreFifosReadAsMissing) {
+    ProbeFixture f(false);
+    for (const char* name : {"Speed.par", "Initial.csv", "InitPort.csv", "CurrIspBoard.csv", "Ddc.par"}) {
+        testing_support::MakeFifo(f.settings / name);
+    }
+    ProbeProgram& program = f.Start();
+    EXPECT_EQ(program.Timing.IicSpeed, 2);
+    EXPECT_EQ(Contents(f.settings / "Speed.par"), " 2\r\n");
+    EXPECT_EQ(program.Port.IspBoardCount, 0);
+    EXPECT_EQ(program.Port.CurrIspBoard, 0);
+    EXPECT_EQ(program.Items.KsxDebugItemLast, -1);
+    program.StartWindow()->Command1->Click();
+    ASSERT_NE(program.WorkingWindow(), nullptr);
+    EXPECT_EQ(program.WorkingWindow()->Caption(), "Ddc Write Tool");
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.settings / "Ddc.par"));
+    EXPECT_TRUE(f.dialogs.Messages().empty());
 }
 
 TEST(ProbeWindowsTest, EnterOpensTheChosenWindowAndClosingItEndsTheProgram) {

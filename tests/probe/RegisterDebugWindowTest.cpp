@@ -26,6 +26,7 @@
 #include "probe/SimulatedProbeBoard.h"
 #include "probe/ValueTransfer.h"
 #include "tests/probe/PinBench.h"
+#include "tests/probe/ProbeProgramBench.h"
 #include "tests/support/TempFolder.h"
 #include "ui/RadioButton.h"
 #include "tests/support/TestDialogs.h"
@@ -42,12 +43,8 @@ namespace {
 
 // A program on the simulated wiring with the simulated KSX7310 at 0xA0 and
 // the PLQ debug port at 0x74, and its own item tables.
-struct DebugWindowFixture {
-    DebugWindowFixture() {
-        std::filesystem::create_directories(settings);
-        for (const char* name : {"Initial.csv", "InitPort.csv"}) {
-            std::filesystem::copy_file(std::filesystem::path(PROBE_SETTINGS_SOURCE) / name, settings / name);
-        }
+struct DebugWindowFixture : probe_test::ProbeProgramBench {
+    DebugWindowFixture() : ProbeProgramBench({"Initial.csv", "InitPort.csv"}) {
         bench.bus.Detach(0xA0);
         bench.bus.Attach(0xA0, &ksx);
         bench.bus.Attach(0x74, &plq);
@@ -64,6 +61,11 @@ struct DebugWindowFixture {
         items.PlqDebugItemLast = 1;
         items.PlqDebugItems[0] = {"OSD", 0x6A, 0x6E, 0, 15};
         items.PlqDebugItems[1] = {"ADC", 0x8A, 0x8B, 0x10, 3};
+    }
+    // The program outlives the devices: they leave the bus first.
+    ~DebugWindowFixture() {
+        bench.bus.Detach(0xA0);
+        bench.bus.Detach(0x74);
     }
     using Items = DebugItemTables;
 
@@ -97,17 +99,8 @@ struct DebugWindowFixture {
         bench.trace.clear();
     }
 
-    testing_support::TempFolder folder;
-    std::filesystem::path settings = folder / "Edid Init";
-    probe_test::PinBench bench;
     board::Ksx7310DebugModel ksx;
     board::PlqDebugPort plq;
-    testing_support::TestDialogs dialogs;
-    std::ostringstream warnings;
-    int ends = 0;
-    ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings,
-                                       (std::filesystem::create_directories(folder / "sys"), folder / "sys"),
-                                       warnings, [this] { ++ends; }, {}, {}}};
 };
 
 TEST(RegisterDebugWindowTest, OpensWithEveryCellShownAndItsStartTexts) {

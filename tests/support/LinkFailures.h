@@ -1,14 +1,18 @@
 #pragma once
 // A link that fails in the middle of a run, for tests of how a sequence
-// ends: a fault switched on at the scaler's count-th store to a register.
+// ends: a fault that runs once, inside the transfer that makes the scaler's
+// count-th store to a register (of a given value, or of any); the
+// transfers after it meet the fault.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/Scaler.h"
@@ -16,44 +20,50 @@
 
 namespace testing_support {
 
-// What goes wrong at that moment.
-enum class MidRunFault {
-    DebugSlaveGone,     // the board's debug slave answers no more, on every link
-    BridgeRepliesLost,  // the bridge moves no more replies to the PC
-};
-
-// Attached for its lifetime: from the scaler's count-th store to reg on,
-// the fault holds.
-class FaultAtScalerWrite : public board::ScalerHooks {
+// Attached for its lifetime; the fault runs with the board lock held.
+class FaultOnWrite final : public board::ScalerHooks {
 public:
-    FaultAtScalerWrite(board::SimBoard& board, MidRunFault fault, uint8_t reg, int count)
-        : board_(board), fault_(fault), reg_(reg), left_(count) {
+    FaultOnWrite(board::SimBoard& board, uint8_t reg, std::optional<uint8_t> value, std::function<void()> fault,
+                 int count = 1)
+        : board_(board), reg_(reg), value_(value), fault_(std::move(fault)), left_(count) {
         const auto lock = board_.Lock();
         board_.scaler.Attach(this);
     }
-    ~FaultAtScalerWrite() override {
+    ~FaultOnWrite() override {
         const auto lock = board_.Lock();
         board_.scaler.Detach(this);
     }
-    FaultAtScalerWrite(const FaultAtScalerWrite&) = delete;
-    FaultAtScalerWrite& operator=(const FaultAtScalerWrite&) = delete;
+    FaultOnWrite(const FaultOnWrite&) = delete;
+    FaultOnWrite& operator=(const FaultOnWrite&) = delete;
 
     bool Fetch(board::Scaler&, uint8_t, uint8_t&) override { return false; }
-    bool Store(board::Scaler&, uint8_t reg, uint8_t) override {
-        if (reg != reg_ || left_ <= 0 || --left_ > 0) return false;
-        if (fault_ == MidRunFault::DebugSlaveGone) {
-            board_.pcBus.SetAbsent(board_.DebugSlaveAddress(), true);
-        } else {
-            board_.usbBridge.SetLostReplies(std::numeric_limits<int>::max());
-        }
+    bool Store(board::Scaler&, uint8_t reg, uint8_t value) override {
+        if (reg != reg_ || (value_ && value != *value_) || left_ <= 0 || --left_ > 0) return false;
+        fault_();
         return false;
     }
 
 private:
     board::SimBoard& board_;
-    MidRunFault fault_;
     uint8_t reg_;
+    std::optional<uint8_t> value_;
+    std::function<void()> fault_;
     int left_;
+};
+
+// The usual faults: the board's debug slave answers no more on the PC's bus
+// (on every link), or the bridge moves no more replies to the PC.
+inline std::function<void()> DebugSlaveGoesSilent(board::SimBoard& board) {
+    return [&board] { board.pcBus.SetAbsent(board.DebugSlaveAddress(), true); };
+}
+inline std::function<void()> BridgeRepliesStop(board::SimBoard& board) {
+    return [&board] { board.usbBridge.SetLostReplies(std::numeric_limits<int>::max()); };
+}
+
+// What goes wrong at that moment.
+enum class MidRunFault {
+    DebugSlaveGone,     // DebugSlaveGoesSilent
+    BridgeRepliesLost,  // BridgeRepliesStop
 };
 
 // How a test case makes the link fail: a link of the board cut before the
@@ -64,12 +74,14 @@ struct LinkFailure {
 
     // Sets it up on the board. Keep what it returns until the action ended,
     // and drop it before the board.
-    std::unique_ptr<FaultAtScalerWrite> Start(board::SimBoard& board) const {
+    std::unique_ptr<FaultOnWrite> Start(board::SimBoard& board) const {
         if (cut) {
             board.SetLinkConnected(*cut, false);
             return nullptr;
         }
-        return std::make_unique<FaultAtScalerWrite>(board, fault, reg, count);
+        return std::make_unique<FaultOnWrite>(
+            board, reg, std::nullopt,
+            fault == MidRunFault::DebugSlaveGone ? DebugSlaveGoesSilent(board) : BridgeRepliesStop(board), count);
     }
 
     std::optional<board::SimBoard::Link> cut;

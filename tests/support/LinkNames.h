@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/BoardLink.h"
+#include "link/LinkKind.h"
 
 namespace testing_support {
 

@@ -13,11 +13,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "ui/UserInput.h"
 
 namespace testing_support {
@@ -25,6 +27,11 @@ namespace testing_support {
 class RealFileDialogUser {
 public:
     RealFileDialogUser() {
+        // Qt's file dialog keeps its last folder, history and view in the
+        // user's settings, which every test run (and every build tree) would
+        // share; this user's dialogs keep them in a folder of their own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(settings_.path().string()));
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
         timer_.start();
@@ -92,6 +99,7 @@ private:
         ui::SendKey(*name, Qt::Key_Return);
     }
 
+    TempFolder settings_;
     QTimer timer_;
     std::deque<Reply> answers_;
     QPointer<QFileDialog> answered_;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
@@ -24,10 +25,15 @@ inline long ProcNumber(const char* file, const std::string& key) {
     return -1;
 }
 
-// A file of `bytes` NUL bytes that takes no disk space.
+// A file of `bytes` bytes that takes almost no disk space: `head`, then NUL
+// bytes (a head that would be read as good data shows a reader took none).
 inline std::filesystem::path MakeSparseFile(const std::filesystem::path& path,
-                                            std::uintmax_t bytes = std::uintmax_t{1} << 30) {
-    std::ofstream(path, std::ios::binary).flush();
+                                            std::uintmax_t bytes = std::uintmax_t{1} << 30,
+                                            std::string_view head = {}) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << head;
+    }
     std::filesystem::resize_file(path, bytes);
     return path;
 }

@@ -10,6 +10,7 @@
 #include "burner/blockmule/BlockFiles.h"
 #include "burner/blockmule/Transfer.h"
 #include "tests/edid/EdidFixtures.h"
+#include "tests/support/CrLfLines.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,15 +18,11 @@ namespace blockmule {
 namespace {
 
 using testing_support::Contents;
+using testing_support::CrLfLines;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
-Block Fixture() {
-    const auto bytes = testing_support::LoadEdidFixture("digital128.hex");
-    Block block{};
-    std::copy(bytes.begin(), bytes.begin() + kBlockBytes, block.begin());
-    return block;
-}
+Block Fixture() { return testing_support::LoadEdidBlock("digital128.hex"); }
 
 Block Counting() {
     Block block{};
@@ -43,17 +40,6 @@ std::string CodeText(const Block& block) { return CodeFileText(Items(block, Code
 std::string EditText(const Block& block) { return EditFileText(Items(block, EditItem)); }
 std::string WriterText(const Block& block) {
     return WriterFileText(MakeWriterHeaderLines(block), Items(block, WriterItem));
-}
-
-std::vector<std::string> CrLfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "text after the last CR LF";
-    return lines;
 }
 
 TEST(BlockFiles, TheThreeFilesOfTheFixtureByteForByte) {

@@ -30,12 +30,7 @@ using testing_support::Contents;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
-Block Fixture() {
-    const auto bytes = testing_support::LoadEdidFixture("digital128.hex");
-    Block block{};
-    std::copy(bytes.begin(), bytes.begin() + kBlockBytes, block.begin());
-    return block;
-}
+Block Fixture() { return testing_support::LoadEdidBlock("digital128.hex"); }
 
 BlockItems Items(const Block& block, std::string (*item)(uint8_t)) {
     BlockItems items;

@@ -27,6 +27,7 @@
 #include "burner/idburner/SimulatedBurnerBoard.h"
 #include "platform/Clock.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
@@ -81,13 +82,8 @@ protected:
     BurnerWindow() {
         clock.SetCounterStep(1);
         WireForBurner(board, clock);
-        folder = fs::temp_directory_path() /
-                 ("idburner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         window = std::make_unique<Frmmain>(dialogs, board.printerPort, clock);
     }
-    ~BurnerWindow() override { fs::remove_all(folder); }
 
     std::string Write(const std::string& name, const Bytes& bytes) {
         const fs::path path = folder / name;
@@ -128,7 +124,10 @@ protected:
     platform::ManualClock clock;
     board::SimBoard board;
     testing_support::TestDialogs dialogs;
-    fs::path folder;
+    // A folder of this run's own: runs of the same test side by side (in
+    // other build trees too) never share or remove each other's files.
+    testing_support::TempFolder temp;
+    fs::path folder = temp.path();
     std::unique_ptr<Frmmain> window;
 };
 

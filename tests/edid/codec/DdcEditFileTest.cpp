@@ -8,28 +8,9 @@
 
 #include "edid/codec/DdcEditFile.h"
 #include "tests/edid/EdidFixtures.h"
+#include "tests/support/CrLfLines.h"
 
 namespace {
-
-using testing_support::LoadEdidFixture;
-
-std::array<uint8_t, 128> Fixture128() {
-    const auto bytes = LoadEdidFixture("digital128.hex");
-    std::array<uint8_t, 128> block{};
-    std::copy(bytes.begin(), bytes.begin() + 128, block.begin());
-    return block;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "text after the last CR LF";
-    return lines;
-}
 
 // Eight lines of sixteen items "00 " in order: byte i holds i.
 std::string CountingFile() {
@@ -39,9 +20,9 @@ std::string CountingFile() {
 }
 
 TEST(DdcEditFile, EightLinesOfFortyEightCharactersEndingInABlankThatReadBackTheSame) {
-    const auto block = Fixture128();
+    const auto block = testing_support::LoadEdidBlock("digital128.hex");
     const std::string text = edid::DdcEditFileText(block);
-    const auto lines = Lines(text);
+    const auto lines = testing_support::CrLfLines(text);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], "00 FF FF FF FF FF FF 00 46 D8 34 12 01 00 00 00 ");
     EXPECT_EQ(lines[7], "00 44 35 45 34 43 33 42 32 41 31 0A 20 20 00 75 ");

@@ -1,0 +1,25 @@
+#include "device/BoardBus.h"
+
+#include "device/BoardBusLink.h"
+
+namespace vex {
+
+BusLock& BoardBus::BusMutex() const { return link_->BusMutex(); }
+
+uint8_t BoardBus::ScalerType() const { return link_->ScalerType(); }
+
+int32_t BoardBus::DeviceAddress() const { return link_->DeviceAddress(); }
+
+int32_t BoardBus::DeviceEnd() const { return link_->DeviceEnd(); }
+
+void BoardBus::ParseDeviceAddress(const std::string& text) const { link_->ParseDeviceAddress(text); }
+
+void BoardBus::ParseDeviceEnd(const std::string& text) const { link_->ParseDeviceEnd(text); }
+
+bool BoardBus::SpeaksFrames() const { return link_->SpeaksFrames(); }
+
+std::optional<int> BoardBus::DirectWriteLimit() const { return link_->DirectWriteLimit(); }
+
+void BoardBus::ArmNotice() const { link_->ArmNotice(); }
+
+}  // namespace vex

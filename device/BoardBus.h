@@ -1,0 +1,50 @@
+#pragma once
+// The board as the windows hold it: a handle of the board link that app/
+// owns. Its calls send nothing on the bus; they answer what a window shows
+// or decides from the link's state (the scaler type, the device address and
+// end, the link's named questions), arm the link's one-time notice for a
+// user action, and give the bus lock to code that must know whether it is
+// held. Every bus sequence a window starts is a function of device/ that
+// takes this handle; only device/'s own files reach the link behind it
+// (LinkOf in device/BoardBusLink.h). The link itself stays out of the
+// windows' headers, so a window cannot call it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/BusLock.h"
+
+namespace vex {
+
+class BoardLink;
+
+class BoardBus {
+public:
+    // Any board link converts: app/ hands in the one it owns, a test its own.
+    BoardBus(BoardLink& link) : link_(&link) {}
+
+    BusLock& BusMutex() const;
+
+    // The link's state the windows show or follow.
+    uint8_t ScalerType() const;
+    int32_t DeviceAddress() const;
+    int32_t DeviceEnd() const;
+    // The IIC Device tab's address and length edits, read as hex.
+    void ParseDeviceAddress(const std::string& text) const;
+    void ParseDeviceEnd(const std::string& text) const;
+
+    // The link's named questions (see BoardLink).
+    bool SpeaksFrames() const;
+    std::optional<int> DirectWriteLimit() const;
+
+    // Arms the link's one-time notice for the user action that starts now.
+    void ArmNotice() const;
+
+private:
+    friend BoardLink& LinkOf(BoardBus bus);
+
+    BoardLink* link_;
+};
+
+}  // namespace vex

@@ -1,0 +1,23 @@
+#pragma once
+// The MCU's debug-message firmware as the monitor talks to it: a one-byte
+// command written to the debug slave's address (START, no STOP), and its
+// one-byte answer read at sub-address 0. Safe from the monitor's worker
+// thread: a command and the read of its answer hold the bus as one
+// exchange.
+
+#include <cstdint>
+
+#include "device/BoardBus.h"
+
+namespace platform {
+class Clock;
+}
+
+namespace vex {
+
+// The command, then (read) after pauseMs its answer; 0 without read.
+uint8_t DebugCommandExchange(BoardBus bus, platform::Clock& clock, uint8_t command, bool read, uint32_t pauseMs);
+// The answer byte as the slave holds it now, without a command.
+uint8_t ReadDebugAnswer(BoardBus bus);
+
+}  // namespace vex

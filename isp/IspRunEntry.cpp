@@ -1,0 +1,34 @@
+#include "isp/IspRunEntry.h"
+
+#include <utility>
+
+#include "context/AdvancedSettings.h"
+#include "context/BoardAccess.h"
+#include "isp/IspRunGuard.h"
+#include "isp/IspServices.h"
+
+namespace vex {
+
+IspRunEntry::IspRunEntry(ui::Form& window, const IspServices& services, std::function<bool()> spaceRuns,
+                         std::function<void()> runButton)
+    : board_(services.board),
+      advanced_(services.advanced),
+      coordinator_(services.coordinator),
+      spaceRuns_(std::move(spaceRuns)),
+      runButton_(std::move(runButton)),
+      space_(window, [this] { SpacePressed(); }) {}
+
+void IspRunEntry::Start(const std::function<void()>& action) {
+    if (board_.Yielding()) return;
+    IspRunGuard guard(coordinator_);
+    if (!guard.Acquired()) return;
+    running_ = true;
+    action();
+    running_ = false;
+}
+
+void IspRunEntry::SpacePressed() {
+    if (advanced_.IspHotKeyEnabled() && spaceRuns_()) runButton_();
+}
+
+}  // namespace vex
