@@ -17,7 +17,7 @@ bool WritePortRegister(BoardLink& link, uint8_t reg, uint8_t value) {
 }  // namespace
 
 bool ReadAccessPort(BoardBus bus, const AccessPortSelect& port, std::span<uint8_t> values) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     bool read = WritePortRegister(link, port.indexRegister, port.indexValue);
     if (!values.empty()) read = link.RegRead(port.dataRegister, static_cast<int>(values.size()), false, values) && read;
@@ -25,7 +25,7 @@ bool ReadAccessPort(BoardBus bus, const AccessPortSelect& port, std::span<uint8_
 }
 
 bool WriteAccessPort(BoardBus bus, const AccessPortSelect& port, std::span<const uint8_t> values) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     bool written = WritePortRegister(link, port.indexRegister, port.indexValue);
     for (size_t k = 0; k < values.size() && written; ++k) written = WritePortRegister(link, port.dataRegister, values[k]);
@@ -33,7 +33,7 @@ bool WriteAccessPort(BoardBus bus, const AccessPortSelect& port, std::span<const
 }
 
 bool WriteAccessPortCell(BoardBus bus, const AccessPortSelect& port, uint8_t value) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     const bool indexed = WritePortRegister(link, port.indexRegister, port.indexValue);
     return WritePortRegister(link, port.dataRegister, value) && indexed;

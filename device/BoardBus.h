@@ -6,7 +6,7 @@
 // user action, and give the bus lock to code that must know whether it is
 // held. Every bus sequence a window starts is a function of device/ that
 // takes this handle; only device/'s own files reach the link behind it
-// (LinkOf in device/BoardBusLink.h). The link itself stays out of the
+// (LinkBehind in device/BoardBusLink.h). The link itself stays out of the
 // windows' headers, so a window cannot call it.
 
 #include <cstdint>
@@ -42,7 +42,7 @@ public:
     void ArmNotice() const;
 
 private:
-    friend BoardLink& LinkOf(BoardBus bus);
+    friend BoardLink& LinkBehind(BoardBus bus);
 
     BoardLink* link_;
 };

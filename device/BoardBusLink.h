@@ -7,6 +7,6 @@
 
 namespace vex {
 
-inline BoardLink& LinkOf(BoardBus bus) { return *bus.link_; }
+inline BoardLink& LinkBehind(BoardBus bus) { return *bus.link_; }
 
 }  // namespace vex

@@ -18,7 +18,7 @@ constexpr const BankedPort& kDccPort = kGlobalBankedPort;
 // to 0, each followed by its pause. A bank register that was not read is not
 // written.
 bool SelectDccPage(RegisterRun& run, uint8_t pageBits) {
-    Pacer& pacer = LinkOf(run.bus).pacer();
+    Pacer& pacer = LinkBehind(run.bus).pacer();
     std::array<uint8_t, 1> bank{};
     if (!run.ReadInto(kDccPort.bankRegister, 1, false, bank)) return false;
     const auto value = static_cast<uint8_t>((bank[0] & ~kBankBits) | pageBits);
@@ -40,7 +40,7 @@ bool ReadDccPage(RegisterRun& run, uint8_t pageBits, int count, std::span<uint8_
 }
 
 bool WriteDccPage(RegisterRun& run, uint8_t pageBits, std::span<const uint8_t> values) {
-    Pacer& pacer = LinkOf(run.bus).pacer();
+    Pacer& pacer = LinkBehind(run.bus).pacer();
     std::lock_guard lock(run.bus.BusMutex());
     if (!SelectDccPage(run, pageBits)) return false;
     pacer.BusyWait(kDccWait);

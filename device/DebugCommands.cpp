@@ -21,7 +21,7 @@ uint8_t DebugSlaveOf(const BoardLink& link) { return static_cast<uint8_t>(link.S
 }  // namespace
 
 uint8_t DebugCommandExchange(BoardBus bus, platform::Clock& clock, uint8_t command, bool read, uint32_t pauseMs) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard held(link.BusMutex());
     const uint8_t slave = DebugSlaveOf(link);
     const std::array<uint8_t, 3> message{slave, command, 0x00};
@@ -32,7 +32,7 @@ uint8_t DebugCommandExchange(BoardBus bus, platform::Clock& clock, uint8_t comma
 }
 
 uint8_t ReadDebugAnswer(BoardBus bus) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard held(link.BusMutex());
     return ReadAnswerByte(link, DebugSlaveOf(link));
 }

@@ -13,7 +13,7 @@ constexpr int kDitherWait = 5;
 
 bool WriteDitherTables(RegisterRun& run, const DitherWrite& write, const std::function<void()>& byteWritten) {
     using namespace dither_registers;
-    Pacer& pacer = LinkOf(run.bus).pacer();
+    Pacer& pacer = LinkBehind(run.bus).pacer();
     const auto writeRegister = [&](uint8_t reg, uint8_t value) {
         if (!run.Write(reg, value)) return false;
         pacer.BusyWait(kDitherWait);

@@ -44,7 +44,7 @@ private:
 
 WriteBackResult WriteBackDumpValue(BoardBus bus, platform::Clock& clock, uint8_t reg, uint8_t value, int page,
                                 uint8_t pageRegister, std::optional<uint8_t> portIndex) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     WriteBackResult result;
     CheckedWrites writes(link, result);
     std::lock_guard lock(link.BusMutex());
@@ -86,7 +86,7 @@ WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, c
     const bool paged = AccessPortPageCount(slot) > 1;
     const auto indexRegister = static_cast<uint8_t>(dataRegister - 1);
 
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     WriteBackResult result;
     CheckedWrites writes(link, result);
     std::lock_guard lock(link.BusMutex());

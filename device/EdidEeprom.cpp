@@ -10,7 +10,7 @@
 namespace vex {
 
 bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
@@ -21,7 +21,7 @@ bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value) {
 }
 
 bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     // RS-232 and DDC/CI carry no EEPROM read.
     if (!link.CarriesPlainI2c()) return false;
@@ -32,7 +32,7 @@ bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes) {
 
 EdidWrite WriteAndVerifyEdid(BoardBus bus, platform::Clock& clock, uint8_t slave, std::span<const uint8_t> image,
                              int pageSize) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return EdidWrite::ReadBackDiffers;
     // A part still writing the page before does not acknowledge; the bridge

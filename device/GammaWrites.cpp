@@ -15,7 +15,7 @@ constexpr int kGammaSwitchWait = 5;
 bool WriteGammaTables(RegisterRun& run, std::span<const GammaChannelBytes> channels,
                       const std::function<void()>& byteWritten) {
     using namespace gamma_registers;
-    BoardLink& link = LinkOf(run.bus);
+    BoardLink& link = LinkBehind(run.bus);
     std::lock_guard lock(link.BusMutex());
     const auto write = [&](uint8_t reg, uint8_t value) {
         if (!run.Write(reg, value)) return false;
@@ -34,7 +34,7 @@ bool WriteGammaTables(RegisterRun& run, std::span<const GammaChannelBytes> chann
 
 void SetGammaEnabled(RegisterRun& run, bool enabled) {
     using namespace gamma_registers;
-    BoardLink& link = LinkOf(run.bus);
+    BoardLink& link = LinkBehind(run.bus);
     std::lock_guard lock(link.BusMutex());
     link.McuStop();
     link.pacer().BusyWait(kGammaSwitchWait);

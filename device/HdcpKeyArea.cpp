@@ -41,7 +41,7 @@ const uint8_t* ValueBlock(const HdcpKeyData& data, int v) { return data.HdcpKeyV
 }  // namespace
 
 HdcpKeyArea::HdcpKeyArea(BoardBus bus, platform::Clock& clock, Setup setup, Progress progress)
-    : link_(LinkOf(bus)), clock_(clock), setup_(setup), progress_(std::move(progress)) {}
+    : link_(LinkBehind(bus)), clock_(clock), setup_(setup), progress_(std::move(progress)) {}
 
 bool HdcpKeyArea::CarriesKey() const { return link_.CarriesPlainI2c(); }
 

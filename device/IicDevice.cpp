@@ -66,7 +66,7 @@ std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock,
 }  // namespace
 
 bool WaitOutWriteCycle(BoardBus bus, platform::Clock& clock, uint8_t device) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     const std::array<uint8_t, 1> address{static_cast<uint8_t>(device & 0xFE)};
     for (int attempt = 0; attempt < kAckPollTries; ++attempt) {
         if (link.DirectWriteAllAcked(address)) return true;
@@ -76,7 +76,7 @@ bool WaitOutWriteCycle(BoardBus bus, platform::Clock& clock, uint8_t device) {
 }
 
 void HaltBeforeDeviceRead(BoardBus bus) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     if (link.RequestsWaitThemselves()) return;
     for (int i = 0; i < kHaltRepeats; ++i) {
         link.McuStopOnLink();
@@ -85,7 +85,7 @@ void HaltBeforeDeviceRead(BoardBus bus) {
 }
 
 bool ReadDeviceThroughMcu(BoardBus bus, DeviceImage& image, const std::function<void(int row)>& rowArrived) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (!link.SpeaksFrames()) return link.DevReadViaMcu(0, link.DeviceEnd(), true, image);
     // Whole rows, also past the end: the image keeps them, so a save keeps
@@ -100,7 +100,7 @@ bool ReadDeviceThroughMcu(BoardBus bus, DeviceImage& image, const std::function<
 }
 
 bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     // The bridge reads the range in its own requests.
     if (link.OverBridge()) return link.DeviceRead(device, 0, end + 1, image);
@@ -114,7 +114,7 @@ bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOf
 }
 
 bool WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     bool ok = true;
     // The device select goes with the first byte; the bridge takes it once.
@@ -126,7 +126,7 @@ bool WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image) {
 
 std::optional<std::string> WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end,
                                              uint8_t protectedOffset, const DeviceImage& image) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.OverBridge()) {
         std::array<uint8_t, 258> message{device, 0x00};
@@ -152,7 +152,7 @@ std::optional<std::string> WriteDeviceDirect(BoardBus bus, platform::Clock& cloc
 
 bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
                      uint8_t value) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     const auto device = static_cast<uint8_t>(link.DeviceAddress());
     if (link.SpeaksFrames()) {
@@ -171,14 +171,14 @@ bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t 
 std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message) {
     // The bridge's reply carries one byte more than it reads.
     std::array<uint8_t, kSendDataReply + 1> reply{};
-    if (!LinkOf(bus).WriteThenRead(message, kSendDataWaitMs, kSendDataReply, reply)) return std::nullopt;
+    if (!LinkBehind(bus).WriteThenRead(message, kSendDataWaitMs, kSendDataReply, reply)) return std::nullopt;
     std::array<uint8_t, kSendDataReply> read{};
     std::copy_n(reply.begin(), kSendDataReply, read.begin());
     return read;
 }
 
 bool SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     const uint8_t reg = mode == 1 ? kModeOneRegister : kModeTwoRegister;
     const uint8_t value = mode == 1 ? kModeOneBit : kModeTwoBit;
     const std::array<uint8_t, 3> message{controlSlave, reg, value};
@@ -186,7 +186,7 @@ bool SetDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
 }
 
 bool ClearDirectMode(BoardBus bus, uint8_t controlSlave, int mode) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     const uint8_t reg = mode == 1 ? kModeOneRegister : kResetRegister;
     std::array<uint8_t, 16> read{};

@@ -5,22 +5,22 @@
 
 namespace vex {
 
-void HaltMcu(BoardBus bus, LinkKind link) { LinkOf(bus).McuStop(link); }
+void HaltMcu(BoardBus bus, LinkKind link) { LinkBehind(bus).McuStop(link); }
 
-void HaltMcu(BoardBus bus) { LinkOf(bus).McuStop(); }
+void HaltMcu(BoardBus bus) { LinkBehind(bus).McuStop(); }
 
-void RunMcu(BoardBus bus, LinkKind link) { LinkOf(bus).McuRun(link); }
+void RunMcu(BoardBus bus, LinkKind link) { LinkBehind(bus).McuRun(link); }
 
-bool HaltMcuAndCheck(BoardBus bus, LinkKind link) { return LinkOf(bus).McuStopAndCheck(link); }
+bool HaltMcuAndCheck(BoardBus bus, LinkKind link) { return LinkBehind(bus).McuStopAndCheck(link); }
 
-bool HaltMcuAndCheck(BoardBus bus) { return LinkOf(bus).McuStopAndCheck(); }
+bool HaltMcuAndCheck(BoardBus bus) { return LinkBehind(bus).McuStopAndCheck(); }
 
-void HaltMcuForPageChange(BoardBus bus) { LinkOf(bus).McuStopOnLink(); }
+void HaltMcuForPageChange(BoardBus bus) { LinkBehind(bus).McuStopOnLink(); }
 
 void HaltMcuTwice(BoardBus bus, platform::Clock& clock, LinkKind link, uint32_t gapMs) {
-    LinkOf(bus).McuStop(link);
+    LinkBehind(bus).McuStop(link);
     clock.Sleep(gapMs);
-    LinkOf(bus).McuStop(link);
+    LinkBehind(bus).McuStop(link);
 }
 
 }  // namespace vex

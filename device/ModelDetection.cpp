@@ -12,7 +12,7 @@ constexpr int kIdReadingGap = 50;
 }  // namespace
 
 DetectedModel IdentifyScaler(BoardBus bus) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     const LinkKind stored = link.StoredLink();
     link.McuStop(stored);
@@ -27,17 +27,17 @@ DetectedModel IdentifyScaler(BoardBus bus) {
 uint8_t ModelDetection::Detect() {
     const std::optional<uint8_t> listed = hooks_.lockedModel ? hooks_.lockedModel() : std::nullopt;
     if (listed) {
-        LinkOf(bus_).SetScalerType(*listed);
+        LinkBehind(bus_).SetScalerType(*listed);
     } else {
         const DetectedModel detected = IdentifyScaler(bus_);
-        LinkOf(bus_).SetScalerType(detected.scalerType);
+        LinkBehind(bus_).SetScalerType(detected.scalerType);
         if (hooks_.selectModel) hooks_.selectModel(detected.scalerType);
         if (!detected.agreed) {
             if (hooks_.showCrystal) hooks_.showCrystal(detected.scalerType);
             return detected.scalerType;
         }
     }
-    const uint8_t scalerType = LinkOf(bus_).ScalerType();
+    const uint8_t scalerType = LinkBehind(bus_).ScalerType();
     AutoLock(scalerType);
     if (hooks_.showCrystal) hooks_.showCrystal(scalerType);
     return scalerType;

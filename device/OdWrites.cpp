@@ -38,14 +38,14 @@ bool SwitchOffForWrite(RegisterRun& run, platform::Clock& clock, uint8_t pageReg
 uint8_t ODPageRegister(uint8_t scalerType) { return ScalerModelRowOrFallback(scalerType).odPageRegister; }
 
 bool OdSwitchOffForWrite(BoardBus bus, platform::Clock& clock, uint8_t pageRegister) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     return SwitchOffForWrite(run, clock, pageRegister);
 }
 
 bool OdWriteCells(BoardBus bus, const std::vector<OdCellWrite>& cells, const std::function<void(int)>& progress) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     int written = 0;
@@ -62,7 +62,7 @@ bool OdWriteCells(BoardBus bus, const std::vector<OdCellWrite>& cells, const std
 
 bool OdWriteTable(BoardBus bus, platform::Clock& clock, uint8_t pageRegister,
                   std::span<const uint8_t, kOdTableBytes> bytes, const std::function<void(int)>& progress) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     if (!SwitchOffForWrite(run, clock, pageRegister)) return false;
@@ -84,7 +84,7 @@ bool OdWriteTable(BoardBus bus, platform::Clock& clock, uint8_t pageRegister,
 }
 
 bool OdSwitch(BoardBus bus, platform::Clock& clock, bool on) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard held(link.BusMutex());
     RegisterRun run(link);
     if (!run.Write(0xA0, kOdPage)) return false;

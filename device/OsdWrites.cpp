@@ -15,7 +15,7 @@ constexpr int kOsdHaltWait = 5;
 }  // namespace
 
 std::string WriteOsd(BoardBus bus, const std::vector<OsdWrite>& writes, bool wholeRecord) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     RegisterRun run(link);
     link.McuStopOnLink();

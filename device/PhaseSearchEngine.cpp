@@ -177,7 +177,7 @@ bool SdramApplyTiming(RegisterRun& run) {
     return ready && run.Write(kApply, kApplyEnd);
 }
 
-PhaseSearchEngine::PhaseSearchEngine(BoardBus bus, platform::Clock& clock) : link_(LinkOf(bus)), clock_(clock) {}
+PhaseSearchEngine::PhaseSearchEngine(BoardBus bus, platform::Clock& clock) : link_(LinkBehind(bus)), clock_(clock) {}
 
 RegisterRun& PhaseSearchEngine::StartRun() { return run_.emplace(link_); }
 

@@ -71,7 +71,7 @@ std::string DumpFailureText(const DumpFailure& failure) {
     return text + ": the dump stopped there and wrote no file.";
 }
 
-ReadAllDump::ReadAllDump(BoardBus bus, platform::Clock& clock) : link_(LinkOf(bus)), clock_(clock) {}
+ReadAllDump::ReadAllDump(BoardBus bus, platform::Clock& clock) : link_(LinkBehind(bus)), clock_(clock) {}
 
 bool ReadAllDump::CheckLink(LinkKind linkChoice) {
     link_.McuStop(linkChoice);

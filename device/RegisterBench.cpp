@@ -41,7 +41,7 @@ bool WritePageSelect(BoardLink& link, uint8_t page) {
 }  // namespace
 
 bool WriteGridRegister(BoardBus bus, uint8_t reg, uint8_t value, std::optional<IndexSelect> index) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
@@ -55,7 +55,7 @@ bool WriteGridRegister(BoardBus bus, uint8_t reg, uint8_t value, std::optional<I
 
 GridReadBack ReadGridRegister(BoardBus bus, uint8_t reg, std::optional<IndexSelect> index, bool takeReply,
                               const PageImage& image) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
@@ -77,7 +77,7 @@ GridReadBack ReadGridRegister(BoardBus bus, uint8_t reg, std::optional<IndexSele
 }
 
 bool WriteAdjustedRegister(BoardBus bus, uint8_t reg, uint8_t value, int pauseUnits) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     bool written = false;
     if (link.SpeaksFrames()) {
@@ -92,7 +92,7 @@ bool WriteAdjustedRegister(BoardBus bus, uint8_t reg, uint8_t value, int pauseUn
 
 bool ReadFrameRowsInto(BoardBus bus, uint8_t device, int rows, int waitUnits, PageImage& image,
                        const std::function<void(int row)>& rowArrived) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     BoardLink::FrameSession frames(link);
     if (!frames.Opened()) return false;
     return link.ReadFrameRows(device, rows, waitUnits, [&](int row, const McuReply& reply) {
@@ -114,7 +114,7 @@ bool LooksLikeDeadBus(const PageImage& image) {
 PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
                                 const std::function<void(int row)>& rowArrived,
                                 const std::function<void()>& pageArrived) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     // One page read is one bus operation: no other thread's transfer (or
     // port close on RS-232) falls between its halt, frames and restores.
     std::lock_guard lock(link.BusMutex());

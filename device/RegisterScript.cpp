@@ -202,7 +202,7 @@ CheckedScript CheckRegisterScript(std::string_view fileBytes) {
 
 std::optional<uint8_t> RegWriteRun(BoardBus bus, uint8_t reg, bool autoIncrement, int count,
                                    const uint8_t* data) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     int i = 0;
     do {
@@ -255,7 +255,7 @@ std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
             continue;
         }
         std::array<uint8_t, 256> read{};
-        if (record.count > 0 && !LinkOf(bus).RegRead(record.reg, record.count, record.autoIncrement, read)) {
+        if (record.count > 0 && !LinkBehind(bus).RegRead(record.reg, record.count, record.autoIncrement, read)) {
             failure = LineText(record.line) + "the read of " + std::to_string(record.count) +
                       " registers from 0x" + HexByte(record.reg) + " failed; the script stopped there.";
             break;

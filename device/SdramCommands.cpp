@@ -22,7 +22,7 @@ constexpr int kDividerN = 13;
 }  // namespace
 
 void PhasePreamble(BoardBus bus, platform::Clock& clock, bool wait) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     link.McuStop();
     if (wait) clock.Sleep(kSettleMs);
 }

@@ -33,7 +33,7 @@ TconWindow UnpackTconWindow(const TconWindowBytes& b) {
 
 uint8_t TconWindowIndex(int w) { return static_cast<uint8_t>(w * 8 + 8); }
 
-TimingController::TimingController(BoardBus bus) : link_(LinkOf(bus)) {}
+TimingController::TimingController(BoardBus bus) : link_(LinkBehind(bus)) {}
 
 uint8_t TconBitsValue(uint8_t old, uint8_t mask, uint8_t value) {
     return static_cast<uint8_t>((old & mask) != 0 ? (old ^ mask) | value : old | value);

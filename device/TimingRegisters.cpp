@@ -23,7 +23,7 @@ bool MeasureFailed(uint8_t r52, uint8_t r54) {
 }
 
 std::optional<std::array<uint8_t, 32>> ReadDisplayPort(BoardBus bus) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::array<uint8_t, 32> values{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return values;
@@ -34,7 +34,7 @@ std::optional<std::array<uint8_t, 32>> ReadDisplayPort(BoardBus bus) {
 }
 
 std::optional<HighPeriods> ReadHighPeriods(BoardBus bus, uint8_t r58) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     HighPeriods periods;
     std::lock_guard lock(link.BusMutex());
     RegisterRun run(bus);
@@ -50,7 +50,7 @@ std::optional<HighPeriods> ReadHighPeriods(BoardBus bus, uint8_t r58) {
 }
 
 std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardBus bus, uint8_t scalerType) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     std::array<uint8_t, 16> bytes{};
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return bytes;
@@ -87,7 +87,7 @@ std::optional<TimingPanelReads> ReadTimingPanel(BoardBus bus, uint8_t scalerType
 
 TimingMeasurement MeasureTiming(BoardBus bus, platform::Clock& clock, bool highPeriodsBySelect) {
     using Outcome = TimingMeasurement::Outcome;
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     TimingMeasurement result;
     const auto ended = [&result](Outcome outcome) {
         result.outcome = outcome;
@@ -130,7 +130,7 @@ TimingMeasurement MeasureTiming(BoardBus bus, platform::Clock& clock, bool highP
 }
 
 RegisterChange ToggleMeasureSource(BoardBus bus) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     RegisterChange change;
     std::array<uint8_t, 1> value{};
     std::lock_guard lock(link.BusMutex());
@@ -146,7 +146,7 @@ RegisterChange ToggleMeasureSource(BoardBus bus) {
 }
 
 RegisterChange SelectMeasureInput(BoardBus bus, int input) {
-    BoardLink& link = LinkOf(bus);
+    BoardLink& link = LinkBehind(bus);
     RegisterChange change;
     std::array<uint8_t, 1> value{};
     std::lock_guard lock(link.BusMutex());

@@ -25,7 +25,7 @@ TEST(HdcpKeysTest, ParseTable) {
     std::string oddRecords = "1A5 word\n0x1F " + std::string(300, 'q') + "\n";
     for (int i = 2; i < 336; ++i) oddRecords += "0 x\n";
     std::string badRecord = key.Text("");
-    badRecord.replace(0, 2, "zz");
+    badRecord[0] = badRecord[1] = 'z';
     const struct {
         const char* name;
         std::string text;

@@ -573,7 +573,7 @@ TEST(OdPage, AFailedWriteIsNeverFinished) {
         SCOPED_TRACE(c.name);
         OdWriteBench f(8);
         vex::SetCommType(f.app.link, c.link);
-        for (int column = 2; column <= 4; ++column) f.SetCell(column, 2, "-" + std::to_string(column));
+        for (int column = 2; column <= 4; ++column) f.SetCell(column, 2, std::string("-").append(std::to_string(column)));
         f.Drag({{2, 2}, {4, 2}});
         std::vector<std::unique_ptr<FaultOnWrite>> faults;
         for (const LinkFailure& failure : c.failures) faults.push_back(failure.Start(f.board));

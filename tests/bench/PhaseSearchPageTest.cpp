@@ -285,8 +285,8 @@ TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
     std::string expected = "Test name,run1,\nBest Phase Result,Method 1,\nPhase fine tune parameter,,Phase_Width,\n" +
                            best + "Phase Performance,\n";
     for (int m = 0; m < 8; ++m) {
-        expected += "Phase Result,Method " + std::to_string(m) + ",\nPhase fine tune parameter,,Phase_Width,\n" +
-                    (m == 1 ? best : zero);
+        expected.append("Phase Result,Method ").append(std::to_string(m));
+        expected.append(",\nPhase fine tune parameter,,Phase_Width,\n").append(m == 1 ? best : zero);
     }
     EXPECT_EQ(PhaseSearchBench::Read(f.LogFolder() / "Phase Result-MCU-run1.csv"), expected);
 }

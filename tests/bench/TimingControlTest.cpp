@@ -153,7 +153,7 @@ TEST(TimingControl, ControlBytesOverTheSerialLinkWriteTwelveFramesAndReadFromThe
         for (int k = 0; k < 6; ++k) f.timing.Tcon()[static_cast<size_t>(k)] = static_cast<uint8_t>(0xA0 + k);
     }
     f.Tab().bbTCON->Click();
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(f.Tab().edCR(k)->Text(), "A" + std::to_string(k));
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(f.Tab().edCR(k)->Text(), std::string("A").append(std::to_string(k)));
 }
 
 TEST(TimingControl, ControlBytesOverTheParallelPortAndEnterWritesOne) {
@@ -172,7 +172,7 @@ TEST(TimingControl, ControlBytesOverTheParallelPortAndEnterWritesOne) {
     ui::SendKey(*f.Tab().edCR03, Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(f.Tcon(3, 1), std::vector<uint8_t>{0x07});
 
-    for (int k = 0; k < 6; ++k) f.Tab().edCR(k)->SetText("F" + std::to_string(k));
+    for (int k = 0; k < 6; ++k) f.Tab().edCR(k)->SetText(std::string("F").append(std::to_string(k)));
     f.Tab().BitBtn1->Click();
     EXPECT_EQ(f.Tcon(0, 6), (std::vector<uint8_t>{0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5}));
 }

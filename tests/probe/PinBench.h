@@ -26,7 +26,8 @@ public:
     RecordingPort(platform::PortIo& inner, std::vector<std::string>& trace, uint16_t base = 0x378)
         : inner_(inner), trace_(trace), base_(base) {}
     void WritePort(uint16_t port, uint8_t value) override {
-        trace_.push_back("W" + std::to_string(port - base_) + "=" + platform::HexByte(value));
+        std::string line = "W";
+        trace_.push_back(line.append(std::to_string(port - base_)).append("=").append(platform::HexByte(value)));
         inner_.WritePort(port, value);
     }
     std::optional<uint8_t> ReadPort(uint16_t port) override {

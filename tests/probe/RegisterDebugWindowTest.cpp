@@ -383,7 +383,7 @@ TEST(RegisterDebugWindowTest, PlqWindowUsesTheItemsTargetsAndPauses) {
 
     for (int j = 0; j < 4; ++j) f.plq.SetRegister(0x8B, static_cast<uint8_t>(0x10 + j), static_cast<uint8_t>(j + 1));
     w.btRead[1]->Click();
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), "0" + std::to_string(j + 1));
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), std::string("0").append(std::to_string(j + 1)));
     DebugWindowFixture::Press(w.Text8[3], Qt::Key_Right);
     EXPECT_EQ(f.plq.Register(0x8B, 0x13), 5);
 
