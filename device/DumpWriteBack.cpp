@@ -25,7 +25,8 @@ std::optional<uint8_t> ReadBackRegister(BoardLink& link, uint8_t reg) {
 }
 
 // The write-back's writes: the first that fails is kept, naming its
-// register, and the caller stops there.
+// register; the caller stops there, except for the restores, which are all
+// tried.
 class CheckedWrites {
 public:
     explicit CheckedWrites(BoardLink& link, WriteBackResult& result) : link_(link), result_(result) {}
@@ -127,15 +128,16 @@ WriteBackResult WriteBackBankedDumpValue(BoardBus bus, platform::Clock& clock, c
         }();
         // Index and bank go back while the port's page is still selected, so
         // they reach the registers they were saved from; also after a write
-        // that failed, which may have moved them.
-        link.RegWrite(indexRegister, *savedIndex);
+        // that failed, which may have moved them. A restore that fails is
+        // told too: the chip is then left on another page, bank or index.
+        writes.Write(indexRegister, *savedIndex);
         clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(bankRegister, *savedBank);
+        writes.Write(bankRegister, *savedBank);
     }
     // The page goes back last.
     if (paged) {
         clock.Sleep(kBankStepWaitMs);
-        link.RegWrite(pageRegister, *savedPage);
+        writes.Write(pageRegister, *savedPage);
     }
     return result;
 }

@@ -81,9 +81,6 @@ public:
 
     ReadAllDump(BoardBus bus, platform::Clock& clock);
 
-    // Halts the MCU over `linkChoice` and checks that registers 0x00-0x0F
-    // came through and read as a chip would give them.
-    bool CheckLink(LinkKind linkChoice);
     // The dump's start: the halt with the link check, then CheckLink, tried
     // once more after another halt; false when the link does not answer.
     bool HaltAndCheckLink(LinkKind linkChoice);
@@ -95,6 +92,10 @@ public:
     DumpResult Run(uint8_t scalerType, int32_t modelSlot, const Progress& progress);
 
 private:
+    // Halts the MCU over `linkChoice` and checks that registers 0x00-0x0F
+    // came through and read as a chip would give them.
+    bool CheckLink(LinkKind linkChoice);
+
     struct Section {
         int first;
         int last;

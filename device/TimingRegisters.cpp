@@ -63,10 +63,6 @@ std::optional<std::array<uint8_t, 16>> ReadClockRegisters(BoardBus bus, uint8_t 
     return bytes;
 }
 
-}  // namespace vex
-
-namespace vex {
-
 std::optional<TimingPanelReads> ReadTimingPanel(BoardBus bus, uint8_t scalerType, bool portAndHighPeriods,
                                                 uint8_t r58) {
     TimingPanelReads reads;

@@ -102,6 +102,15 @@ TEST(DumpWriteBack, WhatFailedIsNamedAndNothingIsWrittenAfterIt) {
         EXPECT_FALSE(result.readBack);
         EXPECT_EQ(f.Written(), (PortWrites{{0xA0, 7}, {0xE4, 0xF2}}));
     }
+    {
+        // The item went through, but the board fell silent once the index was
+        // given back: the bank left selected is told, not a good write-back.
+        PortsBench f;
+        FaultOnWrite fault(f.board, 0xE6, uint8_t{0x33}, DebugSlaveGoesSilent(f.board));
+        const vex::WriteBackResult result = vex::WriteBackBankedDumpValue(f.link, f.clock, Slot0Model(), 0, 0xE7, 2, 0x05, 0x77);
+        EXPECT_EQ(result.failedWrite, std::optional<int>(0xE4));
+        EXPECT_EQ(f.Written(), (PortWrites{{0xA0, 7}, {0xE4, 0xF2}, {0xE6, 0x05}, {0xE7, 0x77}, {0xE6, 0x05}, {0xE6, 0x33}}));
+    }
     PortsBench f;
     FaultOnWrite fault(f.board, 0xA0, std::nullopt, DebugSlaveGoesSilent(f.board));
     const vex::WriteBackResult result = vex::WriteBackDumpValue(f.link, f.clock, 0x30, 0x44, 2, 0xA0, std::nullopt);
