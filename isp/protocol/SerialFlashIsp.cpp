@@ -131,8 +131,10 @@ bool SerialFlashIsp::IspEraseBlock6690(int bank) {
     const std::string name = brand == 0 ? "Block Erase " : "SST Block Erase ";
     // The same block from its first and from its last address.
     for (const auto& [offset, ok] : {std::pair<uint16_t, const char*>{0x0000, "OK."}, {0xFFFF, "OK.."}}) {
+        // No erase goes out to an address the programmer did not take: it
+        // would erase whatever block the address held before.
         WriteAddress(flash::kStartAddress, bank, offset);
-        BlockEraseCommand();
+        if (!writeFailed_) BlockEraseCommand();
         if (writeFailed_) {
             log_.Put(name + "FAIL.");
             break;
@@ -173,6 +175,8 @@ bool SerialFlashIsp::IspProgramBank6690(int bank) {
             !transfer_.WritePage(chip_.slaves.address, chip_.pageSubAddress,
                                  static_cast<uint16_t>(p * firmware::kPageSize), pages->Records[p]))
             writeFailed_ = true;
+        // A page the link did not deliver is never programmed.
+        if (writeFailed_) break;
         Write(flash::kMode, programCommand);
         if (writeFailed_) break;
         log_.Rewrite(ProgressText(bank, p * 100 / pageCount + 1));

@@ -342,6 +342,14 @@ TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
         const Lines& lines = log.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "BANK0 CRC OK."), c.bankPassed ? 1 : 0);
     }
+
+    // The address slave alone refuses: no erase goes out for an address the
+    // programmer did not take.
+    board.pcBus.SetAbsent(0x96, true);
+    EXPECT_EQ(run(), RunVerdict::Ng);
+    board.pcBus.SetAbsent(0x96, false);
+    EXPECT_EQ(app.hints, Lines{"MCU Erase link error ..."});
+    for (const std::string& t : board.pcBus.Transactions()) EXPECT_NE(t.rfind("S @94+ 60+ B8+", 0), 0u) << t;
 }
 
 }  // namespace
