@@ -21,13 +21,18 @@ public:
     HotKeyRegistration& operator=(const HotKeyRegistration&) = delete;
 
     // false when another holder (in this or another process) has the key.
+    // Any other failure (no descriptor left, say) is no other holder: the key
+    // is held without that check, said once on standard error.
     bool Register();
     void Unregister();
-    bool Registered() const { return fd_ >= 0; }
+    bool Registered() const { return fd_ >= 0 || unchecked_; }
 
 private:
     std::string socketName_;
+    bool HoldUnchecked(int error);
+
     int fd_ = -1;
+    bool unchecked_ = false;
 };
 
 }  // namespace platform

@@ -89,12 +89,13 @@ bool SystemHotKey::RegisterOnX(QWidget& window) {
 }
 
 bool SystemHotKey::RegisterInThisProgram(QWidget& window, const std::string& why) {
+    if (!registration_.Register()) return false;
+    // Said once the key is held here: a refused second instance has no key.
     static bool said = false;
     if (!said) {
         said = true;
         SayOnStandardError(why, QtKeysOf(chord_), "works only while this program has the focus");
     }
-    if (!registration_.Register()) return false;
     shortcut_ = new QShortcut(QtKeysOf(chord_), &window);
     shortcut_->setContext(Qt::ApplicationShortcut);
     QObject::connect(shortcut_, &QShortcut::activated, shortcut_, [this] { onPress_(); });

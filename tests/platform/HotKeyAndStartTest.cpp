@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,6 +30,24 @@ TEST(HotKeyRegistration, SecondHolderFailsUntilTheFirstLetsGo) {
     first.Unregister();
     EXPECT_TRUE(second.Register());
     EXPECT_TRUE(fs::is_empty(folder.path())) << "no file tells who holds a key";
+}
+
+// Out of descriptors the name cannot be bound, but no other holder is known:
+// the key is kept here rather than refused as another instance's.
+TEST(HotKeyRegistration, AFailureOtherThanATakenNameKeepsTheKey) {
+    TempFolder folder;
+    platform::HotKeyRegistration registration(folder.path(), "isp-2000");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const bool registered = registration.Register();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(registered);
+    EXPECT_TRUE(registration.Registered());
+    registration.Unregister();
+    EXPECT_FALSE(registration.Registered());
 }
 
 TEST(StartProgram, PassesArgumentsWithoutAShell) {
