@@ -25,7 +25,7 @@
 #include "context/Notices.h"
 #include "context/ProgramWindows.h"
 #include "context/SettingsStore.h"
-#include "context/VexServices.h"
+#include "app/VexServices.h"
 #include "isp/IspServices.h"
 #include "link/BoardLink.h"
 #include "link/LinkHost.h"

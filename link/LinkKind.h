@@ -20,8 +20,6 @@ struct LinkKinds {
 
 constexpr LinkKind LinkOf(int commType) { return LinkKinds::Of(commType); }
 constexpr int CommTypeOf(LinkKind link) { return LinkKinds::CommTypeOf(link); }
-// The stored link's kind.
-inline int CommType(const BoardLink& link) { return CommTypeOf(link.StoredLink()); }
 inline void SetCommType(BoardLink& link, int commType) { LinkKinds::SetCommType(link, commType); }
 
 }  // namespace vex

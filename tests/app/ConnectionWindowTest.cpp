@@ -52,7 +52,7 @@ TEST(StartupRestore, StoredValuesLandInTheControls) {
     auto& config = *f.app.fConfigForm;
     auto& advanced = *f.app.fAdvancedSettingForm;
     EXPECT_EQ(config.rgCom->ItemIndex(), 1);
-    EXPECT_EQ(vex::CommType(f.app.link), vex::kCommRs232);
+    EXPECT_EQ(vex::CommTypeOf(f.app.link.StoredLink()), vex::kCommRs232);
     EXPECT_TRUE(advanced.cbCom_Port->Enabled());
     EXPECT_EQ(config.rgISP->ItemIndex(), 2);
     EXPECT_EQ(config.FirstIspClick, 0) << "the restore consumes the first ISP click";
@@ -157,7 +157,7 @@ TEST(StartupRestore, StoredUsbWithoutABridgeReportsNoUsbDevice) {
     ExpectHint(f, &shown);
     f.Start();
     EXPECT_EQ(shown, "No USB Device");
-    EXPECT_EQ(vex::CommType(f.app.link), vex::kCommUsb);
+    EXPECT_EQ(vex::CommTypeOf(f.app.link.StoredLink()), vex::kCommUsb);
     EXPECT_EQ(f.Stored("Communication Type"), 3u);
     EXPECT_TRUE(f.board.usbBridge.RateBytes().empty());
 }
@@ -221,7 +221,7 @@ TEST(ConnectionWindow, ChangingTheLinkClosesTheBenchAndConfigurationReopensItInI
 
     config.rgCom->SetItemIndex(2);
     EXPECT_FALSE(main.Visible());
-    EXPECT_EQ(vex::CommType(f.app.link), vex::kCommDdcci);
+    EXPECT_EQ(vex::CommTypeOf(f.app.link.StoredLink()), vex::kCommDdcci);
     EXPECT_EQ(f.Stored("Communication Type"), 2u);
 
     f.Seed("Auto Start After ISP", vex::kMissingSetting);

@@ -22,7 +22,7 @@
 #include "context/Notices.h"
 #include "context/ProgramWindows.h"
 #include "context/SettingsStore.h"
-#include "context/VexServices.h"
+#include "app/VexServices.h"
 #include "isp/FileDate.h"
 #include "isp/IspRunLog.h"
 #include "isp/IspRunSteps.h"
