@@ -1,5 +1,6 @@
 #include "bench/PageFiles.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "bench/BenchState.h"
@@ -115,9 +116,13 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
     };
     std::string output;
     const std::string problem = RunRegisterScript(script, board_.bus, chooseOutput, output);
-    // A run that stopped still saves what it read before.
-    if (!outputPath.empty()) WriteOrSay(outputPath, output);
-    if (!problem.empty()) notices_.dialogs.MessageBox(problem, kPageFileErrorCaption, ui::MB_OK);
+    if (problem.empty()) {
+        if (!outputPath.empty()) WriteOrSay(outputPath, output);
+        return;
+    }
+    // Only a whole run is saved: a file the user chose keeps what it held.
+    const std::string unsaved = outputPath.empty() ? "" : " No output was written to " + outputPath.string() + ".";
+    notices_.dialogs.MessageBox(problem + unsaved, kPageFileErrorCaption, ui::MB_OK);
 }
 
 void PageFiles::SayCannotRead(const std::string& error) {
@@ -147,11 +152,12 @@ int32_t PageFiles::LoadCompareImage() {
         notices_.dialogs.MessageBox("can't not open file!", kPageFileErrorCaption, ui::MB_OK);
         return 1;
     }
-    for (size_t i = 0; i < bytes->size(); ++i) bench_.CompareImage[i] = static_cast<uint8_t>((*bytes)[i]);
+    // A short file is refused whole: the reference loaded before stays.
     if (bytes->size() < kPageBytes) {
         notices_.dialogs.MessageBox("the file is incomplete", kPageFileErrorCaption, ui::MB_OK);
         return 1;
     }
+    std::copy(bytes->begin(), bytes->end(), bench_.CompareImage.begin());
     return 0;
 }
 

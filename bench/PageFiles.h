@@ -31,8 +31,8 @@ public:
 
     // Loads a page file chosen in the open dialog into BenchState.CompareImage:
     // -1 cancelled, 0 loaded, 1 anything else (the script filter was left
-    // selected, the file could not be opened or holds fewer than 256 bytes,
-    // whose bytes are kept).
+    // selected, the file could not be opened or holds fewer than 256 bytes);
+    // only a whole file replaces the image.
     int32_t LoadCompareImage();
 
     // The filter each dialog showed last: the next run starts with it.

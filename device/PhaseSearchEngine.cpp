@@ -31,22 +31,20 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-// A log file: its header goes to disk at once (so a file that cannot be
-// made stops the sweep before the bus is touched), the lines when it is
-// closed, each time as a whole new file.
+// A log file: its header and lines collect here and go to disk in one piece
+// when the sweep has ended without a failure.
 struct LogFile {
     std::filesystem::path path;
     std::string text;
-
-    bool Create(std::string* error) { return platform::WriteFileAtomically(path, text, error); }
-    void Close() { platform::WriteFileAtomically(path, text, nullptr); }
 };
 
-// The logs of every method of a sweep, created before the first register
-// access. Empty with a message naming the file when one cannot be made.
-std::vector<std::vector<LogFile>> CreateLogs(const std::filesystem::path& folder, int methods,
-                                             const std::vector<std::pair<std::string, std::string>>& names,
-                                             const std::string& logName, std::string& message) {
+// The logs of every method of a sweep, each checked before the first
+// register access without creating anything, so a file that cannot be
+// written stops the sweep before the bus is touched and leaves the folder
+// as it was. Empty with a message naming the file when one cannot be.
+std::vector<std::vector<LogFile>> PlanLogs(const std::filesystem::path& folder, int methods,
+                                           const std::vector<std::pair<std::string, std::string>>& names,
+                                           const std::string& logName, std::string& message) {
     std::vector<std::vector<LogFile>> logs(methods);
     for (int m = 0; m < methods; ++m) {
         for (const auto& [prefix, header] : names) {
@@ -55,15 +53,25 @@ std::vector<std::vector<LogFile>> CreateLogs(const std::filesystem::path& folder
             const std::string name =
                 prefix.substr(0, bar) + std::to_string(m) + "-" + logName + prefix.substr(bar + 1);
             LogFile log{folder / name, header};
-            std::string error;
-            if (!log.Create(&error)) {
-                message = "Cannot create the log file " + log.path.string() + ": " + error;
-                return {};
-            }
+            if (!platform::CanWriteFileAtomically(log.path, &message)) return {};
             logs[m].push_back(std::move(log));
         }
     }
     return logs;
+}
+
+// Writes the logs of the methods the sweep began; every log that cannot be
+// written is named in `failures`, one line each, and the others are still
+// written (each replaces its file whole or leaves it as it was).
+void WriteLogs(const std::vector<std::vector<LogFile>>& logs, int methodsBegun, std::string& failures) {
+    for (int m = 0; m < methodsBegun; ++m) {
+        for (const LogFile& log : logs[static_cast<size_t>(m)]) {
+            std::string error;
+            if (platform::WriteFileAtomically(log.path, log.text, &error)) continue;
+            if (!failures.empty()) failures += "\n";
+            failures += error;
+        }
+    }
 }
 
 bool ConfirmPoints(uint8_t casStart, uint8_t casEnd, float mclk, std::string& message) {
@@ -295,19 +303,18 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
     const int steps = PhaseDelaySteps(inputs.mclk);
     const uint8_t code = PhaseSdramTypeCode(inputs.type);
     const int methods = kind == 0 ? 1 : kPhaseMethods;
-    auto logs = CreateLogs(logFolder, methods, logNames, inputs.logName, result.message);
+    auto logs = PlanLogs(logFolder, methods, logNames, inputs.logName, result.message);
     if (logs.empty()) return result;
 
     std::lock_guard lock(link_.BusMutex());
     StartRun();
     if (!StartSweep(result)) return result;
-    for (int m = 0; m < methods; ++m) {
+    int methodsBegun = 0;
+    bool stopped = false;
+    for (int m = 0; m < methods && !stopped; ++m) {
+        methodsBegun = m + 1;
         int count = 0;
-        const auto closeMethod = [&] {
-            records.lastIndex = count - 1;
-            for (LogFile& log : logs[m]) log.Close();
-        };
-        for (int cas = casStart; cas <= casEnd; cas += 2) {
+        for (int cas = casStart; cas <= casEnd && !stopped; cas += 2) {
             for (int d = 0; d <= steps; ++d) {
                 WriteTiming(code, static_cast<uint8_t>(cas), m, static_cast<uint8_t>(d));
                 beforeApply();
@@ -315,15 +322,19 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
                                                                      static_cast<uint8_t>(cas), static_cast<uint8_t>(m),
                                                                      0, static_cast<uint8_t>(d)},
                                                          m, logs[m], result)) {
-                    closeMethod();
-                    return result;
+                    stopped = true;
+                    break;
                 }
                 ++count;
             }
         }
-        closeMethod();
+        records.lastIndex = count - 1;
     }
-    result.completed = true;
+    // A sweep the link or the scaler stopped measured nothing that is shown,
+    // and writes no log: the logs of an earlier search stay as they were.
+    if (!result.linkFailure.empty() || !result.message.empty()) return result;
+    WriteLogs(logs, methodsBegun, result.logFailure);
+    result.completed = !stopped;
     return result;
 }
 

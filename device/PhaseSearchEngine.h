@@ -135,7 +135,8 @@ struct PhaseSweepResult {
     bool completed = false;      // every point was done
     bool accessFailed = false;   // a CRC sweep stopped on an all-zero capture
     std::string message;         // a refusal or failure to show instead of the results
-    std::string linkFailure;     // the sweep stopped at a failed access; no results
+    std::string linkFailure;     // the sweep stopped at a failed access; no results, no log written
+    std::string logFailure;      // the logs that could not be written ("Cannot write PATH: WHY" a line)
 };
 
 class PhaseSearchEngine {
@@ -150,7 +151,9 @@ public:
     bool MemoryTest(const PhaseInputs& inputs);
 
     // kind 0: method 0 only; kind 1: methods 0-7 (clock delay m). The logs go
-    // to logFolder.
+    // to logFolder, written once the sweep has ended: every method begun
+    // gets its logs, unless the link or the scaler stopped the sweep, which
+    // then writes none (the files of an earlier search stay as they were).
     PhaseSweepResult SweepErrors(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
                                  const std::filesystem::path& logFolder);
     PhaseSweepResult SweepCrc(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
@@ -185,7 +188,7 @@ private:
     void WriteTiming(uint8_t code, uint8_t cas, int method, uint8_t delay);
     // A log's file name (its method and extension placed at '|') and header.
     using SweepLogNames = std::vector<std::pair<std::string, std::string>>;
-    // The sweep both methods share: the points checked and the logs made
+    // The sweep both methods share: the points and the logs' files checked
     // before the bus is touched, then for each method, CAS latency and data
     // delay the point's timing written, beforeApply's writes, the timing
     // applied and the point measured. measurePoint(point, method, the

@@ -273,6 +273,11 @@ std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
             output += ScriptRecordLine(record.autoIncrement, record.count, record.reg, read.data());
         }
     }
+    if (!failure.empty()) {
+        // A capture cut short would pass for a whole one ("_END," and all).
+        output.clear();
+        return failure;
+    }
     if (format == ScriptOutput::Script) output += "_END,";
     return failure;
 }

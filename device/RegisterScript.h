@@ -88,9 +88,9 @@ std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, con
 // whole first: one that is wrong writes nothing. chooseOutput is asked once,
 // at the first "OUT" record; the output file's bytes collect in output (left
 // empty when no "OUT" record came or no output was chosen). A write or read
-// that fails stops the run; the output then holds what ran before it. The
-// result is empty, or the message for the user: what was wrong or what
-// failed, naming the line.
+// that fails stops the run and leaves the output empty: only a whole run has
+// an output to save. The result is empty, or the message for the user: what
+// was wrong or what failed, naming the line.
 std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
                               const std::function<ScriptOutput()>& chooseOutput, std::string& output);
 

@@ -271,6 +271,22 @@ std::filesystem::path PhaseSearchPage::LogFolder() const {
 
 void PhaseSearchPage::ShowMessage(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
+bool PhaseSearchPage::SweepEnded(int kind, const PhaseSweepResult& result) {
+    if (!result.linkFailure.empty()) {
+        ShowMessage(StoppedText(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure) +
+                    " No log was written.");
+        return false;
+    }
+    if (!result.message.empty()) {
+        ShowMessage(result.message);
+        return false;
+    }
+    // The search measured: its results stand, but the user must know which
+    // logs are missing.
+    if (!result.logFailure.empty()) ShowMessage("Not every log of the search could be written:\n" + result.logFailure);
+    return true;
+}
+
 void PhaseSearchPage::ShowStopped(const std::string& action, const std::string& failure) {
     ShowMessage(StoppedText(action, failure));
 }
@@ -411,14 +427,7 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepErrors(*inputs, casStart, casEnd, kind, LogFolder());
-    if (!result.linkFailure.empty()) {
-        ShowStopped(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure);
-        return;
-    }
-    if (!result.message.empty()) {
-        ShowMessage(result.message);
-        return;
-    }
+    if (!SweepEnded(kind, result)) return;
     ShowMessage("Test OK");
     if (kind == 0) {
         StoreErrorResults(0);
@@ -453,14 +462,7 @@ void PhaseSearchPage::RunCrcSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepCrc(*inputs, casStart, casEnd, kind, LogFolder());
-    if (!result.linkFailure.empty()) {
-        ShowStopped(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure);
-        return;
-    }
-    if (!result.message.empty()) {
-        ShowMessage(result.message);
-        return;
-    }
+    if (!SweepEnded(kind, result)) return;
     if (result.accessFailed) ShowMessage(kAccessFailed);
     ShowMessage("Test OK");
     const int methods = kind == 0 ? 1 : kPhaseMethods;

@@ -32,6 +32,7 @@ class TTestForm;
 class PhaseSearchEngine;
 class RegisterRun;
 struct PhaseInputs;
+struct PhaseSweepResult;
 enum class FreezeCommand : uint8_t;
 struct PhaseWindow;
 
@@ -176,6 +177,10 @@ private:
     void ShowMessage(const std::string& text);
     // action stopped at an access the link reported as failed.
     void ShowStopped(const std::string& action, const std::string& failure);
+    // What a search's sweep ended with, told: false when it stopped (the
+    // link, the scaler or a refusal; its message shown), true when it
+    // measured, after naming any log it could not write.
+    bool SweepEnded(int kind, const PhaseSweepResult& result);
     // A timing that was not applied: the scaler stayed busy, or the run
     // failed on the link.
     void ShowNotApplied(const std::string& action, const RegisterRun& run);

@@ -16,6 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The stamp file beside the helper and its installed name.
+constexpr char kStampSource[] = "brivane.spt";
+constexpr char kInstalledStamp[] = "Brivane.spt";
+
 void Report(const HelperEnvironment& env, const std::string& line) {
     if (env.errors != nullptr) *env.errors << "drvprep-helper: " << line << '\n';
 }
@@ -184,6 +188,14 @@ bool CopyFirmwareFiles(const HelperEnvironment& env, int ownFd, const fs::path& 
         ok = false;
     }
     for (const std::string& name : names) {
+        // The installed stamp comes only from the stamp file beside the
+        // helper, after every firmware file: one of that name here would
+        // stand in for it before the files are all in.
+        if (name == kInstalledStamp) {
+            Report(env, "skipped " + (files / name).string() + ": " + kInstalledStamp +
+                            " is installed only from the stamp beside the helper");
+            continue;
+        }
         ok = CopyRegularFile(env, ::dirfd(listing), files, name, target / name) != Copy::Failed && ok;
     }
     ::closedir(listing);
@@ -203,10 +215,10 @@ int Firmware(const HelperEnvironment& env) {
         return 1;
     }
     if (!CopyFirmwareFiles(env, own.get(), target)) {
-        Report(env, "Brivane.spt not installed: the firmware files are not all in");
+        Report(env, std::string(kInstalledStamp) + " not installed: the firmware files are not all in");
         return 1;
     }
-    return CopyRegularFile(env, own.get(), env.ownFolder, "brivane.spt", target / "Brivane.spt") == Copy::Done ? 0 : 1;
+    return CopyRegularFile(env, own.get(), env.ownFolder, kStampSource, target / kInstalledStamp) == Copy::Done ? 0 : 1;
 }
 
 int Reenumerate(const HelperEnvironment& env) {

@@ -3,7 +3,9 @@
 //   port                 port access: module list, parport rule, modules loaded
 //   usb VVVV PPPP        access rule for the USB bridge with this id
 //   firmware             the bridge's firmware files into /var/lib/benchdesk,
-//                        the stamp Brivane.spt last, once every file is in
+//                        the stamp Brivane.spt last, once every file is in,
+//                        and only from brivane.spt beside the helper (one of
+//                        that name among the firmware files is skipped)
 //   reenumerate          replays the USB devices' add events
 // Sources are read only from the helper's own folder, and only regular files,
 // never through a link; every file is written whole, with a fixed mode, under

@@ -178,8 +178,11 @@ TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
     f.dialogs.AnswerOpenFile((f.systemFolder / "short.ksx").string(), vex::PageFiles::kPageFileFilter);
     f.Compare().Button3->Click();
     EXPECT_EQ(f.dialogs.Messages(), (Lines{"can't not open file!", "the file is incomplete"}));
-    EXPECT_EQ(f.Main().bench.CompareImage[0], '0') << "the bytes of a short file stay loaded";
+    EXPECT_EQ(f.Main().bench.CompareImage, file) << "a refused file changes no byte of the reference";
     EXPECT_TRUE(f.Shown());
+    EXPECT_EQ(f.Window().Lines(), shown);
+    // The next Read compares against the file loaded before, not the refused one.
+    f.Page().bbRead->Click();
     EXPECT_EQ(f.Window().Lines(), shown);
 
     // "Clear" ends it; the next Read runs no compare.

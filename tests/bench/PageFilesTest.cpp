@@ -370,14 +370,36 @@ TEST(RegisterScripts, TheCheckOfALargeScriptNamesTheLinesAtItsEnd) {
     EXPECT_EQ(wrong.error, "Line " + std::to_string(line) + ": \"_SOT\" is not a record: a record is _SET, _OUT or _END.");
 }
 
-TEST(RegisterScripts, AFailedReadStopsTheRunAndTheOutputKeepsWhatRan) {
-    FilesBench f;
-    f.board.scaler.Set(0x10, 0x1A);
-    testing_support::FaultOnWrite lose(f.board, 0x40, std::nullopt, testing_support::DebugSlaveGoesSilent(f.board));
-    f.RunScript("*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x40, 0x04,\n_OUT, 0x02, _A, 0x10,\n_END,", "out", 1);
-    EXPECT_EQ(f.dialogs.Messages(),
-              std::vector<std::string>{"Line 4: the read of 2 registers from 0x10 failed; the script stopped there."});
-    EXPECT_EQ(Contents(f.Path("out.pat")), "30 01 10 1a \r\n");
+// A run that fails part-way saves nothing: an output file the user chose
+// keeps its bytes (a capture cut short would end in "_END," like a whole
+// one), a new name gets no file, and the message says so.
+TEST(RegisterScripts, ARunThatFailsPartWayLeavesTheChosenOutputAsItWas) {
+    const std::string script = "*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x40, 0x04,\n_OUT, 0x02, _A, 0x10,\n_END,";
+    const struct {
+        int filter;
+        const char* written;
+        bool existed;
+    } cases[] = {{1, "out.pat", true}, {2, "out.pro", true}, {1, "out.pat", false}, {2, "out.pro", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.written) + (c.existed ? " over a good file" : " new"));
+        FilesBench f;
+        f.board.scaler.Set(0x10, 0x1A);
+        const std::string good = "the capture of an earlier run\r\n";
+        if (c.existed) WriteBytes(f.Path(c.written), good);
+        testing_support::FaultOnWrite lose(f.board, 0x40, std::nullopt, testing_support::DebugSlaveGoesSilent(f.board));
+        f.RunScript(script, "out", c.filter);
+        EXPECT_EQ(f.dialogs.Messages(),
+                  std::vector<std::string>{"Line 4: the read of 2 registers from 0x10 failed; the script stopped there. "
+                                           "No output was written to " + f.Path(c.written).string() + "."});
+        if (c.existed) {
+            EXPECT_EQ(Contents(f.Path(c.written)), good);
+        } else {
+            EXPECT_FALSE(fs::exists(f.Path(c.written)));
+        }
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(f.systemFolder.path())) ++entries;
+        EXPECT_EQ(entries, c.existed ? 4u : 3u) << "system, program, the script and the old output only";
+    }
 }
 
 // The program with its real file dialogs, and a user in front of them.

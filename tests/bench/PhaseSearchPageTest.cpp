@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "link/LinkKind.h"
 #include "tests/bench/PhaseSearchBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkFailures.h"
 #include "device/PhaseSearchEngine.h"
 #include "ui/Button.h"
@@ -327,11 +329,11 @@ TEST(PhaseSearchPage, AFailedAccessStopsEachActionWithoutASuccess) {
     const auto atApply = [](MidRunFault fault, int n) { return LinkFailure::At(fault, 0xA4, 2 * n - 1); };
     const Case cases[] = {
         {"Preliminary search, board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort),
-         [](Page& p) { p.Phase_search_1stClick(); }, "Preliminary search stopped: writing register 0xA0 failed."},
+         [](Page& p) { p.Phase_search_1stClick(); }, "Preliminary search stopped: writing register 0xA0 failed. No log was written."},
         {"error-count Fine tune, debug slave gone mid-sweep", vex::kCommIic, atApply(MidRunFault::DebugSlaveGone, 3),
          [](Page& p) { p.SearchClick(); }, ""},
         {"CRC Fine tune, bridge replies lost mid-sweep", vex::kCommUsb, atApply(MidRunFault::BridgeRepliesLost, 3),
-         [](Page& p) { p.Button13Click(); }, "Fine tune stopped: reading register 0xB5 failed."},
+         [](Page& p) { p.Button13Click(); }, "Fine tune stopped: reading register 0xB5 failed. No log was written."},
         {"Apply, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), [](Page& p) { p.Button36Click(); },
          "Apply stopped: writing register 0xA0 failed."},
         {"Phase verify, debug slave gone at its second apply", vex::kCommIic, atApply(MidRunFault::DebugSlaveGone, 2),
@@ -393,6 +395,80 @@ TEST(PhaseSearchPage, SaveAllThatFailsLeavesTheFolderAsItWas) {
             EXPECT_EQ(PhaseSearchBench::Read(path), "the previous result\n");
         }
     }
+}
+
+// Every file of the log folder and its bytes.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = testing_support::Contents(entry.path());
+    }
+    return files;
+}
+
+// A search the link stops, at its very first access or in the middle, writes
+// no log: the 32 logs of an earlier "Fine tune" of the same name stay byte
+// for byte, and nothing is added to the folder.
+TEST(PhaseSearchPage, AStoppedSearchLeavesTheEarlierLogsAsTheyWere) {
+    using Link = board::SimBoard::Link;
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    const struct {
+        const char* name;
+        LinkFailure failure;
+        bool crc;
+    } cases[] = {
+        {"error-count, at the first access", LinkFailure::Cut(Link::PrinterPort), false},
+        {"error-count, at the second point", LinkFailure::At(MidRunFault::DebugSlaveGone, 0xA4, 5), false},
+        {"CRC, at the first access", LinkFailure::Cut(Link::PrinterPort), true},
+        {"CRC, in the second method", LinkFailure::At(MidRunFault::DebugSlaveGone, 0xA4, 13), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseSearchBench f;
+        f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+        f.SetUp("3", "4", "1000", "run");
+        c.crc ? f.Page().Button13Click() : f.Page().SearchClick();
+        const auto earlier = FolderFiles(f.LogFolder());
+        ASSERT_EQ(std::count_if(earlier.begin(), earlier.end(), [](const auto& file) {
+                      return file.first.find("-method-") != std::string::npos;
+                  }),
+                  32);
+        f.sdram->SetGoodDelays(1, 2, 1, 2, 1, 2);  // another search would log other counts
+        f.dialogs.ClearCalls();
+        const auto fault = c.failure.Start(f.board);
+        c.crc ? f.Page().Button13Click() : f.Page().SearchClick();
+        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
+        EXPECT_NE(f.dialogs.Messages().back().find("No log was written."), std::string::npos);
+        EXPECT_EQ(FolderFiles(f.LogFolder()), earlier);
+    }
+}
+
+// A full disk: the logs that cannot be written are named, the results of the
+// search are still shown, and each earlier log stays whole.
+TEST(PhaseSearchPage, ALogThatCannotBeWrittenIsTold) {
+    PhaseSearchBench f;
+    f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+    f.SetUp("3", "4", "1000", "full");
+    const std::filesystem::path d0 = f.LogFolder() / "D0-method-0-full.txt";
+    testing_support::WriteBytes(d0, "an earlier log\n");
+    {
+        // Room for a header and a line or two, not for a whole lane's log.
+        const testing_support::FileSizeLimit disk(100);
+        f.Page().Phase_search_1stClick();
+    }
+    std::string expected = "Not every log of the search could be written:";
+    for (int lane = 0; lane < 4; ++lane) {
+        const std::filesystem::path log = f.LogFolder() / ("D" + std::to_string(lane) + "-method-0-full.txt");
+        expected += "\nCannot write " + log.string() + ": File too large";
+    }
+    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{expected, "Test OK"}));
+    EXPECT_EQ(f.Page().T_SDR_DLY[0]->Text(), "02") << "the search's results stand";
+    EXPECT_EQ(testing_support::Contents(d0), "an earlier log\n");
+    const auto files = FolderFiles(f.LogFolder());
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& file) { return file.first.find("full") != std::string::npos; }),
+              1)
+        << "no log and no temporary file besides the earlier one";
 }
 
 }  // namespace

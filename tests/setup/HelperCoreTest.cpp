@@ -181,6 +181,27 @@ TEST_F(HelperCore, FirmwareKeepsTheOldStampUntilEveryFileIsIn) {
     EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2) << "no temporary file left";
 }
 
+// The stamp comes only from brivane.spt beside the helper: a Brivane.spt
+// among the firmware files is no stamp, so a later file that fails leaves
+// none installed, and a good run installs the one beside the helper.
+TEST_F(HelperCore, AStampAmongTheFirmwareFilesIsNeverInstalled) {
+    const fs::path target = root / "var/lib/benchdesk";
+    WriteBytes(own / "brivane.spt", "the stamp");
+    fs::create_directories(own / "firmware");
+    WriteBytes(own / "firmware/Brivane.spt", "a firmware file's stamp");
+    WriteBytes(own / "firmware/a-loader.hex", "hex");
+    testing_support::MakeSparseFile(own / "firmware/z-loader.hex");  // refused unread
+    EXPECT_EQ(Run({"firmware"}), 1);
+    EXPECT_FALSE(fs::exists(target / "Brivane.spt"));
+    EXPECT_NE(errors.str().find("skipped " + (own / "firmware/Brivane.spt").string()), std::string::npos)
+        << errors.str();
+
+    fs::remove(own / "firmware/z-loader.hex");
+    EXPECT_EQ(Run({"firmware"}), 0);
+    EXPECT_EQ(Contents(target / "Brivane.spt"), "the stamp");
+    EXPECT_EQ(Contents(target / "a-loader.hex"), "hex");
+}
+
 TEST_F(HelperCore, FirmwareWithoutAStampFailsAndSaysSo) {
     EXPECT_EQ(Run({"firmware"}), 1);
     EXPECT_FALSE(fs::exists(root / "var/lib/benchdesk/Brivane.spt"));
