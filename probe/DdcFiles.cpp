@@ -87,7 +87,9 @@ bool Open_HDMI_Txt_File(DdcData& ddc, const std::filesystem::path& file, std::st
         if (count == kWholeImage) return Refuse(file, where + ": more than 256 items", error);
         const int value = HdmiFieldValue(*field);
         if (value < 0) {
-            return Refuse(file, where + " \"" + *field + "\" does not end in a hex byte", error);
+            // The item is quoted with its control bytes made visible: a NUL
+            // would cut the message, an escape sequence would act in a terminal.
+            return Refuse(file, where + " \"" + platform::VisibleText(*field) + "\" does not end in a hex byte", error);
         }
         bytes[static_cast<size_t>(count++)] = static_cast<int16_t>(value);
     }

@@ -492,6 +492,20 @@ TEST(DDcToolWindowTest, AMalformedDatFileIsRefusedAndWritesNothingOfIt) {
     }
 }
 
+// An HDMI text whose item holds control bytes and a NUL: the message quotes
+// the item whole, each such byte made visible, and the image stays.
+TEST(DDcToolWindowTest, AnHdmiTextItemWithControlBytesIsQuotedVisibly) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    const auto before = f.Showing();
+    const std::string item("A\x1B[2J\x00Z\x07", 8);
+    const std::string path = f.WriteOpen("bad.txt", "0x00," + item + ",0x02\r\n");
+    t.OHDTF_Click();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Cannot read " + path + ": line 1: item 2 \"A\\x1B[2J\\x00Z\\x07\" does not end in a hex byte"});
+    EXPECT_TRUE(f.Showing() == before);
+}
+
 // The saves into a folder the user may not write (root gives up its rights
 // first): a box naming the file and the reason each, the caption as it was,
 // the old files as they were and nothing left beside them.

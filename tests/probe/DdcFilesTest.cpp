@@ -83,6 +83,8 @@ TEST(DdcFilesTest, TextFilesThatLeaveTheirLayoutAreRefused) {
         {"Quillmark .txt: the .dat's 8 lines", Open_Quillmark_Txt_File, dat, "line 1: text after item 8"},
         {"HDMI text: 0x5 is no byte", Open_HDMI_Txt_File, hdmi.substr(0, 15) + "0x5," + hdmi.substr(20),
          "line 1: item 4 \"0x5\" does not end in a hex byte"},
+        {"HDMI text: control bytes and a NUL", Open_HDMI_Txt_File, "0x00," + std::string("\x1B[2J\x00\x07", 6) + ",",
+         "line 1: item 2 \"\\x1B[2J\\x00\\x07\" does not end in a hex byte"},
         {"HDMI text: 255 items", Open_HDMI_Txt_File, hdmi.substr(0, hdmi.size() - 9),
          "line 31: item 256 missing; 256 items expected"},
         {"HDMI text: 257 items", Open_HDMI_Txt_File, hdmi + "0x00", "line 33: item 257: more than 256 items"},
