@@ -1,7 +1,6 @@
 #include "flashwriter/FlashPenProgram.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/Form1.h"
@@ -9,15 +8,15 @@
 #include "flashwriter/Form3.h"
 #include "flashwriter/KSX7310Write.h"
 #include "flashwriter/Main.h"
-#include "platform/Folders.h"
+#include "probe/port/SettingsFolder.h"
 #include "ui/Dialogs.h"
 
 namespace flashpen {
 
-std::filesystem::path FlashPenInitialFolder() {
-    const char* folder = std::getenv("BENCHDESK_PROGDIR");
-    const std::filesystem::path program = (folder != nullptr && *folder != '\0') ? folder : platform::ProgramFolder();
-    return program / "Initial";
+std::filesystem::path FlashPenInitialFolder() { return probe::SettingsFolderNamed("Initial"); }
+
+std::string FlashPenProgram::FolderProblem(const std::string& problem) const {
+    return problem + "\n\n" + probe::SettingsFolderRemedy(InitialFolder());
 }
 
 FlashPenProgram::FlashPenProgram(FlashPenServices services)

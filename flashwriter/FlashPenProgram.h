@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "flashwriter/Loadfile.h"
@@ -92,6 +93,10 @@ public:
     std::ostream& Warnings() const { return services_.warnings; }
     const std::filesystem::path& InitialFolder() const { return services_.initialFolder; }
     std::filesystem::path InitialFile(const char* name) const { return services_.initialFolder / name; }
+    // A message about a file of the "Initial" folder (security.cod that
+    // cannot be made, read or saved), with the remedy of a folder the user
+    // may not write.
+    std::string FolderProblem(const std::string& problem) const;
 
     // Creates the chooser and shows it; its load runs the start-up.
     Main& ShowStartWindow();

@@ -305,7 +305,7 @@ void DDcTool::BuildControls() {
 
 void DDcTool::Form_Load() {
     auto& ddc = program_.Ddc;
-    Open_DdcPar_File(ddc, program_.SettingsFile("Ddc.par"), program_.Warnings());
+    Open_DdcPar_File(ddc, program_.SettingsFile("Ddc.par"), program_.Saves);
     if (MSComm1->IsOpen()) MSComm1->Close();
     const auto& p = ddc.Params;
     Combo1->SetItemIndex(p.DdcTypeIndex);

@@ -10,7 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FieldStream.h"
 #include "probe/DdcData.h"
-#include "probe/port/IicPort.h"
+#include "probe/port/SettingsFolder.h"
 
 namespace probe {
 
@@ -165,7 +165,7 @@ std::string DdcParText(const DdcParams& params) {
     return text;
 }
 
-void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, std::ostream& warnings) {
+void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves) {
     auto stream = platform::FieldStream::Open(file);
     bool read = stream && !stream->AtEnd();
     DdcParams params = ddc.Params;
@@ -182,21 +182,21 @@ void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, std::ostr
     }
     if (!read) {
         ddc.Params = DdcParams{};
-        Save_DdcPar_File(ddc, file, warnings);
+        Save_DdcPar_File(ddc, file, saves);
         return;
     }
     const DdcParams defaults;
     for (const auto& field : kParFields) {
         if (params.*field.value >= field.min && params.*field.value <= field.max) continue;
-        warnings << file.string() << ": " << field.name << " " << params.*field.value << " is out of range; "
+        saves.Warnings() << file.string() << ": " << field.name << " " << params.*field.value << " is out of range; "
                  << defaults.*field.value << " taken\n";
         params.*field.value = defaults.*field.value;
     }
     ddc.Params = params;
 }
 
-bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file, std::ostream& warnings) {
-    return SaveSettingsFile(file, DdcParText(ddc.Params), warnings);
+bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves) {
+    return saves.Save(file, DdcParText(ddc.Params));
 }
 
 }  // namespace probe

@@ -11,13 +11,13 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <iosfwd>
 #include <string>
 
 namespace probe {
 
 class DdcData;
 struct DdcParams;
+class SettingsSaves;
 
 // The largest file each reader takes. The raw files are read for their
 // first 256 bytes; a dump of a larger EEPROM (up to 64 KB) still opens. The
@@ -59,9 +59,9 @@ std::string DdcParText(const DdcParams& params);
 // Reads the ten settings (the last complete set wins). A file that cannot be
 // read, is blank, holds a field that is not a 16-bit number or ends inside a
 // set gives the defaults, written back. A value outside what its control
-// takes gets its default, with a line on `warnings`.
-void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, std::ostream& warnings);
-// A file that cannot be written is one line on warnings; false then.
-bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file, std::ostream& warnings);
+// takes gets its default, with a line on the warnings of `saves`.
+void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves);
+// A file that cannot be written is told by saves; false then.
+bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves);
 
 }  // namespace probe

@@ -72,7 +72,7 @@ void Form2::Combo1_Click() {
     const int index = Combo1->ItemIndex();
     if (index < 0 || index == program_.Port.CurrIspBoard) return;
     program_.Port.CurrIspBoard = static_cast<int16_t>(index);
-    program_.Port.WriteCurrIspBoard(program_.SettingsFile("CurrIspBoard.csv"));
+    program_.Port.WriteCurrIspBoard(program_.SettingsFile("CurrIspBoard.csv"), program_.Saves);
 }
 
 void Form2::StepSpeed(ui::Button* button, int step) {
@@ -82,7 +82,7 @@ void Form2::StepSpeed(ui::Button* button, int step) {
     if (speed >= 0 && speed <= kMaxIicSpeed) timing.IicSpeed = static_cast<int16_t>(speed);
     IicSpeed->SetCaption(std::to_string(timing.IicSpeed));
     timing.CalibrateDelay();
-    Save_Speed_File(timing, program_.SettingsFile("Speed.par"), program_.Warnings());
+    Save_Speed_File(timing, program_.SettingsFile("Speed.par"), program_.Saves);
     button->SetEnabled(true);
 }
 

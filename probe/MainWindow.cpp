@@ -42,7 +42,7 @@ Main::Main(ProbeProgram& program) : ui::Form(program.Dialogs()), program_(progra
 
 void Main::Form_Load() {
     ProbeProgram& p = program_;
-    Open_Speed_File(p.Timing, p.SettingsFile("Speed.par"), p.Warnings());
+    Open_Speed_File(p.Timing, p.SettingsFile("Speed.par"), p.Saves);
     p.Timing.CalibrateDelay();
     ReadInitialFile(p.Items, p.SettingsFile("Initial.csv"), [&p] { p.YieldToWindows(); });
     p.Port.ReadInitPortFile(p.SettingsFile("InitPort.csv"));

@@ -1,24 +1,23 @@
 #include "probe/ProbeProgram.h"
 
-#include <cstdlib>
-
-#include "platform/Folders.h"
 #include "probe/DDcToolWindow.h"
 #include "probe/Debug830Window.h"
 #include "probe/HelpWindow.h"
 #include "probe/KSX7310DebugWindow.h"
 #include "probe/MainWindow.h"
+#include "probe/Version.h"
+#include "ui/Dialogs.h"
 
 namespace probe {
 
-std::filesystem::path ProbeSettingsFolder() {
-    const char* folder = std::getenv("BENCHDESK_PROGDIR");
-    const std::filesystem::path program = (folder != nullptr && *folder != '\0') ? folder : platform::ProgramFolder();
-    return program / "Edid Init";
-}
+std::filesystem::path ProbeSettingsFolder() { return SettingsFolderNamed("Edid Init"); }
 
 ProbeProgram::ProbeProgram(ProbeServices services)
     : Port(services.ports, services.systemFolder, services.warnings),
+      Saves(services.warnings,
+            [&dialogs = services.dialogs](const std::string& text) {
+                dialogs.MessageBox(text, kProgramTitle, ui::MB_OK | ui::MB_ICONWARNING);
+            }),
       Timing(services.clock, services.delayLoop),
       Master(Port, Timing, 257),
       DebugPort(Master),

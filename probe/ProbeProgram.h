@@ -18,6 +18,7 @@
 #include "probe/port/Iic2.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
+#include "probe/port/SettingsFolder.h"
 
 namespace platform {
 class Clock;
@@ -61,6 +62,9 @@ public:
     ProbeProgram& operator=(const ProbeProgram&) = delete;
 
     IicPort Port;
+    // Saves of "Speed.par", "Ddc.par" and "CurrIspBoard.csv"; the first that
+    // fails in a run is told in a box with the remedy.
+    SettingsSaves Saves;
     Iic Timing;
     Iic2 Master;
     PLQ830Iic2 DebugPort;

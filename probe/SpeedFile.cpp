@@ -5,10 +5,11 @@
 #include "platform/FieldStream.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
+#include "probe/port/SettingsFolder.h"
 
 namespace probe {
 
-void Open_Speed_File(Iic& iic, const std::filesystem::path& file, std::ostream& warnings) {
+void Open_Speed_File(Iic& iic, const std::filesystem::path& file, SettingsSaves& saves) {
     auto stream = platform::FieldStream::Open(file);
     bool read = stream && !stream->AtEnd();
     int16_t speed = iic.IicSpeed;
@@ -24,11 +25,11 @@ void Open_Speed_File(Iic& iic, const std::filesystem::path& file, std::ostream& 
         return;
     }
     iic.IicSpeed = kDefaultIicSpeed;
-    Save_Speed_File(iic, file, warnings);
+    Save_Speed_File(iic, file, saves);
 }
 
-void Save_Speed_File(const Iic& iic, const std::filesystem::path& file, std::ostream& warnings) {
-    SaveSettingsFile(file, OneValueFileText(iic.IicSpeed), warnings);
+void Save_Speed_File(const Iic& iic, const std::filesystem::path& file, SettingsSaves& saves) {
+    saves.Save(file, OneValueFileText(iic.IicSpeed));
 }
 
 }  // namespace probe

@@ -8,6 +8,7 @@
 #include "platform/FieldStream.h"
 #include "platform/PortIo.h"
 #include "probe/port/PortAtAddress.h"
+#include "probe/port/SettingsFolder.h"
 
 namespace probe {
 
@@ -23,14 +24,6 @@ uint8_t Lowered(uint16_t image, uint16_t mask) { return static_cast<uint8_t>(ima
 }  // namespace
 
 std::string OneValueFileText(int value) { return platform::SignPlaceText(value) + "\r\n"; }
-
-bool SaveSettingsFile(const std::filesystem::path& file, const std::string& text, std::ostream& warnings) {
-    std::string error;
-    if (platform::WriteFileAtomically(file, text, &error)) return true;
-    warnings << error << " (BENCHDESK_PROGDIR names a folder that holds another \""
-             << file.parent_path().filename().string() << "\")\n";
-    return false;
-}
 
 IicPort::IicPort(PortAtAddress& ports, std::filesystem::path systemFolder, std::ostream& warnings)
     : ports_(ports), systemFolder_(std::move(systemFolder)), warnings_(warnings) {}
@@ -207,8 +200,8 @@ void IicPort::ReadCurrIspBoard(const std::filesystem::path& file) {
     }
 }
 
-void IicPort::WriteCurrIspBoard(const std::filesystem::path& file) {
-    SaveSettingsFile(file, OneValueFileText(CurrIspBoard), warnings_);
+void IicPort::WriteCurrIspBoard(const std::filesystem::path& file, SettingsSaves& saves) const {
+    saves.Save(file, OneValueFileText(CurrIspBoard));
 }
 
 }  // namespace probe

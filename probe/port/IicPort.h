@@ -15,6 +15,7 @@
 namespace probe {
 
 class PortAtAddress;
+class SettingsSaves;
 
 struct IspSignal {
     int32_t offset = 0;     // read and kept; the register of each signal is fixed
@@ -71,7 +72,7 @@ public:
 
     void ReadInitPortFile(const std::filesystem::path& file);
     void ReadCurrIspBoard(const std::filesystem::path& file);
-    void WriteCurrIspBoard(const std::filesystem::path& file);
+    void WriteCurrIspBoard(const std::filesystem::path& file, SettingsSaves& saves) const;
 
 private:
     const IspBoard& Board() const;
@@ -90,10 +91,5 @@ private:
 // non-negative number (" 2"), then CR LF.
 std::string OneValueFileText(int value);
 
-// Replaces a settings file in the program's settings folder. When it cannot
-// be written (an installed program's folder belongs to root) the program
-// goes on, and one line on warnings names the file, the reason and
-// BENCHDESK_PROGDIR, which moves the settings folder. false then.
-bool SaveSettingsFile(const std::filesystem::path& file, const std::string& text, std::ostream& warnings);
 
 }  // namespace probe

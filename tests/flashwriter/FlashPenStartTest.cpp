@@ -30,6 +30,13 @@ namespace fs = std::filesystem;
 
 fs::perms Permissions(const fs::path& file) { return fs::status(file).permissions() & fs::perms::all; }
 
+// A message about security.cod names the way out of a folder flashpen may
+// not use: a folder of the user's own, named in BENCHDESK_PROGDIR.
+std::string WithRemedy(const std::string& problem) {
+    return problem + "\n\nCopy the folder \"Initial\" into a folder of your own and name that folder in "
+                     "BENCHDESK_PROGDIR (see the README).";
+}
+
 TEST(FlashPenStartTest, FirstStartMakesInitialAndAnEmptySecurityFileAndAsksBeforeTheChooser) {
     FlashPenProgramFixture f(false);
     bool chooserShownFirst = true;
@@ -127,7 +134,7 @@ TEST(FlashPenStartTest, ASecurityFileThatCannotBeWrittenStaysAsItWas) {
         const testing_support::FileSizeLimit disk(2);
         form.Command1->Click();
     }
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot write " + file.string() + ": File too large"});
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{WithRemedy("Cannot write " + file.string() + ": File too large")});
     EXPECT_EQ(Contents(file), flashwriter_test::kPlqSecurity);
     EXPECT_TRUE(form.Visible());
     for (const auto& entry : fs::directory_iterator(f.initial)) {
@@ -155,10 +162,9 @@ TEST(FlashPenStartTest, ASecurityFileThatCannotBeReadIsToldAndCountsAsEmpty) {
         const testing_support::ReadMeter meter;
         f.Start();
         EXPECT_LT(meter.BytesRead(), 64 * 1024) << meter.Report();
-        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{fifo ? "Cannot use " + file.string() +
-                                                                            ": not a regular file"
-                                                                      : "Cannot read " + file.string() +
-                                                                            ": larger than 1024 bytes"});
+        EXPECT_EQ(f.dialogs.Messages(),
+                  std::vector<std::string>{WithRemedy(fifo ? "Cannot use " + file.string() + ": not a regular file"
+                                                           : "Cannot read " + file.string() + ": larger than 1024 bytes")});
         EXPECT_EQ(f.Pen().SecurityCode[0], 0);
         EXPECT_TRUE(f.program.StartWindow()->Visible());
     }

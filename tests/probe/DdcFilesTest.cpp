@@ -8,6 +8,7 @@
 
 #include "probe/DdcData.h"
 #include "probe/DdcFiles.h"
+#include "probe/port/SettingsFolder.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
@@ -242,7 +243,8 @@ TEST(DdcFilesTest, DdcParFiles) {
         DdcData ddc;
         ddc.Params = DdcParams{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         std::ostringstream warnings;
-        Open_DdcPar_File(ddc, folder / "Ddc.par", warnings);
+        SettingsSaves saves(warnings);
+        Open_DdcPar_File(ddc, folder / "Ddc.par", saves);
         const auto& p = ddc.Params;
         const auto& e = c.params;
         const std::string label = c.text ? c.text : "none";

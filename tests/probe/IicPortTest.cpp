@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "probe/port/PortAtAddress.h"
+#include "probe/port/SettingsFolder.h"
 #include "tests/probe/PinBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
@@ -280,7 +281,9 @@ TEST(IicPortTest, CurrentBoardFileRoundTripsAndIgnoresIndexesOutsideTheTable) {
     TempFolder folder;
     Pins pins;
     pins.port.CurrIspBoard = 3;
-    pins.port.WriteCurrIspBoard(folder / "CurrIspBoard.csv");
+    std::ostringstream warnings;
+    SettingsSaves saves(warnings);
+    pins.port.WriteCurrIspBoard(folder / "CurrIspBoard.csv", saves);
     EXPECT_EQ(Contents(folder / "CurrIspBoard.csv"), " 3\r\n");
     EXPECT_EQ(IicPort::CutAtNul(std::string("C:\\WINDOWS\0junk", 16)), "C:\\WINDOWS");
     EXPECT_EQ(IicPort::CutAtNul("plain"), "plain");

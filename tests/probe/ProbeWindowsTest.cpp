@@ -14,6 +14,7 @@
 #include "probe/KeyUpEdit.h"
 #include "probe/MainWindow.h"
 #include "probe/ProbeProgram.h"
+#include "probe/Version.h"
 #include "tests/probe/PinBench.h"
 #include "tests/probe/ProbeProgramBench.h"
 #include "tests/support/FileContents.h"
@@ -254,24 +255,39 @@ TEST(ProbeWindowsTest, ChoosingAnotherBoardStoresItForTheNextStart) {
     EXPECT_EQ(next.program.Port.CurrIspBoard, 1);
 }
 
-// "Edid Init" cannot be written (here a file stands in its place): the
-// program runs on its defaults and says which files it could not write.
-TEST(ProbeWindowsTest, ASettingsFolderThatCannotBeWrittenIsToldOnTheWarnings) {
+// "Edid Init" cannot be written, as an installed program's folder for any
+// user but root (here a file stands in its place, which fails for root too):
+// the program runs on its defaults; a program started from the desktop has
+// no standard error to read, so the first save that fails is told once in
+// a box, with the remedy, and each one on the warnings.
+TEST(ProbeWindowsTest, ASettingsFolderThatCannotBeWrittenIsToldOnceInTheWindow) {
     ProbeFixture f(false);
     std::filesystem::remove(f.settings);
     WriteBytes(f.settings, "");
-    f.Start().StartWindow()->Command1->Click();
+    f.Start();
+    const std::string speedPar = "Cannot write " + (f.settings / "Speed.par").string();
+    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+    EXPECT_EQ(f.dialogs.Messages()[0].rfind(speedPar + ": ", 0), 0u) << f.dialogs.Messages()[0];
+    EXPECT_NE(f.dialogs.Messages()[0].find("\n\nThe settings are not kept after this run. Copy the folder \"Edid "
+                                           "Init\" into a folder of your own and name that folder in "
+                                           "BENCHDESK_PROGDIR (see the README)."),
+              std::string::npos)
+        << f.dialogs.Messages()[0];
+    EXPECT_EQ(f.dialogs.Calls()[0].caption, probe::kProgramTitle);
+
+    // Ddc.par at the writer's start and Speed.par after a step: warnings only.
+    f.program.StartWindow()->Command1->Click();
     ASSERT_NE(f.program.WorkingWindow(), nullptr);
-    EXPECT_EQ(f.program.Timing.IicSpeed, 2);
+    f.About().Command2->Click();
+    EXPECT_EQ(f.program.Timing.IicSpeed, 3);
+    EXPECT_EQ(f.dialogs.Messages().size(), 1u);
     std::istringstream lines(f.warnings.str());
     std::vector<std::string> told;
     for (std::string line; std::getline(lines, line);) {
         if (line.find("BENCHDESK_PROGDIR") != std::string::npos) told.push_back(line.substr(0, line.find(": ")));
     }
-    EXPECT_EQ(told, (std::vector<std::string>{"Cannot write " + (f.settings / "Speed.par").string(),
-                                              "Cannot write " + (f.settings / "Ddc.par").string()}))
+    EXPECT_EQ(told, (std::vector<std::string>{speedPar, "Cannot write " + (f.settings / "Ddc.par").string(), speedPar}))
         << f.warnings.str();
-    EXPECT_TRUE(f.dialogs.Messages().empty());
 }
 
 TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {

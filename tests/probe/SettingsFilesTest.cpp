@@ -7,6 +7,7 @@
 #include "probe/DebugItemsFile.h"
 #include "probe/SpeedFile.h"
 #include "probe/port/IicDelay.h"
+#include "probe/port/SettingsFolder.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -35,7 +36,8 @@ TEST(SettingsFilesTest, SpeedFileGivesItsNumberOrTwoAndAFreshFile) {
         VirtualDelayLoop loop(clock, nullptr);
         Iic iic(clock, loop);
         std::ostringstream warnings;
-        Open_Speed_File(iic, folder / "Speed.par", warnings);
+        SettingsSaves saves(warnings);
+        Open_Speed_File(iic, folder / "Speed.par", saves);
         EXPECT_EQ(iic.IicSpeed, c.speed) << (c.text ? c.text : "none");
         EXPECT_EQ(Contents(folder / "Speed.par"), c.after);
         EXPECT_EQ(warnings.str(), "");
@@ -43,8 +45,10 @@ TEST(SettingsFilesTest, SpeedFileGivesItsNumberOrTwoAndAFreshFile) {
 }
 
 // An installed program's "Edid Init" belongs to root: a user's start gets
-// speed 2 and one line that names the file and how to move the folder.
-TEST(SettingsFilesTest, ASettingsFolderTheUserMayNotWriteIsToldOnWarnings) {
+// speed 2, a line on the warnings for each save that names the file and how
+// to move the folder, and the first save of the run told to the user once,
+// with the remedy.
+TEST(SettingsFilesTest, ASettingsFolderTheUserMayNotWriteIsToldOnWarningsAndOnceToTheUser) {
     TempFolder folder;
     const std::filesystem::path settings = folder / "Edid Init";
     std::filesystem::create_directory(settings);
@@ -53,11 +57,18 @@ TEST(SettingsFilesTest, ASettingsFolderTheUserMayNotWriteIsToldOnWarnings) {
         VirtualDelayLoop loop(clock, nullptr);
         Iic iic(clock, loop);
         std::ostringstream warnings;
-        Open_Speed_File(iic, settings / "Speed.par", warnings);
-        return std::to_string(iic.IicSpeed) + "|" + warnings.str();
+        std::string shown;
+        SettingsSaves saves(warnings, [&shown](const std::string& text) { shown += text + "|"; });
+        Open_Speed_File(iic, settings / "Speed.par", saves);
+        Save_Speed_File(iic, settings / "Speed.par", saves);
+        return std::to_string(iic.IicSpeed) + "|" + warnings.str() + shown;
     });
-    EXPECT_EQ(told, "2|Cannot write " + (settings / "Speed.par").string() +
-                        ": cannot create a temporary file in its folder: Permission denied (BENCHDESK_PROGDIR names a folder that holds another \"Edid Init\")\n");
+    const std::string cannot = "Cannot write " + (settings / "Speed.par").string() +
+                               ": cannot create a temporary file in its folder: Permission denied";
+    const std::string line = cannot + " (BENCHDESK_PROGDIR names a folder that holds another \"Edid Init\")\n";
+    EXPECT_EQ(told, "2|" + line + line + cannot +
+                        "\n\nThe settings are not kept after this run. Copy the folder \"Edid Init\" into a folder of "
+                        "your own and name that folder in BENCHDESK_PROGDIR (see the README).|");
     EXPECT_FALSE(std::filesystem::exists(settings / "Speed.par"));
 }
 
