@@ -4,9 +4,10 @@
 # is given): the window tests' layout and name checks save each view they
 # check, in the state the tests leave the windows (after a page read where
 # there is data). Faults the checks find are reported; the pictures are
-# written all the same. Only the six window tests are built, in Release, in
-# build/release beside the programs (jobs: $CMAKE_BUILD_PARALLEL_LEVEL, else
-# one per processor).
+# written all the same. The six window tests are built (and with them the
+# widget kit's tests, which own the precompiled header they share), in
+# Release, in build/release beside the programs (jobs:
+# $CMAKE_BUILD_PARALLEL_LEVEL, else one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/bootstrap.sh"

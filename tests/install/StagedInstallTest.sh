@@ -4,7 +4,9 @@
 # settings folder under the prefix, a bin/ entry, a desktop entry and the
 # polkit action naming the installed helper; then starts each program from
 # its bin/ entry on the simulated board, headless, and checks that it runs,
-# works in the settings folder installed beside it and complains of nothing.
+# works in the settings folder installed beside it and complains of nothing;
+# then runs the README's per-user copy of the settings folders there as
+# another user.
 # Usage: StagedInstallTest.sh CMAKE SOURCE_DIR BUILD_DIR
 set -uo pipefail
 cmake=$1 source=$2 build=$3
@@ -95,6 +97,41 @@ grep -qF "skipped: $programs " "$stage/drvprep.err" || fail "drvprep did not loo
 for program in "${windowed[@]}" drvprep; do
     kill -0 "${pid_of[$program]}" 2>/dev/null || fail "$program ended at start-up"
 done
+
+# The README's per-user copy of the settings folders, run as it stands by a
+# user other than the one who started flashpen (which left its owner-only
+# security.cod beside it): it copies what that user may read and succeeds.
+# Run as root, the copy runs as "nobody"; run as another user, the file is
+# made unreadable to that user instead.
+per_user=$(awk '/^    mkdir -p ~\/benchdesk$/ { copying = 1 } copying && /^$/ { exit } copying { print }' "$source/README.md")
+if [[ "$per_user" != *"/usr/local/lib/benchdesk"* ]]; then
+    fail "README.md holds no per-user copy of /usr/local/lib/benchdesk"
+else
+    per_user=${per_user//\/usr\/local/$root$prefix}
+    home="$stage/home"
+    mkdir -m 755 "$home"
+    chmod a+x "$stage"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown 65534:65534 "$home"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    else
+        chmod 000 "$programs/Initial/security.cod"
+        as_user=()
+    fi
+    if ! HOME="$home" "${as_user[@]}" bash -euc "$per_user" >"$stage/per-user.log" 2>&1; then
+        cat "$stage/per-user.log" >&2
+        fail "the README's per-user copy failed after flashpen had started in the install"
+    fi
+    [ "$(id -u)" -eq 0 ] || chmod 600 "$programs/Initial/security.cod"
+    for shipped in "$source/probe/EdidInit/"* "$source/flashwriter/main/Initial/"*; do
+        folder=$([ "$(dirname "$shipped")" = "$source/probe/EdidInit" ] && echo "Edid Init" || echo Initial)
+        cmp -s "$shipped" "$home/benchdesk/$folder/$(basename "$shipped")" ||
+            fail "the per-user copy lacks $folder/$(basename "$shipped")"
+    done
+    [ ! -e "$home/benchdesk/Initial/security.cod" ] || fail "the per-user copy took the other user's security.cod"
+    grep -qxF 'export BENCHDESK_PROGDIR="$HOME/benchdesk"' "$home/.profile" 2>/dev/null ||
+        fail "the per-user setup did not name its folder in ~/.profile"
+fi
 
 for program in "${windowed[@]}"; do
     if grep -qiE "cannot|no such file|missing|not found|sanitizer|runtime error" "$stage/$program.err"; then
