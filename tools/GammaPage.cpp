@@ -182,15 +182,15 @@ void GammaPage::Btn_GTLoadClick() {
         notices_.dialogs.ShowMessage(error);
         return;
     }
+    // The file is read into a copy: a refused one leaves the table and the
+    // grid as they were.
     GammaValues loaded = values_;
     switch (GammaFileParse(text, loaded)) {
         case GammaFileRead::BadNumber:
             ErrorMessage("Error Gamma Table");
-            ClearValues();
             return;
         case GammaFileRead::TooShort:
             ErrorMessage("The file is too short");
-            ClearValues();
             return;
         case GammaFileRead::TooLong: ErrorMessage("The file is longer than gamma table"); break;
         case GammaFileRead::Loaded: break;

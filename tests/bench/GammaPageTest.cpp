@@ -215,14 +215,21 @@ TEST(GammaPage, LoadFaults) {
         GammaBench f;
         GammaPage& page = f.Page();
         f.Cell(0, 0, "9");
+        f.Cell(2, 255, "700");
+        const auto values = page.Values();
         WriteBytes(f.files / "table.txt", c.text);
         f.dialogs.AnswerOpenFile((f.files / "table.txt").string());
         page.Btn_GTLoad->Click();
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(f.LastDialog().caption, "Error Message");
-        EXPECT_EQ(f.Cell(0, 0), c.kept ? "1" : "") << c.message;
-        EXPECT_EQ(f.Cell(2, 255), c.kept ? "3" : "") << c.message;
-        EXPECT_EQ(page.Values()[0][0], c.kept ? 1 : 0);
+        // A refused file changes nothing: neither the grid nor the table.
+        EXPECT_EQ(f.Cell(0, 0), c.kept ? "1" : "9") << c.message;
+        EXPECT_EQ(f.Cell(2, 255), c.kept ? "3" : "700") << c.message;
+        if (c.kept) {
+            EXPECT_EQ(page.Values()[0][0], 1);
+        } else {
+            EXPECT_EQ(page.Values(), values) << c.message;
+        }
     }
 }
 
