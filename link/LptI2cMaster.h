@@ -33,7 +33,8 @@ public:
     void LptWaitEdge();
     // Sends n bytes (the first is the slave address byte). True when the
     // last byte was acknowledged and no port read failed; earlier
-    // acknowledges are not looked at.
+    // acknowledges are not looked at. A START after a transfer left open is
+    // a repeated START: SCL low, SDA released, SCL high, then SDA low.
     bool LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes);
     // Same transfer, with its own pacing; true when every byte was
     // acknowledged (also for n = 0) and no port read failed.
@@ -64,6 +65,9 @@ private:
     BusLock& lock_;
     uint32_t delayFactor_ = 0;  // guarded by lock_
     bool readFailed_ = false;   // in the current transfer; guarded by lock_
+    // The last transfer ended with a STOP (or none came yet): a write's
+    // START needs no repeated START first. Guarded by lock_.
+    bool busIdle_ = true;
 };
 
 }  // namespace vex
