@@ -37,7 +37,7 @@ TEST(HdcpKeyAreaTest, DirectConnectOverIicWritesTenByteBlocks) {
     data.HdcpKeyBytes = key.bytes;
     f.Area(vex::kCommIic).HdcpWriteEeprom(data);
     std::string block1 = "S @A0+ 08+";
-    for (int i = 8; i < 16; ++i) block1 += " " + Hex(key.bytes[static_cast<size_t>(i)]) + "+";
+    for (int i = 8; i < 16; ++i) block1.append(" ").append(Hex(key.bytes[static_cast<size_t>(i)])).append("+");
     block1 += " P";
     const auto all = f.Transactions();
     EXPECT_NE(std::find(all.begin(), all.end(), block1), all.end());

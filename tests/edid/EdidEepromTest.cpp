@@ -39,7 +39,7 @@ std::string ReadTransaction(const std::vector<uint8_t>& bytes, int n) {
 
 std::string PageTransaction(const std::array<uint8_t, 256>& image, int address, int n) {
     std::string t = "S @A0+ " + vex::HexByte(static_cast<uint8_t>(address)) + "+";
-    for (int i = 0; i < n; ++i) t += " " + vex::HexByte(image[address + i]) + "+";
+    for (int i = 0; i < n; ++i) t.append(" ").append(vex::HexByte(image[address + i])).append("+");
     return t + " P";
 }
 
