@@ -23,7 +23,18 @@ uint8_t Iic2::BitsToByte() const {
 
 bool Iic2::CountFits(int count) const { return count >= 0 && static_cast<size_t>(count) <= IicWriteBuf.size(); }
 
+void Iic2::EndOpenTransfer() {
+    if (!leftOpen_) return;
+    // SCL still high after an acknowledge clock, the slave holding SDA low
+    // for it: SDA cannot rise until the clock ends.
+    timing_.Delay();
+    port_.SCL_L();
+    timing_.Delay();
+    leftOpen_ = false;
+}
+
 void Iic2::Start() {
+    EndOpenTransfer();
     port_.SDA_H();
     port_.SCL_H();
     timing_.Delay();
@@ -84,6 +95,7 @@ void Iic2::MasterAck(bool last) {
 }
 
 void Iic2::StopAfterRead() {
+    leftOpen_ = false;
     timing_.Delay();
     port_.SCL_L();
     timing_.Delay();
@@ -108,6 +120,7 @@ uint16_t Iic2::IicWrite(int count, int flags) {
         return 1;
     }
     const uint32_t failedBefore = port_.FailedReads();
+    if (flags & 1) EndOpenTransfer();
     port_.SDA_H();
     port_.SCL_H();
     if (flags & 1) {
@@ -123,6 +136,7 @@ uint16_t Iic2::IicWrite(int count, int flags) {
         if (result != 0) lastWriteMissedAck_ = true;
     }
     timing_.LongDelay();
+    leftOpen_ = true;
     if (flags & 2) {
         timing_.Delay();
         port_.SCL_L();
@@ -134,6 +148,7 @@ uint16_t Iic2::IicWrite(int count, int flags) {
             port_.SCL_H();
             timing_.Delay();
             port_.SDA_H();
+            leftOpen_ = false;
         }
     }
     if (port_.FailedReads() != failedBefore) {
@@ -147,6 +162,8 @@ uint16_t Iic2::IicRead(uint8_t slave, uint8_t subAddress, int count) {
     if (!CountFits(count)) return 1;
     const uint32_t failedBefore = port_.FailedReads();
     Start();
+    // Refused, the read ends without a STOP.
+    leftOpen_ = true;
     SendByte(slave & 0xFE);
     if (!AckClock()) return 1;
     SendByte(subAddress);

@@ -29,7 +29,9 @@ public:
     // 0 when the last byte sent was acknowledged (or count is 0), else 1;
     // flags bit 0 sends START first, bit 1 STOP after. A count past the
     // buffer returns 1 without touching the port; a port read that failed
-    // makes the write 1 with a missed acknowledge.
+    // makes the write 1 with a missed acknowledge. A START (here or in
+    // Start) after a transfer left without STOP first ends its clock (SCL
+    // low), so it is a real repeated START.
     uint16_t IicWrite(int count, int flags);
     // Whether any byte of the last IicWrite went unacknowledged, not only
     // its last one.
@@ -60,9 +62,13 @@ public:
     Iic& Timing() { return timing_; }
 
 private:
+    // SCL low when the last transfer was left without a STOP.
+    void EndOpenTransfer();
+
     IicPort& port_;
     Iic& timing_;
     bool lastWriteMissedAck_ = false;
+    bool leftOpen_ = false;
 };
 
 }  // namespace probe
