@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/WriteCycleWait.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
 
@@ -137,25 +138,41 @@ uint16_t Iic2::IicWrite(int count, int flags) {
     }
     timing_.LongDelay();
     leftOpen_ = true;
-    if (flags & 2) {
-        timing_.Delay();
-        port_.SCL_L();
-        timing_.Delay();
-        port_.SDA_L();
-        // A slave still holding SDA gets no STOP; the lines stay as they are.
-        if (port_.SDA_IsLow()) {
-            timing_.Delay();
-            port_.SCL_H();
-            timing_.Delay();
-            port_.SDA_H();
-            leftOpen_ = false;
-        }
-    }
+    if (flags & 2) StopAfterWrite();
     if (port_.FailedReads() != failedBefore) {
         lastWriteMissedAck_ = true;
         return 1;
     }
     return result;
+}
+
+void Iic2::StopAfterWrite() {
+    timing_.Delay();
+    port_.SCL_L();
+    timing_.Delay();
+    port_.SDA_L();
+    // A slave still holding SDA gets no STOP; the lines stay as they are.
+    if (port_.SDA_IsLow()) {
+        timing_.Delay();
+        port_.SCL_H();
+        timing_.Delay();
+        port_.SDA_H();
+        leftOpen_ = false;
+    }
+}
+
+bool Iic2::AddressAcknowledged(uint8_t device) {
+    const uint32_t failedBefore = port_.FailedReads();
+    Start();
+    SendByte(device & 0xFE);
+    const bool acknowledged = AckClock();
+    leftOpen_ = true;
+    StopAfterWrite();
+    return acknowledged && port_.FailedReads() == failedBefore;
+}
+
+bool Iic2::WaitOutWriteCycle(uint8_t device) {
+    return platform::WaitOutWriteCycle(timing_.WaitClock(), [&] { return AddressAcknowledged(device); });
 }
 
 uint16_t Iic2::IicRead(uint8_t slave, uint8_t subAddress, int count) {

@@ -36,6 +36,13 @@ public:
     // Whether any byte of the last IicWrite went unacknowledged, not only
     // its last one.
     bool LastWriteMissedAck() const { return lastWriteMissedAck_; }
+    // One addressing of device for writing, START and STOP around it; true
+    // when acknowledged and no port read failed. Polled after a write, it
+    // waits out an EEPROM's write cycle (WaitOutWriteCycle).
+    bool AddressAcknowledged(uint8_t device);
+    // That polling after a write to device, bounded; false when the part
+    // never answered again.
+    bool WaitOutWriteCycle(uint8_t device);
     // 0 when done; 1 when the slave or sub-address was not acknowledged
     // (then no STOP is sent), the count is past the buffer, or a port read
     // failed (then the read buffer keeps what it held).
@@ -64,6 +71,9 @@ public:
 private:
     // SCL low when the last transfer was left without a STOP.
     void EndOpenTransfer();
+    // The STOP after a write: SCL low, SDA low, and only a line that really
+    // went low is released into the STOP.
+    void StopAfterWrite();
 
     IicPort& port_;
     Iic& timing_;
