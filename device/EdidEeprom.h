@@ -9,6 +9,7 @@
 #include <span>
 
 #include "device/BoardBus.h"
+#include "platform/WriteCycleWait.h"
 
 namespace platform {
 class Clock;
@@ -18,9 +19,9 @@ namespace vex {
 
 // Attempts of one page write, and of the read-back, before giving up.
 inline constexpr int kEdidWriteAttempts = 50;
-// Pause after a refused attempt on the printer port, so that 50 attempts
-// outlast the slowest write cycle.
-inline constexpr uint32_t kEdidRetryPauseMs = 1;
+// Pause after a refused attempt on the printer port, as acknowledge polling
+// pauses, so that 50 attempts outlast the slowest write cycle.
+inline constexpr uint32_t kEdidRetryPauseMs = platform::kWriteCyclePollPauseMs;
 
 // One byte at offset of the part at slave. On the printer port the part's
 // write cycle is then waited out, so the next access finds it ready. False

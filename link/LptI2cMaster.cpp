@@ -40,6 +40,15 @@ bool LptI2cMaster::SdaReadsLow() {
     return (*status & 0x80) != 0;
 }
 
+void LptI2cMaster::ClockWithSdaReleased() {
+    LptWaitEdge();
+    SclLow();
+    LptWaitEdge();
+    SdaRelease();
+    LptWaitEdge();
+    SclHigh();
+}
+
 int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
                                     uint64_t settlePasses, bool& lastAcked) {
     readFailed_ = false;
@@ -48,14 +57,7 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
         // leaves SCL high with the slave still holding SDA for its
         // acknowledge, or SDA driven low: pulling SDA low there is no START.
         // The repeated START first ends the clock, so the slave lets go.
-        if (!busIdle_) {
-            LptWaitEdge();
-            SclLow();
-            LptWaitEdge();
-            SdaRelease();
-            LptWaitEdge();
-            SclHigh();
-        }
+        if (!busIdle_) ClockWithSdaReleased();
         LptWaitEdge();
         SdaLow();
         LptWaitEdge();
@@ -77,12 +79,7 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
             SclHigh();
         }
         // Acknowledge clock; SCL stays high until the next byte or the STOP.
-        LptWaitEdge();
-        SclLow();
-        LptWaitEdge();
-        SdaRelease();
-        LptWaitEdge();
-        SclHigh();
+        ClockWithSdaReleased();
         for (int w = 0; w < waitsBeforeAck; ++w) LptWaitEdge();
         lastAcked = SdaReadsLow();
         if (lastAcked) ++acked;
@@ -132,12 +129,7 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
         }
         SclHigh();
     }
-    LptWaitEdge();
-    SclLow();
-    LptWaitEdge();
-    SdaRelease();
-    LptWaitEdge();
-    SclHigh();
+    ClockWithSdaReleased();
     LptWaitEdge();
     return SdaReadsLow();
 }

@@ -54,6 +54,9 @@ private:
     void SclHigh();
     // False when the read failed; readFailed_ then tells it from a high line.
     bool SdaReadsLow();
+    // Wait, SCL low, wait, SDA released, wait, SCL high: the acknowledge
+    // clock, and what ends a transfer left open before a repeated START.
+    void ClockWithSdaReleased();
     // Shared body of the two write operations; returns the acknowledged count
     // and stores the last byte's acknowledge.
     int32_t WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,

@@ -296,21 +296,36 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
     EXPECT_TRUE(board.pcBus.Transactions().empty());
 }
 
-TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
-    board.SetIspTarget(Target::Ksx6690, 0);
-    vex::SetCommType(app.link, vex::kCommIic);
-    vex::IspLog log(265);
-    vex::SerialFlashBanks banks(log);
-    app.Shown(log);
-    banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
-    banks.SetLoaded(0, true);
+// A serial-flash "Auto" run of bank 0 over the printer port, as the window
+// hands it over; each Run() starts with the bus log and the hints cleared.
+struct BankZeroRun {
+    BankZeroRun(testing_support::McuIspFixture& f, testing_support::FirmwareFolder& files, int brand) : f_(f) {
+        f.board.SetIspTarget(Target::Ksx6690, brand);
+        vex::SetCommType(f.app.link, vex::kCommIic);
+        f.app.Shown(log);
+        banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
+        banks.SetLoaded(0, true);
+        plan.brand = brand;
+        plan.ticked[0] = true;
+    }
+    RunVerdict Run() {
+        f_.board.pcBus.ClearLog();
+        f_.app.hints.clear();
+        return vex::SerialFlashRun(f_.app.Services(), banks, log).Run(plan).verdict;
+    }
+
+    vex::IspLog log{265};
+    vex::SerialFlashBanks banks{log};
     vex::SerialFlashPlan plan;
-    plan.ticked[0] = true;
-    auto run = [&] {
-        board.pcBus.ClearLog();
-        app.hints.clear();
-        return vex::SerialFlashRun(app.Services(), banks, log).Run(plan).verdict;
-    };
+
+private:
+    testing_support::McuIspFixture& f_;
+};
+
+TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
+    BankZeroRun bankZero(*this, files, 0);
+    const vex::IspLog& log = bankZero.log;
+    auto run = [&] { return bankZero.Run(); };
     ASSERT_EQ(run(), RunVerdict::Pass);
     const Lines healthy = board.pcBus.Transactions();
 
@@ -381,23 +396,11 @@ TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
 TEST_F(IspRunsTest, ASerialFlashRunStoppedWhileTheScalerRestartsEndsWithTheFlashProtected) {
     for (const int brand : {0, 1}) {
         SCOPED_TRACE(brand);
-        board.SetIspTarget(Target::Ksx6690, brand);
+        BankZeroRun bankZero(*this, files, brand);
+        const vex::IspLog& log = bankZero.log;
+        auto run = [&] { return bankZero.Run(); };
         board::SerialFlashProgrammer& chip = *board.SerialFlashIsp();
         const uint8_t protectedStatus = brand == 0 ? 0x1E : 0x1C;
-        vex::SetCommType(app.link, vex::kCommIic);
-        vex::IspLog log(265);
-        vex::SerialFlashBanks banks(log);
-        app.Shown(log);
-        banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
-        banks.SetLoaded(0, true);
-        vex::SerialFlashPlan plan;
-        plan.brand = brand;
-        plan.ticked[0] = true;
-        auto run = [&] {
-            board.pcBus.ClearLog();
-            app.hints.clear();
-            return vex::SerialFlashRun(app.Services(), banks, log).Run(plan).verdict;
-        };
         ASSERT_EQ(run(), RunVerdict::Pass);
         EXPECT_EQ(chip.Status(), protectedStatus);
 
