@@ -63,7 +63,7 @@ BoardConnections OpenHardwareBoard() {
     return connections;
 }
 
-BoardConnections OpenSimulatedBoard() {
+BoardConnections OpenSimulatedBoard(platform::Clock& clock) {
     BoardConnections connections;
     const ScalerModelRow& model = *ScalerModelRowOf(kFallbackScalerType);
     connections.simulated = std::make_unique<board::SimBoard>(
@@ -87,12 +87,13 @@ BoardConnections OpenSimulatedBoard() {
         const auto lock = connections.simulated->Lock();
         isp->SetWriterKey(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
     }
-    // The EDID EEPROM holds a monitor's EDID and, like a real part, takes a
-    // few addressing attempts per write cycle.
+    // The EDID EEPROM holds a monitor's EDID. It and the key EEPROM answer
+    // no address for a 24C02's write cycle after each write they store.
     {
         const auto lock = connections.simulated->Lock();
         board::PutSampleEdid(connections.simulated->edidEeprom);
-        connections.simulated->edidEeprom.SetWriteCycleAttempts(3);
+        for (board::Eeprom24c* part : {&connections.simulated->edidEeprom, &connections.simulated->keyEeprom})
+            part->SetTimedWriteCycle(&clock, board::Eeprom24c::kTypicalWriteCycleUs);
     }
     return connections;
 }

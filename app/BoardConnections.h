@@ -9,6 +9,7 @@
 
 #include "app/SimulatedScaler.h"
 #include "link/BoardLink.h"
+#include "platform/Clock.h"
 #include "platform/PortIo.h"
 #include "platform/UsbBridge.h"
 
@@ -48,7 +49,9 @@ struct BoardConnections {
 // devices of the COM numbers, and the bridge of [USB] Bridge.
 BoardConnections OpenHardwareBoard();
 
-// The simulated board with the scaler that "Configuration" starts on.
-BoardConnections OpenSimulatedBoard();
+// The simulated board with the scaler that "Configuration" starts on; its
+// EEPROMs on the PC's bus store each write in a write cycle timed on the
+// program's clock, as real parts do.
+BoardConnections OpenSimulatedBoard(platform::Clock& clock);
 
 }  // namespace vex

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     ui::QtDialogs dialogs("Quorvex Bench Desk");
 
     vex::BoardConnections board =
-        platform::SimulatedBoardSelected() ? vex::OpenSimulatedBoard() : vex::OpenHardwareBoard();
+        platform::SimulatedBoardSelected() ? vex::OpenSimulatedBoard(clock) : vex::OpenHardwareBoard();
     for (const std::string& problem : board.problems) std::fprintf(stderr, "vexbench: %s\n", problem.c_str());
 
     vex::VexBench program(vex::VexServices{clock, pacer, dialogs, platform::SystemFolder(), platform::ProgramFolder(),

@@ -49,6 +49,7 @@ void FlashMemory::Fill(uint32_t address, const std::vector<uint8_t>& bytes) {
 }
 
 bool IspAddressSlave::Begin(bool read) {
+    if (!chip_.Answers()) return false;
     expectIndex_ = !read;
     return true;
 }
@@ -94,6 +95,7 @@ void IspChip::ProgramBytes(int bank, uint32_t base, uint32_t offset, const std::
 }
 
 bool IspControlSlave::Begin(bool read) {
+    if (!chip_.Answers()) return false;
     expectIndex_ = !read;
     firstRead_ = read;
     return true;

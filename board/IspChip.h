@@ -135,6 +135,9 @@ public:
 
     IspAddressSlave& AddressSlave() { return address_; }
 
+    // Whether the chip's slaves answer their addresses now.
+    virtual bool Answers() const { return true; }
+
     // Hooks for tests.
     virtual bool InIspMode() const = 0;
     FlashMemory& Flash() { return flash_; }

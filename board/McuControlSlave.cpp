@@ -3,6 +3,7 @@
 namespace board {
 
 bool McuControlSlave::Begin(bool read) {
+    if (chip_ && !chip_->Answers()) return false;
     expectIndex_ = !read;
     firstRead_ = read;
     return true;

@@ -1,6 +1,7 @@
 #include "board/SerialFlashProgrammer.h"
 
 #include "board/FlashCheckCodes.h"
+#include "platform/Clock.h"
 
 namespace board {
 
@@ -26,11 +27,26 @@ void SerialFlashProgrammer::ControlWritten(uint8_t reg, uint8_t value) {
             if (InIspMode() && (value & 0x01)) RunOpcode(Regs()[kOpcode]);
             break;
         case kRestart:
-            if (value == 0x06) Regs()[kMode] &= 0x7F;
+            if (value != 0x06) break;
+            Regs()[kMode] &= 0x7F;
+            if (restartClock_ != nullptr) {
+                restarting_ = true;
+                restartTick_ = restartClock_->TickCount();
+            }
             break;
         default:
             break;
     }
+}
+
+void SerialFlashProgrammer::SetRestartTime(platform::Clock* clock, uint32_t ms) {
+    restartClock_ = ms > 0 ? clock : nullptr;
+    restartMs_ = ms;
+    restarting_ = false;
+}
+
+bool SerialFlashProgrammer::Answers() const {
+    return !restarting_ || restartClock_ == nullptr || restartClock_->TickCount() - restartTick_ >= restartMs_;
 }
 
 uint8_t SerialFlashProgrammer::ControlRead(uint8_t reg, bool first) {

@@ -21,12 +21,17 @@
 // The flash is protected while its status AND 0x1C is not 0: erases and
 // pages are then ignored. 0xEE <- 0x06 restarts the scaler's firmware: ISP
 // mode ends, and writes to the flash's status register are ignored until a
-// write of 0x6F sets it again.
+// write of 0x6F sets it again. A restart may take time on a clock, in which
+// neither slave answers (SetRestartTime; none at first).
 
 #include <cstdint>
 #include <vector>
 
 #include "board/IspChip.h"
+
+namespace platform {
+class Clock;
+}
 
 namespace board {
 
@@ -51,6 +56,10 @@ public:
     void AddressWritten(uint8_t reg) override;
 
     bool InIspMode() const override { return (Regs()[kMode] & 0x80) != 0; }
+    bool Answers() const override;
+    // After each restart the scaler answers nothing for ms on the clock.
+    // nullptr or 0: it answers at once.
+    void SetRestartTime(platform::Clock* clock, uint32_t ms);
     int Brand() const { return brand_; }
     uint8_t Status() const { return status_; }
     void SetStatus(uint8_t status) { status_ = status; }
@@ -76,6 +85,10 @@ private:
     std::vector<uint8_t> pending_;
     bool crcDone_ = false;
     std::vector<uint8_t> opcodes_;
+    platform::Clock* restartClock_ = nullptr;
+    uint32_t restartMs_ = 0;
+    bool restarting_ = false;
+    uint32_t restartTick_ = 0;
 };
 
 }  // namespace board

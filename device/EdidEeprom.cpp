@@ -5,11 +5,12 @@
 #include <mutex>
 
 #include "device/BoardBusLink.h"
+#include "device/EepromWriteCycle.h"
 #include "platform/Clock.h"
 
 namespace vex {
 
-bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value) {
+bool WriteEdidByte(BoardBus bus, platform::Clock& clock, uint8_t slave, uint8_t offset, uint8_t value) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
@@ -17,7 +18,8 @@ bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value) {
         return frames.Opened() && link.SendWriteFrame(slave, offset, value);
     }
     const std::array<uint8_t, 3> message{slave, offset, value};
-    return link.BusWrite(message);
+    if (!link.BusWrite(message)) return false;
+    return !link.ReportsAcknowledge() || WaitOutWriteCycle(link, clock, slave);
 }
 
 bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes) {

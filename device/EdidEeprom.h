@@ -9,6 +9,7 @@
 #include <span>
 
 #include "device/BoardBus.h"
+#include "platform/WriteCycleWait.h"
 
 namespace platform {
 class Clock;
@@ -18,16 +19,18 @@ namespace vex {
 
 // Attempts of one page write, and of the read-back, before giving up.
 inline constexpr int kEdidWriteAttempts = 50;
-// Pause after a refused attempt on the printer port, so that 50 attempts
-// outlast the slowest write cycle.
-inline constexpr uint32_t kEdidRetryPauseMs = 1;
+// Pause after a refused attempt on the printer port, as acknowledge polling
+// pauses, so that 50 attempts outlast the slowest write cycle.
+inline constexpr uint32_t kEdidRetryPauseMs = platform::kWriteCyclePollPauseMs;
 
-// One byte at offset of the part at slave. False when the link reports the
-// write as failed (not acknowledged on the printer port, not delivered
-// through the bridge, over RS-232 the serial port not opened or the frame
-// not written); an MCU write frame has no reply and counts as sent once it
-// went out.
-bool WriteEdidByte(BoardBus bus, uint8_t slave, uint8_t offset, uint8_t value);
+// One byte at offset of the part at slave. On the printer port the part's
+// write cycle is then waited out, so the next access finds it ready. False
+// when the link reports the write as failed (not acknowledged on the
+// printer port, not delivered through the bridge, over RS-232 the serial
+// port not opened or the frame not written) or the part never answered
+// again; an MCU write frame has no reply and counts as sent once it went
+// out (the MCU writes the part itself), and the bridge polls by itself.
+bool WriteEdidByte(BoardBus bus, platform::Clock& clock, uint8_t slave, uint8_t offset, uint8_t value);
 
 // The first bytes.size() bytes of the part; false when the link carries no
 // such read or a transfer failed (the bytes are then not the part's).

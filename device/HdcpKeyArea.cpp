@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "device/BoardBusLink.h"
-#include "platform/Clock.h"
+#include "device/EepromWriteCycle.h"
 #include "device/HdcpKeyData.h"
+#include "platform/Clock.h"
 
 namespace vex {
 
@@ -56,6 +57,8 @@ void HdcpKeyArea::EepromWait() {
 
 bool HdcpKeyArea::Fail(const std::string& what) {
     failure_ = what;
+    if (notStored_) failure_ += ": the EEPROM did not finish storing it";
+    notStored_ = false;
     return false;
 }
 
@@ -84,8 +87,18 @@ bool HdcpKeyArea::WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t
     for (int i = 0; i < kBlock; ++i) message[static_cast<size_t>(2 + i)] = bytes[i];
     const bool sent = link_.BusWrite(message);
     message.fill(0);
-    if (sent) EepromWait();
-    return sent;
+    if (!sent) return false;
+    EepromWait();
+    return WaitOutBlock(device);
+}
+
+bool HdcpKeyArea::WaitOutBlock(uint8_t device) {
+    // The speed's wait is a minimum, no measure of the part: a 24C02 takes
+    // up to 5 ms (some parts 10 ms) to store a block, and the next block
+    // would not be acknowledged before.
+    if (!link_.ReportsAcknowledge() || WaitOutWriteCycle(link_, clock_, device)) return true;
+    notStored_ = true;
+    return false;
 }
 
 bool HdcpKeyArea::ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes) {
@@ -288,7 +301,7 @@ bool HdcpKeyArea::WriteChecksumPlace(bool direct, uint32_t sum) {
     if (!CarriesKey()) return true;
     if (direct) {
         const std::array<uint8_t, 10> message{kDirectRest, kChecksumOffset, 0, 0, 0, 0, 0, 0, high, low};
-        return link_.BusWrite(message) || Fail("writing the checksum failed");
+        return (link_.BusWrite(message) && WaitOutBlock(kDirectRest)) || Fail("writing the checksum failed");
     }
     link_.SetDeviceAddress(RestDevice(false));
     if (!link_.DevWriteViaMcu(kMcuChecksumHigh, high)) return Fail("writing the checksum failed");

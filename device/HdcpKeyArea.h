@@ -2,8 +2,10 @@
 // The HDCP key area of the board under test, in blocks of 8 bytes:
 // - Direct Connect: the PC writes the EEPROMs at 0xA0 (key blocks 0 to 31)
 //   and 0xA2 (key blocks 32 to 41 at 0x00, values at 0x50, the checksum
-//   place at 0x48) itself, one transfer per block, with the EEPROM wait
-//   after every written block and before taking every block read;
+//   place at 0x48) itself, one transfer per block, with the speed's wait
+//   after every written block and before taking every block read, and each
+//   written block's write cycle then waited out by acknowledge polling on
+//   the printer port (the bridge polls by itself);
 // - Through MCU: the halted board MCU's device access reaches the same
 //   layout at the key address and the key address + 2, one access per byte.
 // Only a link that carries plain I2C (the printer port in IIC mode and the
@@ -68,14 +70,19 @@ public:
 private:
     bool CarriesKey() const;
     void Report(int position);
-    // The EEPROM's write time: P x 1000 turns of P x 500.
+    // The speed's wait after a block: P x 1000 turns of P x 500, none at
+    // position 0.
     void EepromWait();
     // Notes what failed; gives back false.
     bool Fail(const std::string& what);
     static std::string BlockName(bool value, int block);
 
-    // Direct Connect: one block at the device's offset.
+    // Direct Connect: one block at the device's offset, its write cycle
+    // waited out.
     bool WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes);
+    // The write cycle of the block just written to device; false (noted for
+    // the failure's text) when the part never answered again.
+    bool WaitOutBlock(uint8_t device);
     bool ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes);
     // Through MCU: one block at device offset; sendDevice: over USB, the
     // device select goes before every byte of the block.
@@ -94,6 +101,7 @@ private:
     Setup setup_;
     Progress progress_;
     std::string failure_;
+    bool notStored_ = false;
 };
 
 }  // namespace vex

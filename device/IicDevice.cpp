@@ -5,6 +5,7 @@
 
 #include "device/BoardBusLink.h"
 #include "link/HexText.h"
+#include "device/EepromWriteCycle.h"
 #include "platform/Clock.h"
 
 namespace vex {
@@ -20,10 +21,6 @@ constexpr int kRowReplyWait = 600;
 // size every page of a 24C0x EEPROM holds, so its address counter never
 // wraps inside a page; after each page the part's write cycle is waited out.
 constexpr int kWritePageBytes = 8;
-// Acknowledge polling after a page: up to this many tries, a pause apart,
-// more than the longest write cycle of such a part (10 ms).
-constexpr int kAckPollTries = 50;
-constexpr uint32_t kAckPollPauseMs = 1;
 
 std::string OffsetText(int offset) { return "0x" + HexByte(static_cast<uint8_t>(offset)); }
 
@@ -64,16 +61,6 @@ std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock,
 }
 
 }  // namespace
-
-bool WaitOutWriteCycle(BoardBus bus, platform::Clock& clock, uint8_t device) {
-    BoardLink& link = LinkBehind(bus);
-    const std::array<uint8_t, 1> address{static_cast<uint8_t>(device & 0xFE)};
-    for (int attempt = 0; attempt < kAckPollTries; ++attempt) {
-        if (link.DirectWriteAllAcked(address)) return true;
-        clock.Sleep(kAckPollPauseMs);
-    }
-    return false;
-}
 
 void HaltBeforeDeviceRead(BoardBus bus) {
     BoardLink& link = LinkBehind(bus);

@@ -36,11 +36,6 @@ constexpr uint8_t kResetCommand = 0x02;
 
 using DeviceImage = std::array<uint8_t, 256>;
 
-// Polls a device with its address over the printer port until it
-// acknowledges again, its write cycle (a page-write EEPROM's) over; false
-// when it does not within the bound.
-bool WaitOutWriteCycle(BoardBus bus, platform::Clock& clock, uint8_t device);
-
 // The halts before a device read: three, each with its settling time,
 // unless the link's requests need none.
 void HaltBeforeDeviceRead(BoardBus bus);

@@ -306,7 +306,7 @@ void TfEDID::sgCRKeyPress(char& key) {
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
     // The last written value is the part's: a failed write leaves it as it was.
-    if (!WriteEdidByte(board_.bus, slave, offset, value)) {
+    if (!WriteEdidByte(board_.bus, board_.clock, slave, offset, value)) {
         ShowResult("Write EDID Fail!");
         return;
     }

@@ -40,10 +40,24 @@ bool LptI2cMaster::SdaReadsLow() {
     return (*status & 0x80) != 0;
 }
 
+void LptI2cMaster::ClockWithSdaReleased() {
+    LptWaitEdge();
+    SclLow();
+    LptWaitEdge();
+    SdaRelease();
+    LptWaitEdge();
+    SclHigh();
+}
+
 int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
                                     uint64_t settlePasses, bool& lastAcked) {
     readFailed_ = false;
     if (flags & kIicStart) {
+        // A transfer left open (no STOP, or one that could not be finished)
+        // leaves SCL high with the slave still holding SDA for its
+        // acknowledge, or SDA driven low: pulling SDA low there is no START.
+        // The repeated START first ends the clock, so the slave lets go.
+        if (!busIdle_) ClockWithSdaReleased();
         LptWaitEdge();
         SdaLow();
         LptWaitEdge();
@@ -65,17 +79,13 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
             SclHigh();
         }
         // Acknowledge clock; SCL stays high until the next byte or the STOP.
-        LptWaitEdge();
-        SclLow();
-        LptWaitEdge();
-        SdaRelease();
-        LptWaitEdge();
-        SclHigh();
+        ClockWithSdaReleased();
         for (int w = 0; w < waitsBeforeAck; ++w) LptWaitEdge();
         lastAcked = SdaReadsLow();
         if (lastAcked) ++acked;
     }
     pacer_.SpinTurns(settlePasses * kSettleTurnsPerPass);
+    busIdle_ = false;
     if (flags & kIicStop) {
         LptWaitEdge();
         SclLow();
@@ -88,6 +98,7 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
             SclHigh();
             LptWaitEdge();
             SdaRelease();
+            busIdle_ = true;
         }
     }
     return acked;
@@ -118,12 +129,7 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
         }
         SclHigh();
     }
-    LptWaitEdge();
-    SclLow();
-    LptWaitEdge();
-    SdaRelease();
-    LptWaitEdge();
-    SclHigh();
+    ClockWithSdaReleased();
     LptWaitEdge();
     return SdaReadsLow();
 }
@@ -131,6 +137,9 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
 bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
     std::lock_guard lock(lock_);
     readFailed_ = false;
+    // Open until its STOP: an address that was not acknowledged ends it
+    // without one.
+    busIdle_ = false;
     // START, from the idle bus or from the end of an acknowledge clock.
     SclLow();
     SclHigh();
@@ -179,6 +188,7 @@ bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, ui
     SclHigh();
     LptWaitEdge();
     SdaRelease();
+    busIdle_ = true;
     if (readFailed_) return false;
     std::copy(received.begin(), received.end(), buffer);
     return true;

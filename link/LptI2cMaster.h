@@ -33,7 +33,8 @@ public:
     void LptWaitEdge();
     // Sends n bytes (the first is the slave address byte). True when the
     // last byte was acknowledged and no port read failed; earlier
-    // acknowledges are not looked at.
+    // acknowledges are not looked at. A START after a transfer left open is
+    // a repeated START: SCL low, SDA released, SCL high, then SDA low.
     bool LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes);
     // Same transfer, with its own pacing; true when every byte was
     // acknowledged (also for n = 0) and no port read failed.
@@ -53,6 +54,9 @@ private:
     void SclHigh();
     // False when the read failed; readFailed_ then tells it from a high line.
     bool SdaReadsLow();
+    // Wait, SCL low, wait, SDA released, wait, SCL high: the acknowledge
+    // clock, and what ends a transfer left open before a repeated START.
+    void ClockWithSdaReleased();
     // Shared body of the two write operations; returns the acknowledged count
     // and stores the last byte's acknowledge.
     int32_t WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
@@ -64,6 +68,9 @@ private:
     BusLock& lock_;
     uint32_t delayFactor_ = 0;  // guarded by lock_
     bool readFailed_ = false;   // in the current transfer; guarded by lock_
+    // The last transfer ended with a STOP (or none came yet): a write's
+    // START needs no repeated START first. Guarded by lock_.
+    bool busIdle_ = true;
 };
 
 }  // namespace vex

@@ -37,7 +37,10 @@ DdcTransferResult DdcReadWrite::WriteBytes(int count) {
         buf[2] = static_cast<uint8_t>(ddc_.DdcImage[static_cast<size_t>(address)]);
         master_.IicWrite(3, Iic2::kStartAndStop);
         if (master_.LastWriteMissedAck()) ok = false;
-        master_.Timing().LongDelay201();  // the EEPROM's write cycle
+        // At least the speed's pause, then until the part answers again: at
+        // low speeds the pause is shorter than its write cycle (or none).
+        master_.Timing().LongDelay201();
+        if (!master_.WaitOutWriteCycle(kDevice)) ok = false;
     }
     return Outcome(true, ok);
 }

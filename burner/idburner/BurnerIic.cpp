@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/PortIo.h"
+#include "platform/WriteCycleWait.h"
 
 namespace idburner {
 
@@ -186,10 +187,24 @@ int16_t IIC::PageWrite(int16_t start, const uint8_t* data, int16_t count, int16_
             }
         }
         Stop();
+        // The pause covers a typical part's write cycle; a slower one (10 ms)
+        // is polled until it answers again, so the next page or the read
+        // that follows finds it ready.
         DelayUs(kWriteCycleUs);
+        const uint8_t device = DeviceAddress(d, false);
+        platform::WaitOutWriteCycle(clock_, [&] { return AddressAnswered(device); });
+        if (failed_) return Abandon();
         d += h;
     }
     return static_cast<int16_t>(end);
+}
+
+bool IIC::AddressAnswered(uint8_t device) {
+    Start();
+    if (!failed_) WriteByte(device);
+    const Answer answer = Acknowledge();
+    Stop();
+    return answer == Answer::Acked;
 }
 
 int16_t IIC::SequentialRead(int16_t start, uint8_t* data, int16_t count) {

@@ -58,7 +58,9 @@ public:
 
     // Writes count bytes from memory address start in pages of `page` bytes
     // aligned to multiples of `page`, each followed by the write cycle's
-    // pause. Returns start + count when every byte was acknowledged; -1
+    // pause and then by polling the part until it answers again (bounded;
+    // a part that does not refuses the next page). Returns start + count
+    // when every byte was acknowledged; -1
     // when the first page's device address was not, or the clock stalled or
     // a port read failed anywhere; else the address where the transfer
     // stopped.
@@ -75,6 +77,8 @@ private:
     static uint8_t DeviceAddress(int address, bool read);
     // The acknowledge of the byte just sent; Failed once the transfer failed.
     Answer Acknowledge();
+    // START, the device address byte, STOP: true when acknowledged.
+    bool AddressAnswered(uint8_t device);
     // A STOP attempt, then the failure result -1.
     int16_t Abandon();
 

@@ -18,6 +18,8 @@ constexpr SerialFlashChipRow kSerialFlash{
     .chipEraseRereads = 30000,
     .pauseMs = 2,
     .settleMs = 100,
+    .protectTries = 31,
+    .protectPauseMs = 100,
 };
 
 constexpr McuBankRow kKsx7310Banks[] = {

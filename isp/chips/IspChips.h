@@ -53,6 +53,11 @@ struct SerialFlashChipRow {
     // first status read of the P-flash entry and leave.
     uint32_t pauseMs;
     uint32_t settleMs;
+    // The protection put back at the end of a run: tried this many times in
+    // all, this pause apart, while the programmer does not answer (the
+    // scaler restarting after the restart register).
+    int protectTries;
+    uint32_t protectPauseMs;
 };
 
 const SerialFlashChipRow& SerialFlashChip();

@@ -1,6 +1,7 @@
 #include "isp/protocol/SerialFlashIsp.h"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "isp/chips/SerialFlashRegisters.h"
@@ -28,7 +29,11 @@ std::string SerialFlashIsp::ProgressText(int bank, int percent) {
 std::optional<uint8_t> SerialFlashIsp::Read(uint8_t reg) { return transfer_.ReadRegister(chip_.slaves.control, reg); }
 
 void SerialFlashIsp::Write(uint8_t reg, uint8_t value) {
-    if (!transfer_.WriteRegister(chip_.slaves.control, reg, value)) writeFailed_ = true;
+    if (transfer_.WriteRegister(chip_.slaves.control, reg, value)) {
+        reached_ = true;
+    } else {
+        writeFailed_ = true;
+    }
     if (reg == flash::kMode) ispMode_ = (value & flash::kIspModeBit) != 0;
     if (reg == flash::kRestart) ispMode_ = false;
 }
@@ -67,17 +72,24 @@ void SerialFlashIsp::WaitFlashIdleAfterSettle() {
     }
 }
 
+void SerialFlashIsp::WriteInTurn(std::initializer_list<firmware::ControlWrite> writes) {
+    for (const firmware::ControlWrite& write : writes) {
+        if (writeFailed_) return;
+        Write(write.reg, write.value);
+    }
+}
+
 void SerialFlashIsp::StatusWrite(uint8_t code, uint8_t value) {
-    Write(flash::kCommand, code);
-    Write(flash::kOpcode, flash::kOpWriteStatus);
-    Write(flash::kData, value);
-    Write(flash::kCommand, code | flash::kCommandRun);
+    WriteInTurn({{flash::kCommand, code},
+                 {flash::kOpcode, flash::kOpWriteStatus},
+                 {flash::kData, value},
+                 {flash::kCommand, static_cast<uint8_t>(code | flash::kCommandRun)}});
 }
 
 void SerialFlashIsp::FlashCommand(uint8_t code, uint8_t opcode) {
-    Write(flash::kCommand, code);
-    Write(flash::kOpcode, opcode);
-    Write(flash::kCommand, code | flash::kCommandRun);
+    WriteInTurn({{flash::kCommand, code},
+                 {flash::kOpcode, opcode},
+                 {flash::kCommand, static_cast<uint8_t>(code | flash::kCommandRun)}});
 }
 
 void SerialFlashIsp::UnprotectPFlash() {
@@ -225,22 +237,46 @@ bool SerialFlashIsp::IspStartAuto6690() {
 }
 
 bool SerialFlashIsp::IspLeave6690() {
+    // A programmer that does not answer (the scaler restarting after the
+    // restart register, or a board gone for a moment) gets its protection
+    // once it answers again: the whole leave again, a pause apart.
+    for (int attempt = 1;; ++attempt) {
+        // After a failed attempt the programmer may have restarted: ISP mode
+        // is set again whatever was last written.
+        if (LeaveOnce(attempt > 1)) return true;
+        if (attempt >= chip_.protectTries) return false;
+        clock_.Sleep(chip_.protectPauseMs);
+    }
+}
+
+bool SerialFlashIsp::LeaveOnce(bool setModeFirst) {
     writeFailed_ = false;
     // After a restart with no operation since, the programmer is out of ISP
     // mode and would ignore the status write: the flash would stay
-    // unprotected.
-    if (!ispMode_) SetIspMode();
+    // unprotected. A mode register that does not answer ends the attempt.
+    if (!ispMode_ || setModeFirst) {
+        const auto mode = Read(flash::kMode);
+        if (!mode) return false;
+        Write(flash::kMode, *mode | flash::kIspModeBit);
+    }
+    // Each write only once the ones before went through: a programmer that
+    // comes back half-way runs no command on a stale opcode or value.
     if (brand == 0) {
         StatusWrite(flash::kStatusWritePFlash, flash::kPFlashProtected);
+        if (writeFailed_) return false;
         WaitFlashIdleAfterSettle();
-        Write(flash::kPageOpcode, flash::kOpPageProgram);
+        WriteInTurn({{flash::kPageOpcode, flash::kOpPageProgram}});
     } else {
-        Write(flash::kPageOpcode, flash::kOpAutoAddressProgram);
+        WriteInTurn({{flash::kPageOpcode, flash::kOpAutoAddressProgram}});
         StatusWrite(flash::kStatusWriteSst, flash::kSstProtected);
+        if (writeFailed_) return false;
         WaitFlashIdle(chip_.busyRereads, 0);
     }
-    if (const auto mode = Read(flash::kMode)) Write(flash::kMode, *mode & flash::kLeaveMask);
-    Write(flash::kRestart, flash::kRestartFirmware);
+    if (writeFailed_) return false;
+    const auto mode = Read(flash::kMode);
+    if (!mode) return false;
+    WriteInTurn({{flash::kMode, static_cast<uint8_t>(*mode & flash::kLeaveMask)},
+                 {flash::kRestart, flash::kRestartFirmware}});
     return !writeFailed_;
 }
 

@@ -15,6 +15,7 @@
 // silently at their bound, as the chip's own timing is no link failure.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -63,9 +64,13 @@ public:
     int IspReadCrc6690(int bank);
     // Protects the flash again and leaves ISP mode; first sets ISP mode
     // again when nothing has since the restart, so the protection is taken
-    // on every path. False when a write of it failed: the flash may be
-    // unprotected.
+    // on every path. While the programmer does not answer (restarting), the
+    // leave is tried again, a pause apart, up to the chip's bound. False when
+    // it never went through: the flash may be unprotected.
     bool IspLeave6690();
+    // Whether any write of this object reached the programmer: only then
+    // may the flash's protection have changed.
+    bool Reached() const { return reached_; }
     // A register of the control slave until all mask bits read 1 (Set) or 0
     // (Clear); false when they never did (or nothing answered).
     bool IspWaitBitsSet6690(uint8_t reg, uint8_t mask);
@@ -88,6 +93,12 @@ private:
     // The first read of the command register, the chip's settle, then
     // back-to-back re-reads.
     void WaitFlashIdleAfterSettle();
+    // The writes in order, each only while no write of the operation has
+    // failed: a command whose set-up did not arrive is never run.
+    void WriteInTurn(std::initializer_list<firmware::ControlWrite> writes);
+    // One attempt of the leave; setModeFirst: ISP mode set first whatever
+    // was last written. False at the first write or read that failed.
+    bool LeaveOnce(bool setModeFirst);
     // The flash's status register written: the command code, the opcode,
     // the value, the code run.
     void StatusWrite(uint8_t code, uint8_t value);
@@ -107,6 +118,7 @@ private:
     // Whether a write failed since the operation began (each public
     // operation clears it first).
     bool writeFailed_ = false;
+    bool reached_ = false;
 };
 
 }  // namespace vex

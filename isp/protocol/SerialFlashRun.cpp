@@ -49,6 +49,8 @@ public:
         StartIspRun(board_);
         if (!isp_.IspEnter6690() && !isp_.IspEnter6690()) {
             log_.Hint(kLinkError);
+            // An entry that got part-way may have lifted the protection.
+            if (isp_.Reached()) Protect();
             return result_;
         }
         bool passed = true;
@@ -58,11 +60,15 @@ public:
             passed = isp_.IspEraseChip6690();
             if (!passed) log_.SetTone(IspLog::Tone::Failed);
         }
-        // A flash left unprotected is no pass; a run that failed already
-        // told the user.
-        if (!isp_.IspLeave6690() && passed) passed = LinkFailed();
-        result_.verdict = passed ? RunVerdict::Pass : RunVerdict::Ng;
         log_.Advance(1);
+        // Whichever step ended the run, the protection goes back on. A
+        // flash left unprotected is no pass; a run that failed already told
+        // the user why, and the log now tells that too.
+        if (!Protect() && passed) {
+            log_.Hint(kLinkError);
+            passed = false;
+        }
+        result_.verdict = passed ? RunVerdict::Pass : RunVerdict::Ng;
         log_.Put("File Time is " + fileTime_);
         board_.host.RecoverFromIspRun();
         return result_;
@@ -70,6 +76,15 @@ public:
 
 private:
     static constexpr const char* kLinkError = "MCU link error ...";
+
+    // The flash protected again and ISP mode left; false, with its line in
+    // the log (red), when that did not go through.
+    bool Protect() {
+        if (isp_.IspLeave6690()) return true;
+        log_.Put("Flash Protect FAIL.");
+        log_.SetTone(IspLog::Tone::Failed);
+        return false;
+    }
 
     // A write the link reported failed outside the banks: the error window,
     // the log red; false.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/WriteCycleWait.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
 
@@ -23,7 +24,18 @@ uint8_t Iic2::BitsToByte() const {
 
 bool Iic2::CountFits(int count) const { return count >= 0 && static_cast<size_t>(count) <= IicWriteBuf.size(); }
 
+void Iic2::EndOpenTransfer() {
+    if (!leftOpen_) return;
+    // SCL still high after an acknowledge clock, the slave holding SDA low
+    // for it: SDA cannot rise until the clock ends.
+    timing_.Delay();
+    port_.SCL_L();
+    timing_.Delay();
+    leftOpen_ = false;
+}
+
 void Iic2::Start() {
+    EndOpenTransfer();
     port_.SDA_H();
     port_.SCL_H();
     timing_.Delay();
@@ -84,6 +96,7 @@ void Iic2::MasterAck(bool last) {
 }
 
 void Iic2::StopAfterRead() {
+    leftOpen_ = false;
     timing_.Delay();
     port_.SCL_L();
     timing_.Delay();
@@ -108,6 +121,7 @@ uint16_t Iic2::IicWrite(int count, int flags) {
         return 1;
     }
     const uint32_t failedBefore = port_.FailedReads();
+    if (flags & 1) EndOpenTransfer();
     port_.SDA_H();
     port_.SCL_H();
     if (flags & 1) {
@@ -123,19 +137,8 @@ uint16_t Iic2::IicWrite(int count, int flags) {
         if (result != 0) lastWriteMissedAck_ = true;
     }
     timing_.LongDelay();
-    if (flags & 2) {
-        timing_.Delay();
-        port_.SCL_L();
-        timing_.Delay();
-        port_.SDA_L();
-        // A slave still holding SDA gets no STOP; the lines stay as they are.
-        if (port_.SDA_IsLow()) {
-            timing_.Delay();
-            port_.SCL_H();
-            timing_.Delay();
-            port_.SDA_H();
-        }
-    }
+    leftOpen_ = true;
+    if (flags & 2) StopAfterWrite();
     if (port_.FailedReads() != failedBefore) {
         lastWriteMissedAck_ = true;
         return 1;
@@ -143,10 +146,41 @@ uint16_t Iic2::IicWrite(int count, int flags) {
     return result;
 }
 
+void Iic2::StopAfterWrite() {
+    timing_.Delay();
+    port_.SCL_L();
+    timing_.Delay();
+    port_.SDA_L();
+    // A slave still holding SDA gets no STOP; the lines stay as they are.
+    if (port_.SDA_IsLow()) {
+        timing_.Delay();
+        port_.SCL_H();
+        timing_.Delay();
+        port_.SDA_H();
+        leftOpen_ = false;
+    }
+}
+
+bool Iic2::AddressAcknowledged(uint8_t device) {
+    const uint32_t failedBefore = port_.FailedReads();
+    Start();
+    SendByte(device & 0xFE);
+    const bool acknowledged = AckClock();
+    leftOpen_ = true;
+    StopAfterWrite();
+    return acknowledged && port_.FailedReads() == failedBefore;
+}
+
+bool Iic2::WaitOutWriteCycle(uint8_t device) {
+    return platform::WaitOutWriteCycle(timing_.WaitClock(), [&] { return AddressAcknowledged(device); });
+}
+
 uint16_t Iic2::IicRead(uint8_t slave, uint8_t subAddress, int count) {
     if (!CountFits(count)) return 1;
     const uint32_t failedBefore = port_.FailedReads();
     Start();
+    // Refused, the read ends without a STOP.
+    leftOpen_ = true;
     SendByte(slave & 0xFE);
     if (!AckClock()) return 1;
     SendByte(subAddress);

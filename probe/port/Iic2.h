@@ -29,11 +29,20 @@ public:
     // 0 when the last byte sent was acknowledged (or count is 0), else 1;
     // flags bit 0 sends START first, bit 1 STOP after. A count past the
     // buffer returns 1 without touching the port; a port read that failed
-    // makes the write 1 with a missed acknowledge.
+    // makes the write 1 with a missed acknowledge. A START (here or in
+    // Start) after a transfer left without STOP first ends its clock (SCL
+    // low), so it is a real repeated START.
     uint16_t IicWrite(int count, int flags);
     // Whether any byte of the last IicWrite went unacknowledged, not only
     // its last one.
     bool LastWriteMissedAck() const { return lastWriteMissedAck_; }
+    // One addressing of device for writing, START and STOP around it; true
+    // when acknowledged and no port read failed. Polled after a write, it
+    // waits out an EEPROM's write cycle (WaitOutWriteCycle).
+    bool AddressAcknowledged(uint8_t device);
+    // That polling after a write to device, bounded; false when the part
+    // never answered again.
+    bool WaitOutWriteCycle(uint8_t device);
     // 0 when done; 1 when the slave or sub-address was not acknowledged
     // (then no STOP is sent), the count is past the buffer, or a port read
     // failed (then the read buffer keeps what it held).
@@ -60,9 +69,16 @@ public:
     Iic& Timing() { return timing_; }
 
 private:
+    // SCL low when the last transfer was left without a STOP.
+    void EndOpenTransfer();
+    // The STOP after a write: SCL low, SDA low, and only a line that really
+    // went low is released into the STOP.
+    void StopAfterWrite();
+
     IicPort& port_;
     Iic& timing_;
     bool lastWriteMissedAck_ = false;
+    bool leftOpen_ = false;
 };
 
 }  // namespace probe

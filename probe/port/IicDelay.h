@@ -59,6 +59,9 @@ public:
     void LongDelay101();
     void LongDelay201();
 
+    // The clock the delays are measured on, for waits that sleep.
+    platform::Clock& WaitClock() { return clock_; }
+
 private:
     platform::Clock& clock_;
     DelayLoop& loop_;

@@ -13,8 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "board/Eeprom24c.h"
 #include "board/SimBoard.h"
 #include "link/ScalerModels.h"
+#include "platform/Clock.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -53,7 +55,8 @@ TEST(BoardConnections, TheParallelDeviceOfTheSettingsIsTheOneOpened) {
 }
 
 TEST(BoardConnections, TheSimulatedBoardCarriesEveryLinkAndTheStartingModel) {
-    const vex::BoardConnections board = vex::OpenSimulatedBoard();
+    platform::ManualClock clock;
+    const vex::BoardConnections board = vex::OpenSimulatedBoard(clock);
     ASSERT_NE(board.simulated, nullptr);
     EXPECT_EQ(board.port, &board.simulated->printerPort);
     EXPECT_EQ(board.usb, &board.simulated->usbBridge);
@@ -63,11 +66,37 @@ TEST(BoardConnections, TheSimulatedBoardCarriesEveryLinkAndTheStartingModel) {
 }
 
 TEST(BoardConnections, TheSimulatedEdidEepromHoldsAValidEdid) {
-    const vex::BoardConnections board = vex::OpenSimulatedBoard();
+    platform::ManualClock clock;
+    const vex::BoardConnections board = vex::OpenSimulatedBoard(clock);
     const std::vector<uint8_t>& edid = board.simulated->edidEeprom.Data();
     const std::vector<uint8_t> header{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     EXPECT_TRUE(std::equal(header.begin(), header.end(), edid.begin()));
     EXPECT_EQ(std::accumulate(edid.begin(), edid.begin() + 128, 0) % 256, 0);
+}
+
+// The EEPROMs on the PC's bus end their write cycle with time, as a 24C02
+// does: refused addressings do not end it, 5 ms on the clock do.
+TEST(BoardConnections, TheSimulatedEepromsWriteCycleEndsWithTime) {
+    platform::ManualClock clock;
+    const vex::BoardConnections board = vex::OpenSimulatedBoard(clock);
+    board::SimBoard& sim = *board.simulated;
+    const auto lock = sim.Lock();
+    for (const uint8_t address : {0xA0, 0xA2}) {
+        sim.pcBus.Start();
+        ASSERT_TRUE(sim.pcBus.Address(address));
+        sim.pcBus.WriteByte(0x10);
+        sim.pcBus.WriteByte(0x5A);
+        sim.pcBus.Stop();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            sim.pcBus.Start();
+            EXPECT_FALSE(sim.pcBus.Address(address)) << attempt;
+            sim.pcBus.Stop();
+        }
+        clock.AdvanceMicroseconds(board::Eeprom24c::kTypicalWriteCycleUs);
+        sim.pcBus.Start();
+        EXPECT_TRUE(sim.pcBus.Address(address));
+        sim.pcBus.Stop();
+    }
 }
 
 }  // namespace

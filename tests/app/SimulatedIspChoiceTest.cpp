@@ -46,7 +46,8 @@ TEST(SimulatedIspChoice, TheVariableNamesTheChip) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
         SimIspVariable variable(c.value);
-        const vex::BoardConnections connections = vex::OpenSimulatedBoard();
+        platform::ManualClock clock;
+        const vex::BoardConnections connections = vex::OpenSimulatedBoard(clock);
         auto& board = *connections.simulated;
         EXPECT_EQ(board.SerialFlashIsp() != nullptr, c.serialFlash);
         if (c.mcu) {

@@ -63,7 +63,8 @@ TEST(SimulatedScaler, BankedAndGatedPortsOfTheModelFamilies) {
 // the gate of the port at 0xC3 closed, and page 7's 0xC9 port read bank by
 // bank from the MCU's side of the bus.
 TEST(SimulatedScaler, TheProgramsSimulatedBoardCarriesTheBlocks) {
-    const vex::BoardConnections connections = vex::OpenSimulatedBoard();
+    platform::ManualClock clock;
+    const vex::BoardConnections connections = vex::OpenSimulatedBoard(clock);
     board::SimBoard& sim = *connections.simulated;
     board::Scaler& scaler = sim.scaler;
     ASSERT_NE(connections.simulatedBlocks.ports, nullptr);

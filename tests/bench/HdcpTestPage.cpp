@@ -143,6 +143,33 @@ INSTANTIATE_TEST_SUITE_P(Paths, HdcpWriteTest,
                                            WritePath{"McuUsb", HdcpPage::kThroughMcu, vex::kCommUsb}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// 24C02-class parts take up to 5 ms to store each block, far longer than
+// the default speed's wait: each block is waited out by polling the part,
+// and the next goes only once it answers again.
+TEST(HdcpPageTest, DirectConnectWaitsOutTheWriteCycleOfEachBlock) {
+    HdcpBench f;
+    f.ShowWithTwoFiles();
+    f.Select(HdcpPage::kDirectConnect);
+    {
+        const auto lock = f.board.Lock();
+        for (board::Eeprom24c* part : {&f.board.edidEeprom, &f.board.keyEeprom})
+            part->SetTimedWriteCycle(&f.clock, board::Eeprom24c::kTypicalWriteCycleUs);
+    }
+    const uint64_t slept = f.clock.SleptMs();
+    f.Page().btnSubHDCPWriteWrite->click();
+    EXPECT_EQ(f.Page().lblsubHDCPWriteResult->Caption(), "Writing Success");
+    const auto lock = f.board.Lock();
+    EXPECT_EQ(Bytes(f.board.edidEeprom.Data(), 0, 256), Bytes(f.first.bytes, 0, 256));
+    EXPECT_EQ(Bytes(f.board.keyEeprom.Data(), 0, 0x48), Bytes(f.first.bytes, 256, 0x48));
+    EXPECT_EQ(Bytes(f.board.keyEeprom.Data(), 0x50, 40), ValueBytes(f.first.values));
+    const uint32_t sum = f.first.Sum();
+    EXPECT_EQ(Bytes(f.board.keyEeprom.Data(), 0x4E, 2),
+              (std::vector<uint8_t>{static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)}));
+    // 46 blocks and the checksum place, 5 ms each, on the clock.
+    EXPECT_GE(f.clock.SleptMs() - slept, 47u * 5u);
+    EXPECT_FALSE(f.board.keyEeprom.Busy()) << "the checksum place's cycle waited out too";
+}
+
 // ---- Verify failures ----
 
 // Key bytes 328 to 335 are written only through the MCU.

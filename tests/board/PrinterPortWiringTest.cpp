@@ -77,6 +77,34 @@ TEST_F(WiringTest, BytesOutsideTheWiringAreProtocolErrors) {
     EXPECT_EQ(bus.ProtocolErrors(), 3) << bus.LogText();
 }
 
+// As a real slave, the one addressed holds SDA low from the end of the last
+// bit until SCL falls after the acknowledge clock. A master that pulls SDA
+// low there makes no START: the next bytes are more data of the same write.
+// Only SCL low, SDA released, SCL high, SDA low is a repeated START.
+TEST_F(WiringTest, TheSlaveHoldsItsAcknowledgeUntilTheClockEndsSoOnlyARealRepeatedStartCounts) {
+    pins.Start();
+    EXPECT_TRUE(pins.Byte(0xA0));
+    EXPECT_TRUE(pins.Byte(0x10));
+    EXPECT_FALSE(wiring.SdaHigh()) << "the acknowledge is still held, SCL high";
+    pins.Start();  // SDA low, SCL low: nothing changes on SDA
+    EXPECT_TRUE(pins.Byte(0xA0));
+    EXPECT_EQ(bus.LogText(), "S @A0+ 10+ A0+") << "no START: the address came as data";
+
+    pins.Stop();
+    bus.ClearLog();
+    pins.Start();
+    EXPECT_TRUE(pins.Byte(0xA0));
+    EXPECT_TRUE(pins.Byte(0x10));
+    pins.Scl(false);
+    pins.Sda(true);
+    pins.Scl(true);
+    pins.Sda(false);
+    pins.Scl(false);
+    EXPECT_TRUE(pins.Byte(0xA0));
+    EXPECT_EQ(bus.LogText(), "S @A0+ 10+ Sr @A0+");
+    EXPECT_EQ(bus.ProtocolErrors(), 0);
+}
+
 TEST_F(WiringTest, HeldLowSdaReadsLowAndHidesStarts) {
     wiring.SetSdaHeldLow(true);
     EXPECT_EQ(wiring.ReadPort(kStatus), 0x80);

@@ -158,7 +158,7 @@ TEST(EdidEeprom, NoPartOnTheOtherLinksAndAByteFrameOverRs232) {
     EXPECT_TRUE(f.Transactions().empty());
 
     DeviceBench g(vex::kCommRs232);
-    vex::WriteEdidByte(g.link, 0xA0, 0x10, 0x55);
+    vex::WriteEdidByte(g.link, g.clock, 0xA0, 0x10, 0x55);
     ASSERT_TRUE(g.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
     EXPECT_EQ(g.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0xA0, 0x10, 0x55, 0x00}}));
 }

@@ -1,6 +1,6 @@
 // The HDCP key area's writes without the HDCP page: one block's traffic on
 // each path (Direct Connect and Through MCU, over the printer port and the
-// bridge), and the EEPROM wait.
+// bridge), the speed's wait and the polling after each block.
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,14 @@ TEST(HdcpKeyAreaTest, DirectConnectOverIicWritesTenByteBlocks) {
     data.HdcpKeyBytes = key.bytes;
     f.Area(vex::kCommIic).HdcpWriteEeprom(data);
     std::string block1 = "S @A0+ 08+";
-    for (int i = 8; i < 16; ++i) block1 += " " + Hex(key.bytes[static_cast<size_t>(i)]) + "+";
+    for (int i = 8; i < 16; ++i) block1.append(" ").append(Hex(key.bytes[static_cast<size_t>(i)])).append("+");
     block1 += " P";
     const auto all = f.Transactions();
     EXPECT_NE(std::find(all.begin(), all.end(), block1), all.end());
-    // 41 key blocks (block 41 is not written) and 5 value blocks.
-    EXPECT_EQ(all.size(), 46u);
+    // 41 key blocks (block 41 is not written) and 5 value blocks, each
+    // followed by its part's address until it answers: its write cycle.
+    ASSERT_EQ(all.size(), 2u * 46u);
+    for (size_t i = 0; i < all.size(); i += 2) EXPECT_EQ(all[i + 1], all[i].substr(0, 6) + " P") << all[i];
     EXPECT_EQ(f.progress.front(), 0);
     EXPECT_EQ(f.progress.back(), 50);
 }
@@ -102,7 +104,22 @@ TEST(HdcpKeyAreaTest, ThroughMcuOverUsbSendsTheDeviceOnlyBeforeTheFirstBlocks) {
     EXPECT_EQ(subs, expected);
 }
 
-// The EEPROM wait: P x 1000 turns of P x 500 after each written block.
+// A part that never finishes storing a block: the write stops there, after
+// the bounded polling, and says why.
+TEST(HdcpKeyAreaTest, ABlockThePartNeverFinishesEndsTheWriteThere) {
+    AreaBench f;
+    f.board.edidEeprom.SetSilentAfterWrites(3);
+    vex::HdcpKeyData data;
+    vex::HdcpKeyArea area = f.Area(vex::kCommIic);
+    EXPECT_FALSE(area.HdcpWriteEeprom(data));
+    EXPECT_EQ(area.Failure(), "writing key block 2 failed: the EEPROM did not finish storing it");
+    const auto all = f.Transactions();
+    ASSERT_EQ(all.size(), 2u + 3u + 50u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "S @A0- P"), 50);
+    EXPECT_EQ(all.back(), "S @A0- P") << "nothing after it";
+}
+
+// The speed's wait: P x 1000 turns of P x 500 after each written block.
 TEST(HdcpKeyAreaTest, EepromWaitFollowsTheSpeedPosition) {
     AreaBench f;
     vex::HdcpKeyData data;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/DebugFirmware.h"
 #include "device/DccPort.h"
 #include "device/DebugCommands.h"
 #include "device/DitherWrites.h"
@@ -134,6 +135,23 @@ TEST(DebugCommands, ACommandIsLeftOpenAndItsAnswerReadAtSubAddressZero) {
     EXPECT_EQ(vex::ReadDebugAnswer(f.link), 0xF7);
     EXPECT_EQ(f.Transactions(),
               (std::vector<std::string>{"S @6A+ 55+ 00+ Sr @6A+ 00+ Sr @6B+ rF7- P", "S @6A+ 00+ Sr @6B+ rF7- P"}));
+}
+
+// The firmware's "go on" is left open; the next command is a START of its
+// own at the debug slave, so the firmware sees it as a command.
+TEST(DebugCommands, ACommandAfterOneLeftOpenReachesTheFirmwareAsACommand) {
+    ToolBench f;
+    {
+        const auto lock = f.board.Lock();
+        f.board.debugSlave.SetDebugFirmware(true);
+        f.board.debugSlave.Firmware().QueueMessage(board::DebugFirmware::TextFrame("Hi", 7));
+    }
+    f.ClearLogs();
+    vex::DebugCommandExchange(f.link, f.clock, board::DebugFirmware::kGoOn, false, 0);
+    EXPECT_EQ(vex::DebugCommandExchange(f.link, f.clock, board::DebugFirmware::kFetch, true, 2), 0xFA);
+    EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 00+ 00+ Sr @6A+ 25+ 00+ Sr @6A+ 00+ Sr @6B+ rFA- P"}));
+    const auto lock = f.board.Lock();
+    EXPECT_EQ(f.board.debugSlave.Firmware().Count(board::DebugFirmware::kFetch), 1);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string ReadTransaction(const std::vector<uint8_t>& bytes, int n) {
 
 std::string PageTransaction(const std::array<uint8_t, 256>& image, int address, int n) {
     std::string t = "S @A0+ " + vex::HexByte(static_cast<uint8_t>(address)) + "+";
-    for (int i = 0; i < n; ++i) t += " " + vex::HexByte(image[address + i]) + "+";
+    for (int i = 0; i < n; ++i) t.append(" ").append(vex::HexByte(image[address + i])).append("+");
     return t + " P";
 }
 
@@ -100,6 +100,38 @@ TEST(EdidOverIic, APartInItsWriteCycleIsWaitedFor) {
     const auto log = f.board.pcBus.Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "@A0-"), 32 * 3)
         << "three refusals after each of the 32 pages, the last one's before the read-back";
+}
+
+// A 24C02 busy for 5 ms after each byte it stores: each Enter write waits
+// the part's write cycle out, so the next Enter and a Read right after find
+// it ready; Write EEPROM retries its pages while the part is busy.
+TEST(EdidOverIic, EnterWritesWaitOutTheWriteCycleSoTheNextAccessFindsThePartReady) {
+    const auto fixture = LoadEdidFixture("digital128.hex");
+    for (const int link : {vex::kCommIic, vex::kCommDdcci}) {
+        SCOPED_TRACE(testing_support::CommName(link));
+        EdidBench f(link);
+        f.board.edidEeprom.SetTimedWriteCycle(&f.clock, board::Eeprom24c::kTypicalWriteCycleUs);
+        std::copy(fixture.begin(), fixture.end(), f.board.edidEeprom.Data().begin());
+        f.TypeAt(0x10, "11\r");
+        f.TypeAt(0x11, "22\r");
+        f.TypeAt(0x12, "33\r");
+        EXPECT_EQ(f.Result(), "");
+        EXPECT_EQ(f.app.cellRecord.LastWrittenValue, 0x33);
+        EXPECT_EQ(std::vector<uint8_t>(f.board.edidEeprom.Data().begin() + 0x10, f.board.edidEeprom.Data().begin() + 0x13),
+                  (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+        EXPECT_FALSE(f.board.edidEeprom.Busy());
+        if (link != vex::kCommIic) continue;
+
+        f.Image().fill(0x55);
+        f.Edid().ReadEEClick();
+        EXPECT_EQ(f.Result(), "");
+        EXPECT_EQ(f.Cell(0x12), "33");
+        EXPECT_EQ(f.Image()[0x11], 0x22);
+
+        f.LoadImage(fixture);
+        f.Edid().WriteEEClick();
+        EXPECT_EQ(f.Result(), "Write EDID OK!");
+    }
 }
 
 TEST(EdidOverIic, ASilentPartFailsTheFirstPageAfterFiftyAttemptsAndIsNotReadBack) {
@@ -274,7 +306,8 @@ TEST(EdidOverDdcci, ReadAndWriteTransferNothingAndEnterGoesOverThePrinterPort) {
     EXPECT_EQ(f.Result(), "Checksum Fail!");
     EXPECT_TRUE(f.Transactions().empty());
     f.TypeAt(0x05, "11\r");
-    EXPECT_EQ(f.Transactions(), std::vector<std::string>{"S @A0+ 05+ 11+ P"});
+    EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @A0+ 05+ 11+ P", "S @A0+ P"}))
+        << "the byte, then the part polled until its write cycle is over";
 }
 
 class EnterWithoutAnEdit : public ::testing::TestWithParam<int> {};
@@ -308,7 +341,7 @@ TEST_P(EnterWithoutAnEdit, PutsNothingOnTheLink) {
             EXPECT_EQ(f.UsbBlocks(7), (std::vector<std::vector<uint8_t>>{{0xA0, 0x10, 0x00, 0x01, 0x81, 0x11, 0x01}}));
             break;
         default:
-            EXPECT_EQ(f.Transactions(), std::vector<std::string>{"S @A0+ 10+ 01+ P"});
+            EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @A0+ 10+ 01+ P", "S @A0+ P"}));
             break;
     }
     EXPECT_EQ(f.Image()[0x33], 0x00);

@@ -242,8 +242,9 @@ TEST(EdidGrid, TheCellsOfABytesAndTheTypedValueMakeThePendingEdit) {
         EXPECT_EQ(cells.SelectedCell.row, c.row);
         f.ClearLogs();
         f.Edid().sgCR->TypeText("\r");
-        EXPECT_EQ(f.Transactions(), std::vector<std::string>{"S @A0+ " + vex::HexByte(c.offset) + "+ " +
-                                                             vex::HexByte(c.value) + "+ P"});
+        std::string write = "S @A0+ ";
+        write.append(vex::HexByte(c.offset)).append("+ ").append(vex::HexByte(c.value)).append("+ P");
+        EXPECT_EQ(f.Transactions(), (std::vector<std::string>{write, "S @A0+ P"}));
         EXPECT_EQ(f.Image()[c.offset], c.value);
         EXPECT_EQ(cells.LastWrittenValue, c.value);
     }

@@ -74,8 +74,9 @@ struct FlashPenBench {
 
     // Trace entries that are delays of n loop turns.
     int Delays(int32_t turns) const {
+        const std::string delay = std::string("w").append(std::to_string(turns));
         int n = 0;
-        for (const auto& entry : pins.trace) n += entry == "w" + std::to_string(turns);
+        for (const auto& entry : pins.trace) n += entry == delay;
         return n;
     }
     void Clear() {

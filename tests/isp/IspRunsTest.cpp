@@ -296,23 +296,54 @@ TEST_F(IspRunsTest, SerialFlashAutoRunReloadsProgramsAndVerifiesTheTickedBanks) 
     EXPECT_TRUE(board.pcBus.Transactions().empty());
 }
 
-TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
-    board.SetIspTarget(Target::Ksx6690, 0);
-    vex::SetCommType(app.link, vex::kCommIic);
-    vex::IspLog log(265);
-    vex::SerialFlashBanks banks(log);
-    app.Shown(log);
-    banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
-    banks.SetLoaded(0, true);
+// A serial-flash "Auto" run of bank 0 over the printer port, as the window
+// hands it over; each Run() starts with the bus log and the hints cleared.
+struct BankZeroRun {
+    BankZeroRun(testing_support::McuIspFixture& f, testing_support::FirmwareFolder& files, int brand) : f_(f) {
+        f.board.SetIspTarget(Target::Ksx6690, brand);
+        vex::SetCommType(f.app.link, vex::kCommIic);
+        f.app.Shown(log);
+        banks.SetFile(0, files.Raw("b0.bin", SeededBytes(5, 0x250)), vex::SerialFlashBanks::kRawFile);
+        banks.SetLoaded(0, true);
+        plan.brand = brand;
+        plan.ticked[0] = true;
+    }
+    RunVerdict Run() {
+        f_.board.pcBus.ClearLog();
+        f_.app.hints.clear();
+        return vex::SerialFlashRun(f_.app.Services(), banks, log).Run(plan).verdict;
+    }
+
+    vex::IspLog log{265};
+    vex::SerialFlashBanks banks{log};
     vex::SerialFlashPlan plan;
-    plan.ticked[0] = true;
-    auto run = [&] {
-        board.pcBus.ClearLog();
-        app.hints.clear();
-        return vex::SerialFlashRun(app.Services(), banks, log).Run(plan).verdict;
-    };
+
+private:
+    testing_support::McuIspFixture& f_;
+};
+
+TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
+    BankZeroRun bankZero(*this, files, 0);
+    const vex::IspLog& log = bankZero.log;
+    auto run = [&] { return bankZero.Run(); };
     ASSERT_EQ(run(), RunVerdict::Pass);
     const Lines healthy = board.pcBus.Transactions();
+
+    // An entry that fails after its writes reached the programmer may have
+    // lifted the protection: it is put back (here it cannot be, and is
+    // told); one that reached nothing leaves the flash alone.
+    const size_t lastEntryRead = testing_support::BusStepAt(healthy, "S @94+ 6F+ Sr @95+", 2);
+    ASSERT_LT(lastEntryRead, healthy.size());
+    board.pcBus.FallSilentAfter(static_cast<int>(lastEntryRead));
+    EXPECT_EQ(run(), RunVerdict::None);
+    board.pcBus.FallSilentAfter(-1);
+    EXPECT_EQ(app.hints, Lines{"MCU link error ..."});
+    EXPECT_EQ(log.Lines()[0], "Flash Protect FAIL.");
+    board.SetIspAbsent(true);
+    EXPECT_EQ(run(), RunVerdict::None);
+    board.SetIspAbsent(false);
+    EXPECT_EQ(log.Lines()[0], "") << "no protection tried";
+    ASSERT_EQ(run(), RunVerdict::Pass);  // the bus idle again
 
     struct Case {
         const char* step;
@@ -341,7 +372,13 @@ TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
         EXPECT_EQ(log.CurrentTone(), vex::IspLog::Tone::Failed);
         const Lines& lines = log.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "BANK0 CRC OK."), c.bankPassed ? 1 : 0);
+        // The board never answers again: the protection could not go back,
+        // and the log says so right above the file time.
+        const auto protect = std::find(lines.begin(), lines.end(), "Flash Protect FAIL.");
+        ASSERT_NE(protect, lines.end());
+        EXPECT_EQ((protect + 1)->rfind("File Time is ", 0), 0u);
     }
+
 
     // The address slave alone refuses: no erase goes out for an address the
     // programmer did not take.
@@ -350,6 +387,38 @@ TEST_F(IspRunsTest, ASerialFlashRunWhoseBoardStopsAcknowledgingAtAStepIsNg) {
     board.pcBus.SetAbsent(0x96, false);
     EXPECT_EQ(app.hints, Lines{"MCU Erase link error ..."});
     for (const std::string& t : board.pcBus.Transactions()) EXPECT_NE(t.rfind("S @94+ 60+ B8+", 0), 0u) << t;
+}
+
+// The scaler takes its time to come back after the restart of an "Auto"
+// run: the block erase finds nobody and ends the run, and the protection
+// still goes back on once the programmer answers again, as a finished run
+// leaves it.
+TEST_F(IspRunsTest, ASerialFlashRunStoppedWhileTheScalerRestartsEndsWithTheFlashProtected) {
+    for (const int brand : {0, 1}) {
+        SCOPED_TRACE(brand);
+        BankZeroRun bankZero(*this, files, brand);
+        const vex::IspLog& log = bankZero.log;
+        auto run = [&] { return bankZero.Run(); };
+        board::SerialFlashProgrammer& chip = *board.SerialFlashIsp();
+        const uint8_t protectedStatus = brand == 0 ? 0x1E : 0x1C;
+        ASSERT_EQ(run(), RunVerdict::Pass);
+        EXPECT_EQ(chip.Status(), protectedStatus);
+
+        chip.SetRestartTime(&clock, 1500);
+        const uint64_t sleptBefore = clock.SleptMs();
+        EXPECT_EQ(run(), RunVerdict::Ng);
+        EXPECT_EQ(chip.Status(), protectedStatus) << "the flash ends protected, as a finished run leaves it";
+        EXPECT_FALSE(chip.InIspMode());
+        EXPECT_GE(clock.SleptMs() - sleptBefore, 1500u) << "the restart was waited out";
+        EXPECT_EQ(app.hints, Lines{"MCU Erase link error ..."});
+        const Lines& lines = log.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), brand == 0 ? "Block Erase FAIL." : "SST Block Erase FAIL."), 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Flash Protect FAIL."), 0);
+        EXPECT_EQ(log.CurrentTone(), vex::IspLog::Tone::Failed);
+
+        chip.SetRestartTime(nullptr, 0);
+        EXPECT_EQ(run(), RunVerdict::Pass);
+    }
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ TEST(Ksx7320IspWindow, WriterRunIsRefusedWithoutTrafficOnUsbOrWithAMissingWriter
         Rig rig;
         rig.LoadAll();
         for (int row = 0; row < Window::kWriterRows; ++row) {
-            rig.writerPath[row] = rig.files.Hex("W" + std::to_string(row) + ".hex", SeededBytes(row, 0x100));
+            rig.writerPath[row] = rig.files.Hex(std::string("W").append(std::to_string(row)).append(".hex"), SeededBytes(row, 0x100));
             rig.writerLoaded[row] = true;
         }
         if (usb) rig.f.app.fConfigForm->rgCom->SetItemIndex(vex::kCommUsb);

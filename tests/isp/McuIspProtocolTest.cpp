@@ -44,7 +44,7 @@ std::vector<std::string> WritesTo(const std::vector<std::string>& transactions, 
         // "91+ 80+ P" -> "91:80"
         std::istringstream tokens(t.substr(head.size()));
         std::string token, line;
-        for (int i = 0; tokens >> token && token != "P"; ++i) line += (i == 0 ? "" : i == 1 ? ":" : " ") + token.substr(0, 2);
+        for (int i = 0; tokens >> token && token != "P"; ++i) line.append(i == 0 ? "" : i == 1 ? ":" : " ").append(token, 0, 2);
         writes.push_back(line);
     }
     return writes;

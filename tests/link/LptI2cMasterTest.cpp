@@ -126,6 +126,29 @@ TEST_P(LptMasterTest, WriteWithoutStopLeavesTheBusForARepeatedStart) {
     EXPECT_EQ(buffer[1], 0xC3);
 }
 
+// A write left open (the debug slave's commands without STOP), then
+// another write: it starts with a repeated START the slave sees, at its own
+// address. After a STOP the START is the plain one, edge for edge.
+TEST_P(LptMasterTest, AWriteAfterOneLeftOpenStartsWithARepeatedStart) {
+    const uint8_t open[] = {0xA0, 0x20};
+    const uint8_t command[] = {0xA0, 0x30, 0x55};
+    int writes = wiring.PortWrites();
+    EXPECT_TRUE(master.LptWriteBytes(3, 3, command));
+    const int afterIdle = wiring.PortWrites() - writes;
+
+    EXPECT_TRUE(master.LptWriteBytes(2, 1, open));
+    bus.ClearLog();
+    writes = wiring.PortWrites();
+    EXPECT_TRUE(master.LptWriteBytes(3, 3, command));
+    EXPECT_EQ(bus.LogText(), "Sr @A0+ 30+ 55+ P");
+    EXPECT_EQ(wiring.PortWrites() - writes, afterIdle + 3) << "SCL low, SDA released, SCL high first";
+    EXPECT_EQ(eeprom.Data()[0x30], 0x55);
+
+    writes = wiring.PortWrites();
+    EXPECT_TRUE(master.LptWriteBytes(3, 3, command));
+    EXPECT_EQ(wiring.PortWrites() - writes, afterIdle) << "after a STOP nothing is added";
+}
+
 TEST_P(LptMasterTest, ReadOfNoBytesAddressesTheSlaveAndStops) {
     uint8_t buffer[1] = {0xEE};
     EXPECT_TRUE(master.LptReadBytes(0xA0, 0x40, 0, buffer));

@@ -289,7 +289,7 @@ TEST(DDcToolWindowTest, PlainCheckOf256ByteDataWithABadSecondBlock) {
     f.dialogs.ClearCalls();
     f.bench.bus.ClearLog();
     t.Command1->Click();
-    EXPECT_EQ(f.bench.bus.Transactions().size(), 256u);
+    EXPECT_EQ(f.bench.bus.Transactions().size(), 2u * 256u) << "each byte and its poll";
     EXPECT_TRUE(t.Timer4->Enabled());
     EXPECT_EQ(f.memory.Data()[0x81], 0x22);
     f.Elapse(*t.Timer4);

@@ -51,17 +51,21 @@ TEST(DdcReadWriteTest, BlockWriteIsOneTransactionOf130Bytes) {
     EXPECT_EQ(d.memory.Data()[128], 0);
 }
 
-TEST(DdcReadWriteTest, ByteWritesGoInAddressOrderEachFollowedBy201LongDelays) {
+// Each byte: its write, 201 long delays, then the part addressed until it
+// answers (at once here: the delays outlast its write cycle).
+TEST(DdcReadWriteTest, ByteWritesGoInAddressOrderEachFollowedBy201LongDelaysAndAPoll) {
     DdcBench d;
     d.UseEeprom();
     const DdcTransferResult result = d.transfers.Write_Ddc_Bytes();
     EXPECT_EQ(result.text, "Write Data is Ok");
     const auto transactions = d.bench.bus.Transactions();
-    ASSERT_EQ(transactions.size(), 128u);
+    ASSERT_EQ(transactions.size(), 2u * 128u);
     for (int a = 0; a < 128; ++a) {
-        EXPECT_EQ(transactions[static_cast<size_t>(a)],
-                  "S @A0+ " + platform::HexByte(static_cast<uint8_t>(a)) + "+ " +
-                      platform::HexByte(static_cast<uint8_t>((a * 7 + 3) & 0xFF)) + "+ P");
+        std::string write = "S @A0+ ";
+        write.append(platform::HexByte(static_cast<uint8_t>(a))).append("+ ");
+        write.append(platform::HexByte(static_cast<uint8_t>((a * 7 + 3) & 0xFF))).append("+ P");
+        EXPECT_EQ(transactions[2 * static_cast<size_t>(a)], write);
+        EXPECT_EQ(transactions[2 * static_cast<size_t>(a) + 1], "S @A0+ P");
     }
     // Each STOP ends with SDA going high; 201 long delays follow it.
     int pauses = 0;
@@ -74,11 +78,23 @@ TEST(DdcReadWriteTest, ByteWritesGoInAddressOrderEachFollowedBy201LongDelays) {
     EXPECT_EQ(DdcReadWrite::LampColor(result), DdcReadWrite::kLampRed);
 }
 
-TEST(DdcReadWriteTest, WithoutPausesTheEepromsWriteCycleFailsTheRun) {
+// At speed 0 the long delays are empty: the polling alone waits out the
+// write cycle of every byte.
+TEST(DdcReadWriteTest, WithoutPausesThePollingWaitsOutTheEepromsWriteCycle) {
     DdcBench d(0);
     d.UseEeprom();
-    EXPECT_EQ(d.transfers.Write_Ddc_Bytes().text, "Write Data is Fail");
-    EXPECT_LT(d.eeprom.WritesStored(), 128);
+    EXPECT_EQ(d.transfers.Write_Ddc_Bytes().text, "Write Data is Ok");
+    EXPECT_EQ(d.eeprom.WritesStored(), 128);
+    EXPECT_GE(d.bench.clock.SleptMs(), 128u * 5u);
+    d.ddc.DdcReadBack.fill(0);
+    EXPECT_EQ(d.transfers.Read_Ddc().text, "Read Data is Ok");
+    EXPECT_TRUE(d.transfers.Verify_Ddc());
+
+    // A part that never comes back after the last byte fails the run.
+    DdcBench gone(0);
+    gone.UseEeprom();
+    gone.eeprom.SetSilentAfterWrites(128);
+    EXPECT_EQ(gone.transfers.Write_Ddc_Bytes().text, "Write Data is Fail");
 }
 
 TEST(DdcReadWriteTest, AnyMissingAcknowledgeFailsTheRun) {
@@ -89,7 +105,7 @@ TEST(DdcReadWriteTest, AnyMissingAcknowledgeFailsTheRun) {
         const DdcTransferResult result = d.transfers.Write_Ddc_Bytes();
         EXPECT_EQ(result.text, "Write Data is Fail");
         EXPECT_EQ(DdcReadWrite::LampColor(result), DdcReadWrite::kLampRed);
-        EXPECT_EQ(d.bench.bus.Transactions().size(), 128u);  // every address is tried
+        EXPECT_EQ(d.bench.bus.Transactions().size(), 2u * 128u);  // every address is tried, and polled
     }
     {
         DdcBench d;
@@ -118,7 +134,7 @@ TEST(DdcReadWriteTest, HdmiWriteAndReadRoundTripAndVerify) {
     DdcBench d;
     d.UseEeprom();
     EXPECT_TRUE(d.transfers.Write_HDMI_Ddc().ok);
-    EXPECT_EQ(d.bench.bus.Transactions().size(), 256u);
+    EXPECT_EQ(d.bench.bus.Transactions().size(), 2u * 256u);
     d.bench.bus.ClearLog();
     const DdcTransferResult read = d.transfers.Read_HDMI_Ddc();
     EXPECT_EQ(read.text, "Read Data is Ok");

@@ -87,6 +87,25 @@ TEST(Iic2Test, ReadWithoutADeviceReturnsOneWithoutStopAndTheNextStartIsClean) {
     EXPECT_EQ(bench.bus.ProtocolErrors(), 0);
 }
 
+// A write left without STOP holds the slave's acknowledge on SDA with SCL
+// high: the next START first ends that clock, so the slave sees it.
+TEST(Iic2Test, AStartAfterAWriteLeftOpenIsARepeatedStart) {
+    PinBench bench;
+    bench.master.IicWriteBuf[0] = 0xA0;
+    bench.master.IicWriteBuf[1] = 0x05;
+    bench.master.IicWriteBuf[2] = 0x42;
+    EXPECT_EQ(bench.master.IicWrite(3, 3), 0);
+    const int idleStart = bench.Count('W');
+    EXPECT_EQ(bench.master.IicWrite(2, 1), 0);
+    bench.trace.clear();
+    EXPECT_EQ(bench.master.IicWrite(3, 3), 0);
+    EXPECT_EQ(bench.Count('W'), idleStart + 1) << "SCL low first";
+    EXPECT_EQ(bench.master.IicWrite(2, 1), 0);
+    EXPECT_EQ(bench.master.IicRead(0xA0, 0x05, 1), 0);
+    EXPECT_EQ(bench.bus.LogText(), "S @A0+ 05+ 42+ P S @A0+ 05+ Sr @A0+ 05+ 42+ P S @A0+ 05+ Sr @A0+ 05+ Sr @A1+ rA5- P");
+    EXPECT_EQ(bench.bus.ProtocolErrors(), 0);
+}
+
 TEST(Iic2Test, ACountPastTheBufferTouchesNoPort) {
     PinBench bench;
     EXPECT_EQ(bench.master.IicWrite(258, 3), 1);

@@ -230,7 +230,7 @@ std::string BoardRow(const std::string& name, const std::string& sdaOutOffset = 
 
 TEST(IicPortTest, InitPortFileStopsWhereAFieldFailsAndKeepsWhatWasStored) {
     std::string many = "t,25\n";
-    for (int i = 0; i < 25; ++i) many += BoardRow("B" + std::to_string(i));
+    for (int i = 0; i < 25; ++i) many += BoardRow(std::string("B").append(std::to_string(i)));
     const struct {
         std::string text;
         int16_t count;

@@ -32,7 +32,8 @@ public:
     }
     std::optional<uint8_t> ReadPort(uint16_t port) override {
         const auto value = inner_.ReadPort(port);
-        trace_.push_back("R" + std::to_string(port - base_) + "=" + (value ? platform::HexByte(*value) : "fail"));
+        std::string line = "R";
+        trace_.push_back(line.append(std::to_string(port - base_)).append("=").append(value ? platform::HexByte(*value) : "fail"));
         return value;
     }
 

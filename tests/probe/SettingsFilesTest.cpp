@@ -105,7 +105,7 @@ TEST(SettingsFilesTest, InitialFileFillsBothItemTables) {
 
 TEST(SettingsFilesTest, InitialFileKeepsWhatWasReadAndLastIndexesFollowTheItemsStored) {
     std::string tooMany = "v,V2,x,y,60\n";
-    for (int i = 0; i <= 60; ++i) tooMany += "K" + std::to_string(i) + ",0,0,0\n";
+    for (int i = 0; i <= 60; ++i) tooMany.append("K").append(std::to_string(i)).append(",0,0,0\n");
     const struct {
         std::string text;
         int16_t ksxLast;

@@ -120,7 +120,7 @@ TEST(BlockFiles, ReadersTakeEitherCaseAndBlankLinesAtTheEnd) {
     std::string code = CodeText(Counting());
     code.replace(code.find("0x0A"), 4, "0X0a");
     std::string writer = WriterText(Counting());
-    writer.replace(writer.rfind("7F"), 2, "7f");
+    writer[writer.rfind("7F") + 1] = 'f';
     std::string fault;
     EXPECT_EQ(ReadCodeFileText(code + "\r\n \r\n", fault), Counting()) << fault;
     EXPECT_EQ(ReadWriterFileText(writer + "\n\n", fault), Counting()) << fault;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -24,7 +25,8 @@ namespace idburner {
 namespace {
 
 // A performance counter that moves one count on every read, with an action
-// due at a count.
+// due at a count. A sleep moves it on by its length and is counted: only
+// the polling of a part in its write cycle sleeps, never a delay.
 class SteppingClock final : public platform::Clock {
 public:
     explicit SteppingClock(int64_t frequency, int64_t start = 0) : frequency_(frequency), now_(start) {}
@@ -37,7 +39,10 @@ public:
         return value;
     }
     int64_t PerformanceFrequency() override { return frequency_; }
-    void Sleep(uint32_t) override { ADD_FAILURE() << "the master sleeps"; }
+    void Sleep(uint32_t ms) override {
+        sleptMs += ms;
+        now_ += frequency_ * ms / 1000;
+    }
 
     int64_t Now() const { return now_; }
     void At(int64_t count, std::function<void()> action) {
@@ -47,6 +52,7 @@ public:
     // The span between the first and the last read since the last Reset.
     int64_t ReadSpan() const { return firstRead_ ? lastRead_ - *firstRead_ : -1; }
     void ResetReads() { firstRead_.reset(); }
+    uint64_t sleptMs = 0;
 
 private:
     int64_t frequency_;
@@ -145,6 +151,7 @@ TEST(BurnerIic, DelayUsWaitsTheRoundedCountOfTheCounter) {
         IIC iic(wiring, clock);
         iic.DelayUs(c.us);
         EXPECT_EQ(clock.ReadSpan(), c.counts) << c.frequency << " " << c.us;
+        EXPECT_EQ(clock.sleptMs, 0u) << "a busy-wait, no sleep";
     }
     SteppingClock clock(10'000'000);
     board::I2cBus bus;
@@ -153,29 +160,47 @@ TEST(BurnerIic, DelayUsWaitsTheRoundedCountOfTheCounter) {
     EXPECT_EQ(clock.ReadSpan(), -1) << "no counter read for 0";
 }
 
+// Each page: its transaction, the 6 ms pause, then the part addressed until
+// it answers (at once, for a part done within the pause).
 TEST(BurnerIic, PagesOfEightAtAlignedWordAddressesEachFollowedByTheWriteCycle) {
     BurnerBench bench;
     const auto bytes = Counting(256);
     EXPECT_EQ(bench.iic.PageWrite(0, bytes.data(), 256, 8), 256);
     const auto transactions = bench.Transactions();
-    ASSERT_EQ(transactions.size(), 32u);
+    ASSERT_EQ(transactions.size(), 2u * 32u);
     for (size_t k = 0; k < 32; ++k) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "S @A0+ %02X+ %02X+", static_cast<unsigned>(k * 8),
                       static_cast<unsigned>(k * 8));
-        EXPECT_EQ(transactions[k].rfind(expected, 0), 0u) << transactions[k];
+        EXPECT_EQ(transactions[2 * k].rfind(expected, 0), 0u) << transactions[2 * k];
+        EXPECT_EQ(transactions[2 * k + 1], "S @A0+ P");
     }
     EXPECT_EQ(bench.eeprom.Data(), bytes);
-    ASSERT_EQ(bench.port.starts.size(), 32u);
-    ASSERT_EQ(bench.port.stops.size(), 32u);
-    for (size_t k = 1; k < 32; ++k) EXPECT_GE(bench.port.starts[k] - bench.port.stops[k - 1], 6000) << k;
+    ASSERT_EQ(bench.port.starts.size(), 64u);
+    ASSERT_EQ(bench.port.stops.size(), 64u);
+    for (size_t k = 0; k < 32; ++k) EXPECT_GE(bench.port.starts[2 * k + 1] - bench.port.stops[2 * k], 6000) << k;
+    EXPECT_EQ(bench.clock.sleptMs, 0u);
 
-    // With pages of 256 bytes: one transaction.
+    // With pages of 256 bytes: one transaction and its poll.
     BurnerBench whole;
     whole.eeprom = board::Eeprom24c(256, 256);
     EXPECT_EQ(whole.iic.PageWrite(0, bytes.data(), 256, 256), 256);
-    ASSERT_EQ(whole.Transactions().size(), 1u);
+    ASSERT_EQ(whole.Transactions().size(), 2u);
     EXPECT_EQ(whole.eeprom.Data(), bytes);
+}
+
+// A part slower than the pause (10 ms a page) is waited out page by page;
+// the read right after finds it ready.
+TEST(BurnerIic, APartSlowerThanThePauseIsPolledUntilItAnswers) {
+    BurnerBench bench;
+    bench.eeprom.SetTimedWriteCycle(&bench.clock, 10000);
+    const auto bytes = Counting(32);
+    EXPECT_EQ(bench.iic.PageWrite(0, bytes.data(), 32, 8), 32);
+    EXPECT_EQ(std::vector<uint8_t>(bench.eeprom.Data().begin(), bench.eeprom.Data().begin() + 32), bytes);
+    EXPECT_GT(bench.clock.sleptMs, 0u);
+    std::vector<uint8_t> read(32);
+    EXPECT_EQ(bench.iic.SequentialRead(0, read.data(), 32), 32);
+    EXPECT_EQ(read, bytes);
 }
 
 TEST(BurnerIic, PageWriteResults) {
@@ -189,9 +214,9 @@ TEST(BurnerIic, PageWriteResults) {
     const auto ten = Counting(10, 0x50);
     EXPECT_EQ(shortFirst.iic.PageWrite(5, ten.data(), 10, 8), 15);
     const auto transactions = shortFirst.Transactions();
-    ASSERT_EQ(transactions.size(), 2u);
+    ASSERT_EQ(transactions.size(), 4u);
     EXPECT_EQ(transactions[0], "S @A0+ 05+ 50+ 51+ 52+ P");
-    EXPECT_EQ(transactions[1], "S @A0+ 08+ 53+ 54+ 55+ 56+ 57+ 58+ 59+ P");
+    EXPECT_EQ(transactions[2], "S @A0+ 08+ 53+ 54+ 55+ 56+ 57+ 58+ 59+ P");
 
     // Over 0xFF the block bits select the part at 0xA2.
     BurnerBench blocks;
@@ -199,7 +224,8 @@ TEST(BurnerIic, PageWriteResults) {
     blocks.bus.Attach(0xA2, &second);
     const auto four = Counting(4, 1);
     EXPECT_EQ(blocks.iic.PageWrite(0xFE, four.data(), 4, 8), 0x102);
-    EXPECT_EQ(blocks.Transactions().back(), "S @A2+ 00+ 03+ 04+ P");
+    EXPECT_EQ(blocks.Transactions(), (std::vector<std::string>{"S @A0+ FE+ 01+ 02+ P", "S @A0+ P",
+                                                               "S @A2+ 00+ 03+ 04+ P", "S @A2+ P"}));
     EXPECT_EQ(second.Data()[1], 4);
 
     // Nothing on the bus.
@@ -207,12 +233,15 @@ TEST(BurnerIic, PageWriteResults) {
     EXPECT_EQ(nobody.iic.PageWrite(0, ten.data(), 10, 8), -1);
     EXPECT_EQ(nobody.Transactions(), std::vector<std::string>{"S @A0- P"});
 
-    // The part still in its write cycle after the first page.
+    // A part that never comes back after the first page: polled to the
+    // bound, then the second page's address is refused.
     BurnerBench busy;
-    busy.eeprom.SetWriteCycleAttempts(1);
+    busy.eeprom.SetSilentAfterWrites(1);
     const auto sixteen = Counting(16);
     EXPECT_EQ(busy.iic.PageWrite(0, sixteen.data(), 16, 8), 8);
-    EXPECT_EQ(busy.Transactions().back(), "S @A0- P");
+    const auto polled = busy.Transactions();
+    EXPECT_EQ(std::count(polled.begin(), polled.end(), "S @A0- P"), 50 + 1);
+    EXPECT_EQ(polled.back(), "S @A0- P");
 }
 
 // A part that refuses one data byte.

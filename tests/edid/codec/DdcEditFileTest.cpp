@@ -44,15 +44,16 @@ TEST(DdcEditFile, LenientValuesAndTheFaultsAStrictReaderRefuses) {
     };
     const std::string good = CountingFile();
     std::string lower = good;
-    lower.replace(3 * 10, 2, "0a");
+    lower[3 * 10 + 1] = 'a';  // "0A" -> "0a"
     std::string zz = good;
-    zz.replace(3 * 5, 2, "ZZ");
+    zz[3 * 5] = zz[3 * 5 + 1] = 'Z';
     std::string oneG = good;
-    oneG.replace(3 * 5, 2, "1G");
+    oneG[3 * 5] = '1';
+    oneG[3 * 5 + 1] = 'G';
     std::string shortLine = good;
     shortLine.erase(3 * 14, 6);  // line 1 ends after item 14
     std::string joined = good;
-    joined.replace(3 * 2 + 2, 1, "0");  // "020 03"
+    joined[3 * 2 + 2] = '0';  // "020 03"
     std::string unixLines = good;  // LF only, the second line indented
     for (size_t at = unixLines.find("\r\n"); at != std::string::npos; at = unixLines.find("\r\n", at)) {
         unixLines.erase(at, 1);
