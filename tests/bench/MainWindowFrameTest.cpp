@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
 
 #include <QAction>
 #include <chrono>
@@ -19,7 +20,9 @@
 #include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
+#include "ui/UserInput.h"
 
 namespace {
 
@@ -341,6 +344,57 @@ TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     EXPECT_FALSE(f.app.link.LinkChecked());
     EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), GetParam() == vex::kCommRs232 ? 2u : 0u);
     EXPECT_EQ(f.board.usbBridge.OutBlocks().empty(), GetParam() != vex::kCommUsb);
+}
+
+// Stop and Run, by button and by key, on a link that does not deliver them
+// (a printer port without a board or whose device went, an unplugged
+// bridge, a serial port that does not open): the status says "  Write
+// failed" where an earlier "  O.K." stood, and "  O.K." once the link
+// delivers again. A key on another tab tells it in a message.
+TEST(MainWindowStopRun, ACommandTheLinkDoesNotDeliverIsTold) {
+    using testing_support::LinkFault;
+    struct Case {
+        int link;
+        LinkFault fault;
+    };
+    const Case cases[] = {{vex::kCommIic, LinkFault::Silent},
+                          {vex::kCommIic, LinkFault::Gone},
+                          {vex::kCommUsb, LinkFault::Gone},
+                          {vex::kCommRs232, LinkFault::Gone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing_support::CommName(c.link) + " " + testing_support::LinkFaultName(c.fault));
+        MainWindowBench f;
+        vex::ControlRegisterPage& page = *f.Main().controlRegister;
+        f.app.fConfigForm->rgCom->SetItemIndex(c.link);
+        vex::SetCommType(f.app.link, c.link);
+        page.bbStop->Click();
+        EXPECT_EQ(page.lbStatus->Caption(), "  O.K.");
+
+        testing_support::ScriptedI2cDevice stranger;
+        testing_support::StrikeLinkFault(f.board, c.link, c.fault, stranger);
+        if (c.link == vex::kCommRs232) f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
+        const std::vector<std::function<void()>> commands = {[&] { page.bbStop->Click(); },
+                                                             [&] { page.bbRun->Click(); },
+                                                             [&] { f.Press(Qt::Key_F5); },
+                                                             [&] { f.Press(Qt::Key_F8); }};
+        for (const auto& command : commands) {
+            page.lbStatus->SetCaption("  O.K.");
+            command();
+            EXPECT_EQ(page.lbStatus->Caption(), "  Write failed");
+        }
+
+        f.PickTab(TfMainForm::kTabTimingControl);
+        f.dialogs.ClearCalls();
+        ui::SendKey(f.Main(), Qt::Key_F5);
+        ui::SendKey(f.Main(), Qt::Key_F8);
+        // Beside the serial port's own box.
+        const std::vector<std::string> messages = f.dialogs.Messages();
+        const auto told = [&messages](const std::string& text) {
+            return std::count(messages.begin(), messages.end(), text);
+        };
+        EXPECT_EQ(told("Stop (F5): the halt command was not delivered; the MCU may still run."), 1);
+        EXPECT_EQ(told("Run (F8): the run command was not delivered; the MCU may still be halted."), 1);
+    }
 }
 
 TEST(MainWindowClose, ToolButton6AndTheCloseBoxHideTheWindowAndEndTheDebugPage) {

@@ -1,0 +1,58 @@
+#include "ui/PanelAccessible.h"
+
+#include <QAccessibleWidget>
+
+#include "ui/Panel.h"
+
+namespace ui {
+
+namespace {
+
+class PanelButtonInterface final : public QAccessibleWidget {
+public:
+    explicit PanelButtonInterface(Panel* panel) : QAccessibleWidget(panel, QAccessible::Button) {}
+
+    Panel* ThePanel() const { return static_cast<Panel*>(widget()); }
+
+    // A panel made a button after it was first asked about keeps this
+    // interface: its role follows the panel.
+    QAccessible::Role role() const override {
+        return ThePanel()->ActsAsButton() ? QAccessible::Button : QAccessible::Border;
+    }
+
+    QStringList actionNames() const override {
+        if (!ThePanel()->ActsAsButton()) return QAccessibleWidget::actionNames();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction() && ThePanel()->ActsAsButton()) {
+            if (ThePanel()->isEnabled()) ThePanel()->Click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction() && ThePanel()->ActsAsButton()) return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+QAccessibleInterface* PanelFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(Panel::staticMetaObject.className())) return nullptr;
+    auto* panel = qobject_cast<Panel*>(object);
+    return panel != nullptr ? new PanelButtonInterface(panel) : nullptr;
+}
+
+}  // namespace
+
+void InstallPanelAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&PanelFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace ui
