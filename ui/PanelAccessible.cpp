@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 
+#include "ui/AccessibleFactory.h"
 #include "ui/Panel.h"
 
 namespace ui {
@@ -39,20 +40,8 @@ public:
     }
 };
 
-QAccessibleInterface* PanelFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String(Panel::staticMetaObject.className())) return nullptr;
-    auto* panel = qobject_cast<Panel*>(object);
-    return panel != nullptr ? new PanelButtonInterface(panel) : nullptr;
-}
-
 }  // namespace
 
-void InstallPanelAccessible() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&PanelFactory);
-        return true;
-    }();
-    (void)installed;
-}
+void InstallPanelAccessible() { InstallAccessibleInterface<Panel, PanelButtonInterface>(); }
 
 }  // namespace ui

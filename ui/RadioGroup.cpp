@@ -54,20 +54,18 @@ std::vector<std::string> RadioGroup::Items() const {
 }
 
 void RadioGroup::SetItemIndex(int index) {
-    index = std::clamp(index, -1, ItemCount() - 1);
-    if (index == itemIndex_) return;
-    previousIndex_ = itemIndex_;
-    itemIndex_ = index;
-    ShowItemIndex();
-    if (index >= 0 && OnClick) OnClick();
+    if (Select(index) && itemIndex_ >= 0 && OnClick) OnClick();
 }
 
-void RadioGroup::RestoreItemIndex(int index) {
+void RadioGroup::RestoreItemIndex(int index) { Select(index); }
+
+bool RadioGroup::Select(int index) {
     index = std::clamp(index, -1, ItemCount() - 1);
-    if (index == itemIndex_) return;
+    if (index == itemIndex_) return false;
     previousIndex_ = itemIndex_;
     itemIndex_ = index;
     ShowItemIndex();
+    return true;
 }
 
 void RadioGroup::SetColumns(int columns) {

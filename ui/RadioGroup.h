@@ -48,6 +48,9 @@ public:
     Handler OnClick;
 
 private:
+    // The index (kept within the items) selected and shown; false when it
+    // was selected already.
+    bool Select(int index);
     void LayOut();
     void ShowItemIndex();
     void UserSelected(int index);

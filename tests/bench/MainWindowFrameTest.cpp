@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QAccessible>
+#include <QApplication>
 #include <QToolBar>
 #include <algorithm>
 #include <functional>
@@ -450,6 +452,72 @@ TEST(MainWindowIspPanel, ShowsTheChosenWindowAndRunsItOnlyWhenItIsReady) {
         main.bISPMouseUp();
         EXPECT_EQ(main.bISP->BevelWidth(), 2);
         EXPECT_EQ(main.bISP->BevelInner(), ui::Bevel::None);
+    }
+}
+
+// "Advanced Settings" and "ISP" as a keyboard or screen-reader user meets
+// them: Tab reaches each, Qt's accessible interface has it as a focusable
+// push button named by its caption with a press action, and Space (drawn
+// pressed while held), Enter and the press action each click it once.
+TEST(MainWindowIspPanel, AdvancedSettingsAndIspAreButtonsForTheKeyboardAndScreenReaders) {
+    MainWindowBench f;
+    struct Case {
+        ui::Form* window;
+        ui::Panel* panel;
+        std::function<bool()> opened;
+        std::function<void()> close;
+    };
+    const Case cases[] = {{f.app.fConfigForm.get(), f.app.fConfigForm->Advanced,
+                           [&f] { return f.app.fAdvancedSettingForm->Visible(); },
+                           [&f] { f.app.fAdvancedSettingForm->Hide(); }},
+                          {&f.Main(), f.Main().bISP, [&f] { return f.app.Sflash->Visible(); },
+                           [&f] { f.app.Sflash->Hide(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel->Caption());
+        c.close();
+        c.window->Show();
+        // Activations still queued (the main window takes the focus when
+        // it is activated) land first.
+        for (int tries = 0; tries < 5 && QApplication::activeWindow() != c.window; ++tries) {
+            c.window->activateWindow();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(QApplication::activeWindow(), c.window);
+        // Tab from control to control until the panel has the focus.
+        for (int tabs = 0; tabs < 200 && QApplication::focusWidget() != c.panel; ++tabs) {
+            QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : c.window;
+            ui::SendKey(*focused, Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), c.panel) << "Tab reaches it";
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.panel);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Button);
+        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.panel->Caption());
+        EXPECT_TRUE(face->state().focusable);
+        EXPECT_TRUE(face->state().focused);
+        QAccessibleActionInterface* actions = face->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        EXPECT_FALSE(c.opened());
+        QKeyEvent spaceDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QCoreApplication::sendEvent(c.panel, &spaceDown);
+        EXPECT_EQ(c.panel->BevelWidth(), 1) << "drawn pressed while Space is held";
+        EXPECT_FALSE(c.opened());
+        QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QCoreApplication::sendEvent(c.panel, &spaceUp);
+        EXPECT_TRUE(c.opened()) << "Space";
+        EXPECT_EQ(c.panel->BevelWidth(), 2);
+        EXPECT_EQ(c.panel->BevelInner(), ui::Bevel::None);
+
+        c.close();
+        ui::SendKey(*c.panel, Qt::Key_Return, Qt::NoModifier, "\r");
+        EXPECT_TRUE(c.opened()) << "Enter";
+        c.close();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(c.opened()) << "press action";
+        c.close();
     }
 }
 
