@@ -72,6 +72,7 @@ TfConfigForm::TfConfigForm(VexBench& app) : ui::Form(app.services.dialogs), app_
     Advanced->SetColor(ui::Bgr(0x00, 0xFF, 0xFF));  // aqua
     Advanced->SetBevelWidth(2);
     Advanced->SetBounds(12, 280, 231, 28);
+    Advanced->ActAsButton();
 
     FirstIspClick = 1;
 

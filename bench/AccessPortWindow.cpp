@@ -176,10 +176,15 @@ void TForm_AccressPort::Button1Click() {
     if (!fields) return;
     std::array<uint8_t, 256> values{};
     const bool read = ReadAccessPort(board_.bus, fields->Port(), std::span(values.data(), fields->count));
-    // What a failed read gave is no port's values: the grid and the marks
-    // keep the last good read.
     lbStatus->SetCaption(read ? kDoneText : kReadFailedText);
-    if (!read) return;
+    if (!read) {
+        // What a failed read gave is no port's values, and an earlier read's
+        // would pass for this one's: the cells show none and no marks. The
+        // last good read stays the one the next read of its port compares with.
+        PortMarkValid = false;
+        ShowNoValues();
+        return;
+    }
 
     const std::array<uint8_t, 4> params{fields->indexRegister, fields->indexValue, fields->dataRegister,
                                         fields->count};
@@ -208,6 +213,13 @@ void TForm_AccressPort::ShowRead(const PortFields& fields, const std::array<uint
         }
     }
     grid.viewport()->update();
+}
+
+void TForm_AccressPort::ShowNoValues() {
+    for (int r = 1; r < kGridRows; ++r) {
+        for (int c = 1; c < kGridCols; ++c) AccressPortGrid->SetCells(c, r, " ");
+    }
+    AccressPortGrid->viewport()->update();
 }
 
 void TForm_AccressPort::Button2Click() {

@@ -101,6 +101,8 @@ private:
     std::optional<PortFields> ReadFields();
     uint8_t HexField(const ui::Edit& edit) const;
     void ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values);
+    // The data cells blank, as after a read of no values.
+    void ShowNoValues();
 
     BoardAccess& board_;
     Notices& notices_;

@@ -13,6 +13,7 @@
 #include "context/Notices.h"
 #include "device/DumpWriteBack.h"
 #include "device/McuHalt.h"
+#include "device/ModelDetection.h"
 #include "link/AccessPortTable.h"
 #include "link/HexText.h"
 #include "link/ScalerModels.h"
@@ -22,6 +23,9 @@ namespace vex {
 
 namespace {
 
+
+constexpr const char* kNoAnswerToWriteBack =
+    "The board does not answer, so its scaler could not be identified; nothing was written.";
 
 std::string Hex(int value) { return "0x" + HexByte(static_cast<uint8_t>(value)); }
 
@@ -67,7 +71,14 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
     ControlRegisterPage& registers = *mainWindow_->controlRegister;
     board_.bus.ArmNotice();
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());
-    const uint8_t scalerType = board_.models.Detect();
+    // A board that did not answer named no model: the bench's model and the
+    // line stay as they were.
+    const std::optional<uint8_t> detected = board_.models.Detect();
+    if (!detected) {
+        notices_.dialogs.ShowMessage(kNoAnswerToWriteBack);
+        return;
+    }
+    const uint8_t scalerType = *detected;
     registers.SelectModelSlot();
     if (registers.ModelSlot != DumpSlot) {
         notices_.dialogs.ShowMessage("The board's scaler is a " + ShowDumpModel(registers.ModelSlot) +

@@ -20,6 +20,8 @@
 #include "context/Notices.h"
 #include "context/SettingsStore.h"
 #include "device/McuHalt.h"
+#include "device/ModelDetection.h"
+#include "device/RegisterRun.h"
 #include "link/ScalerModels.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
@@ -33,6 +35,8 @@ namespace {
 constexpr int kPageChangeHaltWait = 100;
 constexpr const char* kMcuPageRefused = "MCU register can not be read, please switch to IIC Device page.";
 constexpr int kInitialModelItem = 7;
+constexpr const char* kHaltNotDelivered = "Stop (F5): the halt command was not delivered; the MCU may still run.";
+constexpr const char* kRunNotDelivered = "Run (F8): the run command was not delivered; the MCU may still be halted.";
 
 }  // namespace
 
@@ -197,12 +201,23 @@ uint8_t ControlRegisterPage::PageToRead() const {
 
 void ControlRegisterPage::bbStopClick() {
     if (!board_.StartBusAction()) return;
-    HaltMcu(board_.bus, board_.LinkChoice());
+    StopOrRunMcu(true, board_.LinkChoice());
 }
 
 void ControlRegisterPage::bbRunClick() {
     if (!board_.StartBusAction()) return;
-    RunMcu(board_.bus, board_.LinkChoice());
+    StopOrRunMcu(false, board_.LinkChoice());
+}
+
+void ControlRegisterPage::StopOrRunMcu(bool halt, LinkKind link, bool shown) {
+    const bool delivered = halt ? HaltMcu(board_.bus, link) : RunMcu(board_.bus, link);
+    if (shown) {
+        // The status follows the last action, so an earlier "  O.K." never
+        // stands over a command the board did not take.
+        lbStatus->SetCaption(delivered ? kStatusDone : kStatusWriteFailed);
+    } else if (!delivered) {
+        notices_.dialogs.ShowMessage(halt ? kHaltNotDelivered : kRunNotDelivered);
+    }
 }
 
 void ControlRegisterPage::PageSelectChange() {
@@ -265,7 +280,12 @@ void ControlRegisterPage::ScalarTypeLockClick() {
 void ControlRegisterPage::gettypeClick() {
     if (!board_.StartBusAction()) return;
     frame_.ReArmTimer3();
-    board_.models.Detect();
+    // A board that did not answer named no model: the model, its pages and
+    // the list stay as they were.
+    if (!board_.models.Detect()) {
+        notices_.dialogs.ShowMessage(StoppedText("Get Type", kBoardSilent));
+        return;
+    }
     SelectModelSlot();
     // Rebuilt even for the same model; no page is read, and PageMask and the
     // remembered page stay as they are.

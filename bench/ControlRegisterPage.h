@@ -13,6 +13,7 @@
 
 #include "bench/StatusTexts.h"
 #include "device/RegisterBench.h"
+#include "link/LinkChoice.h"
 #include "link/ScalerModels.h"
 
 #include "ui/Button.h"
@@ -128,6 +129,11 @@ public:
     void bbReadClick();
     void bbStopClick();
     void bbRunClick();
+    // The MCU halted (Stop, F5) or run (Run, F8) over the link given. The
+    // status says whether the link delivered the command; with shown false
+    // (the keys on another tab) a command that was not delivered is told in
+    // a message instead.
+    void StopOrRunMcu(bool halt, LinkKind link, bool shown = true);
     void PageSelectChange();
     // True when the Page Select choice is one of the MCU pages, which this
     // tab cannot read: Page Select returns to PageIndex and a

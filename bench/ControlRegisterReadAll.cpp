@@ -135,7 +135,11 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
         notices_.dialogs.ShowMessage(kNoAnswer);
         return false;
     }
-    board_.models.Detect();
+    // A board that fell silent after the check names no model to dump.
+    if (!board_.models.Detect()) {
+        notices_.dialogs.ShowMessage(kNoAnswer);
+        return false;
+    }
     SelectModelSlot();
     board_.ProcessMessages();
 

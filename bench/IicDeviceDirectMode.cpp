@@ -49,9 +49,9 @@ bool IicDevicePage::ApplyDeviceSelect() {
     // when the tab is entered, where the selected mode is simply entered again.
     const bool leave = DirectMode != 0 && edAdress->Text() == "94" && EnteringDeviceTab == 0;
     if (item == kThroughMcu || item < 0) {
-        EnableReading(true);
         // A mode that could not be left stays the tab's, with its address.
-        if (leave && !LeaveDirectMode()) return false;
+        if (leave && !LeaveDirectMode()) return ShowModeInForce(false);
+        EnableReading(true);
         ShowRememberedDevice(kThroughMcu);
         DirectMode = 0;
         ShowStatus(kStatusDone);
@@ -61,17 +61,31 @@ bool IicDevicePage::ApplyDeviceSelect() {
     // Over frames the direct modes cannot be read from the tab.
     if (board_.bus.SpeaksFrames()) EnableReading(false);
     HaltTwice();
-    if (leave && !LeaveDirectMode()) return false;
+    if (leave && !LeaveDirectMode()) return ShowModeInForce(false);
     ShowRememberedDevice(item);
     if (edAdress->Text() == "94") {
         if (!SetDirectMode(board_.bus, DirectDeviceAddress, item == kDirectModeOne ? 1 : 2)) {
             ShowStatus(kStatusWriteFailed);
-            return false;
+            return ShowModeInForce(true);
         }
         DirectMode = static_cast<uint8_t>(item);
     }
     ShowStatus(kStatusDone);
     return true;
+}
+
+bool IicDevicePage::ShowModeInForce(bool modeLeft) {
+    if (modeLeft) DirectMode = 0;
+    // The item first: the edits' change handlers remember the device for it.
+    rgDevice->RestoreItemIndex(DirectMode == 0 ? kThroughMcu : DirectMode);
+    if (DirectMode == 0) {
+        EnableReading(true);
+        ShowRememberedDevice(kThroughMcu);
+    } else {
+        // Over frames a direct mode cannot be read from the tab.
+        EnableReading(!board_.bus.SpeaksFrames());
+    }
+    return false;
 }
 
 bool IicDevicePage::LeaveDirectMode() {

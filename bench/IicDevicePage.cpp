@@ -126,12 +126,12 @@ void IicDevicePage::ShowDeviceImage() {
 
 void IicDevicePage::bbIICStopClick() {
     if (!board_.StartBusAction()) return;
-    HaltMcu(board_.bus, board_.LinkChoice());
+    ShowStatus(HaltMcu(board_.bus, board_.LinkChoice()) ? kStatusDone : kStatusWriteFailed);
 }
 
 void IicDevicePage::bbIICRunClick() {
     if (!board_.StartBusAction()) return;
-    RunMcu(board_.bus, board_.LinkChoice());
+    ShowStatus(RunMcu(board_.bus, board_.LinkChoice()) ? kStatusDone : kStatusWriteFailed);
 }
 
 void IicDevicePage::edAdressChange() {

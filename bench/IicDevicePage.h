@@ -98,8 +98,9 @@ public:
     bool InDirectModeAt94() const;
     // Applies the selected "Device Select" item: a direct item whose address
     // is "94" puts the control slave into its direct mode. False, with
-    // "  Write failed", when a mode could not be left or entered: the mode
-    // in force stays the tab's.
+    // "  Write failed", when a mode could not be left or entered: "Device
+    // Select" then shows the mode the MCU is in (the one that could not be
+    // left, or "Through MCU" when none was entered), with its device.
     bool ApplyDeviceSelect();
     // Switches the control slave back from the bench's direct mode and, unless
     // the program is ending, lets the MCU reset for a second. False, with
@@ -121,6 +122,10 @@ private:
     // The item's remembered address and end into the edits.
     void ShowRememberedDevice(int item);
     void EnableReading(bool enabled);
+    // After a mode change that failed: the mode in force (DirectMode) stays
+    // shown when it could not be left; once left, or when none was in
+    // force, the MCU is reached through itself again. Gives back false.
+    bool ShowModeInForce(bool modeLeft);
     // The direct read, with the direct modes' mirrors of what it read;
     // false when a transfer failed.
     bool ReadDirect(int item);

@@ -150,6 +150,7 @@ void TfMainForm::BuildIspPanel() {
     bISP->SetColor(ui::Bgr(255, 255, 0));
     bISP->SetBevelWidth(2);
     bISP->SetBounds(700, kSelectorTop - 2, 60, 26);
+    bISP->ActAsButton();
 }
 
 void TfMainForm::BuildPages() {

@@ -14,7 +14,6 @@
 #include "context/IspCoordinator.h"
 #include "context/ProgramWindows.h"
 #include "context/SettingsStore.h"
-#include "device/McuHalt.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/OdPage.h"
 #include "ui/Keys.h"
@@ -77,10 +76,9 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
     const LinkKind link = board_.LinkChoice();
     // Unlike the buttons, the keys arm no USB notice and work while the
     // buttons are locked.
-    if (key == kKeyStop) {
-        HaltMcu(board_.bus, link);
-    } else if (key == kKeyRun) {
-        RunMcu(board_.bus, link);
+    if (key == kKeyStop || key == kKeyRun) {
+        // Told on the Control Register page when it is in front, else in a message.
+        controlRegister->StopOrRunMcu(key == kKeyStop, link, sgTC->ActivePageIndex() == kTabControlRegister);
     } else if (key == kKeyRead) {
         controlRegister->bbReadClick();
     }

@@ -227,8 +227,14 @@ void TimingControlPage::WriteTconCtrl(int k) {
 }
 
 void TimingControlPage::RadioGroupClick(int swap) {
-    if (board_.Yielding() || swap < 0 || swap >= kSwapCount) return;
-    const int index = swaps[static_cast<size_t>(swap)]->ItemIndex();
+    if (swap < 0 || swap >= kSwapCount) return;
+    ui::RadioGroup& group = *swaps[static_cast<size_t>(swap)];
+    // A switch shows only a state the board took: a click that wrote
+    // nothing (one that came while another handler yields) or whose write
+    // failed puts the switch back as it was before the click.
+    const auto takeBack = [&group] { group.RestoreItemIndex(group.PreviousItemIndex()); };
+    if (board_.Yielding()) return takeBack();
+    const int index = group.ItemIndex();
     if (index < 0) return;
     const SwapBit& bit = kSwaps[swap];
     const bool noModel = board_.bus.ScalerType() == kNoScalerType;
@@ -237,7 +243,9 @@ void TimingControlPage::RadioGroupClick(int swap) {
     const auto mask = static_cast<uint8_t>(1 << shift);
     const auto value = static_cast<uint8_t>(index << shift);
     board_.bus.ArmNotice();
-    if (!tcon_->SetBits(reg, mask, value, bench_.PageImage)) ShowFailure(std::string("Setting ") + bit.caption);
+    if (tcon_->SetBits(reg, mask, value, bench_.PageImage)) return;
+    takeBack();
+    ShowFailure(std::string("Setting ") + bit.caption);
 }
 
 void TimingControlPage::ShowFailure(const std::string& action) {

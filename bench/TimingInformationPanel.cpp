@@ -318,11 +318,16 @@ void TimingInformationPanel::sourceClick() {
 }
 
 void TimingInformationPanel::ComboBox4Select() {
-    if (!board_.StartBusAction()) return;
-    const int index = page_.ComboBox4->ItemIndex();
+    ui::ComboBox& input = *page_.ComboBox4;
+    // The list shows only an input the board took: a choice that wrote
+    // nothing or whose write failed goes back to the one before.
+    const auto takeBack = [&input] { input.SetItemIndex(input.PreviousItemIndex()); };
+    if (!board_.StartBusAction()) return takeBack();
+    const int index = input.ItemIndex();
     if (index < 0 || index > 2) return;
     const RegisterChange change = SelectMeasureInput(board_.bus, index);
     if (change.failure != RegisterChange::Failure::None) {
+        takeBack();
         page_.lbStatus->SetCaption(ChangeFailureStatus(change.failure));
         return;
     }

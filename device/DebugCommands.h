@@ -6,6 +6,7 @@
 // exchange.
 
 #include <cstdint>
+#include <optional>
 
 #include "device/BoardBus.h"
 
@@ -16,8 +17,12 @@ class Clock;
 namespace vex {
 
 // The command, then (read) after pauseMs its answer; 0 without read.
-uint8_t DebugCommandExchange(BoardBus bus, platform::Clock& clock, uint8_t command, bool read, uint32_t pauseMs);
-// The answer byte as the slave holds it now, without a command.
-uint8_t ReadDebugAnswer(BoardBus bus);
+// Nothing when the link reports the command or the answer's read as failed:
+// the bus then gave no byte of the firmware's.
+std::optional<uint8_t> DebugCommandExchange(BoardBus bus, platform::Clock& clock, uint8_t command, bool read,
+                                            uint32_t pauseMs);
+// The answer byte as the slave holds it now, without a command; nothing
+// when the read failed.
+std::optional<uint8_t> ReadDebugAnswer(BoardBus bus);
 
 }  // namespace vex

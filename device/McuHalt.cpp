@@ -5,11 +5,11 @@
 
 namespace vex {
 
-void HaltMcu(BoardBus bus, LinkKind link) { LinkBehind(bus).McuStop(link); }
+bool HaltMcu(BoardBus bus, LinkKind link) { return LinkBehind(bus).McuStop(link); }
 
-void HaltMcu(BoardBus bus) { LinkBehind(bus).McuStop(); }
+bool HaltMcu(BoardBus bus) { return LinkBehind(bus).McuStop(); }
 
-void RunMcu(BoardBus bus, LinkKind link) { LinkBehind(bus).McuRun(link); }
+bool RunMcu(BoardBus bus, LinkKind link) { return LinkBehind(bus).McuRun(link); }
 
 bool HaltMcuAndCheck(BoardBus bus, LinkKind link) { return LinkBehind(bus).McuStopAndCheck(link); }
 

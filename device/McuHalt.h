@@ -2,6 +2,7 @@
 // The board MCU halted and run again. `link` is the link the user chose in
 // the connection window (BoardAccess::LinkChoice), which may differ from
 // the stored one until the connection is made; without it the stored link.
+// A halt or run is false when the link reports its command as not delivered.
 
 #include <cstdint>
 
@@ -14,10 +15,9 @@ class Clock;
 
 namespace vex {
 
-
-void HaltMcu(BoardBus bus, LinkKind link);
-void HaltMcu(BoardBus bus);
-void RunMcu(BoardBus bus, LinkKind link);
+bool HaltMcu(BoardBus bus, LinkKind link);
+bool HaltMcu(BoardBus bus);
+bool RunMcu(BoardBus bus, LinkKind link);
 // The halt, then the link check unless a passed one still holds; false when
 // the link does not answer.
 bool HaltMcuAndCheck(BoardBus bus, LinkKind link);

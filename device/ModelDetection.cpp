@@ -11,25 +11,27 @@ namespace {
 constexpr int kIdReadingGap = 50;
 }  // namespace
 
-DetectedModel IdentifyScaler(BoardBus bus) {
+std::optional<DetectedModel> IdentifyScaler(BoardBus bus) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     const LinkKind stored = link.StoredLink();
     link.McuStop(stored);
     std::array<uint8_t, 16> scratch{};
-    link.ReadScalerIdInto(stored, scratch);
+    if (!link.ReadScalerIdInto(stored, scratch)) return std::nullopt;
     const uint8_t first = scratch[0];
     link.pacer().BusyWait(kIdReadingGap);
-    link.ReadScalerIdInto(stored, scratch);
+    if (!link.ReadScalerIdInto(stored, scratch)) return std::nullopt;
     return ScalerTypeForReadings(first, scratch[0]);
 }
 
-uint8_t ModelDetection::Detect() {
+std::optional<uint8_t> ModelDetection::Detect() {
     const std::optional<uint8_t> listed = hooks_.lockedModel ? hooks_.lockedModel() : std::nullopt;
     if (listed) {
         LinkBehind(bus_).SetScalerType(*listed);
     } else {
-        const DetectedModel detected = IdentifyScaler(bus_);
+        const std::optional<DetectedModel> identified = IdentifyScaler(bus_);
+        if (!identified) return std::nullopt;
+        const DetectedModel& detected = *identified;
         LinkBehind(bus_).SetScalerType(detected.scalerType);
         if (hooks_.selectModel) hooks_.selectModel(detected.scalerType);
         if (!detected.agreed) {

@@ -17,9 +17,13 @@
 namespace vex {
 
 // Halts the MCU over the current link and reads register 0x00 twice, 50
-// delay units apart (a second reading that fails on the printer port repeats
-// the first); the model the two readings name.
-DetectedModel IdentifyScaler(BoardBus bus);
+// delay units apart; the model the two readings name. Nothing when the link
+// reports either reading as failed: the board did not answer, and a byte it
+// did not give names no model.
+std::optional<DetectedModel> IdentifyScaler(BoardBus bus);
+
+// What a window tells when the detection found the board silent.
+inline constexpr const char* kBoardSilent = "the board does not answer";
 
 // The auto-lock's memory: the remembered type and the count of agreeing
 // detections.
@@ -46,10 +50,11 @@ public:
     // Type" box and a dead-bus page read.
     ModelLockState TypeLock{};
 
-    // The locked model, or the detected one (a failed detection gives the
+    // The locked model, or the detected one (readings that disagree give the
     // fallback model without counting towards the lock); sets the link's
-    // ScalerType and returns it.
-    uint8_t Detect();
+    // ScalerType and returns it. Nothing when the board did not answer: the
+    // link's ScalerType, the lock and what the hooks show stay as they were.
+    std::optional<uint8_t> Detect();
 
 private:
     // Locks the model once detections agree: the first later detection equal

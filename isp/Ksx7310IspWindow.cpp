@@ -110,6 +110,7 @@ void TSflash::BuildControls() {
     Button3->SetColor(ui::color::Yellow);
     Button3->SetBevelWidth(2);
     Button3->SetBounds(584, 4, 64, 24);
+    Button3->ActAsButton();
 
     Memo1 = new ui::Memo(this);
     Memo1->SetReadOnly(true);

@@ -157,6 +157,7 @@ void TfISP2_Form::BuildControls() {
     Button4->SetColor(ui::color::Yellow);
     Button4->SetBevelWidth(2);
     Button4->SetBounds(500, lowerTop + 100, 75, 30);
+    Button4->ActAsButton();
 
     RadioGroup2->OnClick = [this] { RadioGroup2Click(); };
     RadioGroup3->OnClick = [this] { RadioGroup3Click(); };

@@ -158,6 +158,7 @@ void TfISP_Form::BuildControls() {
     Button9->SetColor(ui::color::Yellow);
     Button9->SetBevelWidth(2);
     Button9->SetBounds(490, lowerTop + 100, 75, 30);
+    Button9->ActAsButton();
     Button9->OnMouseDown = [this](Qt::MouseButton, int, int) { Button9MouseDown(); };
     Button9->OnMouseUp = [this](Qt::MouseButton, int, int) { Button9MouseUp(); };
     Button9->OnClick = [this] { Button9Click(); };

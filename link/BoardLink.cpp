@@ -176,16 +176,13 @@ bool BoardLink::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destinati
     return Ops().RegReadRepeated(reg, n, destination);
 }
 
-void BoardLink::ReadScalerIdInto(LinkKind link, std::span<uint8_t, 16> scratch) {
+bool BoardLink::ReadScalerIdInto(LinkKind link, std::span<uint8_t, 16> scratch) {
     std::lock_guard lock(lock_);
-    if (OverBridge(link)) {
-        transports_->bridge.ReadFirstRegisters(scratch);
-        return;
-    }
+    if (OverBridge(link)) return transports_->bridge.ReadFirstRegisters(scratch);
     // The fetch and the read at sub-address 0x00 go by the stored link.
     const uint8_t command[] = {state_->Slave(), debug_slave::kFetchRegister, 0x00};
-    Ops().BusWrite(command, kIicStart, kBridgeBusFlag);
-    Ops().BusRead(state_->Slave(), debug_slave::kFetchedByteAtZero, 1, scratch);
+    const bool fetched = Ops().BusWrite(command, kIicStart, kBridgeBusFlag);
+    return Ops().BusRead(state_->Slave(), debug_slave::kFetchedByteAtZero, 1, scratch) && fetched;
 }
 
 uint8_t BoardLink::ReadScalerId(LinkKind link) {
@@ -196,42 +193,33 @@ uint8_t BoardLink::ReadScalerId(LinkKind link) {
 
 // ---- MCU halt and run
 
-void BoardLink::McuStopBus() {
+bool BoardLink::McuStopBus() {
     std::lock_guard lock(lock_);
-    Ops().McuHaltCommand(true);
+    return Ops().McuHaltCommand(true);
 }
 
-void BoardLink::McuRunBus() {
+bool BoardLink::McuRunBus() {
     std::lock_guard lock(lock_);
-    Ops().McuHaltCommand(false);
+    return Ops().McuHaltCommand(false);
 }
 
-void BoardLink::McuStop(LinkKind link) {
+bool BoardLink::McuStop(LinkKind link) {
     std::lock_guard lock(lock_);
-    if (const int kind = CommTypeOf(link); kind == kCommRs232 || kind == kCommUsb) {
-        OpsFor(link).McuHalt(true);
-    } else {
-        McuStopBus();
-    }
+    if (const int kind = CommTypeOf(link); kind == kCommRs232 || kind == kCommUsb) return OpsFor(link).McuHalt(true);
+    return McuStopBus();
 }
 
-void BoardLink::McuRun(LinkKind link) {
+bool BoardLink::McuRun(LinkKind link) {
     std::lock_guard lock(lock_);
-    if (const int kind = CommTypeOf(link); kind == kCommRs232 || kind == kCommUsb) {
-        OpsFor(link).McuHalt(false);
-    } else {
-        McuRunBus();
-    }
     linkChecked_ = false;
+    if (const int kind = CommTypeOf(link); kind == kCommRs232 || kind == kCommUsb) return OpsFor(link).McuHalt(false);
+    return McuRunBus();
 }
 
-void BoardLink::McuStopOnLink() {
+bool BoardLink::McuStopOnLink() {
     std::lock_guard lock(lock_);
-    if (state_->commType == kCommRs232) {
-        transports_->serial.McuHalt(true);
-    } else {
-        McuStopBus();
-    }
+    if (state_->commType == kCommRs232) return transports_->serial.McuHalt(true);
+    return McuStopBus();
 }
 
 bool BoardLink::McuStopAndCheck(LinkKind link) {

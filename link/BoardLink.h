@@ -159,21 +159,24 @@ public:
     // requests on the bridge. False without traffic on DDC/CI and RS-232.
     bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination);
     // The scaler's identification register (0x00) over the link given; a
-    // read that fails on the printer port leaves the scratch as it was.
+    // read that fails on the printer port leaves the scratch as it was. The
+    // Into form is false when the fetch or the read did not go through.
     uint8_t ReadScalerId(LinkKind link);
-    void ReadScalerIdInto(LinkKind link, std::span<uint8_t, 16> scratch);
+    bool ReadScalerIdInto(LinkKind link, std::span<uint8_t, 16> scratch);
 
     // ---- MCU halt and run. The Bus forms are the debug slave's command on
     // the stored link (the printer port on RS-232); McuStop and McuRun take
     // the link given (the halt and run frames on RS-232); McuStopOnLink is the
     // halt frame on RS-232 and McuStopBus on the others. McuRun ends a
-    // passed link check.
-    void McuStopBus();
-    void McuRunBus();
-    void McuStop(LinkKind link);
-    void McuStop() { McuStop(StoredLink()); }
-    void McuRun(LinkKind link);
-    void McuStopOnLink();
+    // passed link check. Each is false when the link reports the command as
+    // not delivered (not acknowledged on the printer port, not sent through
+    // the bridge, the serial port not opened or the frame not written).
+    bool McuStopBus();
+    bool McuRunBus();
+    bool McuStop(LinkKind link);
+    bool McuStop() { return McuStop(StoredLink()); }
+    bool McuRun(LinkKind link);
+    bool McuStopOnLink();
     // Halts the MCU and checks that the link answers; a passed check is
     // trusted until McuRun or kLinkCheckValidMs after it.
     bool McuStopAndCheck(LinkKind link);

@@ -22,10 +22,12 @@ bool BridgeOps::Command(uint8_t sub, uint8_t data) {
     return bridge_.UsbI2cWrite(state_.Slave(), sub, 1, kBridgeCommandFlag, &data) == UsbStatus::Done;
 }
 
-void BridgeOps::HaltRequest(bool halt, int waitAfter) {
+bool BridgeOps::HaltRequest(bool halt, int waitAfter) {
     state_.iicBuffer[0] = halt ? 1 : 0;
-    bridge_.UsbI2cWrite(state_.Slave(), ds::kHalt, 1, kBridgeCommandFlag, state_.iicBuffer.data());
+    const UsbStatus status =
+        bridge_.UsbI2cWrite(state_.Slave(), ds::kHalt, 1, kBridgeCommandFlag, state_.iicBuffer.data());
     pacer_.BusyWait(waitAfter);
+    return status == UsbStatus::Done;
 }
 
 bool BridgeOps::RegRead(uint8_t start, int n, bool autoIncrement, std::span<uint8_t> destination) {
@@ -86,8 +88,8 @@ bool BridgeOps::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destinati
     return RegRead(reg, n, false, destination);
 }
 
-void BridgeOps::ReadFirstRegisters(std::span<uint8_t, 16> destination) {
-    bridge_.UsbRegRead(state_.Slave(), 0x00, 16, true, destination.data());
+bool BridgeOps::ReadFirstRegisters(std::span<uint8_t, 16> destination) {
+    return bridge_.UsbRegRead(state_.Slave(), 0x00, 16, true, destination.data()) == UsbStatus::Done;
 }
 
 bool BridgeOps::DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, std::span<uint8_t> destination) {

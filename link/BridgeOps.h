@@ -24,8 +24,8 @@ public:
     bool RegWrite(uint8_t reg, uint8_t value) override;
     bool RegReadAtFetchPort(uint8_t reg, uint8_t& value) override;
     bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) override;
-    void McuHaltCommand(bool halt) override { HaltRequest(halt, 2); }
-    void McuHalt(bool halt) override { HaltRequest(halt, halt ? 5 : 0); }
+    bool McuHaltCommand(bool halt) override { return HaltRequest(halt, 2); }
+    bool McuHalt(bool halt) override { return HaltRequest(halt, halt ? 5 : 0); }
     bool DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, std::span<uint8_t> destination) override;
     bool DevWriteViaMcu(uint8_t offset, uint8_t value, bool selectDevice) override;
     bool BusWrite(std::span<const uint8_t> message, uint8_t flags, uint8_t bridgeFlag) override;
@@ -36,8 +36,9 @@ public:
                    std::span<const uint8_t> record) override;
 
     // Registers 0 to 15 in one request from register 0 (the identification
-    // read and the link check on the bridge).
-    void ReadFirstRegisters(std::span<uint8_t, 16> destination);
+    // read and the link check on the bridge); false when the reply did not
+    // come through.
+    bool ReadFirstRegisters(std::span<uint8_t, 16> destination);
     // The register set once with the pointer flag, then the bytes in blocks
     // with the data flag.
     bool StreamToRegister(uint8_t reg, std::span<const uint8_t> bytes, int blockSize, uint32_t pointerWaitMs,
@@ -46,7 +47,7 @@ public:
 private:
     // A command write of the debug slave: [slave, sub, data] as one request.
     bool Command(uint8_t sub, uint8_t data);
-    void HaltRequest(bool halt, int waitAfter);
+    bool HaltRequest(bool halt, int waitAfter);
 
     UsbLink& bridge_;
     LinkState& state_;

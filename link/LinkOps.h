@@ -23,9 +23,10 @@ public:
     virtual bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) = 0;
 
     // The debug slave's halt command (McuStopBus, McuRunBus), and the link's
-    // own halt (McuStop, McuRun).
-    virtual void McuHaltCommand(bool halt) = 0;
-    virtual void McuHalt(bool halt) = 0;
+    // own halt (McuStop, McuRun); false when the link reports it as not
+    // delivered.
+    virtual bool McuHaltCommand(bool halt) = 0;
+    virtual bool McuHalt(bool halt) = 0;
 
     // Devices behind the MCU.
     virtual bool DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, std::span<uint8_t> destination) = 0;

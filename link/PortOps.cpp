@@ -94,7 +94,7 @@ bool PortOps::RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination
     return ok;
 }
 
-void PortOps::McuHaltCommand(bool halt) { WriteCommand(ds::kHalt, halt ? 1 : 0); }
+bool PortOps::McuHaltCommand(bool halt) { return WriteCommand(ds::kHalt, halt ? 1 : 0); }
 
 bool PortOps::DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, std::span<uint8_t> destination) {
     const int count = lastIndex + 1;

@@ -24,8 +24,8 @@ public:
     bool RegWrite(uint8_t reg, uint8_t value) override;
     bool RegReadAtFetchPort(uint8_t reg, uint8_t& value) override;
     bool RegReadRepeated(uint8_t reg, int n, std::span<uint8_t> destination) override;
-    void McuHaltCommand(bool halt) override;
-    void McuHalt(bool halt) override { McuHaltCommand(halt); }
+    bool McuHaltCommand(bool halt) override;
+    bool McuHalt(bool halt) override { return McuHaltCommand(halt); }
     bool DevReadViaMcu(uint8_t start, int lastIndex, bool autoIncrement, std::span<uint8_t> destination) override;
     bool DevWriteViaMcu(uint8_t offset, uint8_t value, bool selectDevice) override;
     bool BusWrite(std::span<const uint8_t> message, uint8_t flags, uint8_t bridgeFlag) override;

@@ -86,18 +86,20 @@ std::optional<McuReply> Rs232Link::ComReadReply(int n) {
     return reply;
 }
 
-void Rs232Link::ComMcuStop() {
+bool Rs232Link::ComMcuStop() {
     std::lock_guard lock(lock_);
     ComOpen();
-    ComSend(5, kHaltFrame);
+    const bool sent = ComSend(5, kHaltFrame);
     ComClose();
+    return sent;
 }
 
-void Rs232Link::ComMcuRun() {
+bool Rs232Link::ComMcuRun() {
     std::lock_guard lock(lock_);
     ComOpen();
-    ComSend(5, kRunFrame);
+    const bool sent = ComSend(5, kRunFrame);
     ComClose();
+    return sent;
 }
 
 bool Rs232Link::ComRegWrite(uint8_t reg, uint8_t value) {

@@ -37,8 +37,10 @@ public:
     // The reply to a read of n registers (n up to 50); nothing when the port
     // is not open. Waits up to replyTimeoutMs for the reply to be complete.
     std::optional<McuReply> ComReadReply(int n);
-    void ComMcuStop();
-    void ComMcuRun();
+    // The halt and run frames; false when the port did not open or the frame
+    // could not be written (the MCU answers neither).
+    bool ComMcuStop();
+    bool ComMcuRun();
     bool ComRegWrite(uint8_t reg, uint8_t value);
     // The read frame (count registers of device from reg) and the write
     // frame, sent as they are; device is the 8-bit address on the MCU's bus.

@@ -14,13 +14,7 @@ public:
     SerialOps(Rs232Link& serial, LptI2cMaster& master, LinkState& state, Pacer& pacer, platform::Clock& clock)
         : PortOps(master, state, pacer, clock), serial_(serial) {}
 
-    void McuHalt(bool halt) override {
-        if (halt) {
-            serial_.ComMcuStop();
-        } else {
-            serial_.ComMcuRun();
-        }
-    }
+    bool McuHalt(bool halt) override { return halt ? serial_.ComMcuStop() : serial_.ComMcuRun(); }
 
 private:
     Rs232Link& serial_;

@@ -146,10 +146,10 @@ void DebugMonitor::DeliverEvents() {
 }
 
 uint8_t DebugMonitor::Exchange(uint8_t command, bool read, uint32_t pauseMs) {
-    return DebugCommandExchange(board_.bus, board_.clock, command, read, pauseMs);
+    return DebugCommandExchange(board_.bus, board_.clock, command, read, pauseMs).value_or(0);
 }
 
-uint8_t DebugMonitor::ReadAnswer() { return ReadDebugAnswer(board_.bus); }
+uint8_t DebugMonitor::ReadAnswer() { return ReadDebugAnswer(board_.bus).value_or(0); }
 
 void DebugMonitor::McuRun() { RunMcu(board_.bus, OptionsNow().link); }
 
@@ -251,7 +251,20 @@ void DebugMonitor::ResetParser() {
 }
 
 void DebugMonitor::FetchOnce() {
-    const uint8_t b = Exchange(kFetch, true, kCommandPauseMs);
+    const std::optional<uint8_t> fetched = DebugCommandExchange(board_.bus, board_.clock, kFetch, true, kCommandPauseMs);
+    // A fetch the link reports as failed gave no byte of the message: the
+    // frame in progress is dropped, never finished with a byte the board
+    // did not give.
+    if (fetched) {
+        TakeFrameByte(*fetched);
+    } else {
+        ResetParser();
+    }
+    const int before = noProgress_++;
+    if (before > kNoProgressLimit && parserState_ <= 2) Resync();
+}
+
+void DebugMonitor::TakeFrameByte(uint8_t b) {
     switch (parserState_) {
         case 0:
             if (b == kFrameStart) {
@@ -306,8 +319,6 @@ void DebugMonitor::FetchOnce() {
             ResetParser();
             break;
     }
-    const int before = noProgress_++;
-    if (before > kNoProgressLimit && parserState_ <= 2) Resync();
 }
 
 void DebugMonitor::Resync() {

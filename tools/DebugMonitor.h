@@ -104,12 +104,15 @@ public:
 private:
     enum class Phase { Poll, Fetch };
 
-    // One command; with read, the answer after pauseMs.
+    // One command; with read, the answer after pauseMs. An exchange the link
+    // reports as failed answers 0, which is no answer of the firmware's.
     uint8_t Exchange(uint8_t command, bool read, uint32_t pauseMs);
     uint8_t ReadAnswer();
     void McuRun();
     void PollPhase();
     void FetchOnce();
+    // One byte of a message frame into the parser.
+    void TakeFrameByte(uint8_t b);
     void Resync();
     void ResetParser();
     void StopSequence();

@@ -221,14 +221,20 @@ void DitherPage::Btn_ToICClick() {
     ProgBar_Dither->SetVisible(true);
 
     HaltMcu(board_.bus);
-    board_.models.Detect();
+    // Without the board's model the tables' layout is not known: nothing is
+    // written.
+    const bool identified = board_.models.Detect().has_value();
     RegisterRun run(board_.bus);
-    WriteTables(run, sequenceBytes, tableBytes);
+    if (identified) WriteTables(run, sequenceBytes, tableBytes);
 
-    if (run.Ok()) ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
+    if (identified && run.Ok()) ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
     Btn_ToIC->SetEnabled(true);
     ProgBar_Dither->SetVisible(false);
-    if (!run.Ok()) notices_.dialogs.ShowMessage(StoppedText("Write To IC", run.FailureText()));
+    if (!identified) {
+        notices_.dialogs.ShowMessage(StoppedText("Write To IC", kBoardSilent));
+    } else if (!run.Ok()) {
+        notices_.dialogs.ShowMessage(StoppedText("Write To IC", run.FailureText()));
+    }
 }
 
 void DitherPage::WriteTables(RegisterRun& run, const DitherBytes& sequenceBytes, const DitherBytes& tableBytes) {

@@ -161,6 +161,9 @@ private:
     void OdWriteMarkedCells();
     void WriteMarked(bool checkLink);
     void SwitchOd(bool on);
+    // The model detection before a write; false, told as the action's
+    // failure, when the board did not answer.
+    bool DetectModel(const std::string& action);
     // Buttons and F3 off while a write lets the window repaint.
     void SetWriting(bool writing);
     bool RefusesWrite() const;

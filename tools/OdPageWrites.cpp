@@ -7,6 +7,7 @@
 #include "context/BoardAccess.h"
 #include "device/McuHalt.h"
 #include "device/OdWrites.h"
+#include "device/RegisterRun.h"
 #include "tools/OdPage.h"
 
 namespace vex {
@@ -50,8 +51,16 @@ void OdPage::WriteMarked(bool checkLink) {
     } else {
         HaltMcu(board_.bus);
     }
-    board_.models.Detect();
+    if (!DetectModel(checkLink ? "SingleWrite" : "F3")) return;
     OdWriteMarkedCells();
+}
+
+bool OdPage::DetectModel(const std::string& action) {
+    // Without the board's model the OD page register is not known.
+    if (board_.models.Detect()) return true;
+    LabelWriteProcess->SetCaption(kFailed);
+    Message(StoppedText(action, kBoardSilent));
+    return false;
 }
 
 void OdPage::OdWriteMarkedCells() {
@@ -100,7 +109,10 @@ void OdPage::WriteToICClick() {
     SetWriting(true);
     board_.ProcessMessages();
     HaltMcuAndCheck(board_.bus);  // a failed check does not stop the write
-    board_.models.Detect();
+    if (!DetectModel("Write All To IC")) {
+        SetWriting(false);
+        return;
+    }
     const bool sent = OdWriteTable(board_.bus, board_.clock, ODPageRegister(board_.bus.ScalerType()), bytes,
                                    [this](int percent) { ProgressBar_ToIC->SetPosition(percent); });
     if (sent) {
@@ -115,7 +127,7 @@ void OdPage::WriteToICClick() {
 void OdPage::SwitchOd(bool on) {
     if (RefusesWrite() || !board_.StartBusAction()) return;
     HaltMcu(board_.bus);
-    board_.models.Detect();
+    if (!DetectModel(on ? "OD on" : "OD off")) return;
     if (!OdSwitch(board_.bus, board_.clock, on)) LabelWriteProcess->SetCaption(kFailed);
 }
 

@@ -597,13 +597,13 @@ void PhaseSearchPage::Button34Click() {
     const PhaseInputs inputs = RadioInputs();
     Preamble();
     const PhaseVerifyResult result = engine_->VerifyPhase(inputs);
-    const auto zeroFields = [this] {
-        V_Phase_L->SetText("0");
-        V_Phase_R->SetText("0");
-        V_Phase_Width->SetText("0");
+    const auto showWindow = [this](const std::string& text) {
+        for (ui::Edit* field : {V_Phase_L, V_Phase_R, V_Phase_Width}) field->SetText(text);
     };
+    const auto zeroFields = [&showWindow] { showWindow("0"); };
     if (!result.linkFailure.empty()) {
-        zeroFields();
+        // A verify the link stopped found no window, not one of width 0.
+        showWindow("");
         ShowStopped("Phase verify", result.linkFailure);
         return;
     }

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QLineEdit>
 
+#include "ui/AccessibleFactory.h"
 #include "ui/ComboBox.h"
 
 namespace ui {
@@ -57,20 +58,8 @@ public:
     }
 };
 
-QAccessibleInterface* ComboFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String(ComboBox::staticMetaObject.className())) return nullptr;
-    auto* box = qobject_cast<ComboBox*>(object);
-    return box != nullptr ? new ComboInterface(box) : nullptr;
-}
-
 }  // namespace
 
-void InstallComboAccessible() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&ComboFactory);
-        return true;
-    }();
-    (void)installed;
-}
+void InstallComboAccessible() { InstallAccessibleInterface<ComboBox, ComboInterface>(); }
 
 }  // namespace ui

@@ -10,6 +10,10 @@ namespace ui {
 ComboBox::ComboBox(QWidget* parent) : Control<QComboBox>(parent) {
     InstallComboAccessible();
     connect(this, &QComboBox::activated, this, [this] { UserChose(); });
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        previousIndex_ = shownIndex_;
+        shownIndex_ = index;
+    });
 }
 
 void ComboBox::SetItems(const std::vector<std::string>& items) {

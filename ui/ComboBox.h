@@ -31,6 +31,10 @@ public:
     int ItemIndex() const { return currentIndex(); }
     // An index outside the items selects none.
     void SetItemIndex(int index);
+    // The item selected before the last change of the selection (-1: none),
+    // for a handler that puts the user's choice back when the board did not
+    // take it.
+    int PreviousItemIndex() const { return previousIndex_; }
 
     // The selected item's text, or the typed one of an editable box.
     std::string Text() const;
@@ -43,6 +47,9 @@ public:
 
 private:
     void UserChose();
+
+    int shownIndex_ = -1;
+    int previousIndex_ = -1;
 };
 
 }  // namespace ui

@@ -1,9 +1,12 @@
 #include "ui/Panel.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <qdrawutil.h>
 
+#include "ui/PanelAccessible.h"
 #include "ui/Text.h"
 
 namespace ui {
@@ -19,7 +22,7 @@ QRect DrawBevel(QPainter& painter, const QRect& rect, Bevel bevel, int width, co
 
 }  // namespace
 
-Panel::Panel(QWidget* parent) : Control<QFrame>(parent) {}
+Panel::Panel(QWidget* parent) : Control<QFrame>(parent) { InstallPanelAccessible(); }
 
 void Panel::SetCaption(const std::string& caption) {
     caption_ = caption;
@@ -66,6 +69,11 @@ void Panel::Click() {
     if (OnClick) OnClick();
 }
 
+void Panel::ActAsButton() {
+    actsAsButton_ = true;
+    setFocusPolicy(Qt::StrongFocus);
+}
+
 QSize Panel::sizeHint() const {
     if (caption_.empty() || layout()) return Control<QFrame>::sizeHint();
     const QFontMetrics metrics = fontMetrics();
@@ -80,6 +88,13 @@ void Panel::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), ToQColor(Color()));
     QRect inside = DrawBevel(painter, rect(), bevelOuter_, bevelWidth_, palette());
     DrawBevel(painter, inside, bevelInner_, bevelWidth_, palette());
+    if (actsAsButton_ && hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = inside.adjusted(2, 2, -2, -2);
+        focus.backgroundColor = ToQColor(Color());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
     if (caption_.empty()) return;
     painter.setPen(isEnabled() ? ToQColor(FontColor()) : palette().color(QPalette::Disabled, QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignCenter, ToQString(caption_));
@@ -96,6 +111,44 @@ void Panel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) leftPressed_ = false;
     if (click) Click();
     Control<QFrame>::mouseReleaseEvent(event);
+}
+
+void Panel::keyPressEvent(QKeyEvent* event) {
+    if (!actsAsButton_ || event->modifiers() != Qt::NoModifier) return Control<QFrame>::keyPressEvent(event);
+    switch (event->key()) {
+        case Qt::Key_Space:
+            // A held key repeats: one press, one click.
+            if (!event->isAutoRepeat() && !spacePressed_) {
+                spacePressed_ = true;
+                ShowPressed(true);
+            }
+            return event->accept();
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat()) Click();
+            return event->accept();
+        default: return Control<QFrame>::keyPressEvent(event);
+    }
+}
+
+void Panel::keyReleaseEvent(QKeyEvent* event) {
+    if (!actsAsButton_ || event->key() != Qt::Key_Space || event->isAutoRepeat() || !spacePressed_) {
+        return Control<QFrame>::keyReleaseEvent(event);
+    }
+    spacePressed_ = false;
+    event->accept();
+    // As a mouse click: the click, then the panel drawn released.
+    Click();
+    ShowPressed(false);
+}
+
+void Panel::focusOutEvent(QFocusEvent* event) {
+    // A Space let go elsewhere clicks nothing.
+    if (spacePressed_) {
+        spacePressed_ = false;
+        ShowPressed(false);
+    }
+    Control<QFrame>::focusOutEvent(event);
 }
 
 }  // namespace ui

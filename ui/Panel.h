@@ -3,7 +3,8 @@
 // controls. A left click inside it (press and release) runs OnClick, so a
 // panel can act as a button; OnMouseDown and OnMouseUp let its owner draw it
 // pressed. Order of one click: OnMouseDown, OnClick, OnMouseUp. Screen readers
-// name it by its caption, so a panel acting as a button is found by it.
+// name it by its caption. A panel the window makes act as a button
+// (ActAsButton) is one for the keyboard and assistive technology too.
 
 #include <QFrame>
 #include <optional>
@@ -17,6 +18,10 @@ namespace ui {
 enum class Bevel { None, Lowered, Raised };
 
 class Panel : public Control<QFrame> {
+    // A class name of its own, so that its accessible interface
+    // (PanelAccessible) is the one assistive technology gets.
+    Q_OBJECT
+
 public:
     // Raised outer bevel of width 1, no inner bevel, the window colour.
     explicit Panel(QWidget* parent = nullptr);
@@ -43,6 +48,13 @@ public:
     // What a click does.
     void Click();
 
+    // Makes the panel a button for the keyboard and assistive technology:
+    // Tab reaches it, Space presses it (drawn pressed while held, the click
+    // on release) and Enter clicks it, and it is a push button with a press
+    // action. It looks as before, with a focus frame while it has the focus.
+    void ActAsButton();
+    bool ActsAsButton() const { return actsAsButton_; }
+
     Handler OnClick;
 
     // With a caption and no layout: the caption inside the bevels, with a
@@ -53,6 +65,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::string caption_;
@@ -62,6 +77,8 @@ private:
     Bevel bevelInner_ = Bevel::None;
     int bevelWidth_ = 1;
     bool leftPressed_ = false;
+    bool actsAsButton_ = false;
+    bool spacePressed_ = false;
 };
 
 }  // namespace ui

@@ -42,6 +42,7 @@ void RadioGroup::SetItems(const std::vector<std::string>& items) {
         buttons_.push_back(button);
     }
     itemIndex_ = std::min(itemIndex_, ItemCount() - 1);
+    previousIndex_ = std::min(previousIndex_, ItemCount() - 1);
     LayOut();
     ShowItemIndex();
 }
@@ -53,11 +54,18 @@ std::vector<std::string> RadioGroup::Items() const {
 }
 
 void RadioGroup::SetItemIndex(int index) {
+    if (Select(index) && itemIndex_ >= 0 && OnClick) OnClick();
+}
+
+void RadioGroup::RestoreItemIndex(int index) { Select(index); }
+
+bool RadioGroup::Select(int index) {
     index = std::clamp(index, -1, ItemCount() - 1);
-    if (index == itemIndex_) return;
+    if (index == itemIndex_) return false;
+    previousIndex_ = itemIndex_;
     itemIndex_ = index;
     ShowItemIndex();
-    if (index >= 0 && OnClick) OnClick();
+    return true;
 }
 
 void RadioGroup::SetColumns(int columns) {
@@ -90,6 +98,7 @@ void RadioGroup::ShowItemIndex() {
 
 void RadioGroup::UserSelected(int index) {
     if (index == itemIndex_) return;
+    previousIndex_ = itemIndex_;
     itemIndex_ = index;
     if (OnClick) OnClick();
 }

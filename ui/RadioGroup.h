@@ -32,6 +32,12 @@ public:
     int ItemIndex() const { return itemIndex_; }
     // An index outside -1..ItemCount()-1 goes to the nearer end.
     void SetItemIndex(int index);
+    // The item selected before the last change of ItemIndex (-1: none).
+    int PreviousItemIndex() const { return previousIndex_; }
+    // Selects index (as SetItemIndex) without running OnClick: a handler
+    // whose write the board did not take puts the selection back where the
+    // board is.
+    void RestoreItemIndex(int index);
 
     // Items fill the columns top to bottom.
     void SetColumns(int columns);
@@ -42,6 +48,9 @@ public:
     Handler OnClick;
 
 private:
+    // The index (kept within the items) selected and shown; false when it
+    // was selected already.
+    bool Select(int index);
     void LayOut();
     void ShowItemIndex();
     void UserSelected(int index);
@@ -50,6 +59,7 @@ private:
     QGridLayout* layout_;
     std::vector<QRadioButton*> buttons_;
     int itemIndex_ = -1;
+    int previousIndex_ = -1;
     int columns_ = 1;
     bool settingButtons_ = false;
 };

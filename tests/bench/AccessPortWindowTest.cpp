@@ -205,21 +205,34 @@ TEST(AccessPortWindow, QuickAdjustWritesTheIndexThenTheValueOfTheSelectedCell) {
 }
 
 // READ, WRITE and the sweep on a link that reports their transfers as
-// failed: the status after the buttons says so, and nothing the window shows
-// of the port changes. WRITE stops at its first failed write.
-TEST(AccessPortWindow, ATransferThatFailsIsToldAndChangesNothingShown) {
+// failed: the status after the buttons says so. A failed READ shows no
+// value (an earlier read's would pass for this one's) and no marks; the next
+// good read compares with the last good one. WRITE stops at its first
+// failed write.
+TEST(AccessPortWindow, ATransferThatFailsIsToldAndShowsNoValue) {
     PortWindowBench f;
+    f.Main().controlRegister->ColorMark->click();
     f.Window().Button1->click();
-    EXPECT_EQ(f.Window().lbStatus->Caption(), "  O.K.");
-    std::vector<std::string> cells;
-    for (int k = 0; k < 80; ++k) cells.push_back(f.Cell(k));
-
-    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
     f.Subs()[0x83] ^= 0xFF;
     f.Window().Button1->click();
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  O.K.");
+    ASSERT_TRUE(f.Window().PortMarkValid);
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    f.Window().Button1->click();
     EXPECT_EQ(f.Window().lbStatus->Caption(), "  Read failed");
-    for (int k = 0; k < 80; ++k) EXPECT_EQ(f.Cell(k), cells[static_cast<size_t>(k)]) << k;
+    for (int k = 0; k < 80; ++k) EXPECT_EQ(f.Cell(k), " ") << k;
     EXPECT_FALSE(f.Window().PortMarkValid);
+    EXPECT_NE(f.CellColour(3), QColor(Qt::red)) << "no mark over a cell without a value";
+    EXPECT_EQ(f.Window().AccressPortGrid->Cells(0, 0), "80") << "the headers stay";
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), false);
+    f.Subs()[0x84] ^= 0xFF;
+    f.Window().Button1->click();
+    EXPECT_EQ(f.Cell(4), vex::HexByte(f.Subs()[0x84]));
+    EXPECT_EQ(f.CellColour(4), QColor(Qt::red)) << "changed since the last good read";
+    EXPECT_NE(f.CellColour(3), QColor(Qt::red));
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
 
     f.ClearLogs();
     f.Window().Button2->click();

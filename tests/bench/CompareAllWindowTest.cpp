@@ -27,6 +27,8 @@
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/LinkFailures.h"
+#include "tests/support/LinkNames.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/UserInput.h"
@@ -302,19 +304,23 @@ TEST(CompareWriteBack, AGlobalBankedLineIsWrittenOnTheLastPage) {
     EXPECT_EQ(f.board.scaler.SelectedPage(), 3);
 }
 
-// A transfer the link reports as failed: the message names its register and
-// the line keeps its value. No board on the printer port takes the first
-// write; over the bridge, whose replies are lost, the writes go out but
+// A transfer the link reports as failed after the model was found: the
+// message names its register and the line keeps its value. The link fails
+// as the page register is stored: after it no board on the printer port takes
+// a write; over the bridge, whose replies are lost, the writes go out but
 // nothing is read.
 TEST(CompareWriteBack, ATransferThatFailsIsReportedAndTheLineKeepsItsValue) {
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
     const struct {
         int link;
+        MidRunFault fault;
         std::vector<std::string> messages;
     } cases[] = {
-        {vex::kCommIic,
-         {"Register 0x9F could not be written; the line keeps its value.",
+        {vex::kCommIic, MidRunFault::DebugSlaveGone,
+         {"Register 0x10 could not be written; the line keeps its value.",
           "Register 0x9F could not be read, so it could not be put back afterwards; nothing was written."}},
-        {vex::kCommUsb,
+        {vex::kCommUsb, MidRunFault::BridgeRepliesLost,
          {"Register 0x10 could not be read back after the write; the line keeps its value.",
           "Register 0x9F could not be read, so it could not be put back afterwards; nothing was written."}},
     };
@@ -330,19 +336,45 @@ TEST(CompareWriteBack, ATransferThatFailsIsReportedAndTheLineKeepsItsValue) {
         const std::vector<std::string> lines = f.Lines();
         f.app.fConfigForm->rgCom->SetItemIndex(c.link);
         vex::SetCommType(f.app.link, c.link);
-        if (c.link == vex::kCommUsb) {
-            f.board.usbBridge.SetLostReplies(1 << 20);
-        } else {
-            f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
-        }
-        const size_t writes = f.board.scaler.WriteLog().size();
+        const auto fault = LinkFailure::At(c.fault, 0x9F, 1).Start(f.board);
         f.DoubleClick(0);
         f.DoubleClick(1);
         EXPECT_EQ(f.dialogs.Messages(), c.messages);
         EXPECT_EQ(f.Lines(), lines);
-        if (c.link == vex::kCommIic) {
-            EXPECT_EQ(f.board.scaler.WriteLog().size(), writes);
-        }
+    }
+}
+
+// A board that does not answer the model detection before a plain line's
+// write: that is told, nothing is written, and neither the bench's model
+// nor the line change (the fallback model would have refused the dumps as
+// another model's).
+TEST(CompareWriteBack, ABoardThatDoesNotAnswerIsToldAndChangesNeitherModelNorLine) {
+    using testing_support::LinkFault;
+    for (const int link : {vex::kCommUsb, vex::kCommIic}) {
+        SCOPED_TRACE(testing_support::CommName(link));
+        CompareAllBench f(kModel6670W);
+        f.CompareAfter([&] { f.board.scaler.Page(0)[0x10] ^= 0xFF; });
+        ASSERT_EQ(f.Lines().size(), 1u);
+        const std::vector<std::string> lines = f.Lines();
+        vex::ControlRegisterPage& bench = f.Page();
+        ASSERT_EQ(f.app.link.ScalerType(), kModel6670W);
+        const int32_t slot = bench.ModelSlot;
+        // The dumps' detections locked the model; unlocked, it is detected.
+        bench.ScalarTypeLock->SetChecked(false);
+        f.app.fConfigForm->rgCom->SetItemIndex(link);
+        vex::SetCommType(f.app.link, link);
+        testing_support::ScriptedI2cDevice stranger;
+        testing_support::StrikeLinkFault(f.board, link, LinkFault::Silent, stranger);
+        const size_t writes = f.board.scaler.WriteLog().size();
+        f.DoubleClick(0);
+        EXPECT_EQ(f.dialogs.Messages(),
+                  std::vector<std::string>{
+                      "The board does not answer, so its scaler could not be identified; nothing was written."});
+        EXPECT_EQ(f.Lines(), lines);
+        EXPECT_EQ(f.app.link.ScalerType(), kModel6670W);
+        EXPECT_EQ(bench.ComboBox1->ItemIndex(), kModel6670W);
+        EXPECT_EQ(bench.ModelSlot, slot);
+        EXPECT_EQ(f.board.scaler.WriteLog().size(), writes);
     }
 }
 

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/ConnectionWindow.h"
+#include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -149,6 +153,34 @@ TEST(ControlRegisterModel, GetTypeRebuildsTheListWithoutReadingAPage) {
     EXPECT_EQ(f.Main().controlRegister->PageIndex, 3);
     EXPECT_TRUE(WritesSince(f, mark).empty());
     EXPECT_EQ(f.Transactions().size(), 3u) << "halt and two readings of the identification";
+}
+
+// "Get Type" on a board that does not answer (a silent bridge, a printer
+// port without a board): it says so and changes nothing, neither the model
+// nor the page list with the page shown.
+TEST(ControlRegisterModel, GetTypeOnABoardThatDoesNotAnswerTellsItAndChangesNothing) {
+    for (const int link : {vex::kCommUsb, vex::kCommIic}) {
+        SCOPED_TRACE(testing_support::CommName(link));
+        MainWindowBench f(8);
+        vex::ControlRegisterPage& page = *f.Main().controlRegister;
+        f.app.fConfigForm->rgCom->SetItemIndex(link);
+        vex::SetCommType(f.app.link, link);
+        page.bbRead->Click();
+        MainWindowBench::Pick(*page.PageSelect, 3);
+        ASSERT_EQ(f.app.link.ScalerType(), 8);
+        const int32_t slot = page.ModelSlot;
+        testing_support::ScriptedI2cDevice stranger;
+        testing_support::StrikeLinkFault(f.board, link, testing_support::LinkFault::Silent, stranger);
+        f.dialogs.ClearCalls();
+
+        page.gettype->Click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Get Type stopped: the board does not answer."});
+        EXPECT_EQ(f.app.link.ScalerType(), 8);
+        EXPECT_EQ(page.ComboBox1->ItemIndex(), 8);
+        EXPECT_EQ(page.ModelSlot, slot);
+        EXPECT_EQ(page.PageSelect->ItemCount(), 16);
+        EXPECT_EQ(page.PageSelect->ItemIndex(), 3);
+    }
 }
 
 TEST(ControlRegisterModel, LockedModelListReadsTheChosenModelFromPageZero) {

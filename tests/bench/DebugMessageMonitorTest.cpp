@@ -90,6 +90,35 @@ TEST(DebugMonitorFrames, TheFourthChecksumMismatchGivesTheErrorRowAndTheAcknowle
         << "three mismatches are not acknowledged: the frame comes again";
 }
 
+// Fetches the link reports as failed in the middle of a frame give no bytes
+// of it: the frame is dropped, never finished with bytes the board did not
+// give (four zeros would have made a row of value 0 with checksum 0).
+TEST(DebugMonitorFrames, FetchesThatFailMidFrameGiveNoRow) {
+    DebugMessageBench f;
+    f.Firmware().QueueMessage(DebugFirmware::PayloadFrame({0x12, 0x34, 0x56, 0x78}));
+    int fetches = 0;
+    bool struck = false;
+    f.Firmware().SetObserver([&](int event) {
+        if (event == 0x25) ++fetches;
+        if (struck) {
+            // The board answers again: the failed fetches are behind.
+            f.Page().Monitor().MonitorRun = 0;
+        } else if (event == -1 && fetches == 3) {
+            // FA, F5 and the length came; the next five exchanges (a command
+            // write and an answer read each) are not answered.
+            f.board.pcBus.SetAbsentFor(f.board.DebugSlaveAddress(), 10);
+            struck = true;
+        }
+    });
+    f.Page().Monitor().MonitorRun = 1;
+    f.Page().Monitor().RunWorker();
+    f.Firmware().SetObserver({});
+    f.Page().Monitor().DeliverEvents();
+    EXPECT_TRUE(struck);
+    EXPECT_EQ(f.Rows(), (std::vector<Row>{{kStart, "", ""}}));
+    EXPECT_EQ(Acks(f), 0) << "no frame was taken";
+}
+
 // The firmware's commands in order, answer reads as -1.
 std::vector<int> Record(DebugMessageBench& f, const std::function<bool()>& done) {
     std::vector<int> seen;

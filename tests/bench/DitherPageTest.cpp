@@ -250,14 +250,16 @@ TEST(DitherPage, AFailedTransferStopsTheWriteAndIsTold) {
         const char* name;
         int link;
         LinkFailure failure;
-        std::string message;  // empty: the detection on a dead link picks the select register
+        std::string message;
         size_t writesAtMost;
     };
+    // A board that does not answer names no model, so no table layout.
+    const std::string silent = "Write To IC stopped: the board does not answer.";
     const Case cases[] = {
         {"debug slave gone in the sequence", vex::kCommIic, LinkFailure::At(MidRunFault::DebugSlaveGone, 0x69, 5),
          "Write To IC stopped: writing register 0x69 failed.", 6},
-        {"board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort), "", 0},
-        {"bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), "", 0},
+        {"board off the printer port", vex::kCommIic, LinkFailure::Cut(Link::PrinterPort), silent, 0},
+        {"bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), silent, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

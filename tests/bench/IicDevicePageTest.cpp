@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -125,6 +127,21 @@ TEST_P(DevicePerLink, ReadThroughTheMcuShowsTheEepromAndEnterAndWriteChangeExact
     EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
 }
 
+// Stop and Run of the tab: the status says whether the link delivered the
+// command, so no earlier "  O.K." stands over a halt the board did not take.
+TEST(IicDevice, StopAndRunSayWhetherTheLinkDeliveredThem) {
+    DeviceBench f;
+    for (ui::Button* button : {f.Tab().bbIICStop, f.Tab().bbIICRun}) {
+        f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+        button->Click();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed") << button->Caption();
+        f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+        button->Click();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.") << button->Caption();
+    }
+    EXPECT_FALSE(f.board.mcu.Halted()) << "Run came last";
+}
+
 TEST(IicDevice, EmptyAddressOrEndSaysSoAndReadsNothing) {
     for (const char* emptied : {"address", "end"}) {
         DeviceBench f;
@@ -234,17 +251,21 @@ TEST(IicDevice, LeavingTheTabOrTheProgramLeavesTheModeAndEnteringTheTabEntersItA
 }
 
 // A control slave that does not take the mode's write: entering says so,
-// enters no mode in the tab's record and reads nothing; leaving (another
-// item, or another tab) says so, shows no reset window and keeps the mode
-// and its address the tab's.
+// enters no mode in the tab's record, reads nothing and puts "Device
+// Select" back on "Through MCU"; leaving (another item, or another tab)
+// says so, shows no reset window and keeps the mode, its item and its
+// address the tab's.
 TEST(IicDevice, ADirectModeTheControlSlaveDoesNotTakeIsTold) {
     DeviceBench f;
     f.board.pcBus.SetAbsent(0x94, true);
-    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    f.Tab().rgDevice->Button(vex::IicDevicePage::kDirectModeOne)->click();
     EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
     EXPECT_EQ(f.Main().iicDevice->DirectMode, 0);
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
     EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+ 00+")) << "no read after it";
+    EXPECT_EQ(f.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kThroughMcu);
+    EXPECT_TRUE(f.Tab().rgDevice->Button(vex::IicDevicePage::kThroughMcu)->isChecked());
+    EXPECT_EQ(f.Tab().edAdress->Text(), "A0");
 
     const auto enterModeOne = [&f] {
         f.board.pcBus.SetAbsent(0x94, false);
@@ -256,16 +277,34 @@ TEST(IicDevice, ADirectModeTheControlSlaveDoesNotTakeIsTold) {
         f.ClearLogs();
     };
     enterModeOne();
-    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kThroughMcu);
+    f.Tab().rgDevice->Button(vex::IicDevicePage::kThroughMcu)->click();
     EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
     EXPECT_TRUE(f.ModalCaptions().empty());
     EXPECT_EQ(f.Main().iicDevice->DirectMode, 1);
     EXPECT_EQ(f.Tab().edAdress->Text(), "94");
+    EXPECT_EQ(f.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kDirectModeOne);
 
     enterModeOne();
     f.PickTab(vex::TfMainForm::kTabControlRegister);
     EXPECT_TRUE(f.ModalCaptions().empty());
     EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+
+    // Mode 2 left, mode 1 not taken: the MCU is reached through itself
+    // again, and so the switch says.
+    DeviceBench g;
+    g.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeTwo);
+    ASSERT_EQ(g.board.controlSlave.DirectMode(), 2);
+    g.ExpectMcuReset();
+    g.ClearLogs();
+    // The two halts, the leave's two, its read and its write.
+    g.board.pcBus.FallSilentAfter(6);
+    g.Tab().rgDevice->Button(vex::IicDevicePage::kDirectModeOne)->click();
+    EXPECT_EQ(g.board.controlSlave.DirectMode(), 0);
+    EXPECT_EQ(g.Tab().lbEE->Caption(), "  Write failed");
+    EXPECT_EQ(g.Main().iicDevice->DirectMode, 0);
+    EXPECT_EQ(g.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kThroughMcu);
+    EXPECT_EQ(g.Tab().edAdress->Text(), "A0");
+    g.board.pcBus.FallSilentAfter(-1);
 }
 
 TEST(IicDevice, TheModeBitOfTheMirrorPaintsItsCellRed) {

@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QAccessible>
+#include <QApplication>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
 
 #include <QAction>
 #include <chrono>
@@ -19,7 +22,9 @@
 #include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
+#include "ui/UserInput.h"
 
 namespace {
 
@@ -343,6 +348,57 @@ TEST_P(MainWindowStopRun, ButtonsUseTheConnectionWindowsLinkNotTheStoredOne) {
     EXPECT_EQ(f.board.usbBridge.OutBlocks().empty(), GetParam() != vex::kCommUsb);
 }
 
+// Stop and Run, by button and by key, on a link that does not deliver them
+// (a printer port without a board or whose device went, an unplugged
+// bridge, a serial port that does not open): the status says "  Write
+// failed" where an earlier "  O.K." stood, and "  O.K." once the link
+// delivers again. A key on another tab tells it in a message.
+TEST(MainWindowStopRun, ACommandTheLinkDoesNotDeliverIsTold) {
+    using testing_support::LinkFault;
+    struct Case {
+        int link;
+        LinkFault fault;
+    };
+    const Case cases[] = {{vex::kCommIic, LinkFault::Silent},
+                          {vex::kCommIic, LinkFault::Gone},
+                          {vex::kCommUsb, LinkFault::Gone},
+                          {vex::kCommRs232, LinkFault::Gone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing_support::CommName(c.link) + " " + testing_support::LinkFaultName(c.fault));
+        MainWindowBench f;
+        vex::ControlRegisterPage& page = *f.Main().controlRegister;
+        f.app.fConfigForm->rgCom->SetItemIndex(c.link);
+        vex::SetCommType(f.app.link, c.link);
+        page.bbStop->Click();
+        EXPECT_EQ(page.lbStatus->Caption(), "  O.K.");
+
+        testing_support::ScriptedI2cDevice stranger;
+        testing_support::StrikeLinkFault(f.board, c.link, c.fault, stranger);
+        if (c.link == vex::kCommRs232) f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
+        const std::vector<std::function<void()>> commands = {[&] { page.bbStop->Click(); },
+                                                             [&] { page.bbRun->Click(); },
+                                                             [&] { f.Press(Qt::Key_F5); },
+                                                             [&] { f.Press(Qt::Key_F8); }};
+        for (const auto& command : commands) {
+            page.lbStatus->SetCaption("  O.K.");
+            command();
+            EXPECT_EQ(page.lbStatus->Caption(), "  Write failed");
+        }
+
+        f.PickTab(TfMainForm::kTabTimingControl);
+        f.dialogs.ClearCalls();
+        ui::SendKey(f.Main(), Qt::Key_F5);
+        ui::SendKey(f.Main(), Qt::Key_F8);
+        // Beside the serial port's own box.
+        const std::vector<std::string> messages = f.dialogs.Messages();
+        const auto told = [&messages](const std::string& text) {
+            return std::count(messages.begin(), messages.end(), text);
+        };
+        EXPECT_EQ(told("Stop (F5): the halt command was not delivered; the MCU may still run."), 1);
+        EXPECT_EQ(told("Run (F8): the run command was not delivered; the MCU may still be halted."), 1);
+    }
+}
+
 TEST(MainWindowClose, ToolButton6AndTheCloseBoxHideTheWindowAndEndTheDebugPage) {
     for (bool closeBox : {false, true}) {
         MainWindowBench f;
@@ -396,6 +452,72 @@ TEST(MainWindowIspPanel, ShowsTheChosenWindowAndRunsItOnlyWhenItIsReady) {
         main.bISPMouseUp();
         EXPECT_EQ(main.bISP->BevelWidth(), 2);
         EXPECT_EQ(main.bISP->BevelInner(), ui::Bevel::None);
+    }
+}
+
+// "Advanced Settings" and "ISP" as a keyboard or screen-reader user meets
+// them: Tab reaches each, Qt's accessible interface has it as a focusable
+// push button named by its caption with a press action, and Space (drawn
+// pressed while held), Enter and the press action each click it once.
+TEST(MainWindowIspPanel, AdvancedSettingsAndIspAreButtonsForTheKeyboardAndScreenReaders) {
+    MainWindowBench f;
+    struct Case {
+        ui::Form* window;
+        ui::Panel* panel;
+        std::function<bool()> opened;
+        std::function<void()> close;
+    };
+    const Case cases[] = {{f.app.fConfigForm.get(), f.app.fConfigForm->Advanced,
+                           [&f] { return f.app.fAdvancedSettingForm->Visible(); },
+                           [&f] { f.app.fAdvancedSettingForm->Hide(); }},
+                          {&f.Main(), f.Main().bISP, [&f] { return f.app.Sflash->Visible(); },
+                           [&f] { f.app.Sflash->Hide(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel->Caption());
+        c.close();
+        c.window->Show();
+        // Activations still queued (the main window takes the focus when
+        // it is activated) land first.
+        for (int tries = 0; tries < 5 && QApplication::activeWindow() != c.window; ++tries) {
+            c.window->activateWindow();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(QApplication::activeWindow(), c.window);
+        // Tab from control to control until the panel has the focus.
+        for (int tabs = 0; tabs < 200 && QApplication::focusWidget() != c.panel; ++tabs) {
+            QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : c.window;
+            ui::SendKey(*focused, Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), c.panel) << "Tab reaches it";
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.panel);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Button);
+        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.panel->Caption());
+        EXPECT_TRUE(face->state().focusable);
+        EXPECT_TRUE(face->state().focused);
+        QAccessibleActionInterface* actions = face->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        EXPECT_FALSE(c.opened());
+        QKeyEvent spaceDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QCoreApplication::sendEvent(c.panel, &spaceDown);
+        EXPECT_EQ(c.panel->BevelWidth(), 1) << "drawn pressed while Space is held";
+        EXPECT_FALSE(c.opened());
+        QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QCoreApplication::sendEvent(c.panel, &spaceUp);
+        EXPECT_TRUE(c.opened()) << "Space";
+        EXPECT_EQ(c.panel->BevelWidth(), 2);
+        EXPECT_EQ(c.panel->BevelInner(), ui::Bevel::None);
+
+        c.close();
+        ui::SendKey(*c.panel, Qt::Key_Return, Qt::NoModifier, "\r");
+        EXPECT_TRUE(c.opened()) << "Enter";
+        c.close();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(c.opened()) << "press action";
+        c.close();
     }
 }
 

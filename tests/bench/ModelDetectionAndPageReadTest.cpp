@@ -146,22 +146,28 @@ private:
     int answers_;
 };
 
-TEST(ModelDetect, SilentBusFallsBackAndAFailedSecondReadingKeepsTheFirst) {
+// A reading the link reports as failed names no model, also when only the
+// second one fails: the model, its list and crystal and the lock stay.
+TEST(ModelDetect, ASilentBusOrAFailedSecondReadingNamesNoModel) {
     Bench f;
+    f.app.link.SetScalerType(6);
+    f.Main().controlRegister->ComboBox1->SetItemIndex(6);
+    f.app.models.TypeLock = {6, 1};
     f.board.pcBus.SetAbsent(0x6A, true);
-    EXPECT_EQ(f.app.models.Detect(), 9);
+    EXPECT_EQ(f.app.models.Detect(), std::nullopt);
     f.board.pcBus.SetAbsent(0x6A, false);
 
     // Halt (1 addressing) and the first reading (3) get answers; the second
-    // reading fails and leaves the first in the scratch.
-    f.app.models.TypeLock = {0, 0};
+    // reading fails.
     FallsSilent slave(f.board.debugSlave, 4);
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &slave);
-    EXPECT_EQ(f.app.models.Detect(), 1);
-    EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{1, 1}));
+    EXPECT_EQ(f.app.models.Detect(), std::nullopt);
     f.board.pcBus.Detach(0x6A);
     f.board.pcBus.Attach(0x6A, &f.board.debugSlave);
+    EXPECT_EQ(f.app.link.ScalerType(), 6);
+    EXPECT_EQ(f.Main().controlRegister->ComboBox1->ItemIndex(), 6);
+    EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{6, 1}));
 }
 
 TEST(ModelDetect, LockedModelComesFromTheListWithoutBusTraffic) {

@@ -581,6 +581,12 @@ TEST(OdPage, AFailedWriteIsNeverFinished) {
         EXPECT_EQ(f.Page().LabelWriteProcess->Caption(), c.caption);
         EXPECT_EQ(f.memory.ValuesWritten(), c.valuesStored);
         EXPECT_TRUE(f.Page().SingleWrite->Enabled());
+        // A link cut before the write already fails the model detection.
+        if (c.failures.front().cut) {
+            ASSERT_FALSE(f.dialogs.Messages().empty());
+            const std::string told = f.dialogs.Messages().back();
+            EXPECT_NE(told.find(" stopped: the board does not answer."), std::string::npos) << told;
+        }
     }
 }
 

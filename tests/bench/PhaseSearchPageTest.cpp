@@ -366,7 +366,10 @@ TEST(PhaseSearchPage, AFailedAccessStopsEachActionWithoutASuccess) {
         EXPECT_EQ(f.Page().T_SDR_CAS_LATN->Text(), "");
         EXPECT_EQ(f.Page().CB_SDR_CAS_LATN->Text(), "");
         EXPECT_EQ(f.Page().B_SDR_CAS_LATN->Text(), "");
-        EXPECT_NE(f.Page().V_Phase_L->Text(), "2") << "no verify result";
+        // A verify the link stopped shows no window (not one of width 0);
+        // the other actions leave the earlier verify's as it was.
+        const bool verify = std::string(c.name).rfind("Phase verify", 0) == 0;
+        EXPECT_EQ(f.Page().V_Phase_L->Text(), verify ? "" : "7") << "no verify result";
     }
 }
 

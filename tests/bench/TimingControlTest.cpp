@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -274,6 +276,99 @@ TEST(TimingControl, AFailedTransferStopsTheActionAndShowsNoBytes) {
         EXPECT_EQ(g.dialogs.Messages().back(), std::string(action) + " stopped: the serial port could not be opened.");
         EXPECT_TRUE(g.board.serialPeer.ReceivedFrames().empty());
     }
+}
+
+// The swap switches on each link, healthy and failing, as the user clicks
+// them: a switch shows only a state the board took. Healthy, the bit is set
+// and the switch shows Enable; on a link that is silent, answers garbage or
+// is gone the register keeps its value, a message names the failure, and
+// the switch is back where it was before the click: at no choice at all
+// ("Red/Blue Swap", register 0x29), or at Disable, which the board took
+// before the fault ("Green/Clock Swap", control byte 2). The serial port
+// that is gone is a COM port without a device.
+TEST(TimingControl, ASwapSwitchShowsOnlyWhatTheBoardTook) {
+    using testing_support::LinkFault;
+    const std::optional<LinkFault> faults[] = {std::nullopt, LinkFault::Silent, LinkFault::Garbage, LinkFault::Gone};
+    for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
+        for (const std::optional<LinkFault> fault : faults) {
+            SCOPED_TRACE(testing_support::CommName(link) + " " +
+                         (fault ? testing_support::LinkFaultName(*fault) : "healthy"));
+            TconBench f(link);
+            f.app.link.SetFrameReplyTimeout(20);
+            ui::RadioGroup& redBlue = *f.Tab().swaps[0];
+            ui::RadioGroup& greenClock = *f.Tab().swaps[3];
+            const auto values = [&] {
+                const auto lock = f.board.Lock();
+                return std::make_pair(f.board.scaler.Get(0x29), f.timing.Tcon()[2]);
+            };
+            // The frames of a click on the serial line, the halts aside, once
+            // the MCU carried them out. A failed click's frames are there by
+            // the time it ends: the read that went unanswered was the last.
+            bool healthy = true;
+            const auto settle = [&](size_t frames) {
+                if (link == vex::kCommRs232 && healthy) f.FramesBesideHalts(frames);
+            };
+            {
+                const auto lock = f.board.Lock();
+                f.board.scaler.Set(0x29, 0x5A);
+                f.timing.Tcon()[2] = 0x5A;
+            }
+            greenClock.Button(0)->click();
+            settle(4);
+            ASSERT_EQ(values(), std::make_pair(uint8_t{0x5A}, uint8_t{0x5A & ~0x20}));
+            const auto before = values();
+
+            testing_support::ScriptedI2cDevice stranger;
+            healthy = !fault;
+            if (fault) testing_support::StrikeLinkFault(f.board, link, *fault, stranger);
+            if (fault == LinkFault::Gone && link == vex::kCommRs232) {
+                f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
+            }
+            f.dialogs.ClearCalls();
+            f.board.serialPeer.ClearReceivedFrames();
+            redBlue.Button(1)->click();
+            settle(2);
+            greenClock.Button(1)->click();
+            settle(6);
+
+            if (!fault) {
+                EXPECT_EQ(values(), std::make_pair(uint8_t{0x7A}, uint8_t{0x7A}));
+                EXPECT_EQ(redBlue.ItemIndex(), 1);
+                EXPECT_EQ(greenClock.ItemIndex(), 1);
+                EXPECT_TRUE(f.dialogs.Messages().empty());
+                continue;
+            }
+            EXPECT_EQ(values(), before);
+            EXPECT_EQ(redBlue.ItemIndex(), -1);
+            EXPECT_FALSE(redBlue.Button(0)->isChecked() || redBlue.Button(1)->isChecked());
+            EXPECT_EQ(greenClock.ItemIndex(), 0);
+            EXPECT_TRUE(greenClock.Button(0)->isChecked());
+            const std::vector<std::string> messages = f.dialogs.Messages();
+            for (const char* swap : {"Setting Red/Blue Swap stopped: ", "Setting Green/Clock Swap stopped: "}) {
+                EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                        [swap](const std::string& m) { return m.rfind(swap, 0) == 0; }),
+                          1)
+                    << swap;
+            }
+            for (const Frame& frame : f.board.serialPeer.ReceivedFrames()) {
+                EXPECT_FALSE(frame[0] == 0x5D && (frame[2] == 0x29 || frame[2] == 0x8C))
+                    << "no write frame after a read that did not come";
+            }
+        }
+    }
+}
+
+// Healthy traffic of a switch on the printer port, byte for byte: the halt,
+// the register's read, its write.
+TEST(TimingControl, ASwapSwitchOnThePrinterPortReadsAndWritesItsRegisterOnce) {
+    TconBench f;
+    f.board.scaler.Set(0x29, 0x5A);
+    f.Tab().swaps[0]->Button(1)->click();
+    EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 80+ 01+ P", "S @6A+ 41+ 29+ P",
+                                                          "S @6A+ 08+ Sr @6B+ r5A- P", "S @6A+ 01+ 29+ P",
+                                                          "S @6A+ 00+ 7A+ P"}));
+    EXPECT_EQ(f.board.scaler.Get(0x29), 0x7A);
+    EXPECT_EQ(f.Main().bench.PageImage[0x29], 0x5A) << "the image takes the byte read";
 }
 
 TEST(TimingControl, EachSwapSwitchFlipsExactlyItsBitOnBothPortSets) {

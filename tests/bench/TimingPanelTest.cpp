@@ -291,7 +291,7 @@ TEST(Measure, SourceAndTheInputListWriteTheirBitsAndShowTheValue) {
 // A link that fails, from the start or once the measurement runs: nothing
 // read is shown as a result, 0x52 is not written back, and the status says
 // the read failed; the source button and the input list then write and show
-// nothing either.
+// nothing either, and the list shows the input it showed before.
 TEST(Measure, AReadThatFailsEndsItWithReadFailedAndNoResult) {
     for (const bool fromStart : {true, false}) {
         SCOPED_TRACE(fromStart ? "from the start" : "once measuring");
@@ -319,6 +319,7 @@ TEST(Measure, AReadThatFailsEndsItWithReadFailedAndNoResult) {
         f.Page().lbStatus->SetCaption("");
         MainWindowBench::Pick(*f.Page().ComboBox4, 2);
         EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+        EXPECT_EQ(f.Page().ComboBox4->ItemIndex(), 1) << "the list goes back to the input before the choice";
         EXPECT_EQ(f.board.scaler.Writes().size(), f.writesMark + (fromStart ? 0 : 2));
     }
 }

@@ -13,6 +13,7 @@
 #include "device/OdWrites.h"
 #include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
+#include "tests/support/LinkFailures.h"
 
 namespace {
 
@@ -61,15 +62,41 @@ TEST(ModelDetection, LocksAtTheFirstLaterAgreeingDetectionAndThenTakesTheList) {
     EXPECT_TRUE(f.Transactions().empty());
 }
 
-TEST(ModelDetection, ASilentBoardGivesTheFallbackWithoutCountingTowardsTheLock) {
+// A board whose identification reads the link reports as failed names no
+// model: not the fallback, not a count towards the lock, nothing shown. On
+// the bridge the garbage fault is left out: the identification read has no
+// echo to test there.
+TEST(ModelDetection, ABoardThatDoesNotAnswerNamesNoModel) {
+    using testing_support::LinkFault;
+    struct Case {
+        int link;
+        LinkFault fault;
+    };
+    const Case cases[] = {{vex::kCommIic, LinkFault::Silent},
+                          {vex::kCommIic, LinkFault::Garbage},
+                          {vex::kCommIic, LinkFault::Gone},
+                          {vex::kCommUsb, LinkFault::Silent},
+                          {vex::kCommUsb, LinkFault::Gone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.link) + " " + testing_support::LinkFaultName(c.fault));
+        DeviceBench f(c.link, 6);
+        testing_support::ScriptedI2cDevice stranger;
+        testing_support::StrikeLinkFault(f.board, c.link, c.fault, stranger);
+        vex::ModelDetection detection(f.link);
+        detection.TypeLock = {6, 1};
+        ShownModel shown(detection);
+        EXPECT_EQ(detection.Detect(), std::nullopt);
+        EXPECT_EQ(f.link.ScalerType(), 6);
+        EXPECT_EQ(detection.TypeLock, (vex::ModelLockState{6, 1}));
+        EXPECT_TRUE(shown.calls.empty());
+    }
+
+    // Readings that came through but differ still give the fallback.
     DeviceBench f(vex::kCommIic, 6);
-    f.board.pcBus.SetAbsent(0x6A, true);
     vex::ModelDetection detection(f.link);
-    detection.TypeLock = {6, 1};
-    const vex::ModelLockState& lock = detection.TypeLock;
     ShownModel shown(detection);
+    f.board.scaler.Page(0)[0] = 0x00;
     EXPECT_EQ(detection.Detect(), vex::kFallbackScalerType);
-    EXPECT_EQ(lock, (vex::ModelLockState{6, 1}));
     EXPECT_EQ(shown.calls, (std::vector<std::string>{"select 9", "crystal 9"}));
 }
 

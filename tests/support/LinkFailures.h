@@ -17,6 +17,8 @@
 
 #include "board/Scaler.h"
 #include "board/SimBoard.h"
+#include "link/LinkKind.h"
+#include "tests/support/ScriptedI2cDevice.h"
 
 namespace testing_support {
 
@@ -89,6 +91,52 @@ struct LinkFailure {
     uint8_t reg = 0;
     int count = 0;
 };
+
+// The three ways the per-link tables fail a link: the board does not
+// answer, something answers garbage, the port or the bridge is gone.
+enum class LinkFault { Silent, Garbage, Gone };
+
+inline const char* LinkFaultName(LinkFault fault) {
+    static const char* const names[] = {"silent", "garbage", "gone"};
+    return names[static_cast<int>(fault)];
+}
+
+// Strikes fault on the board's end of the link comm (kCommIic, kCommUsb or
+// kCommRs232):
+// - printer port: no board on the cable; a stranger at the debug slave's
+//   address that takes its address and refuses every byte after it; the
+//   port's reads fail (its device gone);
+// - USB bridge: no replies any more; replies whose echo never matches;
+//   unplugged;
+// - RS-232: an MCU that neither carries out nor answers a frame; replies
+//   with junk bytes after them. A serial port that is gone is the program's
+//   side (a COM port without a device): the test chooses it; nothing here.
+// The stranger must outlive the fault's use and stay attached while it may
+// be addressed.
+inline void StrikeLinkFault(board::SimBoard& board, int comm, LinkFault fault, ScriptedI2cDevice& stranger) {
+    using Link = board::SimBoard::Link;
+    const auto lock = board.Lock();
+    switch (comm) {
+        case vex::kCommUsb:
+            if (fault == LinkFault::Silent) board.usbBridge.SetLostReplies(std::numeric_limits<int>::max());
+            if (fault == LinkFault::Garbage) board.usbBridge.SetWrongEchoTries(1 << 20);
+            if (fault == LinkFault::Gone) board.SetLinkConnected(Link::Usb, false);
+            return;
+        case vex::kCommRs232:
+            if (fault == LinkFault::Silent) board.SetLinkConnected(Link::Serial, false);
+            if (fault == LinkFault::Garbage) board.serialPeer.SetExtraBytes(3);
+            return;
+        default:
+            if (fault == LinkFault::Silent) board.SetLinkConnected(Link::PrinterPort, false);
+            if (fault == LinkFault::Garbage) {
+                stranger.dataAcks = {false};
+                board.pcBus.Detach(board.DebugSlaveAddress());
+                board.pcBus.Attach(board.DebugSlaveAddress(), &stranger);
+            }
+            if (fault == LinkFault::Gone) board.printerPort.SetReadsFailAfter(0);
+            return;
+    }
+}
 
 // The message a failed action showed last: exactly `expected`, or, when
 // that is empty (the link failed at a place the test does not pin), an

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabBar>
@@ -145,6 +148,33 @@ TEST(UiControlHandlersTest, RadioGroupUserClickRunsOnClickOnceWithTheNewIndex) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
+// A handler whose write the board did not take puts the group back where it
+// was before the click, without running itself again.
+TEST(UiControlHandlersTest, RadioGroupRestoreGoesBackToThePreviousItemRunningNothing) {
+    RadioGroup group;
+    group.SetItems({"Disable", "Enable"});
+    int clicks = 0;
+    group.OnClick = [&] {
+        ++clicks;
+        group.RestoreItemIndex(group.PreviousItemIndex());
+    };
+    group.Button(1)->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(group.ItemIndex(), -1);
+    EXPECT_FALSE(group.Button(0)->isChecked() || group.Button(1)->isChecked());
+
+    group.OnClick = {};
+    group.Button(0)->click();
+    group.OnClick = [&] {
+        ++clicks;
+        group.RestoreItemIndex(group.PreviousItemIndex());
+    };
+    group.Button(1)->click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(group.ItemIndex(), 0);
+    EXPECT_TRUE(group.Button(0)->isChecked());
+}
+
 TEST(UiControlHandlersTest, CheckBoxUserClickRunsOnClick) {
     CheckBox box;
     int clicks = 0;
@@ -187,6 +217,7 @@ TEST(UiControlHandlersTest, ComboBoxSetFromCodeRunsNothingAndAUserChoiceRunsClic
     EXPECT_EQ(counts.clicks, 1);
     EXPECT_EQ(counts.changes, 1);
     EXPECT_EQ(counts.indexes, (std::vector<int>{2, 2}));
+    EXPECT_EQ(combo.PreviousItemIndex(), 1) << "the item before the user's choice";
 }
 
 TEST(UiControlHandlersTest, ListBoxSetFromCodeRunsNothingAndAUserSelectionRunsOnClick) {
@@ -269,6 +300,57 @@ TEST(UiControlHandlersTest, PanelClickedInsideRunsDownClickUpInThatOrder) {
     panel.SetEnabled(false);
     ClickAt(panel, {50, 20});
     EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+}
+
+// Only a panel made a button takes the focus and keys, and is a push button
+// with a press action for assistive technology. A held Space clicks once, on
+// its release, and not at all when the focus went before it; a disabled
+// panel's press action clicks nothing.
+TEST(UiControlHandlersTest, APanelMadeAButtonTakesKeysAndAPressAction) {
+    QWidget form;
+    Panel plain(&form);
+    Panel button(&form);
+    plain.SetCaption("Panel");
+    button.SetCaption("Button");
+    button.ActAsButton();
+    int clicks = 0;
+    plain.OnClick = [&] { ++clicks; };
+    button.OnClick = [&] { ++clicks; };
+
+    EXPECT_EQ(plain.focusPolicy(), Qt::NoFocus);
+    SendKey(plain, Qt::Key_Space, Qt::NoModifier, " ");
+    SendKey(plain, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(clicks, 0);
+    QAccessibleInterface* plainFace = QAccessible::queryAccessibleInterface(&plain);
+    EXPECT_NE(plainFace->role(), QAccessible::Button);
+    EXPECT_FALSE(plainFace->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    EXPECT_EQ(button.focusPolicy(), Qt::StrongFocus);
+    for (bool repeat : {false, true, true}) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", repeat);
+        QCoreApplication::sendEvent(&button, &down);
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(button.BevelWidth(), 1);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(&button, &up);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button.BevelWidth(), 2);
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(&button, &down);
+    QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&button, &away);
+    QCoreApplication::sendEvent(&button, &up);
+    EXPECT_EQ(clicks, 1) << "Space let go after the focus went";
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&button);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 2);
+    button.SetEnabled(false);
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST(UiControlHandlersTest, MenuItemsInSubmenusRunTheirHandlerOnlyWhileEnabled) {

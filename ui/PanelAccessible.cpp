@@ -1,0 +1,47 @@
+#include "ui/PanelAccessible.h"
+
+#include <QAccessibleWidget>
+
+#include "ui/AccessibleFactory.h"
+#include "ui/Panel.h"
+
+namespace ui {
+
+namespace {
+
+class PanelButtonInterface final : public QAccessibleWidget {
+public:
+    explicit PanelButtonInterface(Panel* panel) : QAccessibleWidget(panel, QAccessible::Button) {}
+
+    Panel* ThePanel() const { return static_cast<Panel*>(widget()); }
+
+    // A panel made a button after it was first asked about keeps this
+    // interface: its role follows the panel.
+    QAccessible::Role role() const override {
+        return ThePanel()->ActsAsButton() ? QAccessible::Button : QAccessible::Border;
+    }
+
+    QStringList actionNames() const override {
+        if (!ThePanel()->ActsAsButton()) return QAccessibleWidget::actionNames();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction() && ThePanel()->ActsAsButton()) {
+            if (ThePanel()->isEnabled()) ThePanel()->Click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction() && ThePanel()->ActsAsButton()) return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+}  // namespace
+
+void InstallPanelAccessible() { InstallAccessibleInterface<Panel, PanelButtonInterface>(); }
+
+}  // namespace ui
