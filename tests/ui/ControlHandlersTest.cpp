@@ -218,6 +218,11 @@ TEST(UiControlHandlersTest, ComboBoxSetFromCodeRunsNothingAndAUserChoiceRunsClic
     EXPECT_EQ(counts.changes, 1);
     EXPECT_EQ(counts.indexes, (std::vector<int>{2, 2}));
     EXPECT_EQ(combo.PreviousItemIndex(), 1) << "the item before the user's choice";
+
+    combo.showPopup();
+    SendKey(*combo.view(), Qt::Key_Return);  // the user chooses the item shown
+    EXPECT_EQ(counts.changes, 2);
+    EXPECT_EQ(combo.PreviousItemIndex(), 2) << "the item shown when the choice began";
 }
 
 TEST(UiControlHandlersTest, ListBoxSetFromCodeRunsNothingAndAUserSelectionRunsOnClick) {
