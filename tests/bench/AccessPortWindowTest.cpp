@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +249,55 @@ TEST(AccessPortWindow, ATransferThatFailsIsToldAndShowsNoValue) {
     EXPECT_EQ(f.Window().lbStatus->Caption(), "  Write failed");
     EXPECT_EQ(f.Window().AdjustValue->Text(), "00");
     EXPECT_EQ(f.Window().AWhexdata->Caption(), "00");
+}
+
+// A quick adjust step that the link does not carry leaves the bar on the
+// value it had: the next step, once the link is back, writes the value after
+// the last one written, not one past the failed step. The arrow held on a
+// failing link steps once: a notice that opens then would take the mouse's
+// release, and the repeat would go on stepping without the user.
+TEST(AccessPortWindow, AQuickAdjustStepThatFailsLeavesTheBarWhereItWas) {
+    PortWindowBench f;
+    f.Window().CheckBox1->click();
+    f.Window().AccressPortGrid->ClickCell(6, 1);
+    ui::ScrollBar& bar = *f.Window().ScrollBar1;
+    // The mouse on the bar's right arrow: pressed, then (with the step the
+    // press made, and what repeats while it is held) released.
+    const auto arrowPress = [&bar](QEvent::Type type) {
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = bar.orientation();
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.sliderPosition();
+        option.sliderValue = bar.value();
+        option.singleStep = bar.singleStep();
+        option.pageStep = bar.pageStep();
+        const QPoint arrow =
+            bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).center();
+        const bool down = type == QEvent::MouseButtonPress;
+        QMouseEvent event(type, QPointF(arrow), QPointF(bar.mapToGlobal(arrow)), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &event);
+    };
+    arrowPress(QEvent::MouseButtonPress);
+    arrowPress(QEvent::MouseButtonRelease);
+    ASSERT_EQ(f.Subs()[0x85], 0x01);
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    arrowPress(QEvent::MouseButtonPress);
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  Write failed");
+    EXPECT_EQ(bar.RepeatingStep(), QAbstractSlider::SliderNoAction) << "the arrow steps no more";
+    arrowPress(QEvent::MouseButtonRelease);
+    EXPECT_EQ(bar.Position(), 1);
+    EXPECT_EQ(f.Window().AdjustValue->Text(), "1");
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), false);
+    arrowPress(QEvent::MouseButtonPress);
+    arrowPress(QEvent::MouseButtonRelease);
+    EXPECT_EQ(f.Subs()[0x85], 0x02);
+    EXPECT_EQ(bar.Position(), 2);
+    EXPECT_EQ(f.Window().AdjustValue->Text(), "2");
 }
 
 TEST(AccessPortWindow, ASelectionOnAPortWithoutAnEntryOnlyMovesTheOffset) {
