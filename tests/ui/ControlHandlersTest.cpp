@@ -353,9 +353,11 @@ TEST(UiControlHandlersTest, APanelMadeAButtonTakesKeysAndAPressAction) {
     EXPECT_EQ(face->role(), QAccessible::Button);
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks, 2);
+    SendKey(button, Qt::Key_Enter, Qt::KeypadModifier, "\r");  // the keypad's Enter
+    EXPECT_EQ(clicks, 3);
     button.SetEnabled(false);
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST(UiControlHandlersTest, MenuItemsInSubmenusRunTheirHandlerOnlyWhileEnabled) {
