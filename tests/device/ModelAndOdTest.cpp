@@ -91,7 +91,8 @@ TEST(ModelDetection, ABoardThatDoesNotAnswerNamesNoModel) {
         EXPECT_TRUE(shown.calls.empty());
     }
 
-    // Readings that came through but differ still give the fallback.
+    // Readings that came through but name no model (the second one 0)
+    // still give the fallback.
     DeviceBench f(vex::kCommIic, 6);
     vex::ModelDetection detection(f.link);
     ShownModel shown(detection);
