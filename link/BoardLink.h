@@ -265,8 +265,9 @@ public:
     // A scaler register write frame and the MCU's time to carry it out.
     bool FrameRegWrite(uint8_t reg, uint8_t value);
     // Rows of 16 registers of device from offset 0: per row the read frame,
-    // waitUnits of busy-waiting, the reply handed to takeRow. False when a
-    // reply was incomplete or the port is not open.
+    // waitUnits of busy-waiting, each complete reply handed to takeRow (an
+    // incomplete one is no row and is not handed on). False when a reply
+    // was incomplete or the port is not open.
     bool ReadFrameRows(uint8_t device, int rows, int waitUnits,
                        const std::function<void(int row, const McuReply& reply)>& takeRow);
     // How long the reply reader waits for missing reply bytes (ms).
