@@ -10,11 +10,13 @@
 // The bus is one resource: every entry point holds the bus lock for its
 // whole run, and the link's state changes only under it.
 //
-// Results. A read returns whether every transfer went through; a read that
-// failed still leaves in the destination what the bus gave (a silent
-// printer-port slave reads as its own address byte, a bridge whose echo
-// never matched leaves its last reply), so callers see the same stale bytes
-// as always but can tell the user. A write returns whether it was
+// Results. A read returns whether every transfer went through (over the
+// bridge: every reply carried the request's sequence byte back, where the
+// request carries one); a read that failed still leaves in the destination
+// what the bus gave (a silent printer-port slave reads as its own address
+// byte, a bridge whose echo never matched leaves its last reply), for the
+// callers that recognise a silent bus by it; those bytes are no register's,
+// to be neither shown, kept nor written back. A write returns whether it was
 // delivered: on the printer port the slave acknowledged its last byte (or,
 // for the AllAcked forms, every byte); through the bridge, which reports no
 // acknowledge, the whole request went out. A write made of several debug-slave

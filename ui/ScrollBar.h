@@ -23,6 +23,8 @@ public:
     // on it: a window that opens meanwhile takes the button's release, and
     // the steps would go on without the user.
     void StopRepeat() { setRepeatAction(QAbstractSlider::SliderNoAction); }
+    // The step that repeats while the mouse is held (SliderNoAction: none).
+    SliderAction RepeatingStep() const { return repeatAction(); }
 
     std::function<void(int position)> OnScroll;
     ui::Handler OnChange;

@@ -126,6 +126,19 @@ struct FaultBench : MainWindowBench {
         return texts;
     }
 
+    // What the bench must show for kReg after a write of value: what the
+    // chip holds (the value when the link reported the write done, else
+    // the value before, 0x91). Noise on the printer port's status line that
+    // gives every acknowledge of a write cannot be told from a board that
+    // took it: then the bench shows what the link reported written.
+    uint8_t ShownAfterWrite(bool written, uint8_t value) {
+        const uint8_t chip = board.scaler.Get(kReg);
+        const bool noiseLooksTaken = fault.link == vex::kCommIic && fault.fault == Fault::Garbage && written;
+        if (noiseLooksTaken) return value;
+        EXPECT_EQ(chip, written ? value : 0x91);
+        return chip;
+    }
+
     void Type(ui::StringGrid& grid, int offset, const std::string& text) {
         grid.ClickCell(offset % 16 + 1, offset / 16 + 1);
         grid.TypeText(text);
@@ -155,23 +168,6 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkFaults, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                              return CommName(info.param.link) + "_" + FaultName(info.param.fault);
                          });
-
-TEST_P(LinkFaults, APageReadShowsOnlyTheBoardsPage) {
-    FaultBench f(GetParam());
-    f.board.scaler.Set(kReg, 0x3C);
-    const auto before = f.Image();
-    f.Break();
-    f.Page().bbRead->Click();
-    if (f.Failing()) {
-        ExpectNothingShown(f, before);
-        EXPECT_EQ(f.Panel(), (std::array<std::string, vex::kTimingFieldCount>{})) << "the timing panel is empty";
-        return;
-    }
-    EXPECT_EQ(f.Page().lbStatus->Caption(), "  O.K.");
-    EXPECT_EQ(f.Image(), f.ScalerView());
-    EXPECT_EQ(f.Image()[kReg], 0x3C);
-    EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.ScalerView()));
-}
 
 TEST_P(LinkFaults, APageChangeShowsOnlyTheBoardsPageAndEmptiesTheTimingPanel) {
     FaultBench f(GetParam());
@@ -228,16 +224,17 @@ TEST_P(LinkFaults, EnterShowsWhatTheChipHolds) {
     f.Break();
     f.Type(*f.Page().sgCR, kReg, "5A\r");
     if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
-    const uint8_t chip = f.board.scaler.Get(kReg);
-    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), vex::HexByte(chip));
-    EXPECT_EQ(f.Image()[kReg], chip);
     const bool written = f.Page().lbStatus->Caption() == "  O.K.";
-    EXPECT_EQ(chip, written ? 0x5A : 0x91);
+    const uint8_t shown = f.ShownAfterWrite(written, 0x5A);
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), vex::HexByte(shown));
+    EXPECT_EQ(f.Image()[kReg], shown);
     // A write fails where the link can tell: no acknowledge on the printer
     // port, a bridge or serial port that is gone. Replies that are lost or
     // garbage do not touch a write.
-    const bool told = f.fault.link == vex::kCommIic || f.fault.fault == Fault::Gone;
-    EXPECT_EQ(written, !f.Failing() || !told);
+    if (f.fault.fault != Fault::Garbage || f.fault.link != vex::kCommIic) {
+        const bool told = f.fault.link == vex::kCommIic || f.fault.fault == Fault::Gone;
+        EXPECT_EQ(written, !f.Failing() || !told);
+    }
 }
 
 TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
@@ -246,18 +243,26 @@ TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     f.Page().sgCR->ClickCell(kReg % 16 + 1, kReg / 16 + 1);
     ASSERT_EQ(f.Editor().state.AdjustValue, 0x91);
     f.Break();
+    // A Read first: on a failing link its cells show no value.
+    f.Page().bbRead->Click();
+    const std::string cellBefore = f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1);
+    EXPECT_EQ(cellBefore.empty(), f.Failing());
+    f.ClearLogs();
     f.Editor().slCR->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
-    const uint8_t chip = f.board.scaler.Get(kReg);
-    EXPECT_EQ(f.Editor().state.AdjustValue, chip);
-    EXPECT_EQ(f.Editor().AWhexdata->Caption(), vex::HexByte(chip));
-    EXPECT_EQ(f.Editor().slCR->Position(), chip);
-    EXPECT_EQ(f.Image()[kReg], chip);
-    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), vex::HexByte(chip));
-    EXPECT_EQ(chip, f.Page().lbStatus->Caption() == "  O.K." ? 0x92 : 0x91);
+    const bool written = f.Page().lbStatus->Caption() == "  O.K.";
+    const uint8_t shown = f.ShownAfterWrite(written, 0x92);
+    EXPECT_EQ(f.Editor().state.AdjustValue, shown);
+    EXPECT_EQ(f.Editor().AWhexdata->Caption(), vex::HexByte(shown));
+    EXPECT_EQ(f.Editor().slCR->Position(), shown);
+    EXPECT_EQ(f.Image()[kReg], shown);
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), written ? vex::HexByte(shown) : cellBefore);
 }
 
-TEST_P(LinkFaults, AReadThatFailsUnderAGridCompareComparesNothing) {
+// Read while a grid compare is shown: a page read whole is shown and
+// compared again; a failed one shows no value, keeps the image and the
+// timing panel empty, and compares nothing (the list stays the last one).
+TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
     FaultBench f(GetParam());
     // A register the compare lists: neither a port pair nor volatile.
     uint8_t reg = 0x20;
@@ -274,9 +279,12 @@ TEST_P(LinkFaults, AReadThatFailsUnderAGridCompareComparesNothing) {
     f.dialogs.ClearCalls();
 
     f.board.scaler.Set(reg, file[reg]);  // the chip now holds the file's value
+    const auto before = f.Image();
     f.Break();
     f.Page().bbRead->Click();
     if (f.Failing()) {
+        ExpectNothingShown(f, before);
+        EXPECT_EQ(f.Panel(), (std::array<std::string, vex::kTimingFieldCount>{})) << "the timing panel is empty";
         EXPECT_EQ(f.app.CompResult->Lines(), shown) << "nothing new is listed";
         EXPECT_EQ(f.Main().bench.DiffCount, 1);
         for (const std::string& message : f.dialogs.Messages()) {
@@ -285,8 +293,58 @@ TEST_P(LinkFaults, AReadThatFailsUnderAGridCompareComparesNothing) {
         }
         return;
     }
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  O.K.");
+    EXPECT_EQ(f.Image(), f.ScalerView());
+    EXPECT_EQ(f.Image()[reg], file[reg]);
+    EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.ScalerView()));
     EXPECT_EQ(f.app.CompResult->Lines(), std::vector<std::string>{}) << "the page now equals the file";
     EXPECT_EQ(f.Main().bench.DiffCount, 0);
+}
+
+}  // namespace link_faults
+
+namespace link_faults {
+
+// Over the bridge, register 0x52's read is answered with garbage: nothing
+// made from it is written back. The bridge's request log shows the page
+// register selected right after that read; the only write of 0x52 puts
+// back the value the page read gave (the chip's own).
+TEST(LinkFaultsOverTheBridge, AGarbageReplyToRegister52IsNeverWrittenBack) {
+    FaultBench f({vex::kCommUsb, Fault::None});
+    f.board.scaler.Set(0x52, 0x12);
+    f.board.usbBridge.ClearLog();
+    f.board.usbBridge.SetGarbageReplies(1);
+    const auto writesBefore = f.board.scaler.Writes().size();
+
+    EXPECT_FALSE(f.Page().RegReadPage(2));
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+
+    const auto requests = f.board.usbBridge.OutBlocks();
+    ASSERT_GE(requests.size(), 3u);
+    const std::vector<uint8_t>& read52 = requests[0].bytes;
+    EXPECT_EQ(read52.at(5), 0x07);
+    EXPECT_EQ(read52.at(2), 0x52);
+    const std::vector<uint8_t>& next = requests[1].bytes;
+    EXPECT_EQ(next.at(5), 0x11) << "a write request";
+    EXPECT_EQ(next.at(1), 0x01) << "of a register's number";
+    EXPECT_EQ(next.at(6), 0x9F) << "the page register's, not 0x52's";
+    const auto& writes = f.board.scaler.Writes();
+    for (size_t i = writesBefore; i < writes.size(); ++i) {
+        if (writes[i].first == 0x52) EXPECT_EQ(writes[i].second, 0x12) << "0x52 only ever gets its own value";
+    }
+}
+
+// The serial port vanishes after the first row's reply: no row is copied
+// from the stale reply buffer, and the page shows no value.
+TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
+    FaultBench f({vex::kCommRs232, Fault::None});
+    const auto before = f.Image();
+    f.board.scaler.Set(kReg, 0x3C);
+    f.board.serialPeer.SetGoneAfterFrames(2);  // the halt and row 0's read
+    EXPECT_FALSE(f.Page().RegReadPage(0));
+    ExpectNothingShown(f, before);
+    ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), 3u) << "nothing reached the port after it went";
 }
 
 }  // namespace link_faults
