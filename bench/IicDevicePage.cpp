@@ -156,9 +156,10 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     const auto offset = static_cast<uint8_t>(16 * (cells_.EditCell.row - 1) + cells_.EditCell.column - 1);
     const uint8_t value = cells_.EditValue;
     const auto device = static_cast<uint8_t>(board_.bus.DeviceAddress());
-    // Offset 0x94 of the control slave is never written from the grid.
+    // Offset 0x94 of the control slave is never written from the grid: the
+    // cell shows again what it showed before the edit.
     if (offset == DirectDeviceAddress && device == DirectDeviceAddress) {
-        sgIIC->SetCells(cells_.EditCell.column, cells_.EditCell.row, HexByte(bench_.PageImage[offset]));
+        cellBeforeEdit_.PutBack(*sgIIC, cells_.EditCell.column, cells_.EditCell.row);
         return;
     }
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
