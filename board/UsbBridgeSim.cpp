@@ -81,6 +81,12 @@ void UsbBridgeSim::SetLostReplies(int k) {
     lostReplies_ = std::max(k, 0);
 }
 
+void UsbBridgeSim::SetGarbageReplies(int k, uint32_t seed) {
+    const auto board = boardLock_.Hold();
+    garbageReplies_ = std::max(k, 0);
+    garbage_ = NoiseSource(seed);
+}
+
 void UsbBridgeSim::SetWrongEchoTries(int k) {
     const auto board = boardLock_.Hold();
     wrongEchoes_ = std::max(k, 0);
@@ -203,6 +209,10 @@ long UsbBridgeSim::GiveIn(uint8_t endpoint, uint8_t* buffer, long length) {
     } else if (HasEndpoint(endpoint, true)) {
         const long n = std::min<long>(length, static_cast<long>(pendingReply_.size()));
         exchange.bytes.assign(pendingReply_.begin(), pendingReply_.begin() + n);
+        if (garbageReplies_ > 0 && !exchange.bytes.empty()) {
+            --garbageReplies_;
+            for (uint8_t& byte : exchange.bytes) byte = garbage_.NextByte();
+        }
         std::copy(exchange.bytes.begin(), exchange.bytes.end(), buffer);
         pendingReply_.clear();
     }

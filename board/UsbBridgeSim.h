@@ -32,6 +32,7 @@
 
 #include "board/BoardLock.h"
 #include "board/I2cBus.h"
+#include "board/NoiseSource.h"
 #include "platform/UsbBridge.h"
 
 namespace board {
@@ -61,6 +62,9 @@ public:
     void SetNoBridge(bool none);                 // device count 0, opens fail
     void SetWrongEchoTries(int k);               // the next k echoes are wrong
     void SetLostReplies(int k);                  // the next k IN transfers move nothing
+    // The next k IN transfers move noise from seed in place of the reply's
+    // bytes, as many as the reply had: a bridge answering garbage.
+    void SetGarbageReplies(int k, uint32_t seed = 1);
     void SetFailFirstOpen(bool fail);            // opens fail until a reset
     // Acknowledge polling of device reads (09) and writes (11), on at
     // first: a slave that does not answer its address (an EEPROM in its
@@ -110,6 +114,8 @@ private:
     bool ackPolling_ = true;
     int wrongEchoes_ = 0;
     int lostReplies_ = 0;
+    int garbageReplies_ = 0;
+    NoiseSource garbage_{1};
     uint64_t generation_ = 1;
     int resets_ = 0;
     std::vector<uint8_t> pendingReply_;

@@ -19,6 +19,12 @@ public:
 
     void SetSmallChange(int step) { setSingleStep(step); }
     void SetLargeChange(int step) { setPageStep(step); }
+    // Ends the steps an arrow or the groove repeats while the mouse is held
+    // on it: a window that opens meanwhile takes the button's release, and
+    // the steps would go on without the user.
+    void StopRepeat() { setRepeatAction(QAbstractSlider::SliderNoAction); }
+    // The step that repeats while the mouse is held (SliderNoAction: none).
+    SliderAction RepeatingStep() const { return repeatAction(); }
 
     std::function<void(int position)> OnScroll;
     ui::Handler OnChange;
