@@ -100,7 +100,12 @@ struct FaultBench : MainWindowBench {
                 if (fault.link == vex::kCommRs232) board.serialPeer.SetExtraBytes(3);
                 return;
             case Fault::Gone:
-                if (fault.link == vex::kCommIic) board.printerPort.SetReadsFailAfter(0);
+                if (fault.link == vex::kCommIic) {
+                    // The port's device went away: its reads fail and its
+                    // writes no longer reach the board.
+                    board.printerPort.SetReadsFailAfter(0);
+                    board.SetLinkConnected(Link::PrinterPort, false);
+                }
                 if (fault.link == vex::kCommUsb) board.SetLinkConnected(Link::Usb, false);
                 if (fault.link == vex::kCommRs232) {
                     // The serial port is pulled out at the next frame (a halt).
