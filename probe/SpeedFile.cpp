@@ -10,7 +10,10 @@
 namespace probe {
 
 void Open_Speed_File(Iic& iic, const std::filesystem::path& file, SettingsSaves& saves) {
-    auto stream = platform::FieldStream::Open(file);
+    std::string refused;
+    auto stream = platform::FieldStream::Open(file, &refused);
+    if (!refused.empty()) saves.Warnings() << refused << "; speed " << kDefaultIicSpeed << " is used
+";
     bool read = stream && !stream->AtEnd();
     int16_t speed = iic.IicSpeed;
     while (read) {

@@ -30,7 +30,7 @@ TEST(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.ini"});
 
     std::string read = "untouched";
-    EXPECT_TRUE(ReadWholeFile(file, read, &error));
+    EXPECT_TRUE(ReadWholeFile(file, read, &error, 1024));
     EXPECT_EQ(read, "");
 }
 
@@ -144,16 +144,16 @@ TEST(AtomicFileTest, ReadFailuresNameTheFileAndKeepTheBuffer) {
     TempFolder folder;
     std::string out = "before";
     std::string error;
-    EXPECT_FALSE(ReadWholeFile(folder / "absent.txt", out, &error));
+    EXPECT_FALSE(ReadWholeFile(folder / "absent.txt", out, &error, 1024));
     EXPECT_NE(error.find("absent.txt: No such file or directory"), std::string::npos) << error;
-    EXPECT_FALSE(ReadWholeFile(folder.path(), out, &error));
+    EXPECT_FALSE(ReadWholeFile(folder.path(), out, &error, 1024));
     EXPECT_EQ(out, "before");
 
     // Only a missing file reads as empty for a change.
-    EXPECT_TRUE(ReadFileIfPresent(folder / "absent.txt", out, &error));
+    EXPECT_TRUE(ReadFileIfPresent(folder / "absent.txt", out, &error, 1024));
     EXPECT_EQ(out, "");
     out = "before";
-    EXPECT_FALSE(ReadFileIfPresent(folder.path(), out, &error));
+    EXPECT_FALSE(ReadFileIfPresent(folder.path(), out, &error, 1024));
     EXPECT_EQ(out, "before");
 }
 
@@ -177,7 +177,7 @@ TEST(AtomicFileTest, AReadRefusesAFifoOrDeviceWithoutWaitingOnIt) {
     std::string out = "before";
     std::string error;
     // No writer ever opens the FIFO: a blocking open would never return.
-    EXPECT_FALSE(ReadWholeFile(fifo, out, &error));
+    EXPECT_FALSE(ReadWholeFile(fifo, out, &error, 1024));
     EXPECT_EQ(error, "Cannot read " + fifo.string() + ": not a regular file");
     EXPECT_FALSE(ReadWholeFile("/dev/zero", out, &error, 100000));
     EXPECT_EQ(error, "Cannot read /dev/zero: not a regular file");
