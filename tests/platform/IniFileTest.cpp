@@ -4,6 +4,7 @@
 
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace platform {
 namespace {
@@ -158,15 +159,44 @@ TEST(IniFileTest, RefusedWritesChangeNothing) {
     EXPECT_EQ(Contents(folder / "s.ini"), original);
 }
 
-TEST(IniFileTest, AnUnreadableFileIsNotReplaced) {
+// A file that is there but no settings file to read (a folder, a FIFO no
+// one writes, a 1 GB file whose head would read as a value) gives the
+// defaults at once, without reading it, says why, and is never replaced.
+TEST(IniFileTest, AnUnreadableFileGivesTheDefaultsAndIsNotReplaced) {
     TempFolder folder;
-    std::filesystem::create_directory(folder / "dir.ini");
-    IniFile ini(folder / "dir.ini");
-    EXPECT_FALSE(ini.WriteString("S", "K", "v"));
-    EXPECT_NE(ini.LastError().find("dir.ini"), std::string::npos) << ini.LastError();
-    EXPECT_FALSE(ini.DeleteKey("S", "K"));
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "dir.ini"));
-    EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
+    std::filesystem::create_directory(folder / "folder.ini");
+    testing_support::MakeFifo(folder / "fifo.ini");
+    testing_support::MakeSparseFile(folder / "huge.ini", std::uintmax_t{1} << 30, "[S]\r\nK=old\r\n");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"folder.ini", "Is a directory"},
+        {"fifo.ini", "not a regular file"},
+        {"huge.ini", "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder / c.name;
+        const std::string expected = "Cannot read " + file.string() + ": " + c.reason;
+        IniFile ini(file);
+        const testing_support::ReadMeter meter;
+        EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
+        EXPECT_EQ(ini.ReadInt("S", "K", 7), 7);
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+        EXPECT_EQ(ini.LastError(), expected);
+        EXPECT_FALSE(ini.WriteString("S", "K", "v"));
+        EXPECT_EQ(ini.LastError(), expected);
+        EXPECT_FALSE(ini.DeleteKey("S", "K"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "folder.ini"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo.ini"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "huge.ini"), std::uintmax_t{1} << 30);
+
+    // A missing file is no failure.
+    IniFile absent(folder / "absent.ini");
+    EXPECT_EQ(absent.ReadString("S", "K", "dflt"), "dflt");
+    EXPECT_EQ(absent.LastError(), "");
 }
 
 }  // namespace

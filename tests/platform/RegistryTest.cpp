@@ -6,6 +6,7 @@
 
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace platform {
 namespace {
@@ -136,6 +137,42 @@ TEST(RegistryTest, RefusedChangesLeaveTheFileAlone) {
     Registry onFolder(folder / "dir.txt");
     EXPECT_FALSE(onFolder.SetDword(kKey, "X", 1));
     EXPECT_NE(onFolder.LastError().find("dir.txt"), std::string::npos) << onFolder.LastError();
+}
+
+// registry.txt that is there but no registry file to read (a folder, a
+// FIFO no one writes, a 1 GB file whose head would read as a value): every
+// value reads as missing at once, without reading it, LastError says why,
+// and no change replaces it.
+TEST(RegistryTest, AnUnreadableFileReadsAsEmptyAndIsNotReplaced) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "folder.txt");
+    testing_support::MakeFifo(folder / "fifo.txt");
+    testing_support::MakeSparseFile(folder / "huge.txt", std::uintmax_t{1} << 30,
+                                    std::string("[") + kKey + "]\n\"Old\"=dword:00000001\n");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"folder.txt", "Is a directory"},
+        {"fifo.txt", "not a regular file"},
+        {"huge.txt", "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder / c.name;
+        const std::string expected = "Cannot read " + file.string() + ": " + c.reason;
+        Registry registry(file);
+        const testing_support::ReadMeter meter;
+        EXPECT_EQ(registry.GetDword(kKey, "Old"), std::nullopt);
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+        EXPECT_EQ(registry.LastError(), expected);
+        EXPECT_FALSE(registry.SetDword(kKey, "New", 2));
+        EXPECT_EQ(registry.LastError(), expected);
+        EXPECT_FALSE(registry.DeleteValue(kKey, "Old"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "folder.txt"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo.txt"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "huge.txt"), std::uintmax_t{1} << 30);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #pragma once
 // Files a file box must refuse without reading them (a sparse file of 1 GB,
-// a FIFO with no writer) and the meter that shows it did: the bytes this
-// process read, how far its peak memory grew, and the time taken.
+// a FIFO with no writer, a socket) and the meter that shows it did: the
+// bytes this process read, how far its peak memory grew, and the time taken.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +46,21 @@ inline std::filesystem::path MakeSparseFile(const std::filesystem::path& path,
 // A FIFO no one writes to: an open without O_NONBLOCK waits on it forever.
 inline std::filesystem::path MakeFifo(const std::filesystem::path& path) {
     if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make the FIFO " + path.string());
+    return path;
+}
+
+// A socket bound at `path` (the socket itself is closed again; the node
+// stays, as a server that ended leaves it).
+inline std::filesystem::path MakeSocket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + name);
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!bound) throw std::runtime_error("cannot make the socket " + name);
     return path;
 }
 
