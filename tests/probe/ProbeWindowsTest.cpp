@@ -77,9 +77,9 @@ TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults
     EXPECT_TRUE(f.dialogs.Calls().empty());
 }
 
-// Settings files that are FIFOs or 1 GB files are refused unread, never
-// waited on: the program starts on its defaults and names each file and why.
-// A FIFO is never replaced; of the huge files, Speed.par and Ddc.par are
+// Settings files that are FIFOs (Speed.par a link to one) or 1 GB files are
+// refused unread, never waited on: the program starts on its defaults and
+// names each file and why. A FIFO is never replaced; of the huge files, Speed.par and Ddc.par are
 // written afresh with the defaults, as an unreadable one always is, and the
 // others stay as they were.
 TEST(ProbeWindowsTest, SettingsFilesThatAreFifosOrHugeAreRefusedAndNamed) {
@@ -94,7 +94,12 @@ TEST(ProbeWindowsTest, SettingsFilesThatAreFifosOrHugeAreRefusedAndNamed) {
         files.push_back(f.system / "chipport.log");
         for (const auto& file : files) {
             // A head that would read as good data shows none was taken.
-            if (fifo) {
+            if (fifo && file.filename() == "Speed.par") {
+                // As a link to a device would be: the link and what it
+                // points at both stay.
+                testing_support::MakeFifo(f.folder / "speed-fifo");
+                std::filesystem::create_symlink(f.folder / "speed-fifo", file);
+            } else if (fifo) {
                 testing_support::MakeFifo(file);
             } else {
                 testing_support::MakeSparseFile(file, kHuge, " 7\r\n");
@@ -118,6 +123,7 @@ TEST(ProbeWindowsTest, SettingsFilesThatAreFifosOrHugeAreRefusedAndNamed) {
             const bool rewritten = !fifo && (file.filename() == "Speed.par" || file.filename() == "Ddc.par");
             if (fifo) {
                 EXPECT_TRUE(std::filesystem::is_fifo(file)) << file;
+                EXPECT_EQ(std::filesystem::is_symlink(file), file.filename() == "Speed.par") << file;
                 if (file.filename() == "Speed.par" || file.filename() == "Ddc.par") {
                     EXPECT_NE(f.warnings.str().find("Cannot write " + file.string() + reason), std::string::npos)
                         << file << "\n" << f.warnings.str();
