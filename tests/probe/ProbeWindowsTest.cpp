@@ -79,9 +79,9 @@ TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults
 
 // Settings files that are FIFOs (Speed.par a link to one) or 1 GB files are
 // refused unread, never waited on: the program starts on its defaults and
-// names each file and why. A FIFO is never replaced; of the huge files, Speed.par and Ddc.par are
-// written afresh with the defaults, as an unreadable one always is, and the
-// others stay as they were.
+// names each file and why. A FIFO is never replaced (the refused save is
+// told); of the huge files, Speed.par and Ddc.par are written afresh with
+// the defaults, as an unreadable one always is, and the others stay.
 TEST(ProbeWindowsTest, SettingsFilesThatAreFifosOrHugeAreRefusedAndNamed) {
     constexpr std::uintmax_t kHuge = std::uintmax_t{1} << 30;
     for (const bool fifo : {true, false}) {
@@ -132,10 +132,17 @@ TEST(ProbeWindowsTest, SettingsFilesThatAreFifosOrHugeAreRefusedAndNamed) {
                 EXPECT_EQ(std::filesystem::file_size(file), kHuge) << file;
             }
         }
-        if (!fifo) {
+        if (fifo) {
+            // The first save that fails is also told in a box, once a run.
+            ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+            EXPECT_EQ(f.dialogs.Messages()[0].rfind(
+                          "Cannot write " + (f.settings / "Speed.par").string() + ": not a regular file\n", 0),
+                      0u)
+                << f.dialogs.Messages()[0];
+        } else {
             EXPECT_EQ(Contents(f.settings / "Speed.par"), " 2\r\n");
+            EXPECT_TRUE(f.dialogs.Messages().empty());
         }
-        EXPECT_TRUE(f.dialogs.Messages().empty());
     }
 }
 
