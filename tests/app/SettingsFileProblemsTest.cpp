@@ -21,11 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::VexFixture;
 
-fs::path RegistryFile(VexFixture& f) { return f.app.services.systemFolder / "registry.txt"; }
-fs::path IniFile(VexFixture& f) { return f.app.services.systemFolder / "vexbench.ini"; }
+fs::path SettingsRegistryFile(VexFixture& f) { return f.app.services.systemFolder / "registry.txt"; }
+fs::path SettingsIniFile(VexFixture& f) { return f.app.services.systemFolder / "vexbench.ini"; }
 
 // A click on the main window's tab of page index.
-void PickTab(vex::TfMainForm& main, int index) {
+void PickMainTab(vex::TfMainForm& main, int index) {
     QTabBar& bar = *main.sgTC->tabBar();
     ui::ClickAt(bar, bar.tabRect(index).center());
 }
@@ -49,13 +49,13 @@ TEST(SettingsFileProblems, HugeOrFifoSettingsFilesAreRefusedAndTheProgramStartsO
         SCOPED_TRACE(fifo ? "FIFOs" : "1 GB files");
         VexFixture f;
         if (fifo) {
-            testing_support::MakeFifo(RegistryFile(f));
-            testing_support::MakeFifo(IniFile(f));
+            testing_support::MakeFifo(SettingsRegistryFile(f));
+            testing_support::MakeFifo(SettingsIniFile(f));
         } else {
-            testing_support::MakeSparseFile(RegistryFile(f), kHuge,
+            testing_support::MakeSparseFile(SettingsRegistryFile(f), kHuge,
                                             "[Quorvex BenchDesk Configuration Parameters]\n"
                                             "\"Communication Type\"=dword:00000001\n");
-            testing_support::MakeSparseFile(IniFile(f), kHuge, "[Help File Path]\r\nFilePathName=/opt/x.chm\r\n");
+            testing_support::MakeSparseFile(SettingsIniFile(f), kHuge, "[Help File Path]\r\nFilePathName=/opt/x.chm\r\n");
         }
         const testing_support::ReadMeter meter;
         f.Start();
@@ -70,7 +70,7 @@ TEST(SettingsFileProblems, HugeOrFifoSettingsFilesAreRefusedAndTheProgramStartsO
         EXPECT_EQ(f.app.fAdvancedSettingForm->TrackBar1->Position(), 2);
         EXPECT_NE(f.app.fAdvancedSettingForm->Edit1->Text(), "/opt/x.chm");
         const std::string reason = fifo ? ": not a regular file." : ": larger than 1048576 bytes.";
-        for (const fs::path& file : {RegistryFile(f), IniFile(f)}) {
+        for (const fs::path& file : {SettingsRegistryFile(f), SettingsIniFile(f)}) {
             const std::vector<std::string> told = MessagesOn(f, file);
             ASSERT_EQ(told.size(), 1u) << file;
             EXPECT_EQ(told[0].rfind("Cannot read " + file.string() + reason, 0), 0u) << told[0];
@@ -91,12 +91,12 @@ TEST(SettingsFileProblems, HugeOrFifoSettingsFilesAreRefusedAndTheProgramStartsO
 // window's tabs).
 TEST(SettingsFileProblems, AnUnwritableSettingsFileIsToldOnceAndEveryChoiceHoldsForTheRun) {
     VexFixture f;
-    fs::create_directory(RegistryFile(f));
-    fs::create_directory(IniFile(f));
+    fs::create_directory(SettingsRegistryFile(f));
+    fs::create_directory(SettingsIniFile(f));
     f.Start();
-    ASSERT_EQ(MessagesOn(f, RegistryFile(f)).size(), 1u);
-    ASSERT_EQ(MessagesOn(f, IniFile(f)).size(), 1u);
-    EXPECT_EQ(MessagesOn(f, RegistryFile(f))[0].rfind("Cannot read " + RegistryFile(f).string() + ": Is a directory.\n", 0),
+    ASSERT_EQ(MessagesOn(f, SettingsRegistryFile(f)).size(), 1u);
+    ASSERT_EQ(MessagesOn(f, SettingsIniFile(f)).size(), 1u);
+    EXPECT_EQ(MessagesOn(f, SettingsRegistryFile(f))[0].rfind("Cannot read " + SettingsRegistryFile(f).string() + ": Is a directory.\n", 0),
               0u);
     const size_t told = f.dialogs.Messages().size();
 
@@ -113,16 +113,16 @@ TEST(SettingsFileProblems, AnUnwritableSettingsFileIsToldOnceAndEveryChoiceHolds
 
     config.ButtonConfiguration->Click();
     vex::TfMainForm& main = *f.app.fMainForm;
-    PickTab(main, vex::TfMainForm::kTabTimingControl);
+    PickMainTab(main, vex::TfMainForm::kTabTimingControl);
     advanced.TrackBar2->SetPosition(7);
-    PickTab(main, vex::TfMainForm::kTabIicDevice);
+    PickMainTab(main, vex::TfMainForm::kTabIicDevice);
     EXPECT_EQ(advanced.TrackBar2->Position(), 6);
-    PickTab(main, vex::TfMainForm::kTabControlRegister);
+    PickMainTab(main, vex::TfMainForm::kTabControlRegister);
     EXPECT_EQ(advanced.TrackBar2->Position(), 7) << "the tab switch loads the rate the user chose";
 
     EXPECT_EQ(f.dialogs.Messages().size(), told) << "told once per run";
-    EXPECT_TRUE(fs::is_empty(RegistryFile(f)));
-    EXPECT_TRUE(fs::is_empty(IniFile(f)));
+    EXPECT_TRUE(fs::is_empty(SettingsRegistryFile(f)));
+    EXPECT_TRUE(fs::is_empty(SettingsIniFile(f)));
 }
 
 // A full disk (the files still read, writes fail): the stored values come
@@ -141,7 +141,7 @@ TEST(SettingsFileProblems, AFullDiskIsToldOnceAndTheChoiceHoldsForTheRun) {
         f.app.fAdvancedSettingForm->cbBaudChange();
     }
     ASSERT_EQ(f.dialogs.Messages().size(), before + 1);
-    EXPECT_EQ(f.dialogs.Messages().back(), "Cannot write " + RegistryFile(f).string() +
+    EXPECT_EQ(f.dialogs.Messages().back(), "Cannot write " + SettingsRegistryFile(f).string() +
                                                 ": File too large.\nSettings you change are kept only until the "
                                                 "program ends.");
     EXPECT_EQ(f.Stored(vex::setting::kCommunicationType), 2u);
