@@ -164,22 +164,10 @@ TEST(IniFileTest, RefusedWritesChangeNothing) {
 // defaults at once, without reading it, says why, and is never replaced.
 TEST(IniFileTest, AnUnreadableFileGivesTheDefaultsAndIsNotReplaced) {
     TempFolder folder;
-    std::filesystem::create_directory(folder / "folder.ini");
-    testing_support::MakeFifo(folder / "fifo.ini");
-    testing_support::MakeSparseFile(folder / "huge.ini", std::uintmax_t{1} << 30, "[S]\r\nK=old\r\n");
-    const struct {
-        const char* name;
-        const char* reason;
-    } cases[] = {
-        {"folder.ini", "Is a directory"},
-        {"fifo.ini", "not a regular file"},
-        {"huge.ini", "larger than 1048576 bytes"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::filesystem::path file = folder / c.name;
-        const std::string expected = "Cannot read " + file.string() + ": " + c.reason;
-        IniFile ini(file);
+    for (const auto& c : testing_support::MakeUnreadableSettingsFiles(folder.path(), ".ini", "[S]\r\nK=old\r\n")) {
+        SCOPED_TRACE(c.path.filename().string());
+        const std::string expected = "Cannot read " + c.path.string() + ": " + c.reason;
+        IniFile ini(c.path);
         const testing_support::ReadMeter meter;
         EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
         EXPECT_EQ(ini.ReadInt("S", "K", 7), 7);
@@ -188,10 +176,8 @@ TEST(IniFileTest, AnUnreadableFileGivesTheDefaultsAndIsNotReplaced) {
         EXPECT_FALSE(ini.WriteString("S", "K", "v"));
         EXPECT_EQ(ini.LastError(), expected);
         EXPECT_FALSE(ini.DeleteKey("S", "K"));
+        EXPECT_TRUE(c.Unchanged());
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder / "folder.ini"));
-    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo.ini"));
-    EXPECT_EQ(std::filesystem::file_size(folder / "huge.ini"), std::uintmax_t{1} << 30);
 
     // A missing file is no failure.
     IniFile absent(folder / "absent.ini");

@@ -145,23 +145,11 @@ TEST(RegistryTest, RefusedChangesLeaveTheFileAlone) {
 // and no change replaces it.
 TEST(RegistryTest, AnUnreadableFileReadsAsEmptyAndIsNotReplaced) {
     TempFolder folder;
-    std::filesystem::create_directory(folder / "folder.txt");
-    testing_support::MakeFifo(folder / "fifo.txt");
-    testing_support::MakeSparseFile(folder / "huge.txt", std::uintmax_t{1} << 30,
-                                    std::string("[") + kKey + "]\n\"Old\"=dword:00000001\n");
-    const struct {
-        const char* name;
-        const char* reason;
-    } cases[] = {
-        {"folder.txt", "Is a directory"},
-        {"fifo.txt", "not a regular file"},
-        {"huge.txt", "larger than 1048576 bytes"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::filesystem::path file = folder / c.name;
-        const std::string expected = "Cannot read " + file.string() + ": " + c.reason;
-        Registry registry(file);
+    const std::string head = std::string("[") + kKey + "]\n\"Old\"=dword:00000001\n";
+    for (const auto& c : testing_support::MakeUnreadableSettingsFiles(folder.path(), ".txt", head)) {
+        SCOPED_TRACE(c.path.filename().string());
+        const std::string expected = "Cannot read " + c.path.string() + ": " + c.reason;
+        Registry registry(c.path);
         const testing_support::ReadMeter meter;
         EXPECT_EQ(registry.GetDword(kKey, "Old"), std::nullopt);
         EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
@@ -169,10 +157,8 @@ TEST(RegistryTest, AnUnreadableFileReadsAsEmptyAndIsNotReplaced) {
         EXPECT_FALSE(registry.SetDword(kKey, "New", 2));
         EXPECT_EQ(registry.LastError(), expected);
         EXPECT_FALSE(registry.DeleteValue(kKey, "Old"));
+        EXPECT_TRUE(c.Unchanged());
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder / "folder.txt"));
-    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo.txt"));
-    EXPECT_EQ(std::filesystem::file_size(folder / "huge.txt"), std::uintmax_t{1} << 30);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -62,6 +63,31 @@ inline std::filesystem::path MakeSocket(const std::filesystem::path& path) {
     if (fd >= 0) ::close(fd);
     if (!bound) throw std::runtime_error("cannot make the socket " + name);
     return path;
+}
+
+// The settings files a reader must refuse unread, each with the reason it
+// gives: a folder, a FIFO no one writes, and a 1 GB file (past the settings
+// bound) whose head would read as good data.
+struct UnreadableFile {
+    std::filesystem::path path;
+    const char* reason;
+    // Whether it is still as it was made.
+    bool Unchanged() const {
+        namespace fs = std::filesystem;
+        if (fs::is_directory(path)) return fs::is_empty(path);
+        if (fs::is_fifo(path)) return true;
+        return fs::is_regular_file(path) && fs::file_size(path) == std::uintmax_t{1} << 30;
+    }
+};
+
+inline std::vector<UnreadableFile> MakeUnreadableSettingsFiles(const std::filesystem::path& folder,
+                                                               const std::string& extension, std::string_view head) {
+    std::filesystem::create_directory(folder / ("folder" + extension));
+    MakeFifo(folder / ("fifo" + extension));
+    MakeSparseFile(folder / ("huge" + extension), std::uintmax_t{1} << 30, head);
+    return {{folder / ("folder" + extension), "Is a directory"},
+            {folder / ("fifo" + extension), "not a regular file"},
+            {folder / ("huge" + extension), "larger than 1048576 bytes"}};
 }
 
 // What happened since the meter was made.
