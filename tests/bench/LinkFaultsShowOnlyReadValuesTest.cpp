@@ -335,7 +335,9 @@ TEST(LinkFaultsOverTheBridge, AGarbageReplyToRegister52IsNeverWrittenBack) {
     EXPECT_EQ(next.at(6), 0x9F) << "the page register's, not 0x52's";
     const auto& writes = f.board.scaler.Writes();
     for (size_t i = writesBefore; i < writes.size(); ++i) {
-        if (writes[i].first == 0x52) EXPECT_EQ(writes[i].second, 0x12) << "0x52 only ever gets its own value";
+        if (writes[i].first == 0x52) {
+            EXPECT_EQ(writes[i].second, 0x12) << "0x52 only ever gets its own value";
+        }
     }
 }
 
