@@ -102,6 +102,11 @@ void UsbBridgeSim::SetAckPolling(bool on) {
     ackPolling_ = on;
 }
 
+void UsbBridgeSim::SetPollClock(platform::Clock* clock) {
+    const auto board = boardLock_.Hold();
+    pollClock_ = clock;
+}
+
 void UsbBridgeSim::Unplug() {
     std::function<void()> handler;
     {
@@ -256,7 +261,7 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
         }
         case 0x09:
             reply.assign(at(2) + 1, 0);
-            RandomRead(bus_, at(0), at(1), at(2), reply.data(), PollAttempts());
+            RandomRead(bus_, at(0), at(1), at(2), reply.data(), PollAttempts(), pollClock_);
             PutEcho(block, reply, 16);
             break;
         case 0x04:
@@ -268,7 +273,7 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
             std::vector<uint8_t> bytes{at(0), at(1)};
             const auto data = payload(static_cast<size_t>(at(2) << 8 | at(3)));
             bytes.insert(bytes.end(), data.begin(), data.end());
-            WriteBytes(bus_, bytes, PollAttempts());
+            WriteBytes(bus_, bytes, PollAttempts(), pollClock_);
             break;
         }
         case 0x15:

@@ -35,6 +35,10 @@
 #include "board/NoiseSource.h"
 #include "platform/UsbBridge.h"
 
+namespace platform {
+class Clock;
+}
+
 namespace board {
 
 class UsbBridgeSim : public platform::UsbBridgeLibrary {
@@ -72,6 +76,10 @@ public:
     // Off, such a transfer is lost.
     static constexpr int kPollAttempts = 100;
     void SetAckPolling(bool on);
+    // The clock the polling's tries take their time on (BusMaster.h): with
+    // it, the tries span some 10 ms, as a real bridge's do, and so outlast
+    // a write cycle timed on that clock. nullptr (at first): no time.
+    void SetPollClock(platform::Clock* clock);
 
     // Hot-plug: change presence and report the change to the handler.
     // Unplugging also ends every open device object's connection.
@@ -112,6 +120,7 @@ private:
     bool present_ = true;
     bool failOpensUntilReset_ = false;
     bool ackPolling_ = true;
+    platform::Clock* pollClock_ = nullptr;
     int wrongEchoes_ = 0;
     int lostReplies_ = 0;
     int garbageReplies_ = 0;
