@@ -376,7 +376,7 @@ void TAdvancedSetting::PasswordOKClick() { CheckHelpPassword(ui::kEnterChar); }
 
 void TAdvancedSetting::CheckHelpPassword(char key) {
     if (key != ui::kEnterChar) return;
-    platform::IniFile ini = app_.settings.Ini();
+    SettingsIni ini = app_.settings.Ini();
     if (EditPassWord->Text() == app_.HelpLockPassword()) {
         PasswordFailures = 0;
         app_.settings.FullSpecHelp = 1;

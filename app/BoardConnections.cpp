@@ -88,12 +88,15 @@ BoardConnections OpenSimulatedBoard(platform::Clock& clock) {
         isp->SetWriterKey(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
     }
     // The EDID EEPROM holds a monitor's EDID. It and the key EEPROM answer
-    // no address for a 24C02's write cycle after each write they store.
+    // no address for a 24C02's write cycle after each write they store; the
+    // bridge's acknowledge polling takes time on the same clock, as a real
+    // bridge's does, so it waits such a cycle out.
     {
         const auto lock = connections.simulated->Lock();
         board::PutSampleEdid(connections.simulated->edidEeprom);
         for (board::Eeprom24c* part : {&connections.simulated->edidEeprom, &connections.simulated->keyEeprom})
             part->SetTimedWriteCycle(&clock, board::Eeprom24c::kTypicalWriteCycleUs);
+        connections.simulated->usbBridge.SetPollClock(&clock);
     }
     return connections;
 }

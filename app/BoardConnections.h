@@ -51,7 +51,8 @@ BoardConnections OpenHardwareBoard();
 
 // The simulated board with the scaler that "Configuration" starts on; its
 // EEPROMs on the PC's bus store each write in a write cycle timed on the
-// program's clock, as real parts do.
+// program's clock, as real parts do, and its bridge's acknowledge polling
+// takes its time on that clock.
 BoardConnections OpenSimulatedBoard(platform::Clock& clock);
 
 }  // namespace vex

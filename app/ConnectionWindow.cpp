@@ -1,11 +1,11 @@
 #include "app/ConnectionWindow.h"
 
 #include <QLayout>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -27,6 +27,7 @@
 #include "link/LinkKind.h"
 #include "link/ScalerModels.h"
 #include "link/SlaveAddress.h"
+#include "platform/RegularFile.h"
 #include "tools/DccPage.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/DefaultPaths.h"
@@ -176,7 +177,7 @@ void TfConfigForm::FormShow() {
     app_.HelpOwnerWindow = this;
     app_.settings.IniFilePath = app_.settings.DefaultIniFilePath();
 
-    platform::IniFile ini = app_.settings.Ini();
+    SettingsIni ini = app_.settings.Ini();
     if (ini.ReadString(setting::kHelpSection, setting::kHelpFileKey, "").empty()) {
         advanced.Edit1->SetText(GetDefaultFilePath("chm", app_.services.programFolder));
     }
@@ -381,7 +382,9 @@ void TfConfigForm::FormClose() {
 void TfConfigForm::FormDestroy() {
     const std::filesystem::path dump = app_.services.systemFolder / "ReadAllRegister.txt";
     std::error_code ec;
-    if (std::filesystem::exists(dump, ec) && std::ifstream(dump).good()) std::filesystem::remove(dump, ec);
+    // Only the program's own dump goes: a regular file it can open, tested
+    // without ever waiting on a FIFO put in its place.
+    if (platform::RegularFile::Open(dump, O_RDONLY).IsOpen()) std::filesystem::remove(dump, ec);
 }
 
 }  // namespace vex

@@ -76,6 +76,11 @@ VexBench::VexBench(VexServices s)
       registry(services.systemFolder / "registry.txt"),
       settings(registry, services.systemFolder, services.programFolder),
       ispHotKey(services.hotKeyDisplay, kIspHotKey, services.systemFolder, "vexbench-isp-hotkey-2000") {
+    // A settings file that cannot be read or written is told once, in a
+    // box; never while the bus is held.
+    settings.TellProblemsTo([this](const std::string& text) {
+        link.BusMutex().AfterRelease([this, text] { ShowMessage(text); });
+    });
     // Bridge arrivals and departures come from the USB layer's own thread;
     // the connection window handles them on the user-interface thread. The
     // queued call may outlive this object, so it reaches it only through

@@ -182,19 +182,28 @@ void TAdjustWindow::MoveBar(int position) {
 }
 
 bool TAdjustWindow::WriteRegister(uint8_t reg, uint8_t value) {
-    const bool written = WriteAdjustedRegister(board_.bus, reg, value, kBitWriteWait);
+    bool written = false;
+    {
+        ui::ScopedFlag busy(writing_);
+        written = WriteAdjustedRegister(board_.bus, reg, value, kBitWriteWait);
+    }
     if (page_ != nullptr) page_->lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
     writeTakenBack_ = !written;
+    // A step the user holds the arrow for goes no further than the failure.
+    if (!written) slCR->StopRepeat();
     return written;
 }
 
 TAdjustWindow::Before TAdjustWindow::Remember(uint8_t reg) const {
-    return {reg, bench_.PageImage[reg], bench_.PrevImage[reg], state.AdjustValue};
+    std::string cell;
+    if (page_ != nullptr) cell = page_->sgCR->Cells(reg % 16 + 1, reg / 16 + 1);
+    return {reg, bench_.PageImage[reg], bench_.PrevImage[reg], state.AdjustValue, cell};
 }
 
 void TAdjustWindow::TakeBack(const Before& before) {
     bench_.PrevImage[before.reg] = before.previous;
-    StoreValue(before.reg, before.image);
+    bench_.PageImage[before.reg] = before.image;
+    if (page_ != nullptr) page_->sgCR->SetCells(before.reg % 16 + 1, before.reg / 16 + 1, before.cell);
     state.AdjustValue = before.value;
     ShowValue(before.value);
     {
@@ -249,9 +258,10 @@ void TAdjustWindow::CBitClick(int bit) {
     // changes, and the register's change mark stays as it was.
     if (BitBoxSync || state.BitEditorFill != 0) return;
     ui::CheckBox& box = *CBit(bit);
-    if (board_.Yielding()) {
-        // Another handler is in the middle of a bus operation: the click is
-        // dropped and the box shows the value again.
+    if (board_.Yielding() || writing_) {
+        // Another handler is in the middle of a bus operation, or a change
+        // is being written: the click is dropped and the box shows the
+        // value again.
         ui::ScopedFlag follow(BitBoxSync);
         box.SetChecked(!box.Checked());
         return;
@@ -278,6 +288,12 @@ void TAdjustWindow::slCRScroll(int position) {
     const bool quick = QuickAdjust->Checked();
     slCR->SetEnabled(quick);
     if (!quick) return;
+    if (writing_) {
+        // A repeated step while a change is written (a notice open): it is
+        // dropped, the repeat ends, and the change's outcome sets the bar.
+        slCR->StopRepeat();
+        return;
+    }
     if (writeTakenBack_ && position == state.AdjustValue) return;
     scrolledTo_ = position;
     // Another handler is in the middle of a bus operation: slCRChange puts
@@ -300,7 +316,7 @@ void TAdjustWindow::slCRChange() {
     // The write follows the user's scroll step; a move or a change of bounds
     // by the program writes nothing.
     const std::optional<int> scrolled = std::exchange(scrolledTo_, std::nullopt);
-    if (BarSync || !scrolled || *scrolled != slCR->Position()) return;
+    if (BarSync || writing_ || !scrolled || *scrolled != slCR->Position()) return;
     if (board_.Yielding()) {
         MoveBar(state.AdjustValue);
         return;

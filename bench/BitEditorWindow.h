@@ -11,8 +11,8 @@
 // moves of the bar and of its bounds (a fill, a range change, "Quick Adjust"
 // switched) and the boxes following a value never do. A write the link
 // reports as failed is taken back: the editor, the images (so the register's
-// mark) and the grid show the value from before, and the Control Register
-// page's status says so.
+// mark) and the grid show what they showed before, and the Control Register
+// page's status says so; the bar steps no more until the user clicks again.
 
 #include <array>
 #include <cstdint>
@@ -105,12 +105,15 @@ private:
     // Writes value to reg over the current link, then waits; the page's
     // status tells how it went. False when the write failed.
     bool WriteRegister(uint8_t reg, uint8_t value);
-    // What a change replaced, and its taking back when its write failed.
+    // What a change replaced, and its taking back when its write failed:
+    // the register's image byte and previous byte, the editor's value and
+    // the grid cell's text (a value the board gave, or none).
     struct Before {
         uint8_t reg;
         uint8_t image;
         uint8_t previous;
         uint8_t value;
+        std::string cell;
     };
     Before Remember(uint8_t reg) const;
     void TakeBack(const Before& before);
@@ -138,6 +141,11 @@ private:
     // repeats the value the editor holds marks nothing, as nothing was
     // written.
     bool writeTakenBack_ = false;
+    // Set while a change is being written. A notice the link shows then
+    // (a bridge that is not installed) runs its own event loop, in which
+    // the bar's auto-repeat would step on: such a step is dropped and the
+    // repeat ended.
+    bool writing_ = false;
 };
 
 }  // namespace vex

@@ -53,8 +53,10 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
     const uint8_t reg = RegisterAt(cells_.EditCell.row, cells_.EditCell.column);
     const uint8_t value = cells_.EditValue;
     // A write the link reports as failed changes nothing the bench keeps:
-    // the page image, and so the register's colour mark, stay as they were.
+    // the page image, and so the register's colour mark, stay as they were,
+    // and the cell shows again what it showed before the edit.
     if (!WriteGridRegister(board_.bus, reg, value, IndexBefore(reg))) {
+        cellBeforeEdit_.PutBack(*sgCR, cells_.EditCell.column, cells_.EditCell.row);
         lbStatus->SetCaption(kStatusWriteFailed);
         return;
     }
@@ -129,7 +131,9 @@ void ControlRegisterPage::ShowHelpOfCurrentCell() {
 }
 
 void ControlRegisterPage::sgCRDrawCell(int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
-    if (state.fixed || col < 1 || row < 1) return;
+    // A cell without a value gets no mark, which would paint an image byte
+    // into it.
+    if (state.fixed || col < 1 || row < 1 || sgCR->Cells(col, row).empty()) return;
     const uint8_t reg = RegisterAt(row, col);
     const MarkSettings settings{CompareMarking == 1, ColorMarkEnabled != 0, FirstReadPending == 1, PageMask, ModelSlot};
     const RegisterMark mark = MarkOf(reg, bench_, settings);

@@ -140,6 +140,7 @@ void ControlRegisterPage::ConnectHandlers() {
     sgCR->OnSetEditText = [this](int col, int row, const std::string& text) {
         sgCRSetEditText(*sgCR, col, row, text);
     };
+    sgCR->OnGetEditText = [this](int col, int row) { cellBeforeEdit_.Take(*sgCR, col, row); };
     sgCR->OnKeyPress = [this](char& key) { sgCRKeyPress(*sgCR, key); };
     sgCR->OnSelectCell = [this](int col, int row, bool& canSelect) { sgCRSelectCell(*sgCR, col, row, canSelect); };
     sgCR->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { sgCRKeyDown(key, shift); };
@@ -186,8 +187,9 @@ void ControlRegisterPage::bbReadClick() {
     }
     PageIndex = 0;
 
-    RegReadPage(PageToRead());
-    if (CompareActive == 1) ReComp();
+    // A page that was not read runs no compare: the list and the marks stay
+    // those of the last page read.
+    if (RegReadPage(PageToRead()) && CompareActive == 1) ReComp();
     // A Read started by F6 while the buttons are locked leaves them locked.
     bbRead->SetEnabled(ButtonsLocked == 0);
 }

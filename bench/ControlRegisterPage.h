@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/RegisterGrid.h"
 #include "bench/StatusTexts.h"
 #include "device/RegisterBench.h"
 #include "link/LinkChoice.h"
@@ -162,7 +163,9 @@ public:
     void PortWindowClick();
 
     // Reads page `page` of the current model into PageImage, PageShadow and
-    // sgCR; false (and a status that says so) when a transfer failed.
+    // sgCR; false (and a status that says so) when a transfer failed. A page
+    // not read whole empties sgCR's cells and the timing panel and leaves
+    // PageImage and PageShadow as they were.
     bool RegReadPage(uint8_t page);
     // Fills "Page Select :" for a model: models with pages get their list
     // with item 0 selected, the others an empty, disabled list; the Timing
@@ -226,6 +229,10 @@ private:
     void ShowRegisterCell(uint8_t reg, uint8_t value);
     // The register help topic of sgCR's current cell, under the full-document lock.
     int32_t CurrentCellTopic() const;
+
+    // sgCR's cell as its editor opened: a write of the edit that did not go
+    // through puts it back.
+    TextBeforeEdit cellBeforeEdit_;
 
     BoardAccess& board_;
     Notices& notices_;

@@ -20,21 +20,25 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     board_.ProcessMessages();
 
     bool timingRead = true;
-    const PageReadResult read = ReadRegisterPage(
-        board_.bus, page, image, [this, &image](int row) { ShowImageRow(*sgCR, image, row); },
-        [this, &image, &timingRead] {
-            bench_.PageShadow = image;
-            if (Timinginfo->Checked()) {
-                const int input = image[0x49] & 0x03;
-                if (input != 3) ComboBox4->SetItemIndex(input);
-            }
-            ShowImage(*sgCR, image);
-            if (LooksLikeDeadBus(image)) {
-                board_.models.TypeLock[1] = 0;
-            } else if (Timinginfo->Checked()) {
-                timingRead = ShowTimingInfo();
-            }
-        });
+    const PageReadResult read = ReadRegisterPage(board_.bus, page, image, [this, &image, &timingRead] {
+        bench_.PageShadow = image;
+        if (Timinginfo->Checked()) {
+            const int input = image[0x49] & 0x03;
+            if (input != 3) ComboBox4->SetItemIndex(input);
+        }
+        if (!LooksLikeDeadBus(image) && Timinginfo->Checked()) timingRead = ShowTimingInfo();
+    });
+    // A silent bus resets the model's auto-lock by what it gave, even when
+    // the read does not count.
+    if (read.deadBus) board_.models.TypeLock[1] = 0;
+    // A page that was not read whole shows no value; the image, and the
+    // copy the timing panel decodes, keep the page read last.
+    if (read.taken) {
+        ShowImage(*sgCR, image);
+    } else {
+        ShowNoValues(*sgCR);
+        ClearTimingPanel();
+    }
     // Marks follow the new image (and the previous one a Read kept), also
     // on cells whose text stayed the same: they all repaint.
     sgCR->viewport()->update();

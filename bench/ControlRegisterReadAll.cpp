@@ -9,6 +9,7 @@
 
 #include "bench/CompareAllWindow.h"
 #include "bench/ControlRegisterPage.h"
+#include "bench/DumpCompare.h"
 #include "bench/MainWindow.h"
 #include "bench/ReadingMessageWindow.h"
 #include "context/BoardAccess.h"
@@ -183,7 +184,7 @@ void ControlRegisterPage::SaveReadAllCopy() {
         const auto copy = [&] {
             std::string bytes;
             std::string error;
-            return platform::ReadWholeFile(dumpPath, bytes, &error) &&
+            return platform::ReadWholeFile(dumpPath, bytes, &error, kMaxDumpFileBytes) &&
                    platform::WriteFileAtomically(target, bytes, &error);
         };
         std::error_code absent;

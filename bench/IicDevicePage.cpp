@@ -104,6 +104,7 @@ void IicDevicePage::ConnectHandlers() {
     edAdress->OnChange = [this] { edAdressChange(); };
     edLength->OnChange = [this] { edLengthChange(); };
     sgIIC->OnSetEditText = [this](int col, int row, const std::string& text) { sgIICSetEditText(col, row, text); };
+    sgIIC->OnGetEditText = [this](int col, int row) { cellBeforeEdit_.Take(*sgIIC, col, row); };
     sgIIC->OnKeyPress = [this](char& key) { sgIICKeyPress(key); };
     sgIIC->OnDrawCell = [this](int col, int row, const QRect& rect, ui::DrawState state, QPainter& painter) {
         if (!state.fixed) sgIICDrawCell(col, row, rect, painter);
@@ -115,14 +116,6 @@ void IicDevicePage::ConnectHandlers() {
 bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != kThroughMcu && edAdress->Text() == "94"; }
 
 void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
-
-void IicDevicePage::ShowDeviceImage() {
-    const auto& image = bench_.PageImage;
-    const int end = board_.bus.DeviceEnd();
-    for (int offset = 0; offset <= end && offset < 256; ++offset) {
-        sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(image[static_cast<size_t>(offset)]));
-    }
-}
 
 void IicDevicePage::bbIICStopClick() {
     if (!board_.StartBusAction()) return;
@@ -163,15 +156,18 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     const auto offset = static_cast<uint8_t>(16 * (cells_.EditCell.row - 1) + cells_.EditCell.column - 1);
     const uint8_t value = cells_.EditValue;
     const auto device = static_cast<uint8_t>(board_.bus.DeviceAddress());
-    // Offset 0x94 of the control slave is never written from the grid.
+    // Offset 0x94 of the control slave is never written from the grid: the
+    // cell shows again what it showed before the edit.
     if (offset == DirectDeviceAddress && device == DirectDeviceAddress) {
-        sgIIC->SetCells(cells_.EditCell.column, cells_.EditCell.row, HexByte(bench_.PageImage[offset]));
+        cellBeforeEdit_.PutBack(*sgIIC, cells_.EditCell.column, cells_.EditCell.row);
         return;
     }
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
     // A byte the link reports as not written changes nothing the tab keeps:
-    // the image, the mode mirrors and so the mode cell's mark stay.
+    // the image, the mode mirrors and so the mode cell's mark stay, and the
+    // cell shows again what it showed before the edit.
     if (!WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value)) {
+        cellBeforeEdit_.PutBack(*sgIIC, cells_.EditCell.column, cells_.EditCell.row);
         ShowStatus(kStatusWriteFailed);
         return;
     }

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "bench/RegisterGrid.h"
 #include "bench/StatusTexts.h"
 #include "device/IicDevice.h"
 #include "ui/Button.h"
@@ -114,9 +115,6 @@ private:
     // Halts the MCU; false, with the message, when the address or the end
     // edit is empty.
     bool HaltAndCheckEdits();
-    // Grid cells of offsets 0 .. DeviceEnd from the page image, and of one
-    // whole row.
-    void ShowDeviceImage();
     void ShowStatus(const char* status);
     void HaltTwice();
     // The item's remembered address and end into the edits.
@@ -126,9 +124,10 @@ private:
     // shown when it could not be left; once left, or when none was in
     // force, the MCU is reached through itself again. Gives back false.
     bool ShowModeInForce(bool modeLeft);
-    // The direct read, with the direct modes' mirrors of what it read;
-    // false when a transfer failed.
-    bool ReadDirect(int item);
+
+    // sgIIC's cell as its editor opened: a byte that was not written puts
+    // it back.
+    TextBeforeEdit cellBeforeEdit_;
 
     BoardAccess& board_;
     Notices& notices_;

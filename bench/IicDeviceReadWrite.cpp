@@ -40,37 +40,37 @@ void IicDevicePage::bbIICReadClick() {
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
 
+    // The device is read aside: only a whole read becomes the image, which
+    // a failed one leaves as it was.
     const int item = rgDevice->ItemIndex();
-    bool ok = true;
-    if (item != kThroughMcu) {
-        ok = ReadDirect(item);
-        ShowDeviceImage();
+    DeviceImage read = bench_.PageImage;
+    const int end = board_.bus.DeviceEnd();
+    const bool ok = item != kThroughMcu ? ReadDeviceDirect(board_.bus, static_cast<uint8_t>(board_.bus.DeviceAddress()),
+                                                          end, DirectDeviceAddress, read)
+                                        : ReadDeviceThroughMcu(board_.bus, read, {});
+    // Over frames whole rows are read, also past the end.
+    const int last = item == kThroughMcu && board_.bus.SpeaksFrames() ? end / 16 * 16 + 15 : end;
+    if (ok) {
+        bench_.PageImage = read;
+        if (item == kDirectModeOne) DirectModeMirror[0] = read[control_slave::kModeOneRegister];
+        if (item == kDirectModeTwo) DirectModeMirror[1] = read[control_slave::kModeTwoRegister];
+        ShowImage(*sgIIC, read, 0, last);
     } else {
-        // Over frames the rows show as they arrive, whole rows also past
-        // the end.
-        ok = ReadDeviceThroughMcu(board_.bus, bench_.PageImage,
-                                  [this](int row) { ShowImageRow(*sgIIC, bench_.PageImage, row); });
-        if (!board_.bus.SpeaksFrames()) ShowDeviceImage();
+        // What was not read shows no value.
+        ShowNoValues(*sgIIC, 0, last);
     }
     ShowStatus(ok ? kStatusDone : kStatusReadFailed);
-}
-
-bool IicDevicePage::ReadDirect(int item) {
-    auto& image = bench_.PageImage;
-    const bool ok = ReadDeviceDirect(board_.bus, static_cast<uint8_t>(board_.bus.DeviceAddress()), board_.bus.DeviceEnd(),
-                                     DirectDeviceAddress, image);
-    if (item == kDirectModeOne) DirectModeMirror[0] = image[control_slave::kModeOneRegister];
-    if (item == kDirectModeTwo) DirectModeMirror[1] = image[control_slave::kModeTwoRegister];
-    return ok;
 }
 
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
     if (!HaltAndCheckEdits()) return;
-    auto& image = bench_.PageImage;
+    // The grid's bytes become the image once the device has them: a write
+    // that failed leaves the image as it was.
+    DeviceImage bytes{};
     for (int r = 1; r <= 16; ++r) {
         for (int c = 1; c <= 16; ++c) {
-            image[static_cast<size_t>(16 * (r - 1) + c - 1)] =
+            bytes[static_cast<size_t>(16 * (r - 1) + c - 1)] =
                 static_cast<uint8_t>(ParseHex(sgIIC->Cells(c, r).c_str(), 2));
         }
     }
@@ -85,13 +85,14 @@ void IicDevicePage::bbIICWriteClick() {
         ShowStatus(kStatusNotSent);
         return;
     }
+    std::optional<std::string> failure;
     if (!direct) {
-        ShowStatus(WriteDeviceThroughMcu(board_.bus, image) ? kStatusDone : kStatusWriteFailed);
-        return;
+        if (!WriteDeviceThroughMcu(board_.bus, bytes)) failure = std::string();
+    } else {
+        failure = WriteDeviceDirect(board_.bus, board_.clock, static_cast<uint8_t>(board_.bus.DeviceAddress()),
+                                    board_.bus.DeviceEnd(), DirectDeviceAddress, bytes);
     }
-    const std::optional<std::string> failure =
-        WriteDeviceDirect(board_.bus, board_.clock, static_cast<uint8_t>(board_.bus.DeviceAddress()), board_.bus.DeviceEnd(),
-                          DirectDeviceAddress, image);
+    if (!failure) bench_.PageImage = bytes;
     ShowStatus(failure ? kStatusWriteFailed : kStatusDone);
     if (failure && !failure->empty()) notices_.dialogs.ShowMessage(*failure);
 }

@@ -111,19 +111,15 @@ void TLoadCompareFiles::LoadCurrentfileClick() {
     StoreComparePaths();
 }
 
+// A path that cannot be stored is kept for the run, and the store tells it
+// once.
 void TLoadCompareFiles::SaveBackupDumpPath() {
     // A Linux file has no hidden attribute: the INI file keeps its name.
-    platform::IniFile ini = settings_.Ini();
-    if (!ini.WriteString(setting::kCompareBackupSection, setting::kCompareFileKey, BackupFileEdit->Text())) {
-        notices_.dialogs.ShowMessage("The backup file could not be remembered.\n" + ini.LastError());
-    }
+    settings_.Ini().WriteString(setting::kCompareBackupSection, setting::kCompareFileKey, BackupFileEdit->Text());
 }
 
 void TLoadCompareFiles::SaveCurrentDumpPath() {
-    platform::IniFile ini = settings_.Ini();
-    if (!ini.WriteString(setting::kCompareCurrentSection, setting::kCompareFileKey, CurrentFileEdit->Text())) {
-        notices_.dialogs.ShowMessage("The current file could not be remembered.\n" + ini.LastError());
-    }
+    settings_.Ini().WriteString(setting::kCompareCurrentSection, setting::kCompareFileKey, CurrentFileEdit->Text());
 }
 
 void TLoadCompareFiles::CheckCompareReady() {

@@ -16,12 +16,26 @@ void WriteRegisterGridHeaders(ui::StringGrid& grid) {
     }
 }
 
-void ShowImageRow(ui::StringGrid& grid, const std::array<uint8_t, 256>& image, int row) {
-    for (int c = 0; c < 16; ++c) grid.SetCells(c + 1, row + 1, HexByte(image[static_cast<size_t>(row * 16 + c)]));
+void ShowImage(ui::StringGrid& grid, const std::array<uint8_t, 256>& image, int first, int last) {
+    for (int offset = first; offset <= last && offset < 256; ++offset) {
+        grid.SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(image[static_cast<size_t>(offset)]));
+    }
 }
 
-void ShowImage(ui::StringGrid& grid, const std::array<uint8_t, 256>& image) {
-    for (int r = 0; r < 16; ++r) ShowImageRow(grid, image, r);
+void ShowNoValues(ui::StringGrid& grid, int first, int last) {
+    for (int offset = first; offset <= last && offset < 256; ++offset) grid.SetCells(offset % 16 + 1, offset / 16 + 1, "");
+}
+
+void TextBeforeEdit::Take(const ui::StringGrid& grid, int col, int row) {
+    grid_ = &grid;
+    col_ = col;
+    row_ = row;
+    text_ = grid.Cells(col, row);
+}
+
+void TextBeforeEdit::PutBack(ui::StringGrid& grid, int col, int row) const {
+    const bool same = grid_ == &grid && col_ == col && row_ == row;
+    grid.SetCells(col, row, same ? text_ : std::string());
 }
 
 }  // namespace vex

@@ -47,10 +47,17 @@ void McuSerialPeer::Run() {
             const int got = pty_.Read(bytes, static_cast<int>(sizeof bytes));
             for (int i = 0; i < got; ++i) {
                 frame[filled++] = bytes[i];
-                if (filled == frame.size()) {
-                    Execute(frame);
-                    filled = 0;
+                if (filled < frame.size()) continue;
+                filled = 0;
+                if (goneAfter_ == 0) {
+                    // Closed before the frame is listed: whoever waits for
+                    // it finds the port gone.
+                    pty_.Close();
+                    Received(frame);
+                    return;
                 }
+                Execute(frame);
+                if (goneAfter_ > 0) --goneAfter_;
             }
             if (got > 0) continue;
         }
@@ -82,12 +89,16 @@ void McuSerialPeer::Execute(const Frame& frame) {
             break;
     }
     board.unlock();
+    Received(frame);
+    if (!reply.empty()) SendReply(std::move(reply));
+}
+
+void McuSerialPeer::Received(const Frame& frame) {
     {
         std::lock_guard lock(framesMutex_);
         frames_.push_back(frame);
     }
     framesChanged_.notify_all();
-    if (!reply.empty()) SendReply(std::move(reply));
 }
 
 void McuSerialPeer::SendReply(std::vector<uint8_t> reply) {

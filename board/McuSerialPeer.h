@@ -61,10 +61,17 @@ public:
     void SetLateReply(int ms) { lateReplyMs_ = ms; }
     // Appends `count` junk bytes to each reply.
     void SetExtraBytes(int count) { extraBytes_ = count; }
+    // The port goes away once `frames` more frames were carried out (and
+    // answered): the next frame received is listed, not carried out, and
+    // the peer closes its end, so the PC's port hangs up, its reads and
+    // writes fail, and it cannot be opened again. Negative: never.
+    void SetGoneAfterFrames(int frames) { goneAfter_ = frames; }
 
 private:
     void Run();
     void Execute(const Frame& frame);
+    // Lists a frame as received.
+    void Received(const Frame& frame);
     void SendReply(std::vector<uint8_t> reply);
 
     BoardMcu& mcu_;
@@ -76,6 +83,7 @@ private:
     std::atomic<int> shortReply_{-1};
     std::atomic<int> lateReplyMs_{0};
     std::atomic<int> extraBytes_{0};
+    std::atomic<int> goneAfter_{-1};
 
     mutable std::mutex framesMutex_;
     mutable std::condition_variable framesChanged_;

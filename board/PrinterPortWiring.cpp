@@ -65,6 +65,12 @@ void PrinterPortWiring::SetReadsFailAfter(std::optional<int> accesses) {
     if (accesses) readsFailFrom_ = accesses_ + *accesses;
 }
 
+void PrinterPortWiring::SetStatusNoise(std::optional<uint32_t> seed) {
+    const auto board = boardLock_.Hold();
+    statusNoise_.reset();
+    if (seed) statusNoise_.emplace(*seed);
+}
+
 void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
     const auto board = boardLock_.Hold();
     profile_ = profile;
@@ -114,6 +120,7 @@ std::optional<uint8_t> PrinterPortWiring::ReadPort(uint16_t port) {
     if (readsFailFrom_ && accesses_ >= *readsFailFrom_) return std::nullopt;
     ++accesses_;
     if (port == base_ + 1) {
+        if (statusNoise_) return statusNoise_->NextByte();
         bool low = !Sda() && !senseStuckHigh_;
         if (profile_) {
             const uint8_t sda = (low == profile_->sdaInSetIsLow) ? profile_->sdaInMask : 0x00;

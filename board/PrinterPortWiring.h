@@ -23,6 +23,7 @@
 
 #include "board/BoardLock.h"
 #include "board/I2cBus.h"
+#include "board/NoiseSource.h"
 #include "platform/PortIo.h"
 
 namespace board {
@@ -57,6 +58,11 @@ public:
     // A port whose device goes away: after `accesses` more reads and writes
     // every read fails (writes still reach the lines); nullopt: reads work.
     void SetReadsFailAfter(std::optional<int> accesses);
+    // A status line that picks up noise (another device, or none, at the
+    // port's address): from now on every read of the status register gives
+    // the next byte of a noise sequence from seed, whatever SDA does;
+    // nullopt: it reads SDA again.
+    void SetStatusNoise(std::optional<uint32_t> seed);
 
     // No board on the cable (unplugged or without power): the master's own
     // levels read back, but nothing on the board sees them, so no transfer
@@ -99,6 +105,7 @@ private:
     int writes_ = 0;
     int accesses_ = 0;
     std::optional<int> readsFailFrom_;  // in accesses_
+    std::optional<NoiseSource> statusNoise_;
 
     Phase phase_ = Phase::Idle;
     int clocks_ = 0;           // SCL rises in the current 9-clock frame

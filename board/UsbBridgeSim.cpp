@@ -81,6 +81,12 @@ void UsbBridgeSim::SetLostReplies(int k) {
     lostReplies_ = std::max(k, 0);
 }
 
+void UsbBridgeSim::SetGarbageReplies(int k, uint32_t seed) {
+    const auto board = boardLock_.Hold();
+    garbageReplies_ = std::max(k, 0);
+    garbage_ = NoiseSource(seed);
+}
+
 void UsbBridgeSim::SetWrongEchoTries(int k) {
     const auto board = boardLock_.Hold();
     wrongEchoes_ = std::max(k, 0);
@@ -94,6 +100,11 @@ void UsbBridgeSim::SetFailFirstOpen(bool fail) {
 void UsbBridgeSim::SetAckPolling(bool on) {
     const auto board = boardLock_.Hold();
     ackPolling_ = on;
+}
+
+void UsbBridgeSim::SetPollClock(platform::Clock* clock) {
+    const auto board = boardLock_.Hold();
+    pollClock_ = clock;
 }
 
 void UsbBridgeSim::Unplug() {
@@ -203,6 +214,10 @@ long UsbBridgeSim::GiveIn(uint8_t endpoint, uint8_t* buffer, long length) {
     } else if (HasEndpoint(endpoint, true)) {
         const long n = std::min<long>(length, static_cast<long>(pendingReply_.size()));
         exchange.bytes.assign(pendingReply_.begin(), pendingReply_.begin() + n);
+        if (garbageReplies_ > 0 && !exchange.bytes.empty()) {
+            --garbageReplies_;
+            for (uint8_t& byte : exchange.bytes) byte = garbage_.NextByte();
+        }
         std::copy(exchange.bytes.begin(), exchange.bytes.end(), buffer);
         pendingReply_.clear();
     }
@@ -246,7 +261,7 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
         }
         case 0x09:
             reply.assign(at(2) + 1, 0);
-            RandomRead(bus_, at(0), at(1), at(2), reply.data(), PollAttempts());
+            RandomRead(bus_, at(0), at(1), at(2), reply.data(), PollAttempts(), pollClock_);
             PutEcho(block, reply, 16);
             break;
         case 0x04:
@@ -258,7 +273,7 @@ std::vector<uint8_t> UsbBridgeSim::Execute(const std::vector<uint8_t>& block) {
             std::vector<uint8_t> bytes{at(0), at(1)};
             const auto data = payload(static_cast<size_t>(at(2) << 8 | at(3)));
             bytes.insert(bytes.end(), data.begin(), data.end());
-            WriteBytes(bus_, bytes, PollAttempts());
+            WriteBytes(bus_, bytes, PollAttempts(), pollClock_);
             break;
         }
         case 0x15:

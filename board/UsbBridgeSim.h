@@ -32,7 +32,12 @@
 
 #include "board/BoardLock.h"
 #include "board/I2cBus.h"
+#include "board/NoiseSource.h"
 #include "platform/UsbBridge.h"
+
+namespace platform {
+class Clock;
+}
 
 namespace board {
 
@@ -61,6 +66,9 @@ public:
     void SetNoBridge(bool none);                 // device count 0, opens fail
     void SetWrongEchoTries(int k);               // the next k echoes are wrong
     void SetLostReplies(int k);                  // the next k IN transfers move nothing
+    // The next k IN transfers move noise from seed in place of the reply's
+    // bytes, as many as the reply had: a bridge answering garbage.
+    void SetGarbageReplies(int k, uint32_t seed = 1);
     void SetFailFirstOpen(bool fail);            // opens fail until a reset
     // Acknowledge polling of device reads (09) and writes (11), on at
     // first: a slave that does not answer its address (an EEPROM in its
@@ -68,6 +76,10 @@ public:
     // Off, such a transfer is lost.
     static constexpr int kPollAttempts = 100;
     void SetAckPolling(bool on);
+    // The clock the polling's tries take their time on (BusMaster.h): with
+    // it, the tries span some 10 ms, as a real bridge's do, and so outlast
+    // a write cycle timed on that clock. nullptr (at first): no time.
+    void SetPollClock(platform::Clock* clock);
 
     // Hot-plug: change presence and report the change to the handler.
     // Unplugging also ends every open device object's connection.
@@ -108,8 +120,11 @@ private:
     bool present_ = true;
     bool failOpensUntilReset_ = false;
     bool ackPolling_ = true;
+    platform::Clock* pollClock_ = nullptr;
     int wrongEchoes_ = 0;
     int lostReplies_ = 0;
+    int garbageReplies_ = 0;
+    NoiseSource garbage_{1};
     uint64_t generation_ = 1;
     int resets_ = 0;
     std::vector<uint8_t> pendingReply_;

@@ -41,8 +41,9 @@ using DeviceImage = std::array<uint8_t, 256>;
 void HaltBeforeDeviceRead(BoardBus bus);
 
 // Bytes 0 .. end of DeviceAddress through the MCU into image: over frames
-// whole rows of 16 (rowArrived after each), otherwise each byte at its
-// offset. False when a transfer failed.
+// whole rows of 16 (rowArrived after each; a row whose reply was not whole
+// is left as it was), otherwise each byte at its offset. False when a
+// transfer failed: the caller takes none of it.
 bool ReadDeviceThroughMcu(BoardBus bus, DeviceImage& image, const std::function<void(int row)>& rowArrived);
 // Bytes 0 .. end of the device on the PC's bus into image. A read over the
 // printer port skips the control slave's protectedOffset (it would disturb

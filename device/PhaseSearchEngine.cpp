@@ -311,6 +311,7 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
     if (!StartSweep(result)) return result;
     int methodsBegun = 0;
     bool stopped = false;
+    bool measured = false;
     for (int m = 0; m < methods && !stopped; ++m) {
         methodsBegun = m + 1;
         int count = 0;
@@ -326,14 +327,17 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
                     break;
                 }
                 ++count;
+                measured = true;
             }
         }
         records.lastIndex = count - 1;
     }
     // A sweep the link or the scaler stopped measured nothing that is shown,
-    // and writes no log: the logs of an earlier search stay as they were.
+    // and one that stopped at its first point (a CRC capture all zero there)
+    // measured nothing at all: neither writes a log, so the logs of an
+    // earlier search stay as they were.
     if (!result.linkFailure.empty() || !result.message.empty()) return result;
-    WriteLogs(logs, methodsBegun, result.logFailure);
+    if (measured) WriteLogs(logs, methodsBegun, result.logFailure);
     result.completed = !stopped;
     return result;
 }

@@ -152,8 +152,9 @@ public:
 
     // kind 0: method 0 only; kind 1: methods 0-7 (clock delay m). The logs go
     // to logFolder, written once the sweep has ended: every method begun
-    // gets its logs, unless the link or the scaler stopped the sweep, which
-    // then writes none (the files of an earlier search stay as they were).
+    // gets its logs, unless the link or the scaler stopped the sweep or it
+    // measured no point, which then writes none (the files of an earlier
+    // search stay as they were).
     PhaseSweepResult SweepErrors(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
                                  const std::filesystem::path& logFolder);
     PhaseSweepResult SweepCrc(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,

@@ -1,5 +1,6 @@
 #include "device/RegisterBench.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "device/TimingRegisters.h"
@@ -90,17 +91,6 @@ bool WriteAdjustedRegister(BoardBus bus, uint8_t reg, uint8_t value, int pauseUn
     return written;
 }
 
-bool ReadFrameRowsInto(BoardBus bus, uint8_t device, int rows, int waitUnits, PageImage& image,
-                       const std::function<void(int row)>& rowArrived) {
-    BoardLink& link = LinkBehind(bus);
-    BoardLink::FrameSession frames(link);
-    if (!frames.Opened()) return false;
-    return link.ReadFrameRows(device, rows, waitUnits, [&](int row, const McuReply& reply) {
-        for (int i = 0; i < 16; ++i) image[static_cast<size_t>(row * 16 + i)] = reply.payload[static_cast<size_t>(i)];
-        if (rowArrived) rowArrived(row);
-    });
-}
-
 bool LooksLikeDeadBus(const PageImage& image) {
     bool same = true;
     bool counting = true;
@@ -112,7 +102,6 @@ bool LooksLikeDeadBus(const PageImage& image) {
 }
 
 PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
-                                const std::function<void(int row)>& rowArrived,
                                 const std::function<void()>& pageArrived) {
     BoardLink& link = LinkBehind(bus);
     // One page read is one bus operation: no other thread's transfer (or
@@ -133,19 +122,28 @@ PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
         !controlRead || link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
     const bool selected = WritePageSelect(link, page);
 
+    // The page is read aside: only a whole page becomes the image.
+    PageImage read = image;
     if (result.overFrames) {
         // The status is the serial rows' own: register 0x52 and the page
         // register go the printer-port way, which need not reach a board
         // that is linked by its serial port only.
-        result.ok = ReadFrameRowsInto(link, BoardLink::kScalerFrameAddress, 16, kPageRowWait, image, rowArrived);
+        BoardLink::FrameSession frames(link);
+        result.ok = frames.Opened() &&
+                    link.ReadFrameRows(BoardLink::kScalerFrameAddress, 16, kPageRowWait, [&](int row, const McuReply& reply) {
+                        std::copy_n(reply.payload.begin(), 16, read.begin() + row * 16);
+                    });
+        if (result.ok) image = read;
+        result.taken = result.ok;
         return result;
     }
-    PageImage read = image;
     const bool pageRead = link.RegReadAt(0, 256, true, read);
+    // A silent bus is told by what it gave, whether or not the read counts.
+    result.deadBus = LooksLikeDeadBus(read);
     // Bytes that came through after the read bit or the page was not set
-    // may be another page's: the image keeps what it held. What a silent
-    // bus gave is taken, for the caller to recognise.
-    if (!pageRead || (controlSet && selected)) {
+    // may be another page's.
+    result.taken = pageRead && controlSet && selected;
+    if (result.taken) {
         image = read;
         if (pageArrived) pageArrived();
     }

@@ -44,32 +44,32 @@ GridReadBack ReadGridRegister(BoardBus bus, uint8_t reg, std::optional<IndexSele
 // the link reports that the write did not go through.
 bool WriteAdjustedRegister(BoardBus bus, uint8_t reg, uint8_t value, int pauseUnits);
 
-// Rows of 16 registers of a device on the MCU's bus read by frames into
-// image (row r at 16 r), rowArrived after each row taken. False when a
-// reply was incomplete or the port could not be opened.
-bool ReadFrameRowsInto(BoardBus bus, uint8_t device, int rows, int waitUnits, PageImage& image,
-                       const std::function<void(int row)>& rowArrived);
-
 // Registers 0-4 of a page read from a silent bus: all the same byte, or
 // counting up by one (without a wrap from 0xFF to 0x00).
 bool LooksLikeDeadBus(const PageImage& image);
 
 // The Control Register page's read of one page into image: the halt
 // (unless the link's requests need none), register 0x52's read bit set, the
-// page selected. Over frames the 16 row frames follow (rowArrived after each
-// row) and nothing is put back; over the debug slave the 256 registers in
-// one read, pageArrived (what the window shows and reads next), then 0x52
-// and the page register put back. Over the debug slave every access counts:
-// when 0x52's read bit or the page register was not written, a page that
-// was read is not taken (image and pageArrived stay untouched).
+// page selected. Over frames the 16 row frames follow and nothing is put
+// back; over the debug slave the 256 registers in one read, pageArrived
+// (what the window shows and reads next, before the restores), then 0x52
+// and the page register put back. image takes the page only when every
+// register of it came through (over frames: every row's reply was
+// complete) and, over the debug slave, the read bit and the page register
+// were written; otherwise it keeps what it held, and pageArrived does not
+// run. Register 0x52 is written back only from a value that was read.
 struct PageReadResult {
     bool ok = false;
     bool overFrames = false;
+    // image holds the page just read.
+    bool taken = false;
     // Not ok, and the first access that failed was a write.
     bool writeFailed = false;
+    // Over the debug slave: registers 0-4 as the bus gave them (taken or
+    // not) look like a silent bus (LooksLikeDeadBus).
+    bool deadBus = false;
 };
 PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
-                                const std::function<void(int row)>& rowArrived,
                                 const std::function<void()>& pageArrived);
 
 }  // namespace vex

@@ -1,10 +1,12 @@
 #include "flashwriter/SecurityFile.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
-#include <fstream>
 
 #include "flashwriter/FlashPen.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace flashwriter::fileop {
 
@@ -36,12 +38,11 @@ bool CreateSecurityFileIfAbsent(const std::filesystem::path& path, std::string* 
         SetError(error, "Cannot use " + path.string() + ": not a regular file");
         return false;
     }
-    {
-        std::ofstream create(path, std::ios::binary);
-        if (!create) {
-            SetError(error, "Cannot create the security file in the folder " + path.parent_path().string());
-            return false;
-        }
+    // Created only where nothing is (O_EXCL), so the open never meets a FIFO
+    // or device put there since the check above.
+    if (!platform::RegularFile::Open(path, O_WRONLY | O_CREAT | O_EXCL, 0600).IsOpen()) {
+        SetError(error, "Cannot create the security file in the folder " + path.parent_path().string());
+        return false;
     }
     std::filesystem::permissions(path, kOwnerOnly, std::filesystem::perm_options::replace, code);
     if (code) SetError(error, "Cannot make " + path.string() + " private: " + code.message());

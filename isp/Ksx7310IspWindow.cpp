@@ -226,7 +226,7 @@ void TSflash::Store(const char* name, uint32_t value) {
 }
 
 void TSflash::WriteIni() {
-    platform::IniFile ini = services_.settings.Ini();
+    SettingsIni ini = services_.settings.Ini();
     ini.WriteString(setting::kKsx7310FileSection, setting::BankFileKey(0), ComboBox1->Text());
     ini.WriteString(setting::kKsx7310FileSection, setting::BankFileKey(1), ComboBox2->Text());
 }
@@ -519,7 +519,7 @@ void TSflash::FormShow() {
     TargetBankSelect->SetItemIndex(static_cast<int>(Restored(setting::kKsx7310Download, 4, 2)));
     CheckBox1->SetChecked(Restored(setting::kKsx7310ExtendTrueSize, kAnyValue, 1) != 0);
 
-    platform::IniFile ini = services_.settings.Ini();
+    SettingsIni ini = services_.settings.Ini();
     ComboBox1->SetText(ini.ReadString(setting::kKsx7310FileSection, setting::BankFileKey(0), ""));
     ComboBox2->SetText(ini.ReadString(setting::kKsx7310FileSection, setting::BankFileKey(1), ""));
     unit_->SetBankPath(0, ComboBox1->Text());

@@ -321,7 +321,7 @@ bool TfISP2_Form::LoadFoundBanks() {
 }
 
 void TfISP2_Form::WriteIni() {
-    platform::IniFile ini = services_.settings.Ini();
+    SettingsIni ini = services_.settings.Ini();
     ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(0), ComboBox1->Text());
     ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(1), ComboBox2->Text());
     if (unit_->BankLength(2) != 0) ini.WriteString(setting::kKsx7320FileSection, setting::BankFileKey(2), ComboBox3->Text());
@@ -403,7 +403,7 @@ void TfISP2_Form::FormShow() {
     CheckBox1->SetChecked(LoadSetting(setting::kKsx7320ExtendTrueSize, 1, 1) == 1);
     PassNg->SetCaption("");
 
-    platform::IniFile ini = services_.settings.Ini();
+    SettingsIni ini = services_.settings.Ini();
     for (int bank = 0; bank < kBanks; ++bank) {
         unit_->SetBankPath(bank, ini.ReadString(setting::kKsx7320FileSection, setting::BankFileKey(bank), ""));
         fileBox_[bank]->SetText(unit_->BankPath(bank));

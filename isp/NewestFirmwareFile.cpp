@@ -1,10 +1,11 @@
 #include "isp/NewestFirmwareFile.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 
 #include "isp/BankFileDiscovery.h"
+#include "platform/RegularFile.h"
 #include "ui/Text.h"
 
 namespace vex {
@@ -26,15 +27,14 @@ NewestFileSource NewestFileSource::Real() {
     NewestFileSource source;
     source.list = DiscoveryFiles::Real().list;
     source.stamp = [](const std::string& path) -> std::optional<FirmwareFileStamp> {
-        const QString name = ui::ToQString(path);
-        const QFileInfo info(name);
-        if (!info.isFile()) return std::nullopt;
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QDateTime written = info.lastModified().toLocalTime();
+        // A file counts when it can be read: a regular file only, opened
+        // without ever waiting on a FIFO in a firmware folder.
+        const platform::RegularFile file = platform::RegularFile::Open(path, O_RDONLY);
+        if (!file.IsOpen()) return std::nullopt;
+        const QDateTime written = QFileInfo(ui::ToQString(path)).lastModified().toLocalTime();
         const QDate date = written.date();
         const QTime time = written.time();
-        return FirmwareFileStamp{static_cast<std::uint64_t>(file.size()),
+        return FirmwareFileStamp{static_cast<std::uint64_t>(file.Status().st_size),
                                  PackFatDate(date.year(), date.month(), date.day(), time.hour(), time.minute(),
                                              time.second())};
     };

@@ -393,7 +393,7 @@ void TfISP_Form::FormShow() {
     }
     banks_->SetLoaded(0, false);
     banks_->SetLoaded(1, false);
-    platform::IniFile ini = services_.settings.Ini();
+    SettingsIni ini = services_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const std::string path = ini.ReadString(setting::kSerialFlashFileSection, setting::BankFileKey(bank), "");
         banks_->SetFile(bank, path, KindOfPath(path));
@@ -427,7 +427,7 @@ void TfISP_Form::FormShow() {
 }
 
 void TfISP_Form::FormHide() {
-    platform::IniFile ini = services_.settings.Ini();
+    SettingsIni ini = services_.settings.Ini();
     for (int bank = 0; bank < kFixedBanks; ++bank) {
         const bool ticked = !banks_->Path(bank).empty() && chkBk[bank]->Checked();
         ini.WriteString(setting::kSerialFlashFileSection, setting::BankCheckKey(bank), ticked ? "1" : "0");

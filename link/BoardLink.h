@@ -10,11 +10,13 @@
 // The bus is one resource: every entry point holds the bus lock for its
 // whole run, and the link's state changes only under it.
 //
-// Results. A read returns whether every transfer went through; a read that
-// failed still leaves in the destination what the bus gave (a silent
-// printer-port slave reads as its own address byte, a bridge whose echo
-// never matched leaves its last reply), so callers see the same stale bytes
-// as always but can tell the user. A write returns whether it was
+// Results. A read returns whether every transfer went through (over the
+// bridge: every reply carried the request's sequence byte back, where the
+// request carries one); a read that failed still leaves in the destination
+// what the bus gave (a silent printer-port slave reads as its own address
+// byte, a bridge whose echo never matched leaves its last reply), for the
+// callers that recognise a silent bus by it; those bytes are no register's,
+// to be neither shown, kept nor written back. A write returns whether it was
 // delivered: on the printer port the slave acknowledged its last byte (or,
 // for the AllAcked forms, every byte); through the bridge, which reports no
 // acknowledge, the whole request went out. A write made of several debug-slave
@@ -268,8 +270,9 @@ public:
     // A scaler register write frame and the MCU's time to carry it out.
     bool FrameRegWrite(uint8_t reg, uint8_t value);
     // Rows of 16 registers of device from offset 0: per row the read frame,
-    // waitUnits of busy-waiting, the reply handed to takeRow. False when a
-    // reply was incomplete or the port is not open.
+    // waitUnits of busy-waiting, each complete reply handed to takeRow (an
+    // incomplete one is no row and is not handed on). False when a reply
+    // was incomplete or the port is not open.
     bool ReadFrameRows(uint8_t device, int rows, int waitUnits,
                        const std::function<void(int row, const McuReply& reply)>& takeRow);
     // How long the reply reader waits for missing reply bytes (ms).

@@ -127,11 +127,12 @@ bool Rs232Link::ComReadRows(uint8_t device, int rows, int waitUnits,
         ComSendRead(device, static_cast<uint8_t>(row * 16), 0x10);
         pacer_.BusyWait(waitUnits);
         const auto reply = ComReadReply(16);
-        if (!reply) {
-            complete = false;  // the port is not open: nothing was read
+        // A reply that is missing, short or too long is no row: what its
+        // buffer holds past the bytes that came is an earlier reply's.
+        if (!reply || !reply->complete) {
+            complete = false;
             continue;
         }
-        complete = complete && reply->complete;
         takeRow(row, *reply);
     }
     return complete;

@@ -47,9 +47,9 @@ public:
     bool ComSendRead(uint8_t device, uint8_t reg, uint8_t count, uint8_t flag = 0x00);
     bool ComSendWrite(uint8_t device, uint8_t reg, uint8_t value, uint8_t flag = 0x00);
     // Reads rows of 16 registers of device from offset 0 over the open
-    // port: per row the read frame, waitUnits of busy-waiting, the reply
-    // handed to takeRow (row, payload). False when a reply was incomplete
-    // or the port is not open.
+    // port: per row the read frame, waitUnits of busy-waiting, a complete
+    // reply handed to takeRow (row, payload). False when a reply was
+    // incomplete or the port is not open.
     bool ComReadRows(uint8_t device, int rows, int waitUnits,
                      const std::function<void(int row, const McuReply& reply)>& takeRow);
 

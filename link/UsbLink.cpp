@@ -196,7 +196,13 @@ UsbStatus UsbLink::UsbRegRead(uint8_t slave, uint8_t start, int n, bool autoIncr
     const long carried = Out(block, outLength);
     const long got = In(reply, carried);
     std::copy_n(reply.begin(), n, destination);
-    return carried == outLength && got >= n ? UsbStatus::Done : UsbStatus::Failed;
+    if (carried != outLength || got < n) return UsbStatus::Failed;
+    // A block long enough to carry the sequence byte gets it back after the
+    // data: a reply without it is garbage, whose bytes are no register's.
+    if (outLength > kSequenceIndex && (got <= kSequenceIndex || reply[kSequenceIndex] != sequence_)) {
+        return UsbStatus::Failed;
+    }
+    return UsbStatus::Done;
 }
 
 UsbStatus UsbLink::UsbRegReadLong(uint8_t slave, uint8_t start, int n, bool autoIncrement, uint8_t* destination) {

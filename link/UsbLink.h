@@ -32,6 +32,9 @@ public:
     void UsbClose();
     bool Connected() const { return device_ != nullptr; }
 
+    // One try, never retried, with the sequence byte as it stands: Failed
+    // for a short transfer, or when a block long enough to carry the
+    // sequence byte (n of 16 or more) gets a reply that does not echo it.
     UsbStatus UsbRegRead(uint8_t slave, uint8_t start, int n, bool autoIncrement, uint8_t* destination);
     UsbStatus UsbRegReadLong(uint8_t slave, uint8_t start, int n, bool autoIncrement, uint8_t* destination);
     UsbStatus UsbDevReadChunk(uint8_t device, uint8_t offset, int n, uint8_t flag, uint8_t* destination);

@@ -11,6 +11,9 @@
 namespace platform {
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// The text with A-Z made a-z, every other byte as it is: a key that
+// EqualsIgnoreAsciiCase texts share.
+std::string AsciiLowerCase(std::string_view text);
 
 // A space or a tab.
 bool IsBlank(char c);

@@ -9,6 +9,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/RegularFile.h"
+
 namespace platform {
 
 namespace {
@@ -100,7 +102,9 @@ void SyncFolderOf(const fs::path& target) {
 
 // The file a write of `path` replaces: the path itself, or the file a
 // symbolic link there points at. False, with the reason after `failure`,
-// when the path names no file or names a folder.
+// when the path names no file, or names something that is not a regular
+// file: a rename would put a file in place of a folder, FIFO, device or
+// socket.
 struct WriteTarget {
     fs::path path;
     bool exists = false;
@@ -124,6 +128,10 @@ bool FindWriteTarget(const fs::path& path, const std::string& failure, WriteTarg
     target.exists = ::stat(target.path.c_str(), &target.existing) == 0;
     if (target.exists && S_ISDIR(target.existing.st_mode)) {
         SetError(error, failure + "it is a folder");
+        return false;
+    }
+    if (target.exists && !S_ISREG(target.existing.st_mode)) {
+        SetError(error, failure + "not a regular file");
         return false;
     }
     return true;
@@ -186,66 +194,59 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     return true;
 }
 
-bool ReadWholeFile(const fs::path& path, std::string& out, std::string* error, size_t maxBytes) {
-    const std::string failure = "Cannot read " + path.string() + ": ";
-    const std::string tooLarge = failure + "larger than " + std::to_string(maxBytes) + " bytes";
-    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for
-    // one forever; such a file is refused below without a read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        SetError(error, failure + ErrnoText(errno));
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int code = errno;
-        ::close(fd);
-        SetError(error, failure + ErrnoText(code));
-        return false;
-    }
-    // Only a regular file is read: a FIFO, a device or a socket may never end.
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        SetError(error, failure + (S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "not a regular file"));
-        return false;
-    }
+namespace {
+
+// Reads the open file to its end, held to maxBytes even while it grows.
+bool ReadOpenFile(RegularFile& file, size_t maxBytes, std::string& bytes, std::string& reason) {
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     // A file too large is refused before a byte is read.
-    if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
-        ::close(fd);
-        SetError(error, tooLarge);
+    if (static_cast<uintmax_t>(file.Status().st_size) > maxBytes) {
+        reason = tooLarge;
         return false;
     }
-    std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(file.Descriptor(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            SetError(error, failure + ErrnoText(code));
+            reason = ErrnoText(errno);
             return false;
         }
-        if (got == 0) break;
+        if (got == 0) return true;
         if (static_cast<size_t>(got) > maxBytes - bytes.size()) {
-            ::close(fd);
-            SetError(error, tooLarge);
+            reason = tooLarge;
             return false;
         }
         bytes.append(buffer, static_cast<size_t>(got));
     }
-    ::close(fd);
+}
+
+// ReadWholeFile; a missing file, when allowed, reads as empty.
+bool ReadRegularFile(const fs::path& path, std::string& out, std::string* error, size_t maxBytes,
+                     bool missingIsEmpty) {
+    RegularFile file = RegularFile::Open(path, O_RDONLY);
+    if (!file.IsOpen() && file.Missing() && missingIsEmpty) {
+        out.clear();
+        return true;
+    }
+    std::string bytes;
+    std::string reason = file.Reason();
+    if (!file.IsOpen() || !ReadOpenFile(file, maxBytes, bytes, reason)) {
+        SetError(error, "Cannot read " + path.string() + ": " + reason);
+        return false;
+    }
     out = std::move(bytes);
     return true;
 }
 
-bool ReadFileIfPresent(const fs::path& path, std::string& out, std::string* error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
-        out.clear();
-        return true;
-    }
-    return ReadWholeFile(path, out, error);
+}  // namespace
+
+bool ReadWholeFile(const fs::path& path, std::string& out, std::string* error, size_t maxBytes) {
+    return ReadRegularFile(path, out, error, maxBytes, false);
+}
+
+bool ReadFileIfPresent(const fs::path& path, std::string& out, std::string* error, size_t maxBytes) {
+    return ReadRegularFile(path, out, error, maxBytes, true);
 }
 
 }  // namespace platform

@@ -15,9 +15,17 @@ bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 FieldStream::FieldStream(std::string text) : text_(std::move(text)) {}
 
-std::optional<FieldStream> FieldStream::Open(const std::filesystem::path& file, size_t maxBytes) {
+std::optional<FieldStream> FieldStream::Open(const std::filesystem::path& file, std::string* refused,
+                                             size_t maxBytes) {
     std::string text;
-    if (!ReadWholeFile(file, text, nullptr, maxBytes)) return std::nullopt;
+    std::string error;
+    if (refused != nullptr) refused->clear();
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    if (!ReadWholeFile(file, text, &error, maxBytes)) {
+        if (refused != nullptr && !missing) *refused = error;
+        return std::nullopt;
+    }
     return FieldStream(std::move(text));
 }
 

@@ -13,17 +13,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AtomicFile.h"
+
 namespace platform {
 
 class FieldStream {
 public:
     // The settings files read this way hold a few hundred fields at most.
-    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+    static constexpr size_t kMaxFileBytes = kMaxSettingsFileBytes;
 
     explicit FieldStream(std::string text);
     // The file's fields; nullopt when it cannot be read: missing, no regular
     // file (a FIFO is refused, never waited on) or larger than maxBytes.
-    static std::optional<FieldStream> Open(const std::filesystem::path& file, size_t maxBytes = kMaxFileBytes);
+    // refused (when given) says why a file that is there was not read
+    // ("Cannot read PATH: REASON"), and is left empty for a missing one.
+    static std::optional<FieldStream> Open(const std::filesystem::path& file, std::string* refused = nullptr,
+                                           size_t maxBytes = kMaxFileBytes);
 
     // True when only blanks and line breaks are left.
     bool AtEnd() const;

@@ -1,5 +1,7 @@
 #include "platform/HardwareSettings.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,8 +13,21 @@ namespace platform {
 
 namespace {
 
+// The setting, "" when it is missing. A file that is there but cannot be
+// read (a FIFO, a file past the settings bound) gives the defaults, and why
+// is said once per run on standard error, where start-up problems go.
+std::string Setting(std::string_view section, std::string_view key) {
+    const IniFile file(HardwareSettingsFile());
+    std::string value = file.ReadString(section, key, "");
+    static std::atomic<bool> told{false};
+    if (!file.LastError().empty() && !told.exchange(true)) {
+        std::fprintf(stderr, "%s; the default devices are used\n", file.LastError().c_str());
+    }
+    return value;
+}
+
 std::string SettingOr(std::string_view section, std::string_view key, std::string fallback) {
-    std::string value = IniFile(HardwareSettingsFile()).ReadString(section, key, "");
+    std::string value = Setting(section, key);
     return value.empty() ? fallback : value;
 }
 
@@ -41,7 +56,7 @@ std::string SerialDeviceForCom(int n) {
 std::optional<std::string> NamedParallelPortDevice() {
     const char* device = std::getenv("BENCHDESK_PARPORT");
     if (device != nullptr && device[0] != '\0') return device;
-    std::string setting = IniFile(HardwareSettingsFile()).ReadString("Parallel", "Device", "");
+    std::string setting = Setting("Parallel", "Device");
     if (setting.empty()) return std::nullopt;
     return setting;
 }
@@ -49,7 +64,7 @@ std::optional<std::string> NamedParallelPortDevice() {
 std::string ParallelPortDevice() { return NamedParallelPortDevice().value_or(kDefaultParallelPortDevice); }
 
 std::optional<std::pair<uint16_t, uint16_t>> UsbBridgeId() {
-    const std::string value = IniFile(HardwareSettingsFile()).ReadString("USB", "Bridge", "");
+    const std::string value = Setting("USB", "Bridge");
     const size_t colon = value.find(':');
     if (colon == std::string::npos) return std::nullopt;
     const std::string_view text(value);

@@ -84,13 +84,6 @@ std::string_view Unquoted(std::string_view value) {
     return value;
 }
 
-// The file's bytes; an absent file reads as empty.
-std::string ReadBytes(const fs::path& file) {
-    std::string bytes;
-    ReadWholeFile(file, bytes, nullptr);
-    return bytes;
-}
-
 bool HasLineEnd(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -99,9 +92,16 @@ bool HasLineEnd(std::string_view text) {
 
 IniFile::IniFile(fs::path file) : file_(std::move(file)) {}
 
+std::string IniFile::ReadBytes() const {
+    std::string bytes;
+    lastError_.clear();
+    if (!ReadFileIfPresent(file_, bytes, &lastError_, kMaxSettingsFileBytes)) bytes.clear();
+    return bytes;
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view fallback) const {
-    const std::string bytes = ReadBytes(file_);
+    const std::string bytes = ReadBytes();
     const std::vector<IniLine> lines = ParseLines(bytes);
     const size_t at = FindEntry(lines, TrimBlanks(section), TrimBlanks(key));
     if (at == lines.size()) return std::string(fallback);
@@ -109,7 +109,10 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 int IniFile::ReadInt(std::string_view section, std::string_view key, int fallback) const {
-    const std::string text = ReadString(section, key, {});
+    return ProfileInt(ReadString(section, key, {}), fallback);
+}
+
+int ProfileInt(std::string_view text, int fallback) {
     if (text.empty()) return fallback;
     std::string_view rest = TrimBlanks(text);
     bool negative = false;
@@ -126,7 +129,7 @@ int IniFile::ReadInt(std::string_view section, std::string_view key, int fallbac
 }
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
-    const std::string bytes = ReadBytes(file_);
+    const std::string bytes = ReadBytes();
     const std::vector<IniLine> lines = ParseLines(bytes);
     std::vector<std::string> keys;
     for (size_t header = 0; header < lines.size(); ++header) {
@@ -181,8 +184,9 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         return false;
     }
 
+    lastError_.clear();
     std::string bytes;
-    if (!ReadFileIfPresent(file_, bytes, &lastError_)) return false;
+    if (!ReadFileIfPresent(file_, bytes, &lastError_, kMaxSettingsFileBytes)) return false;
     const std::vector<IniLine> lines = ParseLines(bytes);
     std::vector<std::string> texts = Texts(lines);
 
@@ -214,8 +218,9 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
+    lastError_.clear();
     std::string bytes;
-    if (!ReadFileIfPresent(file_, bytes, &lastError_)) return false;
+    if (!ReadFileIfPresent(file_, bytes, &lastError_, kMaxSettingsFileBytes)) return false;
     const std::vector<IniLine> lines = ParseLines(bytes);
 
     std::vector<std::string> kept;

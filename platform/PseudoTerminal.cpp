@@ -71,7 +71,13 @@ PseudoTerminal::PseudoTerminal() {
 PseudoTerminal::~PseudoTerminal() {
     ::close(wakeRead_);
     ::close(wakeWrite_);
+    if (master_ >= 0) ::close(master_);
+}
+
+void PseudoTerminal::Close() {
+    if (master_ < 0) return;
     ::close(master_);
+    master_ = -1;
 }
 
 PseudoTerminal::Event PseudoTerminal::Wait(int timeoutMs) {

@@ -42,6 +42,12 @@ public:
     // write fails; the bytes not written are then lost, as on a wire.
     bool WriteAll(const uint8_t* bytes, size_t n);
 
+    // Closes this side of the line for good, as a port that is pulled out:
+    // the slave side hangs up and its device cannot be opened again. Only
+    // the thread that waits, reads and writes may call it, and it uses the
+    // terminal no more afterwards.
+    void Close();
+
     // Ends every wait, now and later: once woken the terminal stays woken.
     // Safe from any thread.
     void Wake();

@@ -94,9 +94,8 @@ bool Registry::Set(std::string_view key, std::string_view name, RegistryData dat
 }
 
 std::optional<RegistryData> Registry::Get(std::string_view key, std::string_view name) const {
-    std::string text;
-    if (!ReadWholeFile(file_, text, nullptr)) return std::nullopt;
-    std::vector<RegistryKey> keys = ParseRegistryText(text);
+    std::vector<RegistryKey> keys;
+    if (!Load(keys)) return std::nullopt;
     RegistryKey* found = FindKey(keys, TrimBlanks(key));
     if (found == nullptr) return std::nullopt;
     for (RegistryValue& value : found->values) {
@@ -105,9 +104,10 @@ std::optional<RegistryData> Registry::Get(std::string_view key, std::string_view
     return std::nullopt;
 }
 
-bool Registry::Load(std::vector<RegistryKey>& keys) {
+bool Registry::Load(std::vector<RegistryKey>& keys) const {
+    lastError_.clear();
     std::string text;
-    if (!ReadFileIfPresent(file_, text, &lastError_)) return false;
+    if (!ReadFileIfPresent(file_, text, &lastError_, kMaxSettingsFileBytes)) return false;
     keys = ParseRegistryText(text);
     return true;
 }

@@ -3,7 +3,9 @@
 // file (see RegistryText.h) that is read afresh on every Get, so two programs
 // see each other's writes, and rewritten whole and atomically on every change.
 // Key and value names are case-insensitive (ASCII); the first spelling stored
-// is kept.
+// is kept. A file that is there but cannot be read (a folder, FIFO or device
+// in its place, a file larger than kMaxSettingsFileBytes) reads as empty, and
+// LastError says why; a change then refuses to replace it.
 
 #include <cstdint>
 #include <filesystem>
@@ -40,16 +42,19 @@ public:
     // True when the value is gone afterwards, also when it was never there.
     bool DeleteValue(std::string_view key, std::string_view name);
 
+    // Why the last call failed: a file there that could not be read ("Cannot
+    // read PATH: REASON"), or a refused change. Empty after a call that went
+    // through; a missing file is no failure.
     const std::string& LastError() const { return lastError_; }
 
 private:
     bool Set(std::string_view key, std::string_view name, RegistryData data);
     std::optional<RegistryData> Get(std::string_view key, std::string_view name) const;
-    bool Load(std::vector<RegistryKey>& keys);
+    bool Load(std::vector<RegistryKey>& keys) const;
     bool Save(const std::vector<RegistryKey>& keys);
 
     std::filesystem::path file_;
-    std::string lastError_;
+    mutable std::string lastError_;
 };
 
 }  // namespace platform

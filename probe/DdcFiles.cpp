@@ -166,7 +166,9 @@ std::string DdcParText(const DdcParams& params) {
 }
 
 void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves) {
-    auto stream = platform::FieldStream::Open(file);
+    std::string refused;
+    auto stream = platform::FieldStream::Open(file, &refused);
+    if (!refused.empty()) saves.Warnings() << refused << "; the default write settings are used\n";
     bool read = stream && !stream->AtEnd();
     DdcParams params = ddc.Params;
     while (read && !stream->AtEnd()) {

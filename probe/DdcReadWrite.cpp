@@ -38,9 +38,11 @@ DdcTransferResult DdcReadWrite::WriteBytes(int count) {
         master_.IicWrite(3, Iic2::kStartAndStop);
         if (master_.LastWriteMissedAck()) ok = false;
         // At least the speed's pause, then until the part answers again: at
-        // low speeds the pause is shorter than its write cycle (or none).
+        // low speeds the pause is shorter than its write cycle (or none). A
+        // part that refused its address stores nothing and is not waited
+        // for: a missing one would cost the whole bound at every address.
         master_.Timing().LongDelay201();
-        if (!master_.WaitOutWriteCycle(kDevice)) ok = false;
+        if (master_.LastWriteAddressAcked() && !master_.WaitOutWriteCycle(kDevice)) ok = false;
     }
     return Outcome(true, ok);
 }

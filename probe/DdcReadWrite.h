@@ -1,12 +1,13 @@
 #pragma once
 // The EDID transfers between the image and the monitor's EDID at 0xA0: the
 // 128-byte block in one write (the MCU's memory), byte writes each with the
-// speed's pause and then the EEPROM's write cycle waited out by polling its
-// address, fast and slow reads into the read-back, and the comparisons. Every address is tried even after a missing acknowledge;
-// the run fails when any of its transactions did. The window shows the
-// result's text in its status panel and picks the lamp colour with
-// LampColor: red after every write (its check turns it blue), blue after a
-// good read.
+// speed's pause and then, once the part took its address, the EEPROM's
+// write cycle waited out by polling it, fast and slow reads into the
+// read-back, and the comparisons. Every address is tried even after a
+// missing acknowledge; the run fails when any of its transactions did. The
+// window shows the result's text in its status panel and picks the lamp
+// colour with LampColor: red after every write (its check turns it blue),
+// blue after a good read.
 
 #include <cstdint>
 #include <string>

@@ -34,10 +34,11 @@ bool ReadTable(platform::FieldStream& stream, int16_t& last, std::array<Item, N>
 
 }  // namespace
 
-void ReadInitialFile(DebugItemTables& tables, const std::filesystem::path& file,
-                     const std::function<void()>& yieldToWindows) {
-    auto stream = platform::FieldStream::Open(file);
-    if (!stream) return;
+std::string ReadInitialFile(DebugItemTables& tables, const std::filesystem::path& file,
+                            const std::function<void()>& yieldToWindows) {
+    std::string refused;
+    auto stream = platform::FieldStream::Open(file, &refused);
+    if (!stream) return refused;
     const auto fields = [&](std::string* out, int count) {
         for (int i = 0; i < count; ++i) {
             auto field = stream->Next();
@@ -49,7 +50,7 @@ void ReadInitialFile(DebugItemTables& tables, const std::filesystem::path& file,
     while (!stream->AtEnd()) {
         if (yieldToWindows) yieldToWindows();
         std::string head[4];
-        if (!fields(head, 4)) return;
+        if (!fields(head, 4)) return {};
         tables.InitVersion = head[1];
         const bool ksxRead = ReadTable(*stream, tables.KsxDebugItemLast, tables.KsxDebugItems, [&](KsxDebugItem& item) {
             std::string f[4];
@@ -57,16 +58,17 @@ void ReadInitialFile(DebugItemTables& tables, const std::filesystem::path& file,
             item = {f[0], Decimal(f[1]), Decimal(f[2]), Decimal(f[3])};
             return true;
         });
-        if (!ksxRead) return;
-        if (!stream->Next()) return;
+        if (!ksxRead) return {};
+        if (!stream->Next()) return {};
         const bool plqRead = ReadTable(*stream, tables.PlqDebugItemLast, tables.PlqDebugItems, [&](PlqDebugItem& item) {
             std::string f[5];
             if (!fields(f, 5)) return false;
             item = {f[0], Hex(f[1]), Hex(f[2]), Decimal(f[3]), Decimal(f[4])};
             return true;
         });
-        if (!plqRead) return;
+        if (!plqRead) return {};
     }
+    return {};
 }
 
 }  // namespace probe

@@ -37,7 +37,9 @@ struct DebugItemTables {
 // Reads the tables; stops quietly at the end of the file or at an item past
 // a table's room, keeping what was read. A last index never goes past the
 // items stored. yieldToWindows runs at the start of each set of tables.
-void ReadInitialFile(DebugItemTables& tables, const std::filesystem::path& file,
+// Returns why a file that is there was not read at all (a FIFO, a folder, a
+// file past the settings bound), empty otherwise.
+std::string ReadInitialFile(DebugItemTables& tables, const std::filesystem::path& file,
                      const std::function<void()>& yieldToWindows = {});
 
 }  // namespace probe

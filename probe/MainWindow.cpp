@@ -1,5 +1,8 @@
 #include "probe/MainWindow.h"
 
+#include <ostream>
+#include <string>
+
 #include "probe/ProbeProgram.h"
 #include "probe/SpeedFile.h"
 #include "ui/Button.h"
@@ -44,7 +47,8 @@ void Main::Form_Load() {
     ProbeProgram& p = program_;
     Open_Speed_File(p.Timing, p.SettingsFile("Speed.par"), p.Saves);
     p.Timing.CalibrateDelay();
-    ReadInitialFile(p.Items, p.SettingsFile("Initial.csv"), [&p] { p.YieldToWindows(); });
+    const std::string refused = ReadInitialFile(p.Items, p.SettingsFile("Initial.csv"), [&p] { p.YieldToWindows(); });
+    if (!refused.empty()) p.Warnings() << refused << "; the debug windows list no items\n";
     p.Port.ReadInitPortFile(p.SettingsFile("InitPort.csv"));
     p.Port.ReadCurrIspBoard(p.SettingsFile("CurrIspBoard.csv"));
     p.Port.ReadPortAddress();

@@ -1,6 +1,8 @@
 #include "probe/SpeedFile.h"
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 
 #include "platform/FieldStream.h"
 #include "probe/port/IicDelay.h"
@@ -10,7 +12,9 @@
 namespace probe {
 
 void Open_Speed_File(Iic& iic, const std::filesystem::path& file, SettingsSaves& saves) {
-    auto stream = platform::FieldStream::Open(file);
+    std::string refused;
+    auto stream = platform::FieldStream::Open(file, &refused);
+    if (!refused.empty()) saves.Warnings() << refused << "; speed " << kDefaultIicSpeed << " is used\n";
     bool read = stream && !stream->AtEnd();
     int16_t speed = iic.IicSpeed;
     while (read) {

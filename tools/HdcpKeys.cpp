@@ -1,7 +1,6 @@
 #include "tools/HdcpKeys.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace vex {
 
@@ -198,37 +198,34 @@ HdcpRecordAppend HdcpAppendKeyRecord(const std::filesystem::path& folder, const 
     const std::filesystem::path path = folder / kHdcpRecordFile;
     const std::string text = line.fileName + "\t" + line.checksum + "\t" + line.date + "\t" + line.time + "\t" +
                              (line.ok ? "OK" : "NG") + "\n";
+    // Opened as a regular file only: a FIFO or device in its place is
+    // refused at once, never waited on.
     bool created = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        created = fd >= 0;
+    platform::RegularFile file = platform::RegularFile::Open(path, O_WRONLY | O_APPEND);
+    if (!file.IsOpen() && file.Missing()) {
+        file = platform::RegularFile::Open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
+        created = file.IsOpen();
     }
-    struct stat before {};
-    if (fd < 0 || ::fstat(fd, &before) != 0) {
-        const int code = errno;
-        if (fd >= 0) ::close(fd);
-        if (created) ::unlink(path.c_str());
-        return {HdcpRecordAppend::Unchanged, std::strerror(code)};
-    }
+    if (!file.IsOpen()) return {HdcpRecordAppend::Unchanged, file.Reason()};
+    const off_t before = file.Status().st_size;
     int failure = 0;
     for (size_t done = 0; done < text.size() && failure == 0;) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        const ssize_t n = ::write(file.Descriptor(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) failure = n < 0 ? errno : EIO;
         else done += static_cast<size_t>(n);
     }
     // The record is the only trace of a consumed key: it must be on disk.
-    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (failure == 0 && ::fsync(file.Descriptor()) != 0) failure = errno;
     if (failure == 0) {
-        if (::close(fd) == 0) return {};
-        failure = errno;
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        failure = file.Close();
+        if (failure == 0) return {};
+        file = platform::RegularFile::Open(path, O_WRONLY);
     }
     // Cut the part of the line that went in back off, so the next line does
     // not join it.
-    bool restored = fd >= 0 && ::ftruncate(fd, before.st_size) == 0;
-    if (fd >= 0) ::close(fd);
+    bool restored = file.IsOpen() && ::ftruncate(file.Descriptor(), before) == 0;
+    file.Close();
     if (restored && created) restored = ::unlink(path.c_str()) == 0;
     return {restored ? HdcpRecordAppend::Unchanged : HdcpRecordAppend::Torn, std::strerror(failure)};
 }

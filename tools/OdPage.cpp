@@ -311,7 +311,7 @@ void OdPage::ColorUpLimitChange(int band, bool upper) {
 static_assert(setting::kOdColorKeys.size() == kOdBandCount, "one colour key per band");
 
 void OdPage::LoadODColors() {
-    const platform::IniFile ini = settings_.Ini();
+    const SettingsIni ini = settings_.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
         bands_.colors[size_t(k)] = static_cast<uint32_t>(
             ini.ReadInt(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], static_cast<int>(kOdDefaultColors[size_t(k)])));
@@ -340,13 +340,12 @@ void OdPage::GridColorSetDblClick() {
     ODGrid->viewport()->update();
 }
 
+// A colour that cannot be stored is kept for the run, and the store tells
+// it once.
 void OdPage::WriteColors() {
-    platform::IniFile ini = settings_.Ini();
+    SettingsIni ini = settings_.Ini();
     for (int k = 0; k < kOdBandCount; ++k) {
-        if (!ini.WriteString(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], std::to_string(bands_.colors[size_t(k)]))) {
-            Message("The colours could not be saved: " + ini.LastError());
-            return;
-        }
+        ini.WriteString(setting::kOdColorSection, setting::kOdColorKeys[size_t(k)], std::to_string(bands_.colors[size_t(k)]));
     }
 }
 

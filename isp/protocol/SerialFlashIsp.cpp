@@ -44,9 +44,11 @@ void SerialFlashIsp::WriteAddress(uint8_t reg, int bank, uint16_t offset) {
     if (!transfer_.WriteBytes(chip_.slaves.address, reg, address)) writeFailed_ = true;
 }
 
-void SerialFlashIsp::SetIspMode() {
+bool SerialFlashIsp::SetIspMode() {
     // A mode register that did not answer is not written back from a guess.
-    if (const auto mode = Read(flash::kMode)) Write(flash::kMode, *mode | flash::kIspModeBit);
+    const auto mode = Read(flash::kMode);
+    if (mode) Write(flash::kMode, *mode | flash::kIspModeBit);
+    return mode.has_value();
 }
 
 bool SerialFlashIsp::WaitFlashIdle(int rereads, uint32_t pauseMs) {
@@ -254,11 +256,7 @@ bool SerialFlashIsp::LeaveOnce(bool setModeFirst) {
     // After a restart with no operation since, the programmer is out of ISP
     // mode and would ignore the status write: the flash would stay
     // unprotected. A mode register that does not answer ends the attempt.
-    if (!ispMode_ || setModeFirst) {
-        const auto mode = Read(flash::kMode);
-        if (!mode) return false;
-        Write(flash::kMode, *mode | flash::kIspModeBit);
-    }
+    if ((!ispMode_ || setModeFirst) && !SetIspMode()) return false;
     // Each write only once the ones before went through: a programmer that
     // comes back half-way runs no command on a stale opcode or value.
     if (brand == 0) {

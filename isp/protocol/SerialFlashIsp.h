@@ -86,7 +86,9 @@ private:
     void Write(uint8_t reg, uint8_t value);
     void WriteAddress(uint8_t reg, int bank, uint16_t offset);
     bool WaitBits(uint8_t reg, uint8_t mask, bool set);
-    void SetIspMode();
+    // Reads the mode register and writes it back with the ISP mode bit;
+    // false when the read got no answer (nothing is written then).
+    bool SetIspMode();
     // The command register until the flash's busy bit reads 0, at most
     // rereads re-reads, with pauseMs between them; false when it never did.
     bool WaitFlashIdle(int rereads, uint32_t pauseMs);

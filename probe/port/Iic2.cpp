@@ -116,6 +116,7 @@ void Iic2::ReceiveBytes(int count) {
 
 uint16_t Iic2::IicWrite(int count, int flags) {
     lastWriteMissedAck_ = false;
+    lastWriteAddressAcked_ = false;
     if (!CountFits(count)) {
         lastWriteMissedAck_ = true;
         return 1;
@@ -135,12 +136,14 @@ uint16_t Iic2::IicWrite(int count, int flags) {
         SendByte(static_cast<uint8_t>(IicWriteBuf[static_cast<size_t>(i)]));
         result = AckClock() ? 0 : 1;
         if (result != 0) lastWriteMissedAck_ = true;
+        if (i == 0) lastWriteAddressAcked_ = result == 0;
     }
     timing_.LongDelay();
     leftOpen_ = true;
     if (flags & 2) StopAfterWrite();
     if (port_.FailedReads() != failedBefore) {
         lastWriteMissedAck_ = true;
+        lastWriteAddressAcked_ = false;
         return 1;
     }
     return result;

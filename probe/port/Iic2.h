@@ -36,6 +36,9 @@ public:
     // Whether any byte of the last IicWrite went unacknowledged, not only
     // its last one.
     bool LastWriteMissedAck() const { return lastWriteMissedAck_; }
+    // Whether the last IicWrite's first byte, the address, was acknowledged:
+    // only a part that took its address can have started a write cycle.
+    bool LastWriteAddressAcked() const { return lastWriteAddressAcked_; }
     // One addressing of device for writing, START and STOP around it; true
     // when acknowledged and no port read failed. Polled after a write, it
     // waits out an EEPROM's write cycle (WaitOutWriteCycle).
@@ -78,6 +81,7 @@ private:
     IicPort& port_;
     Iic& timing_;
     bool lastWriteMissedAck_ = false;
+    bool lastWriteAddressAcked_ = false;
     bool leftOpen_ = false;
 };
 

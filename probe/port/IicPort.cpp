@@ -97,7 +97,7 @@ bool IicPort::StorePortAddressBytes(int high, int low, std::string& error) {
     std::string bytes;
     // The bytes after the address are kept, so a file that cannot be read
     // is not replaced.
-    if (!platform::ReadFileIfPresent(PortAddressFile(), bytes, &error)) return false;
+    if (!platform::ReadFileIfPresent(PortAddressFile(), bytes, &error, platform::kMaxSettingsFileBytes)) return false;
     if (bytes.size() < 2) bytes.resize(2, '\0');
     bytes[0] = static_cast<char>(high);
     bytes[1] = static_cast<char>(low);
@@ -107,7 +107,7 @@ bool IicPort::StorePortAddressBytes(int high, int low, std::string& error) {
 void IicPort::ReadPortAddress() {
     std::string bytes;
     std::string error;
-    const bool read = platform::ReadFileIfPresent(PortAddressFile(), bytes, &error);
+    const bool read = platform::ReadFileIfPresent(PortAddressFile(), bytes, &error, platform::kMaxSettingsFileBytes);
     const auto byteAt = [&](size_t i) { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0; };
     const int32_t address = read ? byteAt(0) * 256 + byteAt(1) : 0;
     if (address != 0) {
@@ -115,13 +115,17 @@ void IicPort::ReadPortAddress() {
         return;
     }
     PortAddress = 888;
-    // The default goes in front of whatever else the file holds.
-    if (read) {
-        if (bytes.size() < 2) bytes.resize(2, '\0');
-        bytes[0] = 0x03;
-        bytes[1] = 0x78;
-        if (platform::WriteFileAtomically(PortAddressFile(), bytes, &error)) return;
+    // A file that is there but cannot be read (a FIFO, a huge file) is named
+    // and left as it is.
+    if (!read) {
+        warnings_ << error << "; the port address 0x378 is used\n";
+        return;
     }
+    // The default goes in front of whatever else the file holds.
+    if (bytes.size() < 2) bytes.resize(2, '\0');
+    bytes[0] = 0x03;
+    bytes[1] = 0x78;
+    if (platform::WriteFileAtomically(PortAddressFile(), bytes, &error)) return;
     warnings_ << "Cannot store the port address 0x378: " << error << '\n';
 }
 
@@ -136,8 +140,12 @@ bool IicPort::WritePortAddress(std::string* error) {
 }
 
 void IicPort::ReadInitPortFile(const std::filesystem::path& file) {
-    auto stream = platform::FieldStream::Open(file);
-    if (!stream) return;
+    std::string refused;
+    auto stream = platform::FieldStream::Open(file, &refused);
+    if (!stream) {
+        if (!refused.empty()) warnings_ << refused << "; no ISP board profiles are read\n";
+        return;
+    }
     const auto readSignal = [&](IspSignal& signal, const char* name) -> bool {
         std::optional<std::string> fields[6];
         for (auto& field : fields) {
@@ -192,8 +200,12 @@ void IicPort::ReadInitPortFile(const std::filesystem::path& file) {
 }
 
 void IicPort::ReadCurrIspBoard(const std::filesystem::path& file) {
-    auto stream = platform::FieldStream::Open(file);
-    if (!stream) return;
+    std::string refused;
+    auto stream = platform::FieldStream::Open(file, &refused);
+    if (!stream) {
+        if (!refused.empty()) warnings_ << refused << "; board " << CurrIspBoard << " is used\n";
+        return;
+    }
     while (auto field = stream->Next()) {
         const int64_t index = platform::LeadingDecimal(*field);
         if (index >= 0 && index < kIspBoardSlots) CurrIspBoard = static_cast<int16_t>(index);

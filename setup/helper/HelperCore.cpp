@@ -26,13 +26,20 @@ void Report(const HelperEnvironment& env, const std::string& line) {
 
 // Writes the file whole: a temporary file beside it, flushed, then renamed
 // over it, so that a reader never sees half a file. mtime, when given, is
-// set on the new file before it takes the name.
+// set on the new file before it takes the name. Only a regular file is
+// replaced: the rename would put a file in place of a device node, FIFO,
+// socket or link there (this runs as root), so such a target is refused.
 bool WriteWhole(const HelperEnvironment& env, const fs::path& target, const std::string& bytes,
                 const struct timespec* mtime = nullptr) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) {
         Report(env, "cannot create " + target.parent_path().string() + ": " + ec.message());
+        return false;
+    }
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        Report(env, "cannot write " + target.string() + ": not a regular file");
         return false;
     }
     std::string temporary = target.string() + ".XXXXXX";

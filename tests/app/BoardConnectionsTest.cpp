@@ -12,6 +12,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/Eeprom24c.h"
 #include "board/SimBoard.h"
@@ -96,6 +97,38 @@ TEST(BoardConnections, TheSimulatedEepromsWriteCycleEndsWithTime) {
         sim.pcBus.Start();
         EXPECT_TRUE(sim.pcBus.Address(address));
         sim.pcBus.Stop();
+    }
+}
+
+// A real bridge's acknowledge polling takes time: the program's simulated
+// bridge waits out the EEPROM's write cycle before the next write and the
+// read right after, as the HDCP blocks and EDID pages over USB need.
+TEST(BoardConnections, TheSimulatedBridgeWaitsOutTheEepromsWriteCycle) {
+    platform::ManualClock clock;
+    const vex::BoardConnections board = vex::OpenSimulatedBoard(clock);
+    auto usb = board.usb->CreateDevice();
+    usb->SetBulkOut(0x02);
+    usb->SetBulkIn(0x81);
+    auto send = [&](std::vector<uint8_t> block) {
+        long length = static_cast<long>(block.size());
+        usb->Transfer(false, block.data(), length);
+        EXPECT_EQ(length, static_cast<long>(block.size()));
+    };
+    for (const uint8_t part : {0xA0, 0xA2}) {
+        SCOPED_TRACE(static_cast<int>(part));
+        const uint64_t slept = clock.SleptMs();
+        send({part, 0x10, 0x00, 0x01, 0x81, 0x11, 0x5A});  // write [part 10 5A]
+        send({part, 0x11, 0x00, 0x01, 0x81, 0x11, 0xA5});  // write [part 11 A5]
+        send({part, 0x10, 0x02, 0x81, 0x10, 0x09});        // read 2 bytes at 0x10
+        std::vector<uint8_t> reply(64);
+        long length = static_cast<long>(reply.size());
+        usb->Transfer(true, reply.data(), length);
+        ASSERT_GE(length, 2);
+        EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.begin() + 2), (std::vector<uint8_t>{0x5A, 0xA5}));
+        const auto lock = board.simulated->Lock();
+        board::Eeprom24c& eeprom = part == 0xA0 ? board.simulated->edidEeprom : board.simulated->keyEeprom;
+        EXPECT_EQ(eeprom.Data()[0x11], 0xA5);
+        EXPECT_GE(clock.SleptMs() - slept, 2u * 5u) << "each write cycle waited out on the clock";
     }
 }
 

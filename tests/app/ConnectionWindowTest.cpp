@@ -24,6 +24,7 @@
 #include "app/AdvancedSettingsWindow.h"
 #include "app/HintWindow.h"
 #include "platform/HotKey.h"
+#include "tests/support/UnreadFiles.h"
 #include "tests/support/VexFixture.h"
 
 namespace {
@@ -315,6 +316,10 @@ TEST(ConnectionWindow, CloseSendsTheRateFreesTheBridgeAndTheHotKeyAndDestroyRemo
 
     f.app.Shutdown();
     EXPECT_FALSE(std::filesystem::exists(dump));
+    // A FIFO in the dump's place is neither waited on nor removed.
+    testing_support::MakeFifo(dump);
+    f.app.Shutdown();
+    EXPECT_TRUE(std::filesystem::is_fifo(dump));
 }
 
 }  // namespace

@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -14,6 +23,7 @@
 #include "link/HexText.h"
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
+#include "ui/QtDialogs.h"
 #include "ui/UserInput.h"
 
 namespace {
@@ -28,7 +38,7 @@ constexpr uint8_t kReg = 0x31;
 // page, the page read from the board, and the editor filled from one
 // register.
 struct BitEditorBench : MainWindowBench {
-    BitEditorBench() {
+    explicit BitEditorBench(ui::Dialogs* realDialogs = nullptr) : MainWindowBench(1, realDialogs) {
         // The program object attaches it as well; a second Attach repeats it.
         editor.Attach(*Main().controlRegister);
     }
@@ -220,6 +230,89 @@ TEST(BitEditor, AWriteThatFailsIsTakenBackAndTheStatusSaysSo) {
         EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x52}}));
         EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  O.K.");
     }
+}
+
+// The program's dialogs as they really show: a message box runs its own
+// event loop, in which timers (the scroll bar's auto-repeat) go on.
+struct RealQtDialogs {
+    ui::QtDialogs qt{"Quorvex Bench Desk"};
+};
+struct RealNoticeBench : RealQtDialogs, BitEditorBench {
+    RealNoticeBench() : BitEditorBench(&qt) {}
+};
+
+// Held on the bar's arrow on an unplugged bridge, a step meets the notice
+// that the bridge is not installed. While the notice is open the arrow's
+// auto-repeat fires (as Qt's repeat timer does in the notice's event loop):
+// that step is dropped and the repeat ends, and the editor, the image and
+// the grid go back to what the chip holds. One notice, no write.
+TEST(BitEditor, ANoticeOfAFailedStepEndsTheArrowsRepeat) {
+    RealNoticeBench f;
+    f.editor.QuickAdjust->click();
+    f.Select(kReg, 0x78);
+    vex::SetCommType(f.app.link, vex::kCommUsb);
+    f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
+    f.Mark();
+
+    ui::ScrollBar& bar = *f.editor.slCR;
+    // While a notice is open, what the arrow's repeat timer does: a step
+    // each tick while the arrow repeats (a few in all: a repeat that went on
+    // would open notice after notice).
+    int repeatsWhileOpen = 0;
+    QTimer repeat;
+    repeat.setInterval(0);
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+        if (repeatsWhileOpen >= 3 || bar.RepeatingStep() == QAbstractSlider::SliderNoAction) return;
+        ++repeatsWhileOpen;
+        bar.triggerAction(bar.RepeatingStep());
+    });
+    // The user reads each notice and closes it after the repeat had its tick.
+    std::vector<std::string> notices;
+    std::vector<QPointer<QMessageBox>> seen;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box == nullptr || !box->isVisible()) continue;
+            if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
+                seen.emplace_back(box);
+                notices.push_back(box->text().toStdString());
+                repeat.start();
+                continue;  // open for one more tick
+            }
+            box->accept();
+        }
+    });
+    user.start();
+
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    const QPoint arrow =
+        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(bar.mapToGlobal(arrow)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &press);
+    EXPECT_EQ(bar.RepeatingStep(), QAbstractSlider::SliderNoAction) << "the arrow steps no more";
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(arrow), QPointF(bar.mapToGlobal(arrow)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &release);
+    user.stop();
+    repeat.stop();
+
+    EXPECT_EQ(notices, std::vector<std::string>{"Sorry,The device has not installed yet"});
+    EXPECT_EQ(repeatsWhileOpen, 1) << "the first repeated step ends the repeat";
+    EXPECT_TRUE(f.Writes().empty());
+    ExpectShows(f, 0x78);
+    EXPECT_EQ(f.Boxes(), 0x78);
+    EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Write failed");
 }
 
 struct RangeKeyCase {

@@ -487,7 +487,7 @@ TEST(LoadCompareFiles, ChosenFilesAreRememberedInTheIniFileAndCompared) {
     f.Loader().LoadCurrentfile->click();
     EXPECT_EQ(f.Loader().BackupFileEdit->Text(), backup.string());
     EXPECT_TRUE(f.Loader().Compare->Enabled());
-    const platform::IniFile ini = f.app.settings.Ini();
+    const platform::IniFile ini(f.app.settings.IniFilePath);
     EXPECT_EQ(ini.ReadString("CompareBackupFilePath", "FileSavePath", ""), backup.string());
     EXPECT_EQ(ini.ReadString("CompareCurrentFilePath", "FileSavePath", ""), current.string());
 
@@ -536,7 +536,7 @@ TEST(LoadCompareFiles, AFifoOrAHugeFileIsRefusedUnread) {
     const std::filesystem::path fifo = MakeFifo(f.systemFolder / "pipe.txt");
     const std::filesystem::path huge =
         MakeSparseFile(f.systemFolder / "huge.txt", std::uintmax_t{1} << 30, Contents(Golden("SeventeenPages6695HF")));
-    platform::IniFile ini = f.app.settings.Ini();
+    platform::IniFile ini(f.app.settings.IniFilePath);
     ASSERT_TRUE(ini.WriteString("CompareBackupFilePath", "FileSavePath", fifo.string()));
     ASSERT_TRUE(ini.WriteString("CompareCurrentFilePath", "FileSavePath", huge.string()));
 

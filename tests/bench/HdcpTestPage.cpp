@@ -20,6 +20,7 @@
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/UnreadFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tools/HdcpKeys.h"
 #include "tools/HdcpPage.h"
@@ -332,16 +333,43 @@ TEST(HdcpPageTest, AFailedReadOrClearIsToldAndReadShowsNoBytes) {
 
 // ---- The consumed key's record and delete ----
 
-TEST(HdcpPageTest, ARecordThatCannotBeWrittenKeepsTheKeyFile) {
-    HdcpBench f;
-    f.ShowWithTwoFiles();
-    std::filesystem::create_directory(f.keys / "KeyRecord.txt");
-    f.Page().btnSubHDCPWriteWrite->click();
-    ASSERT_EQ(f.dialogs.Messages().size(), 1u);
-    EXPECT_NE(f.dialogs.Messages()[0].find("KeyRecord.txt"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
-    EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
-    EXPECT_EQ(f.Page().edtSubHDCPWriteFilePath->Text(), kFirst);
+// A record that is no regular file is refused at once with a message (a
+// FIFO is never waited on: the test would hang) and stays as it is; the key
+// file is kept and "Write" stays off.
+TEST(HdcpPageTest, ARecordThatIsNoRegularFileIsToldAtOnceAndKeepsTheKeyFile) {
+    const struct {
+        const char* kind;
+        const char* reason;
+    } cases[] = {
+        {"folder", "Is a directory"},
+        {"FIFO", "not a regular file"},
+        {"link to a FIFO", "not a regular file"},
+        {"socket", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HdcpBench f;
+        f.ShowWithTwoFiles();
+        const std::filesystem::path record = f.keys / "KeyRecord.txt";
+        const std::string kind = c.kind;
+        if (kind == "folder") std::filesystem::create_directory(record);
+        if (kind == "FIFO") testing_support::MakeFifo(record);
+        if (kind == "link to a FIFO") {
+            testing_support::MakeFifo(f.keys / "pipe");
+            std::filesystem::create_symlink("pipe", record);
+        }
+        if (kind == "socket") testing_support::MakeSocket(record);
+        const auto before = std::filesystem::symlink_status(record).type();
+        f.Page().btnSubHDCPWriteWrite->click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot append to the key record " + record.string() +
+                                                                 ": " + c.reason +
+                                                                 "; the record is as it was. The key file " + kFirst +
+                                                                 " is kept."});
+        EXPECT_EQ(std::filesystem::symlink_status(record).type(), before);
+        EXPECT_TRUE(std::filesystem::exists(f.keys / kFirst));
+        EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
+        EXPECT_EQ(f.Page().edtSubHDCPWriteFilePath->Text(), kFirst);
+    }
 }
 
 // A full disk takes part of the record's line: the record stays byte for

@@ -351,9 +351,11 @@ TEST(IicDevice, AnEnterThatFailsSaysSoAndKeepsTheImageAndTheModeMirror) {
         const uint8_t silent = item == vex::IicDevicePage::kThroughMcu ? f.board.DebugSlaveAddress() : 0x94;
         const uint8_t before = f.Main().bench.PageImage[static_cast<size_t>(offset)];
         const uint8_t mirror = f.Tab().DirectModeMirror[0];
+        f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "3C");  // what a read showed
         f.board.pcBus.SetAbsent(silent, true);
         f.Type(offset, "05\r");
         EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+        EXPECT_EQ(f.Cell(offset), "3C") << "the cell shows again what it showed, not the byte typed";
         EXPECT_EQ(f.Main().bench.PageImage[static_cast<size_t>(offset)], before);
         EXPECT_EQ(f.Tab().DirectModeMirror[0], mirror);
         f.board.pcBus.SetAbsent(silent, false);
@@ -452,9 +454,11 @@ TEST(IicDevice, ADirectWriteTheEepromDoesNotTakeFailsNamingTheOffset) {
         SCOPED_TRACE(c.name);
         DirectEepromBench f;
         c.fault(f.board.deviceEeprom);
+        const auto image = f.Main().bench.PageImage;
         f.Tab().bbIICWriteClick();
         EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(f.Main().bench.PageImage, image) << "the grid's bytes are not the device's";
     }
 }
 

@@ -353,9 +353,9 @@ TEST(PageRead, ABridgeWhoseEchoNeverMatchesWritesNoBadValueBack) {
     const size_t mark = f.board.scaler.Writes().size();
 
     EXPECT_FALSE(f.Main().controlRegister->RegReadPage(2));
-    // 0x52 gets its read bit from the value really read; the page's thirtieth
-    // bad reply is not restored into it.
-    EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x52, 0x52}, {0x9F, 2}, {0x9F, 2}}));
+    // Neither 0x52's reply without its echo nor the page's thirtieth bad
+    // reply is written back into it.
+    EXPECT_EQ(f.WritesSince(mark), (RegisterWrites{{0x9F, 2}, {0x9F, 2}}));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
 }
 
@@ -437,16 +437,22 @@ TEST(PageRead, DeadBusPatternResetsTheAutoLockCount) {
     }
 }
 
-TEST(PageRead, SilentDebugSlaveReadsAsItsAddressResetsTheCountAndSaysTheReadFailed) {
+// The bytes a silent debug slave gives (its address) reset the model's
+// auto-lock, but they are no page: the grid shows no value and the image
+// keeps the page read before.
+TEST(PageRead, SilentDebugSlaveResetsTheCountShowsNothingAndSaysTheReadFailed) {
     Bench f(9);
     f.app.link.SetScalerType(9);
     f.app.models.TypeLock = {9, 1};
+    ASSERT_TRUE(f.Main().controlRegister->RegReadPage(3));
+    const std::array<uint8_t, 256> before = f.Main().bench.PageImage;
+    f.app.models.TypeLock = {9, 1};
     f.board.pcBus.SetAbsent(0x6A, true);
     EXPECT_FALSE(f.Main().controlRegister->RegReadPage(3));
-    std::array<uint8_t, 256> silent;
-    silent.fill(0x6A);
-    EXPECT_EQ(f.Main().bench.PageImage, silent);
-    f.ExpectGridShows(silent);
+    EXPECT_EQ(f.Main().bench.PageImage, before);
+    for (int reg = 0; reg < 256; ++reg) {
+        ASSERT_EQ(f.Main().controlRegister->sgCR->Cells(reg % 16 + 1, reg / 16 + 1), "") << reg;
+    }
     EXPECT_EQ(f.app.models.TypeLock, (std::array<int32_t, 2>{9, 0}));
     EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Read failed");
 }

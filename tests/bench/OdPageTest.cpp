@@ -197,7 +197,7 @@ TEST(OdPage, ColoursFromTheIniAndTheColourDialog) {
     ui::DoubleClickAt(legend, third.center());
     EXPECT_EQ(f.Page().SelectedBand(), 2);
     EXPECT_EQ(f.dialogs.Calls().back().color, vex::kOdDefaultColors[2]) << "the dialog opens on the band's colour";
-    const platform::IniFile ini = f.app.settings.Ini();
+    const platform::IniFile ini(f.app.settings.IniFilePath);
     const std::vector<std::string> expected = {"15466495", "65535", "1193046", "65280", "11037159", "255"};
     for (size_t k = 0; k < 6; ++k) {
         EXPECT_EQ(ini.ReadString("ColorRef", vex::setting::kOdColorKeys[k], "-"), expected[k]) << vex::setting::kOdColorKeys[k];
@@ -208,7 +208,7 @@ TEST(OdPage, ColoursFromTheIniAndTheColourDialog) {
     EXPECT_EQ(f.Page().Bands().colors[2], 0x123456u);
 
     // The keys come back on the next visit of the tab; an empty key gives its default.
-    platform::IniFile writable = f.app.settings.Ini();
+    platform::IniFile writable(f.app.settings.IniFilePath);
     writable.WriteString("ColorRef", "ColorRefSix", "");
     f.PickTab(vex::TfMainForm::kTabGamma);
     f.PickTab(vex::TfMainForm::kTabOd);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -214,8 +215,9 @@ TEST(PhaseSearchEngine, CrcSweepStopsAtAnAllZeroFirstCapture) {
                                                               "CRC Good Phase is 0x0", "CRC Phase Width is 0x0"}));
     EXPECT_EQ(f.sdram->applies, 2) << "the sweep's own apply and one point";
     EXPECT_EQ(f.sdram->captures, 6);
-    EXPECT_EQ(PhaseSearchBench::Read(f.LogFolder() / "CRC-method-0-z.csv"),
-              "index,CRC_Result,SDR_CAS_LATN,SDR_D_DLY,SDR_CLK_DLY,SDR_CLK_INV,\n");
+    // It measured no point, so it writes no log (a header alone would
+    // replace an earlier search's log of the same name).
+    EXPECT_FALSE(std::filesystem::exists(f.LogFolder() / "CRC-method-0-z.csv"));
 }
 
 TEST(PhaseSearchEngine, AStuckStatusBitEndsTheSearchWithoutResults) {

@@ -447,6 +447,30 @@ TEST(PhaseSearchPage, AStoppedSearchLeavesTheEarlierLogsAsTheyWere) {
     }
 }
 
+// A CRC search whose very first capture is all zero (the SDRAM access
+// failed) measured nothing: the logs of an earlier search of the same name
+// stay byte for byte, and nothing is added to the folder.
+TEST(PhaseSearchPage, ACrcSearchThatMeasuredNothingLeavesTheEarlierLogsAsTheyWere) {
+    for (const bool fineTune : {false, true}) {
+        SCOPED_TRACE(fineTune ? "Fine tune" : "Preliminary search");
+        PhaseSearchBench f;
+        f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+        f.SetUp("3", "4", "1000", "run");
+        const auto search = [&] { fineTune ? f.Page().Button13Click() : f.Page().Button12Click(); };
+        search();
+        const auto earlier = FolderFiles(f.LogFolder());
+        ASSERT_EQ(std::count_if(earlier.begin(), earlier.end(),
+                                [](const auto& file) { return file.first.find("-method-") != std::string::npos; }),
+                  fineTune ? 32 : 4);
+        f.sdram->crcZero = true;
+        f.dialogs.ClearCalls();
+        search();
+        ASSERT_FALSE(f.dialogs.Messages().empty());
+        EXPECT_EQ(f.dialogs.Messages().front(), "Warning!!SDRAM access failed");
+        EXPECT_EQ(FolderFiles(f.LogFolder()), earlier);
+    }
+}
+
 // A full disk: the logs that cannot be written are named, the results of the
 // search are still shown, and each earlier log stays whole.
 TEST(PhaseSearchPage, ALogThatCannotBeWrittenIsTold) {

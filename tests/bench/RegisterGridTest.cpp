@@ -273,6 +273,28 @@ TEST(RegisterMarks, EveryReadRepaintsTheMarksOfCellsWhoseTextStaysTheSame) {
     EXPECT_EQ(redCells(), (std::vector<int>{0x61, 0x70}));
 }
 
+// A page read that failed leaves the cells without a value: a marked
+// register (a port pair's, sky blue) paints neither its colour nor an image
+// byte into its empty cell.
+TEST(RegisterMarks, ACellWithoutAValueCarriesNoMark) {
+    MainWindowBench f(9);  // the model a silent bus is taken for, too
+    vex::ControlRegisterPage& page = *f.Main().controlRegister;
+    page.bbRead->click();
+    page.ColorMark->click();
+    const QColor skyBlue(166, 202, 240);
+    int marked = -1;
+    for (int reg = 0; reg < 256 && marked < 0; ++reg) {
+        if (ShownColour(*page.sgCR, static_cast<uint8_t>(reg)) == skyBlue) marked = reg;
+    }
+    ASSERT_GE(marked, 0) << "a port pair's register";
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    page.bbRead->click();
+    ASSERT_EQ(page.lbStatus->Caption(), "  Read failed");
+    const auto cell = GridBench::CellOf(static_cast<uint8_t>(marked));
+    EXPECT_EQ(page.sgCR->Cells(cell.first, cell.second), "");
+    EXPECT_NE(ShownColour(*page.sgCR, static_cast<uint8_t>(marked)), skyBlue);
+}
+
 TEST(RegisterMarks, TheFirstRuleThatAppliesWins) {
     vex::BenchState bench;
     bench.PageImage[0x10] = 1;  // differs from the previous image

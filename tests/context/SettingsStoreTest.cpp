@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "context/SettingsStore.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -60,11 +63,63 @@ TEST_F(SettingsStoreTest, SetParamStoresADwordAndIgnoresANullPointer) {
     EXPECT_EQ(store.Load("USB Rate"), 7u);
 }
 
-TEST_F(SettingsStoreTest, UnreadableRegistryLoadsEveryValueAsMissing) {
-    fs::create_directories(folder / "registry.txt");  // a folder where the file should be
+// A settings file that cannot be written (here a folder stands in its place,
+// which holds for root too): loads give the defaults, a stored value holds
+// for the rest of the run, and the file and the reason are told once.
+TEST_F(SettingsStoreTest, AValueThatCannotBeStoredHoldsForTheRunAndIsToldOnce) {
+    std::vector<std::string> told;
+    store.TellProblemsTo([&](const std::string& text) { told.push_back(text); });
+    fs::create_directories(folder / "registry.txt");
+    fs::create_directories(folder / "vexbench.ini");
+    store.IniFilePath = store.DefaultIniFilePath();
+
     EXPECT_EQ(store.Load("Communication Type"), vex::kMissingSetting);
-    store.Store("Communication Type", 1);  // lost without a message
-    EXPECT_EQ(store.Load("Communication Type"), vex::kMissingSetting);
+    store.Store("Communication Type", 1);
+    store.Store("communication type", 2);  // the same value, in any case
+    store.Store("USB Rate", 7);
+    EXPECT_EQ(store.Load("Communication Type"), 2u);
+    EXPECT_EQ(store.Load("USB Rate"), 7u);
+    EXPECT_EQ(store.Load("IIC Rate"), vex::kMissingSetting);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Cannot read " + (folder / "registry.txt").string() + ": Is a directory.\n", 0), 0u)
+        << told[0];
+
+    vex::SettingsIni ini = store.Ini();
+    EXPECT_FALSE(ini.WriteString("Help File Path", "FilePathName", "/opt/help.chm"));
+    EXPECT_FALSE(ini.WriteString("ColorRef", "ColorRefOne", "255"));
+    EXPECT_EQ(store.Ini().ReadString(" help file path ", "FILEPATHNAME", ""), "/opt/help.chm");
+    EXPECT_EQ(store.Ini().ReadInt("ColorRef", "ColorRefOne", 0), 255);
+    EXPECT_EQ(store.Ini().ReadString("ColorRef", "ColorRefTwo", "dflt"), "dflt");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].rfind("Cannot read " + (folder / "vexbench.ini").string() + ": Is a directory.\n", 0), 0u)
+        << told[1];
+    EXPECT_TRUE(fs::is_empty(folder / "registry.txt"));
+    EXPECT_TRUE(fs::is_empty(folder / "vexbench.ini"));
+}
+
+// A disk that takes no more bytes: the stored values still read, a change
+// holds for the run, and the write failure is told once; once the file can
+// be written again the next change goes to it.
+TEST_F(SettingsStoreTest, AFailedWriteKeepsTheChoiceUntilAWriteGoesThrough) {
+    std::vector<std::string> told;
+    store.TellProblemsTo([&](const std::string& text) { told.push_back(text); });
+    store.Store("Baud Rate", 3);
+    {
+        const testing_support::FileSizeLimit full(0);
+        store.Store("Baud Rate", 4);
+        store.Store("Com Port", 5);
+        EXPECT_EQ(store.Load("Baud Rate"), 4u);
+        EXPECT_EQ(store.Load("Com Port"), 5u);
+    }
+    EXPECT_EQ(registry.GetDword(vex::SettingsStore::kKey, "Baud Rate"), 3u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Cannot write " + (folder / "registry.txt").string() + ": File too large.\n", 0), 0u)
+        << told[0];
+    EXPECT_NE(told[0].find("kept only until the program ends"), std::string::npos) << told[0];
+    store.Store("Baud Rate", 2);
+    EXPECT_EQ(registry.GetDword(vex::SettingsStore::kKey, "Baud Rate"), 2u);
+    EXPECT_EQ(store.Load("Com Port"), 5u);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(FrameSession, APortThatDoesNotOpenFailsEverySequenceThatSpeaksFrames) {
         {"page read",
          [](DeviceBench& f) {
              vex::PageImage image{};
-             return vex::ReadRegisterPage(f.link, 0, image, {}, {}).ok ? std::string() : kNotOpened;
+             return vex::ReadRegisterPage(f.link, 0, image, {}).ok ? std::string() : kNotOpened;
          }},
         {"device read through the MCU",
          [](DeviceBench& f) {

@@ -75,11 +75,10 @@ TEST_P(RegisterBenchPerLink, APageReadFillsTheImageAndPutsTheReadBitBack) {
     f.ClearLogs();
     const size_t mark = f.board.scaler.Writes().size();
     vex::PageImage image{};
-    std::vector<int> rows;
     bool pageArrived = false;
-    const vex::PageReadResult read = vex::ReadRegisterPage(
-        f.link, 2, image, [&](int row) { rows.push_back(row); }, [&] { pageArrived = true; });
+    const vex::PageReadResult read = vex::ReadRegisterPage(f.link, 2, image, [&] { pageArrived = true; });
     EXPECT_TRUE(read.ok);
+    EXPECT_TRUE(read.taken);
     EXPECT_EQ(read.overFrames, Frames());
     const auto view = f.board.scaler.View();
     for (int reg = 0; reg < 256; ++reg) {
@@ -88,7 +87,6 @@ TEST_P(RegisterBenchPerLink, APageReadFillsTheImageAndPutsTheReadBitBack) {
     if (Frames()) {
         // The rows come as frames; 0x52 and the page register go the
         // printer-port way before them and are not put back.
-        EXPECT_EQ(rows.size(), 16u);
         EXPECT_FALSE(pageArrived);
         EXPECT_EQ(WritesSince(f, mark), (RegisterWrites{{0x52, 0x41}, {0xA0, 2}}));
         const auto frames = ::Frames(f, 17);
@@ -96,7 +94,6 @@ TEST_P(RegisterBenchPerLink, APageReadFillsTheImageAndPutsTheReadBitBack) {
         EXPECT_EQ(frames[16], (Frame{0x5C, 0x74, 0xF0, 0x10, 0x00}));
         return;
     }
-    EXPECT_TRUE(rows.empty());
     EXPECT_TRUE(pageArrived);
     EXPECT_EQ(WritesSince(f, mark), (RegisterWrites{{0x52, 0x41}, {0xA0, 2}, {0x52, 0x41}, {0xA0, 2}}));
     if (GetParam() == vex::kCommUsb) {
@@ -160,7 +157,7 @@ TEST(RegisterBench, APageReadCountsEveryWriteOfItsSequence) {
         vex::PageImage image;
         image.fill(0xEE);
         bool arrived = false;
-        const vex::PageReadResult read = vex::ReadRegisterPage(f.link, 2, image, {}, [&] { arrived = true; });
+        const vex::PageReadResult read = vex::ReadRegisterPage(f.link, 2, image, [&] { arrived = true; });
         EXPECT_FALSE(read.ok);
         EXPECT_TRUE(read.writeFailed);
         EXPECT_EQ(arrived, c.taken);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "device/DitherWrites.h"
 #include "device/GammaWrites.h"
 #include "device/RegisterRun.h"
+#include "device/TimingRegisters.h"
 #include "tests/device/DeviceBench.h"
 #include "tests/support/LinkFailures.h"
 
@@ -72,6 +74,41 @@ TEST(GammaWrites, TheSwitchWritesOnlyABitThatDiffersAndNeverAnUnreadByte) {
     vex::SetGammaEnabled(run, true);
     EXPECT_EQ(run.FailureText(), "reading register 0x67 failed");
     EXPECT_EQ(f.Written().size(), 2u);
+}
+
+// Over the bridge a register's read-modify-write reads with the plain
+// register request: a reply that does not echo its sequence byte is garbage,
+// and nothing made from it is written back.
+TEST(BridgeReadModifyWrites, AGarbageReplyIsNeverWrittenBack) {
+    const struct {
+        const char* name;
+        uint8_t reg;
+        void (*change)(vex::RegisterRun& run);
+    } cases[] = {
+        {"gamma switch", 0x67, [](vex::RegisterRun& run) { vex::SetGammaEnabled(run, true); }},
+        {"measure source", vex::timing_registers::kSource,
+         [](vex::RegisterRun& run) { vex::ToggleMeasureSource(run.bus); }},
+        {"measure input", vex::timing_registers::kInput,
+         [](vex::RegisterRun& run) { vex::SelectMeasureInput(run.bus, 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceBench f(vex::kCommUsb);
+        f.board.scaler.Set(c.reg, 0x05);  // the gamma off: switching it on writes
+        const auto writesOf = [&f, &c] {
+            const auto& writes = f.board.scaler.Writes();
+            return std::count_if(writes.begin(), writes.end(), [&c](const auto& w) { return w.first == c.reg; });
+        };
+        const auto before = writesOf();
+        f.board.usbBridge.SetGarbageReplies(1);
+        vex::RegisterRun run(f.link);
+        c.change(run);
+        EXPECT_EQ(writesOf(), before) << "nothing written back";
+        // With a whole reply the change goes through.
+        vex::RegisterRun again(f.link);
+        c.change(again);
+        EXPECT_EQ(writesOf(), before + 1);
+    }
 }
 
 // One layout selects in 0x6B and takes the dither table at 0x6A, the other

@@ -277,6 +277,28 @@ TEST(EdidOverUsb, TheBridgesPollingIsWhatSavesThePagesOfABusyPart) {
     }
 }
 
+// A 24C02 busy for 5 ms after each write, behind a bridge whose polling
+// takes time as a real one's does: Write EEPROM's pages, an Enter and the
+// Read right after all reach the part.
+TEST(EdidOverUsb, TheBridgesPollingWaitsOutATimedWriteCycle) {
+    EdidBench f(vex::kCommUsb);
+    f.board.edidEeprom.SetTimedWriteCycle(&f.clock, board::Eeprom24c::kTypicalWriteCycleUs);
+    f.board.usbBridge.SetPollClock(&f.clock);
+    f.TypeAt(0x12, "33\r");
+    f.Image().fill(0x55);
+    f.Edid().ReadEEClick();
+    EXPECT_EQ(f.Result(), "");
+    EXPECT_EQ(f.Cell(0x12), "33");
+    EXPECT_EQ(f.board.edidEeprom.Data()[0x12], 0x33);
+
+    f.LoadImage(LoadEdidFixture("digital128.hex"));
+    const uint64_t slept = f.clock.SleptMs();
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Write EDID OK!");
+    EXPECT_TRUE(PartHolds(f.board.edidEeprom.Data(), f.Image(), 128));
+    EXPECT_GE(f.clock.SleptMs() - slept, 16u * 5u) << "each page's write cycle waited for";
+}
+
 TEST(EdidOverRs232, EnterSendsTheWriteFrameToThePartBehindTheMcuAndReadAndWriteSendNothing) {
     EdidBench f(vex::kCommRs232);
     f.LoadImage(LoadEdidFixture("digital128.hex"));

@@ -153,7 +153,7 @@ TEST(Ksx7310IspWindow, AutoSearchFindsTheExtendFileOrLeavesTheIniAlone) {
         const std::string main = rig.File("Mon_Series_V2.hex", Pattern(40000, 1), true);
         rig.NewMessages();
         rig.Pick0(main);
-        platform::IniFile ini = rig.f.app.settings.Ini();
+        platform::IniFile ini(rig.f.app.settings.IniFilePath);
         if (present) {
             EXPECT_TRUE(rig.NewMessages().empty());
             EXPECT_EQ(rig.w.ComboBox2->Text(), extend);
@@ -175,7 +175,7 @@ TEST(Ksx7310IspWindow, AnExtendFileLargerThanItsTrueSizeRaisesIt) {
     rig.f.Seed(vex::setting::kKsx7310TrueSize, 15);
     rig.f.Seed(vex::setting::kKsx7310ExtendTrueSize, 1);
     const std::string extend = rig.File("ext.bin", Pattern(20480, 4), false);
-    platform::IniFile ini = rig.f.app.settings.Ini();
+    platform::IniFile ini(rig.f.app.settings.IniFilePath);
     ini.WriteString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(1), extend);
     rig.w.Show();
     EXPECT_EQ(rig.NewMessages(), Lines{"Error,Bank 1 true size must be larger than file size."});
@@ -200,7 +200,7 @@ TEST(Ksx7310IspWindow, ABankZeroFileDropsTheExtendFileAndBankOneModeDropsBankZer
     EXPECT_EQ(rig.w.ComboBox1->Text(), "");
     EXPECT_FALSE(rig.w.BankLoaded(0));
     EXPECT_TRUE(rig.w.bbTCON->isEnabled());
-    platform::IniFile ini = rig.f.app.settings.Ini();
+    platform::IniFile ini(rig.f.app.settings.IniFilePath);
     EXPECT_EQ(ini.ReadString(vex::setting::kKsx7310FileSection, vex::setting::BankFileKey(0), "?"), "");
 }
 

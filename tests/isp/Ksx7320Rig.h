@@ -72,7 +72,7 @@ struct Rig {
     void ExpectHint(const std::string& text) {
         f.dialogs.AnswerModal(ui::mrOk, [this, text](ui::Form&) { EXPECT_EQ(f.app.HintMessage, text); });
     }
-    platform::IniFile Ini() { return f.app.settings.Ini(); }
+    platform::IniFile Ini() { return platform::IniFile(f.app.settings.IniFilePath); }
 
     VexFixture f;
     FirmwareFolder files;

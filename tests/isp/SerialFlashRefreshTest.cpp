@@ -55,7 +55,7 @@ TEST(SerialFlashRefresh, NewestSetLoadsItsCompanionsAndExtendFile) {
         EXPECT_EQ(rig.w.BankPath(bank), "");
     }
     EXPECT_TRUE(rig.w.bbTCON->Enabled());
-    platform::IniFile ini = rig.f.app.settings.Ini();
+    platform::IniFile ini(rig.f.app.settings.IniFilePath);
     EXPECT_EQ(ini.ReadString("KSX6690 File Path", "File1", ""), bank0);
     EXPECT_EQ(ini.ReadString("KSX6690 File Path", "File5", ""), rig.files.Path("Mon_e.hex"));
     EXPECT_TRUE(rig.f.dialogs.Messages().empty());

@@ -336,7 +336,7 @@ TEST(SerialFlashWindow, SettingsRoundTripThroughTheIniFile) {
     rig.LoadAllBanks();
     rig.w.chkBk[3]->SetChecked(false);
     rig.w.Hide();
-    platform::IniFile ini = rig.f.app.settings.Ini();
+    platform::IniFile ini(rig.f.app.settings.IniFilePath);
     for (int bank = 0; bank < 8; ++bank) {
         EXPECT_EQ(ini.ReadString(vex::setting::kSerialFlashFileSection, vex::setting::BankFileKey(bank), ""),
                   rig.w.BankPath(bank));

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <future>
 #include <thread>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -180,6 +181,39 @@ TEST_F(Rs232Test, AReplyThatComesLateNeverLandsInTheNextRow) {
     EXPECT_TRUE(reply.complete);
     ExpectPayload(reply, ScalerRow(7));
     link.ComClose();
+}
+
+// A row is taken only from its whole reply: a reply that is short, never
+// comes, or cannot come because the port went away leaves its row alone
+// (the reply buffer still holds an earlier row there).
+TEST_F(Rs232Test, OnlyCompleteRepliesBecomeRows) {
+    link.replyTimeoutMs = 20;
+    const struct {
+        const char* name;
+        void (*fault)(board::McuSerialPeer&);
+    } cases[] = {
+        {"short", [](board::McuSerialPeer& p) { p.SetShortReply(9); }},
+        {"silent", [](board::McuSerialPeer& p) { p.SetSilent(true); }},
+        {"port gone", [](board::McuSerialPeer& p) { p.SetGoneAfterFrames(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.ComOpen();
+        std::vector<int> rows;
+        std::array<uint8_t, 256> image{};
+        const bool complete = link.ComReadRows(0x74, 3, 120, [&](int row, const vex::McuReply& reply) {
+            rows.push_back(row);
+            for (int i = 0; i < 16; ++i) image[row * 16 + i] = reply.payload[i];
+            if (row == 0) c.fault(peer);
+        });
+        link.ComClose();
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(rows, std::vector<int>{0}) << "no row after the first reply that was not whole";
+        for (int i = 16; i < 48; ++i) ASSERT_EQ(image[i], 0) << "nothing copied into register " << i;
+        // The port gone is the last case: its pseudo-terminal stays closed.
+        peer.SetShortReply(-1);
+        peer.SetSilent(false);
+    }
 }
 
 TEST_F(Rs232Test, MissingPortShowsOneMessagePerOpenAndSendsNothing) {

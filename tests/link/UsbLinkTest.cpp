@@ -244,12 +244,13 @@ TEST_F(UsbLinkTest, EchoTestedReadRetriesWithTheSameSequenceAndKeepsTheLastData)
         EXPECT_EQ(data, Counting(static_cast<uint8_t>(first + 16 * (c.exchanges - 1)), 16));
     }
 
-    // The plain register read is never retried and keeps the sequence byte.
+    // The plain register read is never retried and keeps the sequence byte;
+    // a reply that does not echo it is no register's.
     bridge.ClearLog();
     bridge.SetWrongEchoTries(1);
     const uint8_t before = link.Sequence();
     Bytes regs(16);
-    EXPECT_EQ(link.UsbRegRead(0x6A, 0x00, 16, true, regs.data()), vex::UsbStatus::Done);
+    EXPECT_EQ(link.UsbRegRead(0x6A, 0x00, 16, true, regs.data()), vex::UsbStatus::Failed);
     EXPECT_EQ(bridge.OutBlocks().size(), 1u);
     EXPECT_EQ(link.Sequence(), before);
     EXPECT_EQ(bridge.OutBlocks()[0].bytes.at(16), before);

@@ -6,6 +6,7 @@
 
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace platform {
 namespace {
@@ -30,7 +31,7 @@ TEST(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.ini"});
 
     std::string read = "untouched";
-    EXPECT_TRUE(ReadWholeFile(file, read, &error));
+    EXPECT_TRUE(ReadWholeFile(file, read, &error, 1024));
     EXPECT_EQ(read, "");
 }
 
@@ -43,6 +44,44 @@ TEST(AtomicFileTest, ReplacesTheFileALinkPointsAtAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
     EXPECT_EQ(Contents(folder / "real.txt"), "new");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.txt", "real.txt"}));
+}
+
+// Nothing but a regular file is replaced, whether the path names the thing
+// itself or a link to it: the FIFO, socket and folder stay, the link stays a
+// link, no temporary file is left, and the check before a run says the same.
+TEST(AtomicFileTest, OnlyARegularFileIsReplacedEvenThroughALink) {
+    TempFolder folder;
+    testing_support::MakeFifo(folder / "fifo");
+    testing_support::MakeSocket(folder / "socket");
+    fs::create_directory(folder / "folder");
+    for (const char* target : {"fifo", "socket", "folder"}) {
+        fs::create_symlink(target, folder / (std::string(target) + "-link"));
+    }
+    const std::vector<std::string> before = folder.Names();
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"fifo", "not a regular file"},   {"fifo-link", "not a regular file"},
+        {"socket", "not a regular file"}, {"socket-link", "not a regular file"},
+        {"folder", "it is a folder"},     {"folder-link", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / c.name;
+        const std::string expected = "Cannot write " + path.string() + ": " + c.reason;
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(path, "bytes", &error));
+        EXPECT_EQ(error, expected);
+        error.clear();
+        EXPECT_FALSE(CanWriteFileAtomically(path, &error));
+        EXPECT_EQ(error, expected);
+    }
+    EXPECT_EQ(folder.Names(), before);
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+    EXPECT_TRUE(fs::is_socket(folder / "socket"));
+    EXPECT_TRUE(fs::is_symlink(folder / "fifo-link"));
+    EXPECT_TRUE(fs::is_empty(folder / "folder"));
 }
 
 TEST(AtomicFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
@@ -144,16 +183,16 @@ TEST(AtomicFileTest, ReadFailuresNameTheFileAndKeepTheBuffer) {
     TempFolder folder;
     std::string out = "before";
     std::string error;
-    EXPECT_FALSE(ReadWholeFile(folder / "absent.txt", out, &error));
+    EXPECT_FALSE(ReadWholeFile(folder / "absent.txt", out, &error, 1024));
     EXPECT_NE(error.find("absent.txt: No such file or directory"), std::string::npos) << error;
-    EXPECT_FALSE(ReadWholeFile(folder.path(), out, &error));
+    EXPECT_FALSE(ReadWholeFile(folder.path(), out, &error, 1024));
     EXPECT_EQ(out, "before");
 
     // Only a missing file reads as empty for a change.
-    EXPECT_TRUE(ReadFileIfPresent(folder / "absent.txt", out, &error));
+    EXPECT_TRUE(ReadFileIfPresent(folder / "absent.txt", out, &error, 1024));
     EXPECT_EQ(out, "");
     out = "before";
-    EXPECT_FALSE(ReadFileIfPresent(folder.path(), out, &error));
+    EXPECT_FALSE(ReadFileIfPresent(folder.path(), out, &error, 1024));
     EXPECT_EQ(out, "before");
 }
 
@@ -177,7 +216,7 @@ TEST(AtomicFileTest, AReadRefusesAFifoOrDeviceWithoutWaitingOnIt) {
     std::string out = "before";
     std::string error;
     // No writer ever opens the FIFO: a blocking open would never return.
-    EXPECT_FALSE(ReadWholeFile(fifo, out, &error));
+    EXPECT_FALSE(ReadWholeFile(fifo, out, &error, 1024));
     EXPECT_EQ(error, "Cannot read " + fifo.string() + ": not a regular file");
     EXPECT_FALSE(ReadWholeFile("/dev/zero", out, &error, 100000));
     EXPECT_EQ(error, "Cannot read /dev/zero: not a regular file");

@@ -54,7 +54,7 @@ TEST(FieldStreamTest, OpenReadsTheFileAndRefusesWhatItCannotRead) {
     EXPECT_FALSE(FieldStream::Open(testing_support::MakeFifo(folder / "fifo.csv")));
     EXPECT_FALSE(FieldStream::Open(testing_support::MakeSparseFile(folder / "huge.csv")));
     EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
-    EXPECT_FALSE(FieldStream::Open(folder / "f.csv", 5));
+    EXPECT_FALSE(FieldStream::Open(folder / "f.csv", nullptr, 5));
 }
 
 TEST(FieldStreamTest, FieldConversions) {

@@ -4,6 +4,7 @@
 
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace platform {
 namespace {
@@ -32,6 +33,26 @@ TEST_F(HardwareSettingsTest, WithoutTheFileEveryDeviceHasItsDefault) {
 
     Write("[Parallel]\nDevice=\n");
     EXPECT_EQ(NamedParallelPortDevice(), std::nullopt);
+}
+
+// A hardware.ini that is a FIFO or a 1 GB file (its head would name other
+// devices) gives every default at once, without being read.
+TEST_F(HardwareSettingsTest, AFifoOrHugeFileGivesTheDefaultsUnread) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a 1 GB file");
+        std::filesystem::remove(folder / "hardware.ini");
+        if (fifo) {
+            testing_support::MakeFifo(folder / "hardware.ini");
+        } else {
+            testing_support::MakeSparseFile(folder / "hardware.ini", std::uintmax_t{1} << 30,
+                                            "[Serial]\r\nCOM1=/dev/ttyUSB0\r\n[USB]\r\nBridge=1234:ABCD\r\n");
+        }
+        const testing_support::ReadMeter meter;
+        EXPECT_EQ(SerialDeviceForCom(1), "/dev/ttyS0");
+        EXPECT_EQ(ParallelPortDevice(), "/dev/parport0");
+        EXPECT_EQ(UsbBridgeId(), std::nullopt);
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+    }
 }
 
 TEST_F(HardwareSettingsTest, TheFileMapsPortsAndTheEnvironmentOverridesTheParallelPort) {

@@ -4,6 +4,7 @@
 
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace platform {
 namespace {
@@ -158,15 +159,30 @@ TEST(IniFileTest, RefusedWritesChangeNothing) {
     EXPECT_EQ(Contents(folder / "s.ini"), original);
 }
 
-TEST(IniFileTest, AnUnreadableFileIsNotReplaced) {
+// A file that is there but no settings file to read (a folder, a FIFO no
+// one writes, a 1 GB file whose head would read as a value) gives the
+// defaults at once, without reading it, says why, and is never replaced.
+TEST(IniFileTest, AnUnreadableFileGivesTheDefaultsAndIsNotReplaced) {
     TempFolder folder;
-    std::filesystem::create_directory(folder / "dir.ini");
-    IniFile ini(folder / "dir.ini");
-    EXPECT_FALSE(ini.WriteString("S", "K", "v"));
-    EXPECT_NE(ini.LastError().find("dir.ini"), std::string::npos) << ini.LastError();
-    EXPECT_FALSE(ini.DeleteKey("S", "K"));
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "dir.ini"));
-    EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
+    for (const auto& c : testing_support::MakeUnreadableSettingsFiles(folder.path(), ".ini", "[S]\r\nK=old\r\n")) {
+        SCOPED_TRACE(c.path.filename().string());
+        const std::string expected = "Cannot read " + c.path.string() + ": " + c.reason;
+        IniFile ini(c.path);
+        const testing_support::ReadMeter meter;
+        EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
+        EXPECT_EQ(ini.ReadInt("S", "K", 7), 7);
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+        EXPECT_EQ(ini.LastError(), expected);
+        EXPECT_FALSE(ini.WriteString("S", "K", "v"));
+        EXPECT_EQ(ini.LastError(), expected);
+        EXPECT_FALSE(ini.DeleteKey("S", "K"));
+        EXPECT_TRUE(c.Unchanged());
+    }
+
+    // A missing file is no failure.
+    IniFile absent(folder / "absent.ini");
+    EXPECT_EQ(absent.ReadString("S", "K", "dflt"), "dflt");
+    EXPECT_EQ(absent.LastError(), "");
 }
 
 }  // namespace

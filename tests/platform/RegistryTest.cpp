@@ -6,6 +6,7 @@
 
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 
 namespace platform {
 namespace {
@@ -136,6 +137,28 @@ TEST(RegistryTest, RefusedChangesLeaveTheFileAlone) {
     Registry onFolder(folder / "dir.txt");
     EXPECT_FALSE(onFolder.SetDword(kKey, "X", 1));
     EXPECT_NE(onFolder.LastError().find("dir.txt"), std::string::npos) << onFolder.LastError();
+}
+
+// registry.txt that is there but no registry file to read (a folder, a
+// FIFO no one writes, a 1 GB file whose head would read as a value): every
+// value reads as missing at once, without reading it, LastError says why,
+// and no change replaces it.
+TEST(RegistryTest, AnUnreadableFileReadsAsEmptyAndIsNotReplaced) {
+    TempFolder folder;
+    const std::string head = std::string("[") + kKey + "]\n\"Old\"=dword:00000001\n";
+    for (const auto& c : testing_support::MakeUnreadableSettingsFiles(folder.path(), ".txt", head)) {
+        SCOPED_TRACE(c.path.filename().string());
+        const std::string expected = "Cannot read " + c.path.string() + ": " + c.reason;
+        Registry registry(c.path);
+        const testing_support::ReadMeter meter;
+        EXPECT_EQ(registry.GetDword(kKey, "Old"), std::nullopt);
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+        EXPECT_EQ(registry.LastError(), expected);
+        EXPECT_FALSE(registry.SetDword(kKey, "New", 2));
+        EXPECT_EQ(registry.LastError(), expected);
+        EXPECT_FALSE(registry.DeleteValue(kKey, "Old"));
+        EXPECT_TRUE(c.Unchanged());
+    }
 }
 
 }  // namespace

@@ -130,6 +130,18 @@ TEST(DdcReadWriteTest, NoDeviceFailsEveryTransferAndLightsRed) {
     }
 }
 
+// No part on the lines (no monitor attached): each byte is tried once, no
+// write cycle is waited for, and the run fails.
+TEST(DdcReadWriteTest, ByteWritesWithoutAPartTryEachAddressOnceAndWaitForNothing) {
+    DdcBench d;
+    const DdcTransferResult result = d.transfers.Write_HDMI_Ddc();
+    EXPECT_EQ(result.text, "Write Data is Fail");
+    const auto transactions = d.bench.bus.Transactions();
+    ASSERT_EQ(transactions.size(), 256u);
+    EXPECT_EQ(transactions.front(), "S @A0- 00- 03- P");
+    EXPECT_EQ(d.bench.clock.SleptMs(), 0u);
+}
+
 TEST(DdcReadWriteTest, HdmiWriteAndReadRoundTripAndVerify) {
     DdcBench d;
     d.UseEeprom();

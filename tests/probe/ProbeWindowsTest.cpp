@@ -77,25 +77,73 @@ TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults
     EXPECT_TRUE(f.dialogs.Calls().empty());
 }
 
-// A settings file that is a FIFO is refused unread, never waited on: the
-// program starts as without the file, and the files it rewrites become
-// regular files with the defaults.
-TEST(ProbeWindowsTest, SettingsFilesThatAreFifosReadAsMissing) {
-    ProbeFixture f(false);
-    for (const char* name : {"Speed.par", "Initial.csv", "InitPort.csv", "CurrIspBoard.csv", "Ddc.par"}) {
-        testing_support::MakeFifo(f.settings / name);
+// Settings files that are FIFOs (Speed.par a link to one) or 1 GB files are
+// refused unread, never waited on: the program starts on its defaults and
+// names each file and why. A FIFO is never replaced (the refused save is
+// told); of the huge files, Speed.par and Ddc.par are written afresh with
+// the defaults, as an unreadable one always is, and the others stay.
+TEST(ProbeWindowsTest, SettingsFilesThatAreFifosOrHugeAreRefusedAndNamed) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{1} << 30;
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFOs" : "1 GB files");
+        ProbeFixture f(false);
+        std::vector<std::filesystem::path> files;
+        for (const char* name : {"Speed.par", "Initial.csv", "InitPort.csv", "CurrIspBoard.csv", "Ddc.par"}) {
+            files.push_back(f.settings / name);
+        }
+        files.push_back(f.system / "chipport.log");
+        for (const auto& file : files) {
+            // A head that would read as good data shows none was taken.
+            if (fifo && file.filename() == "Speed.par") {
+                // As a link to a device would be: the link and what it
+                // points at both stay.
+                testing_support::MakeFifo(f.folder / "speed-fifo");
+                std::filesystem::create_symlink(f.folder / "speed-fifo", file);
+            } else if (fifo) {
+                testing_support::MakeFifo(file);
+            } else {
+                testing_support::MakeSparseFile(file, kHuge, " 7\r\n");
+            }
+        }
+        const testing_support::ReadMeter meter;
+        ProbeProgram& program = f.Start();
+        program.StartWindow()->Command1->Click();
+        EXPECT_LT(meter.BytesRead(), 64 * 1024) << meter.Report();
+        ASSERT_NE(program.WorkingWindow(), nullptr);
+        EXPECT_EQ(program.WorkingWindow()->Caption(), "Ddc Write Tool");
+        EXPECT_EQ(program.Timing.IicSpeed, 2);
+        EXPECT_EQ(program.Port.IspBoardCount, 0);
+        EXPECT_EQ(program.Port.CurrIspBoard, 0);
+        EXPECT_EQ(program.Port.PortAddress, 888);
+        EXPECT_EQ(program.Items.KsxDebugItemLast, -1);
+        const std::string reason = fifo ? ": not a regular file" : ": larger than 1048576 bytes";
+        for (const auto& file : files) {
+            EXPECT_NE(f.warnings.str().find("Cannot read " + file.string() + reason), std::string::npos)
+                << file << "\n" << f.warnings.str();
+            const bool rewritten = !fifo && (file.filename() == "Speed.par" || file.filename() == "Ddc.par");
+            if (fifo) {
+                EXPECT_TRUE(std::filesystem::is_fifo(file)) << file;
+                EXPECT_EQ(std::filesystem::is_symlink(file), file.filename() == "Speed.par") << file;
+                if (file.filename() == "Speed.par" || file.filename() == "Ddc.par") {
+                    EXPECT_NE(f.warnings.str().find("Cannot write " + file.string() + reason), std::string::npos)
+                        << file << "\n" << f.warnings.str();
+                }
+            } else if (!rewritten) {
+                EXPECT_EQ(std::filesystem::file_size(file), kHuge) << file;
+            }
+        }
+        if (fifo) {
+            // The first save that fails is also told in a box, once a run.
+            ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+            EXPECT_EQ(f.dialogs.Messages()[0].rfind(
+                          "Cannot write " + (f.settings / "Speed.par").string() + ": not a regular file\n", 0),
+                      0u)
+                << f.dialogs.Messages()[0];
+        } else {
+            EXPECT_EQ(Contents(f.settings / "Speed.par"), " 2\r\n");
+            EXPECT_TRUE(f.dialogs.Messages().empty());
+        }
     }
-    ProbeProgram& program = f.Start();
-    EXPECT_EQ(program.Timing.IicSpeed, 2);
-    EXPECT_EQ(Contents(f.settings / "Speed.par"), " 2\r\n");
-    EXPECT_EQ(program.Port.IspBoardCount, 0);
-    EXPECT_EQ(program.Port.CurrIspBoard, 0);
-    EXPECT_EQ(program.Items.KsxDebugItemLast, -1);
-    program.StartWindow()->Command1->Click();
-    ASSERT_NE(program.WorkingWindow(), nullptr);
-    EXPECT_EQ(program.WorkingWindow()->Caption(), "Ddc Write Tool");
-    EXPECT_TRUE(std::filesystem::is_regular_file(f.settings / "Ddc.par"));
-    EXPECT_TRUE(f.dialogs.Messages().empty());
 }
 
 TEST(ProbeWindowsTest, EnterOpensTheChosenWindowAndClosingItEndsTheProgram) {

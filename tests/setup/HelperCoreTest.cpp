@@ -71,6 +71,33 @@ TEST_F(HelperCore, UsbWritesTheBridgeRuleAndReloadsTheRules) {
     EXPECT_EQ(commands, (std::vector<Command>{{"/bin/udevadm", "control", "--reload"}}));
 }
 
+// Runs as root: a rename over a device node, FIFO, socket or link where a
+// rule belongs would replace it, so such a target is refused and stays.
+TEST_F(HelperCore, AWrittenFileReplacesOnlyARegularFile) {
+    const fs::path rules = root / "etc/udev/rules.d";
+    fs::create_directories(rules);
+    const fs::path bridge = rules / "60-benchdesk-bridge.rules";
+    for (const char* kind : {"FIFO", "socket", "link"}) {
+        SCOPED_TRACE(kind);
+        fs::remove(bridge);
+        const std::string k = kind;
+        if (k == "FIFO") testing_support::MakeFifo(bridge);
+        if (k == "socket") testing_support::MakeSocket(bridge);
+        if (k == "link") {
+            WriteBytes(folder / "elsewhere.rules", "kept");
+            fs::create_symlink(folder / "elsewhere.rules", bridge);
+        }
+        const auto type = fs::symlink_status(bridge).type();
+        errors.str("");
+        EXPECT_EQ(Run({"usb", "04b4", "8613"}), 1);
+        EXPECT_EQ(errors.str(), "drvprep-helper: cannot write " + bridge.string() + ": not a regular file\n");
+        EXPECT_EQ(fs::symlink_status(bridge).type(), type);
+        EXPECT_EQ(std::distance(fs::directory_iterator(rules), fs::directory_iterator()), 1);
+    }
+    EXPECT_EQ(Contents(folder / "elsewhere.rules"), "kept");
+    EXPECT_TRUE(commands.empty());
+}
+
 TEST_F(HelperCore, BadCommandLinesWriteAndRunNothing) {
     const std::vector<Command> cases = {
         {"usb", "12345", "0000"}, {"usb", "G000", "0000"}, {"usb", "../x", "0000"}, {"usb", "0000", "ABCD"},

@@ -1,9 +1,14 @@
 #pragma once
 // Files a file box must refuse without reading them (a sparse file of 1 GB,
-// a FIFO with no writer) and the meter that shows it did: the bytes this
-// process read, how far its peak memory grew, and the time taken.
+// a FIFO with no writer, a socket) and the meter that shows it did: the
+// bytes this process read, how far its peak memory grew, and the time taken.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -42,6 +48,46 @@ inline std::filesystem::path MakeSparseFile(const std::filesystem::path& path,
 inline std::filesystem::path MakeFifo(const std::filesystem::path& path) {
     if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make the FIFO " + path.string());
     return path;
+}
+
+// A socket bound at `path` (the socket itself is closed again; the node
+// stays, as a server that ended leaves it).
+inline std::filesystem::path MakeSocket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + name);
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!bound) throw std::runtime_error("cannot make the socket " + name);
+    return path;
+}
+
+// The settings files a reader must refuse unread, each with the reason it
+// gives: a folder, a FIFO no one writes, and a 1 GB file (past the settings
+// bound) whose head would read as good data.
+struct UnreadableFile {
+    std::filesystem::path path;
+    const char* reason;
+    // Whether it is still as it was made.
+    bool Unchanged() const {
+        namespace fs = std::filesystem;
+        if (fs::is_directory(path)) return fs::is_empty(path);
+        if (fs::is_fifo(path)) return true;
+        return fs::is_regular_file(path) && fs::file_size(path) == std::uintmax_t{1} << 30;
+    }
+};
+
+inline std::vector<UnreadableFile> MakeUnreadableSettingsFiles(const std::filesystem::path& folder,
+                                                               const std::string& extension, std::string_view head) {
+    std::filesystem::create_directory(folder / ("folder" + extension));
+    MakeFifo(folder / ("fifo" + extension));
+    MakeSparseFile(folder / ("huge" + extension), std::uintmax_t{1} << 30, head);
+    return {{folder / ("folder" + extension), "Is a directory"},
+            {folder / ("fifo" + extension), "not a regular file"},
+            {folder / ("huge" + extension), "larger than 1048576 bytes"}};
 }
 
 // What happened since the meter was made.

@@ -25,6 +25,7 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/support/WindowCheck.h"
 #include "ui/Button.h"
+#include "ui/ComboBox.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Edit.h"
 #include "ui/Form.h"

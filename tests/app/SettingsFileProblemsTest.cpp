@@ -1,0 +1,153 @@
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AdvancedSettingsWindow.h"
+#include "bench/MainWindow.h"
+#include "context/SettingNames.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/UnreadFiles.h"
+#include "tests/support/VexFixture.h"
+#include "ui/ComboBox.h"
+#include "ui/TrackBar.h"
+#include "ui/UserInput.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::VexFixture;
+
+fs::path SettingsRegistryFile(VexFixture& f) { return f.app.services.systemFolder / "registry.txt"; }
+fs::path SettingsIniFile(VexFixture& f) { return f.app.services.systemFolder / "vexbench.ini"; }
+
+// A click on the main window's tab of page index.
+void PickMainTab(vex::TfMainForm& main, int index) {
+    QTabBar& bar = *main.sgTC->tabBar();
+    ui::ClickAt(bar, bar.tabRect(index).center());
+}
+
+// The messages that name the file, each with the reason after it.
+std::vector<std::string> MessagesOn(VexFixture& f, const fs::path& file) {
+    std::vector<std::string> found;
+    for (const std::string& message : f.dialogs.Messages()) {
+        if (message.find(file.string() + ": ") != std::string::npos) found.push_back(message);
+    }
+    return found;
+}
+
+// registry.txt and vexbench.ini of 1 GB (their heads would read as a stored
+// link and help path) or FIFOs no one writes: each is refused at once without
+// being read, named once with the reason, and the program starts on its
+// defaults, leaving both files as they were.
+TEST(SettingsFileProblems, HugeOrFifoSettingsFilesAreRefusedAndTheProgramStartsOnItsDefaults) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{1} << 30;
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFOs" : "1 GB files");
+        VexFixture f;
+        if (fifo) {
+            testing_support::MakeFifo(SettingsRegistryFile(f));
+            testing_support::MakeFifo(SettingsIniFile(f));
+        } else {
+            testing_support::MakeSparseFile(SettingsRegistryFile(f), kHuge,
+                                            "[Quorvex BenchDesk Configuration Parameters]\n"
+                                            "\"Communication Type\"=dword:00000001\n");
+            testing_support::MakeSparseFile(SettingsIniFile(f), kHuge, "[Help File Path]\r\nFilePathName=/opt/x.chm\r\n");
+        }
+        const testing_support::ReadMeter meter;
+        f.Start();
+        // Qt's first start reads some files of its own; a read of either
+        // settings file, even one stopped at its bound, takes 1 MB.
+        EXPECT_LT(meter.BytesRead(), 512 * 1024) << meter.Report();
+        EXPECT_LT(meter.PeakGrowthKb(), 64 * 1024) << meter.Report();
+        EXPECT_LT(meter.Seconds(), 1.0) << meter.Report();
+
+        EXPECT_TRUE(f.app.fConfigForm->Visible());
+        EXPECT_EQ(f.app.fConfigForm->rgCom->ItemIndex(), 0);
+        EXPECT_EQ(f.app.fAdvancedSettingForm->TrackBar1->Position(), 2);
+        EXPECT_NE(f.app.fAdvancedSettingForm->Edit1->Text(), "/opt/x.chm");
+        const std::string reason = fifo ? ": not a regular file." : ": larger than 1048576 bytes.";
+        for (const fs::path& file : {SettingsRegistryFile(f), SettingsIniFile(f)}) {
+            const std::vector<std::string> told = MessagesOn(f, file);
+            ASSERT_EQ(told.size(), 1u) << file;
+            EXPECT_EQ(told[0].rfind("Cannot read " + file.string() + reason, 0), 0u) << told[0];
+            if (fifo) {
+                EXPECT_TRUE(fs::is_fifo(file));
+            } else {
+                EXPECT_EQ(fs::file_size(file), kHuge);
+            }
+        }
+        EXPECT_EQ(f.dialogs.Messages().size(), 2u);
+    }
+}
+
+// A settings file the program cannot write (a folder stands where it
+// belongs, which holds for root too): one message names it and the reason,
+// and every choice the user makes holds for the run, also where the program
+// loads the setting again (the connection window shown again, the main
+// window's tabs).
+TEST(SettingsFileProblems, AnUnwritableSettingsFileIsToldOnceAndEveryChoiceHoldsForTheRun) {
+    VexFixture f;
+    fs::create_directory(SettingsRegistryFile(f));
+    fs::create_directory(SettingsIniFile(f));
+    f.Start();
+    ASSERT_EQ(MessagesOn(f, SettingsRegistryFile(f)).size(), 1u);
+    ASSERT_EQ(MessagesOn(f, SettingsIniFile(f)).size(), 1u);
+    EXPECT_EQ(MessagesOn(f, SettingsRegistryFile(f))[0].rfind("Cannot read " + SettingsRegistryFile(f).string() + ": Is a directory.\n", 0),
+              0u);
+    const size_t told = f.dialogs.Messages().size();
+
+    auto& config = *f.app.fConfigForm;
+    auto& advanced = *f.app.fAdvancedSettingForm;
+    config.rgCom->SetItemIndex(1);
+    advanced.cbBaud->SetItemIndex(3);
+    advanced.cbBaudChange();
+    advanced.Edit1->SetText("/opt/bench/help.chm");
+    config.Show();  // loads every setting again
+    EXPECT_EQ(config.rgCom->ItemIndex(), 1);
+    EXPECT_EQ(advanced.cbBaud->ItemIndex(), 3);
+    EXPECT_EQ(advanced.Edit1->Text(), "/opt/bench/help.chm");
+
+    config.ButtonConfiguration->Click();
+    vex::TfMainForm& main = *f.app.fMainForm;
+    PickMainTab(main, vex::TfMainForm::kTabTimingControl);
+    advanced.TrackBar2->SetPosition(7);
+    PickMainTab(main, vex::TfMainForm::kTabIicDevice);
+    EXPECT_EQ(advanced.TrackBar2->Position(), 6);
+    PickMainTab(main, vex::TfMainForm::kTabControlRegister);
+    EXPECT_EQ(advanced.TrackBar2->Position(), 7) << "the tab switch loads the rate the user chose";
+
+    EXPECT_EQ(f.dialogs.Messages().size(), told) << "told once per run";
+    EXPECT_TRUE(fs::is_empty(SettingsRegistryFile(f)));
+    EXPECT_TRUE(fs::is_empty(SettingsIniFile(f)));
+}
+
+// A full disk (the files still read, writes fail): the stored values come
+// back at start, a change holds for the run, and the write failure is told
+// once with the file and the reason; the file keeps its old value.
+TEST(SettingsFileProblems, AFullDiskIsToldOnceAndTheChoiceHoldsForTheRun) {
+    VexFixture f;
+    f.Seed(vex::setting::kCommunicationType, 1);
+    f.Start();
+    EXPECT_EQ(f.app.fConfigForm->rgCom->ItemIndex(), 1);
+    const size_t before = f.dialogs.Messages().size();
+    {
+        const testing_support::FileSizeLimit full(0);
+        f.app.fConfigForm->rgCom->SetItemIndex(2);
+        f.app.fAdvancedSettingForm->cbBaud->SetItemIndex(3);
+        f.app.fAdvancedSettingForm->cbBaudChange();
+    }
+    ASSERT_EQ(f.dialogs.Messages().size(), before + 1);
+    EXPECT_EQ(f.dialogs.Messages().back(), "Cannot write " + SettingsRegistryFile(f).string() +
+                                                ": File too large.\nSettings you change are kept only until the "
+                                                "program ends.");
+    EXPECT_EQ(f.Stored(vex::setting::kCommunicationType), 2u);
+    EXPECT_EQ(f.app.registry.GetDword(vex::SettingsStore::kKey, vex::setting::kCommunicationType), 1u);
+    f.app.fConfigForm->Show();
+    EXPECT_EQ(f.app.fConfigForm->rgCom->ItemIndex(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,357 @@
+// The register bench over a link that goes silent, answers garbage or is
+// gone, per link (printer port, USB bridge, RS-232): after a page read, a
+// page change, an IIC Device read, Enter in the grid, a step of the bit
+// editor and a Read under a grid compare, no cell, image or panel holds a
+// value the board did not give; on the healthy link the same actions read
+// and write exactly.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bench/BitEditorWindow.h"
+#include "bench/CompareDifferenceWindow.h"
+#include "bench/GridCompare.h"
+#include "bench/PageFiles.h"
+#include "bench/RegisterTables.h"
+#include "bench/TimingDecoding.h"
+#include "bench/TimingInformationPanel.h"
+#include "device/TimingRegisters.h"
+#include "link/HexText.h"
+#include "link/LinkKind.h"
+#include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkNames.h"
+
+namespace link_faults {
+
+using testing_support::CommName;
+using testing_support::MainWindowBench;
+using Cells = std::array<std::string, 256>;
+
+enum class Fault { None, Silent, Garbage, Gone };
+
+struct FaultCase {
+    int link;
+    Fault fault;
+};
+
+std::string FaultName(Fault fault) {
+    switch (fault) {
+        case Fault::None: return "Healthy";
+        case Fault::Silent: return "Silent";
+        case Fault::Garbage: return "Garbage";
+        case Fault::Gone: return "Gone";
+    }
+    return {};
+}
+
+constexpr int kModel = 9;  // pages behind 0x9F, the timing panel's own reads
+constexpr uint8_t kReg = 0x31;
+constexpr uint32_t kNoiseSeed = 7;
+
+// The started program on a model-9 board over one link, the timing panel
+// on, the device EEPROM filled, and the page read once while the link works.
+struct FaultBench : MainWindowBench {
+    explicit FaultBench(const FaultCase& c) : MainWindowBench(kModel), fault(c) {
+        app.fConfigForm->rgCom->SetItemIndex(c.link);
+        vex::SetCommType(app.link, c.link);
+        app.link.SetFrameReplyTimeout(20);
+        auto& eeprom = board.deviceEeprom.Data();
+        for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(0xC0 ^ (i * 7));
+        board.scaler.Set(kReg, 0x91);
+        // The timing panel's port reads start by writing 0 to its index.
+        board.scaler.Set(vex::timing_registers::kDisplayIndex, 0);
+        Page().Timinginfo->SetChecked(true);
+        Page().bbRead->Click();
+        ClearLogs();
+    }
+
+    vex::ControlRegisterPage& Page() { return *Main().controlRegister; }
+    vex::IicDevicePage& Device() { return *Main().iicDevice; }
+    vex::TAdjustWindow& Editor() { return *app.AdjustWindow; }
+    const std::array<uint8_t, 256>& Image() { return Main().bench.PageImage; }
+    bool Failing() const { return fault.fault != Fault::None; }
+
+    // The link goes wrong now.
+    void Break() {
+        using Link = board::SimBoard::Link;
+        switch (fault.fault) {
+            case Fault::None: return;
+            case Fault::Silent:
+                if (fault.link == vex::kCommIic) board.SetLinkConnected(Link::PrinterPort, false);
+                if (fault.link == vex::kCommUsb) board.usbBridge.SetLostReplies(std::numeric_limits<int>::max());
+                if (fault.link == vex::kCommRs232) board.serialPeer.SetSilent(true);
+                return;
+            case Fault::Garbage:
+                // A port with no board behind it whose status line picks up
+                // noise; a bridge whose replies are noise; an MCU whose
+                // replies carry junk.
+                if (fault.link == vex::kCommIic) {
+                    board.SetLinkConnected(Link::PrinterPort, false);
+                    board.printerPort.SetStatusNoise(kNoiseSeed);
+                }
+                if (fault.link == vex::kCommUsb) board.usbBridge.SetGarbageReplies(std::numeric_limits<int>::max());
+                if (fault.link == vex::kCommRs232) board.serialPeer.SetExtraBytes(3);
+                return;
+            case Fault::Gone:
+                if (fault.link == vex::kCommIic) {
+                    // The port's device went away: its reads fail and its
+                    // writes no longer reach the board.
+                    board.printerPort.SetReadsFailAfter(0);
+                    board.SetLinkConnected(Link::PrinterPort, false);
+                }
+                if (fault.link == vex::kCommUsb) board.SetLinkConnected(Link::Usb, false);
+                if (fault.link == vex::kCommRs232) {
+                    // The serial port is pulled out at the next frame (a halt).
+                    board.serialPeer.SetGoneAfterFrames(0);
+                    Page().bbStop->Click();
+                    ASSERT_TRUE(board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+                }
+                return;
+        }
+    }
+
+    Cells Grid(const ui::StringGrid& grid) {
+        Cells cells;
+        for (int offset = 0; offset < 256; ++offset) cells[offset] = grid.Cells(offset % 16 + 1, offset / 16 + 1);
+        return cells;
+    }
+
+    std::array<std::string, vex::kTimingFieldCount> Panel() {
+        std::array<std::string, vex::kTimingFieldCount> texts;
+        for (int field = 0; field < vex::kTimingFieldCount; ++field) {
+            texts[field] = Page().timingPanel->Field(field)->Text();
+        }
+        return texts;
+    }
+
+    // What the bench must show for kReg after a write of value: what the
+    // chip holds (the value when the link reported the write done, else
+    // the value before, 0x91). Noise on the printer port's status line that
+    // gives every acknowledge of a write cannot be told from a board that
+    // took it: then the bench shows what the link reported written.
+    uint8_t ShownAfterWrite(bool written, uint8_t value) {
+        const uint8_t chip = board.scaler.Get(kReg);
+        const bool noiseLooksTaken = fault.link == vex::kCommIic && fault.fault == Fault::Garbage && written;
+        if (noiseLooksTaken) return value;
+        EXPECT_EQ(chip, written ? value : 0x91);
+        return chip;
+    }
+
+    void Type(ui::StringGrid& grid, int offset, const std::string& text) {
+        grid.ClickCell(offset % 16 + 1, offset / 16 + 1);
+        grid.TypeText(text);
+    }
+
+    FaultCase fault;
+};
+
+// A failed page read shows no value anywhere in the grid; the image stays.
+void ExpectNothingShown(FaultBench& f, const std::array<uint8_t, 256>& imageBefore) {
+    EXPECT_EQ(f.Image(), imageBefore) << "the image keeps the page read before";
+    EXPECT_EQ(f.Grid(*f.Page().sgCR), Cells{}) << "no cell shows a value";
+    EXPECT_NE(f.Page().lbStatus->Caption(), "  O.K.");
+}
+
+class LinkFaults : public ::testing::TestWithParam<FaultCase> {};
+
+std::vector<FaultCase> AllCases() {
+    std::vector<FaultCase> cases;
+    for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
+        for (const Fault fault : {Fault::None, Fault::Silent, Fault::Garbage, Fault::Gone}) cases.push_back({link, fault});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkFaults, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             return CommName(info.param.link) + "_" + FaultName(info.param.fault);
+                         });
+
+TEST_P(LinkFaults, APageChangeShowsOnlyTheBoardsPageAndEmptiesTheTimingPanel) {
+    FaultBench f(GetParam());
+    const auto before = f.Image();
+    const bool panelFilled = f.fault.link != vex::kCommRs232;  // serial page reads never fill it
+    EXPECT_EQ(f.Panel()[vex::kFieldDCLK].empty(), !panelFilled);
+    f.Break();
+    MainWindowBench::Pick(*f.Page().PageSelect, 2);
+    if (f.Failing()) {
+        ExpectNothingShown(f, before);
+        EXPECT_EQ(f.Panel(), (std::array<std::string, vex::kTimingFieldCount>{}))
+            << "no timing of the page shown before";
+        return;
+    }
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  O.K.");
+    EXPECT_EQ(f.board.scaler.SelectedPage(), 2);
+    EXPECT_EQ(f.Image(), f.ScalerView());
+    EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.ScalerView()));
+    EXPECT_EQ(f.Panel()[vex::kFieldDCLK].empty(), !panelFilled);
+}
+
+TEST_P(LinkFaults, AnIicDeviceReadShowsOnlyTheDevicesBytesAndSaveFileKeepsTheImage) {
+    FaultBench f(GetParam());
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    f.Device().bbIICReadClick();
+    const auto& eeprom = f.board.deviceEeprom.Data();
+    ASSERT_EQ(f.Device().lbEE->Caption(), "  O.K.");
+    ASSERT_EQ(f.Image()[0x13], eeprom[0x13]);
+    const auto before = f.Image();
+    f.Break();
+    f.Device().bbIICReadClick();
+    if (f.Failing()) {
+        EXPECT_EQ(f.Device().lbEE->Caption(), "  Read failed");
+        EXPECT_EQ(f.Image(), before);
+        EXPECT_EQ(f.Grid(*f.Device().sgIIC), Cells{});
+    } else {
+        EXPECT_EQ(f.Device().lbEE->Caption(), "  O.K.");
+        for (int offset = 0; offset < 256; ++offset) {
+            ASSERT_EQ(f.Image()[offset], eeprom[offset]) << offset;
+            ASSERT_EQ(f.Grid(*f.Device().sgIIC)[offset], vex::HexByte(eeprom[offset])) << offset;
+        }
+    }
+    // "Save File" writes the image: the device's bytes as last read.
+    const std::filesystem::path file = f.systemFolder / "device.ksx";
+    f.dialogs.AnswerSaveFile(file.string());
+    f.Main().tlSave->Click();
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(saved, std::string(eeprom.begin(), eeprom.end()));
+}
+
+TEST_P(LinkFaults, EnterShowsWhatTheChipHolds) {
+    FaultBench f(GetParam());
+    f.Break();
+    f.Type(*f.Page().sgCR, kReg, "5A\r");
+    if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
+    const bool written = f.Page().lbStatus->Caption() == "  O.K.";
+    const uint8_t shown = f.ShownAfterWrite(written, 0x5A);
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), vex::HexByte(shown));
+    EXPECT_EQ(f.Image()[kReg], shown);
+    // A write fails where the link can tell: no acknowledge on the printer
+    // port, a bridge or serial port that is gone. Replies that are lost or
+    // garbage do not touch a write.
+    if (f.fault.fault != Fault::Garbage || f.fault.link != vex::kCommIic) {
+        const bool told = f.fault.link == vex::kCommIic || f.fault.fault == Fault::Gone;
+        EXPECT_EQ(written, !f.Failing() || !told);
+    }
+}
+
+TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
+    FaultBench f(GetParam());
+    f.Editor().QuickAdjust->click();
+    f.Page().sgCR->ClickCell(kReg % 16 + 1, kReg / 16 + 1);
+    ASSERT_EQ(f.Editor().state.AdjustValue, 0x91);
+    f.Break();
+    // A Read first: on a failing link its cells show no value.
+    f.Page().bbRead->Click();
+    const std::string cellBefore = f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1);
+    EXPECT_EQ(cellBefore.empty(), f.Failing());
+    f.ClearLogs();
+    f.Editor().slCR->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
+    const bool written = f.Page().lbStatus->Caption() == "  O.K.";
+    const uint8_t shown = f.ShownAfterWrite(written, 0x92);
+    EXPECT_EQ(f.Editor().state.AdjustValue, shown);
+    EXPECT_EQ(f.Editor().AWhexdata->Caption(), vex::HexByte(shown));
+    EXPECT_EQ(f.Editor().slCR->Position(), shown);
+    EXPECT_EQ(f.Image()[kReg], shown);
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), written ? vex::HexByte(shown) : cellBefore);
+}
+
+// Read while a grid compare is shown: a page read whole is shown and
+// compared again; a failed one shows no value, keeps the image and the
+// timing panel empty, and compares nothing (the list stays the last one).
+TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
+    FaultBench f(GetParam());
+    // A register the compare lists: neither a port pair nor volatile.
+    uint8_t reg = 0x20;
+    while (vex::IsPortPairReg(reg, 1, f.Page().ModelSlot) || vex::IsVolatileReg(reg, 1, f.Page().ModelSlot)) ++reg;
+    const uint8_t value = f.Image()[reg];
+    std::array<uint8_t, 256> file = f.Image();
+    file[reg] = static_cast<uint8_t>(value ^ 0x77);
+    const std::filesystem::path path = f.systemFolder / "compare.ksx";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), 256);
+    f.dialogs.AnswerOpenFile(path.string(), vex::PageFiles::kPageFileFilter);
+    f.Page().compare->Button3->Click();
+    const std::vector<std::string> shown = f.app.CompResult->Lines();
+    ASSERT_EQ(shown, std::vector<std::string>{vex::GridCompare::DifferenceLine(reg, value, file[reg])});
+    f.dialogs.ClearCalls();
+
+    f.board.scaler.Set(reg, file[reg]);  // the chip now holds the file's value
+    const auto before = f.Image();
+    f.Break();
+    f.Page().bbRead->Click();
+    if (f.Failing()) {
+        ExpectNothingShown(f, before);
+        EXPECT_EQ(f.Panel(), (std::array<std::string, vex::kTimingFieldCount>{})) << "the timing panel is empty";
+        EXPECT_EQ(f.app.CompResult->Lines(), shown) << "nothing new is listed";
+        EXPECT_EQ(f.Main().bench.DiffCount, 1);
+        for (const std::string& message : f.dialogs.Messages()) {
+            EXPECT_EQ(message.find("different"), std::string::npos) << message;
+            EXPECT_EQ(message.find("page"), std::string::npos) << message;
+        }
+        return;
+    }
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  O.K.");
+    EXPECT_EQ(f.Image(), f.ScalerView());
+    EXPECT_EQ(f.Image()[reg], file[reg]);
+    EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.ScalerView()));
+    EXPECT_EQ(f.app.CompResult->Lines(), std::vector<std::string>{}) << "the page now equals the file";
+    EXPECT_EQ(f.Main().bench.DiffCount, 0);
+}
+
+}  // namespace link_faults
+
+namespace link_faults {
+
+// Over the bridge, register 0x52's read is answered with garbage: nothing
+// made from it is written back. The bridge's request log shows the page
+// register selected right after that read; the only write of 0x52 puts
+// back the value the page read gave (the chip's own).
+TEST(LinkFaultsOverTheBridge, AGarbageReplyToRegister52IsNeverWrittenBack) {
+    FaultBench f({vex::kCommUsb, Fault::None});
+    f.board.scaler.Set(0x52, 0x12);
+    f.board.usbBridge.ClearLog();
+    f.board.usbBridge.SetGarbageReplies(1);
+    const auto writesBefore = f.board.scaler.Writes().size();
+
+    EXPECT_FALSE(f.Page().RegReadPage(2));
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+
+    const auto requests = f.board.usbBridge.OutBlocks();
+    ASSERT_GE(requests.size(), 3u);
+    const std::vector<uint8_t>& read52 = requests[0].bytes;
+    EXPECT_EQ(read52.at(5), 0x07);
+    EXPECT_EQ(read52.at(2), 0x52);
+    const std::vector<uint8_t>& next = requests[1].bytes;
+    EXPECT_EQ(next.at(5), 0x11) << "a write request";
+    EXPECT_EQ(next.at(1), 0x01) << "of a register's number";
+    EXPECT_EQ(next.at(6), 0x9F) << "the page register's, not 0x52's";
+    const auto& writes = f.board.scaler.Writes();
+    for (size_t i = writesBefore; i < writes.size(); ++i) {
+        if (writes[i].first == 0x52) {
+            EXPECT_EQ(writes[i].second, 0x12) << "0x52 only ever gets its own value";
+        }
+    }
+}
+
+// The serial port vanishes after the first row's reply: no row is copied
+// from the stale reply buffer, and the page shows no value.
+TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
+    FaultBench f({vex::kCommRs232, Fault::None});
+    const auto before = f.Image();
+    f.board.scaler.Set(kReg, 0x3C);
+    f.board.serialPeer.SetGoneAfterFrames(2);  // the halt and row 0's read
+    EXPECT_FALSE(f.Page().RegReadPage(0));
+    ExpectNothingShown(f, before);
+    ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), 3u) << "nothing reached the port after it went";
+}
+
+}  // namespace link_faults
