@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "bench/AccessPortWindow.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/ScrollBarArrow.h"
 
 namespace {
 
@@ -261,40 +258,22 @@ TEST(AccessPortWindow, AQuickAdjustStepThatFailsLeavesTheBarWhereItWas) {
     f.Window().CheckBox1->click();
     f.Window().AccressPortGrid->ClickCell(6, 1);
     ui::ScrollBar& bar = *f.Window().ScrollBar1;
-    // The mouse on the bar's right arrow: pressed, then (with the step the
-    // press made, and what repeats while it is held) released.
-    const auto arrowPress = [&bar](QEvent::Type type) {
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = bar.orientation();
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.sliderPosition = bar.sliderPosition();
-        option.sliderValue = bar.value();
-        option.singleStep = bar.singleStep();
-        option.pageStep = bar.pageStep();
-        const QPoint arrow =
-            bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).center();
-        const bool down = type == QEvent::MouseButtonPress;
-        QMouseEvent event(type, QPointF(arrow), QPointF(bar.mapToGlobal(arrow)), Qt::LeftButton,
-                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&bar, &event);
-    };
-    arrowPress(QEvent::MouseButtonPress);
-    arrowPress(QEvent::MouseButtonRelease);
+    const auto arrow = [&bar](bool down) { testing_support::MouseOnForwardArrow(bar, down); };
+    arrow(true);
+    arrow(false);
     ASSERT_EQ(f.Subs()[0x85], 0x01);
 
     f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
-    arrowPress(QEvent::MouseButtonPress);
+    arrow(true);
     EXPECT_EQ(f.Window().lbStatus->Caption(), "  Write failed");
     EXPECT_EQ(bar.RepeatingStep(), QAbstractSlider::SliderNoAction) << "the arrow steps no more";
-    arrowPress(QEvent::MouseButtonRelease);
+    arrow(false);
     EXPECT_EQ(bar.Position(), 1);
     EXPECT_EQ(f.Window().AdjustValue->Text(), "1");
 
     f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), false);
-    arrowPress(QEvent::MouseButtonPress);
-    arrowPress(QEvent::MouseButtonRelease);
+    arrow(true);
+    arrow(false);
     EXPECT_EQ(f.Subs()[0x85], 0x02);
     EXPECT_EQ(bar.Position(), 2);
     EXPECT_EQ(f.Window().AdjustValue->Text(), "2");
