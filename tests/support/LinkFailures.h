@@ -107,8 +107,8 @@ inline const char* LinkFaultName(LinkFault fault) {
 //   address that takes its address and refuses the first byte after it in
 //   each transfer (the command or sub-address byte), so every read fails
 //   while a write whose last byte it takes counts as delivered there (the
-//   master judges a write by its last acknowledge); the port's reads fail
-//   (its device gone);
+//   master judges a write by its last acknowledge); the port's device gone
+//   (its reads fail, and its writes no longer reach the board);
 // - USB bridge: no replies any more (BridgeRepliesStop); replies whose echo
 //   never matches; unplugged;
 // - RS-232: an MCU that neither carries out nor answers a frame; replies
@@ -137,7 +137,10 @@ inline void StrikeLinkFault(board::SimBoard& board, int comm, LinkFault fault, S
                 board.pcBus.Detach(board.DebugSlaveAddress());
                 board.pcBus.Attach(board.DebugSlaveAddress(), &stranger);
             }
-            if (fault == LinkFault::Gone) board.printerPort.SetReadsFailAfter(0);
+            if (fault == LinkFault::Gone) {
+                board.printerPort.SetReadsFailAfter(0);
+                cut(Link::PrinterPort);
+            }
             return;
     }
 }
