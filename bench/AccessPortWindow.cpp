@@ -324,8 +324,14 @@ void TForm_AccressPort::ScrollBar1Scroll(int position) {
         const bool written = WriteAccessPortCell(
             board_.bus, {indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset), dataRegister}, value);
         lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
-        // The value shown is the one last written.
-        if (!written) return;
+        // The value shown is the one last written, and the bar stays where
+        // it was, so the next step goes on from there. A held arrow steps no
+        // more: a notice the link opens would take the mouse's release.
+        if (!written) {
+            ScrollBar1->setSliderPosition(ScrollBar1->Position());
+            ScrollBar1->StopRepeat();
+            return;
+        }
     }
     AdjustValue->SetText(std::to_string(position));
     AWhexdata->SetCaption(HexByte(value));

@@ -6,8 +6,9 @@
 // changed since the previous read of the same port, writes the grid back
 // through the port, sweeps one sub-register with the quick-adjust bar and
 // shows the sub-register's help topic. A read or write the link reports as
-// failed is told in the status after the buttons and changes nothing the
-// window shows of the port.
+// failed is told in the status after the buttons: a failed read shows no
+// value, a failed write changes nothing shown, and a failed quick-adjust
+// step leaves the bar where it was.
 //
 // Modeless; the main window's "Access Port Window" box shows and closes it,
 // and closing it clears that box. Nothing else in the main window changes it.

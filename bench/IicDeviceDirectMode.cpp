@@ -20,7 +20,9 @@ constexpr int kResetWaitMs = 1000;
 }  // namespace
 
 void IicDevicePage::rgDeviceClick() {
-    if (!board_.StartBusAction()) return;
+    // A click that came while another handler yields changes no mode: the
+    // switch goes back to the item it showed.
+    if (!board_.StartBusAction()) return rgDevice->RestoreItemIndex(rgDevice->PreviousItemIndex());
     if (ApplyDeviceSelect()) bbIICReadClick();
 }
 

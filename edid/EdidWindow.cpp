@@ -396,13 +396,14 @@ void TfEDID::ReadEEClick() {
     if (board_.Yielding()) return;
     const uint8_t slave = SlaveAddress();
     TakeLength();
-    EdidImage.Backup = EdidImage.Data;
     const int length = EdidImage.Length;
     std::array<uint8_t, 256> bytes{};
+    // A read that fails keeps the marks of what the last good read changed.
     if (!ReadEdid(board_.bus, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
         ShowResult("Read EDID Fail!");
         return;
     }
+    EdidImage.Backup = EdidImage.Data;
     std::copy_n(bytes.begin(), length, EdidImage.Data.begin());
     for (int i = 0; i < length; ++i) {
         ShowByte(i);

@@ -42,7 +42,7 @@ class DescriptorEditor;
 // The window's image, shared by all its handlers.
 struct EdidImageState {
     std::array<uint8_t, 256> Data{};
-    // Data as it was when the last Read EEPROM started.
+    // Data as it was before the last Read EEPROM that read the part.
     std::array<uint8_t, 256> Backup{};
     int Length = 128;
     int BaseSlot = 0;

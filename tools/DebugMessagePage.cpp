@@ -10,10 +10,13 @@
 #include "tools/SearchItemWindow.h"
 #include "ui/Colors.h"
 #include "ui/ControlBuilders.h"
+#include "ui/Dialogs.h"
 
 namespace vex {
 
 namespace {
+
+constexpr const char* kRunNotDelivered = "Run F/W: the run command was not delivered; the firmware may still be held.";
 
 template <typename Widget>
 void Dress(Widget& widget, int pointSize, ui::BgrColor color) {
@@ -168,9 +171,10 @@ void DebugMessagePage::pauseClick() {
 void DebugMessagePage::RunFWClick() {
     board_.bus.ArmNotice();
     PublishOptions();
-    monitor_->RunFirmware();
+    const bool delivered = monitor_->RunFirmware();
     Find->SetEnabled(false);
     Save->SetEnabled(false);
+    if (!delivered) notices_.dialogs.ShowMessage(kRunNotDelivered);
 }
 
 void DebugMessagePage::StopMonitorIfRunning() {

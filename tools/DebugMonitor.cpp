@@ -151,7 +151,7 @@ uint8_t DebugMonitor::Exchange(uint8_t command, bool read, uint32_t pauseMs) {
 
 uint8_t DebugMonitor::ReadAnswer() { return ReadDebugAnswer(board_.bus).value_or(0); }
 
-void DebugMonitor::McuRun() { RunMcu(board_.bus, OptionsNow().link); }
+bool DebugMonitor::McuRun() { return RunMcu(board_.bus, OptionsNow().link); }
 
 bool DebugMonitor::ReadyToStart() {
     if (workerAlive_.load() && MonitorRun.load() != 0) return false;
@@ -379,7 +379,7 @@ void DebugMonitor::RunPauseWaiter() {
     }
 }
 
-void DebugMonitor::RunFirmware() {
+bool DebugMonitor::RunFirmware() {
     // The bus is this thread's only while the worker holds or is gone.
     const bool mayQuery = PauseReached.load() != 0 || !workerAlive_.load();
     if (FirmwareState.load() == 1 && mayQuery) {
@@ -401,9 +401,11 @@ void DebugMonitor::RunFirmware() {
     } else if (MonitorRun.load() != 0) {
         ResumeRequest = 1;
     } else {
-        McuRun();
-        Exchange(kGoOn, false, 0);
+        const bool run = McuRun();
+        const bool goOn = DebugCommandExchange(board_.bus, board_.clock, kGoOn, false, 0).has_value();
+        return run && goOn;
     }
+    return true;
 }
 
 }  // namespace vex

@@ -79,8 +79,9 @@ public:
     void Stop();
     // "Pause": the request and a pause waiter.
     void Pause();
-    // "Run F/W".
-    void RunFirmware();
+    // "Run F/W". False when it sent the run and the go-on itself (the
+    // monitor stopped) and the link did not deliver them.
+    bool RunFirmware();
     // Hands the queued events to the sink, in order.
     void DeliverEvents();
 
@@ -108,7 +109,7 @@ private:
     // reports as failed answers 0, which is no answer of the firmware's.
     uint8_t Exchange(uint8_t command, bool read, uint32_t pauseMs);
     uint8_t ReadAnswer();
-    void McuRun();
+    bool McuRun();
     void PollPhase();
     void FetchOnce();
     // One byte of a message frame into the parser.

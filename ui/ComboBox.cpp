@@ -10,10 +10,6 @@ namespace ui {
 ComboBox::ComboBox(QWidget* parent) : Control<QComboBox>(parent) {
     InstallComboAccessible();
     connect(this, &QComboBox::activated, this, [this] { UserChose(); });
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        previousIndex_ = shownIndex_;
-        shownIndex_ = index;
-    });
 }
 
 void ComboBox::SetItems(const std::vector<std::string>& items) {
@@ -56,6 +52,21 @@ void ComboBox::SetEditable(bool editable) {
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (OnChange) OnChange();
     });
+}
+
+void ComboBox::showPopup() {
+    choiceBefore_ = currentIndex();
+    Control<QComboBox>::showPopup();
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* event) {
+    choiceBefore_ = currentIndex();
+    Control<QComboBox>::keyPressEvent(event);
+}
+
+void ComboBox::wheelEvent(QWheelEvent* event) {
+    choiceBefore_ = currentIndex();
+    Control<QComboBox>::wheelEvent(event);
 }
 
 void ComboBox::UserChose() {

@@ -31,10 +31,10 @@ public:
     int ItemIndex() const { return currentIndex(); }
     // An index outside the items selects none.
     void SetItemIndex(int index);
-    // The item selected before the last change of the selection (-1: none),
-    // for a handler that puts the user's choice back when the board did not
-    // take it.
-    int PreviousItemIndex() const { return previousIndex_; }
+    // The item the box showed when the user's last choice began (-1: none),
+    // also when the user chose the item it showed: for a handler that puts
+    // the user's choice back when the board did not take it.
+    int PreviousItemIndex() const { return choiceBefore_; }
 
     // The selected item's text, or the typed one of an editable box.
     std::string Text() const;
@@ -45,11 +45,18 @@ public:
     Handler OnChange;
     Handler OnClick;
 
+    // Each way the user chooses (the drop-down, keys, the wheel) first
+    // notes the item shown.
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     void UserChose();
 
-    int shownIndex_ = -1;
-    int previousIndex_ = -1;
+    int choiceBefore_ = -1;
 };
 
 }  // namespace ui

@@ -114,7 +114,11 @@ void Panel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Panel::keyPressEvent(QKeyEvent* event) {
-    if (!actsAsButton_ || event->modifiers() != Qt::NoModifier) return Control<QFrame>::keyPressEvent(event);
+    // The keypad's Enter comes with the keypad modifier; other modifiers
+    // leave the key to the window.
+    if (!actsAsButton_ || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return Control<QFrame>::keyPressEvent(event);
+    }
     switch (event->key()) {
         case Qt::Key_Space:
             // A held key repeats: one press, one click.

@@ -26,17 +26,15 @@ public:
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
 
+    // The press action names no key (the base's keyBindingsForAction, as
+    // for Qt's own buttons without a mnemonic): the window decides what
+    // Space does, and in an ISP window it is the run key.
     void doAction(const QString& name) override {
         if (name == pressAction() && ThePanel()->ActsAsButton()) {
             if (ThePanel()->isEnabled()) ThePanel()->Click();
             return;
         }
         QAccessibleWidget::doAction(name);
-    }
-
-    QStringList keyBindingsForAction(const QString& name) const override {
-        if (name == pressAction() && ThePanel()->ActsAsButton()) return {QStringLiteral("Space")};
-        return QAccessibleWidget::keyBindingsForAction(name);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "bench/AccessPortWindow.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/ScrollBarArrow.h"
 
 namespace {
 
@@ -245,6 +246,37 @@ TEST(AccessPortWindow, ATransferThatFailsIsToldAndShowsNoValue) {
     EXPECT_EQ(f.Window().lbStatus->Caption(), "  Write failed");
     EXPECT_EQ(f.Window().AdjustValue->Text(), "00");
     EXPECT_EQ(f.Window().AWhexdata->Caption(), "00");
+}
+
+// A quick adjust step that the link does not carry leaves the bar on the
+// value it had: the next step, once the link is back, writes the value after
+// the last one written, not one past the failed step. The arrow held on a
+// failing link steps once: a notice that opens then would take the mouse's
+// release, and the repeat would go on stepping without the user.
+TEST(AccessPortWindow, AQuickAdjustStepThatFailsLeavesTheBarWhereItWas) {
+    PortWindowBench f;
+    f.Window().CheckBox1->click();
+    f.Window().AccressPortGrid->ClickCell(6, 1);
+    ui::ScrollBar& bar = *f.Window().ScrollBar1;
+    const auto arrow = [&bar](bool down) { testing_support::MouseOnForwardArrow(bar, down); };
+    arrow(true);
+    arrow(false);
+    ASSERT_EQ(f.Subs()[0x85], 0x01);
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    arrow(true);
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  Write failed");
+    EXPECT_EQ(bar.RepeatingStep(), QAbstractSlider::SliderNoAction) << "the arrow steps no more";
+    arrow(false);
+    EXPECT_EQ(bar.Position(), 1);
+    EXPECT_EQ(f.Window().AdjustValue->Text(), "1");
+
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), false);
+    arrow(true);
+    arrow(false);
+    EXPECT_EQ(f.Subs()[0x85], 0x02);
+    EXPECT_EQ(bar.Position(), 2);
+    EXPECT_EQ(f.Window().AdjustValue->Text(), "2");
 }
 
 TEST(AccessPortWindow, ASelectionOnAPortWithoutAnEntryOnlyMovesTheOffset) {

@@ -7,10 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +20,7 @@
 #include "link/HexText.h"
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/ScrollBarArrow.h"
 #include "ui/QtDialogs.h"
 #include "ui/UserInput.h"
 
@@ -286,24 +284,9 @@ TEST(BitEditor, ANoticeOfAFailedStepEndsTheArrowsRepeat) {
     });
     user.start();
 
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    const QPoint arrow =
-        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(bar.mapToGlobal(arrow)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&bar, &press);
+    testing_support::MouseOnForwardArrow(bar, true);
     EXPECT_EQ(bar.RepeatingStep(), QAbstractSlider::SliderNoAction) << "the arrow steps no more";
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(arrow), QPointF(bar.mapToGlobal(arrow)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&bar, &release);
+    testing_support::MouseOnForwardArrow(bar, false);
     user.stop();
     repeat.stop();
 

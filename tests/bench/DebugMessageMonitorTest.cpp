@@ -2,10 +2,14 @@
 // runs on the test's thread until the firmware has seen what the case needs.
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/ConnectionWindow.h"
 #include "link/LinkKind.h"
 #include "tests/bench/DebugMessageBench.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -282,6 +286,41 @@ TEST(DebugMonitorRunFirmware, QueriesTheWaitingFirmwareAtMostThirtyOneTimes) {
         EXPECT_EQ(f.Page().Monitor().PauseRequest.load(), 0);
         EXPECT_EQ(f.Page().Monitor().PauseReached.load(), 0);
         EXPECT_FALSE(f.Page().Find->Enabled());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "Run F/W" on a stopped monitor sends the run and the go-on itself: on a
+// link that does not deliver them (a printer port without a board, an
+// unplugged bridge) a message says so beside the link's own; delivered,
+// the MCU runs and nothing is said.
+TEST(DebugMonitorRunFirmware, ARunTheLinkDoesNotDeliverIsTold) {
+    using Link = board::SimBoard::Link;
+    const std::string told = "Run F/W: the run command was not delivered; the firmware may still be held.";
+    const struct {
+        int link;
+        std::optional<Link> cut;
+    } cases[] = {{vex::kCommIic, std::nullopt}, {vex::kCommIic, Link::PrinterPort}, {vex::kCommUsb, Link::Usb}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing_support::CommName(c.link) + (c.cut ? " cut" : " healthy"));
+        DebugMessageBench f;
+        f.app.fConfigForm->rgCom->SetItemIndex(c.link);
+        vex::SetCommType(f.app.link, c.link);
+        {
+            const auto lock = f.board.Lock();
+            f.board.mcu.SetHalted(true);
+        }
+        if (c.cut) f.board.SetLinkConnected(*c.cut, false);
+        f.Page().RunFWClick();
+        const std::vector<std::string> messages = f.dialogs.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), told), c.cut ? 1 : 0);
+        if (!c.cut) {
+            EXPECT_FALSE(f.board.mcu.Halted());
+            EXPECT_EQ(f.Firmware().Count(0x00), 1) << "the go-on";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -305,6 +306,23 @@ TEST(IicDevice, ADirectModeTheControlSlaveDoesNotTakeIsTold) {
     EXPECT_EQ(g.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kThroughMcu);
     EXPECT_EQ(g.Tab().edAdress->Text(), "A0");
     g.board.pcBus.FallSilentAfter(-1);
+}
+
+// A "Device Select" click that comes while another action lets the window
+// repaint (a queued click) changes no mode: the switch stays on the mode in
+// force, with its device, and nothing reaches the bus.
+TEST(IicDevice, ADeviceSelectClickWhileAnotherActionRunsStaysOnTheModeInForce) {
+    DeviceBench f;
+    ASSERT_EQ(f.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kThroughMcu);
+    QMetaObject::invokeMethod(
+        qApp, [&f] { f.Tab().rgDevice->Button(vex::IicDevicePage::kDirectModeOne)->click(); }, Qt::QueuedConnection);
+    static_cast<vex::BoardAccess&>(f.app).ProcessMessages();
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+    EXPECT_EQ(f.Main().iicDevice->DirectMode, 0);
+    EXPECT_EQ(f.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kThroughMcu);
+    EXPECT_TRUE(f.Tab().rgDevice->Button(vex::IicDevicePage::kThroughMcu)->isChecked());
+    EXPECT_EQ(f.Tab().edAdress->Text(), "A0");
 }
 
 TEST(IicDevice, TheModeBitOfTheMirrorPaintsItsCellRed) {

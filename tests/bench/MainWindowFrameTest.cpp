@@ -17,6 +17,8 @@
 #include <optional>
 
 #include "isp/Ksx7310IspWindow.h"
+#include "isp/Ksx7320IspWindow.h"
+#include "isp/SerialFlashWindow.h"
 #include "app/AdvancedSettingsWindow.h"
 #include "app/AboutWindow.h"
 #include "link/LinkKind.h"
@@ -518,6 +520,24 @@ TEST(MainWindowIspPanel, AdvancedSettingsAndIspAreButtonsForTheKeyboardAndScreen
         actions->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_TRUE(c.opened()) << "press action";
         c.close();
+    }
+}
+
+// The ISP windows' "Refresh" panels are buttons for assistive technology
+// too. Space in those windows is the run key (it may start a run), so their
+// press action names no key binding that would do something else.
+TEST(MainWindowIspPanel, TheIspWindowsRefreshPanelsNameNoKeyThatStartsARun) {
+    MainWindowBench f;
+    for (ui::Panel* refresh : {f.app.Sflash->Button3, f.app.fISP2_Form->Button4, f.app.fISP_Form->Button9}) {
+        SCOPED_TRACE(refresh->window()->windowTitle().toStdString());
+        ASSERT_EQ(refresh->Caption(), "Refresh");
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(refresh);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Button);
+        QAccessibleActionInterface* actions = face->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        const QStringList keys = actions->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+        EXPECT_FALSE(keys.contains(QStringLiteral("Space"))) << keys.join(",").toStdString();
     }
 }
 

@@ -324,6 +324,25 @@ TEST(Measure, AReadThatFailsEndsItWithReadFailedAndNoResult) {
     }
 }
 
+// The input the list shows, chosen again from its drop-down on a link that
+// fails: the write fails, and the list still shows that input, the one the
+// board took last, not the one shown before that.
+TEST(Measure, AnInputChosenAgainOnAFailingLinkStaysShown) {
+    MeasureBench f;
+    ui::ComboBox& list = *f.Page().ComboBox4;
+    ui::SendKey(list, Qt::Key_Up);  // "VIDEO8", from "VGA"
+    ASSERT_EQ(list.ItemIndex(), 1);
+    ASSERT_EQ(f.board.scaler.Get(0x49) & 0x03, 1);
+
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    f.Page().lbStatus->SetCaption("");
+    list.showPopup();
+    ui::SendKey(*list.view(), Qt::Key_Return);  // the item the list shows
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  Read failed");
+    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(list.Text(), "VIDEO8");
+}
+
 // A larger model's own timing reads (the display-timing port after a page
 // read, the high periods of a measurement) that the link reports as failed:
 // the status says the read failed and the fields show no timing from them.

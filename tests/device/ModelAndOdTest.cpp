@@ -64,8 +64,7 @@ TEST(ModelDetection, LocksAtTheFirstLaterAgreeingDetectionAndThenTakesTheList) {
 
 // A board whose identification reads the link reports as failed names no
 // model: not the fallback, not a count towards the lock, nothing shown. On
-// the bridge the garbage fault is left out: the identification read has no
-// echo to test there.
+// the bridge a garbage reply fails the identification read's echo test.
 TEST(ModelDetection, ABoardThatDoesNotAnswerNamesNoModel) {
     using testing_support::LinkFault;
     struct Case {
@@ -76,6 +75,7 @@ TEST(ModelDetection, ABoardThatDoesNotAnswerNamesNoModel) {
                           {vex::kCommIic, LinkFault::Garbage},
                           {vex::kCommIic, LinkFault::Gone},
                           {vex::kCommUsb, LinkFault::Silent},
+                          {vex::kCommUsb, LinkFault::Garbage},
                           {vex::kCommUsb, LinkFault::Gone}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.link) + " " + testing_support::LinkFaultName(c.fault));
@@ -91,7 +91,8 @@ TEST(ModelDetection, ABoardThatDoesNotAnswerNamesNoModel) {
         EXPECT_TRUE(shown.calls.empty());
     }
 
-    // Readings that came through but differ still give the fallback.
+    // Readings that came through but name no model (the second one 0)
+    // still give the fallback.
     DeviceBench f(vex::kCommIic, 6);
     vex::ModelDetection detection(f.link);
     ShownModel shown(detection);

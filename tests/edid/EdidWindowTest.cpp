@@ -262,7 +262,7 @@ std::array<bool, 256> RedCells(vex::TfEDID& w) {
     return red;
 }
 
-TEST(EdidGrid, RedMarksComeOnlyAfterASuccessfulReadOnTheBytesThatChanged) {
+TEST(EdidGrid, RedMarksComeOnlyAfterASuccessfulReadOnTheBytesThatChangedAndAFailedReadKeepsThem) {
     EdidBench f;
     f.Use256(true);
     f.Edid().ColorMark->SetChecked(true);
@@ -287,6 +287,14 @@ TEST(EdidGrid, RedMarksComeOnlyAfterASuccessfulReadOnTheBytesThatChanged) {
     std::array<bool, 256> expected{};
     expected[3] = expected[200] = true;
     EXPECT_EQ(RedCells(f.Edid()), expected);
+
+    // A read that fails then keeps them: they still tell what the last good
+    // read changed.
+    f.board.pcBus.SetAbsent(0xA0, true);
+    f.Edid().ReadEEClick();
+    EXPECT_EQ(f.Result(), "Read EDID Fail!");
+    EXPECT_EQ(RedCells(f.Edid()), expected);
+    f.board.pcBus.SetAbsent(0xA0, false);
 
     // An Enter write is marked too; switching the mark off clears them all.
     f.TypeAt(17, "AB\r");

@@ -104,36 +104,43 @@ inline const char* LinkFaultName(LinkFault fault) {
 // Strikes fault on the board's end of the link comm (kCommIic, kCommUsb or
 // kCommRs232):
 // - printer port: no board on the cable; a stranger at the debug slave's
-//   address that takes its address and refuses every byte after it; the
-//   port's reads fail (its device gone);
-// - USB bridge: no replies any more; replies whose echo never matches;
-//   unplugged;
+//   address that takes its address and refuses the first byte after it in
+//   each transfer (the command or sub-address byte), so every read fails
+//   while a write whose last byte it takes counts as delivered there (the
+//   master judges a write by its last acknowledge); the port's device gone
+//   (its reads fail, and its writes no longer reach the board);
+// - USB bridge: no replies any more (BridgeRepliesStop); replies whose echo
+//   never matches; unplugged;
 // - RS-232: an MCU that neither carries out nor answers a frame; replies
 //   with junk bytes after them. A serial port that is gone is the program's
 //   side (a COM port without a device): the test chooses it; nothing here.
-// The stranger must outlive the fault's use and stay attached while it may
-// be addressed.
+// The cuts are LinkFailure's. The stranger must outlive the fault's use and
+// stay attached while it may be addressed.
 inline void StrikeLinkFault(board::SimBoard& board, int comm, LinkFault fault, ScriptedI2cDevice& stranger) {
     using Link = board::SimBoard::Link;
+    const auto cut = [&board](Link link) { LinkFailure::Cut(link).Start(board); };
     const auto lock = board.Lock();
     switch (comm) {
         case vex::kCommUsb:
-            if (fault == LinkFault::Silent) board.usbBridge.SetLostReplies(std::numeric_limits<int>::max());
+            if (fault == LinkFault::Silent) BridgeRepliesStop(board)();
             if (fault == LinkFault::Garbage) board.usbBridge.SetWrongEchoTries(1 << 20);
-            if (fault == LinkFault::Gone) board.SetLinkConnected(Link::Usb, false);
+            if (fault == LinkFault::Gone) cut(Link::Usb);
             return;
         case vex::kCommRs232:
-            if (fault == LinkFault::Silent) board.SetLinkConnected(Link::Serial, false);
+            if (fault == LinkFault::Silent) cut(Link::Serial);
             if (fault == LinkFault::Garbage) board.serialPeer.SetExtraBytes(3);
             return;
         default:
-            if (fault == LinkFault::Silent) board.SetLinkConnected(Link::PrinterPort, false);
+            if (fault == LinkFault::Silent) cut(Link::PrinterPort);
             if (fault == LinkFault::Garbage) {
                 stranger.dataAcks = {false};
                 board.pcBus.Detach(board.DebugSlaveAddress());
                 board.pcBus.Attach(board.DebugSlaveAddress(), &stranger);
             }
-            if (fault == LinkFault::Gone) board.printerPort.SetReadsFailAfter(0);
+            if (fault == LinkFault::Gone) {
+                board.printerPort.SetReadsFailAfter(0);
+                cut(Link::PrinterPort);
+            }
             return;
     }
 }

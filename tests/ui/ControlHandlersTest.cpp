@@ -218,6 +218,11 @@ TEST(UiControlHandlersTest, ComboBoxSetFromCodeRunsNothingAndAUserChoiceRunsClic
     EXPECT_EQ(counts.changes, 1);
     EXPECT_EQ(counts.indexes, (std::vector<int>{2, 2}));
     EXPECT_EQ(combo.PreviousItemIndex(), 1) << "the item before the user's choice";
+
+    combo.showPopup();
+    SendKey(*combo.view(), Qt::Key_Return);  // the user chooses the item shown
+    EXPECT_EQ(counts.changes, 2);
+    EXPECT_EQ(combo.PreviousItemIndex(), 2) << "the item shown when the choice began";
 }
 
 TEST(UiControlHandlersTest, ListBoxSetFromCodeRunsNothingAndAUserSelectionRunsOnClick) {
@@ -348,9 +353,11 @@ TEST(UiControlHandlersTest, APanelMadeAButtonTakesKeysAndAPressAction) {
     EXPECT_EQ(face->role(), QAccessible::Button);
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks, 2);
+    SendKey(button, Qt::Key_Enter, Qt::KeypadModifier, "\r");  // the keypad's Enter
+    EXPECT_EQ(clicks, 3);
     button.SetEnabled(false);
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST(UiControlHandlersTest, MenuItemsInSubmenusRunTheirHandlerOnlyWhileEnabled) {
