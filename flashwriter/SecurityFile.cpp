@@ -40,8 +40,9 @@ bool CreateSecurityFileIfAbsent(const std::filesystem::path& path, std::string* 
     }
     // Created only where nothing is (O_EXCL), so the open never meets a FIFO
     // or device put there since the check above.
-    if (!platform::RegularFile::Open(path, O_WRONLY | O_CREAT | O_EXCL, 0600).IsOpen()) {
-        SetError(error, "Cannot create the security file in the folder " + path.parent_path().string());
+    const platform::RegularFile created = platform::RegularFile::Open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (!created.IsOpen()) {
+        SetError(error, "Cannot create " + path.string() + ": " + created.Reason());
         return false;
     }
     std::filesystem::permissions(path, kOwnerOnly, std::filesystem::perm_options::replace, code);

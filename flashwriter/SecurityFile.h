@@ -23,7 +23,7 @@ constexpr size_t kMaxSecurityFileBytes = 1024;
 bool ReadSecurityFile(const std::filesystem::path& path, FlashPen& pen, std::string* error = nullptr);
 // Creates an empty file, readable and writable by its owner only, when
 // there is none; false with `error` when it neither is a regular file nor
-// can be made.
+// can be made ("Cannot create PATH: REASON").
 bool CreateSecurityFileIfAbsent(const std::filesystem::path& path, std::string* error = nullptr);
 // Replaces the file with bytes at once, owner-only; false with `error`
 // ("Cannot write PATH: REASON") when it could not, the old file untouched.

@@ -170,6 +170,20 @@ TEST(FlashPenStartTest, ASecurityFileThatCannotBeReadIsToldAndCountsAsEmpty) {
     }
 }
 
+// A security.cod that cannot be created is told with its path and why (a
+// file where the folder "Initial" belongs, which holds for root too), that
+// file is left, and the chooser still opens.
+TEST(FlashPenStartTest, ASecurityFileThatCannotBeCreatedIsToldWithTheReason) {
+    FlashPenProgramFixture f(false);
+    testing_support::WriteBytes(f.initial, "not a folder");
+    f.Start();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{
+                  WithRemedy("Cannot create " + (f.initial / "security.cod").string() + ": Not a directory")});
+    EXPECT_EQ(Contents(f.initial), "not a folder");
+    EXPECT_TRUE(f.program.StartWindow()->Visible());
+}
+
 TEST(FlashPenStartTest, CheckAtFirstStartFillsTheSecurityCodes) {
     FlashPenProgramFixture f(true, nullptr);
     f.dialogs.AnswerModal(ui::mrCancel, [](ui::Form& form) {
