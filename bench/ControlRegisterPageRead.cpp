@@ -11,7 +11,7 @@
 
 namespace vex {
 
-bool ControlRegisterPage::RegReadPage(uint8_t page) {
+bool ControlRegisterPage::RegReadPage(uint8_t page, bool* shown) {
     std::array<uint8_t, 256>& image = bench_.PageImage;
 
     // The status repaints before the bus is taken: no window event may be
@@ -33,6 +33,7 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     if (read.deadBus) board_.models.TypeLock[1] = 0;
     // A page that was not read whole shows no value; the image, and the
     // copy the timing panel decodes, keep the page read last.
+    if (shown != nullptr) *shown = read.taken;
     if (read.taken) {
         ShowImage(*sgCR, image);
     } else {

@@ -26,6 +26,7 @@
 #include "link/HexText.h"
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
 
 namespace link_faults {
@@ -264,11 +265,11 @@ TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), written ? vex::HexByte(shown) : cellBefore);
 }
 
-// Read while a grid compare is shown: a page read whole is shown and
-// compared again; a failed one shows no value, keeps the image and the
-// timing panel empty, and compares nothing (the list stays the last one).
-TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
-    FaultBench f(GetParam());
+// A grid compare shown against a file that differs from the page in one
+// register (the lines listed go to shown), whose value the chip then takes:
+// a Read that compares the page again lists nothing. The register is
+// returned.
+uint8_t CompareWithAFileTheChipThenHolds(FaultBench& f, std::vector<std::string>& shown) {
     // A register the compare lists: neither a port pair nor volatile.
     uint8_t reg = 0x20;
     while (vex::IsPortPairReg(reg, 1, f.Page().ModelSlot) || vex::IsVolatileReg(reg, 1, f.Page().ModelSlot)) ++reg;
@@ -279,11 +280,22 @@ TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), 256);
     f.dialogs.AnswerOpenFile(path.string(), vex::PageFiles::kPageFileFilter);
     f.Page().compare->Button3->Click();
-    const std::vector<std::string> shown = f.app.CompResult->Lines();
-    ASSERT_EQ(shown, std::vector<std::string>{vex::GridCompare::DifferenceLine(reg, value, file[reg])});
+    shown = f.app.CompResult->Lines();
+    EXPECT_EQ(shown, std::vector<std::string>{vex::GridCompare::DifferenceLine(reg, value, file[reg])});
     f.dialogs.ClearCalls();
+    f.board.scaler.Set(reg, file[reg]);
+    return reg;
+}
 
-    f.board.scaler.Set(reg, file[reg]);  // the chip now holds the file's value
+// Read while a grid compare is shown: a page read whole is shown and
+// compared again; a failed one shows no value, keeps the image and the
+// timing panel empty, and compares nothing (the list stays the last one).
+TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
+    FaultBench f(GetParam());
+    std::vector<std::string> shown;
+    const uint8_t reg = CompareWithAFileTheChipThenHolds(f, shown);
+    ASSERT_EQ(shown.size(), 1u);
+    const uint8_t fileValue = f.board.scaler.Get(reg);
     const auto before = f.Image();
     f.Break();
     f.Page().bbRead->Click();
@@ -300,7 +312,7 @@ TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
     }
     EXPECT_EQ(f.Page().lbStatus->Caption(), "  O.K.");
     EXPECT_EQ(f.Image(), f.ScalerView());
-    EXPECT_EQ(f.Image()[reg], file[reg]);
+    EXPECT_EQ(f.Image()[reg], fileValue);
     EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.ScalerView()));
     EXPECT_EQ(f.app.CompResult->Lines(), std::vector<std::string>{}) << "the page now equals the file";
     EXPECT_EQ(f.Main().bench.DiffCount, 0);
@@ -352,6 +364,43 @@ TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
     ExpectNothingShown(f, before);
     ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));
     EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), 3u) << "nothing reached the port after it went";
+}
+
+}  // namespace link_faults
+
+namespace link_faults {
+
+// The page comes whole, then the link fails in a later step of the Read:
+// the timing panel's reads, or the page register put back. The grid shows
+// the page, the status the failure, and the compare shown follows the page
+// it shows: the register whose value the chip took from the file is no
+// longer listed.
+TEST(LinkFaultsAfterThePage, AReadWhosePageCameWholeComparesThePageItShows) {
+    struct Case {
+        const char* name;
+        uint8_t reg;  // the store in whose transfer the link fails
+        int count;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"timing read", vex::timing_registers::kDisplayIndex, 1, "  Read failed"},
+        {"page register put back", vex::timing_registers::kMeasureControl, 2, "  Write failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultBench f({vex::kCommIic, Fault::None});
+        std::vector<std::string> shown;
+        const uint8_t reg = CompareWithAFileTheChipThenHolds(f, shown);
+        ASSERT_EQ(shown.size(), 1u);
+        const testing_support::FaultOnWrite fault(f.board, c.reg, std::nullopt,
+                                                  testing_support::DebugSlaveGoesSilent(f.board), c.count);
+        f.Page().bbRead->Click();
+        EXPECT_EQ(f.Page().lbStatus->Caption(), c.status);
+        EXPECT_EQ(f.Image()[reg], f.board.scaler.Get(reg)) << "the page was read";
+        EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.Image()));
+        EXPECT_EQ(f.app.CompResult->Lines(), std::vector<std::string>{}) << "the page shown equals the file";
+        EXPECT_EQ(f.Main().bench.DiffCount, 0);
+    }
 }
 
 }  // namespace link_faults
