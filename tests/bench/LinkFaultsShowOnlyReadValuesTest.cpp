@@ -11,7 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,26 +35,23 @@ using testing_support::CommName;
 using testing_support::MainWindowBench;
 using Cells = std::array<std::string, 256>;
 
-enum class Fault { None, Silent, Garbage, Gone };
+using testing_support::LinkFault;
 
+// A link and how it fails; no fault: healthy.
 struct FaultCase {
     int link;
-    Fault fault;
+    std::optional<LinkFault> fault;
 };
 
-std::string FaultName(Fault fault) {
-    switch (fault) {
-        case Fault::None: return "Healthy";
-        case Fault::Silent: return "Silent";
-        case Fault::Garbage: return "Garbage";
-        case Fault::Gone: return "Gone";
-    }
-    return {};
+std::string FaultName(std::optional<LinkFault> fault) {
+    if (!fault) return "Healthy";
+    std::string name = testing_support::LinkFaultName(*fault);
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
 }
 
 constexpr int kModel = 9;  // pages behind 0x9F, the timing panel's own reads
 constexpr uint8_t kReg = 0x31;
-constexpr uint32_t kNoiseSeed = 7;
 
 // The started program on a model-9 board over one link, the timing panel
 // on, the device EEPROM filled, and the page read once while the link works.
@@ -77,44 +74,16 @@ struct FaultBench : MainWindowBench {
     vex::IicDevicePage& Device() { return *Main().iicDevice; }
     vex::TAdjustWindow& Editor() { return *app.AdjustWindow; }
     const std::array<uint8_t, 256>& Image() { return Main().bench.PageImage; }
-    bool Failing() const { return fault.fault != Fault::None; }
+    bool Failing() const { return fault.fault.has_value(); }
 
-    // The link goes wrong now.
+    // The link goes wrong now (StrikeLinkFault); a serial port that is
+    // pulled out goes at a halt sent first, so it is gone before the action.
     void Break() {
-        using Link = board::SimBoard::Link;
-        switch (fault.fault) {
-            case Fault::None: return;
-            case Fault::Silent:
-                if (fault.link == vex::kCommIic) board.SetLinkConnected(Link::PrinterPort, false);
-                if (fault.link == vex::kCommUsb) board.usbBridge.SetLostReplies(std::numeric_limits<int>::max());
-                if (fault.link == vex::kCommRs232) board.serialPeer.SetSilent(true);
-                return;
-            case Fault::Garbage:
-                // A port with no board behind it whose status line picks up
-                // noise; a bridge whose replies are noise; an MCU whose
-                // replies carry junk.
-                if (fault.link == vex::kCommIic) {
-                    board.SetLinkConnected(Link::PrinterPort, false);
-                    board.printerPort.SetStatusNoise(kNoiseSeed);
-                }
-                if (fault.link == vex::kCommUsb) board.usbBridge.SetGarbageReplies(std::numeric_limits<int>::max());
-                if (fault.link == vex::kCommRs232) board.serialPeer.SetExtraBytes(3);
-                return;
-            case Fault::Gone:
-                if (fault.link == vex::kCommIic) {
-                    // The port's device went away: its reads fail and its
-                    // writes no longer reach the board.
-                    board.printerPort.SetReadsFailAfter(0);
-                    board.SetLinkConnected(Link::PrinterPort, false);
-                }
-                if (fault.link == vex::kCommUsb) board.SetLinkConnected(Link::Usb, false);
-                if (fault.link == vex::kCommRs232) {
-                    // The serial port is pulled out at the next frame (a halt).
-                    board.serialPeer.SetGoneAfterFrames(0);
-                    Page().bbStop->Click();
-                    ASSERT_TRUE(board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
-                }
-                return;
+        if (!Failing()) return;
+        testing_support::StrikeLinkFault(board, fault.link, *fault.fault);
+        if (fault.link == vex::kCommRs232 && fault.fault == LinkFault::Gone) {
+            Page().bbStop->Click();
+            ASSERT_TRUE(board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
         }
     }
 
@@ -134,13 +103,16 @@ struct FaultBench : MainWindowBench {
 
     // What the bench must show for kReg after a write of value: what the
     // chip holds (the value when the link reported the write done, else
-    // the value before, 0x91). Noise on the printer port's status line that
-    // gives every acknowledge of a write cannot be told from a board that
-    // took it: then the bench shows what the link reported written.
+    // the value before, 0x91). Two faults cannot be told on a write, and the
+    // bench then shows what the link reported written: noise on the printer
+    // port's status line that gives every acknowledge of a write looks like
+    // a board that took it, and a serial write frame gets no answer, so one
+    // a silent MCU never carried out looks like one it did.
     uint8_t ShownAfterWrite(bool written, uint8_t value) {
         const uint8_t chip = board.scaler.Get(kReg);
-        const bool noiseLooksTaken = fault.link == vex::kCommIic && fault.fault == Fault::Garbage && written;
-        if (noiseLooksTaken) return value;
+        const bool noiseLooksTaken = fault.link == vex::kCommIic && fault.fault == LinkFault::Garbage && written;
+        const bool silentSerial = fault.link == vex::kCommRs232 && fault.fault == LinkFault::Silent;
+        if (noiseLooksTaken || silentSerial) return value;
         EXPECT_EQ(chip, written ? value : 0x91);
         return chip;
     }
@@ -165,7 +137,8 @@ class LinkFaults : public ::testing::TestWithParam<FaultCase> {};
 std::vector<FaultCase> AllCases() {
     std::vector<FaultCase> cases;
     for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
-        for (const Fault fault : {Fault::None, Fault::Silent, Fault::Garbage, Fault::Gone}) cases.push_back({link, fault});
+        cases.push_back({link, std::nullopt});
+        for (const LinkFault fault : {LinkFault::Silent, LinkFault::Garbage, LinkFault::Gone}) cases.push_back({link, fault});
     }
     return cases;
 }
@@ -237,8 +210,8 @@ TEST_P(LinkFaults, EnterShowsWhatTheChipHolds) {
     // A write fails where the link can tell: no acknowledge on the printer
     // port, a bridge or serial port that is gone. Replies that are lost or
     // garbage do not touch a write.
-    if (f.fault.fault != Fault::Garbage || f.fault.link != vex::kCommIic) {
-        const bool told = f.fault.link == vex::kCommIic || f.fault.fault == Fault::Gone;
+    if (f.fault.fault != LinkFault::Garbage || f.fault.link != vex::kCommIic) {
+        const bool told = f.fault.link == vex::kCommIic || f.fault.fault == LinkFault::Gone;
         EXPECT_EQ(written, !f.Failing() || !told);
     }
 }
@@ -327,7 +300,7 @@ namespace link_faults {
 // register selected right after that read; the only write of 0x52 puts
 // back the value the page read gave (the chip's own).
 TEST(LinkFaultsOverTheBridge, AGarbageReplyToRegister52IsNeverWrittenBack) {
-    FaultBench f({vex::kCommUsb, Fault::None});
+    FaultBench f({vex::kCommUsb, std::nullopt});
     f.board.scaler.Set(0x52, 0x12);
     f.board.usbBridge.ClearLog();
     f.board.usbBridge.SetGarbageReplies(1);
@@ -356,7 +329,7 @@ TEST(LinkFaultsOverTheBridge, AGarbageReplyToRegister52IsNeverWrittenBack) {
 // The serial port vanishes after the first row's reply: no row is copied
 // from the stale reply buffer, and the page shows no value.
 TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
-    FaultBench f({vex::kCommRs232, Fault::None});
+    FaultBench f({vex::kCommRs232, std::nullopt});
     const auto before = f.Image();
     f.board.scaler.Set(kReg, 0x3C);
     f.board.serialPeer.SetGoneAfterFrames(2);  // the halt and row 0's read
@@ -388,7 +361,7 @@ TEST(LinkFaultsAfterThePage, AReadWhosePageCameWholeComparesThePageItShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FaultBench f({vex::kCommIic, Fault::None});
+        FaultBench f({vex::kCommIic, std::nullopt});
         std::vector<std::string> shown;
         const uint8_t reg = CompareWithAFileTheChipThenHolds(f, shown);
         ASSERT_EQ(shown.size(), 1u);
