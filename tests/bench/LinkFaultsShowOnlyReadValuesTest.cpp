@@ -377,3 +377,36 @@ TEST(LinkFaultsAfterThePage, AReadWhosePageCameWholeComparesThePageItShows) {
 }
 
 }  // namespace link_faults
+
+namespace link_faults {
+
+// A page change whose page the timing panel is not refreshed from empties
+// the panel, as Read does, instead of keeping the timing of the page shown
+// before: a page that looks like a dead bus (a slave holding SDA low gives
+// 00 everywhere, with every acknowledge), or a page read over RS-232, whose
+// reads never fill the panel (the panel filled by a printer-port read).
+TEST(LinkFaultsPageChange, APageTheTimingPanelIsNotRefreshedFromEmptiesIt) {
+    struct Case {
+        const char* name;
+        void (*change)(FaultBench& f);
+    };
+    const Case cases[] = {
+        {"dead bus", [](FaultBench& f) { f.board.printerPort.SetSdaHeldLow(true); }},
+        {"RS-232",
+         [](FaultBench& f) {
+             f.app.fConfigForm->rgCom->SetItemIndex(vex::kCommRs232);
+             vex::SetCommType(f.app.link, vex::kCommRs232);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultBench f({vex::kCommIic, std::nullopt});
+        ASSERT_FALSE(f.Panel()[vex::kFieldDCLK].empty());
+        c.change(f);
+        MainWindowBench::Pick(*f.Page().PageSelect, 2);
+        EXPECT_EQ(f.Panel(), (std::array<std::string, vex::kTimingFieldCount>{}))
+            << "no timing of the page shown before";
+    }
+}
+
+}  // namespace link_faults
