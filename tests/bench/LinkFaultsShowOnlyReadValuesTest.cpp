@@ -138,7 +138,9 @@ std::vector<FaultCase> AllCases() {
     std::vector<FaultCase> cases;
     for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
         cases.push_back({link, std::nullopt});
-        for (const LinkFault fault : {LinkFault::Silent, LinkFault::Garbage, LinkFault::Gone}) cases.push_back({link, fault});
+        for (const LinkFault fault : {LinkFault::Silent, LinkFault::Garbage, LinkFault::Gone}) {
+            cases.push_back({link, fault});
+        }
     }
     return cases;
 }

@@ -122,7 +122,9 @@ inline void StrikeLinkFault(board::SimBoard& board, int comm, LinkFault fault) {
     switch (comm) {
         case vex::kCommUsb:
             if (fault == LinkFault::Silent) BridgeRepliesStop(board)();
-            if (fault == LinkFault::Garbage) board.usbBridge.SetGarbageReplies(std::numeric_limits<int>::max(), kNoiseSeed);
+            if (fault == LinkFault::Garbage) {
+                board.usbBridge.SetGarbageReplies(std::numeric_limits<int>::max(), kNoiseSeed);
+            }
             if (fault == LinkFault::Gone) cut(Link::Usb);
             return;
         case vex::kCommRs232:
