@@ -293,9 +293,6 @@ TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
     EXPECT_EQ(f.Main().bench.DiffCount, 0);
 }
 
-}  // namespace link_faults
-
-namespace link_faults {
 
 // Over the bridge, register 0x52's read is answered with garbage: nothing
 // made from it is written back. The bridge's request log shows the page
@@ -341,9 +338,6 @@ TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
     EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), 3u) << "nothing reached the port after it went";
 }
 
-}  // namespace link_faults
-
-namespace link_faults {
 
 // The page comes whole, then the link fails in a later step of the Read:
 // the timing panel's reads, or the page register put back. The grid shows
@@ -378,9 +372,6 @@ TEST(LinkFaultsAfterThePage, AReadWhosePageCameWholeComparesThePageItShows) {
     }
 }
 
-}  // namespace link_faults
-
-namespace link_faults {
 
 // A page change whose page the timing panel is not refreshed from empties
 // the panel, as Read does, instead of keeping the timing of the page shown
