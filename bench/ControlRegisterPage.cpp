@@ -187,9 +187,13 @@ void ControlRegisterPage::bbReadClick() {
     }
     PageIndex = 0;
 
-    // A page that was not read runs no compare: the list and the marks stay
-    // those of the last page read.
-    if (RegReadPage(PageToRead()) && CompareActive == 1) ReComp();
+    // The compare follows the page shown: one that came whole is compared
+    // (also when a later step of the read failed); a page that was not read
+    // runs no compare, and the list and the marks stay those of the last
+    // page read.
+    bool shown = false;
+    RegReadPage(PageToRead(), &shown);
+    if (shown && CompareActive == 1) ReComp();
     // A Read started by F6 while the buttons are locked leaves them locked.
     bbRead->SetEnabled(ButtonsLocked == 0);
 }

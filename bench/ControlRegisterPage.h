@@ -164,9 +164,12 @@ public:
 
     // Reads page `page` of the current model into PageImage, PageShadow and
     // sgCR; false (and a status that says so) when a transfer failed. A page
-    // not read whole empties sgCR's cells and the timing panel and leaves
-    // PageImage and PageShadow as they were.
-    bool RegReadPage(uint8_t page);
+    // not read whole empties sgCR's cells and leaves PageImage and
+    // PageShadow as they were. The timing panel shows the page's timing, or
+    // is emptied when the page gives it none. shown, when given, tells
+    // whether the page came whole and is shown, also when a later step (the
+    // timing panel's reads, the restores) failed.
+    bool RegReadPage(uint8_t page, bool* shown = nullptr);
     // Fills "Page Select :" for a model: models with pages get their list
     // with item 0 selected, the others an empty, disabled list; the Timing
     // Control, OSD and hidden Compare pages are enabled in every case.

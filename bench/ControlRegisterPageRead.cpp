@@ -11,7 +11,7 @@
 
 namespace vex {
 
-bool ControlRegisterPage::RegReadPage(uint8_t page) {
+bool ControlRegisterPage::RegReadPage(uint8_t page, bool* shown) {
     std::array<uint8_t, 256>& image = bench_.PageImage;
 
     // The status repaints before the bus is taken: no window event may be
@@ -20,25 +20,34 @@ bool ControlRegisterPage::RegReadPage(uint8_t page) {
     board_.ProcessMessages();
 
     bool timingRead = true;
-    const PageReadResult read = ReadRegisterPage(board_.bus, page, image, [this, &image, &timingRead] {
+    bool timingShown = false;
+    const PageReadResult read = ReadRegisterPage(board_.bus, page, image, [this, &image, &timingRead, &timingShown] {
         bench_.PageShadow = image;
         if (Timinginfo->Checked()) {
             const int input = image[0x49] & 0x03;
             if (input != 3) ComboBox4->SetItemIndex(input);
         }
-        if (!LooksLikeDeadBus(image) && Timinginfo->Checked()) timingRead = ShowTimingInfo();
+        if (!LooksLikeDeadBus(image) && Timinginfo->Checked()) {
+            timingRead = ShowTimingInfo();
+            timingShown = true;
+        }
     });
     // A silent bus resets the model's auto-lock by what it gave, even when
     // the read does not count.
     if (read.deadBus) board_.models.TypeLock[1] = 0;
     // A page that was not read whole shows no value; the image, and the
     // copy the timing panel decodes, keep the page read last.
+    if (shown != nullptr) *shown = read.taken;
     if (read.taken) {
         ShowImage(*sgCR, image);
     } else {
         ShowNoValues(*sgCR);
-        ClearTimingPanel();
     }
+    // The timing panel shows this page's timing or none, as after Read: a
+    // page not read whole, one that looks like a dead bus, and a page read
+    // over RS-232 (which refreshes no timing) leave it empty, not showing
+    // the page shown before.
+    if (!timingShown) ClearTimingPanel();
     // Marks follow the new image (and the previous one a Read kept), also
     // on cells whose text stayed the same: they all repaint.
     sgCR->viewport()->update();

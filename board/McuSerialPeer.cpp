@@ -7,14 +7,18 @@ namespace {
 constexpr McuSerialPeer::Frame kHaltFrame = {0x5A, 0x01, 0x02, 0x03, 0x04};
 constexpr McuSerialPeer::Frame kRunFrame = {0x5B, 0x04, 0x03, 0x02, 0x01};
 constexpr uint8_t kJunkByte = 0xEE;
-// How often the worker looks again while no one has the slave side open
-// (the pseudo-terminal then reports a hang-up at once, every time).
+// How often the worker looks again after a wait that brought no input.
 constexpr int kIdlePollMs = 2;
 
 }  // namespace
 
 McuSerialPeer::McuSerialPeer(BoardMcu& mcu, std::recursive_mutex* boardLock)
-    : mcu_(mcu), boardLock_(boardLock), worker_([this] { Run(); }) {}
+    : mcu_(mcu), boardLock_(boardLock), worker_([this] { Run(); }) {
+    // Before the PC can open it: a port that goes away (SetGoneAfterFrames)
+    // keeps its name from every line made later, which the PC would open
+    // in its place.
+    pty_.HoldLine();
+}
 
 McuSerialPeer::~McuSerialPeer() {
     pty_.Wake();
@@ -61,7 +65,8 @@ void McuSerialPeer::Run() {
             }
             if (got > 0) continue;
         }
-        // The PC has closed its side; it may open it again.
+        // Nothing came (the line is held, so the PC's closing its side is
+        // no event): look again shortly.
         if (pty_.WokenWithin(kIdlePollMs)) return;
     }
 }
@@ -109,7 +114,8 @@ void McuSerialPeer::SendReply(std::vector<uint8_t> reply) {
     if (extra > 0) reply.insert(reply.end(), static_cast<size_t>(extra), kJunkByte);
     const int late = lateReplyMs_;
     if (late > 0 && pty_.WokenWithin(late)) return;
-    // A reply nobody takes is lost, as on a wire.
+    // A reply the PC does not take waits on its side of the line until its
+    // next frame clears the input, which the link does before every frame.
     pty_.WriteAll(reply.data(), reply.size());
 }
 

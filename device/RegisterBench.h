@@ -55,9 +55,11 @@ bool LooksLikeDeadBus(const PageImage& image);
 // (what the window shows and reads next, before the restores), then 0x52
 // and the page register put back. image takes the page only when every
 // register of it came through (over frames: every row's reply was
-// complete) and, over the debug slave, the read bit and the page register
-// were written; otherwise it keeps what it held, and pageArrived does not
-// run. Register 0x52 is written back only from a value that was read.
+// complete) and, over the debug slave, neither the read bit's write nor
+// the page register's failed (when 0x52 cannot be read, its bit is not
+// written, and the page still counts); otherwise it keeps what it held,
+// and pageArrived does not run. Register 0x52 is written back only from a
+// value that was read.
 struct PageReadResult {
     bool ok = false;
     bool overFrames = false;

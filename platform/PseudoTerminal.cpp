@@ -72,6 +72,13 @@ PseudoTerminal::~PseudoTerminal() {
     ::close(wakeRead_);
     ::close(wakeWrite_);
     if (master_ >= 0) ::close(master_);
+    if (held_ >= 0) ::close(held_);
+}
+
+void PseudoTerminal::HoldLine() {
+    if (held_ >= 0) return;
+    held_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (held_ < 0) throw std::runtime_error(Failure("holding the slave side", errno));
 }
 
 void PseudoTerminal::Close() {

@@ -42,10 +42,19 @@ public:
     // write fails; the bytes not written are then lost, as on a wire.
     bool WriteAll(const uint8_t* bytes, size_t n);
 
+    // Keeps the slave side open here too until the terminal is destroyed:
+    // the line's number stays taken, so no pseudo-terminal made later (in
+    // this process or another) is given SlavePath() while the other side may
+    // still open it, also after Close(). Call it before the other side first
+    // opens the line. A held line never counts as closed: Wait() reports no
+    // hang-up, and bytes written while nobody listens wait on the slave side.
+    // Throws std::runtime_error when the slave side cannot be opened.
+    void HoldLine();
+
     // Closes this side of the line for good, as a port that is pulled out:
-    // the slave side hangs up and its device cannot be opened again. Only
-    // the thread that waits, reads and writes may call it, and it uses the
-    // terminal no more afterwards.
+    // the slave side hangs up and its device goes away (for good on a held
+    // line). Only the thread that waits, reads and writes may call it, and
+    // it uses the terminal no more afterwards.
     void Close();
 
     // Ends every wait, now and later: once woken the terminal stays woken.
@@ -57,6 +66,7 @@ public:
 
 private:
     int master_ = -1;
+    int held_ = -1;  // HoldLine's handle on the slave side
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::string slavePath_;

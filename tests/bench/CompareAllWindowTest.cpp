@@ -363,8 +363,7 @@ TEST(CompareWriteBack, ABoardThatDoesNotAnswerIsToldAndChangesNeitherModelNorLin
         bench.ScalarTypeLock->SetChecked(false);
         f.app.fConfigForm->rgCom->SetItemIndex(link);
         vex::SetCommType(f.app.link, link);
-        testing_support::ScriptedI2cDevice stranger;
-        testing_support::StrikeLinkFault(f.board, link, LinkFault::Silent, stranger);
+        testing_support::StrikeLinkFault(f.board, link, LinkFault::Silent);
         const size_t writes = f.board.scaler.WriteLog().size();
         f.DoubleClick(0);
         EXPECT_EQ(f.dialogs.Messages(),

@@ -169,8 +169,7 @@ TEST(ControlRegisterModel, GetTypeOnABoardThatDoesNotAnswerTellsItAndChangesNoth
         MainWindowBench::Pick(*page.PageSelect, 3);
         ASSERT_EQ(f.app.link.ScalerType(), 8);
         const int32_t slot = page.ModelSlot;
-        testing_support::ScriptedI2cDevice stranger;
-        testing_support::StrikeLinkFault(f.board, link, testing_support::LinkFault::Silent, stranger);
+        testing_support::StrikeLinkFault(f.board, link, testing_support::LinkFault::Silent);
         f.dialogs.ClearCalls();
 
         page.gettype->Click();

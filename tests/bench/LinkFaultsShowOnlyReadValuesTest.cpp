@@ -11,7 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,7 @@
 #include "link/HexText.h"
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
 
 namespace link_faults {
@@ -34,26 +35,23 @@ using testing_support::CommName;
 using testing_support::MainWindowBench;
 using Cells = std::array<std::string, 256>;
 
-enum class Fault { None, Silent, Garbage, Gone };
+using testing_support::LinkFault;
 
+// A link and how it fails; no fault: healthy.
 struct FaultCase {
     int link;
-    Fault fault;
+    std::optional<LinkFault> fault;
 };
 
-std::string FaultName(Fault fault) {
-    switch (fault) {
-        case Fault::None: return "Healthy";
-        case Fault::Silent: return "Silent";
-        case Fault::Garbage: return "Garbage";
-        case Fault::Gone: return "Gone";
-    }
-    return {};
+std::string FaultName(std::optional<LinkFault> fault) {
+    if (!fault) return "Healthy";
+    std::string name = testing_support::LinkFaultName(*fault);
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
 }
 
 constexpr int kModel = 9;  // pages behind 0x9F, the timing panel's own reads
 constexpr uint8_t kReg = 0x31;
-constexpr uint32_t kNoiseSeed = 7;
 
 // The started program on a model-9 board over one link, the timing panel
 // on, the device EEPROM filled, and the page read once while the link works.
@@ -76,44 +74,16 @@ struct FaultBench : MainWindowBench {
     vex::IicDevicePage& Device() { return *Main().iicDevice; }
     vex::TAdjustWindow& Editor() { return *app.AdjustWindow; }
     const std::array<uint8_t, 256>& Image() { return Main().bench.PageImage; }
-    bool Failing() const { return fault.fault != Fault::None; }
+    bool Failing() const { return fault.fault.has_value(); }
 
-    // The link goes wrong now.
+    // The link goes wrong now (StrikeLinkFault); a serial port that is
+    // pulled out goes at a halt sent first, so it is gone before the action.
     void Break() {
-        using Link = board::SimBoard::Link;
-        switch (fault.fault) {
-            case Fault::None: return;
-            case Fault::Silent:
-                if (fault.link == vex::kCommIic) board.SetLinkConnected(Link::PrinterPort, false);
-                if (fault.link == vex::kCommUsb) board.usbBridge.SetLostReplies(std::numeric_limits<int>::max());
-                if (fault.link == vex::kCommRs232) board.serialPeer.SetSilent(true);
-                return;
-            case Fault::Garbage:
-                // A port with no board behind it whose status line picks up
-                // noise; a bridge whose replies are noise; an MCU whose
-                // replies carry junk.
-                if (fault.link == vex::kCommIic) {
-                    board.SetLinkConnected(Link::PrinterPort, false);
-                    board.printerPort.SetStatusNoise(kNoiseSeed);
-                }
-                if (fault.link == vex::kCommUsb) board.usbBridge.SetGarbageReplies(std::numeric_limits<int>::max());
-                if (fault.link == vex::kCommRs232) board.serialPeer.SetExtraBytes(3);
-                return;
-            case Fault::Gone:
-                if (fault.link == vex::kCommIic) {
-                    // The port's device went away: its reads fail and its
-                    // writes no longer reach the board.
-                    board.printerPort.SetReadsFailAfter(0);
-                    board.SetLinkConnected(Link::PrinterPort, false);
-                }
-                if (fault.link == vex::kCommUsb) board.SetLinkConnected(Link::Usb, false);
-                if (fault.link == vex::kCommRs232) {
-                    // The serial port is pulled out at the next frame (a halt).
-                    board.serialPeer.SetGoneAfterFrames(0);
-                    Page().bbStop->Click();
-                    ASSERT_TRUE(board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
-                }
-                return;
+        if (!Failing()) return;
+        testing_support::StrikeLinkFault(board, fault.link, *fault.fault);
+        if (fault.link == vex::kCommRs232 && fault.fault == LinkFault::Gone) {
+            Page().bbStop->Click();
+            ASSERT_TRUE(board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
         }
     }
 
@@ -133,13 +103,16 @@ struct FaultBench : MainWindowBench {
 
     // What the bench must show for kReg after a write of value: what the
     // chip holds (the value when the link reported the write done, else
-    // the value before, 0x91). Noise on the printer port's status line that
-    // gives every acknowledge of a write cannot be told from a board that
-    // took it: then the bench shows what the link reported written.
+    // the value before, 0x91). Two faults cannot be told on a write, and the
+    // bench then shows what the link reported written: noise on the printer
+    // port's status line that gives every acknowledge of a write looks like
+    // a board that took it, and a serial write frame gets no answer, so one
+    // a silent MCU never carried out looks like one it did.
     uint8_t ShownAfterWrite(bool written, uint8_t value) {
         const uint8_t chip = board.scaler.Get(kReg);
-        const bool noiseLooksTaken = fault.link == vex::kCommIic && fault.fault == Fault::Garbage && written;
-        if (noiseLooksTaken) return value;
+        const bool noiseLooksTaken = fault.link == vex::kCommIic && fault.fault == LinkFault::Garbage && written;
+        const bool silentSerial = fault.link == vex::kCommRs232 && fault.fault == LinkFault::Silent;
+        if (noiseLooksTaken || silentSerial) return value;
         EXPECT_EQ(chip, written ? value : 0x91);
         return chip;
     }
@@ -164,7 +137,10 @@ class LinkFaults : public ::testing::TestWithParam<FaultCase> {};
 std::vector<FaultCase> AllCases() {
     std::vector<FaultCase> cases;
     for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
-        for (const Fault fault : {Fault::None, Fault::Silent, Fault::Garbage, Fault::Gone}) cases.push_back({link, fault});
+        cases.push_back({link, std::nullopt});
+        for (const LinkFault fault : {LinkFault::Silent, LinkFault::Garbage, LinkFault::Gone}) {
+            cases.push_back({link, fault});
+        }
     }
     return cases;
 }
@@ -236,8 +212,8 @@ TEST_P(LinkFaults, EnterShowsWhatTheChipHolds) {
     // A write fails where the link can tell: no acknowledge on the printer
     // port, a bridge or serial port that is gone. Replies that are lost or
     // garbage do not touch a write.
-    if (f.fault.fault != Fault::Garbage || f.fault.link != vex::kCommIic) {
-        const bool told = f.fault.link == vex::kCommIic || f.fault.fault == Fault::Gone;
+    if (f.fault.fault != LinkFault::Garbage || f.fault.link != vex::kCommIic) {
+        const bool told = f.fault.link == vex::kCommIic || f.fault.fault == LinkFault::Gone;
         EXPECT_EQ(written, !f.Failing() || !told);
     }
 }
@@ -264,11 +240,11 @@ TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), written ? vex::HexByte(shown) : cellBefore);
 }
 
-// Read while a grid compare is shown: a page read whole is shown and
-// compared again; a failed one shows no value, keeps the image and the
-// timing panel empty, and compares nothing (the list stays the last one).
-TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
-    FaultBench f(GetParam());
+// A grid compare shown against a file that differs from the page in one
+// register (the lines listed go to shown), whose value the chip then takes:
+// a Read that compares the page again lists nothing. The register is
+// returned.
+uint8_t CompareWithAFileTheChipThenHolds(FaultBench& f, std::vector<std::string>& shown) {
     // A register the compare lists: neither a port pair nor volatile.
     uint8_t reg = 0x20;
     while (vex::IsPortPairReg(reg, 1, f.Page().ModelSlot) || vex::IsVolatileReg(reg, 1, f.Page().ModelSlot)) ++reg;
@@ -279,11 +255,22 @@ TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), 256);
     f.dialogs.AnswerOpenFile(path.string(), vex::PageFiles::kPageFileFilter);
     f.Page().compare->Button3->Click();
-    const std::vector<std::string> shown = f.app.CompResult->Lines();
-    ASSERT_EQ(shown, std::vector<std::string>{vex::GridCompare::DifferenceLine(reg, value, file[reg])});
+    shown = f.app.CompResult->Lines();
+    EXPECT_EQ(shown, std::vector<std::string>{vex::GridCompare::DifferenceLine(reg, value, file[reg])});
     f.dialogs.ClearCalls();
+    f.board.scaler.Set(reg, file[reg]);
+    return reg;
+}
 
-    f.board.scaler.Set(reg, file[reg]);  // the chip now holds the file's value
+// Read while a grid compare is shown: a page read whole is shown and
+// compared again; a failed one shows no value, keeps the image and the
+// timing panel empty, and compares nothing (the list stays the last one).
+TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
+    FaultBench f(GetParam());
+    std::vector<std::string> shown;
+    const uint8_t reg = CompareWithAFileTheChipThenHolds(f, shown);
+    ASSERT_EQ(shown.size(), 1u);
+    const uint8_t fileValue = f.board.scaler.Get(reg);
     const auto before = f.Image();
     f.Break();
     f.Page().bbRead->Click();
@@ -300,22 +287,19 @@ TEST_P(LinkFaults, AReadShowsOnlyTheBoardsPageAndComparesOnlyWhatItRead) {
     }
     EXPECT_EQ(f.Page().lbStatus->Caption(), "  O.K.");
     EXPECT_EQ(f.Image(), f.ScalerView());
-    EXPECT_EQ(f.Image()[reg], file[reg]);
+    EXPECT_EQ(f.Image()[reg], fileValue);
     EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.ScalerView()));
     EXPECT_EQ(f.app.CompResult->Lines(), std::vector<std::string>{}) << "the page now equals the file";
     EXPECT_EQ(f.Main().bench.DiffCount, 0);
 }
 
-}  // namespace link_faults
-
-namespace link_faults {
 
 // Over the bridge, register 0x52's read is answered with garbage: nothing
 // made from it is written back. The bridge's request log shows the page
 // register selected right after that read; the only write of 0x52 puts
 // back the value the page read gave (the chip's own).
 TEST(LinkFaultsOverTheBridge, AGarbageReplyToRegister52IsNeverWrittenBack) {
-    FaultBench f({vex::kCommUsb, Fault::None});
+    FaultBench f({vex::kCommUsb, std::nullopt});
     f.board.scaler.Set(0x52, 0x12);
     f.board.usbBridge.ClearLog();
     f.board.usbBridge.SetGarbageReplies(1);
@@ -344,7 +328,7 @@ TEST(LinkFaultsOverTheBridge, AGarbageReplyToRegister52IsNeverWrittenBack) {
 // The serial port vanishes after the first row's reply: no row is copied
 // from the stale reply buffer, and the page shows no value.
 TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
-    FaultBench f({vex::kCommRs232, Fault::None});
+    FaultBench f({vex::kCommRs232, std::nullopt});
     const auto before = f.Image();
     f.board.scaler.Set(kReg, 0x3C);
     f.board.serialPeer.SetGoneAfterFrames(2);  // the halt and row 0's read
@@ -352,6 +336,70 @@ TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
     ExpectNothingShown(f, before);
     ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));
     EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), 3u) << "nothing reached the port after it went";
+}
+
+
+// The page comes whole, then the link fails in a later step of the Read:
+// the timing panel's reads, or the page register put back. The grid shows
+// the page, the status the failure, and the compare shown follows the page
+// it shows: the register whose value the chip took from the file is no
+// longer listed.
+TEST(LinkFaultsAfterThePage, AReadWhosePageCameWholeComparesThePageItShows) {
+    struct Case {
+        const char* name;
+        uint8_t reg;  // the store in whose transfer the link fails
+        int count;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"timing read", vex::timing_registers::kDisplayIndex, 1, "  Read failed"},
+        {"page register put back", vex::timing_registers::kMeasureControl, 2, "  Write failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultBench f({vex::kCommIic, std::nullopt});
+        std::vector<std::string> shown;
+        const uint8_t reg = CompareWithAFileTheChipThenHolds(f, shown);
+        ASSERT_EQ(shown.size(), 1u);
+        const testing_support::FaultOnWrite fault(f.board, c.reg, std::nullopt,
+                                                  testing_support::DebugSlaveGoesSilent(f.board), c.count);
+        f.Page().bbRead->Click();
+        EXPECT_EQ(f.Page().lbStatus->Caption(), c.status);
+        EXPECT_EQ(f.Image()[reg], f.board.scaler.Get(reg)) << "the page was read";
+        EXPECT_EQ(f.Grid(*f.Page().sgCR), MainWindowBench::HexCells(f.Image()));
+        EXPECT_EQ(f.app.CompResult->Lines(), std::vector<std::string>{}) << "the page shown equals the file";
+        EXPECT_EQ(f.Main().bench.DiffCount, 0);
+    }
+}
+
+
+// A page change whose page the timing panel is not refreshed from empties
+// the panel, as Read does, instead of keeping the timing of the page shown
+// before: a page that looks like a dead bus (a slave holding SDA low gives
+// 00 everywhere, with every acknowledge), or a page read over RS-232, whose
+// reads never fill the panel (the panel filled by a printer-port read).
+TEST(LinkFaultsPageChange, APageTheTimingPanelIsNotRefreshedFromEmptiesIt) {
+    struct Case {
+        const char* name;
+        void (*change)(FaultBench& f);
+    };
+    const Case cases[] = {
+        {"dead bus", [](FaultBench& f) { f.board.printerPort.SetSdaHeldLow(true); }},
+        {"RS-232",
+         [](FaultBench& f) {
+             f.app.fConfigForm->rgCom->SetItemIndex(vex::kCommRs232);
+             vex::SetCommType(f.app.link, vex::kCommRs232);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultBench f({vex::kCommIic, std::nullopt});
+        ASSERT_FALSE(f.Panel()[vex::kFieldDCLK].empty());
+        c.change(f);
+        MainWindowBench::Pick(*f.Page().PageSelect, 2);
+        EXPECT_EQ(f.Panel(), (std::array<std::string, vex::kTimingFieldCount>{}))
+            << "no timing of the page shown before";
+    }
 }
 
 }  // namespace link_faults

@@ -374,8 +374,7 @@ TEST(MainWindowStopRun, ACommandTheLinkDoesNotDeliverIsTold) {
         page.bbStop->Click();
         EXPECT_EQ(page.lbStatus->Caption(), "  O.K.");
 
-        testing_support::ScriptedI2cDevice stranger;
-        testing_support::StrikeLinkFault(f.board, c.link, c.fault, stranger);
+        testing_support::StrikeLinkFault(f.board, c.link, c.fault);
         if (c.link == vex::kCommRs232) f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
         const std::vector<std::function<void()>> commands = {[&] { page.bbStop->Click(); },
                                                              [&] { page.bbRun->Click(); },

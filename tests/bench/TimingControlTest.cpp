@@ -318,9 +318,8 @@ TEST(TimingControl, ASwapSwitchShowsOnlyWhatTheBoardTook) {
             ASSERT_EQ(values(), std::make_pair(uint8_t{0x5A}, uint8_t{0x5A & ~0x20}));
             const auto before = values();
 
-            testing_support::ScriptedI2cDevice stranger;
             healthy = !fault;
-            if (fault) testing_support::StrikeLinkFault(f.board, link, *fault, stranger);
+            if (fault) testing_support::StrikeLinkFault(f.board, link, *fault);
             if (fault == LinkFault::Gone && link == vex::kCommRs232) {
                 f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
             }

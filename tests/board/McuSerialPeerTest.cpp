@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "board/SimBoard.h"
+#include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
 
 namespace board {
@@ -104,6 +106,33 @@ TEST_F(McuSerialPeerTest, ReadRepliesWithTheCommandAndTheRegistersAndFaultsBendT
     ASSERT_TRUE(peer.WaitForFrames(6, 1s));
     EXPECT_EQ(Receive(*port, 1, 50ms), Bytes{});
     EXPECT_EQ(Receive(*port, 17, 1s), full);
+}
+
+// The line's number in /dev/pts.
+int LineNumber(const std::string& path) { return std::stoi(path.substr(path.rfind('/') + 1)); }
+
+// A port that is pulled out stays gone: the PC cannot open its device again,
+// and the line's number goes to no pseudo-terminal made later (as other
+// tests' boards make them at the same time), which the PC would then open
+// in its place. Numbers are given lowest first, so making lines until one's
+// number is past the gone one's would have given it again.
+TEST_F(McuSerialPeerTest, APortThatIsGoneStaysGoneAndItsNameGoesToNoOtherLine) {
+    const std::string path = peer.DevicePath();
+    peer.SetGoneAfterFrames(0);
+    {
+        auto port = OpenPc(peer);
+        ASSERT_NE(port, nullptr);
+        Send(*port, {0x5A, 0x01, 0x02, 0x03, 0x04});
+    }
+    ASSERT_TRUE(peer.WaitForFrames(1, 1s));
+    EXPECT_EQ(sim.mcu.HaltRequests(), std::vector<bool>{}) << "the frame that met the port going is not carried out";
+
+    std::vector<std::unique_ptr<platform::PseudoTerminal>> others;
+    while (others.empty() || LineNumber(others.back()->SlavePath()) < LineNumber(path)) {
+        others.push_back(std::make_unique<platform::PseudoTerminal>());
+        EXPECT_NE(others.back()->SlavePath(), path);
+    }
+    EXPECT_EQ(platform::OpenSerialDevice(path).port, nullptr);
 }
 
 TEST(McuSerialPeerLifetimeTest, EndsPromptlyWhileAReplyIsHeldBack) {

@@ -80,8 +80,7 @@ TEST(ModelDetection, ABoardThatDoesNotAnswerNamesNoModel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.link) + " " + testing_support::LinkFaultName(c.fault));
         DeviceBench f(c.link, 6);
-        testing_support::ScriptedI2cDevice stranger;
-        testing_support::StrikeLinkFault(f.board, c.link, c.fault, stranger);
+        testing_support::StrikeLinkFault(f.board, c.link, c.fault);
         vex::ModelDetection detection(f.link);
         detection.TypeLock = {6, 1};
         ShownModel shown(detection);

@@ -18,7 +18,6 @@
 #include "board/Scaler.h"
 #include "board/SimBoard.h"
 #include "link/LinkKind.h"
-#include "tests/support/ScriptedI2cDevice.h"
 
 namespace testing_support {
 
@@ -103,39 +102,41 @@ inline const char* LinkFaultName(LinkFault fault) {
 
 // Strikes fault on the board's end of the link comm (kCommIic, kCommUsb or
 // kCommRs232):
-// - printer port: no board on the cable; a stranger at the debug slave's
-//   address that takes its address and refuses the first byte after it in
-//   each transfer (the command or sub-address byte), so every read fails
-//   while a write whose last byte it takes counts as delivered there (the
-//   master judges a write by its last acknowledge); the port's device gone
-//   (its reads fail, and its writes no longer reach the board);
-// - USB bridge: no replies any more (BridgeRepliesStop); replies whose echo
-//   never matches; unplugged;
+// - printer port: no board on the cable; no board and a status line that
+//   reads noise (kNoiseSeed), so acknowledges and bytes come at random; the
+//   port's device gone (its reads fail, and its writes no longer reach the
+//   board);
+// - USB bridge: no replies any more (BridgeRepliesStop); replies of noise
+//   as long as the real ones; unplugged;
 // - RS-232: an MCU that neither carries out nor answers a frame; replies
-//   with junk bytes after them. A serial port that is gone is the program's
-//   side (a COM port without a device): the test chooses it; nothing here.
-// The cuts are LinkFailure's. The stranger must outlive the fault's use and
-// stay attached while it may be addressed.
-inline void StrikeLinkFault(board::SimBoard& board, int comm, LinkFault fault, ScriptedI2cDevice& stranger) {
+//   with junk bytes after them; the port pulled out as the next frame
+//   arrives (that frame went out whole and is not carried out; from then
+//   on the port's device is gone). A test that wants it gone before its
+//   action sends a frame first, or picks a COM port without a device.
+// The cuts are LinkFailure's.
+inline constexpr uint32_t kNoiseSeed = 7;
+inline void StrikeLinkFault(board::SimBoard& board, int comm, LinkFault fault) {
     using Link = board::SimBoard::Link;
     const auto cut = [&board](Link link) { LinkFailure::Cut(link).Start(board); };
     const auto lock = board.Lock();
     switch (comm) {
         case vex::kCommUsb:
             if (fault == LinkFault::Silent) BridgeRepliesStop(board)();
-            if (fault == LinkFault::Garbage) board.usbBridge.SetWrongEchoTries(1 << 20);
+            if (fault == LinkFault::Garbage) {
+                board.usbBridge.SetGarbageReplies(std::numeric_limits<int>::max(), kNoiseSeed);
+            }
             if (fault == LinkFault::Gone) cut(Link::Usb);
             return;
         case vex::kCommRs232:
             if (fault == LinkFault::Silent) cut(Link::Serial);
             if (fault == LinkFault::Garbage) board.serialPeer.SetExtraBytes(3);
+            if (fault == LinkFault::Gone) board.serialPeer.SetGoneAfterFrames(0);
             return;
         default:
             if (fault == LinkFault::Silent) cut(Link::PrinterPort);
             if (fault == LinkFault::Garbage) {
-                stranger.dataAcks = {false};
-                board.pcBus.Detach(board.DebugSlaveAddress());
-                board.pcBus.Attach(board.DebugSlaveAddress(), &stranger);
+                cut(Link::PrinterPort);
+                board.printerPort.SetStatusNoise(kNoiseSeed);
             }
             if (fault == LinkFault::Gone) {
                 board.printerPort.SetReadsFailAfter(0);
