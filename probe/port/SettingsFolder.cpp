@@ -47,11 +47,12 @@ void SettingsSaves::TellReadRefused(const std::filesystem::path& file, const std
     Tell();
 }
 
-// The refused reads, a line each, then the failed save with its remedy.
+// The refused reads, then the failed save with its remedy, a paragraph each
+// (a line with a path wraps in the box).
 void SettingsSaves::Tell() {
     if (gathering_ > 0) return;
     std::string text;
-    for (const std::string& line : reads_) text += (text.empty() ? "" : "\n") + line;
+    for (const std::string& line : reads_) text += (text.empty() ? "" : "\n\n") + line;
     if (!save_.empty()) text += (text.empty() ? "" : "\n\n") + save_;
     reads_.clear();
     save_.clear();

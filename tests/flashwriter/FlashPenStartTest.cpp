@@ -201,7 +201,7 @@ TEST(FlashPenStartTest, SettingsFilesThatCannotBeReadAreToldOnceEachAndLeftAsThe
         }
         const testing_support::ReadMeter meter;
         f.Start();
-        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{lines[0] + "\n" + lines[1] + "\n" + lines[2]});
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{lines[0] + "\n\n" + lines[1] + "\n\n" + lines[2]});
         EXPECT_EQ(f.dialogs.Calls()[0].caption, flashpen::kProgramTitle);
         // The port at 0x378 reads hardware.ini when it is first opened.
         EXPECT_EQ(platform::ParallelPortDevice(), "/dev/parport0");

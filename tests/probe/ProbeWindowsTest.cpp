@@ -119,8 +119,9 @@ TEST(ProbeWindowsTest, SettingsFilesThatCannotBeReadAreToldOnceEachAndLeftAsThey
         }
         const testing_support::ReadMeter meter;
         ProbeProgram& program = f.Start();
-        EXPECT_EQ(f.dialogs.Messages(),
-                  std::vector<std::string>{lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4]});
+        std::string atStart = lines[0];
+        for (size_t i = 1; i < 5; ++i) atStart += "\n\n" + lines[i];
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{atStart});
         EXPECT_EQ(f.dialogs.Calls()[0].caption, probe::kProgramTitle);
         program.StartWindow()->Command1->Click();
         ASSERT_NE(program.WorkingWindow(), nullptr);
