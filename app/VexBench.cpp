@@ -65,6 +65,10 @@ void VexBench::OnUserInterfaceThread(std::function<void(VexBench&)> call) {
         Qt::QueuedConnection);
 }
 
+void VexBench::TellSettingsProblem(const std::string& text) {
+    link.BusMutex().AfterRelease([this, text] { ShowMessage(text); });
+}
+
 OwnedBoardLink::OwnedBoardLink(LinkHost& host, const VexServices& services)
     : link(host, services.clock, services.pacer, services.port, services.usbLibrary, services.deviceForCom) {}
 
@@ -76,11 +80,8 @@ VexBench::VexBench(VexServices s)
       registry(services.systemFolder / "registry.txt"),
       settings(registry, services.systemFolder, services.programFolder),
       ispHotKey(services.hotKeyDisplay, kIspHotKey, services.systemFolder, "vexbench-isp-hotkey-2000") {
-    // A settings file that cannot be read or written is told once, in a
-    // box; never while the bus is held.
-    settings.TellProblemsTo([this](const std::string& text) {
-        link.BusMutex().AfterRelease([this, text] { ShowMessage(text); });
-    });
+    // A settings file that cannot be read or written is told once.
+    settings.TellProblemsTo([this](const std::string& text) { TellSettingsProblem(text); });
     // Bridge arrivals and departures come from the USB layer's own thread;
     // the connection window handles them on the user-interface thread. The
     // queued call may outlive this object, so it reaches it only through

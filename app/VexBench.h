@@ -29,6 +29,7 @@
 #include "isp/IspServices.h"
 #include "link/BoardLink.h"
 #include "link/LinkHost.h"
+#include "platform/HardwareSettings.h"
 #include "platform/Registry.h"
 #include "ui/LazyForm.h"
 #include "ui/SystemHotKey.h"
@@ -209,6 +210,9 @@ private:
     // Runs call here on the user-interface thread, or queues it to that
     // thread (without waiting) when another thread asks.
     void OnUserInterfaceThread(std::function<void(VexBench&)> call);
+    // A settings file that cannot be read or written (the store's files,
+    // hardware.ini): a box, never while the bus is held.
+    void TellSettingsProblem(const std::string& text);
 
     std::atomic<int> lastComPortIndex_{-1};
     std::atomic<int> lastBaudIndex_{-1};
@@ -216,6 +220,7 @@ private:
     // Lives exactly as long as this object: device-change calls queued from
     // the USB layer's thread reach the program only while it exists.
     std::shared_ptr<VexBench* const> selfHandle_ = std::make_shared<VexBench* const>(this);
+    platform::HardwareSettingsTeller hardwareSettingsTold_{[this](const std::string& line) { TellSettingsProblem(line); }};
 };
 
 }  // namespace vex

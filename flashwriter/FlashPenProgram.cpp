@@ -8,7 +8,7 @@
 #include "flashwriter/Form3.h"
 #include "flashwriter/KSX7310Write.h"
 #include "flashwriter/Main.h"
-#include "probe/port/SettingsFolder.h"
+#include "flashwriter/Version.h"
 #include "ui/Dialogs.h"
 
 namespace flashpen {
@@ -21,11 +21,18 @@ std::string FlashPenProgram::FolderProblem(const std::string& problem) const {
 
 FlashPenProgram::FlashPenProgram(FlashPenServices services)
     : Port(services.ports, services.systemFolder, services.warnings),
+      Saves(services.warnings,
+            [&dialogs = services.dialogs](const std::string& text) {
+                dialogs.MessageBox(text, kProgramTitle, ui::MB_OK | ui::MB_ICONWARNING);
+            }),
       Timing(services.clock, services.delayLoop),
       Pen(std::make_unique<flashwriter::FlashPen>()),
       Tongxun(*Pen, Port, Timing, services.delayLoop, services.clock),
       Loadfile(*Pen, Tongxun),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      hardwareSettingsTold_([this](const std::string& line) {
+          Saves.TellReadRefused(platform::HardwareSettingsFile(), line);
+      }) {}
 
 FlashPenProgram::~FlashPenProgram() = default;
 

@@ -16,8 +16,10 @@
 
 #include "flashwriter/Loadfile.h"
 #include "flashwriter/Tongxun.h"
+#include "platform/HardwareSettings.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/IicPort.h"
+#include "probe/port/SettingsFolder.h"
 
 namespace platform {
 class Clock;
@@ -68,6 +70,10 @@ public:
     FlashPenProgram& operator=(const FlashPenProgram&) = delete;
 
     probe::IicPort Port;
+    // The settings files refused when read ("InitPort.csv",
+    // "CurrIspBoard.csv", chipport.log, hardware.ini), each told once a run;
+    // flashpen saves none of them through it.
+    probe::SettingsSaves Saves;
     probe::Iic Timing;
     std::unique_ptr<flashwriter::FlashPen> Pen;
     flashwriter::Tongxun Tongxun;
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<Form2> about_;
     std::vector<std::unique_ptr<ui::Form>> unloaded_;
     bool ended_ = false;
+    platform::HardwareSettingsTeller hardwareSettingsTold_;
 };
 
 }  // namespace flashpen

@@ -35,10 +35,14 @@ Main::Main(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(pro
 void Main::Form_Load() {
     FlashPenProgram& p = program_;
     p.WriterMode = kNoWriterOpen;
-    p.Port.ReadPortAddress();
-    p.Port.InitPortImage();
-    p.Port.ReadInitPortFile(p.InitialFile("InitPort.csv"));
-    p.Port.ReadCurrIspBoard(p.InitialFile("CurrIspBoard.csv"));
+    {
+        // What cannot be read is told in one box, before security.cod.
+        const auto gathering = p.Saves.Gather();
+        p.Port.ReadPortAddress(p.Saves);
+        p.Port.InitPortImage();
+        p.Port.ReadInitPortFile(p.InitialFile("InitPort.csv"), p.Saves);
+        p.Port.ReadCurrIspBoard(p.InitialFile("CurrIspBoard.csv"), p.Saves);
+    }
     Init830And840();
     InitKSX7310();
 }

@@ -1,9 +1,10 @@
 #include "platform/HardwareSettings.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "platform/AsciiText.h"
 #include "platform/Folders.h"
@@ -13,16 +14,43 @@ namespace platform {
 
 namespace {
 
-// The setting, "" when it is missing. A file that is there but cannot be
-// read (a FIFO, a file past the settings bound) gives the defaults, and why
-// is said once per run on standard error, where start-up problems go.
+// Who is told that hardware.ini could not be read, and whether it was.
+struct Telling {
+    std::mutex mutex;
+    std::function<void(const std::string&)> tell;  // the living teller's
+    bool told = false;                             // said in this run
+    std::optional<std::string> waiting;            // said before a teller lived
+};
+
+Telling& TellingState() {
+    static Telling telling;
+    return telling;
+}
+
+void TellRefused(const std::string& error) {
+    const std::string line = error + "; the default devices are used";
+    Telling& state = TellingState();
+    std::function<void(const std::string&)> tell;
+    {
+        const std::lock_guard lock(state.mutex);
+        if (state.told) return;
+        state.told = true;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        if (state.tell) {
+            tell = state.tell;
+        } else {
+            state.waiting = line;
+        }
+    }
+    // Outside the lock: a teller may read the file again.
+    if (tell) tell(line);
+}
+
+// The setting, "" when it is missing or the file cannot be read.
 std::string Setting(std::string_view section, std::string_view key) {
     const IniFile file(HardwareSettingsFile());
     std::string value = file.ReadString(section, key, "");
-    static std::atomic<bool> told{false};
-    if (!file.LastError().empty() && !told.exchange(true)) {
-        std::fprintf(stderr, "%s; the default devices are used\n", file.LastError().c_str());
-    }
+    if (!file.LastError().empty()) TellRefused(file.LastError());
     return value;
 }
 
@@ -44,6 +72,28 @@ std::optional<uint16_t> ParseHexWord(std::string_view text) {
 }
 
 }  // namespace
+
+HardwareSettingsTeller::HardwareSettingsTeller(std::function<void(const std::string&)> tell) {
+    Telling& state = TellingState();
+    std::optional<std::string> waiting;
+    {
+        const std::lock_guard lock(state.mutex);
+        previous_ = std::exchange(state.tell, tell);
+        previousTold_ = state.told;
+        // A line said before this teller is its to tell; otherwise its
+        // program has not been told yet.
+        waiting = std::exchange(state.waiting, std::nullopt);
+        state.told = waiting.has_value();
+    }
+    if (waiting && tell) tell(*waiting);
+}
+
+HardwareSettingsTeller::~HardwareSettingsTeller() {
+    Telling& state = TellingState();
+    const std::lock_guard lock(state.mutex);
+    state.told = previous_ ? previousTold_ : false;
+    state.tell = std::move(previous_);
+}
 
 std::filesystem::path HardwareSettingsFile() { return SystemFolder() / "hardware.ini"; }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,5 +36,25 @@ std::string ParallelPortDevice();
 // [USB] Bridge as (vendor, product), each 1 to 4 hex digits around a colon;
 // nullopt when the key is missing or malformed (there is no default bridge).
 std::optional<std::pair<uint16_t, uint16_t>> UsbBridgeId();
+
+// A hardware.ini that is there but cannot be read (a FIFO, a folder, a file
+// past the settings bound, no permission) gives the defaults, and the line
+// "Cannot read PATH: REASON; the default devices are used" goes to standard
+// error the first time in a run. While a teller lives (the program with its
+// windows), the line is also handed to it, once; a line said before the
+// teller was made waits for it (the programs open their hardware before
+// their windows exist). A teller made while another lives takes its place
+// until it ends; the outermost one ending ends the run's telling.
+class HardwareSettingsTeller {
+public:
+    explicit HardwareSettingsTeller(std::function<void(const std::string&)> tell);
+    ~HardwareSettingsTeller();
+    HardwareSettingsTeller(const HardwareSettingsTeller&) = delete;
+    HardwareSettingsTeller& operator=(const HardwareSettingsTeller&) = delete;
+
+private:
+    std::function<void(const std::string&)> previous_;
+    bool previousTold_;
+};
 
 }  // namespace platform

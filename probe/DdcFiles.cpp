@@ -168,7 +168,12 @@ std::string DdcParText(const DdcParams& params) {
 void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves) {
     std::string refused;
     auto stream = platform::FieldStream::Open(file, &refused);
-    if (!refused.empty()) saves.Warnings() << refused << "; the default write settings are used\n";
+    // A file that is there but refused unread is told and left as it is.
+    if (!refused.empty()) {
+        saves.ReadRefused(file, refused + "; the default write settings are used");
+        ddc.Params = DdcParams{};
+        return;
+    }
     bool read = stream && !stream->AtEnd();
     DdcParams params = ddc.Params;
     while (read && !stream->AtEnd()) {

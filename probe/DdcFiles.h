@@ -56,10 +56,12 @@ bool Save_Bin_File(const DdcData& ddc, const std::filesystem::path& file, bool w
 
 // The file's text of the ten settings, one decimal number a line.
 std::string DdcParText(const DdcParams& params);
-// Reads the ten settings (the last complete set wins). A file that cannot be
-// read, is blank, holds a field that is not a 16-bit number or ends inside a
-// set gives the defaults, written back. A value outside what its control
-// takes gets its default, with a line on the warnings of `saves`.
+// Reads the ten settings (the last complete set wins). A missing or blank
+// file, a field that is not a 16-bit number or a file that ends inside a set
+// gives the defaults, written back. A file that is there but refused unread
+// gives the defaults, is told by saves and left as it is. A value outside
+// what its control takes gets its default, with a line on the warnings of
+// `saves`.
 void Open_DdcPar_File(DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves);
 // A file that cannot be written is told by saves; false then.
 bool Save_DdcPar_File(const DdcData& ddc, const std::filesystem::path& file, SettingsSaves& saves);

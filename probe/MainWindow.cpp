@@ -1,6 +1,6 @@
 #include "probe/MainWindow.h"
 
-#include <ostream>
+#include <filesystem>
 #include <string>
 
 #include "probe/ProbeProgram.h"
@@ -45,13 +45,16 @@ Main::Main(ProbeProgram& program) : ui::Form(program.Dialogs()), program_(progra
 
 void Main::Form_Load() {
     ProbeProgram& p = program_;
+    // What cannot be read or saved is told in one box at the end.
+    const auto gathering = p.Saves.Gather();
     Open_Speed_File(p.Timing, p.SettingsFile("Speed.par"), p.Saves);
     p.Timing.CalibrateDelay();
-    const std::string refused = ReadInitialFile(p.Items, p.SettingsFile("Initial.csv"), [&p] { p.YieldToWindows(); });
-    if (!refused.empty()) p.Warnings() << refused << "; the debug windows list no items\n";
-    p.Port.ReadInitPortFile(p.SettingsFile("InitPort.csv"));
-    p.Port.ReadCurrIspBoard(p.SettingsFile("CurrIspBoard.csv"));
-    p.Port.ReadPortAddress();
+    const std::filesystem::path initial = p.SettingsFile("Initial.csv");
+    const std::string refused = ReadInitialFile(p.Items, initial, [&p] { p.YieldToWindows(); });
+    if (!refused.empty()) p.Saves.ReadRefused(initial, refused + "; the debug windows list no items");
+    p.Port.ReadInitPortFile(p.SettingsFile("InitPort.csv"), p.Saves);
+    p.Port.ReadCurrIspBoard(p.SettingsFile("CurrIspBoard.csv"), p.Saves);
+    p.Port.ReadPortAddress(p.Saves);
     p.Port.InitPortImage();
 }
 

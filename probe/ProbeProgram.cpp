@@ -22,7 +22,10 @@ ProbeProgram::ProbeProgram(ProbeServices services)
       Master(Port, Timing, 257),
       DebugPort(Master),
       DdcTransfer(Master, Ddc),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      hardwareSettingsTold_([this](const std::string& line) {
+          Saves.TellReadRefused(platform::HardwareSettingsFile(), line);
+      }) {
     Port.YieldToWindows = services_.yieldToWindows;
 }
 

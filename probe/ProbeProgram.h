@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/HardwareSettings.h"
 #include "probe/DdcData.h"
 #include "probe/DdcReadWrite.h"
 #include "probe/DebugItemsFile.h"
@@ -62,8 +63,9 @@ public:
     ProbeProgram& operator=(const ProbeProgram&) = delete;
 
     IicPort Port;
-    // Saves of "Speed.par", "Ddc.par" and "CurrIspBoard.csv"; the first that
-    // fails in a run is told in a box with the remedy.
+    // Saves of "Speed.par", "Ddc.par" and "CurrIspBoard.csv" (the first that
+    // fails in a run is told in a box with the remedy), and the settings
+    // files refused when read, hardware.ini's too (each told once a run).
     SettingsSaves Saves;
     Iic Timing;
     Iic2 Master;
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<ui::Form> working_;
     std::unique_ptr<Form2> about_;
     bool ended_ = false;
+    platform::HardwareSettingsTeller hardwareSettingsTold_;
 };
 
 }  // namespace probe

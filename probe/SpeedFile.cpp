@@ -14,7 +14,12 @@ namespace probe {
 void Open_Speed_File(Iic& iic, const std::filesystem::path& file, SettingsSaves& saves) {
     std::string refused;
     auto stream = platform::FieldStream::Open(file, &refused);
-    if (!refused.empty()) saves.Warnings() << refused << "; speed " << kDefaultIicSpeed << " is used\n";
+    // A file that is there but refused unread is told and left as it is.
+    if (!refused.empty()) {
+        saves.ReadRefused(file, refused + "; speed " + std::to_string(kDefaultIicSpeed) + " is used");
+        iic.IicSpeed = kDefaultIicSpeed;
+        return;
+    }
     bool read = stream && !stream->AtEnd();
     int16_t speed = iic.IicSpeed;
     while (read) {

@@ -1,7 +1,10 @@
 #include "setup/DrvprepApp.h"
 
+#include <QCoreApplication>
+
 #include "setup/ComponentProbe.h"
 #include "setup/ProgressDialog.h"
+#include "ui/Dialogs.h"
 
 namespace setup {
 
@@ -10,7 +13,16 @@ bool IsReInstallCommandLine(const std::vector<std::string>& arguments) {
 }
 
 CDrvprepApp::CDrvprepApp(SetupPaths paths, ComponentProbe& probe, SetupActions& actions, ui::Dialogs& dialogs)
-    : paths_(std::move(paths)), probe_(probe), actions_(actions), dialogs_(dialogs) {}
+    : paths_(std::move(paths)),
+      probe_(probe),
+      actions_(actions),
+      dialogs_(dialogs),
+      hardwareSettingsTold_([&dialogs](const std::string& line) {
+          // The progress dialog's worker reads the file too: the box is
+          // shown on the window thread.
+          QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                    [&dialogs, line] { dialogs.MessageBox(line, "drvprep", ui::MB_ICONWARNING); });
+      }) {}
 
 bool CDrvprepApp::InitInstance(const std::vector<std::string>& arguments) {
     m_bReInstall = IsReInstallCommandLine(arguments);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HardwareSettings.h"
 #include "setup/SetupPaths.h"
 
 namespace ui {
@@ -47,6 +48,9 @@ private:
     ComponentProbe& probe_;
     SetupActions& actions_;
     ui::Dialogs& dialogs_;
+    // A hardware.ini that cannot be read (so no bridge rule is made) is told
+    // in a box.
+    platform::HardwareSettingsTeller hardwareSettingsTold_;
 };
 
 }  // namespace setup

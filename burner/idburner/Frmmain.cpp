@@ -91,7 +91,13 @@ ui::StringGrid* NewHexGrid(QWidget* parent, int firstRow) {
 }  // namespace
 
 Frmmain::Frmmain(ui::Dialogs& dialogs, platform::PortIo& port, platform::Clock& clock)
-    : ui::Form(dialogs), Timer1(4000, false, &clock), clock_(clock), iic_(port, clock) {
+    : ui::Form(dialogs),
+      Timer1(4000, false, &clock),
+      clock_(clock),
+      iic_(port, clock),
+      hardwareSettingsTold_([this](const std::string& line) {
+          FormDialogs().MessageBox(line, kErrorTitle, ui::MB_ICONWARNING);
+      }) {
     SetCaption(kCaption);
     BuildControls();
     Form_Load();

@@ -12,6 +12,7 @@
 
 #include "burner/idburner/BurnerFields.h"
 #include "burner/idburner/BurnerIic.h"
+#include "platform/HardwareSettings.h"
 #include "ui/Form.h"
 #include "ui/Timer.h"
 
@@ -140,6 +141,9 @@ private:
     int serialOffset_ = 0;
     std::string loadedFilePath_;
     bool validating_ = false;  // an encoder or a burn is running
+    // A hardware.ini the program could not read (the port device it names
+    // is not used) is told in a box.
+    platform::HardwareSettingsTeller hardwareSettingsTold_;
 };
 
 }  // namespace idburner

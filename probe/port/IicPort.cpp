@@ -104,7 +104,7 @@ bool IicPort::StorePortAddressBytes(int high, int low, std::string& error) {
     return platform::WriteFileAtomically(PortAddressFile(), bytes, &error);
 }
 
-void IicPort::ReadPortAddress() {
+void IicPort::ReadPortAddress(SettingsSaves& saves) {
     std::string bytes;
     std::string error;
     const bool read = platform::ReadFileIfPresent(PortAddressFile(), bytes, &error, platform::kMaxSettingsFileBytes);
@@ -118,7 +118,7 @@ void IicPort::ReadPortAddress() {
     // A file that is there but cannot be read (a FIFO, a huge file) is named
     // and left as it is.
     if (!read) {
-        warnings_ << error << "; the port address 0x378 is used\n";
+        saves.ReadRefused(PortAddressFile(), error + "; the port address 0x378 is used");
         return;
     }
     // The default goes in front of whatever else the file holds.
@@ -139,11 +139,11 @@ bool IicPort::WritePortAddress(std::string* error) {
     return false;
 }
 
-void IicPort::ReadInitPortFile(const std::filesystem::path& file) {
+void IicPort::ReadInitPortFile(const std::filesystem::path& file, SettingsSaves& saves) {
     std::string refused;
     auto stream = platform::FieldStream::Open(file, &refused);
     if (!stream) {
-        if (!refused.empty()) warnings_ << refused << "; no ISP board profiles are read\n";
+        if (!refused.empty()) saves.ReadRefused(file, refused + "; no ISP board profiles are read");
         return;
     }
     const auto readSignal = [&](IspSignal& signal, const char* name) -> bool {
@@ -199,11 +199,11 @@ void IicPort::ReadInitPortFile(const std::filesystem::path& file) {
     }
 }
 
-void IicPort::ReadCurrIspBoard(const std::filesystem::path& file) {
+void IicPort::ReadCurrIspBoard(const std::filesystem::path& file, SettingsSaves& saves) {
     std::string refused;
     auto stream = platform::FieldStream::Open(file, &refused);
     if (!stream) {
-        if (!refused.empty()) warnings_ << refused << "; board " << CurrIspBoard << " is used\n";
+        if (!refused.empty()) saves.ReadRefused(file, refused + "; board " + std::to_string(CurrIspBoard) + " is used");
         return;
     }
     while (auto field = stream->Next()) {

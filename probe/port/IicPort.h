@@ -60,7 +60,9 @@ public:
     uint32_t FailedReads() const { return failedReads_; }
 
     void InitPortImage();
-    void ReadPortAddress();
+    // A chipport.log that is there but cannot be read gives 0x378 for the
+    // run, is told through `saves` and left as it is.
+    void ReadPortAddress(SettingsSaves& saves);
     // Stores PortAddress in chipport.log. When the file cannot be written
     // (or read, for the bytes it keeps after the address) the address still
     // holds for the run: false, `error` (when given) "Cannot write PATH: WHY"
@@ -70,8 +72,10 @@ public:
     static std::string CutAtNul(const std::string& text);
     std::filesystem::path PortAddressFile() const;
 
-    void ReadInitPortFile(const std::filesystem::path& file);
-    void ReadCurrIspBoard(const std::filesystem::path& file);
+    // A file that is there but cannot be read leaves the table or the board
+    // as they were, and is told through `saves`.
+    void ReadInitPortFile(const std::filesystem::path& file, SettingsSaves& saves);
+    void ReadCurrIspBoard(const std::filesystem::path& file, SettingsSaves& saves);
     void WriteCurrIspBoard(const std::filesystem::path& file, SettingsSaves& saves) const;
 
 private:

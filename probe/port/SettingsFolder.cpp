@@ -28,11 +28,42 @@ bool SettingsSaves::Save(const std::filesystem::path& file, const std::string& t
     if (platform::WriteFileAtomically(file, text, &error)) return true;
     warnings_ << error << " (BENCHDESK_PROGDIR names a folder that holds another \""
               << file.parent_path().filename().string() << "\")\n";
-    if (!told_ && tellUser_) {
-        told_ = true;
-        tellUser_(error + "\n\nThe settings are not kept after this run. " + SettingsFolderRemedy(file.parent_path()));
+    if (!saveTold_) {
+        saveTold_ = true;
+        save_ = error + "\n\nThe settings are not kept after this run. " + SettingsFolderRemedy(file.parent_path());
+        Tell();
     }
     return false;
+}
+
+void SettingsSaves::ReadRefused(const std::filesystem::path& file, const std::string& line) {
+    warnings_ << line << '\n';
+    TellReadRefused(file, line);
+}
+
+void SettingsSaves::TellReadRefused(const std::filesystem::path& file, const std::string& line) {
+    if (!readsTold_.insert(file).second) return;
+    reads_.push_back(line);
+    Tell();
+}
+
+// The refused reads, then the failed save with its remedy, a paragraph each
+// (a line with a path wraps in the box).
+void SettingsSaves::Tell() {
+    if (gathering_ > 0) return;
+    std::string text;
+    for (const std::string& line : reads_) text += (text.empty() ? "" : "\n\n") + line;
+    if (!save_.empty()) text += (text.empty() ? "" : "\n\n") + save_;
+    reads_.clear();
+    save_.clear();
+    if (!text.empty() && tellUser_) tellUser_(text);
+}
+
+SettingsSaves::Gathering::Gathering(SettingsSaves& saves) : saves_(saves) { ++saves_.gathering_; }
+
+SettingsSaves::Gathering::~Gathering() {
+    --saves_.gathering_;
+    saves_.Tell();
 }
 
 }  // namespace probe

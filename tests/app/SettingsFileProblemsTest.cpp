@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
+#include "app/BoardConnections.h"
 #include "bench/MainWindow.h"
 #include "context/SettingNames.h"
 #include "tests/support/FileSizeLimit.h"
+#include "platform/HardwareSettings.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
 #include "tests/support/VexFixture.h"
 #include "ui/ComboBox.h"
@@ -148,6 +152,37 @@ TEST(SettingsFileProblems, AFullDiskIsToldOnceAndTheChoiceHoldsForTheRun) {
     EXPECT_EQ(f.app.registry.GetDword(vex::SettingsStore::kKey, vex::setting::kCommunicationType), 1u);
     f.app.fConfigForm->Show();
     EXPECT_EQ(f.app.fConfigForm->rgCom->ItemIndex(), 2);
+}
+
+// A hardware.ini that is there but cannot be read (a folder, a FIFO, a 1 GB
+// file whose head names a bridge) is refused unread when the program opens
+// the machine's hardware, before its windows exist: the program starts on
+// the default devices and tells it once in a box with the reason, also when
+// a serial link reads the file again later, and the file stays as it was.
+TEST(SettingsFileProblems, AHardwareIniThatCannotBeReadIsToldOnceInTheWindow) {
+    for (const auto kind : testing_support::kUnreadableKinds) {
+        SCOPED_TRACE(testing_support::KindName(kind));
+        testing_support::TempFolder system;
+        const testing_support::ScopedEnv systemFolder("BENCHDESK_SYSDIR", system.path().string());
+        // A port device named but not there: nothing of this machine opens.
+        const testing_support::ScopedEnv port("BENCHDESK_PARPORT", (system / "parport9").string());
+        const testing_support::UnreadableFile file =
+            testing_support::MakeUnreadableFile(system / "hardware.ini", kind, "[USB]\r\nBridge=1234:ABCD\r\n");
+        const testing_support::ReadMeter meter;
+        const vex::BoardConnections hardware = vex::OpenHardwareBoard();
+        EXPECT_LT(meter.BytesRead(), 64 * 1024) << meter.Report();
+        EXPECT_LT(meter.Seconds(), 1.0) << meter.Report();
+
+        VexFixture f;
+        f.Start();
+        EXPECT_TRUE(f.app.fConfigForm->Visible());
+        const std::string told =
+            "Cannot read " + file.path.string() + ": " + file.reason + "; the default devices are used";
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
+        EXPECT_EQ(platform::SerialDeviceForCom(1), "/dev/ttyS0");
+        EXPECT_EQ(f.dialogs.Messages().size(), 1u);
+        EXPECT_TRUE(file.Unchanged());
+    }
 }
 
 }  // namespace

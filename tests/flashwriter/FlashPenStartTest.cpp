@@ -10,9 +10,12 @@
 #include "flashwriter/Form2.h"
 #include "flashwriter/Form3.h"
 #include "flashwriter/PageBox.h"
+#include "flashwriter/Version.h"
+#include "platform/HardwareSettings.h"
 #include "probe/KeyUpEdit.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
@@ -167,6 +170,53 @@ TEST(FlashPenStartTest, ASecurityFileThatCannotBeReadIsToldAndCountsAsEmpty) {
                                                            : "Cannot read " + file.string() + ": larger than 1024 bytes")});
         EXPECT_EQ(f.Pen().SecurityCode[0], 0);
         EXPECT_TRUE(f.program.StartWindow()->Visible());
+    }
+}
+
+// The settings files flashpen reads that are there but cannot be read (a
+// folder, a FIFO, a 1 GB file whose head would read as data) are refused
+// unread: the program starts on its defaults, tells the start-up's files in
+// one box with the reason and what is used instead, hardware.ini when the
+// port is first opened, and leaves every file as it was.
+TEST(FlashPenStartTest, SettingsFilesThatCannotBeReadAreToldOnceEachAndLeftAsTheyWere) {
+    for (const auto kind : testing_support::kUnreadableKinds) {
+        SCOPED_TRACE(testing_support::KindName(kind));
+        FlashPenProgramFixture f;
+        const testing_support::ScopedEnv systemFolder("BENCHDESK_SYSDIR", f.system.string());
+        const struct {
+            fs::path file;
+            const char* instead;
+        } files[] = {
+            {f.system / "chipport.log", "the port address 0x378 is used"},
+            {f.initial / "InitPort.csv", "no ISP board profiles are read"},
+            {f.initial / "CurrIspBoard.csv", "board 0 is used"},
+            {f.system / "hardware.ini", "the default devices are used"},
+        };
+        std::vector<testing_support::UnreadableFile> made;
+        std::vector<std::string> lines;
+        for (const auto& c : files) {
+            fs::remove(c.file);
+            made.push_back(testing_support::MakeUnreadableFile(c.file, kind, " 1\r\n"));
+            lines.push_back("Cannot read " + c.file.string() + ": " + made.back().reason + "; " + c.instead);
+        }
+        const testing_support::ReadMeter meter;
+        f.Start();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{lines[0] + "\n\n" + lines[1] + "\n\n" + lines[2]});
+        EXPECT_EQ(f.dialogs.Calls()[0].caption, flashpen::kProgramTitle);
+        // The port at 0x378 reads hardware.ini when it is first opened.
+        EXPECT_EQ(platform::ParallelPortDevice(), "/dev/parport0");
+        EXPECT_EQ(f.dialogs.Messages().size(), 2u);
+        EXPECT_EQ(f.dialogs.Messages().back(), lines[3]);
+        // Qt's first window reads some files of its own; a read of a settings
+        // file, even one stopped at its bound, takes 1 MB.
+        EXPECT_LT(meter.BytesRead(), 512 * 1024) << meter.Report();
+
+        EXPECT_TRUE(f.program.StartWindow()->Visible());
+        EXPECT_EQ(f.program.Port.PortAddress, 888);
+        EXPECT_EQ(f.program.Port.IspBoardCount, 0);
+        EXPECT_EQ(f.program.Port.CurrIspBoard, 0);
+        EXPECT_EQ(f.Pen().SecurityCode[0], 0x94) << "security.cod is read as ever";
+        for (const auto& file : made) EXPECT_TRUE(file.Unchanged()) << file.path;
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
@@ -35,23 +39,32 @@ TEST_F(HardwareSettingsTest, WithoutTheFileEveryDeviceHasItsDefault) {
     EXPECT_EQ(NamedParallelPortDevice(), std::nullopt);
 }
 
-// A hardware.ini that is a FIFO or a 1 GB file (its head would name other
-// devices) gives every default at once, without being read.
-TEST_F(HardwareSettingsTest, AFifoOrHugeFileGivesTheDefaultsUnread) {
-    for (const bool fifo : {true, false}) {
-        SCOPED_TRACE(fifo ? "a FIFO" : "a 1 GB file");
-        std::filesystem::remove(folder / "hardware.ini");
-        if (fifo) {
-            testing_support::MakeFifo(folder / "hardware.ini");
-        } else {
-            testing_support::MakeSparseFile(folder / "hardware.ini", std::uintmax_t{1} << 30,
-                                            "[Serial]\r\nCOM1=/dev/ttyUSB0\r\n[USB]\r\nBridge=1234:ABCD\r\n");
+// A hardware.ini that is a folder, a FIFO or a 1 GB file (its head would
+// name other devices) gives every default at once, without being read, and
+// is told once: to the teller living then, or, when it was refused before
+// (a program opens its hardware before its windows), to the next one made.
+TEST_F(HardwareSettingsTest, AFileThatCannotBeReadGivesTheDefaultsUnreadAndIsToldOnce) {
+    for (const auto kind : testing_support::kUnreadableKinds) {
+        for (const bool tellerFirst : {true, false}) {
+            SCOPED_TRACE(std::string(testing_support::KindName(kind)) + (tellerFirst ? ", teller first" : ""));
+            std::filesystem::remove_all(folder / "hardware.ini");
+            const testing_support::UnreadableFile file = testing_support::MakeUnreadableFile(
+                folder / "hardware.ini", kind, "[Serial]\r\nCOM1=/dev/ttyUSB0\r\n[USB]\r\nBridge=1234:ABCD\r\n");
+            std::vector<std::string> told;
+            std::optional<HardwareSettingsTeller> teller;
+            const auto makeTeller = [&] { teller.emplace([&told](const std::string& line) { told.push_back(line); }); };
+            if (tellerFirst) makeTeller();
+            const testing_support::ReadMeter meter;
+            EXPECT_EQ(SerialDeviceForCom(1), "/dev/ttyS0");
+            EXPECT_EQ(ParallelPortDevice(), "/dev/parport0");
+            EXPECT_EQ(UsbBridgeId(), std::nullopt);
+            EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+            if (!tellerFirst) makeTeller();
+            EXPECT_EQ(SerialDeviceForCom(2), "/dev/ttyS1");
+            EXPECT_EQ(told, std::vector<std::string>{"Cannot read " + file.path.string() + ": " + file.reason +
+                                                     "; the default devices are used"});
+            EXPECT_TRUE(file.Unchanged());
         }
-        const testing_support::ReadMeter meter;
-        EXPECT_EQ(SerialDeviceForCom(1), "/dev/ttyS0");
-        EXPECT_EQ(ParallelPortDevice(), "/dev/parport0");
-        EXPECT_EQ(UsbBridgeId(), std::nullopt);
-        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
     }
 }
 

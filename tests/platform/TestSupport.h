@@ -8,24 +8,12 @@
 #include <string>
 
 #include "tests/support/FileContents.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Unprivileged.h"
 
 namespace platform_test {
 
-// Sets (or with nullopt unsets) an environment variable for the scope and
-// restores the old state afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value);
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv();
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
+using testing_support::ScopedEnv;
 using testing_support::RunUnprivileged;
 
 // The file's bytes, or "<missing>" when it cannot be read.

@@ -35,6 +35,7 @@ struct Pins {
     ScriptedPort scripted;
     SamePortAtEveryAddress ports{scripted};
     std::ostringstream warnings;
+    SettingsSaves saves{warnings};
     IicPort port{ports, "/nonexistent", warnings};
     Pins() { port.InitPortImage(); }
 };
@@ -159,7 +160,7 @@ TEST(IicPortTest, ChipportLogHoldsTheAddressInItsFirstTwoBytes) {
         Pins pins;
         IicPort port(pins.ports, folder.path(), pins.warnings);
         port.PortAddress = 1;
-        port.ReadPortAddress();
+        port.ReadPortAddress(pins.saves);
         EXPECT_EQ(port.PortAddress, c.address);
         EXPECT_EQ(Contents(folder / "chipport.log"), c.after);
         EXPECT_EQ(pins.warnings.str(), "");
@@ -183,7 +184,7 @@ TEST(IicPortTest, WritingTheAddressKeepsLaterBytesAndRefusesWhatTwoBytesCannotHo
 
     // A system folder that cannot take the file: 888 for the run, and a warning.
     IicPort lost(pins.ports, folder / "missing" / "deeper", pins.warnings);
-    lost.ReadPortAddress();
+    lost.ReadPortAddress(pins.saves);
     EXPECT_EQ(lost.PortAddress, 888);
     EXPECT_EQ(pins.warnings.str().rfind("Cannot store the port address 0x378: ", 0), 0u) << pins.warnings.str();
 }
@@ -200,7 +201,7 @@ TEST(IicPortTest, InitPortFileFillsTheTableInFileOrder) {
     Pins pins;
     int yields = 0;
     pins.port.YieldToWindows = [&] { ++yields; };
-    pins.port.ReadInitPortFile(folder / "InitPort.csv");
+    pins.port.ReadInitPortFile(folder / "InitPort.csv", pins.saves);
     EXPECT_EQ(pins.port.IspBoardCount, 2);
     EXPECT_EQ(yields, 1);
     const IspBoard& first = pins.port.IspBoardTable[0];
@@ -250,7 +251,7 @@ TEST(IicPortTest, InitPortFileStopsWhereAFieldFailsAndKeepsWhatWasStored) {
         TempFolder folder;
         WriteBytes(folder / "InitPort.csv", c.text);
         Pins pins;
-        pins.port.ReadInitPortFile(folder / "InitPort.csv");
+        pins.port.ReadInitPortFile(folder / "InitPort.csv", pins.saves);
         EXPECT_EQ(pins.port.IspBoardCount, c.count) << c.text;
         EXPECT_EQ(pins.port.IspBoardTable[static_cast<size_t>(c.count - 1)].name, c.lastName);
         EXPECT_EQ(pins.warnings.str(), c.warning);
@@ -259,9 +260,9 @@ TEST(IicPortTest, InitPortFileStopsWhereAFieldFailsAndKeepsWhatWasStored) {
     TempFolder folder;
     WriteBytes(folder / "InitPort.csv", "t,1\n" + BoardRow("Wide", "0", "180"));
     Pins pins;
-    pins.port.ReadInitPortFile(folder / "InitPort.csv");
+    pins.port.ReadInitPortFile(folder / "InitPort.csv", pins.saves);
     EXPECT_EQ(pins.port.IspBoardTable[0].sdaOut.mask, 0x80);
-    pins.port.ReadInitPortFile(folder / "absent.csv");
+    pins.port.ReadInitPortFile(folder / "absent.csv", pins.saves);
     EXPECT_EQ(pins.port.IspBoardCount, 1);
 }
 
@@ -275,7 +276,7 @@ TEST(IicPortTest, CurrentBoardFileRoundTripsAndIgnoresIndexesOutsideTheTable) {
         WriteBytes(folder / "CurrIspBoard.csv", c.text);
         Pins pins;
         pins.port.CurrIspBoard = 7;
-        pins.port.ReadCurrIspBoard(folder / "CurrIspBoard.csv");
+        pins.port.ReadCurrIspBoard(folder / "CurrIspBoard.csv", pins.saves);
         EXPECT_EQ(pins.port.CurrIspBoard, c.board) << c.text;
     }
     TempFolder folder;

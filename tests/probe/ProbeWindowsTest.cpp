@@ -9,7 +9,9 @@
 
 #include "board/EdidMcuMemory.h"
 #include "board/SampleEdid.h"
+#include "platform/HardwareSettings.h"
 #include "probe/DDcToolWindow.h"
+#include "probe/DdcFiles.h"
 #include "probe/HelpWindow.h"
 #include "probe/KeyUpEdit.h"
 #include "probe/MainWindow.h"
@@ -19,6 +21,7 @@
 #include "tests/probe/ProbeProgramBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
@@ -77,71 +80,74 @@ TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults
     EXPECT_TRUE(f.dialogs.Calls().empty());
 }
 
-// Settings files that are FIFOs (Speed.par a link to one) or 1 GB files are
-// refused unread, never waited on: the program starts on its defaults and
-// names each file and why. A FIFO is never replaced (the refused save is
-// told); of the huge files, Speed.par and Ddc.par are written afresh with
-// the defaults, as an unreadable one always is, and the others stay.
-TEST(ProbeWindowsTest, SettingsFilesThatAreFifosOrHugeAreRefusedAndNamed) {
-    constexpr std::uintmax_t kHuge = std::uintmax_t{1} << 30;
-    for (const bool fifo : {true, false}) {
-        SCOPED_TRACE(fifo ? "FIFOs" : "1 GB files");
+// Settings files that are there but cannot be read (a folder, a FIFO —
+// Speed.par a link to one, as it might be to a device —, a 1 GB file whose
+// head would read as data) are refused unread, never waited on, and the
+// program starts on its defaults. Started from the desktop it has no
+// standard error to read, so each file is told in the window once, with the
+// reason and what is used instead: the start-up's files in one box, Ddc.par
+// when the writer window opens, hardware.ini when a port is first opened.
+// Every file stays as it was.
+TEST(ProbeWindowsTest, SettingsFilesThatCannotBeReadAreToldOnceEachAndLeftAsTheyWere) {
+    for (const auto kind : testing_support::kUnreadableKinds) {
+        SCOPED_TRACE(testing_support::KindName(kind));
         ProbeFixture f(false);
-        std::vector<std::filesystem::path> files;
-        for (const char* name : {"Speed.par", "Initial.csv", "InitPort.csv", "CurrIspBoard.csv", "Ddc.par"}) {
-            files.push_back(f.settings / name);
-        }
-        files.push_back(f.system / "chipport.log");
-        for (const auto& file : files) {
-            // A head that would read as good data shows none was taken.
-            if (fifo && file.filename() == "Speed.par") {
-                // As a link to a device would be: the link and what it
-                // points at both stay.
+        const testing_support::ScopedEnv systemFolder("BENCHDESK_SYSDIR", f.system.string());
+        const struct {
+            std::filesystem::path file;
+            const char* instead;
+        } files[] = {
+            {f.settings / "Speed.par", "speed 2 is used"},
+            {f.settings / "Initial.csv", "the debug windows list no items"},
+            {f.settings / "InitPort.csv", "no ISP board profiles are read"},
+            {f.settings / "CurrIspBoard.csv", "board 0 is used"},
+            {f.system / "chipport.log", "the port address 0x378 is used"},
+            {f.settings / "Ddc.par", "the default write settings are used"},
+            {f.system / "hardware.ini", "the default devices are used"},
+        };
+        std::vector<testing_support::UnreadableFile> made;
+        std::vector<std::string> lines;
+        for (const auto& c : files) {
+            if (kind == testing_support::UnreadableKind::Fifo && c.file.filename() == "Speed.par") {
                 testing_support::MakeFifo(f.folder / "speed-fifo");
-                std::filesystem::create_symlink(f.folder / "speed-fifo", file);
-            } else if (fifo) {
-                testing_support::MakeFifo(file);
+                std::filesystem::create_symlink(f.folder / "speed-fifo", c.file);
+                made.push_back({c.file, "not a regular file"});
             } else {
-                testing_support::MakeSparseFile(file, kHuge, " 7\r\n");
+                made.push_back(testing_support::MakeUnreadableFile(c.file, kind, " 7\r\n"));
             }
+            lines.push_back("Cannot read " + c.file.string() + ": " + made.back().reason + "; " + c.instead);
         }
         const testing_support::ReadMeter meter;
         ProbeProgram& program = f.Start();
+        std::string atStart = lines[0];
+        for (size_t i = 1; i < 5; ++i) atStart += "\n\n" + lines[i];
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{atStart});
+        EXPECT_EQ(f.dialogs.Calls()[0].caption, probe::kProgramTitle);
         program.StartWindow()->Command1->Click();
-        EXPECT_LT(meter.BytesRead(), 64 * 1024) << meter.Report();
         ASSERT_NE(program.WorkingWindow(), nullptr);
         EXPECT_EQ(program.WorkingWindow()->Caption(), "Ddc Write Tool");
+        // The supply switch's COM1 and the port at 0x378 read hardware.ini.
+        EXPECT_EQ(platform::SerialDeviceForCom(1), "/dev/ttyS0");
+        EXPECT_EQ(platform::ParallelPortDevice(), "/dev/parport0");
+        EXPECT_EQ(f.dialogs.Messages().size(), 3u);
+        EXPECT_EQ(f.dialogs.Messages().at(1), lines[5]);
+        EXPECT_EQ(f.dialogs.Messages().at(2), lines[6]);
+        // Qt's first window reads some files of its own; a read of a settings
+        // file, even one stopped at its bound, takes 1 MB.
+        EXPECT_LT(meter.BytesRead(), 512 * 1024) << meter.Report();
+
         EXPECT_EQ(program.Timing.IicSpeed, 2);
         EXPECT_EQ(program.Port.IspBoardCount, 0);
         EXPECT_EQ(program.Port.CurrIspBoard, 0);
         EXPECT_EQ(program.Port.PortAddress, 888);
         EXPECT_EQ(program.Items.KsxDebugItemLast, -1);
-        const std::string reason = fifo ? ": not a regular file" : ": larger than 1048576 bytes";
-        for (const auto& file : files) {
-            EXPECT_NE(f.warnings.str().find("Cannot read " + file.string() + reason), std::string::npos)
-                << file << "\n" << f.warnings.str();
-            const bool rewritten = !fifo && (file.filename() == "Speed.par" || file.filename() == "Ddc.par");
-            if (fifo) {
-                EXPECT_TRUE(std::filesystem::is_fifo(file)) << file;
-                EXPECT_EQ(std::filesystem::is_symlink(file), file.filename() == "Speed.par") << file;
-                if (file.filename() == "Speed.par" || file.filename() == "Ddc.par") {
-                    EXPECT_NE(f.warnings.str().find("Cannot write " + file.string() + reason), std::string::npos)
-                        << file << "\n" << f.warnings.str();
-                }
-            } else if (!rewritten) {
-                EXPECT_EQ(std::filesystem::file_size(file), kHuge) << file;
-            }
+        EXPECT_EQ(DdcParText(program.Ddc.Params), DdcParText(DdcParams{}));
+        for (size_t i = 0; i + 1 < made.size(); ++i) {
+            EXPECT_NE(f.warnings.str().find(lines[i] + "\n"), std::string::npos) << lines[i] << "\n" << f.warnings.str();
         }
-        if (fifo) {
-            // The first save that fails is also told in a box, once a run.
-            ASSERT_EQ(f.dialogs.Messages().size(), 1u);
-            EXPECT_EQ(f.dialogs.Messages()[0].rfind(
-                          "Cannot write " + (f.settings / "Speed.par").string() + ": not a regular file\n", 0),
-                      0u)
-                << f.dialogs.Messages()[0];
-        } else {
-            EXPECT_EQ(Contents(f.settings / "Speed.par"), " 2\r\n");
-            EXPECT_TRUE(f.dialogs.Messages().empty());
+        for (const auto& file : made) EXPECT_TRUE(file.Unchanged()) << file.path;
+        if (kind == testing_support::UnreadableKind::Fifo) {
+            EXPECT_TRUE(std::filesystem::is_symlink(made[0].path));
         }
     }
 }

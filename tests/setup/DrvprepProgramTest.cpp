@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HardwareSettings.h"
 #include "setup/ComponentProbe.h"
 #include "setup/DrvprepApp.h"
 #include "setup/Exports.h"
@@ -26,7 +27,9 @@
 #include "tests/setup/FakeSystem.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadFiles.h"
 #include "tests/support/WindowCheck.h"
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
@@ -338,6 +341,29 @@ TEST(DrvprepRun, InitInstanceReadsTheModeAndEndsTheProgram) {
     EXPECT_TRUE(app.m_bReInstall);
     EXPECT_EQ(m.actions.Recorded(), kUsbStepsTwiceFirmware);
     EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Please re-plug in the usb device"});
+}
+
+// A hardware.ini that is there but cannot be read (a folder, a FIFO, a 1 GB
+// file whose head names a bridge) is refused unread when the program reads
+// the bridge's id at start: no bridge rule can be made, and the program
+// tells it in a box with the reason before it goes on; the file stays.
+TEST(DrvprepRun, AHardwareIniThatCannotBeReadIsToldInABox) {
+    for (const auto kind : testing_support::kUnreadableKinds) {
+        SCOPED_TRACE(testing_support::KindName(kind));
+        Machine m;
+        m.PortLoaded();
+        m.Marker();
+        const testing_support::ScopedEnv systemFolder("BENCHDESK_SYSDIR", (m.folder / "home").string());
+        const testing_support::UnreadableFile file = testing_support::MakeUnreadableFile(
+            m.folder / "home" / "hardware.ini", kind, "[USB]\r\nBridge=1234:ABCD\r\n");
+        EXPECT_EQ(platform::UsbBridgeId(), std::nullopt);
+        setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs);
+        EXPECT_FALSE(app.InitInstance({}));
+        EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Cannot read " + file.path.string() + ": " +
+                                                                 file.reason + "; the default devices are used"});
+        EXPECT_EQ(m.actions.Recorded(), Calls{"LaunchMain"});
+        EXPECT_TRUE(file.Unchanged());
+    }
 }
 
 TEST(DrvprepRun, CloseAndEscapeAreIgnoredUntilTheWorkerHasEnded) {

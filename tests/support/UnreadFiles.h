@@ -65,9 +65,7 @@ inline std::filesystem::path MakeSocket(const std::filesystem::path& path) {
     return path;
 }
 
-// The settings files a reader must refuse unread, each with the reason it
-// gives: a folder, a FIFO no one writes, and a 1 GB file (past the settings
-// bound) whose head would read as good data.
+// A settings file a reader must refuse unread, with the reason it gives.
 struct UnreadableFile {
     std::filesystem::path path;
     const char* reason;
@@ -80,14 +78,44 @@ struct UnreadableFile {
     }
 };
 
+// The ways a settings file can be there and still be refused unread: a
+// folder, a FIFO no one writes, and a 1 GB file (past the settings bound)
+// whose head would read as good data.
+enum class UnreadableKind { Folder, Fifo, Huge };
+inline constexpr UnreadableKind kUnreadableKinds[] = {UnreadableKind::Folder, UnreadableKind::Fifo,
+                                                      UnreadableKind::Huge};
+
+inline const char* KindName(UnreadableKind kind) {
+    switch (kind) {
+        case UnreadableKind::Folder: return "a folder";
+        case UnreadableKind::Fifo: return "a FIFO";
+        case UnreadableKind::Huge: return "a 1 GB file";
+    }
+    return "";
+}
+
+inline UnreadableFile MakeUnreadableFile(const std::filesystem::path& path, UnreadableKind kind,
+                                         std::string_view head = {}) {
+    switch (kind) {
+        case UnreadableKind::Folder:
+            std::filesystem::create_directory(path);
+            return {path, "Is a directory"};
+        case UnreadableKind::Fifo:
+            MakeFifo(path);
+            return {path, "not a regular file"};
+        case UnreadableKind::Huge:
+            MakeSparseFile(path, std::uintmax_t{1} << 30, head);
+            return {path, "larger than 1048576 bytes"};
+    }
+    return {path, ""};
+}
+
+// One file of each kind in folder ("folder.EXT", "fifo.EXT", "huge.EXT").
 inline std::vector<UnreadableFile> MakeUnreadableSettingsFiles(const std::filesystem::path& folder,
                                                                const std::string& extension, std::string_view head) {
-    std::filesystem::create_directory(folder / ("folder" + extension));
-    MakeFifo(folder / ("fifo" + extension));
-    MakeSparseFile(folder / ("huge" + extension), std::uintmax_t{1} << 30, head);
-    return {{folder / ("folder" + extension), "Is a directory"},
-            {folder / ("fifo" + extension), "not a regular file"},
-            {folder / ("huge" + extension), "larger than 1048576 bytes"}};
+    return {MakeUnreadableFile(folder / ("folder" + extension), UnreadableKind::Folder),
+            MakeUnreadableFile(folder / ("fifo" + extension), UnreadableKind::Fifo),
+            MakeUnreadableFile(folder / ("huge" + extension), UnreadableKind::Huge, head)};
 }
 
 // What happened since the meter was made.

@@ -26,7 +26,9 @@
 #include "burner/idburner/Frmmain.h"
 #include "burner/idburner/SimulatedBurnerBoard.h"
 #include "platform/Clock.h"
+#include "platform/HardwareSettings.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
@@ -241,6 +243,28 @@ TEST_F(BurnerWindow, FilesThatCannotBeReadAreRefusedUnreadAndKeepWhatWasOpen) {
         EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: 文件读取失败：Cannot read " + path + ": " + reason});
         EXPECT_EQ(window->BurnLength(), 128);
         EXPECT_EQ(window->Pname->Text(), "BENCH 24D");
+    }
+}
+
+// A hardware.ini that is there but cannot be read (a folder, a FIFO, a 1 GB
+// file whose head names a port device) is refused unread when the program
+// opens the port, before its window exists: the window tells it in a box
+// with the reason, and the file stays as it was.
+TEST_F(BurnerWindow, AHardwareIniThatCannotBeReadIsToldInTheWindow) {
+    window.reset();
+    dialogs.ClearCalls();
+    const testing_support::ScopedEnv port("BENCHDESK_PARPORT", std::nullopt);
+    for (const auto kind : testing_support::kUnreadableKinds) {
+        SCOPED_TRACE(testing_support::KindName(kind));
+        testing_support::TempFolder system;
+        const testing_support::ScopedEnv systemFolder("BENCHDESK_SYSDIR", system.path().string());
+        const testing_support::UnreadableFile file =
+            testing_support::MakeUnreadableFile(system / "hardware.ini", kind, "[Parallel]\r\nDevice=/dev/parport3\r\n");
+        EXPECT_EQ(platform::NamedParallelPortDevice(), std::nullopt);
+        Frmmain w(dialogs, board.printerPort, clock);
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{"错误提示: Cannot read " + file.path.string() + ": " +
+                                                            file.reason + "; the default devices are used"});
+        EXPECT_TRUE(file.Unchanged());
     }
 }
 
