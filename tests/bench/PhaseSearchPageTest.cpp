@@ -82,9 +82,9 @@ TEST(PhaseSearchPage, SetChecksTheFieldsAndLocksTheSettings) {
 // data delay and width.
 void SetErrorResults(vex::PhaseSearchPage& page, int m, std::array<uint8_t, 4> cas, uint8_t invert, uint8_t clock,
                      std::array<uint8_t, 4> delays) {
-    for (int lane = 0; lane < 4; ++lane) {
-        page.errorResults[m][lane] = {cas[lane], invert, clock, delays[lane], 5 + lane, 2};
-    }
+    vex::PhaseSearchPage::LaneResults lanes;
+    for (int lane = 0; lane < 4; ++lane) lanes[lane] = {cas[lane], invert, clock, delays[lane], 5 + lane, 2};
+    page.errorResults[m] = lanes;
 }
 
 TEST(PhaseSearchPage, SelectMethodShowsItsResultsAndWarnsOfDifferentCas) {
@@ -259,6 +259,18 @@ TEST(PhaseSearchPage, OdStartAddressPacksRowAndBank) {
                kApplyWrites));
 }
 
+// The "Save all" block of a method no search measured: every cell empty but
+// register 0xA2's, read from the scaler.
+std::string UnmeasuredBlock(const std::string& control1) {
+    return "SDR_CAS_LATN,,\nSDR_CAS_LATN_D0,,\nSDR_CAS_LATN_D1,,\nSDR_CAS_LATN_D2,,\nSDR_CAS_LATN_D3,,\n"
+           "SDR_CLK_DLY,,\nSDR_CLK_INV,,\nSDR_D0_DLY,,D0_Phase_Width,,\nSDR_D1_DLY,,D1_Phase_Width,,\n"
+           "SDR_D2_DLY,,D2_Phase_Width,,\nSDR_D3_DLY,,D3_Phase_Width,,\n"
+           "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n0xA2,SDR_CTRL1," +
+           control1 +
+           ",\n0xA5,SDR_MEM_TYPE,,\n0xC0,SDR_CLK_DELAY,,\n0xC1,SDR_DATA_DELAY_0,,\n0xC2,SDR_DATA_DELAY_1,,\n"
+           "0xC3,SDR_DATA_DELAY_2,,\n0xC4,SDR_DATA_DELAY_3,,\n\n";
+}
+
 TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
     PhaseSearchBench f;
     f.sdram->Page(4)[0xA2] = 0x64;
@@ -270,13 +282,7 @@ TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
 
     const std::string registers = "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n"
                                   "0xA2,SDR_CTRL1,0x64,\n";
-    const std::string zero = "SDR_CAS_LATN,0x 0,\nSDR_CAS_LATN_D0,0x 0,\nSDR_CAS_LATN_D1,0x 0,\n"
-                             "SDR_CAS_LATN_D2,0x 0,\nSDR_CAS_LATN_D3,0x 0,\nSDR_CLK_DLY,0x 0,\nSDR_CLK_INV,0x 0,\n"
-                             "SDR_D0_DLY,0x 0,D0_Phase_Width,0x 0,\nSDR_D1_DLY,0x 0,D1_Phase_Width,0x 0,\n"
-                             "SDR_D2_DLY,0x 0,D2_Phase_Width,0x 0,\nSDR_D3_DLY,0x 0,D3_Phase_Width,0x 0,\n" +
-                             registers +
-                             "0xA5,SDR_MEM_TYPE,0x80,\n0xC0,SDR_CLK_DELAY,0x 0,\n0xC1,SDR_DATA_DELAY_0,0x 0,\n"
-                             "0xC2,SDR_DATA_DELAY_1,0x 0,\n0xC3,SDR_DATA_DELAY_2,0x 0,\n0xC4,SDR_DATA_DELAY_3,0x 0,\n\n";
+    const std::string empty = UnmeasuredBlock("0x64");
     const std::string best = "SDR_CAS_LATN,0x 3,\nSDR_CAS_LATN_D0,0x 3,\nSDR_CAS_LATN_D1,0x 3,\n"
                              "SDR_CAS_LATN_D2,0x 3,\nSDR_CAS_LATN_D3,0x 3,\nSDR_CLK_DLY,0x 1,\nSDR_CLK_INV,0x 0,\n"
                              "SDR_D0_DLY,0x A,D0_Phase_Width,0x 5,\nSDR_D1_DLY,0x B,D1_Phase_Width,0x 6,\n"
@@ -288,9 +294,46 @@ TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
                            best + "Phase Performance,\n";
     for (int m = 0; m < 8; ++m) {
         expected.append("Phase Result,Method ").append(std::to_string(m));
-        expected.append(",\nPhase fine tune parameter,,Phase_Width,\n").append(m == 1 ? best : zero);
+        expected.append(",\nPhase fine tune parameter,,Phase_Width,\n").append(m == 1 ? best : empty);
     }
     EXPECT_EQ(PhaseSearchBench::Read(f.LogFolder() / "Phase Result-MCU-run1.csv"), expected);
+}
+
+// Before any search has measured a method there is no result: the fields
+// stay empty, no "Apply" writes a timing nobody measured (once all zero),
+// and "Save all" leaves the result cells empty instead of saving zeros.
+TEST(PhaseSearchPage, AResultNoSearchMeasuredIsShownEmptyAppliedNowhereAndSavedEmpty) {
+    PhaseSearchBench f;
+    f.sdram->Page(4)[0xA2] = 0x64;
+    const std::pair<const char*, std::function<void(vex::PhaseSearchPage&)>> applies[] = {
+        {"Apply (Good Phase)", [](vex::PhaseSearchPage& p) { p.Button36Click(); }},
+        {"Apply (Best Phase)", [](vex::PhaseSearchPage& p) { PhaseSearchBench::Pick(*p.Select_Method, 2); p.Button33Click(); }},
+        {"Apply (CRC Good Phase)", [](vex::PhaseSearchPage& p) { p.Button37Click(); }},
+        {"Apply (CRC Best Phase)", [](vex::PhaseSearchPage& p) { p.Button35Click(); }},
+    };
+    for (const auto& [name, apply] : applies) {
+        SCOPED_TRACE(name);
+        f.dialogs.ClearCalls();
+        f.ClearLogs();
+        apply(f.Page());
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"There is no search result to apply: run the search first."});
+        EXPECT_TRUE(f.Transactions().empty()) << "not even the MCU halted";
+    }
+    for (ui::Edit* field : {f.Page().B_SDR_CAS_LATN, f.Page().B_SDR_CLK_DLY, f.Page().B_SDR_DLY[0], f.Page().B_Phase_Width[3]}) {
+        EXPECT_EQ(field->Text(), "") << "Method2 selected, never measured";
+    }
+
+    f.dialogs.ClearCalls();
+    f.Page().R_Logname->SetText("none");
+    f.Page().Button17Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    std::string expected = "Test name,none,\nBest Phase Result,,\nPhase fine tune parameter,,Phase_Width,\n" +
+                           UnmeasuredBlock("0x64") + "Phase Performance,\n";
+    for (int m = 0; m < 8; ++m) {
+        expected += "Phase Result,Method " + std::to_string(m) + ",\nPhase fine tune parameter,,Phase_Width,\n" +
+                    UnmeasuredBlock("0x64");
+    }
+    EXPECT_EQ(PhaseSearchBench::Read(f.LogFolder() / "Phase Result-MCU-none.csv"), expected);
 }
 
 TEST(PhaseSearchPage, SaveAllRefusesALogNameThatLeavesTheFolderOrAFileItCannotMake) {
@@ -334,7 +377,11 @@ TEST(PhaseSearchPage, AFailedAccessStopsEachActionWithoutASuccess) {
          [](Page& p) { p.SearchClick(); }, ""},
         {"CRC Fine tune, bridge replies lost mid-sweep", vex::kCommUsb, atApply(MidRunFault::BridgeRepliesLost, 3),
          [](Page& p) { p.Button13Click(); }, "Fine tune stopped: reading register 0xB5 failed. No log was written."},
-        {"Apply, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), [](Page& p) { p.Button36Click(); },
+        {"Apply, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb),
+         [](Page& p) {
+             SetErrorResults(p, 0, {3, 3, 3, 3}, 0, 0, {1, 1, 1, 1});
+             p.Button36Click();
+         },
          "Apply stopped: writing register 0xA0 failed."},
         {"Phase verify, debug slave gone at its second apply", vex::kCommIic, atApply(MidRunFault::DebugSlaveGone, 2),
          [](Page& p) { p.Button34Click(); }, ""},
