@@ -121,7 +121,7 @@ void SdramInterface::Capture() {
     crcRead_ = 0;
     bool good = true;
     for (int lane = 0; lane < crcLanes; ++lane) good = good && LaneGood(lane);
-    if (crcZero) {
+    if (crcZero || (crcZeroAfter >= 0 && captures > crcZeroAfter)) {
         crc_ = {0, 0, 0};
     } else if (good) {
         crc_ = {0x12, 0x34, 0x56};

@@ -36,6 +36,8 @@ public:
     bool stuckBusy = false;
     // Every capture gives 00 00 00.
     bool crcZero = false;
+    // The captures after this many give 00 00 00 (-1: none do).
+    int crcZeroAfter = -1;
     // Lanes the CRC depends on (D0 .. D(n-1)).
     int crcLanes = 2;
     // The Vivaflow status registers 0xB6 and 0xB7 of page 3 as read.

@@ -477,8 +477,8 @@ void PhaseSearchPage::RunCrcSearch(int kind) {
     Preamble();
     const PhaseSweepResult result = engine_->SweepCrc(*inputs, casStart, casEnd, kind, LogFolder());
     if (!SweepEnded(kind, result)) return;
-    if (result.accessFailed) ShowMessage(kAccessFailed);
-    ShowMessage("Test OK");
+    // A sweep the SDRAM access stopped did not go OK, whatever it measured.
+    ShowMessage(result.accessFailed ? kAccessFailed : "Test OK");
     const int methods = kind == 0 ? 1 : kPhaseMethods;
     int best = 0;
     for (int m = 0; m < methods; ++m) {

@@ -211,8 +211,8 @@ TEST(PhaseSearchEngine, CrcSweepStopsAtAnAllZeroFirstCapture) {
     f.sdram->crcZero = true;
     f.SetUp("3", "4", "1000", "z");
     f.Page().Button12Click();
-    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{"Warning!!SDRAM access failed", "Test OK",
-                                                              "CRC Good Phase is 0x0", "CRC Phase Width is 0x0"}));
+    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{"Warning!!SDRAM access failed", "CRC Good Phase is 0x0",
+                                                              "CRC Phase Width is 0x0"}));
     EXPECT_EQ(f.sdram->applies, 2) << "the sweep's own apply and one point";
     EXPECT_EQ(f.sdram->captures, 6);
     // It measured no point, so it writes no log (a header alone would

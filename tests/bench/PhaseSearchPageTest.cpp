@@ -545,4 +545,36 @@ TEST(PhaseSearchPage, ALogThatCannotBeWrittenIsTold) {
         << "no log and no temporary file besides the earlier one";
 }
 
+// A CRC search whose sweep met an all-zero capture (the SDRAM access
+// failed) did not go OK, whether it stopped at its first point or after
+// measuring some: "Warning!!SDRAM access failed" comes first and no
+// "Test OK" follows it.
+// Delays 0-4 at MCLK 1000; lane D0 works at 1-3 with clock delay 0, so
+// method 0 takes 2 + 3 x 6 + 2 = 22 captures and the other methods 30.
+struct ZeroCaptureCase {
+    const char* name;
+    bool fineTune;
+    int zeroAfter;  // captures before every capture reads 00 00 00
+};
+const ZeroCaptureCase kZeroCaptureCases[] = {
+    {"Preliminary search, at its first capture", false, 0},
+    {"Preliminary search, at its third point", false, 2 + 6},
+    {"Fine tune, at its first capture", true, 0},
+    {"Fine tune, in its third method", true, 22 + 30},
+};
+
+TEST(PhaseSearchPage, ACrcSearchTheSdramAccessStoppedShowsNoTestOk) {
+    for (const ZeroCaptureCase& c : kZeroCaptureCases) {
+        SCOPED_TRACE(c.name);
+        PhaseSearchBench f;
+        f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+        f.sdram->crcZeroAfter = c.zeroAfter;
+        f.SetUp("3", "4", "1000", "zero");
+        c.fineTune ? f.Page().Button13Click() : f.Page().Button12Click();
+        ASSERT_FALSE(f.dialogs.Messages().empty());
+        EXPECT_EQ(f.dialogs.Messages().front(), "Warning!!SDRAM access failed");
+        for (const std::string& message : f.dialogs.Messages()) EXPECT_NE(message, "Test OK");
+    }
+}
+
 }  // namespace
