@@ -69,6 +69,15 @@ void EmptyFields(std::initializer_list<ui::Edit*> fields) {
     for (ui::Edit* field : fields) field->SetText("");
 }
 
+// A method's result from the latest sweep of its record set: its best
+// window, none when that sweep did not measure the method.
+std::optional<PhaseSearchPage::Result> ResultOf(const PhaseRecords& records, int set, int method) {
+    const std::optional<PhaseWindow> window = PhaseBestWindow(records, set, method);
+    if (!window) return std::nullopt;
+    return PhaseSearchPage::Result{window->cas,       window->clockInvert, window->clockDelay,
+                                   window->dataDelay, window->width,       window->index};
+}
+
 }  // namespace
 
 PhaseSearchPage::PhaseSearchPage(BoardAccess& board, Notices& notices, SettingsStore& settings, ui::TabSheet& sheet)
@@ -401,10 +410,31 @@ std::optional<PhaseInputs> PhaseSearchPage::ReadInputs() {
 void PhaseSearchPage::StoreErrorResults(int method) {
     LaneResults lanes;
     for (int lane = 0; lane < 4; ++lane) {
-        const PhaseWindow window = PhaseBestWindow(engine_->records, lane, method);
-        lanes[lane] = {window.cas, window.clockInvert, window.clockDelay, window.dataDelay, window.width, window.index};
+        const std::optional<Result> result = ResultOf(engine_->records, lane, method);
+        if (!result) {
+            errorResults[method].reset();
+            return;
+        }
+        lanes[lane] = *result;
     }
     errorResults[method] = lanes;
+}
+
+void PhaseSearchPage::EmptyFieldsWithoutResult() {
+    if (!errorResults[0]) {
+        EmptyFields({T_SDR_CAS_LATN});
+        for (int lane = 0; lane < 4; ++lane) EmptyFields({T_SDR_DLY[lane], T_Phase_Width[lane]});
+    }
+    // The Best Phase fields show the selected method.
+    const int selected = Select_Method->ItemIndex();
+    if (selected >= 0 && selected < kPhaseMethods && !errorResults[selected]) {
+        Select_Method->SetItemIndex(-1);
+        ShowErrorResult(selected);
+    }
+    if (bestErrorMethod && !errorResults[*bestErrorMethod]) bestErrorMethod.reset();
+    if (!crcResults[0]) EmptyFields({C_SDR_CAS_LATN, C_SDR_D_DLY, C_CRC_Phase_Width});
+    if (bestCrcMethod && !crcResults[*bestCrcMethod]) bestCrcMethod.reset();
+    if (!bestCrcMethod) EmptyFields({CB_SDR_CAS_LATN, CB_SDR_D_DLY, CB_SDR_CLK_DLY, CB_SDR_CLK_INV, CB_CRC_Phase_Width});
 }
 
 void PhaseSearchPage::ShowErrorResult(int method) {
@@ -479,14 +509,20 @@ void PhaseSearchPage::RunCrcSearch(int kind) {
     if (!SweepEnded(kind, result)) return;
     // A sweep the SDRAM access stopped did not go OK, whatever it measured.
     ShowMessage(result.accessFailed ? kAccessFailed : "Test OK");
+    // Each method of the sweep takes what the sweep measured of it: nothing
+    // for a method it did not reach, never an earlier search's records.
     const int methods = kind == 0 ? 1 : kPhaseMethods;
-    int best = 0;
+    std::optional<int> measuredBest;
     for (int m = 0; m < methods; ++m) {
-        const PhaseWindow window = PhaseBestWindow(engine_->records, kPhaseCrcSet, m);
-        crcResults[m] = Result{window.cas, window.clockInvert, window.clockDelay, window.dataDelay, window.width,
-                               window.index};
-        if (crcResults[m]->width > crcResults[best]->width) best = m;
+        crcResults[m] = ResultOf(engine_->records, kPhaseCrcSet, m);
+        if (crcResults[m] && (!measuredBest || crcResults[m]->width > crcResults[*measuredBest]->width)) {
+            measuredBest = m;
+        }
     }
+    EmptyFieldsWithoutResult();
+    // A sweep stopped at its first point measured nothing: the warning is all.
+    if (!measuredBest) return;
+    const int best = *measuredBest;
     if (kind == 0) {
         const Result& good = *crcResults[0];
         C_SDR_CAS_LATN->SetText(Hex2(good.cas));

@@ -192,6 +192,9 @@ private:
     void RunErrorSearch(int kind);
     void RunCrcSearch(int kind);
     void StoreErrorResults(int method);
+    // Empties every result field group whose method has no result, and drops
+    // a selected or best method that has none.
+    void EmptyFieldsWithoutResult();
     void ShowErrorResult(int method);
     void WarnCas(int method);
     void ApplyError(int method, bool fromBestFields);

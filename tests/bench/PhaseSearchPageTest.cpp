@@ -546,34 +546,67 @@ TEST(PhaseSearchPage, ALogThatCannotBeWrittenIsTold) {
 }
 
 // A CRC search whose sweep met an all-zero capture (the SDRAM access
-// failed) did not go OK, whether it stopped at its first point or after
-// measuring some: "Warning!!SDRAM access failed" comes first and no
-// "Test OK" follows it.
-// Delays 0-4 at MCLK 1000; lane D0 works at 1-3 with clock delay 0, so
-// method 0 takes 2 + 3 x 6 + 2 = 22 captures and the other methods 30.
-struct ZeroCaptureCase {
-    const char* name;
-    bool fineTune;
-    int zeroAfter;  // captures before every capture reads 00 00 00
-};
-const ZeroCaptureCase kZeroCaptureCases[] = {
-    {"Preliminary search, at its first capture", false, 0},
-    {"Preliminary search, at its third point", false, 2 + 6},
-    {"Fine tune, at its first capture", true, 0},
-    {"Fine tune, in its third method", true, 22 + 30},
-};
-
-TEST(PhaseSearchPage, ACrcSearchTheSdramAccessStoppedShowsNoTestOk) {
-    for (const ZeroCaptureCase& c : kZeroCaptureCases) {
+// failed) shows "Warning!!SDRAM access failed" and no "Test OK", and then
+// only what it measured: each method it finished over all its points, the
+// method it stopped in over the points before the stop, and nothing of the
+// methods it did not reach (they held an earlier search's records). A
+// search stopped at its first point shows no result at all, and "Apply"
+// beside its fields writes none.
+// Delays 0-4 at MCLK 1000, lane D0 working at 1-3 with clock delay 0, at
+// 0-3 with 5 and at 0 alone with 7: method 0 takes 2 + 3 x 6 + 2 = 22
+// captures, methods 1-4 and 6 take 30 each (stable everywhere).
+TEST(PhaseSearchPage, ACrcSearchTheSdramAccessStoppedShowsOnlyWhatItMeasured) {
+    const std::string warning = "Warning!!SDRAM access failed";
+    const struct {
+        const char* name;
+        bool fineTune;
+        int zeroAfter;  // captures of the search before every capture reads 00 00 00
+        std::vector<std::string> messages;
+        std::vector<std::string> fields;  // C_ or CB_ afterwards
+        std::optional<std::array<uint8_t, 6>> applied;  // what their "Apply" puts in effect
+    } cases[] = {
+        {"Preliminary search, at its first capture", false, 0, {warning}, {"", "", ""}, std::nullopt},
+        {"Preliminary search, at its third point", false, 2 + 6,
+         {warning, "CRC Good Phase is 0x0", "CRC Phase Width is 0x0"}, {"03", "00", "00"},
+         std::array<uint8_t, 6>{0x83, 0, 0, 0, 0, 0}},
+        {"Fine tune, at its first capture", true, 0, {warning}, {"", "", "", "", ""}, std::nullopt},
+        {"Fine tune, at the third point of its third method", true, 22 + 30 + 2 * 6,
+         {warning, "Best Phase Width is 0x3", "Best Method is 0x0"}, {"03", "02", "00", "00", "03"},
+         std::array<uint8_t, 6>{0x83, 0, 2, 2, 2, 2}},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PhaseSearchBench f;
         f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
-        f.sdram->crcZeroAfter = c.zeroAfter;
+        f.sdram->SetGoodDelays(0, 3, 0, 5, 0, 3);
+        f.sdram->SetGoodDelays(0, 3, 0, 7, 0, 0);
         f.SetUp("3", "4", "1000", "zero");
-        c.fineTune ? f.Page().Button13Click() : f.Page().Button12Click();
-        ASSERT_FALSE(f.dialogs.Messages().empty());
-        EXPECT_EQ(f.dialogs.Messages().front(), "Warning!!SDRAM access failed");
-        for (const std::string& message : f.dialogs.Messages()) EXPECT_NE(message, "Test OK");
+        auto& p = f.Page();
+        const std::vector<ui::Edit*> fields =
+            c.fineTune ? std::vector<ui::Edit*>{p.CB_SDR_CAS_LATN, p.CB_SDR_D_DLY, p.CB_SDR_CLK_DLY, p.CB_SDR_CLK_INV,
+                                                p.CB_CRC_Phase_Width}
+                       : std::vector<ui::Edit*>{p.C_SDR_CAS_LATN, p.C_SDR_D_DLY, p.C_CRC_Phase_Width};
+        const auto search = [&] { c.fineTune ? p.Button13Click() : p.Button12Click(); };
+        search();  // the earlier search: method 5 is the best, width 4
+        ASSERT_EQ(fields[0]->Text(), "03");
+        f.dialogs.ClearCalls();
+        f.sdram->crcZeroAfter = f.sdram->captures + c.zeroAfter;
+        search();
+        EXPECT_EQ(f.dialogs.Messages(), c.messages);
+        std::vector<std::string> shown;
+        for (ui::Edit* field : fields) shown.push_back(field->Text());
+        EXPECT_EQ(shown, c.fields);
+
+        f.dialogs.ClearCalls();
+        f.sdram->writes.clear();
+        c.fineTune ? p.Button35Click() : p.Button37Click();
+        if (c.applied) {
+            EXPECT_EQ(f.sdram->active, *c.applied);
+            EXPECT_TRUE(f.dialogs.Messages().empty());
+        } else {
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"There is no search result to apply: run the search first."});
+            EXPECT_TRUE(f.sdram->writes.empty());
+        }
     }
 }
 
