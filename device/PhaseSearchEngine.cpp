@@ -313,6 +313,7 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
     // The sets hold no record of this sweep yet, and none of an earlier one
     // is taken for it.
     for (int set = firstSet; set <= lastSet; ++set) records.measured[set] = {};
+    result.started = true;
     if (!StartSweep(result)) return result;
     int methodsBegun = 0;
     bool stopped = false;

@@ -135,6 +135,7 @@ struct PhaseVerifyResult {
 
 // How a sweep ended; message is empty when nothing is to be shown.
 struct PhaseSweepResult {
+    bool started = false;        // the sweep began on the bus: its record sets now hold only what it measured
     bool completed = false;      // every point was done
     bool accessFailed = false;   // a CRC sweep stopped on an all-zero capture
     std::string message;         // a refusal or failure to show instead of the results

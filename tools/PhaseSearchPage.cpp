@@ -471,10 +471,23 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepErrors(*inputs, casStart, casEnd, kind, LogFolder());
-    if (!SweepEnded(kind, result)) return;
+    const bool ended = SweepEnded(kind, result);
+    // A sweep that began replaces the results of every method it sweeps:
+    // with what it measured once it ended, with none once the link or the
+    // scaler stopped it, never keeping an earlier search's.
+    if (result.started) {
+        for (int m = 0; m < (kind == 0 ? 1 : kPhaseMethods); ++m) {
+            if (ended) {
+                StoreErrorResults(m);
+            } else {
+                errorResults[m].reset();
+            }
+        }
+        EmptyFieldsWithoutResult();
+    }
+    if (!ended || !errorResults[0]) return;
     ShowMessage("Test OK");
     if (kind == 0) {
-        StoreErrorResults(0);
         const LaneResults& lanes = *errorResults[0];
         T_SDR_CAS_LATN->SetText(Hex2(lanes[0].cas));
         for (int lane = 0; lane < 4; ++lane) {
@@ -486,8 +499,7 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
     }
     std::array<std::array<int, 4>, kPhaseMethods> widths{};
     for (int m = 0; m < kPhaseMethods; ++m) {
-        StoreErrorResults(m);
-        for (int lane = 0; lane < 4; ++lane) widths[m][lane] = (*errorResults[m])[lane].width;
+        for (int lane = 0; lane < 4 && errorResults[m]; ++lane) widths[m][lane] = (*errorResults[m])[lane].width;
     }
     const int best = PhaseBestMethod(widths, inputs->type);
     const int lanes = PhaseLanesCompared(inputs->type);
@@ -506,20 +518,26 @@ void PhaseSearchPage::RunCrcSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepCrc(*inputs, casStart, casEnd, kind, LogFolder());
-    if (!SweepEnded(kind, result)) return;
+    const bool ended = SweepEnded(kind, result);
+    // As the error-count search: each method of a sweep that began takes
+    // what the sweep measured of it (nothing for a method it did not reach),
+    // or none once the link or the scaler stopped it.
+    const int methods = kind == 0 ? 1 : kPhaseMethods;
+    if (result.started) {
+        for (int m = 0; m < methods; ++m) {
+            crcResults[m] = ended ? ResultOf(engine_->records, kPhaseCrcSet, m) : std::nullopt;
+        }
+        EmptyFieldsWithoutResult();
+    }
+    if (!ended) return;
     // A sweep the SDRAM access stopped did not go OK, whatever it measured.
     ShowMessage(result.accessFailed ? kAccessFailed : "Test OK");
-    // Each method of the sweep takes what the sweep measured of it: nothing
-    // for a method it did not reach, never an earlier search's records.
-    const int methods = kind == 0 ? 1 : kPhaseMethods;
     std::optional<int> measuredBest;
     for (int m = 0; m < methods; ++m) {
-        crcResults[m] = ResultOf(engine_->records, kPhaseCrcSet, m);
         if (crcResults[m] && (!measuredBest || crcResults[m]->width > crcResults[*measuredBest]->width)) {
             measuredBest = m;
         }
     }
-    EmptyFieldsWithoutResult();
     // A sweep stopped at its first point measured nothing: the warning is all.
     if (!measuredBest) return;
     const int best = *measuredBest;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -606,6 +608,87 @@ TEST(PhaseSearchPage, ACrcSearchTheSdramAccessStoppedShowsOnlyWhatItMeasured) {
         } else {
             EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"There is no search result to apply: run the search first."});
             EXPECT_TRUE(f.sdram->writes.empty());
+        }
+    }
+}
+
+// A search the link or the scaler stopped measured nothing it shows: after
+// its stop message the fields it fills are empty rather than showing an
+// earlier search's result, and "Apply" beside them writes none of it (the
+// error-count Fine tune's method selection is dropped with its fields).
+TEST(PhaseSearchPage, ASearchTheLinkOrTheScalerStoppedShowsNoEarlierResult) {
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    using Page = vex::PhaseSearchPage;
+    const std::string noResult = "There is no search result to apply: run the search first.";
+    struct Search {
+        const char* name;
+        std::function<void(Page&)> run;
+        std::function<std::vector<ui::Edit*>(Page&)> fields;
+        std::function<void(Page&)> apply;  // "Apply" beside the fields
+        bool applyTells;                   // false: it has no method selected and does nothing
+    };
+    const Search searches[] = {
+        {"error-count Preliminary search", [](Page& p) { p.Phase_search_1stClick(); },
+         [](Page& p) { return std::vector<ui::Edit*>{p.T_SDR_CAS_LATN, p.T_SDR_DLY[0], p.T_Phase_Width[0]}; },
+         [](Page& p) { p.Button36Click(); }, true},
+        {"error-count Fine tune", [](Page& p) { p.SearchClick(); },
+         [](Page& p) {
+             return std::vector<ui::Edit*>{p.B_SDR_CAS_LATN, p.B_SDR_CLK_DLY, p.B_SDR_DLY[0], p.B_Phase_Width[0],
+                                           p.T_SDR_CAS_LATN};
+         },
+         [](Page& p) { p.Button33Click(); }, false},
+        {"CRC Preliminary search", [](Page& p) { p.Button12Click(); },
+         [](Page& p) { return std::vector<ui::Edit*>{p.C_SDR_CAS_LATN, p.C_SDR_D_DLY, p.C_CRC_Phase_Width}; },
+         [](Page& p) { p.Button37Click(); }, true},
+        {"CRC Fine tune", [](Page& p) { p.Button13Click(); },
+         [](Page& p) {
+             return std::vector<ui::Edit*>{p.CB_SDR_CAS_LATN, p.CB_SDR_D_DLY, p.CB_SDR_CLK_DLY, p.CB_CRC_Phase_Width};
+         },
+         [](Page& p) { p.Button35Click(); }, true},
+    };
+    const struct {
+        const char* name;
+        int link;
+        std::optional<LinkFailure> failure;  // none: the scaler stays busy from the third apply on
+    } stops[] = {
+        {"debug slave gone at the third apply", vex::kCommIic, LinkFailure::At(MidRunFault::DebugSlaveGone, 0xA4, 5)},
+        {"bridge replies lost at the third apply", vex::kCommUsb,
+         LinkFailure::At(MidRunFault::BridgeRepliesLost, 0xA4, 5)},
+        {"scaler busy from the third apply", vex::kCommUsb, std::nullopt},
+    };
+    for (const Search& search : searches) {
+        for (const auto& stop : stops) {
+            SCOPED_TRACE(std::string(search.name) + ", " + stop.name);
+            PhaseSearchBench f(stop.link);
+            f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+            f.SetUp("3", "4", "1000", "stop");
+            f.Page().Phase_search_1stClick();  // a Good Phase for the Fine tune's rows to empty too
+            search.run(f.Page());              // the earlier search, complete
+            for (ui::Edit* field : search.fields(f.Page())) ASSERT_NE(field->Text(), "");
+            f.dialogs.ClearCalls();
+            std::unique_ptr<testing_support::FaultOnWrite> fault;
+            if (stop.failure) {
+                fault = stop.failure->Start(f.board);
+            } else {
+                f.sdram->stuckAfterApplies = f.sdram->applies + 2;
+            }
+            search.run(f.Page());
+            ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+            if (stop.failure) {
+                testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
+            } else {
+                EXPECT_EQ(f.dialogs.Messages()[0], vex::kTimingNotApplied);
+            }
+            for (ui::Edit* field : search.fields(f.Page())) EXPECT_EQ(field->Text(), "") << field->objectName().toStdString();
+            EXPECT_EQ(f.Page().Select_Method->ItemIndex(), -1) << "no method selected without a result";
+
+            fault.reset();
+            f.dialogs.ClearCalls();
+            f.sdram->writes.clear();
+            search.apply(f.Page());
+            EXPECT_TRUE(f.sdram->writes.empty());
+            EXPECT_EQ(f.dialogs.Messages(), search.applyTells ? std::vector<std::string>{noResult} : std::vector<std::string>{});
         }
     }
 }
