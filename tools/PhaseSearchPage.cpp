@@ -434,7 +434,9 @@ void PhaseSearchPage::EmptyFieldsWithoutResult() {
     if (bestErrorMethod && !errorResults[*bestErrorMethod]) bestErrorMethod.reset();
     if (!crcResults[0]) EmptyFields({C_SDR_CAS_LATN, C_SDR_D_DLY, C_CRC_Phase_Width});
     if (bestCrcMethod && !crcResults[*bestCrcMethod]) bestCrcMethod.reset();
-    if (!bestCrcMethod) EmptyFields({CB_SDR_CAS_LATN, CB_SDR_D_DLY, CB_SDR_CLK_DLY, CB_SDR_CLK_INV, CB_CRC_Phase_Width});
+    if (!bestCrcMethod) {
+        EmptyFields({CB_SDR_CAS_LATN, CB_SDR_D_DLY, CB_SDR_CLK_DLY, CB_SDR_CLK_INV, CB_CRC_Phase_Width});
+    }
 }
 
 void PhaseSearchPage::ShowErrorResult(int method) {

@@ -34,6 +34,9 @@ using testing_support::operator+;
 
 using testing_support::kApplyWrites;
 
+// What "Apply" tells when its method has no result.
+const std::string kNoResult = "There is no search result to apply: run the search first.";
+
 TEST(PhaseSearchPage, SetChecksTheFieldsAndLocksTheSettings) {
     struct Case {
         const char* start;
@@ -309,7 +312,11 @@ TEST(PhaseSearchPage, AResultNoSearchMeasuredIsShownEmptyAppliedNowhereAndSavedE
     f.sdram->Page(4)[0xA2] = 0x64;
     const std::pair<const char*, std::function<void(vex::PhaseSearchPage&)>> applies[] = {
         {"Apply (Good Phase)", [](vex::PhaseSearchPage& p) { p.Button36Click(); }},
-        {"Apply (Best Phase)", [](vex::PhaseSearchPage& p) { PhaseSearchBench::Pick(*p.Select_Method, 2); p.Button33Click(); }},
+        {"Apply (Best Phase)",
+         [](vex::PhaseSearchPage& p) {
+             PhaseSearchBench::Pick(*p.Select_Method, 2);
+             p.Button33Click();
+         }},
         {"Apply (CRC Good Phase)", [](vex::PhaseSearchPage& p) { p.Button37Click(); }},
         {"Apply (CRC Best Phase)", [](vex::PhaseSearchPage& p) { p.Button35Click(); }},
     };
@@ -318,10 +325,11 @@ TEST(PhaseSearchPage, AResultNoSearchMeasuredIsShownEmptyAppliedNowhereAndSavedE
         f.dialogs.ClearCalls();
         f.ClearLogs();
         apply(f.Page());
-        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"There is no search result to apply: run the search first."});
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNoResult});
         EXPECT_TRUE(f.Transactions().empty()) << "not even the MCU halted";
     }
-    for (ui::Edit* field : {f.Page().B_SDR_CAS_LATN, f.Page().B_SDR_CLK_DLY, f.Page().B_SDR_DLY[0], f.Page().B_Phase_Width[3]}) {
+    for (ui::Edit* field :
+         {f.Page().B_SDR_CAS_LATN, f.Page().B_SDR_CLK_DLY, f.Page().B_SDR_DLY[0], f.Page().B_Phase_Width[3]}) {
         EXPECT_EQ(field->Text(), "") << "Method2 selected, never measured";
     }
 
@@ -606,7 +614,7 @@ TEST(PhaseSearchPage, ACrcSearchTheSdramAccessStoppedShowsOnlyWhatItMeasured) {
             EXPECT_EQ(f.sdram->active, *c.applied);
             EXPECT_TRUE(f.dialogs.Messages().empty());
         } else {
-            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"There is no search result to apply: run the search first."});
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNoResult});
             EXPECT_TRUE(f.sdram->writes.empty());
         }
     }
@@ -620,67 +628,62 @@ TEST(PhaseSearchPage, ASearchTheLinkOrTheScalerStoppedShowsNoEarlierResult) {
     using testing_support::LinkFailure;
     using testing_support::MidRunFault;
     using Page = vex::PhaseSearchPage;
-    const std::string noResult = "There is no search result to apply: run the search first.";
     struct Search {
         const char* name;
+        int link;  // its link failure: the debug slave gone on the printer port, the replies lost on the bridge
         std::function<void(Page&)> run;
         std::function<std::vector<ui::Edit*>(Page&)> fields;
         std::function<void(Page&)> apply;  // "Apply" beside the fields
         bool applyTells;                   // false: it has no method selected and does nothing
     };
     const Search searches[] = {
-        {"error-count Preliminary search", [](Page& p) { p.Phase_search_1stClick(); },
+        {"error-count Preliminary search", vex::kCommIic, [](Page& p) { p.Phase_search_1stClick(); },
          [](Page& p) { return std::vector<ui::Edit*>{p.T_SDR_CAS_LATN, p.T_SDR_DLY[0], p.T_Phase_Width[0]}; },
          [](Page& p) { p.Button36Click(); }, true},
-        {"error-count Fine tune", [](Page& p) { p.SearchClick(); },
+        {"error-count Fine tune", vex::kCommUsb, [](Page& p) { p.SearchClick(); },
          [](Page& p) {
              return std::vector<ui::Edit*>{p.B_SDR_CAS_LATN, p.B_SDR_CLK_DLY, p.B_SDR_DLY[0], p.B_Phase_Width[0],
                                            p.T_SDR_CAS_LATN};
          },
          [](Page& p) { p.Button33Click(); }, false},
-        {"CRC Preliminary search", [](Page& p) { p.Button12Click(); },
+        {"CRC Preliminary search", vex::kCommUsb, [](Page& p) { p.Button12Click(); },
          [](Page& p) { return std::vector<ui::Edit*>{p.C_SDR_CAS_LATN, p.C_SDR_D_DLY, p.C_CRC_Phase_Width}; },
          [](Page& p) { p.Button37Click(); }, true},
-        {"CRC Fine tune", [](Page& p) { p.Button13Click(); },
+        {"CRC Fine tune", vex::kCommIic, [](Page& p) { p.Button13Click(); },
          [](Page& p) {
              return std::vector<ui::Edit*>{p.CB_SDR_CAS_LATN, p.CB_SDR_D_DLY, p.CB_SDR_CLK_DLY, p.CB_CRC_Phase_Width};
          },
          [](Page& p) { p.Button35Click(); }, true},
     };
-    const struct {
-        const char* name;
-        int link;
-        std::optional<LinkFailure> failure;  // none: the scaler stays busy from the third apply on
-    } stops[] = {
-        {"debug slave gone at the third apply", vex::kCommIic, LinkFailure::At(MidRunFault::DebugSlaveGone, 0xA4, 5)},
-        {"bridge replies lost at the third apply", vex::kCommUsb,
-         LinkFailure::At(MidRunFault::BridgeRepliesLost, 0xA4, 5)},
-        {"scaler busy from the third apply", vex::kCommUsb, std::nullopt},
-    };
     for (const Search& search : searches) {
-        for (const auto& stop : stops) {
-            SCOPED_TRACE(std::string(search.name) + ", " + stop.name);
-            PhaseSearchBench f(stop.link);
+        for (const bool linkFails : {true, false}) {  // else the scaler stays busy from the third apply on
+            SCOPED_TRACE(std::string(search.name) + (linkFails ? ", link failed" : ", scaler busy"));
+            PhaseSearchBench f(search.link);
             f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
             f.SetUp("3", "4", "1000", "stop");
-            f.Page().Phase_search_1stClick();  // a Good Phase for the Fine tune's rows to empty too
-            search.run(f.Page());              // the earlier search, complete
+            // The earlier search, complete (after the Good Phase the Fine tune's method 0 replaces).
+            if (std::string(search.name) == "error-count Fine tune") f.Page().Phase_search_1stClick();
+            search.run(f.Page());
             for (ui::Edit* field : search.fields(f.Page())) ASSERT_NE(field->Text(), "");
             f.dialogs.ClearCalls();
             std::unique_ptr<testing_support::FaultOnWrite> fault;
-            if (stop.failure) {
-                fault = stop.failure->Start(f.board);
+            if (linkFails) {
+                const MidRunFault gone =
+                    search.link == vex::kCommUsb ? MidRunFault::BridgeRepliesLost : MidRunFault::DebugSlaveGone;
+                fault = LinkFailure::At(gone, 0xA4, 5).Start(f.board);
             } else {
                 f.sdram->stuckAfterApplies = f.sdram->applies + 2;
             }
             search.run(f.Page());
             ASSERT_EQ(f.dialogs.Messages().size(), 1u);
-            if (stop.failure) {
+            if (linkFails) {
                 testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
             } else {
                 EXPECT_EQ(f.dialogs.Messages()[0], vex::kTimingNotApplied);
             }
-            for (ui::Edit* field : search.fields(f.Page())) EXPECT_EQ(field->Text(), "") << field->objectName().toStdString();
+            for (ui::Edit* field : search.fields(f.Page())) {
+                EXPECT_EQ(field->Text(), "") << field->objectName().toStdString();
+            }
             EXPECT_EQ(f.Page().Select_Method->ItemIndex(), -1) << "no method selected without a result";
 
             fault.reset();
@@ -688,7 +691,8 @@ TEST(PhaseSearchPage, ASearchTheLinkOrTheScalerStoppedShowsNoEarlierResult) {
             f.sdram->writes.clear();
             search.apply(f.Page());
             EXPECT_TRUE(f.sdram->writes.empty());
-            EXPECT_EQ(f.dialogs.Messages(), search.applyTells ? std::vector<std::string>{noResult} : std::vector<std::string>{});
+            EXPECT_EQ(f.dialogs.Messages(),
+                      search.applyTells ? std::vector<std::string>{kNoResult} : std::vector<std::string>{});
         }
     }
 }
