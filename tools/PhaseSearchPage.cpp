@@ -692,7 +692,10 @@ void PhaseSearchPage::Button34Click() {
         ShowStopped("Phase verify", result.linkFailure);
         return;
     }
+    // A verify the scaler stopped (a timing it did not take over) found no
+    // window either: none of an earlier verify stays.
     if (!result.checked) {
+        showWindow("");
         ShowMessage(kTimingNotApplied);
         return;
     }
@@ -706,6 +709,7 @@ void PhaseSearchPage::Button34Click() {
     }
     if (!result.check.stable || result.check.AccessFailed()) return;
     if (!result.scanned) {
+        showWindow("");
         ShowMessage(kTimingNotApplied);
         return;
     }

@@ -697,4 +697,35 @@ TEST(PhaseSearchPage, ASearchTheLinkOrTheScalerStoppedShowsNoEarlierResult) {
     }
 }
 
+// A verify the scaler stopped, at its first apply or in either scan (a
+// timing it did not take over), found no window: after the message the
+// three fields are empty, not an earlier verify's window.
+TEST(PhaseSearchPage, AVerifyTheScalerStoppedShowsNoEarlierWindow) {
+    const struct {
+        const char* name;
+        int appliesBefore;  // applies the verify gets taken over before the scaler stays busy
+    } cases[] = {{"at its first apply", 0}, {"in the left scan", 1}, {"in the right scan", 1 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseSearchBench f;
+        const auto delays = [&] {
+            for (const auto& [reg, value] : {std::pair{0xC1, 2}, std::pair{0xC2, 5}, std::pair{0xC3, 5},
+                                             std::pair{0xC4, 5}}) {
+                f.sdram->Page(4)[reg] = static_cast<uint8_t>(value);
+            }
+        };
+        delays();
+        f.Page().Button34Click();  // the earlier verify: 2, 1A, 5
+        ASSERT_EQ(f.Page().V_Phase_Width->Text(), "5");
+        f.dialogs.ClearCalls();
+        delays();
+        f.sdram->stuckAfterApplies = f.sdram->applies + c.appliesBefore;
+        f.Page().Button34Click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{vex::kTimingNotApplied});
+        for (ui::Edit* field : {f.Page().V_Phase_L, f.Page().V_Phase_R, f.Page().V_Phase_Width}) {
+            EXPECT_EQ(field->Text(), "");
+        }
+    }
+}
+
 }  // namespace
