@@ -632,7 +632,8 @@ void PhaseSearchPage::Button17Click() {
     // A method no search measured keeps its cells empty; the register read
     // from the scaler is still its own.
     const auto block = [&](std::optional<int32_t> method) {
-        const std::optional<LaneResults> result = method ? errorResults[static_cast<size_t>(*method)] : std::nullopt;
+        const bool known = method && *method >= 0 && *method < kPhaseMethods;
+        const std::optional<LaneResults> result = known ? errorResults[static_cast<size_t>(*method)] : std::nullopt;
         const auto cell = [&](uint32_t value) { return result ? Line("0x%2X", value) : std::string(); };
         const LaneResults lanes = result.value_or(LaneResults{});
         std::array<uint8_t, 4> delays{};
