@@ -141,7 +141,7 @@ Sweep RunSweep(int commType, const std::filesystem::path& folder) {
     const auto start = std::chrono::steady_clock::now();
     const vex::PhaseSweepResult result = engine.SweepErrors(inputs, kCasStart, kCasEnd, 0, folder);
     sweep.seconds = SecondsSince(start);
-    sweep.completed = result.completed && engine.records.lastIndex == sweep.points - 1;
+    sweep.completed = result.completed && engine.records.measured[0][0] == sweep.points;
     if (!sweep.completed) {
         std::fprintf(stderr, "the sweep did not complete: %s\n", result.message.c_str());
         return sweep;

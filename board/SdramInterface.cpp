@@ -41,7 +41,7 @@ bool SdramInterface::Fetch(Scaler&, uint8_t reg, uint8_t& value) {
     if (!Ours(reg)) return false;
     if (page_ == 4 && reg == kStatus) {
         ++statusReads;
-        value = stuckBusy || busy_ > 0 ? 1 : 0;
+        value = Stuck() || busy_ > 0 ? 1 : 0;
         if (busy_ > 0) --busy_;
         return true;
     }
@@ -82,6 +82,8 @@ bool SdramInterface::Ours(uint8_t reg) const {
     return reg >= kFirstOwnRegister && (page_ == 1 || page_ == 3 || page_ == 4);
 }
 
+bool SdramInterface::Stuck() const { return stuckBusy || (stuckAfterApplies >= 0 && applies >= stuckAfterApplies); }
+
 std::tuple<int, int, int> SdramInterface::Address() const {
     const auto& p = pages_.at(4);
     return {(p[0xB8] << 5) | (p[0xB9] >> 3), (p[0xB9] >> 1) & 1, p[0xBA]};
@@ -90,7 +92,7 @@ std::tuple<int, int, int> SdramInterface::Address() const {
 void SdramInterface::StorePage4(uint8_t reg, uint8_t value) {
     auto& p = pages_[4];
     if (reg == kApplyControl && value == kLatch) busy_ = busyReads;
-    if (reg == kApplyControl && value == kApply && !stuckBusy && busy_ == 0) {
+    if (reg == kApplyControl && value == kApply && !Stuck() && busy_ == 0) {
         active = {p[0xA5], p[0xC0], p[0xC1], p[0xC2], p[0xC3], p[0xC4]};
         ++applies;
     }
@@ -121,7 +123,7 @@ void SdramInterface::Capture() {
     crcRead_ = 0;
     bool good = true;
     for (int lane = 0; lane < crcLanes; ++lane) good = good && LaneGood(lane);
-    if (crcZero) {
+    if (crcZero || (crcZeroAfter >= 0 && captures > crcZeroAfter)) {
         crc_ = {0, 0, 0};
     } else if (good) {
         crc_ = {0x12, 0x34, 0x56};

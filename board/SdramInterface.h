@@ -34,8 +34,13 @@ public:
     int busyReads = 2;
     // Bit 0 of 0xB5 never clears.
     bool stuckBusy = false;
+    // Bit 0 of 0xB5 never clears once this many applies were taken over
+    // (-1: never).
+    int stuckAfterApplies = -1;
     // Every capture gives 00 00 00.
     bool crcZero = false;
+    // The captures after this many give 00 00 00 (-1: none do).
+    int crcZeroAfter = -1;
     // Lanes the CRC depends on (D0 .. D(n-1)).
     int crcLanes = 2;
     // The Vivaflow status registers 0xB6 and 0xB7 of page 3 as read.
@@ -77,6 +82,7 @@ public:
 
 private:
     bool Ours(uint8_t reg) const;
+    bool Stuck() const;
     std::tuple<int, int, int> Address() const;
     void StorePage4(uint8_t reg, uint8_t value);
     void Capture();

@@ -119,9 +119,10 @@ int PhasePointsPerMethod(uint8_t casStart, uint8_t casEnd, float mclk) {
     return casValues * (PhaseDelaySteps(mclk) + 1);
 }
 
-PhaseWindow PhaseBestWindow(const PhaseRecords& records, int set, int method) {
+std::optional<PhaseWindow> PhaseBestWindow(const PhaseRecords& records, int set, int method) {
     const auto& list = records.sets.at(set).at(method);
-    const int last = std::min(records.lastIndex, kPhaseRecordsPerMethod - 1);
+    const int last = std::min(records.measured.at(set).at(method), kPhaseRecordsPerMethod) - 1;
+    if (last < 0) return std::nullopt;
     int start = -1;
     int bestStart = 0;
     int bestEnd = 0;  // one past the run
@@ -297,7 +298,8 @@ void PhaseSearchEngine::WriteTiming(uint8_t code, uint8_t cas, int method, uint8
 template <class BeforeApply, class MeasurePoint>
 PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
                                           const std::filesystem::path& logFolder, const SweepLogNames& logNames,
-                                          BeforeApply beforeApply, MeasurePoint measurePoint) {
+                                          int firstSet, int lastSet, BeforeApply beforeApply,
+                                          MeasurePoint measurePoint) {
     PhaseSweepResult result;
     if (!ConfirmPoints(casStart, casEnd, inputs.mclk, result.message)) return result;
     const int steps = PhaseDelaySteps(inputs.mclk);
@@ -308,6 +310,10 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
 
     std::lock_guard lock(link_.BusMutex());
     StartRun();
+    // The sets hold no record of this sweep yet, and none of an earlier one
+    // is taken for it.
+    for (int set = firstSet; set <= lastSet; ++set) records.measured[set] = {};
+    result.started = true;
     if (!StartSweep(result)) return result;
     int methodsBegun = 0;
     bool stopped = false;
@@ -328,9 +334,9 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
                 }
                 ++count;
                 measured = true;
+                for (int set = firstSet; set <= lastSet; ++set) records.measured[set][m] = count;
             }
         }
-        records.lastIndex = count - 1;
     }
     // A sweep the link or the scaler stopped measured nothing that is shown,
     // and one that stopped at its first point (a CRC capture all zero there)
@@ -376,7 +382,7 @@ PhaseSweepResult PhaseSearchEngine::SweepErrors(const PhaseInputs& inputs, uint8
         }
         return true;
     };
-    return Sweep(inputs, casStart, casEnd, kind, logFolder, names, prepareMemoryTest, testPoint);
+    return Sweep(inputs, casStart, casEnd, kind, logFolder, names, 0, kPhaseCrcSet - 1, prepareMemoryTest, testPoint);
 }
 
 std::array<uint8_t, 3> PhaseSearchEngine::CaptureCrc(const PhaseInputs& inputs, uint32_t extraWaitMs) {
@@ -539,7 +545,8 @@ PhaseSweepResult PhaseSearchEngine::SweepCrc(const PhaseInputs& inputs, uint8_t 
         logs[kChecksum].text += Format("%2X\t%2X %2X %2X\n", record.index, c0[0], c0[1], c0[2]);
         return true;
     };
-    return Sweep(inputs, casStart, casEnd, kind, logFolder, names, selectTimingPage, capturePoint);
+    return Sweep(inputs, casStart, casEnd, kind, logFolder, names, kPhaseCrcSet, kPhaseCrcSet, selectTimingPage,
+                 capturePoint);
 }
 
 }  // namespace vex

@@ -71,11 +71,14 @@ struct PhaseRecord {
 
 struct PhaseRecords {
     std::array<std::array<std::array<PhaseRecord, kPhaseRecordsPerMethod>, kPhaseMethods>, 5> sets{};
-    // The last record index of the latest sweep, shared by every set.
-    int lastIndex = 0;
+    // How many records of each method the latest sweep of the set measured,
+    // from index 0: every point of a method it finished, those before the
+    // stop of the method it stopped in, none of a method it did not reach.
+    std::array<std::array<int, kPhaseMethods>, 5> measured{};
 };
 
-// The middle of the longest closed run of passing records of one method.
+// The middle of the longest closed run of passing records of one method,
+// among the records the latest sweep measured; none when it measured none.
 struct PhaseWindow {
     int index = 0;
     uint8_t cas = 0;
@@ -84,7 +87,7 @@ struct PhaseWindow {
     uint8_t clockInvert = 0;
     int width = 0;
 };
-PhaseWindow PhaseBestWindow(const PhaseRecords& records, int set, int method);
+std::optional<PhaseWindow> PhaseBestWindow(const PhaseRecords& records, int set, int method);
 
 // The method whose narrowest compared lane is widest, ties going to the
 // wider widest lane, then to the earlier method.
@@ -132,6 +135,7 @@ struct PhaseVerifyResult {
 
 // How a sweep ended; message is empty when nothing is to be shown.
 struct PhaseSweepResult {
+    bool started = false;        // the sweep began on the bus: its record sets now hold only what it measured
     bool completed = false;      // every point was done
     bool accessFailed = false;   // a CRC sweep stopped on an all-zero capture
     std::string message;         // a refusal or failure to show instead of the results
@@ -194,11 +198,12 @@ private:
     // delay the point's timing written, beforeApply's writes, the timing
     // applied and the point measured. measurePoint(point, method, the
     // method's logs, result) records and logs the point (its result field
-    // still to fill); false ends the sweep with what it put in result.
+    // still to fill); false ends the sweep with what it put in result. The
+    // sweep's record sets are firstSet and the sets up to lastSet.
     template <class BeforeApply, class MeasurePoint>
     PhaseSweepResult Sweep(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
-                           const std::filesystem::path& logFolder, const SweepLogNames& logNames,
-                           BeforeApply beforeApply, MeasurePoint measurePoint);
+                           const std::filesystem::path& logFolder, const SweepLogNames& logNames, int firstSet,
+                           int lastSet, BeforeApply beforeApply, MeasurePoint measurePoint);
 
     BoardLink& link_;
     platform::Clock& clock_;

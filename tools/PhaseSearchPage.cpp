@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "context/BoardAccess.h"
@@ -34,6 +36,7 @@ namespace vex {
 namespace {
 
 constexpr const char* kAccessFailed = "Warning!!SDRAM access failed";
+constexpr const char* kNoResultToApply = "There is no search result to apply: run the search first.";
 
 std::string Hex2(uint32_t value) { return platform::HexText(value, 2); }
 
@@ -60,6 +63,19 @@ std::string Line(const char* format, uint32_t value) {
     char text[96];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+void EmptyFields(std::initializer_list<ui::Edit*> fields) {
+    for (ui::Edit* field : fields) field->SetText("");
+}
+
+// A method's result from the latest sweep of its record set: its best
+// window, none when that sweep did not measure the method.
+std::optional<PhaseSearchPage::Result> ResultOf(const PhaseRecords& records, int set, int method) {
+    const std::optional<PhaseWindow> window = PhaseBestWindow(records, set, method);
+    if (!window) return std::nullopt;
+    return PhaseSearchPage::Result{window->cas,       window->clockInvert, window->clockDelay,
+                                   window->dataDelay, window->width,       window->index};
 }
 
 }  // namespace
@@ -392,15 +408,44 @@ std::optional<PhaseInputs> PhaseSearchPage::ReadInputs() {
 }
 
 void PhaseSearchPage::StoreErrorResults(int method) {
+    LaneResults lanes;
     for (int lane = 0; lane < 4; ++lane) {
-        const PhaseWindow window = PhaseBestWindow(engine_->records, lane, method);
-        errorResults[method][lane] = {window.cas,   window.clockInvert, window.clockDelay,
-                                      window.dataDelay, window.width,    window.index};
+        const std::optional<Result> result = ResultOf(engine_->records, lane, method);
+        if (!result) {
+            errorResults[method].reset();
+            return;
+        }
+        lanes[lane] = *result;
+    }
+    errorResults[method] = lanes;
+}
+
+void PhaseSearchPage::EmptyFieldsWithoutResult() {
+    if (!errorResults[0]) {
+        EmptyFields({T_SDR_CAS_LATN});
+        for (int lane = 0; lane < 4; ++lane) EmptyFields({T_SDR_DLY[lane], T_Phase_Width[lane]});
+    }
+    // The Best Phase fields show the selected method.
+    const int selected = Select_Method->ItemIndex();
+    if (selected >= 0 && selected < kPhaseMethods && !errorResults[selected]) {
+        Select_Method->SetItemIndex(-1);
+        ShowErrorResult(selected);
+    }
+    if (bestErrorMethod && !errorResults[*bestErrorMethod]) bestErrorMethod.reset();
+    if (!crcResults[0]) EmptyFields({C_SDR_CAS_LATN, C_SDR_D_DLY, C_CRC_Phase_Width});
+    if (bestCrcMethod && !crcResults[*bestCrcMethod]) bestCrcMethod.reset();
+    if (!bestCrcMethod) {
+        EmptyFields({CB_SDR_CAS_LATN, CB_SDR_D_DLY, CB_SDR_CLK_DLY, CB_SDR_CLK_INV, CB_CRC_Phase_Width});
     }
 }
 
 void PhaseSearchPage::ShowErrorResult(int method) {
-    const auto& lanes = errorResults[method];
+    if (!errorResults[method]) {
+        EmptyFields({B_SDR_CAS_LATN, B_SDR_CLK_DLY, B_SDR_CLK_INV});
+        for (int lane = 0; lane < 4; ++lane) EmptyFields({B_SDR_DLY[lane], B_Phase_Width[lane]});
+        return;
+    }
+    const LaneResults& lanes = *errorResults[method];
     B_SDR_CAS_LATN->SetText(Hex2(lanes[0].cas));
     B_SDR_CLK_DLY->SetText(Hex2(lanes[0].clockDelay));
     B_SDR_CLK_INV->SetText(Hex2(lanes[0].clockInvert));
@@ -411,7 +456,8 @@ void PhaseSearchPage::ShowErrorResult(int method) {
 }
 
 void PhaseSearchPage::WarnCas(int method) {
-    const auto& lanes = errorResults[method];
+    if (!errorResults[method]) return;
+    const LaneResults& lanes = *errorResults[method];
     bool same = true;
     if (Type2pcs1Mx16->Checked() || Type1pcs2Mx32->Checked()) {
         same = lanes[0].cas == lanes[1].cas;
@@ -427,11 +473,24 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepErrors(*inputs, casStart, casEnd, kind, LogFolder());
-    if (!SweepEnded(kind, result)) return;
+    const bool ended = SweepEnded(kind, result);
+    // A sweep that began replaces the results of every method it sweeps:
+    // with what it measured once it ended, with none once the link or the
+    // scaler stopped it, never keeping an earlier search's.
+    if (result.started) {
+        for (int m = 0; m < (kind == 0 ? 1 : kPhaseMethods); ++m) {
+            if (ended) {
+                StoreErrorResults(m);
+            } else {
+                errorResults[m].reset();
+            }
+        }
+        EmptyFieldsWithoutResult();
+    }
+    if (!ended || !errorResults[0]) return;
     ShowMessage("Test OK");
     if (kind == 0) {
-        StoreErrorResults(0);
-        const auto& lanes = errorResults[0];
+        const LaneResults& lanes = *errorResults[0];
         T_SDR_CAS_LATN->SetText(Hex2(lanes[0].cas));
         for (int lane = 0; lane < 4; ++lane) {
             T_SDR_DLY[lane]->SetText(Hex2(lanes[lane].dataDelay));
@@ -442,8 +501,7 @@ void PhaseSearchPage::RunErrorSearch(int kind) {
     }
     std::array<std::array<int, 4>, kPhaseMethods> widths{};
     for (int m = 0; m < kPhaseMethods; ++m) {
-        StoreErrorResults(m);
-        for (int lane = 0; lane < 4; ++lane) widths[m][lane] = errorResults[m][lane].width;
+        for (int lane = 0; lane < 4 && errorResults[m]; ++lane) widths[m][lane] = (*errorResults[m])[lane].width;
     }
     const int best = PhaseBestMethod(widths, inputs->type);
     const int lanes = PhaseLanesCompared(inputs->type);
@@ -462,25 +520,39 @@ void PhaseSearchPage::RunCrcSearch(int kind) {
     if (!inputs) return;
     Preamble();
     const PhaseSweepResult result = engine_->SweepCrc(*inputs, casStart, casEnd, kind, LogFolder());
-    if (!SweepEnded(kind, result)) return;
-    if (result.accessFailed) ShowMessage(kAccessFailed);
-    ShowMessage("Test OK");
+    const bool ended = SweepEnded(kind, result);
+    // As the error-count search: each method of a sweep that began takes
+    // what the sweep measured of it (nothing for a method it did not reach),
+    // or none once the link or the scaler stopped it.
     const int methods = kind == 0 ? 1 : kPhaseMethods;
-    int best = 0;
-    for (int m = 0; m < methods; ++m) {
-        const PhaseWindow window = PhaseBestWindow(engine_->records, kPhaseCrcSet, m);
-        crcResults[m] = {window.cas, window.clockInvert, window.clockDelay, window.dataDelay, window.width, window.index};
-        if (crcResults[m].width > crcResults[best].width) best = m;
+    if (result.started) {
+        for (int m = 0; m < methods; ++m) {
+            crcResults[m] = ended ? ResultOf(engine_->records, kPhaseCrcSet, m) : std::nullopt;
+        }
+        EmptyFieldsWithoutResult();
     }
+    if (!ended) return;
+    // A sweep the SDRAM access stopped did not go OK, whatever it measured.
+    ShowMessage(result.accessFailed ? kAccessFailed : "Test OK");
+    std::optional<int> measuredBest;
+    for (int m = 0; m < methods; ++m) {
+        if (crcResults[m] && (!measuredBest || crcResults[m]->width > crcResults[*measuredBest]->width)) {
+            measuredBest = m;
+        }
+    }
+    // A sweep stopped at its first point measured nothing: the warning is all.
+    if (!measuredBest) return;
+    const int best = *measuredBest;
     if (kind == 0) {
-        C_SDR_CAS_LATN->SetText(Hex2(crcResults[0].cas));
-        C_SDR_D_DLY->SetText(Hex2(crcResults[0].dataDelay));
-        C_CRC_Phase_Width->SetText(Hex2(static_cast<uint32_t>(crcResults[0].width)));
-        ShowMessage("CRC Good Phase is 0x" + Hex(crcResults[0].index));
-        ShowMessage("CRC Phase Width is 0x" + Hex(crcResults[0].width));
+        const Result& good = *crcResults[0];
+        C_SDR_CAS_LATN->SetText(Hex2(good.cas));
+        C_SDR_D_DLY->SetText(Hex2(good.dataDelay));
+        C_CRC_Phase_Width->SetText(Hex2(static_cast<uint32_t>(good.width)));
+        ShowMessage("CRC Good Phase is 0x" + Hex(good.index));
+        ShowMessage("CRC Phase Width is 0x" + Hex(good.width));
         return;
     }
-    const Result& chosen = crcResults[best];
+    const Result& chosen = *crcResults[best];
     CB_SDR_CAS_LATN->SetText(Hex2(chosen.cas));
     CB_SDR_D_DLY->SetText(Hex2(chosen.dataDelay));
     CB_SDR_CLK_DLY->SetText(Hex2(chosen.clockDelay));
@@ -512,18 +584,26 @@ void PhaseSearchPage::WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDela
 void PhaseSearchPage::ApplyError(int method, bool fromBestFields) {
     if (!board_.StartBusAction()) return;
     if (method < 0 || method >= kPhaseMethods) return;
+    if (!errorResults[method]) {
+        ShowMessage(kNoResultToApply);
+        return;
+    }
     Preamble();
-    const auto& lanes = errorResults[method];
+    const LaneResults& lanes = *errorResults[method];
     std::array<uint8_t, 4> delays{};
     for (int lane = 0; lane < 4; ++lane) delays[lane] = lanes[lane].dataDelay;
     if (fromBestFields && Type1pcs1Mx16->Checked()) delays[1] = delays[0];
     WriteTiming(lanes[0].cas, lanes[0].clockInvert, lanes[0].clockDelay, delays);
 }
 
-void PhaseSearchPage::ApplyCrc(int method) {
+void PhaseSearchPage::ApplyCrc(std::optional<int32_t> method) {
     if (!board_.StartBusAction()) return;
+    if (!method || *method < 0 || *method >= kPhaseMethods || !crcResults[*method]) {
+        ShowMessage(kNoResultToApply);
+        return;
+    }
     Preamble();
-    const Result& result = crcResults[method];
+    const Result& result = *crcResults[*method];
     WriteTiming(result.cas, result.clockInvert, result.clockDelay,
                 {result.dataDelay, result.dataDelay, result.dataDelay, result.dataDelay});
 }
@@ -531,7 +611,7 @@ void PhaseSearchPage::ApplyCrc(int method) {
 void PhaseSearchPage::Button36Click() { ApplyError(0, false); }
 void PhaseSearchPage::Button33Click() { ApplyError(Select_Method->ItemIndex(), true); }
 void PhaseSearchPage::Button37Click() { ApplyCrc(0); }
-void PhaseSearchPage::Button35Click() { ApplyCrc(std::clamp(bestCrcMethod, 0, kPhaseMethods - 1)); }
+void PhaseSearchPage::Button35Click() { ApplyCrc(bestCrcMethod); }
 
 void PhaseSearchPage::Button17Click() {
     if (!board_.StartBusAction()) return;
@@ -549,35 +629,41 @@ void PhaseSearchPage::Button17Click() {
     RegisterRun run(board_.bus);
     const bool oneLane = Type1pcs1Mx16->Checked();
     const uint8_t code = PhaseSdramTypeCode(RadioInputs().type);
-    const auto block = [&](int method) {
-        const auto& lanes = errorResults[std::clamp(method, 0, kPhaseMethods - 1)];
+    // A method no search measured keeps its cells empty; the register read
+    // from the scaler is still its own.
+    const auto block = [&](std::optional<int32_t> method) {
+        const bool known = method && *method >= 0 && *method < kPhaseMethods;
+        const std::optional<LaneResults> result = known ? errorResults[static_cast<size_t>(*method)] : std::nullopt;
+        const auto cell = [&](uint32_t value) { return result ? Line("0x%2X", value) : std::string(); };
+        const LaneResults lanes = result.value_or(LaneResults{});
         std::array<uint8_t, 4> delays{};
         for (int lane = 0; lane < 4; ++lane) delays[lane] = lanes[lane].dataDelay;
         if (oneLane) delays[1] = delays[0];
-        std::string text = Line("SDR_CAS_LATN,0x%2X,\n", lanes[0].cas);
+        std::string text = "SDR_CAS_LATN," + cell(lanes[0].cas) + ",\n";
         for (int lane = 0; lane < 4; ++lane) {
-            text += Line(("SDR_CAS_LATN_D" + std::to_string(lane) + ",0x%2X,\n").c_str(), lanes[lane].cas);
+            text += "SDR_CAS_LATN_D" + std::to_string(lane) + "," + cell(lanes[lane].cas) + ",\n";
         }
-        text += Line("SDR_CLK_DLY,0x%2X,\n", lanes[0].clockDelay);
-        text += Line("SDR_CLK_INV,0x%2X,\n", lanes[0].clockInvert);
+        text += "SDR_CLK_DLY," + cell(lanes[0].clockDelay) + ",\n";
+        text += "SDR_CLK_INV," + cell(lanes[0].clockInvert) + ",\n";
         for (int lane = 0; lane < 4; ++lane) {
             const std::string n = std::to_string(lane);
-            text += Line(("SDR_D" + n + "_DLY,0x%2X,").c_str(), delays[lane]);
-            text += Line(("D" + n + "_Phase_Width,0x%2X,\n").c_str(), static_cast<uint32_t>(lanes[lane].width));
+            text += "SDR_D" + n + "_DLY," + cell(delays[lane]) + ",";
+            text += "D" + n + "_Phase_Width," + cell(static_cast<uint32_t>(lanes[lane].width)) + ",\n";
         }
         text += "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n";
         text += Line("0xA2,SDR_CTRL1,0x%2X,\n", ReadSdramControl1(run));
-        text += Line("0xA5,SDR_MEM_TYPE,0x%2X,\n", static_cast<uint8_t>(code + lanes[0].cas));
-        text += Line("0xC0,SDR_CLK_DELAY,0x%2X,\n", static_cast<uint8_t>(lanes[0].clockInvert * 8 + lanes[0].clockDelay));
+        text += "0xA5,SDR_MEM_TYPE," + cell(static_cast<uint8_t>(code + lanes[0].cas)) + ",\n";
+        text += "0xC0,SDR_CLK_DELAY," + cell(static_cast<uint8_t>(lanes[0].clockInvert * 8 + lanes[0].clockDelay)) +
+                ",\n";
         for (int lane = 0; lane < 4; ++lane) {
-            text += Line(("0xC" + std::to_string(lane + 1) + ",SDR_DATA_DELAY_" + std::to_string(lane) + ",0x%2X,\n")
-                             .c_str(),
-                         delays[lane]);
+            text += "0xC" + std::to_string(lane + 1) + ",SDR_DATA_DELAY_" + std::to_string(lane) + "," +
+                    cell(delays[lane]) + ",\n";
         }
         return text + "\n";
     };
     std::string text = "Test name," + logName + ",\n";
-    text += Line("Best Phase Result,Method %d,\n", static_cast<uint32_t>(bestErrorMethod));
+    text += bestErrorMethod ? Line("Best Phase Result,Method %d,\n", static_cast<uint32_t>(*bestErrorMethod))
+                            : std::string("Best Phase Result,,\n");
     text += "Phase fine tune parameter,,Phase_Width,\n" + block(bestErrorMethod);
     text += "Phase Performance,\n";
     for (int m = 0; m < kPhaseMethods && run.Ok(); ++m) {
@@ -607,7 +693,10 @@ void PhaseSearchPage::Button34Click() {
         ShowStopped("Phase verify", result.linkFailure);
         return;
     }
+    // A verify the scaler stopped (a timing it did not take over) found no
+    // window either: none of an earlier verify stays.
     if (!result.checked) {
+        showWindow("");
         ShowMessage(kTimingNotApplied);
         return;
     }
@@ -621,6 +710,7 @@ void PhaseSearchPage::Button34Click() {
     }
     if (!result.check.stable || result.check.AccessFailed()) return;
     if (!result.scanned) {
+        showWindow("");
         ShowMessage(kTimingNotApplied);
         return;
     }

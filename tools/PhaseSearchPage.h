@@ -153,10 +153,13 @@ public:
         int32_t width = 0;
         int32_t index = 0;
     };
-    std::array<std::array<Result, 4>, 8> errorResults{};  // [method][lane]
-    std::array<Result, 8> crcResults{};
-    int32_t bestErrorMethod = 0;
-    int32_t bestCrcMethod = 0;
+    using LaneResults = std::array<Result, 4>;
+    // Empty for a method no search has measured: its fields show nothing,
+    // its "Apply" writes nothing and "Save all" leaves its cells empty.
+    std::array<std::optional<LaneResults>, 8> errorResults{};  // [method], the four lanes inside
+    std::array<std::optional<Result>, 8> crcResults{};
+    std::optional<int32_t> bestErrorMethod;
+    std::optional<int32_t> bestCrcMethod;
     uint8_t casStart = 0;
     uint8_t casEnd = 0;
 
@@ -189,10 +192,13 @@ private:
     void RunErrorSearch(int kind);
     void RunCrcSearch(int kind);
     void StoreErrorResults(int method);
+    // Empties every result field group whose method has no result, and drops
+    // a selected or best method that has none.
+    void EmptyFieldsWithoutResult();
     void ShowErrorResult(int method);
     void WarnCas(int method);
     void ApplyError(int method, bool fromBestFields);
-    void ApplyCrc(int method);
+    void ApplyCrc(std::optional<int32_t> method);
     void WriteTiming(uint8_t cas, uint8_t invert, uint8_t clockDelay, const std::array<uint8_t, 4>& delays);
     void Freeze(FreezeCommand command, const char* caption);
 

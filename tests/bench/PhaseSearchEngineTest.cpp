@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,18 @@ TEST(PhaseSearchEngine, BestWindowIsTheMiddleOfTheFirstLongestClosedRun) {
             records.sets[2][5][i].result = c.results[i];
             records.sets[2][5][i].dataDelay = static_cast<uint8_t>(10 + i);
         }
-        records.lastIndex = static_cast<int>(c.results.size()) - 1;
-        const vex::PhaseWindow window = PhaseBestWindow(records, 2, 5);
-        EXPECT_EQ(window.index, c.index);
-        EXPECT_EQ(window.width, c.width);
-        EXPECT_EQ(window.dataDelay, 10 + c.index);
+        records.measured[2][5] = static_cast<int>(c.results.size());
+        const std::optional<vex::PhaseWindow> window = PhaseBestWindow(records, 2, 5);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->index, c.index);
+        EXPECT_EQ(window->width, c.width);
+        EXPECT_EQ(window->dataDelay, 10 + c.index);
     }
+    // A method the latest sweep did not measure has no window, whatever
+    // records an earlier sweep left in it.
+    PhaseRecords earlier;
+    earlier.sets[4][3][1].result = 0x44;
+    EXPECT_FALSE(PhaseBestWindow(earlier, 4, 3));
 }
 
 TEST(PhaseSearchEngine, BestMethodWidensTheNarrowestComparedLaneFirst) {
@@ -145,7 +152,7 @@ TEST(PhaseSearchEngine, ErrorCountSweepRecordsChoosesAndLogs) {
     EXPECT_EQ(f.Page().T_Phase_Width[0]->Text(), "03");
     EXPECT_EQ(f.Page().T_SDR_DLY[1]->Text(), "00") << "D1 never failed: no closed run";
     EXPECT_EQ(f.Page().T_Phase_Width[1]->Text(), "00");
-    EXPECT_EQ(f.Page().Engine().records.lastIndex, 4);
+    EXPECT_EQ(f.Page().Engine().records.measured[3], (std::array<int, 8>{5, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(f.sdram->active[0], 0x80 + 3) << "the type code of 1pcs. 2Mx32bits plus CAS";
     EXPECT_EQ(f.sdram->active[2], 4) << "the last point stays in the registers";
 
@@ -211,8 +218,8 @@ TEST(PhaseSearchEngine, CrcSweepStopsAtAnAllZeroFirstCapture) {
     f.sdram->crcZero = true;
     f.SetUp("3", "4", "1000", "z");
     f.Page().Button12Click();
-    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{"Warning!!SDRAM access failed", "Test OK",
-                                                              "CRC Good Phase is 0x0", "CRC Phase Width is 0x0"}));
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Warning!!SDRAM access failed"})
+        << "it measured nothing to show";
     EXPECT_EQ(f.sdram->applies, 2) << "the sweep's own apply and one point";
     EXPECT_EQ(f.sdram->captures, 6);
     // It measured no point, so it writes no log (a header alone would

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ using testing_support::SdramWrites;
 using testing_support::operator+;
 
 using testing_support::kApplyWrites;
+
+// What "Apply" tells when its method has no result.
+const std::string kNoResult = "There is no search result to apply: run the search first.";
 
 TEST(PhaseSearchPage, SetChecksTheFieldsAndLocksTheSettings) {
     struct Case {
@@ -82,9 +87,9 @@ TEST(PhaseSearchPage, SetChecksTheFieldsAndLocksTheSettings) {
 // data delay and width.
 void SetErrorResults(vex::PhaseSearchPage& page, int m, std::array<uint8_t, 4> cas, uint8_t invert, uint8_t clock,
                      std::array<uint8_t, 4> delays) {
-    for (int lane = 0; lane < 4; ++lane) {
-        page.errorResults[m][lane] = {cas[lane], invert, clock, delays[lane], 5 + lane, 2};
-    }
+    vex::PhaseSearchPage::LaneResults lanes;
+    for (int lane = 0; lane < 4; ++lane) lanes[lane] = {cas[lane], invert, clock, delays[lane], 5 + lane, 2};
+    page.errorResults[m] = lanes;
 }
 
 TEST(PhaseSearchPage, SelectMethodShowsItsResultsAndWarnsOfDifferentCas) {
@@ -259,6 +264,18 @@ TEST(PhaseSearchPage, OdStartAddressPacksRowAndBank) {
                kApplyWrites));
 }
 
+// The "Save all" block of a method no search measured: every cell empty but
+// register 0xA2's, read from the scaler.
+std::string UnmeasuredBlock(const std::string& control1) {
+    return "SDR_CAS_LATN,,\nSDR_CAS_LATN_D0,,\nSDR_CAS_LATN_D1,,\nSDR_CAS_LATN_D2,,\nSDR_CAS_LATN_D3,,\n"
+           "SDR_CLK_DLY,,\nSDR_CLK_INV,,\nSDR_D0_DLY,,D0_Phase_Width,,\nSDR_D1_DLY,,D1_Phase_Width,,\n"
+           "SDR_D2_DLY,,D2_Phase_Width,,\nSDR_D3_DLY,,D3_Phase_Width,,\n"
+           "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n0xA2,SDR_CTRL1," +
+           control1 +
+           ",\n0xA5,SDR_MEM_TYPE,,\n0xC0,SDR_CLK_DELAY,,\n0xC1,SDR_DATA_DELAY_0,,\n0xC2,SDR_DATA_DELAY_1,,\n"
+           "0xC3,SDR_DATA_DELAY_2,,\n0xC4,SDR_DATA_DELAY_3,,\n\n";
+}
+
 TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
     PhaseSearchBench f;
     f.sdram->Page(4)[0xA2] = 0x64;
@@ -270,13 +287,7 @@ TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
 
     const std::string registers = "\nRegister Settings,\nPage 4,\nAddress,Register name,Value(Hex),\n"
                                   "0xA2,SDR_CTRL1,0x64,\n";
-    const std::string zero = "SDR_CAS_LATN,0x 0,\nSDR_CAS_LATN_D0,0x 0,\nSDR_CAS_LATN_D1,0x 0,\n"
-                             "SDR_CAS_LATN_D2,0x 0,\nSDR_CAS_LATN_D3,0x 0,\nSDR_CLK_DLY,0x 0,\nSDR_CLK_INV,0x 0,\n"
-                             "SDR_D0_DLY,0x 0,D0_Phase_Width,0x 0,\nSDR_D1_DLY,0x 0,D1_Phase_Width,0x 0,\n"
-                             "SDR_D2_DLY,0x 0,D2_Phase_Width,0x 0,\nSDR_D3_DLY,0x 0,D3_Phase_Width,0x 0,\n" +
-                             registers +
-                             "0xA5,SDR_MEM_TYPE,0x80,\n0xC0,SDR_CLK_DELAY,0x 0,\n0xC1,SDR_DATA_DELAY_0,0x 0,\n"
-                             "0xC2,SDR_DATA_DELAY_1,0x 0,\n0xC3,SDR_DATA_DELAY_2,0x 0,\n0xC4,SDR_DATA_DELAY_3,0x 0,\n\n";
+    const std::string empty = UnmeasuredBlock("0x64");
     const std::string best = "SDR_CAS_LATN,0x 3,\nSDR_CAS_LATN_D0,0x 3,\nSDR_CAS_LATN_D1,0x 3,\n"
                              "SDR_CAS_LATN_D2,0x 3,\nSDR_CAS_LATN_D3,0x 3,\nSDR_CLK_DLY,0x 1,\nSDR_CLK_INV,0x 0,\n"
                              "SDR_D0_DLY,0x A,D0_Phase_Width,0x 5,\nSDR_D1_DLY,0x B,D1_Phase_Width,0x 6,\n"
@@ -288,9 +299,51 @@ TEST(PhaseSearchPage, SaveAllWritesTheResultFile) {
                            best + "Phase Performance,\n";
     for (int m = 0; m < 8; ++m) {
         expected.append("Phase Result,Method ").append(std::to_string(m));
-        expected.append(",\nPhase fine tune parameter,,Phase_Width,\n").append(m == 1 ? best : zero);
+        expected.append(",\nPhase fine tune parameter,,Phase_Width,\n").append(m == 1 ? best : empty);
     }
     EXPECT_EQ(PhaseSearchBench::Read(f.LogFolder() / "Phase Result-MCU-run1.csv"), expected);
+}
+
+// Before any search has measured a method there is no result: the fields
+// stay empty, no "Apply" writes a timing nobody measured (once all zero),
+// and "Save all" leaves the result cells empty instead of saving zeros.
+TEST(PhaseSearchPage, AResultNoSearchMeasuredIsShownEmptyAppliedNowhereAndSavedEmpty) {
+    PhaseSearchBench f;
+    f.sdram->Page(4)[0xA2] = 0x64;
+    const std::pair<const char*, std::function<void(vex::PhaseSearchPage&)>> applies[] = {
+        {"Apply (Good Phase)", [](vex::PhaseSearchPage& p) { p.Button36Click(); }},
+        {"Apply (Best Phase)",
+         [](vex::PhaseSearchPage& p) {
+             PhaseSearchBench::Pick(*p.Select_Method, 2);
+             p.Button33Click();
+         }},
+        {"Apply (CRC Good Phase)", [](vex::PhaseSearchPage& p) { p.Button37Click(); }},
+        {"Apply (CRC Best Phase)", [](vex::PhaseSearchPage& p) { p.Button35Click(); }},
+    };
+    for (const auto& [name, apply] : applies) {
+        SCOPED_TRACE(name);
+        f.dialogs.ClearCalls();
+        f.ClearLogs();
+        apply(f.Page());
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNoResult});
+        EXPECT_TRUE(f.Transactions().empty()) << "not even the MCU halted";
+    }
+    for (ui::Edit* field :
+         {f.Page().B_SDR_CAS_LATN, f.Page().B_SDR_CLK_DLY, f.Page().B_SDR_DLY[0], f.Page().B_Phase_Width[3]}) {
+        EXPECT_EQ(field->Text(), "") << "Method2 selected, never measured";
+    }
+
+    f.dialogs.ClearCalls();
+    f.Page().R_Logname->SetText("none");
+    f.Page().Button17Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    std::string expected = "Test name,none,\nBest Phase Result,,\nPhase fine tune parameter,,Phase_Width,\n" +
+                           UnmeasuredBlock("0x64") + "Phase Performance,\n";
+    for (int m = 0; m < 8; ++m) {
+        expected += "Phase Result,Method " + std::to_string(m) + ",\nPhase fine tune parameter,,Phase_Width,\n" +
+                    UnmeasuredBlock("0x64");
+    }
+    EXPECT_EQ(PhaseSearchBench::Read(f.LogFolder() / "Phase Result-MCU-none.csv"), expected);
 }
 
 TEST(PhaseSearchPage, SaveAllRefusesALogNameThatLeavesTheFolderOrAFileItCannotMake) {
@@ -334,7 +387,11 @@ TEST(PhaseSearchPage, AFailedAccessStopsEachActionWithoutASuccess) {
          [](Page& p) { p.SearchClick(); }, ""},
         {"CRC Fine tune, bridge replies lost mid-sweep", vex::kCommUsb, atApply(MidRunFault::BridgeRepliesLost, 3),
          [](Page& p) { p.Button13Click(); }, "Fine tune stopped: reading register 0xB5 failed. No log was written."},
-        {"Apply, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb), [](Page& p) { p.Button36Click(); },
+        {"Apply, bridge unplugged", vex::kCommUsb, LinkFailure::Cut(Link::Usb),
+         [](Page& p) {
+             SetErrorResults(p, 0, {3, 3, 3, 3}, 0, 0, {1, 1, 1, 1});
+             p.Button36Click();
+         },
          "Apply stopped: writing register 0xA0 failed."},
         {"Phase verify, debug slave gone at its second apply", vex::kCommIic, atApply(MidRunFault::DebugSlaveGone, 2),
          [](Page& p) { p.Button34Click(); }, ""},
@@ -496,6 +553,179 @@ TEST(PhaseSearchPage, ALogThatCannotBeWrittenIsTold) {
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& file) { return file.first.find("full") != std::string::npos; }),
               1)
         << "no log and no temporary file besides the earlier one";
+}
+
+// A CRC search whose sweep met an all-zero capture (the SDRAM access
+// failed) shows "Warning!!SDRAM access failed" and no "Test OK", and then
+// only what it measured: each method it finished over all its points, the
+// method it stopped in over the points before the stop, and nothing of the
+// methods it did not reach (they held an earlier search's records). A
+// search stopped at its first point shows no result at all, and "Apply"
+// beside its fields writes none.
+// Delays 0-4 at MCLK 1000, lane D0 working at 1-3 with clock delay 0, at
+// 0-3 with 5 and at 0 alone with 7: method 0 takes 2 + 3 x 6 + 2 = 22
+// captures, methods 1-4 and 6 take 30 each (stable everywhere).
+TEST(PhaseSearchPage, ACrcSearchTheSdramAccessStoppedShowsOnlyWhatItMeasured) {
+    const std::string warning = "Warning!!SDRAM access failed";
+    const struct {
+        const char* name;
+        bool fineTune;
+        int zeroAfter;  // captures of the search before every capture reads 00 00 00
+        std::vector<std::string> messages;
+        std::vector<std::string> fields;  // C_ or CB_ afterwards
+        std::optional<std::array<uint8_t, 6>> applied;  // what their "Apply" puts in effect
+    } cases[] = {
+        {"Preliminary search, at its first capture", false, 0, {warning}, {"", "", ""}, std::nullopt},
+        {"Preliminary search, at its third point", false, 2 + 6,
+         {warning, "CRC Good Phase is 0x0", "CRC Phase Width is 0x0"}, {"03", "00", "00"},
+         std::array<uint8_t, 6>{0x83, 0, 0, 0, 0, 0}},
+        {"Fine tune, at its first capture", true, 0, {warning}, {"", "", "", "", ""}, std::nullopt},
+        {"Fine tune, at the third point of its third method", true, 22 + 30 + 2 * 6,
+         {warning, "Best Phase Width is 0x3", "Best Method is 0x0"}, {"03", "02", "00", "00", "03"},
+         std::array<uint8_t, 6>{0x83, 0, 2, 2, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseSearchBench f;
+        f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+        f.sdram->SetGoodDelays(0, 3, 0, 5, 0, 3);
+        f.sdram->SetGoodDelays(0, 3, 0, 7, 0, 0);
+        f.SetUp("3", "4", "1000", "zero");
+        auto& p = f.Page();
+        const std::vector<ui::Edit*> fields =
+            c.fineTune ? std::vector<ui::Edit*>{p.CB_SDR_CAS_LATN, p.CB_SDR_D_DLY, p.CB_SDR_CLK_DLY, p.CB_SDR_CLK_INV,
+                                                p.CB_CRC_Phase_Width}
+                       : std::vector<ui::Edit*>{p.C_SDR_CAS_LATN, p.C_SDR_D_DLY, p.C_CRC_Phase_Width};
+        const auto search = [&] { c.fineTune ? p.Button13Click() : p.Button12Click(); };
+        search();  // the earlier search: method 5 is the best, width 4
+        ASSERT_EQ(fields[0]->Text(), "03");
+        f.dialogs.ClearCalls();
+        f.sdram->crcZeroAfter = f.sdram->captures + c.zeroAfter;
+        search();
+        EXPECT_EQ(f.dialogs.Messages(), c.messages);
+        std::vector<std::string> shown;
+        for (ui::Edit* field : fields) shown.push_back(field->Text());
+        EXPECT_EQ(shown, c.fields);
+
+        f.dialogs.ClearCalls();
+        f.sdram->writes.clear();
+        c.fineTune ? p.Button35Click() : p.Button37Click();
+        if (c.applied) {
+            EXPECT_EQ(f.sdram->active, *c.applied);
+            EXPECT_TRUE(f.dialogs.Messages().empty());
+        } else {
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNoResult});
+            EXPECT_TRUE(f.sdram->writes.empty());
+        }
+    }
+}
+
+// A search the link or the scaler stopped measured nothing it shows: after
+// its stop message the fields it fills are empty rather than showing an
+// earlier search's result, and "Apply" beside them writes none of it (the
+// error-count Fine tune's method selection is dropped with its fields).
+TEST(PhaseSearchPage, ASearchTheLinkOrTheScalerStoppedShowsNoEarlierResult) {
+    using testing_support::LinkFailure;
+    using testing_support::MidRunFault;
+    using Page = vex::PhaseSearchPage;
+    struct Search {
+        const char* name;
+        int link;  // its link failure: the debug slave gone on the printer port, the replies lost on the bridge
+        std::function<void(Page&)> run;
+        std::function<std::vector<ui::Edit*>(Page&)> fields;
+        std::function<void(Page&)> apply;  // "Apply" beside the fields
+        bool applyTells;                   // false: it has no method selected and does nothing
+    };
+    const Search searches[] = {
+        {"error-count Preliminary search", vex::kCommIic, [](Page& p) { p.Phase_search_1stClick(); },
+         [](Page& p) { return std::vector<ui::Edit*>{p.T_SDR_CAS_LATN, p.T_SDR_DLY[0], p.T_Phase_Width[0]}; },
+         [](Page& p) { p.Button36Click(); }, true},
+        {"error-count Fine tune", vex::kCommUsb, [](Page& p) { p.SearchClick(); },
+         [](Page& p) {
+             return std::vector<ui::Edit*>{p.B_SDR_CAS_LATN, p.B_SDR_CLK_DLY, p.B_SDR_DLY[0], p.B_Phase_Width[0],
+                                           p.T_SDR_CAS_LATN};
+         },
+         [](Page& p) { p.Button33Click(); }, false},
+        {"CRC Preliminary search", vex::kCommUsb, [](Page& p) { p.Button12Click(); },
+         [](Page& p) { return std::vector<ui::Edit*>{p.C_SDR_CAS_LATN, p.C_SDR_D_DLY, p.C_CRC_Phase_Width}; },
+         [](Page& p) { p.Button37Click(); }, true},
+        {"CRC Fine tune", vex::kCommIic, [](Page& p) { p.Button13Click(); },
+         [](Page& p) {
+             return std::vector<ui::Edit*>{p.CB_SDR_CAS_LATN, p.CB_SDR_D_DLY, p.CB_SDR_CLK_DLY, p.CB_CRC_Phase_Width};
+         },
+         [](Page& p) { p.Button35Click(); }, true},
+    };
+    for (const Search& search : searches) {
+        for (const bool linkFails : {true, false}) {  // else the scaler stays busy from the third apply on
+            SCOPED_TRACE(std::string(search.name) + (linkFails ? ", link failed" : ", scaler busy"));
+            PhaseSearchBench f(search.link);
+            f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
+            f.SetUp("3", "4", "1000", "stop");
+            // The earlier search, complete (after the Good Phase the Fine tune's method 0 replaces).
+            if (std::string(search.name) == "error-count Fine tune") f.Page().Phase_search_1stClick();
+            search.run(f.Page());
+            for (ui::Edit* field : search.fields(f.Page())) ASSERT_NE(field->Text(), "");
+            f.dialogs.ClearCalls();
+            std::unique_ptr<testing_support::FaultOnWrite> fault;
+            if (linkFails) {
+                const MidRunFault gone =
+                    search.link == vex::kCommUsb ? MidRunFault::BridgeRepliesLost : MidRunFault::DebugSlaveGone;
+                fault = LinkFailure::At(gone, 0xA4, 5).Start(f.board);
+            } else {
+                f.sdram->stuckAfterApplies = f.sdram->applies + 2;
+            }
+            search.run(f.Page());
+            ASSERT_EQ(f.dialogs.Messages().size(), 1u);
+            if (linkFails) {
+                testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
+            } else {
+                EXPECT_EQ(f.dialogs.Messages()[0], vex::kTimingNotApplied);
+            }
+            for (ui::Edit* field : search.fields(f.Page())) {
+                EXPECT_EQ(field->Text(), "") << field->objectName().toStdString();
+            }
+            EXPECT_EQ(f.Page().Select_Method->ItemIndex(), -1) << "no method selected without a result";
+
+            fault.reset();
+            f.dialogs.ClearCalls();
+            f.sdram->writes.clear();
+            search.apply(f.Page());
+            EXPECT_TRUE(f.sdram->writes.empty());
+            EXPECT_EQ(f.dialogs.Messages(),
+                      search.applyTells ? std::vector<std::string>{kNoResult} : std::vector<std::string>{});
+        }
+    }
+}
+
+// A verify the scaler stopped, at its first apply or in either scan (a
+// timing it did not take over), found no window: after the message the
+// three fields are empty, not an earlier verify's window.
+TEST(PhaseSearchPage, AVerifyTheScalerStoppedShowsNoEarlierWindow) {
+    const struct {
+        const char* name;
+        int appliesBefore;  // applies the verify gets taken over before the scaler stays busy
+    } cases[] = {{"at its first apply", 0}, {"in the left scan", 1}, {"in the right scan", 1 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseSearchBench f;
+        const auto delays = [&] {
+            for (const auto& [reg, value] : {std::pair{0xC1, 2}, std::pair{0xC2, 5}, std::pair{0xC3, 5},
+                                             std::pair{0xC4, 5}}) {
+                f.sdram->Page(4)[reg] = static_cast<uint8_t>(value);
+            }
+        };
+        delays();
+        f.Page().Button34Click();  // the earlier verify: 2, 1A, 5
+        ASSERT_EQ(f.Page().V_Phase_Width->Text(), "5");
+        f.dialogs.ClearCalls();
+        delays();
+        f.sdram->stuckAfterApplies = f.sdram->applies + c.appliesBefore;
+        f.Page().Button34Click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{vex::kTimingNotApplied});
+        for (ui::Edit* field : {f.Page().V_Phase_L, f.Page().V_Phase_R, f.Page().V_Phase_Width}) {
+            EXPECT_EQ(field->Text(), "");
+        }
+    }
 }
 
 }  // namespace
