@@ -10,11 +10,13 @@
 #include "app/BoardConnections.h"
 #include "bench/MainWindow.h"
 #include "context/SettingNames.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "platform/HardwareSettings.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/support/VexFixture.h"
 #include "ui/ComboBox.h"
 #include "ui/TrackBar.h"
@@ -127,6 +129,38 @@ TEST(SettingsFileProblems, AnUnwritableSettingsFileIsToldOnceAndEveryChoiceHolds
     EXPECT_EQ(f.dialogs.Messages().size(), told) << "told once per run";
     EXPECT_TRUE(fs::is_empty(SettingsRegistryFile(f)));
     EXPECT_TRUE(fs::is_empty(SettingsIniFile(f)));
+}
+
+// The system folder is root's and another user runs the program (run as
+// root, the program runs as "nobody"): the stored settings read, but none
+// can be stored. One message names each file with the reason, at its
+// first store; every choice holds for the run; registry.txt keeps what root
+// stored.
+TEST(SettingsFileProblems, ASystemFolderTheUserMayNotWriteIsToldOnceAndTheChoiceHoldsForTheRun) {
+    VexFixture f;
+    f.Seed(vex::setting::kCommunicationType, 1);
+    const std::string stored = testing_support::Contents(SettingsRegistryFile(f));
+    const std::string seen = testing_support::RunUnprivileged([&f] {
+        f.Start();
+        auto& config = *f.app.fConfigForm;
+        auto& advanced = *f.app.fAdvancedSettingForm;
+        std::string shown = std::to_string(config.rgCom->ItemIndex());
+        config.rgCom->SetItemIndex(2);
+        advanced.cbBaud->SetItemIndex(3);
+        advanced.cbBaudChange();
+        config.Show();  // loads every setting again
+        shown += " " + std::to_string(config.rgCom->ItemIndex()) + " " + std::to_string(advanced.cbBaud->ItemIndex());
+        for (const std::string& message : f.dialogs.Messages()) shown += "\n|" + message;
+        return shown;
+    });
+    std::string expected = "1 2 3";
+    for (const fs::path& file : {SettingsRegistryFile(f), SettingsIniFile(f)}) {
+        expected += "\n|Cannot write " + file.string() +
+                    ": cannot create a temporary file in its folder: Permission denied.\nSettings you change are kept "
+                    "only until the program ends.";
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(testing_support::Contents(SettingsRegistryFile(f)), stored);
 }
 
 // A full disk (the files still read, writes fail): the stored values come

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AdvancedSettingsWindow.h"
 #include "bench/BitEditorWindow.h"
 #include "link/HexText.h"
 #include "link/LinkKind.h"
@@ -239,63 +240,79 @@ struct RealNoticeBench : RealQtDialogs, BitEditorBench {
     RealNoticeBench() : BitEditorBench(&qt) {}
 };
 
-// Held on the bar's arrow on an unplugged bridge, a step meets the notice
-// that the bridge is not installed. While the notice is open the arrow's
-// auto-repeat fires (as Qt's repeat timer does in the notice's event loop):
-// that step is dropped and the repeat ends, and the editor, the image and
-// the grid go back to what the chip holds. One notice, no write.
+// Held on the bar's arrow on an unplugged bridge, or on a serial port that
+// does not open, a step meets the notice that the link is not there. While
+// the notice is open the arrow's auto-repeat fires (as Qt's repeat timer
+// does in the notice's event loop): that step is dropped and the repeat
+// ends, and the editor, the image and the grid go back to what the chip
+// holds. One notice, no write.
 TEST(BitEditor, ANoticeOfAFailedStepEndsTheArrowsRepeat) {
-    RealNoticeBench f;
-    f.editor.QuickAdjust->click();
-    f.Select(kReg, 0x78);
-    vex::SetCommType(f.app.link, vex::kCommUsb);
-    f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
-    f.Mark();
-
-    ui::ScrollBar& bar = *f.editor.slCR;
-    // While a notice is open, what the arrow's repeat timer does: a step
-    // each tick while the arrow repeats (a few in all: a repeat that went on
-    // would open notice after notice).
-    int repeatsWhileOpen = 0;
-    QTimer repeat;
-    repeat.setInterval(0);
-    QObject::connect(&repeat, &QTimer::timeout, [&] {
-        if (repeatsWhileOpen >= 3 || bar.RepeatingStep() == QAbstractSlider::SliderNoAction) return;
-        ++repeatsWhileOpen;
-        bar.triggerAction(bar.RepeatingStep());
-    });
-    // The user reads each notice and closes it after the repeat had its tick.
-    std::vector<std::string> notices;
-    std::vector<QPointer<QMessageBox>> seen;
-    QTimer user;
-    user.setInterval(0);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (box == nullptr || !box->isVisible()) continue;
-            if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
-                seen.emplace_back(box);
-                notices.push_back(box->text().toStdString());
-                repeat.start();
-                continue;  // open for one more tick
-            }
-            box->accept();
+    const struct {
+        const char* link;
+        const char* notice;
+    } cases[] = {{"unplugged bridge", "Sorry,The device has not installed yet"},
+                 {"serial port that does not open", "開啟通訊埠錯誤!!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        RealNoticeBench f;
+        f.editor.QuickAdjust->click();
+        f.Select(kReg, 0x78);
+        if (std::string(c.link) == "unplugged bridge") {
+            vex::SetCommType(f.app.link, vex::kCommUsb);
+            f.board.SetLinkConnected(board::SimBoard::Link::Usb, false);
+        } else {
+            vex::SetCommType(f.app.link, vex::kCommRs232);
+            f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);  // a COM port without a device
         }
-    });
-    user.start();
+        f.Mark();
 
-    testing_support::MouseOnForwardArrow(bar, true);
-    EXPECT_EQ(bar.RepeatingStep(), QAbstractSlider::SliderNoAction) << "the arrow steps no more";
-    testing_support::MouseOnForwardArrow(bar, false);
-    user.stop();
-    repeat.stop();
+        ui::ScrollBar& bar = *f.editor.slCR;
+        // While a notice is open, what the arrow's repeat timer does: a step
+        // each tick while the arrow repeats (a few in all: a repeat that went
+        // on would open notice after notice).
+        int repeatsWhileOpen = 0;
+        QTimer repeat;
+        repeat.setInterval(0);
+        QObject::connect(&repeat, &QTimer::timeout, [&] {
+            if (repeatsWhileOpen >= 3 || bar.RepeatingStep() == QAbstractSlider::SliderNoAction) return;
+            ++repeatsWhileOpen;
+            bar.triggerAction(bar.RepeatingStep());
+        });
+        // The user reads each notice and closes it after the repeat had its
+        // tick.
+        std::vector<std::string> notices;
+        std::vector<QPointer<QMessageBox>> seen;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (box == nullptr || !box->isVisible()) continue;
+                if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
+                    seen.emplace_back(box);
+                    notices.push_back(box->text().toStdString());
+                    repeat.start();
+                    continue;  // open for one more tick
+                }
+                box->accept();
+            }
+        });
+        user.start();
 
-    EXPECT_EQ(notices, std::vector<std::string>{"Sorry,The device has not installed yet"});
-    EXPECT_EQ(repeatsWhileOpen, 1) << "the first repeated step ends the repeat";
-    EXPECT_TRUE(f.Writes().empty());
-    ExpectShows(f, 0x78);
-    EXPECT_EQ(f.Boxes(), 0x78);
-    EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Write failed");
+        testing_support::MouseOnForwardArrow(bar, true);
+        EXPECT_EQ(bar.RepeatingStep(), QAbstractSlider::SliderNoAction) << "the arrow steps no more";
+        testing_support::MouseOnForwardArrow(bar, false);
+        user.stop();
+        repeat.stop();
+
+        EXPECT_EQ(notices, std::vector<std::string>{c.notice});
+        EXPECT_EQ(repeatsWhileOpen, 1) << "the first repeated step ends the repeat";
+        EXPECT_TRUE(f.Writes().empty());
+        EXPECT_TRUE(f.board.serialPeer.ReceivedFrames().empty());
+        ExpectShows(f, 0x78);
+        EXPECT_EQ(f.Boxes(), 0x78);
+        EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  Write failed");
+    }
 }
 
 struct RangeKeyCase {

@@ -2,6 +2,9 @@
 // the page image and its grid, register scripts with their writes, reads and
 // output files, and saves that cannot be written.
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <grp.h>
@@ -457,6 +460,38 @@ TEST(PageFilesThroughTheRealDialog, TheOutputTypePickedDecidesTheOutputsKind) {
     EXPECT_EQ(replay.rfind(std::string(vex::ScriptOutputHeader()), 0), 0u);
     EXPECT_NE(replay.find("_SET,  0x01,  _N,  0x10,  0x1a,"), std::string::npos);
     EXPECT_EQ(f.user.TypeLists().at(1), (QStringList{"Test Pattenl(*.pat)", "Registerl(*.pro)"}));
+}
+
+// A run that fails part-way, its output chosen in the real dialog over a
+// file that is there: the file stays byte for byte, and the real message box
+// says that no output was written. The user reads each box and closes it.
+TEST(PageFilesThroughTheRealDialog, ARunThatFailsPartWayLeavesTheChosenOutputAsItWas) {
+    RealDialogFilesBench f;
+    f.board.scaler.Set(0x10, 0x1A);
+    const fs::path script = f.Path("capture.pro");
+    WriteBytes(script, "*/\n_OUT, 0x01, _N, 0x10,\n_SET, 0x01, _N, 0x40, 0x04,\n_OUT, 0x02, _A, 0x10,\n_END,");
+    const std::string good = "the capture of an earlier run\r\n";
+    WriteBytes(f.Path("out.pro"), good);
+    const testing_support::FaultOnWrite lose(f.board, 0x40, std::nullopt, testing_support::DebugSlaveGoesSilent(f.board));
+    std::vector<std::string> boxes;
+    QTimer reader;
+    reader.setInterval(0);
+    QObject::connect(&reader, &QTimer::timeout, [&boxes] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box == nullptr || !box->isVisible()) continue;
+            boxes.push_back(box->text().toStdString());
+            box->accept();
+        }
+    });
+    reader.start();
+    f.user.Answer(vex::PageFiles::kScriptFilter, script.string());
+    f.user.Answer(2, f.Path("out").string());
+    f.Main().tlOpen->Click();
+    reader.stop();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Line 4: the read of 2 registers from 0x10 failed; the script stopped "
+                                              "there. No output was written to " + f.Path("out.pro").string() + "."});
+    EXPECT_EQ(Contents(f.Path("out.pro")), good);
 }
 
 }  // namespace

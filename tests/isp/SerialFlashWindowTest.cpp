@@ -170,6 +170,7 @@ TEST(SerialFlashWindow, AMismatchEndsTheRunAtThatBankWithNg) {
             EXPECT_EQ(rig.Flash(bank, 16) == marker, !written) << bank;
         }
         EXPECT_FALSE(rig.chip().InIspMode());
+        EXPECT_TRUE(rig.chip().Protected()) << "the run that stopped ends protected, as a finished one";
     }
 }
 
@@ -187,6 +188,7 @@ TEST(SerialFlashWindow, EraseModeWaitsForTheChipEraseAndAStuckOneIsNg) {
         EXPECT_EQ(rig.w.PassNg->Caption(), stuck ? "NG" : "PASS");
         EXPECT_EQ(rig.chip().Flash().Read(3 * kBank), 0xFF);
         EXPECT_FALSE(rig.chip().InIspMode());
+        EXPECT_TRUE(rig.chip().Protected());
     }
 }
 

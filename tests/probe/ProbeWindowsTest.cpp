@@ -24,6 +24,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
@@ -342,6 +343,30 @@ TEST(ProbeWindowsTest, ASettingsFolderThatCannotBeWrittenIsToldOnceInTheWindow) 
     }
     EXPECT_EQ(told, (std::vector<std::string>{speedPar, "Cannot write " + (f.settings / "Ddc.par").string(), speedPar}))
         << f.warnings.str();
+}
+
+// A root-owned install used by another user (run as root, the program runs
+// as "nobody"): "Edid Init" and the files shipped in it are root's, the
+// system folder is the user's own. The program starts on what it may read,
+// and its window tells once that the settings are not kept, with the
+// reason and the remedy; the install stays as it was.
+TEST(ProbeWindowsTest, ARootOwnedInstallUsedByAnotherUserTellsInTheWindowThatItsSettingsAreNotKept) {
+    ProbeFixture f(true);
+    std::filesystem::permissions(f.system, std::filesystem::perms::all);
+    const std::string speedPar = "Cannot write " + (f.settings / "Speed.par").string() +
+                                 ": cannot create a temporary file in its folder: Permission denied";
+    const std::string seen = testing_support::RunUnprivileged([&f] {
+        f.Start();
+        std::string shown = f.program.StartWindow()->Visible() ? "shown" : "not shown";
+        for (const auto& call : f.dialogs.Calls()) {
+            if (call.kind == ui::DialogKind::MessageBox) shown += "\n|" + call.caption + "|" + call.text;
+        }
+        return shown;
+    });
+    EXPECT_EQ(seen, "shown\n|" + std::string(probe::kProgramTitle) + "|" + speedPar +
+                        "\n\nThe settings are not kept after this run. Copy the folder \"Edid Init\" into a folder of "
+                        "your own and name that folder in BENCHDESK_PROGDIR (see the README).");
+    EXPECT_FALSE(std::filesystem::exists(f.settings / "Speed.par"));
 }
 
 TEST(ProbeWindowsTest, TheEdidWritersMessagesGoToItsDialogs) {
