@@ -126,7 +126,8 @@ Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     Text1->setAccessibleName("Page");
     ui::NewLabel(this, "Isp Mode Status", 12, 476);
     Label2 = ui::NewLabel(this, "", 130, 476);
-    ui::SetLongestTexts(*Label2, {"program:isp mode is not exist", "isp mode is already exist"});
+    ui::SetLongestTexts(*Label2, {"program:isp mode is not exist", "isp mode is already exist",
+                                  flashwriter::PlqIsp::kEnterLinkFailed, flashwriter::PlqIsp::kQuitLinkFailed});
     ui::NewLabel(this, "Isp Operate Status", 12, 498);
     Label3 = ui::NewLabel(this, "", 130, 498);
     ui::SetLongestTexts(*Label3, {"programcode fail", "finish  100%", "Page Read fail", "page erase fail"});
@@ -141,7 +142,7 @@ Form1::Form1(FlashPenProgram& program) : ui::Form(program.Dialogs()), program_(p
     notices_ = std::make_unique<FormNotices>(program.Dialogs(), *Surface);
     flashwriter::PlqWindowHooks hooks;
     hooks.setQuitOption = [this](bool selected) { Option5->SetChecked(selected); };
-    hooks.showHwCrc = [this](int32_t crc) { Text6->SetText(Hex(crc)); };
+    hooks.showHwCrc = [this](std::optional<int32_t> crc) { Text6->SetText(crc ? Hex(*crc) : ""); };
     isp_ = std::make_unique<flashwriter::PlqIsp>(*program.Pen, program.Tongxun, program.Clock(),
                                                  static_cast<flashwriter::PlqStatus&>(*this), hooks);
 
@@ -290,15 +291,21 @@ void Form1::Command4_Click() {
             show_load_page(p.LoadPage);
         } else if (p.ReadViewActive) {
             p.LoadPage = 0;
-            p.ReadPage = std::clamp(p.ReadPage + step, 0, kLastPage);
-            // A failed read says so in red and leaves the box as it was.
-            if (isp_->read_page(p.ReadPage)) show_read_page(p.ReadPage);
+            // A failed read says so in red and leaves the box, and the
+            // page number with it, on the page shown.
+            const int32_t next = std::clamp(p.ReadPage + step, 0, kLastPage);
+            if (isp_->read_page(next)) {
+                p.ReadPage = next;
+                show_read_page(p.ReadPage);
+            }
         } else {
             p.ReadPage = 0;
             p.LoadPage = 0;
         }
         return;
     }
+    const bool loadViewBefore = p.LoadViewActive;
+    const bool readViewBefore = p.ReadViewActive;
     if (operation == 4) {
         p.LoadViewActive = false;
         p.ReadViewActive = true;
@@ -311,7 +318,13 @@ void Form1::Command4_Click() {
         case 1: page_erase(); break;
         case 2: blank_entire(); break;
         case 3: program_chip(); break;
-        case 4: read_code(); break;
+        case 4:
+            // The page keys go on stepping the view the box shows.
+            if (!read_code()) {
+                p.LoadViewActive = loadViewBefore;
+                p.ReadViewActive = readViewBefore;
+            }
+            break;
         case 5: show_load_page(p.LoadPage); break;
         default: break;
     }
@@ -342,7 +355,11 @@ void Form1::Text1_KeyDown(int& key) {
 void Form1::About_Click() { program_.ShowAbout(); }
 
 void Form1::exit_Click() {
-    isp_->quit_isp();
+    // The status line goes with the window: a quit nobody knows the end of
+    // is told in a box.
+    if (isp_->quit_isp() == flashwriter::PlqIsp::Quit::LinkFailed) {
+        FormDialogs().MessageBox(flashwriter::PlqIsp::kQuitLinkFailed, kProgramTitle, ui::MB_OK);
+    }
     Close();
 }
 
@@ -404,17 +421,20 @@ void Form1::blank_entire() {
     }
 }
 
-void Form1::read_code() {
+bool Form1::read_code() {
     ClearStatus();
     if (!program_.Pen->IspActive) {
         Show(StatusLine::Mode, "read_code:isp mode is not exist", TextColour::Red);
-        return;
+        return true;
     }
     Show(StatusLine::Mode, "read_code:isp mode is  exist", TextColour::Black);
     const auto page = PageInput();
-    if (!page) return;
+    if (!page) return true;
+    // The page number follows the page shown, as the page keys step from it.
+    if (!isp_->read_page(*page)) return false;
     program_.ReadPage = *page;
-    if (isp_->read_page(program_.ReadPage)) show_read_page(program_.ReadPage);
+    show_read_page(program_.ReadPage);
+    return true;
 }
 
 void Form1::program_chip() { isp_->program_chip(); }

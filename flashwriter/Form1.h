@@ -100,7 +100,8 @@ public:
     void Load_Plq840_NormalFile();
     void page_erase();
     void blank_entire();
-    void read_code();
+    // False when the chip's page read failed (the box keeps what it shows).
+    bool read_code();
     void program_chip();
     void show_load_page(int32_t page);
     void show_read_page(int32_t page);

@@ -67,7 +67,9 @@ bool PlqIsp::enter_isp() {
         acknowledged = tongxun_.IicWriteBlock(pen_.SecurityCode[2] & 0xFF, codes - 1, true);
     }
     pen_.IspActive = acknowledged;
-    if (acknowledged) {
+    if (!acknowledged && tongxun_.LastTransferLost()) {
+        Line(StatusLine::Mode, kEnterLinkFailed, TextColour::Red);
+    } else if (acknowledged) {
         Line(StatusLine::Mode, "isp mode is exist", TextColour::Black);
     } else {
         Line(StatusLine::Mode, "isp mode is no exist", TextColour::Red);
@@ -75,21 +77,28 @@ bool PlqIsp::enter_isp() {
     return acknowledged;
 }
 
-bool PlqIsp::quit_isp() {
+PlqIsp::Quit PlqIsp::quit_isp() {
     const bool acknowledged = WriteCommand(kQuit, 0x00);
+    if (!acknowledged && tongxun_.LastTransferLost()) {
+        Line(StatusLine::Mode, kQuitLinkFailed, TextColour::Red);
+        if (hooks_.setQuitOption) hooks_.setQuitOption(false);
+        return Quit::LinkFailed;
+    }
     if (acknowledged) {
         Line(StatusLine::Mode, "isp mode is not out", TextColour::Red);
         if (hooks_.setQuitOption) hooks_.setQuitOption(false);
-    } else {
-        pen_.IspActive = false;
-        Line(StatusLine::Mode, "isp mode is out", TextColour::Black);
-        if (hooks_.setQuitOption) hooks_.setQuitOption(true);
+        return Quit::Stayed;
     }
-    return acknowledged;
+    pen_.IspActive = false;
+    Line(StatusLine::Mode, "isp mode is out", TextColour::Black);
+    if (hooks_.setQuitOption) hooks_.setQuitOption(true);
+    return Quit::Out;
 }
 
 bool PlqIsp::erase_all() {
-    WriteCommand(kEraseAll, 0x00);
+    // The command's acknowledge is not looked at, but one that was lost
+    // gets no data write after it.
+    if (!WriteCommand(kEraseAll, 0x00) && tongxun_.LastTransferLost()) return false;
     pen_.IspSendBuf[0] = 0x00;
     pen_.IspSendBuf[1] = 0x00;
     const bool acknowledged = WriteData(2);
@@ -110,8 +119,13 @@ bool PlqIsp::erase_pages(int32_t startAddress, int32_t endAddress) {
         }
         pen_.IspSendBuf[0] = 0x00;
         pen_.IspSendBuf[1] = 0x00;
-        // The chip does not acknowledge the data of a page it erases.
+        // The chip does not acknowledge the data of a page it erases; a
+        // write whose acknowledge could not be read is no such refusal.
         lastAck = WriteData(2);
+        if (!lastAck && tongxun_.LastTransferLost()) {
+            Line(StatusLine::Operation, "page erase fail", TextColour::Red);
+            return false;
+        }
         for (int i = 0; i < kPageEraseDelays; ++i) tongxun_.Timing().Delay();
     }
     if (lastAck) {
@@ -164,6 +178,7 @@ bool PlqIsp::ProgramPages(PageLoop kind, int32_t highest, bool& lastData) {
             ++gathered;
         }
         lastData = WriteData(gathered + 1);
+        if (!lastData && tongxun_.LastTransferLost()) return false;
     }
     return true;
 }
@@ -174,8 +189,8 @@ void PlqIsp::FinishProgramming(bool ok) {
     } else {
         Line(StatusLine::Operation, "programcode fail", TextColour::Red, true);
     }
-    tongxun_.ReadHwCrc();
-    if (hooks_.showHwCrc) hooks_.showHwCrc(pen_.HwCrc);
+    const bool crcRead = tongxun_.ReadHwCrc();
+    if (hooks_.showHwCrc) hooks_.showHwCrc(crcRead ? std::optional<int32_t>(pen_.HwCrc) : std::nullopt);
     quit_isp();
 }
 

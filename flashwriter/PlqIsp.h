@@ -10,9 +10,16 @@
 //
 // Outcomes go to the window's two status lines, black or red; the "quit isp
 // mode" option and the H/W CRC box are callbacks of the window.
+//
+// A transfer whose acknowledges could not be read (a port read failed) is
+// no answer of the chip: the step stops there, nothing of the command is
+// sent after it, and it is never taken as a refusal that means success
+// (a quit that left ISP mode, a page erased). A CRC that was not read shows
+// no value.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -38,23 +45,31 @@ public:
 struct PlqWindowHooks {
     // Selects (true) or deselects the "quit isp mode" option button.
     std::function<void(bool)> setQuitOption;
-    // Shows the chip's CRC in the H/W CRC box.
-    std::function<void(int32_t)> showHwCrc;
+    // Shows the chip's CRC in the H/W CRC box; nothing when it was not read.
+    std::function<void(std::optional<int32_t>)> showHwCrc;
 };
 
 class PlqIsp {
 public:
     static constexpr int kChip830 = 0;
     static constexpr int kChip840 = 1;
+    static constexpr const char* kEnterLinkFailed = "go to isp: link failed";
+    static constexpr const char* kQuitLinkFailed = "quit isp: link failed";
+
+    // What a quit did: the chip left ISP mode (it refused the command), it
+    // stayed (it acknowledged it), or the link failed and nobody knows.
+    enum class Quit { Out, Stayed, LinkFailed };
 
     PlqIsp(FlashPen& pen, Tongxun& tongxun, platform::Clock& clock, PlqStatus& status, PlqWindowHooks hooks);
 
     bool enter_isp();
-    // True when the chip acknowledged the quit, which means it stayed in ISP mode.
-    bool quit_isp();
+    // A quit whose link failed keeps IspActive and deselects the option,
+    // as one the chip stayed in ISP mode for.
+    Quit quit_isp();
     bool erase_all();
     // The acknowledge of the last data write, which means failure here;
-    // false when no page was erased or a page command was not acknowledged.
+    // false when no page was erased, a page command was not acknowledged or
+    // a transfer was lost (those two say "page erase fail" too).
     bool erase_pages(int32_t startAddress, int32_t endAddress);
     void program_code(int32_t highest);
     void program_bank0(int32_t highest);
@@ -71,7 +86,7 @@ private:
     bool WriteCommand(int code, int argument);
     bool WriteData(int count);
     // The page loop of the three programming procedures; false when a page
-    // command was not acknowledged.
+    // command was not acknowledged or a page's transfer was lost.
     bool ProgramPages(PageLoop kind, int32_t highest, bool& lastData);
     void FinishProgramming(bool ok);
     void ShowProgress(PageLoop kind, int q);

@@ -104,18 +104,26 @@ uint8_t Tongxun::IicReadByte(int ack) {
     return static_cast<uint8_t>(value);
 }
 
+bool Tongxun::LostSince(uint32_t failedBefore) {
+    lost_ = port_.FailedReads() != failedBefore;
+    return lost_;
+}
+
 bool Tongxun::WriteBlock(int firstByte, int count, bool stop) {
+    lost_ = false;
     if (!WriteCountFits(count)) return false;
+    const uint32_t failedBefore = port_.FailedReads();
     IicStart();
     for (int i = 0; i <= count; ++i) {
         const int byte = i == 0 ? firstByte : pen_.IspSendBuf[static_cast<size_t>(i - 1)];
         if (!IicWriteByte(byte)) {
             IicStop();
+            LostSince(failedBefore);
             return false;
         }
     }
     if (stop) IicStop();
-    return true;
+    return !LostSince(failedBefore);
 }
 
 bool Tongxun::IicWriteBlock(int address, int count, bool stop) { return WriteBlock(address & 0xFE, count, stop); }
@@ -123,17 +131,19 @@ bool Tongxun::IicWriteBlock(int address, int count, bool stop) { return WriteBlo
 bool Tongxun::IicWriteRaw(int address, int count, bool stop) { return WriteBlock(address, count, stop); }
 
 bool Tongxun::IicReadBlock(int address, int count) {
+    lost_ = false;
     if (!ReadCountFits(count)) return false;
     const uint32_t failedBefore = port_.FailedReads();
     IicStart();
     if (!IicWriteByte(address | 1)) {
         IicStop();
+        LostSince(failedBefore);
         return false;
     }
     for (int i = 0; i < count; ++i) pen_.IspRecvBuf[static_cast<size_t>(i)] = IicReadByte(i == count - 1 ? 1 : 0);
     IicStop();
     // Bits of reads that failed are no data.
-    return port_.FailedReads() == failedBefore;
+    return !LostSince(failedBefore);
 }
 
 bool Tongxun::IicWriteRead(int address, int writeCount, int readCount) {

@@ -53,6 +53,10 @@ public:
     bool IicReadBlock(int address, int count);
     // A write without STOP, then a read after a repeated START; the read's result.
     bool IicWriteRead(int address, int writeCount, int readCount);
+    // Whether a port read failed in the last block transfer: its
+    // acknowledges, and so whether the chip took what was sent, are unknown
+    // (a false result is then no refusal of the chip).
+    bool LastTransferLost() const { return lost_; }
 
     // HwCrc = bytes 3 and 4 of a 5-byte read from 0x97 (0 when unanswered);
     // true when the read was answered.
@@ -82,12 +86,15 @@ public:
 private:
     bool WriteBlock(int firstByte, int count, bool stop);
     void CrcByte(uint8_t byte);
+    // Whether a port read failed since the count `failedBefore`.
+    bool LostSince(uint32_t failedBefore);
 
     FlashPen& pen_;
     probe::IicPort& port_;
     probe::Iic& timing_;
     probe::DelayLoop& loop_;
     platform::Clock& clock_;
+    bool lost_ = false;
 };
 
 }  // namespace flashwriter

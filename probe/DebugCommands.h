@@ -7,10 +7,12 @@
 // - the PLQ830/PLQ840 port at 0x74/0x75 (on PLQ830Iic2), one byte per
 //   transaction: Stop 0x88, Loop 0x80, ReadOneByte, SingleWrite and
 //   AddSubSingleWrite.
-// A read tells whether it went through: a transfer the MCU did not
-// acknowledge, or a port read that failed, gives no value (the read buffer
-// keeps what it held, which is no register's value). Writes are sent
-// without looking at the acknowledges.
+// A command is delivered when the MCU acknowledged every byte and no port
+// read failed. Each command tells whether it was, and stops at its first
+// transfer that was not: a read then gives no value (the read buffer keeps
+// what it held, which is no register's value), and the PLQ's later bytes
+// are not sent, so the part never takes a sub-address or value in the
+// place of a target or sub-address it lost.
 
 #include <cstdint>
 #include <optional>
@@ -28,16 +30,19 @@ public:
 
     explicit Ksx7310DebugCommands(Iic2& master);
 
-    void Stop();
-    void Loop();
+    // Each true when delivered.
+    bool Stop();
+    bool Loop();
     // The read command, 201 long delays, the result read: the byte read;
-    // nullopt when the command or the result read failed.
+    // nullopt when the command (then no result is read) or the result read
+    // failed.
     std::optional<uint8_t> ReadRegister(uint8_t itemCode, uint8_t subAddress);
-    // The write command and 201 long delays.
-    void WriteRegister(uint8_t itemCode, uint8_t subAddress, uint8_t data);
+    // The write command and 201 long delays; true when delivered.
+    bool WriteRegister(uint8_t itemCode, uint8_t subAddress, uint8_t data);
 
 private:
-    // True when the command's last byte was acknowledged.
+    // The command in the write buffer, then 201 long delays; true when
+    // delivered.
     bool Send(int count);
     Iic2& master_;
 };
@@ -48,20 +53,22 @@ public:
 
     PlqDebugCommands(Iic2& master, PLQ830Iic2& port);
 
-    void Stop();
-    void Loop();
+    // The byte, then 201 long delays; each true when delivered.
+    bool Stop();
+    bool Loop();
     // Target, 26 long delays, sub-address, 201 long delays, then a read of
     // cnt bytes into the read buffer. False when the target or sub-address
-    // was not acknowledged or a port read failed (the read's own address
-    // acknowledge is not looked at).
+    // was not delivered (nothing is sent after it) or a port read failed
+    // (the read's own address acknowledge is not looked at).
     bool ReadOneByte(uint8_t slvaddr, uint8_t subaddr, int cnt);
     // Target, 101 long delays, sub-address, 101 long delays, data; no pause
-    // after the data.
-    void SingleWrite(uint8_t slvaddr, uint8_t subaddr, uint8_t IicData);
-    void AddSubSingleWrite(uint8_t slvaddr, uint8_t subaddr, uint8_t IicData);
+    // after the data. False at the first byte not delivered, with nothing
+    // sent after it.
+    bool SingleWrite(uint8_t slvaddr, uint8_t subaddr, uint8_t IicData);
+    bool AddSubSingleWrite(uint8_t slvaddr, uint8_t subaddr, uint8_t IicData);
 
 private:
-    // True when the byte was acknowledged.
+    // The byte in its own transaction; true when delivered.
     bool SendByte(uint8_t byte);
     Iic2& master_;
     PLQ830Iic2& port_;

@@ -42,8 +42,8 @@ std::optional<uint8_t> KsxWindowProtocol::SingleRead(int item, uint8_t subAddres
     return commands_.ReadRegister(static_cast<uint8_t>(item + 1), subAddress);
 }
 
-void KsxWindowProtocol::SingleWrite(int item, uint8_t subAddress, uint8_t data) {
-    commands_.WriteRegister(static_cast<uint8_t>(item + 1), subAddress, data);
+bool KsxWindowProtocol::SingleWrite(int item, uint8_t subAddress, uint8_t data) {
+    return commands_.WriteRegister(static_cast<uint8_t>(item + 1), subAddress, data);
 }
 
 PlqWindowProtocol::PlqWindowProtocol(const DebugItemTables& items, Iic2& master, PLQ830Iic2& port)
@@ -74,23 +74,24 @@ std::optional<uint8_t> PlqWindowProtocol::SingleRead(int item, uint8_t subAddres
     return static_cast<uint8_t>(master_.IicReadBuf[0]);
 }
 
-void PlqWindowProtocol::SingleWrite(int item, uint8_t subAddress, uint8_t data) {
-    commands_.SingleWrite(WriteTarget(item), subAddress, data);
+bool PlqWindowProtocol::SingleWrite(int item, uint8_t subAddress, uint8_t data) {
+    return commands_.SingleWrite(WriteTarget(item), subAddress, data);
 }
 
 std::optional<uint8_t> PlqWindowProtocol::ReadAllCell(int item, uint8_t subAddress) {
     const std::optional<uint8_t> value = SingleRead(item, subAddress);
-    master_.Timing().LongDelay201();
+    if (value) master_.Timing().LongDelay201();
     return value;
 }
 
-void PlqWindowProtocol::WriteAllCell(int item, uint8_t subAddress, uint8_t data) {
-    SingleWrite(item, subAddress, data);
+bool PlqWindowProtocol::WriteAllCell(int item, uint8_t subAddress, uint8_t data) {
+    if (!SingleWrite(item, subAddress, data)) return false;
     master_.Timing().LongDelay201();
+    return true;
 }
 
-void PlqWindowProtocol::ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) {
-    commands_.AddSubSingleWrite(WriteTarget(item), subAddress, data);
+bool PlqWindowProtocol::ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) {
+    return commands_.AddSubSingleWrite(WriteTarget(item), subAddress, data);
 }
 
 }  // namespace probe

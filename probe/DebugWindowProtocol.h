@@ -34,14 +34,15 @@ public:
     // (the list's selection in the PLQ window).
     virtual bool Usable(int item) const = 0;
 
-    virtual void Stop() = 0;
-    virtual void Loop() = 0;
+    // Stop, Loop and the writes: true when the MCU took the command.
+    virtual bool Stop() = 0;
+    virtual bool Loop() = 0;
     // The register's value; nullopt when the read failed.
     virtual std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) = 0;
-    virtual void SingleWrite(int item, uint8_t subAddress, uint8_t data) = 0;
+    virtual bool SingleWrite(int item, uint8_t subAddress, uint8_t data) = 0;
     virtual std::optional<uint8_t> ReadAllCell(int item, uint8_t subAddress) = 0;
-    virtual void WriteAllCell(int item, uint8_t subAddress, uint8_t data) = 0;
-    virtual void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) = 0;
+    virtual bool WriteAllCell(int item, uint8_t subAddress, uint8_t data) = 0;
+    virtual bool ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) = 0;
 };
 
 // "Debug KSX7310": item code = item + 1; every command ends with its 201
@@ -53,13 +54,13 @@ public:
     std::vector<std::string> ItemNames() const override;
     DebugItemRange Range(int item) const override;
     bool Usable(int item) const override;
-    void Stop() override { commands_.Stop(); }
-    void Loop() override { commands_.Loop(); }
+    bool Stop() override { return commands_.Stop(); }
+    bool Loop() override { return commands_.Loop(); }
     std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) override;
-    void SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
+    bool SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
     std::optional<uint8_t> ReadAllCell(int item, uint8_t subAddress) override { return SingleRead(item, subAddress); }
-    void WriteAllCell(int item, uint8_t subAddress, uint8_t data) override { SingleWrite(item, subAddress, data); }
-    void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override { SingleWrite(item, subAddress, data); }
+    bool WriteAllCell(int item, uint8_t subAddress, uint8_t data) override { return SingleWrite(item, subAddress, data); }
+    bool ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override { return SingleWrite(item, subAddress, data); }
 
     Ksx7310DebugCommands& Commands() { return commands_; }
 
@@ -70,7 +71,7 @@ private:
 
 // "Debug PLQ830 PLQ840": reads through the item's read target, writes
 // through its write target; the grid-wide operations add 201 long delays
-// per cell.
+// after each cell that went through.
 class PlqWindowProtocol final : public DebugWindowProtocol {
 public:
     PlqWindowProtocol(const DebugItemTables& items, Iic2& master, PLQ830Iic2& port);
@@ -78,13 +79,13 @@ public:
     std::vector<std::string> ItemNames() const override;
     DebugItemRange Range(int item) const override;
     bool Usable(int item) const override;
-    void Stop() override { commands_.Stop(); }
-    void Loop() override { commands_.Loop(); }
+    bool Stop() override { return commands_.Stop(); }
+    bool Loop() override { return commands_.Loop(); }
     std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) override;
-    void SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
+    bool SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
     std::optional<uint8_t> ReadAllCell(int item, uint8_t subAddress) override;
-    void WriteAllCell(int item, uint8_t subAddress, uint8_t data) override;
-    void ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override;
+    bool WriteAllCell(int item, uint8_t subAddress, uint8_t data) override;
+    bool ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override;
 
     PlqDebugCommands& Commands() { return commands_; }
 

@@ -1,6 +1,9 @@
 #include "probe/RegisterDebugWindow.h"
 
+#include <QAbstractButton>
+
 #include <climits>
+#include <optional>
 
 #include "platform/AsciiText.h"
 #include "probe/DebugWindowProtocol.h"
@@ -36,6 +39,8 @@ constexpr int kGridTop = 40;
 constexpr char kIdle[] = "Idle Status";
 constexpr char kBusy[] = "Busy Status";
 constexpr char kOutOfRange[] = "Value out of range (00-FF): not sent";
+constexpr char kNoValueToWrite[] = "No value to write (--): not sent";
+constexpr char kNoValueToStep[] = "No value to step (--): not sent";
 constexpr char kNotice[] = "Notice:Please Into Debug mode first! Press: STOP";
 // What a box or cell shows for a register whose read failed.
 constexpr char kUnread[] = "--";
@@ -51,6 +56,10 @@ ui::TypingLimitEdit* NewBox(QWidget* parent, const std::string& text, int limit,
     box->SetText(text);
     box->SetBounds(left, top, width, height);
     return box;
+}
+
+std::string WriteFailed(int subAddress) {
+    return "Write failed at Sub Addr " + ValueTransfer::ValueToHex(subAddress) + ": not delivered";
 }
 
 int StepDown(int v) { return v == 0 ? 255 : v - 1; }
@@ -134,6 +143,10 @@ void RegisterDebugWindow::BuildControls() {
         box->setAccessibleName(ui::ToQString("(BIN) bit " + std::to_string(b)));
         box->OnGotFocus = [this] { Check1_GotFocus(); };
         box->OnClick = [this] { Check1_Click(); };
+        // A click (not a change from code) on a box that shows no value.
+        QObject::connect(box, &QAbstractButton::clicked, this, [this] {
+            if (BitsShowNoValue()) BitClickedWithoutValue();
+        });
         Check1[static_cast<size_t>(b)] = box;
     }
     btRead[0] = ui::NewButton(Frame5, "Read", 16, 250, 96);
@@ -208,19 +221,53 @@ void RegisterDebugWindow::Data_Text_SameStep(int tempindex, int tempvalue) {
     if (tempindex != 0 && tempindex != 1 && tempindex != 2 && tempindex != 3) return;
     if (tempindex != 1) Text3->SetText(PlainHex(tempvalue));
     if (tempindex != 0) Text2->SetText(std::to_string(tempvalue));
-    if (tempindex != 2) {
-        for (int b = 0; b < 8; ++b) Check1[static_cast<size_t>(b)]->SetChecked(((tempvalue >> b) & 1) != 0);
+    if (tempindex != 2) ShowBits(tempvalue);
+}
+
+void RegisterDebugWindow::ShowBits(int value) {
+    for (int b = 0; b < 8; ++b) {
+        auto* box = Check1[static_cast<size_t>(b)];
+        box->SetChecked(((value >> b) & 1) != 0);
+        box->setTristate(false);
     }
 }
 
+// Partly checked: the box's third state, which no click of the user reaches.
+void RegisterDebugWindow::ShowNoBits() {
+    for (auto* box : Check1) box->setCheckState(Qt::PartiallyChecked);
+}
+
+bool RegisterDebugWindow::BitsShowNoValue() const {
+    for (const auto* box : Check1) {
+        if (box->checkState() == Qt::PartiallyChecked) return true;
+    }
+    return false;
+}
+
+void RegisterDebugWindow::BitClickedWithoutValue() {
+    for (auto* box : Check1) {
+        if (box->checkState() == Qt::PartiallyChecked) box->setCheckState(Qt::Unchecked);
+        box->setTristate(false);
+    }
+    Check1_Click();
+}
+
 void RegisterDebugWindow::btStop_Click() {
-    protocol_->Stop();
+    if (!protocol_->Stop()) {
+        ShowNotice("Stop not delivered to the MCU");
+        return;
+    }
+    ShowNotice("");
     btLoop->SetEnabled(true);
     btStop->SetEnabled(false);
 }
 
 void RegisterDebugWindow::btLoop_Click() {
-    protocol_->Loop();
+    if (!protocol_->Loop()) {
+        ShowNotice("Loop not delivered to the MCU");
+        return;
+    }
+    ShowNotice("");
     btLoop->SetEnabled(false);
     btStop->SetEnabled(true);
 }
@@ -262,14 +309,14 @@ void RegisterDebugWindow::btWrite_Click(int index) {
 }
 
 void RegisterDebugWindow::ShowUnread() {
-    // The bit boxes first: while they hold the focus each change re-sums them
-    // into both texts, which are then set last.
-    for (auto* box : Check1) box->SetChecked(false);
+    // The bit boxes first: a change while they hold the focus would re-sum
+    // them into both texts, which are then set last.
+    ShowNoBits();
     Text2->SetText(kUnread);
     Text3->SetText(kUnread);
 }
 
-void RegisterDebugWindow::ShowReadNotice(const std::string& failure) {
+void RegisterDebugWindow::ShowNotice(const std::string& failure) {
     StatusBar1->SetPanelText(kPanelNotice, failure.empty() ? kNotice : failure);
 }
 
@@ -281,27 +328,28 @@ void RegisterDebugWindow::ReadOne() {
     const auto value = protocol_->SingleRead(item, static_cast<uint8_t>(s));
     if (!value) {
         ShowUnread();
-        ShowReadNotice("Read failed at Sub Addr " + ValueTransfer::ValueToHex(s) + ": no value");
+        ShowNotice("Read failed at Sub Addr " + ValueTransfer::ValueToHex(s) + ": no value");
         return;
     }
     Data_Text_SameStep(3, *value);
-    ShowReadNotice("");
+    ShowNotice("");
 }
 
 void RegisterDebugWindow::WriteOne() {
     const int item = OperationItem();
     if (item < 0) return;
     if (IsUnread(Text3->Text())) {
-        StatusBar1->SetPanelText(kPanelNotice, "No value to write (--): not sent");
+        ShowNotice(kNoValueToWrite);
         return;
     }
     const int s = HexValueOfText(Text1->Text());
     const int d = HexValueOfText(Text3->Text());
     if (s > 255 || d > 255) {
-        StatusBar1->SetPanelText(kPanelNotice, kOutOfRange);
+        ShowNotice(kOutOfRange);
         return;
     }
-    protocol_->SingleWrite(item, static_cast<uint8_t>(s), static_cast<uint8_t>(d));
+    ShowNotice(protocol_->SingleWrite(item, static_cast<uint8_t>(s), static_cast<uint8_t>(d)) ? std::string()
+                                                                                               : WriteFailed(s));
 }
 
 void RegisterDebugWindow::ReadAll() {
@@ -310,20 +358,23 @@ void RegisterDebugWindow::ReadAll() {
     const DebugItemRange range = protocol_->Range(item);
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
-    int failed = 0;
-    int firstFailed = 0;
+    // After a register that failed the rest are not read: on the PLQ port a
+    // byte the part took unseen would put every later byte out of step.
+    std::optional<int> failedAt;
     for (int j = 0; j <= range.lastIndex; ++j) {
         const int subAddress = range.startSubAddress + j;
-        const auto value = protocol_->ReadAllCell(item, static_cast<uint8_t>(subAddress));
-        if (!value && failed++ == 0) firstFailed = subAddress;
+        std::optional<uint8_t> value;
+        if (!failedAt) value = protocol_->ReadAllCell(item, static_cast<uint8_t>(subAddress));
+        if (!value && !failedAt) failedAt = j;
         auto* cell = Text8[static_cast<size_t>(j)];
         cell->SetText(value ? ValueTransfer::ValueToHex(*value) : kUnread);
         cell->repaint();
     }
-    ShowReadNotice(failed == 0 ? std::string()
-                               : "Read failed at " + std::to_string(failed) + " of " +
-                                     std::to_string(range.lastIndex + 1) + " registers (--), first at Sub Addr " +
-                                     ValueTransfer::ValueToHex(firstFailed));
+    const int cells = range.lastIndex + 1;
+    ShowNotice(!failedAt ? std::string()
+                         : "Read failed at Sub Addr " + ValueTransfer::ValueToHex(range.startSubAddress + *failedAt) +
+                               ": " + std::to_string(cells - *failedAt) + " of " + std::to_string(cells) +
+                               " registers unread (--)");
     SetStatus(kPanelState, kIdle);
 }
 
@@ -334,6 +385,7 @@ void RegisterDebugWindow::WriteAll() {
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
     int unread = 0;
+    std::string notice;
     for (int j = 0; j <= range.lastIndex; ++j) {
         const std::string text = Text8[static_cast<size_t>(j)]->Text();
         // A cell whose read failed holds no value to put back.
@@ -343,11 +395,14 @@ void RegisterDebugWindow::WriteAll() {
         }
         const int d = HexValueOfText(text);
         if (d > 255) continue;  // only a pasted text reads that high; no byte can carry it
-        protocol_->WriteAllCell(item, static_cast<uint8_t>(range.startSubAddress + j), static_cast<uint8_t>(d));
+        const int subAddress = range.startSubAddress + j;
+        if (!protocol_->WriteAllCell(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(d))) {
+            notice = WriteFailed(subAddress) + ", the rest not sent";
+            break;
+        }
     }
-    if (unread > 0) {
-        StatusBar1->SetPanelText(kPanelNotice, std::to_string(unread) + " unread cells (--) not written");
-    }
+    if (notice.empty() && unread > 0) notice = std::to_string(unread) + " unread cells (--) not written";
+    ShowNotice(notice);
     SetStatus(kPanelState, kIdle);
 }
 
@@ -362,8 +417,10 @@ void RegisterDebugWindow::Text2_KeyPress(char& key) {
     if (key < '0' || key > '9') key = 0;
 }
 
+// A box showing "--" holds no value to step from.
 void RegisterDebugWindow::Text2_KeyDown(int& key) {
     if (key != ui::vk::Left && key != ui::vk::Right) return;
+    if (IsUnread(Text2->Text())) return;
     const int v = DecimalValueOfText(Text2->Text());
     Text2->SetText(std::to_string(key == ui::vk::Left ? StepDown(v) : StepUp(v)));
     Data_Text_SameStep(0, DecimalValueOfText(Text2->Text()));
@@ -371,6 +428,7 @@ void RegisterDebugWindow::Text2_KeyDown(int& key) {
 
 void RegisterDebugWindow::Text3_KeyDown(int& key) {
     if (key != ui::vk::Left && key != ui::vk::Right) return;
+    if (IsUnread(Text3->Text())) return;
     const int v = HexValueOfText(Text3->Text());
     Text3->SetText(PlainHex(key == ui::vk::Left ? StepDown(v) : StepUp(v)));
     Data_Text_SameStep(1, HexValueOfText(Text3->Text()));
@@ -383,7 +441,8 @@ void RegisterDebugWindow::Text3_GotFocus() { program_.CheckBoxFocus = false; }
 void RegisterDebugWindow::Check1_GotFocus() { program_.CheckBoxFocus = true; }
 
 void RegisterDebugWindow::Check1_Click() {
-    if (!program_.CheckBoxFocus) return;
+    // While the boxes show no value their sum is none either.
+    if (!program_.CheckBoxFocus || BitsShowNoValue()) return;
     int sum = 0;
     for (int b = 0; b < 8; ++b) {
         if (Check1[static_cast<size_t>(b)]->Checked()) sum += 1 << b;
@@ -400,17 +459,33 @@ void RegisterDebugWindow::Text3_LostFocus() {
     if (!IsUnread(Text3->Text())) Data_Text_SameStep(3, HexValueOfText(Text3->Text()));
 }
 
+// The cell steps only to a value the register takes: a cell without one
+// ("--"), or a step that cannot be sent or was not delivered, leaves the
+// cell as it was.
 void RegisterDebugWindow::Text8_KeyDown(int k, int& key) {
     if (key != ui::vk::Left && key != ui::vk::Right) return;
     auto* cell = Text8[static_cast<size_t>(k)];
-    const int v = HexValueOfText(cell->Text());
-    const int value = key == ui::vk::Left ? StepDown(v) : StepUp(v);
-    cell->SetText(ValueTransfer::ValueToHex(value));
+    const std::string before = cell->Text();
+    if (IsUnread(before)) {
+        ShowNotice(kNoValueToStep);
+        return;
+    }
     const int item = OperationItem();
     if (item < 0) return;
+    const int v = HexValueOfText(before);
+    const int value = key == ui::vk::Left ? StepDown(v) : StepUp(v);
     const int subAddress = protocol_->Range(item).startSubAddress + k;
-    if (value > 255 || subAddress < 0 || subAddress > 255) return;  // no byte can carry it
-    protocol_->ArrowKeyWrite(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(value));
+    if (value > 255 || subAddress < 0 || subAddress > 255) {  // no byte can carry it
+        ShowNotice(kOutOfRange);
+        return;
+    }
+    cell->SetText(ValueTransfer::ValueToHex(value));
+    if (!protocol_->ArrowKeyWrite(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(value))) {
+        cell->SetText(before);
+        ShowNotice(WriteFailed(subAddress));
+        return;
+    }
+    ShowNotice("");
 }
 
 void RegisterDebugWindow::Text8_LostFocus(int k) {

@@ -4,9 +4,13 @@
 // the item's registers in a 16 x 16 grid. What differs between the KSX7310
 // and the PLQ830/PLQ840 window (caption, items, protocol and pauses) comes
 // from its DebugWindowProtocol. A read that failed shows no value: the value
-// boxes and the grid cells it should have filled read "--" (left unsent by
-// Write and Write All), and the notice panel of the status bar says what
-// failed; there is no message box.
+// boxes and the grid cells it should have filled read "--" and the bit boxes
+// are neither ticked nor unticked (left unsent by Write and Write All, and
+// stepped by no arrow key). A command the MCU did not take changes nothing
+// the window shows: Stop and Loop leave their buttons, a stepped cell shows
+// again what it showed before. Read All and Write All stop at the first
+// register that failed. The notice panel of the status bar says what failed;
+// there is no message box.
 
 #include <array>
 #include <cstdint>
@@ -112,8 +116,15 @@ private:
     void SetStatus(int panel, const std::string& text);
     // The value boxes after a read that failed.
     void ShowUnread();
-    // The notice panel after a read: what failed, or the start notice again.
-    void ShowReadNotice(const std::string& failure);
+    // The bit boxes: a value's bits, or neither ticked nor unticked.
+    void ShowBits(int value);
+    void ShowNoBits();
+    bool BitsShowNoValue() const;
+    // A bit box the user clicked while the boxes showed no value: the
+    // others become unticked and the texts follow the new bits.
+    void BitClickedWithoutValue();
+    // The notice panel after a command: what failed, or the start notice again.
+    void ShowNotice(const std::string& failure);
 
     ProbeProgram& program_;
     std::unique_ptr<DebugWindowProtocol> protocol_;

@@ -5,6 +5,7 @@
 // with its status lines recorded, and the KSX7310 engine with its status box.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct FlashPenBench {
                 plq->quit_isp();
             }
         };
-        hooks.showHwCrc = [this](int32_t crc) { hwCrcBox.push_back(crc); };
+        hooks.showHwCrc = [this](std::optional<int32_t> crc) { hwCrcBox.push_back(crc); };
         plq = std::make_unique<flashwriter::PlqIsp>(*pen, tongxun, pins.clock, status, hooks);
     }
 
@@ -91,7 +92,7 @@ struct FlashPenBench {
     RecordedNotices notices;
     RecordedStatus status;
     bool quitOption = false;
-    std::vector<int32_t> hwCrcBox;
+    std::vector<std::optional<int32_t>> hwCrcBox;  // each showing; nullopt: shown empty
     flashwriter::PlqWindowHooks hooks;
     std::unique_ptr<flashwriter::PlqIsp> plq;
     RecordedStatusBox statusBox;

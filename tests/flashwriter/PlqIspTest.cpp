@@ -102,7 +102,7 @@ TEST_F(PlqOneCodeTest, OneCodeSendsTheEntryAddressAlone) {
 
 TEST_F(PlqIspTest, QuitLeavesIspModeAndTheOptionQuitsOnceMore) {
     Enter();
-    EXPECT_FALSE(isp.quit_isp());
+    EXPECT_EQ(isp.quit_isp(), flashwriter::PlqIsp::Quit::Out);
     EXPECT_EQ(Log(), (std::vector<std::string>{"S @96+ 48+ 00- P", "S @96- P"}));
     EXPECT_FALSE(chip->InIspMode());
     EXPECT_FALSE(pen.IspActive);
@@ -116,11 +116,49 @@ TEST_F(PlqIspTest, AcknowledgedQuitStaysInIspMode) {
     chip->DetachFrom(bench.pins.bus);
     bench.pins.bus.Attach(0x96, &bench.pins.slave);
     bench.quitOption = true;
-    EXPECT_TRUE(isp.quit_isp());
+    EXPECT_EQ(isp.quit_isp(), flashwriter::PlqIsp::Quit::Stayed);
     EXPECT_EQ(Log(), std::vector<std::string>{"S @96+ 48+ 00+ P"});
     EXPECT_TRUE(pen.IspActive);
     EXPECT_FALSE(bench.quitOption);
     EXPECT_EQ(Events(), std::vector<std::string>{"2 red isp mode is not out"});
+}
+
+// A port whose reads fail: an acknowledge that could not be read is no
+// answer of the chip. The entry is told as the link, the quit keeps ISP mode
+// (the option off, no second quit), and a lost command gets nothing after it.
+TEST_F(PlqIspTest, ATransferWhoseAcknowledgeCannotBeReadIsNoAnswer) {
+    bench.pins.wiring.SetReadsFailAfter(0);
+    EXPECT_FALSE(isp.enter_isp());
+    EXPECT_EQ(Events(), std::vector<std::string>{"2 red go to isp: link failed"});
+    EXPECT_FALSE(pen.IspActive);
+
+    bench.pins.wiring.SetReadsFailAfter(std::nullopt);
+    Enter();
+    bench.quitOption = true;
+    bench.pins.wiring.SetReadsFailAfter(0);
+    EXPECT_EQ(isp.quit_isp(), flashwriter::PlqIsp::Quit::LinkFailed);
+    EXPECT_EQ(Events(), std::vector<std::string>{"2 red quit isp: link failed"});
+    EXPECT_TRUE(pen.IspActive);
+    EXPECT_FALSE(bench.quitOption);
+    EXPECT_EQ(Log().size(), 1u);
+
+    Reset();
+    EXPECT_FALSE(isp.erase_all());
+    EXPECT_EQ(Log().size(), 1u) << "no data write after the lost erase command";
+}
+
+// The chip refuses the data of a page it erases; a data write whose
+// acknowledge could not be read is no such refusal: "page erase fail", and
+// the next page is not tried.
+TEST_F(PlqIspTest, APageEraseWhoseDataWriteIsLostFails) {
+    Enter();
+    isp.erase_pages(0, 0x7F);
+    const int dataAddressAck = bench.pins.AccessesBeforeRead(4);  // after the command's three
+    Reset();
+    bench.pins.wiring.SetReadsFailAfter(dataAddressAck);
+    EXPECT_FALSE(isp.erase_pages(0, 0xFF));
+    EXPECT_EQ(Events(), std::vector<std::string>{"3 red page erase fail"});
+    EXPECT_EQ(Log().size(), 2u);
 }
 
 TEST_F(PlqIspTest, EraseAll) {
@@ -260,7 +298,7 @@ TEST_F(PlqIspTest, ProgramActionOnThePlq830) {
     EXPECT_TRUE(Shown("3 black Blank ok"));
     EXPECT_EQ(bench.status.text[1], "Write Ok");
     EXPECT_EQ(bench.status.colour[1], "black");
-    EXPECT_EQ(bench.hwCrcBox, std::vector<int32_t>{pen.SwCrc});
+    EXPECT_EQ(bench.hwCrcBox, std::vector<std::optional<int32_t>>{pen.SwCrc});
     EXPECT_EQ(pen.HwCrc, 0);
     EXPECT_FALSE(pen.IspActive);
     EXPECT_FALSE(chip->InIspMode());
@@ -291,7 +329,8 @@ TEST_F(PlqIspTest, NoChipIsNeverWriteOk) {
     isp.program_chip();
     EXPECT_TRUE(Shown("3 red Blank fail"));
     EXPECT_EQ(bench.status.text[1], "CRC Error");
-    EXPECT_EQ(bench.hwCrcBox, std::vector<int32_t>{0});
+    // No chip answered the CRC read: the box shows no value, not 0.
+    EXPECT_EQ(bench.hwCrcBox, std::vector<std::optional<int32_t>>{std::nullopt});
 }
 
 struct Plq840Test : PlqIspTest {

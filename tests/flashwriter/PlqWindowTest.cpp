@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 #include <memory>
+#include <optional>
 
 #include "board/PlqIspChip.h"
 #include "flashwriter/PageBox.h"
@@ -112,17 +113,35 @@ TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
 
 // A port whose reads stop working part-way (the device unplugged): no
 // acknowledge and no CRC byte comes from a read that failed, so the program
-// action never ends in "Write Ok".
+// action never ends in "Write Ok", the H/W CRC box shows no value, and the
+// quit after it, whose acknowledge could not be read either, is told as a
+// link failure with ISP mode kept, never as "isp mode is out". A healthy run
+// first fills the box with the chip's CRC.
 TEST_F(PlqWindowTest, ProgramOnAPortWhoseReadsFailEndsInCrcError) {
     Load("image.hex", testing_support::IntelHexOf(Pattern(0x1234, 3)));
-    // From the first access, in the pages, in the chip's CRC read.
-    for (const int accesses : {0, 30000, 171900}) {
-        SCOPED_TRACE(accesses);
+    // Healthy, then failing from the first access, in the pages, in the
+    // chip's CRC read.
+    for (const std::optional<int> accesses : {std::optional<int>(), std::optional<int>(0),
+                                              std::optional<int>(30000), std::optional<int>(171900)}) {
+        SCOPED_TRACE(accesses.value_or(-1));
         f.wiring.SetReadsFailAfter(std::nullopt);
+        // The user leaves ISP mode as far as the chip is concerned and enters it again.
+        window->Option5->SetChecked(true);
+        ASSERT_EQ(window->Label2->Caption(), "isp mode is out");
         EnterIsp();
         f.wiring.SetReadsFailAfter(accesses);
         window->Command4->Click();
+        if (!accesses) {
+            EXPECT_EQ(window->Label3->Caption(), "Write Ok");
+            EXPECT_EQ(window->Label2->Caption(), "isp mode is out");
+            EXPECT_EQ(window->Text6->Text(), window->Text5->Text());
+            continue;
+        }
         EXPECT_EQ(window->Label3->Caption(), "CRC Error");
+        EXPECT_EQ(window->Label2->Caption(), "quit isp: link failed");
+        EXPECT_EQ(window->Text6->Text(), "");
+        EXPECT_TRUE(f.Pen().IspActive);
+        EXPECT_FALSE(window->Option5->Checked());
     }
 }
 
@@ -231,6 +250,35 @@ TEST_F(PlqWindowTest, PageReadTakesLowerCaseDigitsAndShowsThePage) {
     EXPECT_EQ(window->Label3->Caption(), "Page Read fail");
     EXPECT_EQ(window->Label3->FontColor(), ui::color::Red);
     EXPECT_EQ(Page(), shown);
+    // The page number stays on the page shown, so the next step reads A6,
+    // and a page read through Run that fails leaves it too.
+    EXPECT_EQ(f.program.ReadPage, 0xA5);
+    chip->SetAbsent(false);
+    PageKey(Qt::Key_PageDown);
+    EXPECT_EQ(Page().substr(0, Page().find("\r\n")), "this is A6  page (Read Page Code)");
+    chip->SetAbsent(true);
+    f.dialogs.AnswerInput("10");
+    window->Command4->Click();
+    EXPECT_EQ(window->Label3->Caption(), "Page Read fail");
+    EXPECT_EQ(f.program.ReadPage, 0xA6);
+}
+
+// The quit that the "quit isp mode" option and File > Exit send, on a port
+// whose reads fail: told as a link failure (at exit in a box, as the
+// window goes with its status line), ISP mode kept, the option not left
+// selected, and no second quit.
+TEST_F(PlqWindowTest, AQuitWhoseAcknowledgeCannotBeReadKeepsIspMode) {
+    EnterIsp();
+    f.wiring.SetReadsFailAfter(0);
+    window->Option5->SetChecked(true);
+    EXPECT_EQ(window->Label2->Caption(), "quit isp: link failed");
+    EXPECT_EQ(window->Label2->FontColor(), ui::color::Red);
+    EXPECT_FALSE(window->Option5->Checked());
+    EXPECT_TRUE(f.Pen().IspActive);
+    EXPECT_EQ(f.Transactions().size(), 1u);
+    window->ExitItem->Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"quit isp: link failed"});
+    EXPECT_TRUE(f.Pen().IspActive);
 }
 
 TEST_F(PlqWindowTest, ImagePageViewTextAndPageKeysClampAndLeavePageLoad) {
@@ -263,6 +311,18 @@ TEST_F(PlqWindowTest, ImagePageViewTextAndPageKeysClampAndLeavePageLoad) {
     window->Option8->SetChecked(true);
     PageKey(Qt::Key_PageDown);
     EXPECT_EQ(f.program.IspOperation, 5);
+    EXPECT_TRUE(f.Transactions().empty());
+
+    // A chip page read that fails leaves the image view the box shows: the
+    // page keys go on stepping its pages.
+    chip->SetAbsent(true);
+    window->Option9->SetChecked(true);
+    f.dialogs.AnswerInput("20");
+    window->Command4->Click();
+    EXPECT_EQ(window->Label3->Caption(), "Page Read fail");
+    f.bus.ClearLog();
+    PageKey(Qt::Key_PageDown);
+    EXPECT_EQ(Page().substr(0, 21), "this is 2  page (Load");
     EXPECT_TRUE(f.Transactions().empty());
 }
 

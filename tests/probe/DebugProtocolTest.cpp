@@ -217,6 +217,31 @@ TEST(PlqDebugCommandsTest, AReadWithoutADeviceOrOnAFailingPortFails) {
     }
 }
 
+// A command the MCU does not take says so, and nothing of it is sent after
+// its first transfer: no result read after a KSX command, no sub-address,
+// value or read after a PLQ target byte.
+TEST(DebugCommandsTest, ACommandStopsAtItsFirstTransferNotDelivered) {
+    KsxBench k;
+    k.bench.bus.SetAbsent(0xA0, true);
+    EXPECT_FALSE(k.commands.Stop());
+    EXPECT_FALSE(k.commands.Loop());
+    EXPECT_FALSE(k.commands.WriteRegister(1, 0x05, 0x5A));
+    k.bench.bus.ClearLog();
+    EXPECT_EQ(k.commands.ReadRegister(1, 0x05), std::nullopt);
+    EXPECT_EQ(k.bench.bus.Transactions().size(), 1u);
+
+    PlqBench p;
+    p.bench.bus.SetAbsent(0x74, true);
+    EXPECT_FALSE(p.commands.Stop());
+    EXPECT_FALSE(p.commands.Loop());
+    for (const bool read : {false, true}) {
+        p.bench.bus.ClearLog();
+        EXPECT_FALSE(read ? p.commands.ReadOneByte(0x6A, 0x10, 1) : p.commands.SingleWrite(0x6E, 0x10, 0x55));
+        EXPECT_EQ(p.bench.bus.Transactions(), std::vector<std::string>{"S @74- 6" + std::string(read ? "A" : "E") + "- P"})
+            << read;
+    }
+}
+
 TEST(DebugWindowProtocolTest, RangesAreCutToTheLastSubAddress) {
     DebugItemTables items;
     items.KsxDebugItemLast = 2;

@@ -76,6 +76,16 @@ struct PinBench {
         for (const auto& entry : trace) n += entry[0] == kind;
         return n;
     }
+    // The port accesses the trace holds before its n-th port read (from 1):
+    // SetReadsFailAfter of it fails that read on a run that repeats the traced one.
+    int AccessesBeforeRead(int n) const {
+        int accesses = 0;
+        for (const auto& entry : trace) {
+            if (entry[0] == 'R' && --n == 0) return accesses;
+            accesses += entry[0] == 'W' || entry[0] == 'R';
+        }
+        return -1;
+    }
 
     bool traced;
     std::vector<std::string> trace;

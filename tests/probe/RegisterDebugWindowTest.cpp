@@ -91,8 +91,15 @@ struct DebugWindowFixture : probe_test::ProbeProgramBench {
     }
     static std::vector<bool> Bits(RegisterDebugWindow& w) {
         std::vector<bool> bits;
-        for (int b = 7; b >= 0; --b) bits.push_back(w.Check1[static_cast<size_t>(b)]->Checked());
+        for (int b = 7; b >= 0; --b) bits.push_back(w.Check1[static_cast<size_t>(b)]->checkState() == Qt::Checked);
         return bits;
+    }
+    // Every bit box neither ticked nor unticked: no value.
+    static bool NoBits(RegisterDebugWindow& w) {
+        for (auto* box : w.Check1) {
+            if (box->checkState() != Qt::PartiallyChecked) return false;
+        }
+        return true;
     }
     void Reset() {
         bench.bus.ClearLog();
@@ -253,7 +260,7 @@ TEST(RegisterDebugWindowTest, KsxSingleReadAndWriteTalkToTheSimulatedMcu) {
         w.btRead[0]->Click();
         EXPECT_EQ(w.Text3->Text(), "--") << absent;
         EXPECT_EQ(w.Text2->Text(), "--");
-        EXPECT_EQ(DebugWindowFixture::Bits(w), std::vector<bool>(8, false));
+        EXPECT_TRUE(DebugWindowFixture::NoBits(w));
         EXPECT_EQ(w.StatusBar1->PanelText(0), "Read failed at Sub Addr 10: no value");
         f.bench.bus.SetAbsent(0xA0, false);
         f.bench.wiring.SetReadsFailAfter(std::nullopt);
@@ -398,6 +405,193 @@ TEST(RegisterDebugWindowTest, PlqWindowUsesTheItemsTargetsAndPauses) {
     EXPECT_TRUE(f.bench.bus.Log().empty());
 }
 
+// Two ways a command does not reach the MCU: it does not answer, or the
+// port's reads fail (the acknowledges cannot be read).
+struct DeadLink {
+    const char* name;
+    bool absent;
+};
+constexpr DeadLink kDeadLinks[] = {{"MCU not answering", true}, {"port reads failing", false}};
+
+void Strike(DebugWindowFixture& f, const DeadLink& dead, uint8_t device, bool on) {
+    if (dead.absent) {
+        f.bench.bus.SetAbsent(device, on);
+    } else {
+        f.bench.wiring.SetReadsFailAfter(on ? std::optional<int>(0) : std::nullopt);
+    }
+}
+
+// Stop, Loop, Write and Write All on a dead link: each is told in the
+// notice panel, the buttons stay as the last delivered command left them,
+// the value boxes keep their value, and Write All sends nothing after the
+// register that failed. Once the link is back the commands go through and
+// the notice returns to the start notice.
+TEST(RegisterDebugWindowTest, CommandsNotDeliveredAreToldAndChangeNothing) {
+    for (const bool ksxWindow : {true, false}) {
+        for (const DeadLink& dead : kDeadLinks) {
+            SCOPED_TRACE(std::string(ksxWindow ? "KSX " : "PLQ ") + dead.name);
+            DebugWindowFixture f;
+            RegisterDebugWindow& w = ksxWindow ? static_cast<RegisterDebugWindow&>(f.Ksx()) : f.Plq();
+            const uint8_t device = ksxWindow ? 0xA0 : 0x74;
+            DebugWindowFixture::Choose(w, 1);
+            w.btStop->Click();
+            ASSERT_FALSE(w.btStop->Enabled());
+
+            Strike(f, dead, device, true);
+            w.btLoop->Click();
+            EXPECT_EQ(w.StatusBar1->PanelText(0), "Loop not delivered to the MCU");
+            EXPECT_TRUE(w.btLoop->Enabled());
+            EXPECT_FALSE(w.btStop->Enabled());
+
+            w.Text1->SetText("10");
+            w.Text3->SetText("3C");
+            w.btWrite[0]->Click();
+            EXPECT_EQ(w.StatusBar1->PanelText(0), "Write failed at Sub Addr 10: not delivered");
+            EXPECT_EQ(w.Text3->Text(), "3C");
+
+            f.Reset();
+            w.btWrite[1]->Click();
+            EXPECT_EQ(w.StatusBar1->PanelText(0),
+                      std::string("Write failed at Sub Addr ") + (ksxWindow ? "00" : "10") +
+                          ": not delivered, the rest not sent");
+            EXPECT_EQ(f.bench.bus.Transactions().size(), 1u) << "a register written after the one that failed";
+            EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+
+            Strike(f, dead, device, false);
+            if (!ksxWindow && !dead.absent) continue;  // the PLQ part took a lost byte unseen: out of step
+            w.btLoop->Click();
+            EXPECT_FALSE(w.btLoop->Enabled());
+            EXPECT_TRUE(w.btStop->Enabled());
+            EXPECT_EQ(w.StatusBar1->PanelText(0), "Notice:Please Into Debug mode first! Press: STOP");
+        }
+    }
+    // Stop at opening, both buttons enabled: they stay so.
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    f.bench.bus.SetAbsent(0xA0, true);
+    w.btStop->Click();
+    EXPECT_EQ(w.StatusBar1->PanelText(0), "Stop not delivered to the MCU");
+    EXPECT_TRUE(w.btStop->Enabled() && w.btLoop->Enabled());
+    EXPECT_FALSE(f.ksx.InDebugMode());
+}
+
+// A grid cell steps only to a value the register took: a cell a failed
+// Read All left without one ("--") takes no step and sends nothing, and a
+// step the MCU did not take is told and the cell shows again what it
+// showed before, so a later Write All puts back that value, not the step.
+TEST(RegisterDebugWindowTest, AnArrowKeyStepsACellOnlyToAValueTheRegisterTook) {
+    for (const bool ksxWindow : {true, false}) {
+        SCOPED_TRACE(ksxWindow ? "KSX" : "PLQ");
+        DebugWindowFixture f;
+        RegisterDebugWindow& w = ksxWindow ? static_cast<RegisterDebugWindow&>(f.Ksx()) : f.Plq();
+        const uint8_t device = ksxWindow ? 0xA0 : 0x74;
+        // Cell 1 is sub-address 0x11: KSX item code 5, PLQ write target 0x8B.
+        DebugWindowFixture::Choose(w, ksxWindow ? 4 : 1);
+        const auto set = [&](uint8_t v) { ksxWindow ? f.ksx.SetRegister(5, 0x11, v) : f.plq.SetRegister(0x8B, 0x11, v); };
+        const auto get = [&] { return ksxWindow ? f.ksx.Register(5, 0x11) : f.plq.Register(0x8B, 0x11); };
+        set(0x21);
+        ui::TypingLimitEdit* cell = w.Text8[1];
+
+        f.bench.bus.SetAbsent(device, true);
+        w.btRead[1]->Click();
+        ASSERT_EQ(cell->Text(), "--");
+        f.bench.bus.SetAbsent(device, false);
+        f.Reset();
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) DebugWindowFixture::Press(cell, key);
+        EXPECT_EQ(cell->Text(), "--");
+        EXPECT_TRUE(f.bench.trace.empty()) << "not one port access";
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "No value to step (--): not sent");
+        EXPECT_EQ(get(), 0x21);
+
+        w.btRead[1]->Click();
+        ASSERT_EQ(cell->Text(), "21");
+        f.bench.bus.SetAbsent(device, true);
+        DebugWindowFixture::Press(cell, Qt::Key_Right);
+        EXPECT_EQ(cell->Text(), "21");
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "Write failed at Sub Addr 11: not delivered");
+        f.bench.bus.SetAbsent(device, false);
+        set(0x55);
+        w.btWrite[1]->Click();
+        EXPECT_EQ(get(), 0x21);
+
+        DebugWindowFixture::Press(cell, Qt::Key_Right);
+        EXPECT_EQ(cell->Text(), "22");
+        EXPECT_EQ(get(), 0x22);
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "Notice:Please Into Debug mode first! Press: STOP");
+    }
+}
+
+// The PLQ port takes target, sub-address and value as three one-byte
+// writes. When the target byte's acknowledge cannot be read, the command
+// ends there: the sub-address and value are not sent, where the part would
+// take them as target and sub-address. Both writes of the window, at the
+// pins.
+TEST(RegisterDebugWindowTest, APlqWriteWhoseTargetByteFailsSendsNothingAfterIt) {
+    const std::function<void(Debug830&)> writes[] = {
+        [](Debug830& w) { w.btWrite[0]->Click(); },
+        [](Debug830& w) { DebugWindowFixture::Press(w.Text8[5], Qt::Key_Right); },
+    };
+    int targetAck = -1;
+    for (const auto& write : writes) {
+        for (const bool failing : {false, true}) {
+            DebugWindowFixture f;
+            Debug830& w = f.Plq();
+            DebugWindowFixture::Choose(w, 1);  // write target 0x8B, start 0x10
+            w.Text1->SetText("15");
+            w.Text3->SetText("3C");
+            w.Text8[5]->SetText("3B");
+            f.Reset();
+            if (failing) f.bench.wiring.SetReadsFailAfter(targetAck);
+            write(w);
+            if (!failing) {
+                ASSERT_EQ(f.bench.bus.Transactions(),
+                          (std::vector<std::string>{"S @74+ 8B+ P", "S @74+ 15+ P", "S @74+ 3C+ P"}));
+                targetAck = f.bench.AccessesBeforeRead(2);  // the address's, then the target's
+                continue;
+            }
+            const auto log = f.bench.bus.Transactions();
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log[0].rfind("S @74+ 8B+", 0), 0u);
+            EXPECT_EQ(log.size(), 1u) << "a byte sent after the lost target";
+            EXPECT_EQ(w.StatusBar1->PanelText(0), "Write failed at Sub Addr 15: not delivered");
+            EXPECT_EQ(w.Text8[5]->Text(), "3B");
+        }
+    }
+}
+
+// After a failed single read the bit boxes show no value, as DEC and HEX
+// do; the arrow keys do not step "--"; a bit the user ticks then gives the
+// value of that bit alone.
+TEST(RegisterDebugWindowTest, BitBoxesShowNoValueAfterAFailedRead) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    using F = DebugWindowFixture;
+    w.Text2->SetText("255");
+    F::Focus(w.Text2, false);
+    ASSERT_EQ(F::Bits(w), std::vector<bool>(8, true));
+    f.bench.bus.SetAbsent(0xA0, true);
+    F::Focus(w.Check1[2], true);  // the bit boxes held the focus last
+    w.btRead[0]->Click();
+    EXPECT_TRUE(F::NoBits(w));
+    EXPECT_EQ(w.Text2->Text(), "--");
+    EXPECT_EQ(w.Text3->Text(), "--");
+    for (ui::TypingLimitEdit* box : {w.Text2, w.Text3}) {
+        F::Focus(box, true);
+        F::Press(box, Qt::Key_Right);
+        EXPECT_EQ(box->Text(), "--");
+    }
+    EXPECT_TRUE(F::NoBits(w));
+
+    F::Focus(w.Check1[3], true);
+    w.Check1[3]->click();
+    EXPECT_EQ(F::Bits(w), (std::vector<bool>{false, false, false, false, true, false, false, false}));
+    EXPECT_EQ(w.Text2->Text(), "8");
+    EXPECT_EQ(w.Text3->Text(), "8");
+    w.Check1[3]->click();
+    EXPECT_EQ(w.Text3->Text(), "0");
+    EXPECT_EQ(w.Check1[3]->checkState(), Qt::Unchecked) << "a click never brings back the no-value state";
+}
+
 TEST(RegisterDebugWindowTest, AboutShowsTheSettingsWindowAndExitEndsTheProgram) {
     DebugWindowFixture f;
     KSX7310Debug& w = f.Ksx();
@@ -501,9 +695,10 @@ TEST(SimulatedProbeBoardTest, EachWindowFindsItsDeviceOnTheSimulatedBoard) {
 }
 
 // The port stops answering part-way through Read All (the board's cable
-// pulled): every cell shows the register's new value or "--", never the
-// value an earlier read left; the notice says how many failed; Write All
-// then puts back only the cells that were read.
+// pulled): Read All stops at the register that failed, every cell shows the
+// register's new value or "--", never the value an earlier read left; the
+// notice says where it stopped and how many are unread; Write All then puts
+// back only the cells that were read.
 TEST(SimulatedProbeBoardTest, AReadAllOnAFailingPortShowsNoStaleValue) {
     struct Window {
         ui::RadioButton* Main::*option;
@@ -543,8 +738,8 @@ TEST(SimulatedProbeBoardTest, AReadAllOnAFailingPortShowsNoStaleValue) {
             }
         }
         EXPECT_EQ(read, 2) << w.Caption();
-        EXPECT_EQ(w.StatusBar1->PanelText(0), "Read failed at " + std::to_string(cells - 2) + " of " +
-                                                  std::to_string(cells) + " registers (--), first at Sub Addr 02");
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "Read failed at Sub Addr 02: " + std::to_string(cells - 2) + " of " +
+                                                  std::to_string(cells) + " registers unread (--)");
         EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
         w.btRead[0]->Click();
         EXPECT_EQ(w.Text3->Text(), "--");
