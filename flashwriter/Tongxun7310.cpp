@@ -80,21 +80,23 @@ uint16_t Tongxun7310::IicWritePage(int count, int flags) {
     return port.FailedReads() == failedBefore ? result : 1;
 }
 
-void Tongxun7310::Write(uint8_t reg, uint8_t value) {
+bool Tongxun7310::Delivered(uint16_t result) const { return result == 0 && !master_.LastWriteMissedAck(); }
+
+bool Tongxun7310::Write(uint8_t reg, uint8_t value) {
     auto& buf = WriteBuf();
     buf[0] = chip_.slaves.control;
     buf[1] = reg;
     buf[2] = value;
-    IicWrite(3, 3);
+    return Delivered(IicWrite(3, 3));
 }
 
-void Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
+bool Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
     auto& buf = WriteBuf();
     buf[0] = chip_.slaves.address;
     buf[1] = reg;
     buf[2] = page;
     buf[3] = offset;
-    IicWrite(4, 3);
+    return Delivered(IicWrite(4, 3));
 }
 
 std::optional<uint8_t> Tongxun7310::Read(uint8_t reg) {
@@ -139,15 +141,14 @@ void Tongxun7310::BuildPageTable(int32_t highest) {
 }
 
 bool Tongxun7310::LinkCheck() {
-    Write(kControl, kSelectBank0);
-    Write(kLinkCheckClear, 0x00);
+    if (!Write(kControl, kSelectBank0) || !Write(kLinkCheckClear, 0x00)) return false;
     const auto value = Read(kControl);
     return value && *value == kSelectBank0;
 }
 
 bool Tongxun7310::EraseFlash() {
-    Write(kControl, kMassErase);
-    if (!PollClear(kControl, kMassEraseBusy, chip_.pollRereads)) {
+    // An erase command not taken would pass the poll on a flash never erased.
+    if (!Write(kControl, kMassErase) || !PollClear(kControl, kMassEraseBusy, chip_.pollRereads)) {
         LinkError();
         return false;
     }
@@ -160,12 +161,19 @@ bool Tongxun7310::WaitBitsClear(uint8_t reg, uint8_t mask) { return PollClear(re
 bool Tongxun7310::ProgramBank(int bank) {
     const std::string base = status_.Text();
     const std::string prefix = bank == 0 ? "Program BANK 1  " : "Program BANK 2  ";
-    Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
+    if (!Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select)) {
+        LinkError();
+        return false;
+    }
     const int pages = LastAddress() / kKsxPageSize + 1;
     for (int page = 0; page < pages; ++page) {
         pen_.KsxPage = page;
-        AddressWrite(kPageAddress, static_cast<uint8_t>(page), 0x00);
-        IicWritePage(firmware::kRecordSize, 3);
+        // A page address not taken would put the page where the last one
+        // ended: no page goes out after it.
+        if (!AddressWrite(kPageAddress, static_cast<uint8_t>(page), 0x00) || IicWritePage(firmware::kRecordSize, 3) != 0) {
+            LinkError();
+            return false;
+        }
         const int percent = std::min(100, RoundHalfEven(page * 100, pages) + 1);
         status_.SetText(base + prefix + platform::SignPlaceText(percent) + " %");
         status_.Repaint();
@@ -187,15 +195,13 @@ int Tongxun7310::CalcCrc() {
 
 int Tongxun7310::ReadCrc(int bank) {
     const int32_t last = LastAddress();
-    Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select);
-    AddressWrite(kPageAddress, 0, 0);
-    AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kKsxPageSize), static_cast<uint8_t>(last % kKsxPageSize));
-    if (!PollClear(kControl, kRangeBusy, chip_.pollRereads)) {
+    if (!Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select) || !AddressWrite(kPageAddress, 0, 0) ||
+        !AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kKsxPageSize), static_cast<uint8_t>(last % kKsxPageSize)) ||
+        !PollClear(kControl, kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
-    Write(kEngine, chip_.banks[bank == 0 ? 0 : 1].crcCommand);
-    if (!PollClear(kEngine, kEngineBusy, chip_.pollRereads, kEngineDone)) {
+    if (!Write(kEngine, chip_.banks[bank == 0 ? 0 : 1].crcCommand) || !PollClear(kEngine, kEngineBusy, chip_.pollRereads, kEngineDone)) {
         LinkError();
         return -1;
     }
@@ -208,7 +214,11 @@ int Tongxun7310::ReadCrc(int bank) {
     return *crc;
 }
 
-void Tongxun7310::LeaveIsp() { Write(kControl, kLeaveIsp); }
+bool Tongxun7310::LeaveIsp() {
+    if (Write(kControl, kLeaveIsp)) return true;
+    LinkError();
+    return false;
+}
 
 void Tongxun7310::SumBank(int bank) {
     pen_.KsxBankSum = firmware::ByteSum16(bank == 1 ? pen_.KsxBank1Buf : pen_.KsxBank2Buf, firmware::kBankSize);

@@ -8,6 +8,9 @@
 // A register read that is not answered is no value: the link check fails on
 // it and a poll counts it as busy. Every poll is bounded (the KSX7310's row
 // of the ISP chip table gives the re-reads), each with "MCU link error" in red.
+// So is every register or page write the MCU did not take (a byte not
+// acknowledged, a port read that failed): the step ends there and sends
+// nothing after it (no page after a page address that was lost).
 //
 // Progress goes to the writer window's status box, repainted after each line.
 
@@ -57,23 +60,28 @@ public:
     // Every record [0x94, 0x94, 0xFF...], then KsxImageBuf 0 to highest.
     void BuildPageTable(int32_t highest);
     bool LinkCheck();
-    // False (with "MCU link error") when the erase never ends.
+    // False (with "MCU link error") when the erase command was not taken or
+    // the erase never ends.
     bool EraseFlash();
     // Bank 0 is the chip's bank 0 (named bank 1 here), any other its extend
     // bank (bank 2); pages 0 to
-    // KsxLastAddress / 256. False when a page never ends.
+    // KsxLastAddress / 256. False when a write was not taken or a page never ends.
     bool ProgramBank(int bank);
     bool WaitBitsClear(uint8_t reg, uint8_t mask);
     int CalcCrc();
-    // The MCU's CRC-8 over 0 to KsxLastAddress; -1 when a wait gave up or
-    // the result was not answered.
+    // The MCU's CRC-8 over 0 to KsxLastAddress; -1 when a write was not
+    // taken, a wait gave up or the result was not answered.
     int ReadCrc(int bank);
-    void LeaveIsp();
+    // False (with "MCU link error") when the MCU did not take it.
+    bool LeaveIsp();
     void SumBank(int bank);
 
 private:
-    void Write(uint8_t reg, uint8_t value);
-    void AddressWrite(uint8_t reg, uint8_t page, uint8_t offset);
+    // True when the write went through: every byte acknowledged, no port
+    // read failed.
+    bool Delivered(uint16_t result) const;
+    bool Write(uint8_t reg, uint8_t value);
+    bool AddressWrite(uint8_t reg, uint8_t page, uint8_t offset);
     std::optional<uint8_t> Read(uint8_t reg);
     bool PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
     bool PageAckClock();

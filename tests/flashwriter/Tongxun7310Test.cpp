@@ -142,6 +142,28 @@ TEST_F(Tongxun7310Test, StuckPageEndsWithLinkErrorInRed) {
     EXPECT_TRUE(box.red);
 }
 
+// A write the MCU does not take ends its step at once with "MCU link
+// error": no page goes where a lost page address would put it, and an erase
+// command lost is no "Erase MCU OK." although the busy bit reads clear.
+TEST_F(Tongxun7310Test, AWriteNotTakenEndsTheStepWithNothingAfterIt) {
+    pen.KsxLastAddress = 0x3FF;
+    ksx.BuildPageTable(0x3FF);
+    ASSERT_TRUE(ksx.LinkCheck());
+    bench.Clear();
+    bench.pins.bus.SetAbsentFor(0x96, 1);
+    EXPECT_FALSE(ksx.ProgramBank(0));
+    EXPECT_TRUE(PageWrites().empty());
+    EXPECT_EQ(box.text, "MCU link error");
+    EXPECT_TRUE(box.red);
+
+    box.text.clear();
+    bench.Clear();
+    bench.pins.bus.SetAbsentFor(0x94, 1);
+    EXPECT_FALSE(ksx.EraseFlash());
+    EXPECT_EQ(box.text, "MCU link error");
+    EXPECT_EQ(ReadsOf(0x90), 0);
+}
+
 TEST_F(Tongxun7310Test, EveryOtherPollIsBounded) {
     ksx.LinkCheck();
     bench.Clear();
