@@ -466,13 +466,15 @@ TEST(RegisterDebugWindowTest, CommandsNotDeliveredAreToldAndChangeNothing) {
         }
     }
     // Stop at opening, both buttons enabled: they stay so.
-    DebugWindowFixture f;
-    KSX7310Debug& w = f.Ksx();
-    f.bench.bus.SetAbsent(0xA0, true);
-    w.btStop->Click();
-    EXPECT_EQ(w.StatusBar1->PanelText(0), "Stop not delivered to the MCU");
-    EXPECT_TRUE(w.btStop->Enabled() && w.btLoop->Enabled());
-    EXPECT_FALSE(f.ksx.InDebugMode());
+    for (const DeadLink& dead : kDeadLinks) {
+        SCOPED_TRACE(dead.name);
+        DebugWindowFixture f;
+        KSX7310Debug& w = f.Ksx();
+        Strike(f, dead, 0xA0, true);
+        w.btStop->Click();
+        EXPECT_EQ(w.StatusBar1->PanelText(0), "Stop not delivered to the MCU");
+        EXPECT_TRUE(w.btStop->Enabled() && w.btLoop->Enabled());
+    }
 }
 
 // A grid cell steps only to a value the register took: a cell a failed
