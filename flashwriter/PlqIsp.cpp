@@ -61,13 +61,16 @@ bool PlqIsp::enter_isp() {
     }
     const int codes = pen_.SecurityCode[1];
     bool acknowledged = false;
+    // Only a write sent can be lost: a count out of range sends nothing.
+    bool lost = false;
     if (codes >= 1 && codes <= 4) {
         for (int i = 0; i < codes - 1; ++i)
             pen_.IspSendBuf[static_cast<size_t>(i)] = static_cast<uint8_t>(pen_.SecurityCode[static_cast<size_t>(3 + i)]);
         acknowledged = tongxun_.IicWriteBlock(pen_.SecurityCode[2] & 0xFF, codes - 1, true);
+        lost = !acknowledged && tongxun_.LastTransferLost();
     }
     pen_.IspActive = acknowledged;
-    if (!acknowledged && tongxun_.LastTransferLost()) {
+    if (lost) {
         Line(StatusLine::Mode, kEnterLinkFailed, TextColour::Red);
     } else if (acknowledged) {
         Line(StatusLine::Mode, "isp mode is exist", TextColour::Black);

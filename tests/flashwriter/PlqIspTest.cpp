@@ -131,6 +131,15 @@ TEST_F(PlqIspTest, ATransferWhoseAcknowledgeCannotBeReadIsNoAnswer) {
     EXPECT_FALSE(isp.enter_isp());
     EXPECT_EQ(Events(), std::vector<std::string>{"2 red go to isp: link failed"});
     EXPECT_FALSE(pen.IspActive);
+    // An entry that sends nothing (no security code) lost nothing: it is no
+    // link failure, whatever the transfer before it lost.
+    Reset();
+    const int16_t codes = pen.SecurityCode[1];
+    pen.SecurityCode[1] = 0;
+    EXPECT_FALSE(isp.enter_isp());
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Events(), std::vector<std::string>{"2 red isp mode is no exist"});
+    pen.SecurityCode[1] = codes;
 
     bench.pins.wiring.SetReadsFailAfter(std::nullopt);
     Enter();
