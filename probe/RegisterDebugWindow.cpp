@@ -411,10 +411,19 @@ void RegisterDebugWindow::Text1_KeyPress(char& key) {
     if (!IsHexDigit(key)) key = 0;
 }
 
-void RegisterDebugWindow::Text3_KeyPress(char& key) { Text1_KeyPress(key); }
+void RegisterDebugWindow::Text3_KeyPress(char& key) {
+    Text1_KeyPress(key);
+    TypeOverUnread(*Text3, key);
+}
 
 void RegisterDebugWindow::Text2_KeyPress(char& key) {
     if (key < '0' || key > '9') key = 0;
+    TypeOverUnread(*Text2, key);
+}
+
+// Typed after the "--", the digits would read as no number at all (0).
+void RegisterDebugWindow::TypeOverUnread(ui::TypingLimitEdit& box, char key) {
+    if (key != 0 && IsUnread(box.Text())) box.SetText("");
 }
 
 // A box showing "--" holds no value to step from.

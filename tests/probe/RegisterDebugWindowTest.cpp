@@ -594,6 +594,34 @@ TEST(RegisterDebugWindowTest, BitBoxesShowNoValueAfterAFailedRead) {
     EXPECT_EQ(w.Check1[3]->checkState(), Qt::Unchecked) << "a click never brings back the no-value state";
 }
 
+// A value box that shows no value ("--") takes a digit typed into it in
+// place of the "--", so the value written is the one typed, never the 0
+// that "--5" reads as; a key the box drops leaves the "--".
+TEST(RegisterDebugWindowTest, ADigitTypedIntoABoxWithoutValueTakesItsPlace) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    using F = DebugWindowFixture;
+    w.Text1->SetText("10");
+    f.ksx.SetRegister(1, 0x10, 0x77);
+    for (ui::TypingLimitEdit* box : {w.Text2, w.Text3}) {
+        SCOPED_TRACE(box == w.Text2 ? "DEC" : "HEX");
+        f.bench.bus.SetAbsent(0xA0, true);
+        w.btRead[0]->Click();
+        f.bench.bus.SetAbsent(0xA0, false);
+        F::Focus(box, true);
+        F::Press(box, Qt::Key_X, "x");
+        EXPECT_EQ(box->Text(), "--");
+        F::Press(box, Qt::Key_5, "5");
+        F::Press(box, Qt::Key_2, "2");
+        F::Focus(box, false);
+        const int typed = box == w.Text2 ? 52 : 0x52;
+        EXPECT_EQ(w.Text2->Text(), std::to_string(typed));
+        EXPECT_EQ(w.Text3->Text(), ValueTransfer::ValueToHex(typed));
+        w.btWrite[0]->Click();
+        EXPECT_EQ(f.ksx.Register(1, 0x10), typed);
+    }
+}
+
 TEST(RegisterDebugWindowTest, AboutShowsTheSettingsWindowAndExitEndsTheProgram) {
     DebugWindowFixture f;
     KSX7310Debug& w = f.Ksx();
