@@ -186,6 +186,7 @@ void RegisterDebugWindow::BuildGrid() {
         cell->setAccessibleName(ui::ToQString("Debug All register " + ValueTransfer::ValueToHex(k)));
         ui::SetLongestTexts(*cell, ui::HexByteTexts());
         cell->OnKeyDown = [this, k](int& key, Qt::KeyboardModifiers) { Text8_KeyDown(k, key); };
+        cell->OnKeyPress = [cell](char& key) { TypeOverUnread(*cell, key); };
         cell->OnLostFocus = [this, k] { Text8_LostFocus(k); };
         Text8[static_cast<size_t>(k)] = cell;
     }

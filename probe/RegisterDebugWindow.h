@@ -6,7 +6,7 @@
 // from its DebugWindowProtocol. A read that failed shows no value: the value
 // boxes and the grid cells it should have filled read "--" and the bit boxes
 // are neither ticked nor unticked (left unsent by Write and Write All,
-// stepped by no arrow key, and replaced by a digit typed into the box). A
+// stepped by no arrow key, and replaced by a character typed into it). A
 // command the MCU did not take changes nothing the window shows: Stop and
 // Loop leave their buttons, a stepped cell shows again what it showed
 // before. Read All and Write All stop at the first register that failed.
@@ -117,8 +117,8 @@ private:
     void SetStatus(int panel, const std::string& text);
     // The value boxes after a read that failed.
     void ShowUnread();
-    // A character typed into a value box that shows no value takes the
-    // place of the "--" (key 0: the box dropped it).
+    // A character typed into a value box or grid cell that shows no value
+    // takes the place of the "--" (key 0: the box dropped it).
     static void TypeOverUnread(ui::TypingLimitEdit& box, char key);
     // The bit boxes: a value's bits, or neither ticked nor unticked.
     void ShowBits(int value);

@@ -594,9 +594,10 @@ TEST(RegisterDebugWindowTest, BitBoxesShowNoValueAfterAFailedRead) {
     EXPECT_EQ(w.Check1[3]->checkState(), Qt::Unchecked) << "a click never brings back the no-value state";
 }
 
-// A value box that shows no value ("--") takes a digit typed into it in
-// place of the "--", so the value written is the one typed, never the 0
-// that "--5" reads as; a key the box drops leaves the "--".
+// A value box or grid cell that shows no value ("--") takes a digit typed
+// into it in place of the "--", so the value written is the one typed,
+// never the 0 that "--5" reads as (or nothing, where the two dashes fill a
+// box); a key the box drops leaves the "--".
 TEST(RegisterDebugWindowTest, ADigitTypedIntoABoxWithoutValueTakesItsPlace) {
     DebugWindowFixture f;
     KSX7310Debug& w = f.Ksx();
@@ -620,6 +621,18 @@ TEST(RegisterDebugWindowTest, ADigitTypedIntoABoxWithoutValueTakesItsPlace) {
         w.btWrite[0]->Click();
         EXPECT_EQ(f.ksx.Register(1, 0x10), typed);
     }
+    // A grid cell the same: Write All then puts the typed value.
+    DebugWindowFixture::Choose(w, 4);  // sub-addresses 10 to 13
+    f.bench.bus.SetAbsent(0xA0, true);
+    w.btRead[1]->Click();
+    f.bench.bus.SetAbsent(0xA0, false);
+    ui::TypingLimitEdit* cell = w.Text8[2];
+    ASSERT_EQ(cell->Text(), "--");
+    F::Press(cell, Qt::Key_5, "5");
+    F::Press(cell, Qt::Key_A, "A");
+    EXPECT_EQ(cell->Text(), "5A");
+    w.btWrite[1]->Click();
+    EXPECT_EQ(f.ksx.Register(5, 0x12), 0x5A);
 }
 
 TEST(RegisterDebugWindowTest, AboutShowsTheSettingsWindowAndExitEndsTheProgram) {
