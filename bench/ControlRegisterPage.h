@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/BenchState.h"
 #include "bench/RegisterGrid.h"
 #include "bench/StatusTexts.h"
 #include "device/RegisterBench.h"
@@ -170,6 +171,12 @@ public:
     // whether the page came whole and is shown, also when a later step (the
     // timing panel's reads, the restores) failed.
     bool RegReadPage(uint8_t page, bool* shown = nullptr);
+    // The page the grid shows: the model's, and Page Select's page.
+    ImageOrigin ShownPage() const;
+    // Why the page image is not that page as read whole (Save File and the
+    // grid compare then act not, and no register read or written is put
+    // into it), or nothing when it is.
+    std::optional<std::string> ImageNotShown() const;
     // Fills "Page Select :" for a model: models with pages get their list
     // with item 0 selected, the others an empty, disabled list; the Timing
     // Control, OSD and hidden Compare pages are enabled in every case.

@@ -143,8 +143,7 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
         {"no page check for other types", 1, 0xA0, 0x02, nullptr},
     };
     for (const Case& c : cases) {
-        GridCompareBench f;
-        f.app.link.SetScalerType(c.scalerType);
+        GridCompareBench f(c.scalerType);
         std::array<uint8_t, 256> file = f.Main().bench.PageImage;
         file[c.reg] ^= c.flip;
         f.CompareWith(file);

@@ -458,7 +458,14 @@ TEST(IicDevice, ADirectWriteTheEepromDoesNotTakeFailsNamingTheOffset) {
         f.Tab().bbIICWriteClick();
         EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
-        EXPECT_EQ(f.Main().bench.PageImage, image) << "the grid's bytes are not the device's";
+        const auto& eeprom = f.board.deviceEeprom.Data();
+        if (c.message.find("reads back") == std::string::npos) {
+            EXPECT_EQ(f.Main().bench.PageImage, image) << "the grid's bytes are not the device's";
+            continue;
+        }
+        // Read back whole: the grid and the image show what the part holds.
+        EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), f.Main().bench.PageImage.begin()));
+        EXPECT_EQ(f.Cell(0x00), vex::HexByte(eeprom[0]));
     }
 }
 

@@ -218,16 +218,15 @@ TEST_P(LinkFaults, EnterShowsWhatTheChipHolds) {
     }
 }
 
+// A step of the bit editor whose write fails goes back to what the chip
+// holds; once a Read on the failing link has emptied the register's cell,
+// the register has no value, and a step is refused without a write.
 TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     FaultBench f(GetParam());
     f.Editor().QuickAdjust->click();
     f.Page().sgCR->ClickCell(kReg % 16 + 1, kReg / 16 + 1);
     ASSERT_EQ(f.Editor().state.AdjustValue, 0x91);
     f.Break();
-    // A Read first: on a failing link its cells show no value.
-    f.Page().bbRead->Click();
-    const std::string cellBefore = f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1);
-    EXPECT_EQ(cellBefore.empty(), f.Failing());
     f.ClearLogs();
     f.Editor().slCR->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
@@ -237,7 +236,26 @@ TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     EXPECT_EQ(f.Editor().AWhexdata->Caption(), vex::HexByte(shown));
     EXPECT_EQ(f.Editor().slCR->Position(), shown);
     EXPECT_EQ(f.Image()[kReg], shown);
-    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), written ? vex::HexByte(shown) : cellBefore);
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), vex::HexByte(shown));
+
+    f.Page().bbRead->Click();
+    const std::string cell = f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1);
+    EXPECT_EQ(cell.empty(), f.Failing());
+    EXPECT_EQ(f.Editor().AWhexdata->Caption(), cell) << "the editor shows what the cell shows";
+    const size_t writes = f.board.scaler.Writes().size();
+    const size_t frames = f.board.serialPeer.ReceivedFrames().size();
+    const int position = f.Editor().slCR->Position();
+    f.Editor().slCR->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (!f.Failing()) {
+        if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(frames + 1, std::chrono::seconds(2));
+        EXPECT_EQ(f.board.scaler.Get(kReg), 0x93);
+        return;
+    }
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  Not sent: no value");
+    EXPECT_EQ(f.Editor().slCR->Position(), position) << "the bar stays";
+    EXPECT_EQ(f.board.scaler.Writes().size(), writes);
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), frames) << "no frame goes out";
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), "");
 }
 
 // A grid compare shown against a file that differs from the page in one

@@ -82,7 +82,7 @@ TEST(FrameSession, APortThatDoesNotOpenFailsEverySequenceThatSpeaksFrames) {
          }},
         {"device byte",
          [](DeviceBench& f) {
-             return vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x10, 0x55) ? std::string() : kNotOpened;
+             return vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x10, 0x55).failure ? kNotOpened : std::string();
          }},
     };
     for (const auto& [name, sequence] : cases) {
