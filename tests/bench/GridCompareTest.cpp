@@ -205,4 +205,33 @@ TEST(GridCompare, AReadRunsTheCompareAgainAgainstTheSameFile) {
     EXPECT_TRUE(f.Shown());
 }
 
+// After a page change whose read failed the image still holds the page
+// shown before: "Compare" shows no dialog, lists nothing and says why; an
+// Enter then writes its register but neither into that image nor into the
+// list shown.
+TEST(GridCompare, AfterAPageChangeThatFailedNothingIsCompared) {
+    GridCompareBench f(9);
+    std::array<uint8_t, 256> file = f.Main().bench.PageImage;
+    file[0x40] ^= 0xFF;
+    f.CompareWith(file);
+    const Lines shown = f.Window().Lines();
+    ASSERT_EQ(shown.size(), 1u);
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    MainWindowBench::Pick(*f.Page().PageSelect, 1);
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+    const std::array<uint8_t, 256> image = f.Main().bench.PageImage;
+    f.dialogs.ClearCalls();
+
+    f.Compare().Button3->Click();  // an open dialog, which the test does not answer, would fail it
+    EXPECT_EQ(f.dialogs.Messages(),
+              Lines{"Compare: the page shown, page 1, was not read whole; nothing was compared."});
+    EXPECT_EQ(f.Window().Lines(), shown);
+
+    f.Page().sgCR->ClickCell(0x41 % 16 + 1, 0x41 / 16 + 1);
+    f.Page().sgCR->TypeText("5A\r");
+    EXPECT_EQ(f.board.scaler.Get(0x41), 0x5A);
+    EXPECT_EQ(f.Main().bench.PageImage, image);
+    EXPECT_EQ(f.Window().Lines(), shown);
+}
+
 }  // namespace

@@ -278,6 +278,57 @@ TEST(TimingControl, AFailedTransferStopsTheActionAndShowsNoBytes) {
     }
 }
 
+// An edit a failed read emptied holds no value: Write and Enter send
+// nothing from it (over RS-232 no frame at all) and name the edits; an
+// edit typed into since is written, and a read that comes whole gives the
+// edits values again.
+TEST(TimingControl, AWriteAfterAReadThatFailedSendsNothingFromItsEmptiedEdits) {
+    TconBench f(vex::kCommRs232);
+    f.app.link.SetFrameReplyTimeout(20);
+    f.board.serialPeer.SetSilent(true);
+    f.Tab().bbTCON->Click();
+    f.board.serialPeer.SetSilent(false);
+    f.ClearLogs();
+    const auto refused = [&f](const std::function<void()>& act, const std::string& message) {
+        act();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{message});
+        EXPECT_TRUE(f.board.serialPeer.ReceivedFrames().empty()) << "no frame";
+        f.ClearLogs();
+    };
+    const auto enter = [&f] { ui::SendKey(*f.Tab().edCR03, Qt::Key_Return, Qt::NoModifier, "\r"); };
+    refused([&f] { f.Tab().BitBtn1->Click(); },
+            "Write not sent: TC_CTRL0[0x00], TC_CTRL1[0x01], TC_CTRL2[0x02], TC_CTRL3[0x03], TC_CTRL4[0x04], "
+            "TC_CTRL5[0x05] hold no value since a Read failed.");
+    refused(enter, "Write not sent: TC_CTRL3[0x03] holds no value since a Read failed.");
+
+    f.Tab().edCR03->SetText("7");
+    enter();
+    EXPECT_EQ(f.FramesBesideHalts(2), (std::vector<Frame>{{0x5D, 0x74, 0x8B, 0x03, 0x01}, {0x5D, 0x74, 0x8C, 0x07, 0x01}}));
+    f.ClearLogs();
+    refused([&f] { f.Tab().BitBtn1->Click(); },
+            "Write not sent: TC_CTRL0[0x00], TC_CTRL1[0x01], TC_CTRL2[0x02], TC_CTRL4[0x04], TC_CTRL5[0x05] hold no "
+            "value since a Read failed.");
+
+    f.Tab().bbTCON->Click();
+    f.ClearLogs();
+    f.Tab().BitBtn1->Click();
+    EXPECT_EQ(f.FramesBesideHalts(12).size(), 12u) << "the bytes read are written";
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+
+    // A window panel's edits, read on the printer port.
+    TconBench g;
+    g.Fill(2, "2", kWindow13Texts);
+    g.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    g.Panel(2).bTCONRead->Click();
+    g.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+    g.Panel(2).edTCHS->SetText("789");
+    g.ClearLogs();
+    g.Panel(2).bTCONWirte->Click();
+    EXPECT_EQ(g.dialogs.Messages(),
+              std::vector<std::string>{"Write not sent: VS, VE, HE, CR hold no value since a Read failed."});
+    EXPECT_TRUE(g.Transactions().empty());
+}
+
 // The swap switches on each link, healthy and failing, as the user clicks
 // them: a switch shows only a state the board took. Healthy, the bit is set
 // and the switch shows Enable; on a link that is silent, answers garbage or
