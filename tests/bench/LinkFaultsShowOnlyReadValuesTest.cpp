@@ -350,6 +350,9 @@ TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
     const auto before = f.Image();
     f.board.scaler.Set(kReg, 0x3C);
     f.board.serialPeer.SetGoneAfterFrames(2);  // the halt and row 0's read
+    // Row 0's reply is waited for long enough for a busy machine: the read
+    // goes on to row 1, at which the port goes.
+    f.app.link.SetFrameReplyTimeout(300);
     EXPECT_FALSE(f.Page().RegReadPage(0));
     ExpectNothingShown(f, before);
     ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));
