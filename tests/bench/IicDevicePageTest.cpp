@@ -59,6 +59,16 @@ struct DeviceBench : MainWindowBench {
         }
         return captions;
     }
+    // The EEPROM at 0xA0 read over offsets 0 .. end: through the MCU, or in
+    // direct mode 1 on the PC's bus.
+    void ReadEeprom(bool direct, const std::string& end) {
+        if (direct) {
+            Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+            Tab().edAdress->SetText("A0");
+        }
+        Tab().edLength->SetText(end);
+        Tab().bbIICReadClick();
+    }
     bool AnyTransactionStartsWith(const std::string& prefix) const {
         const auto all = Transactions();
         return std::any_of(all.begin(), all.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
@@ -496,12 +506,7 @@ TEST(IicDevice, AWriteAfterAReadThatFailedSendsNothingAndNamesTheCellsWithoutAVa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeviceBench f(c.link);
-        if (c.direct) {
-            f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
-            f.Tab().edAdress->SetText("A0");
-        }
-        f.Tab().edLength->SetText("25");
-        f.Tab().bbIICReadClick();
+        f.ReadEeprom(c.direct, "25");
         ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
         const std::vector<uint8_t> eeprom = f.board.deviceEeprom.Data();
         f.board.SetLinkConnected(BoardEnd(c.link), false);
@@ -564,12 +569,7 @@ TEST(IicDevice, AWriteTheEepromDoesNotKeepIsToldAndTheCellShowsThePartsByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeviceBench f(c.link);
-        if (c.direct) {
-            f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
-            f.Tab().edAdress->SetText("A0");
-        }
-        f.Tab().edLength->SetText("0F");
-        f.Tab().bbIICReadClick();
+        f.ReadEeprom(c.direct, "0F");
         ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
         f.board.deviceEeprom.SetWriteProtect(true);
         const uint8_t held = f.board.deviceEeprom.Data()[0x03];
