@@ -59,7 +59,6 @@ struct FaultBench : MainWindowBench {
     explicit FaultBench(const FaultCase& c) : MainWindowBench(kModel), fault(c) {
         app.fConfigForm->rgCom->SetItemIndex(c.link);
         vex::SetCommType(app.link, c.link);
-        app.link.SetFrameReplyTimeout(20);
         auto& eeprom = board.deviceEeprom.Data();
         for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(0xC0 ^ (i * 7));
         board.scaler.Set(kReg, 0x91);
@@ -80,6 +79,9 @@ struct FaultBench : MainWindowBench {
     // pulled out goes at a halt sent first, so it is gone before the action.
     void Break() {
         if (!Failing()) return;
+        // Replies that will not come are not waited for long; those of the
+        // working link are, however busy the machine.
+        app.link.SetFrameReplyTimeout(20);
         testing_support::StrikeLinkFault(board, fault.link, *fault.fault);
         if (fault.link == vex::kCommRs232 && fault.fault == LinkFault::Gone) {
             Page().bbStop->Click();
