@@ -164,6 +164,8 @@ uint8_t TAdjustWindow::Register() const { return static_cast<uint8_t>(ParseHex(e
 
 std::optional<uint8_t> TAdjustWindow::ShownValue(uint8_t reg) const {
     if (page_ == nullptr) return bench_.PageImage[reg];
+    // A page not read whole: the chip may be on another page.
+    if (page_->PageShownUnread()) return std::nullopt;
     const std::string cell = page_->sgCR->Cells(reg % 16 + 1, reg / 16 + 1);
     if (cell.empty()) return std::nullopt;
     return static_cast<uint8_t>(ParseHex(cell.c_str(), 2));

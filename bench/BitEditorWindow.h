@@ -9,13 +9,14 @@
 //
 // Each change starts from the value the register's cell of the Control
 // Register grid shows (the page shown, as read, written or typed); a
-// register whose cell is empty takes none. Only the user's scrolls and box
-// clicks write to the chip: the program's own moves of the bar and of its
-// bounds (a fill, a range change, "Quick Adjust" switched) and the boxes
-// following a value never do. A write the link
-// reports as failed is taken back: the editor, the images (so the register's
-// mark) and the grid show what they showed before, and the Control Register
-// page's status says so; the bar steps no more until the user clicks again.
+// register whose cell is empty, or of a page not read whole, takes none.
+// Only the user's scrolls and box clicks write to the chip: the program's
+// own moves of the bar and of its bounds (a fill, a range change, "Quick
+// Adjust" switched) and the boxes following a value never do. A write the
+// link reports as failed is taken back: the editor, the images (so the
+// register's mark) and the grid show what they showed before, and the
+// Control Register page's status says so; the bar steps no more until the
+// user clicks again.
 
 #include <array>
 #include <cstdint>
@@ -105,7 +106,8 @@ private:
     uint8_t Register() const;
     // The value the Control Register grid shows for reg on the page shown:
     // every change starts from it. Nothing for an empty cell (a read that
-    // failed), which takes no change.
+    // failed) or while the page shown was not read whole, which take no
+    // change.
     std::optional<uint8_t> ShownValue(uint8_t reg) const;
     void ShowValue(uint8_t value);
     // The editor's value becomes value (none: the labels show nothing);

@@ -213,6 +213,11 @@ std::optional<std::string> ControlRegisterPage::ImageNotShown() const {
     return "the page shown, page " + platform::HexText(PageToRead()) + ", was not read whole";
 }
 
+std::optional<std::string> ControlRegisterPage::PageShownUnread() const {
+    if (!pageReadFailed_ || PageSelectRegisterFor(board_.bus.ScalerType()) == 0) return std::nullopt;
+    return "the page shown, page " + platform::HexText(PageToRead()) + ", was not read whole";
+}
+
 void ControlRegisterPage::bbStopClick() {
     if (!board_.StartBusAction()) return;
     StopOrRunMcu(true, board_.LinkChoice());

@@ -39,6 +39,9 @@ bool ControlRegisterPage::RegReadPage(uint8_t page, bool* shown) {
     // A page that was not read whole shows no value; the image, and the
     // copy the timing panel decodes, keep the page read last.
     if (shown != nullptr) *shown = read.taken;
+    // Until a page comes whole the chip may be on another page than the
+    // one shown.
+    pageReadFailed_ = !read.taken;
     if (read.taken) {
         bench_.PageImageHolds = ImageOrigin::Page(board_.bus.ScalerType(), page);
         ShowImage(*sgCR, image);

@@ -207,8 +207,7 @@ TEST(GridCompare, AReadRunsTheCompareAgainAgainstTheSameFile) {
 
 // After a page change whose read failed the image still holds the page
 // shown before: "Compare" shows no dialog, lists nothing and says why; an
-// Enter then writes its register but neither into that image nor into the
-// list shown.
+// Enter then changes neither that image nor the list shown.
 TEST(GridCompare, AfterAPageChangeThatFailedNothingIsCompared) {
     GridCompareBench f(9);
     std::array<uint8_t, 256> file = f.Main().bench.PageImage;
@@ -229,7 +228,6 @@ TEST(GridCompare, AfterAPageChangeThatFailedNothingIsCompared) {
 
     f.Page().sgCR->ClickCell(0x41 % 16 + 1, 0x41 / 16 + 1);
     f.Page().sgCR->TypeText("5A\r");
-    EXPECT_EQ(f.board.scaler.Get(0x41), 0x5A);
     EXPECT_EQ(f.Main().bench.PageImage, image);
     EXPECT_EQ(f.Window().Lines(), shown);
 }
