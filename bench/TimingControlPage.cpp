@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/BenchState.h"
+#include "bench/ControlRegisterPage.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/McuHalt.h"
@@ -71,8 +72,9 @@ ui::Edit* NewEdit(QWidget* parent, int left, int top, int width, int maxLength) 
 
 }  // namespace
 
-TimingControlPage::TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, ui::TabSheet& sheet)
-    : board_(board), notices_(notices), bench_(bench), tcon_(std::make_unique<TimingController>(board.bus)) {
+TimingControlPage::TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench,
+                                     const ControlRegisterPage& registers, ui::TabSheet& sheet)
+    : board_(board), notices_(notices), bench_(bench), registers_(registers), tcon_(std::make_unique<TimingController>(board.bus)) {
     for (int p = 0; p < kPanelCount; ++p) BuildWindowPanel(sheet, p);
     BuildControlBytes(sheet);
     BuildSwaps(sheet);
@@ -266,7 +268,12 @@ void TimingControlPage::RadioGroupClick(int swap) {
     const auto mask = static_cast<uint8_t>(1 << shift);
     const auto value = static_cast<uint8_t>(index << shift);
     board_.bus.ArmNotice();
-    if (tcon_->SetBits(reg, mask, value, bench_.PageImage)) return;
+    // The register's value read goes into the page image only while that
+    // holds the chip's page: not a device's bytes, nor a page the chip may
+    // have left.
+    std::array<uint8_t, 256> aside = bench_.PageImage;
+    std::array<uint8_t, 256>& image = registers_.ImageIsChipPage() ? bench_.PageImage : aside;
+    if (tcon_->SetBits(reg, mask, value, image)) return;
     takeBack();
     ShowFailure(std::string("Setting ") + bit.caption);
 }

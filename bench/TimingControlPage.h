@@ -22,6 +22,7 @@ class BoardAccess;
 class Notices;
 struct BenchState;
 class TimingController;
+class ControlRegisterPage;
 
 class TimingControlPage {
 public:
@@ -29,7 +30,10 @@ public:
     static constexpr int kPanelCount = 7;
     static constexpr int kSwapCount = 6;
 
-    TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, ui::TabSheet& sheet);
+    // registers tells whether the page image is the chip's page, into
+    // which a swap's register read is put.
+    TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, const ControlRegisterPage& registers,
+                      ui::TabSheet& sheet);
     ~TimingControlPage();
 
     // One window panel (cbTCON<p>, edTCVS<p> ... edTCCR<p>, its Read and Write).
@@ -91,6 +95,7 @@ private:
     BoardAccess& board_;
     Notices& notices_;
     BenchState& bench_;
+    const ControlRegisterPage& registers_;
     std::unique_ptr<TimingController> tcon_;
     // The edits a failed read emptied: each panel's five (VS, VE, HS, HE,
     // CR) and the six control bytes.

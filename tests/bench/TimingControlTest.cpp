@@ -7,7 +7,10 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <memory>
 #include <thread>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
+#include "bench/IicDevicePage.h"
 #include "bench/TimingControlPage.h"
 #include "board/ScalerTiming.h"
 #include "link/LinkKind.h"
@@ -409,16 +413,44 @@ TEST(TimingControl, ASwapSwitchShowsOnlyWhatTheBoardTook) {
 }
 
 // Healthy traffic of a switch on the printer port, byte for byte: the halt,
-// the register's read, its write.
+// the register's read, its write. The page read before takes the byte read.
 TEST(TimingControl, ASwapSwitchOnThePrinterPortReadsAndWritesItsRegisterOnce) {
     TconBench f;
     f.board.scaler.Set(0x29, 0x5A);
+    f.Main().controlRegister->bbRead->Click();
+    f.ClearLogs();
     f.Tab().swaps[0]->Button(1)->click();
     EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 80+ 01+ P", "S @6A+ 41+ 29+ P",
                                                           "S @6A+ 08+ Sr @6B+ r5A- P", "S @6A+ 01+ 29+ P",
                                                           "S @6A+ 00+ 7A+ P"}));
     EXPECT_EQ(f.board.scaler.Get(0x29), 0x7A);
     EXPECT_EQ(f.Main().bench.PageImage[0x29], 0x5A) << "the image takes the byte read";
+}
+
+// The byte a switch reads goes into the page image only while that holds
+// the chip's page: after a read on the IIC Device tab the image holds the
+// device's bytes, which Save File then writes unchanged.
+TEST(TimingControl, ASwapSwitchLeavesTheDevicesBytesInTheImageAlone) {
+    TconBench f;
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    vex::IicDevicePage& device = *f.Main().iicDevice;
+    device.edLength->SetText("FF");
+    device.bbIICReadClick();
+    ASSERT_EQ(device.lbEE->Caption(), "  O.K.");
+    f.board.deviceEeprom.Data()[0x29] = 0x11;
+    f.board.scaler.Set(0x29, 0x5A);
+    device.bbIICReadClick();
+    f.Tab().swaps[0]->Button(1)->click();
+    ASSERT_EQ(f.board.scaler.Get(0x29), 0x7A);
+
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    const std::filesystem::path file = f.systemFolder / "device.ksx";
+    f.dialogs.AnswerSaveFile(file.string());
+    f.Main().tlSave->Click();
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t>& eeprom = f.board.deviceEeprom.Data();
+    EXPECT_EQ(saved, std::string(eeprom.begin(), eeprom.begin() + 256));
 }
 
 TEST(TimingControl, EachSwapSwitchFlipsExactlyItsBitOnBothPortSets) {
