@@ -208,14 +208,18 @@ uint8_t ControlRegisterPage::PageToRead() const {
 
 ImageOrigin ControlRegisterPage::ShownPage() const { return ImageOrigin::Page(board_.bus.ScalerType(), PageToRead()); }
 
+std::string ControlRegisterPage::PageShownNotRead() const {
+    return "the page shown, page " + platform::HexText(PageToRead()) + ", was not read whole";
+}
+
 std::optional<std::string> ControlRegisterPage::ImageNotShown() const {
     if (bench_.PageImageHolds == ShownPage()) return std::nullopt;
-    return "the page shown, page " + platform::HexText(PageToRead()) + ", was not read whole";
+    return PageShownNotRead();
 }
 
 std::optional<std::string> ControlRegisterPage::PageShownUnread() const {
     if (!pageReadFailed_ || PageSelectRegisterFor(board_.bus.ScalerType()) == 0) return std::nullopt;
-    return "the page shown, page " + platform::HexText(PageToRead()) + ", was not read whole";
+    return PageShownNotRead();
 }
 
 void ControlRegisterPage::bbStopClick() {

@@ -154,8 +154,8 @@ public:
     // whole it writes nothing and says why.
     void sgCRKeyPress(const ui::StringGrid& grid, char& key);
     // Reads the register of the cell being left back from the chip (not
-    // while the page shown was not read whole), then
-    // shows the new cell's help (while open) and fills the bit editor.
+    // while the page shown was not read whole), then shows the new cell's
+    // help (while open) and fills the bit editor.
     void sgCRSelectCell(const ui::StringGrid& grid, int col, int row, bool& canSelect);
     // F1: the current cell's register help.
     void sgCRKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -233,6 +233,8 @@ private:
     // Page Select's page for a read of the current model: 0 unless the
     // model has that page.
     uint8_t PageToRead() const;
+    // "the page shown, page 1, was not read whole".
+    std::string PageShownNotRead() const;
     // The model detection's hooks: the lock box and list, the crystal.
     void ConnectModelDetection();
     // Each model's crystal item, as the crystal list starts.

@@ -74,7 +74,11 @@ ui::Edit* NewEdit(QWidget* parent, int left, int top, int width, int maxLength) 
 
 TimingControlPage::TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench,
                                      const ControlRegisterPage& registers, ui::TabSheet& sheet)
-    : board_(board), notices_(notices), bench_(bench), registers_(registers), tcon_(std::make_unique<TimingController>(board.bus)) {
+    : board_(board),
+      notices_(notices),
+      bench_(bench),
+      registers_(registers),
+      tcon_(std::make_unique<TimingController>(board.bus)) {
     for (int p = 0; p < kPanelCount; ++p) BuildWindowPanel(sheet, p);
     BuildControlBytes(sheet);
     BuildSwaps(sheet);
