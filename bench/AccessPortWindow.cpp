@@ -90,7 +90,7 @@ void TForm_AccressPort::BuildControls() {
     Button1 = ui::NewButton(this, "READ", after(*AccressPortLength, 16), top - 1, 75);
     Button2 = ui::NewButton(this, "WRITE", after(*Button1, 8), top - 1, 75);
     lbStatus = ui::NewLabel(this, "", after(*Button2, 8), top + 3);
-    ui::SetLongestTexts(*lbStatus, {kDoneText, kReadFailedText, kWriteFailedText});
+    ui::SetLongestTexts(*lbStatus, {kDoneText, kReadFailedText, kWriteFailedText, kNoValueText});
 
     AccressPortGrid = new ui::StringGrid(this);
     AccressPortGrid->setAccessibleName("Access port bytes");
@@ -212,6 +212,7 @@ void TForm_AccressPort::ShowRead(const PortFields& fields, const std::array<uint
             grid.SetCells(c, r, k < fields.count ? HexByte(values[static_cast<size_t>(k)]) : " ");
         }
     }
+    noValue_.Filled(0, kShownValues - 1);
     grid.viewport()->update();
 }
 
@@ -219,6 +220,7 @@ void TForm_AccressPort::ShowNoValues() {
     for (int r = 1; r < kGridRows; ++r) {
         for (int c = 1; c < kGridCols; ++c) AccressPortGrid->SetCells(c, r, " ");
     }
+    noValue_.Emptied(0, kShownValues - 1);
     AccressPortGrid->viewport()->update();
 }
 
@@ -227,11 +229,15 @@ void TForm_AccressPort::Button2Click() {
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     const int count = std::min<int>(fields->count, kShownValues);
-    std::vector<uint8_t> values;
-    for (int k = 0; k < count; ++k) {
-        const std::string text = AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1);
-        values.push_back(static_cast<uint8_t>(ParseHex(text.c_str(), 2)));
+    const auto cellText = [this](int k) { return AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1); };
+    if (const std::vector<int> blank = noValue_.Without(0, count - 1, cellText); !blank.empty()) {
+        lbStatus->SetCaption(kNoValueText);
+        notices_.dialogs.ShowMessage(
+            ui::NoValueText("WRITE", "values " + ui::HexRanges(blank), blank.size() == 1, "READ"));
+        return;
     }
+    std::vector<uint8_t> values;
+    for (int k = 0; k < count; ++k) values.push_back(static_cast<uint8_t>(ParseHex(cellText(k).c_str(), 2)));
     // The values go to successive sub-registers; the write stops at the
     // first that failed.
     const bool written = WriteAccessPort(board_.bus, fields->Port(), values);

@@ -24,6 +24,7 @@
 #include "ui/Edit.h"
 #include "ui/Form.h"
 #include "ui/Label.h"
+#include "ui/NoValueCells.h"
 #include "ui/ScrollBar.h"
 #include "ui/StringGrid.h"
 
@@ -102,12 +103,15 @@ private:
     std::optional<PortFields> ReadFields();
     uint8_t HexField(const ui::Edit& edit) const;
     void ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values);
-    // The data cells blank, as after a read of no values.
+    // The data cells blank, as after a read of no values; a WRITE sends
+    // none of them.
     void ShowNoValues();
 
     BoardAccess& board_;
     Notices& notices_;
     TfMainForm* mainWindow_ = nullptr;
+    // The values whose cells a failed READ emptied.
+    ui::NoValueCells noValue_;
 };
 
 }  // namespace vex

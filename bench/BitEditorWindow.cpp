@@ -162,13 +162,43 @@ void TAdjustWindow::Attach(ControlRegisterPage& page) { page_ = &page; }
 
 uint8_t TAdjustWindow::Register() const { return static_cast<uint8_t>(ParseHex(edCR->Caption().c_str(), 2)); }
 
+std::optional<uint8_t> TAdjustWindow::ShownValue(uint8_t reg) const {
+    if (page_ == nullptr) return bench_.PageImage[reg];
+    // A page not read whole: the chip may be on another page.
+    if (page_->PageShownUnread()) return std::nullopt;
+    const std::string cell = page_->sgCR->Cells(reg % 16 + 1, reg / 16 + 1);
+    if (cell.empty()) return std::nullopt;
+    return static_cast<uint8_t>(ParseHex(cell.c_str(), 2));
+}
+
+void TAdjustWindow::TakeShownValue(std::optional<uint8_t> value) {
+    if (!value) {
+        AdjustValue->SetCaption("");
+        AWhexdata->SetCaption("");
+        return;
+    }
+    state.AdjustValue = *value;
+    ShowValue(*value);
+    if (!QuickAdjust->Checked()) return;
+    MoveBar(*value);
+    state.BitEditorFill = 1;
+    SetBoxes(*value);
+    state.BitEditorFill = 0;
+}
+
+void TAdjustWindow::RefuseNoValue() {
+    slCR->StopRepeat();
+    if (page_ != nullptr) page_->lbStatus->SetCaption(kNoValueText);
+}
+
 void TAdjustWindow::ShowValue(uint8_t value) {
     AdjustValue->SetCaption(std::to_string(value));
     AWhexdata->SetCaption(HexByte(value));
 }
 
 void TAdjustWindow::StoreValue(uint8_t reg, uint8_t value) {
-    bench_.PageImage[reg] = value;
+    // The image takes it only while it holds the page shown.
+    if (page_ == nullptr || bench_.PageImageHolds == page_->ShownPage()) bench_.PageImage[reg] = value;
     if (page_ != nullptr) page_->sgCR->SetCells(reg % 16 + 1, reg / 16 + 1, HexByte(value));
 }
 
@@ -217,23 +247,26 @@ void TAdjustWindow::FillFromSelection(uint8_t reg) {
     writeTakenBack_ = false;
     beforeScroll_.reset();
     edCR->SetCaption(HexByte(reg));
-    state.AdjustValue = bench_.PageImage[reg];
-    const uint8_t value = state.AdjustValue;
-    ShowValue(value);
+    const std::optional<uint8_t> value = ShownValue(reg);
+    TakeShownValue(value);
     const bool quick = QuickAdjust->Checked();
     if (quick) {
-        ui::ScopedFlag sync(BarSync);
-        slCR->SetPosition(value);
-        state.BitEditorFill = 1;
-        SetBoxes(value);
         for (int bit = 0; bit < kBitCount; ++bit) CBit(bit)->SetVisible(true);
-        state.BitEditorFill = 0;
     }
     Edit1->SetText("7");
     Edit2->SetText("0");
     // A narrowed range may have held the bar at one of its old bounds; with
     // the full range back it shows the value, so the next step starts there.
-    if (quick) MoveBar(value);
+    if (quick && value) MoveBar(*value);
+}
+
+void TAdjustWindow::FollowGrid() {
+    const std::optional<uint8_t> value = ShownValue(Register());
+    TakeShownValue(value);
+    if (!QuickAdjust->Checked() || !value) return;
+    // The bit range's bounds keep the new value's other bits.
+    ApplyBitRange();
+    MoveBar(*value);
 }
 
 void TAdjustWindow::QuickAdjustClick() {
@@ -267,6 +300,16 @@ void TAdjustWindow::CBitClick(int bit) {
         return;
     }
     const uint8_t reg = Register();
+    // The change starts from what the register shown holds; a register
+    // without a value takes none.
+    const std::optional<uint8_t> shown = ShownValue(reg);
+    if (!shown) {
+        ui::ScopedFlag follow(BitBoxSync);
+        box.SetChecked(!box.Checked());
+        RefuseNoValue();
+        return;
+    }
+    state.AdjustValue = *shown;
     const Before before = Remember(reg);
     const auto mask = static_cast<uint8_t>(1u << bit);
     bench_.PrevImage[reg] = state.AdjustValue;
@@ -301,6 +344,13 @@ void TAdjustWindow::slCRScroll(int position) {
     if (board_.Yielding()) return;
     AdjustAddressText = edCR->Caption();
     const uint8_t reg = static_cast<uint8_t>(ParseHex(AdjustAddressText.c_str(), 2));
+    // A register without a value takes no change: the bar stays.
+    if (!ShownValue(reg)) {
+        scrolledTo_.reset();
+        slCR->setSliderPosition(slCR->Position());
+        RefuseNoValue();
+        return;
+    }
     const auto value = static_cast<uint8_t>(position & 0xFF);
     beforeScroll_ = Remember(reg);
     // Differs from the new value in any case, so the grid marks the register.

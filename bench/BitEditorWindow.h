@@ -4,15 +4,19 @@
 // last selected in a register grid and, with "Quick Adjust" checked, changes
 // it at once, bit by bit with the eight boxes or by sweeping a field of bits
 // with the scroll bar. Every change is written to the scaler and mirrored
-// into PageImage, PrevImage (so the grid marks the register as changed) and
-// sgCR.
+// into PageImage (while it holds the page shown), PrevImage (so the grid
+// marks the register as changed) and sgCR.
 //
-// Only the user's scrolls and box clicks write to the chip: the program's own
-// moves of the bar and of its bounds (a fill, a range change, "Quick Adjust"
-// switched) and the boxes following a value never do. A write the link
-// reports as failed is taken back: the editor, the images (so the register's
-// mark) and the grid show what they showed before, and the Control Register
-// page's status says so; the bar steps no more until the user clicks again.
+// Each change starts from the value the register's cell of the Control
+// Register grid shows (the page shown, as read, written or typed); a
+// register whose cell is empty, or of a page not read whole, takes none.
+// Only the user's scrolls and box clicks write to the chip: the program's
+// own moves of the bar and of its bounds (a fill, a range change, "Quick
+// Adjust" switched) and the boxes following a value never do. A write the
+// link reports as failed is taken back: the editor, the images (so the
+// register's mark) and the grid show what they showed before, and the
+// Control Register page's status says so; the bar steps no more until the
+// user clicks again.
 
 #include <array>
 #include <cstdint>
@@ -41,10 +45,15 @@ public:
     // changes. Called once every window exists; a second call just repeats it.
     void Attach(ControlRegisterPage& page);
 
-    // A register grid's selection: shows register reg with its PageImage
-    // value and, with "Quick Adjust" checked, sets the bar and the boxes to
-    // it; the bit range returns to 7 .. 0. Writes nothing to the chip.
+    // A register grid's selection: shows register reg with the value its
+    // Control Register cell shows and, with "Quick Adjust" checked, sets the
+    // bar and the boxes to it; the bit range returns to 7 .. 0. Writes
+    // nothing to the chip.
     void FillFromSelection(uint8_t reg);
+    // The Control Register grid changed (a page read, Enter, a register
+    // read back, a page file): the editor shows what its register's cell
+    // holds, as a selection would, keeping the bit range. Writes nothing.
+    void FollowGrid();
 
     // "Address:" 0x.., "Value:" (decimal), "Hex Value:" 0x...
     ui::Label* edCR;
@@ -95,7 +104,19 @@ private:
     void ConnectHandlers();
     // The register edCR names.
     uint8_t Register() const;
+    // The value the Control Register grid shows for reg on the page shown:
+    // every change starts from it. Nothing for an empty cell (a read that
+    // failed) or while the page shown was not read whole, which take no
+    // change.
+    std::optional<uint8_t> ShownValue(uint8_t reg) const;
     void ShowValue(uint8_t value);
+    // The editor's value becomes value (none: the labels show nothing);
+    // with "Quick Adjust" checked the bar and the boxes follow it, writing
+    // nothing.
+    void TakeShownValue(std::optional<uint8_t> value);
+    // A change of a register without a value: taken back, and the page's
+    // status says why.
+    void RefuseNoValue();
     // PageImage and sgCR's cell of reg.
     void StoreValue(uint8_t reg, uint8_t value);
     // Sets the boxes to the bits of value; their handlers only follow.

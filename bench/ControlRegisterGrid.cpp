@@ -52,27 +52,44 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
     if (cells_.EditGrid != &grid || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
     const uint8_t reg = RegisterAt(cells_.EditCell.row, cells_.EditCell.column);
     const uint8_t value = cells_.EditValue;
+    // After a page read that failed the chip may still be on another page
+    // than the one shown: the register is not written there.
+    if (const std::optional<std::string> unread = PageShownUnread()) {
+        cellBeforeEdit_.PutBack(*sgCR, cells_.EditCell.column, cells_.EditCell.row);
+        notices_.dialogs.ShowMessage("Register 0x" + HexByte(reg) + " not written: " + *unread +
+                                     ", so the chip may be on another page.");
+        return;
+    }
     // A write the link reports as failed changes nothing the bench keeps:
     // the page image, and so the register's colour mark, stay as they were,
     // and the cell shows again what it showed before the edit.
     if (!WriteGridRegister(board_.bus, reg, value, IndexBefore(reg))) {
         cellBeforeEdit_.PutBack(*sgCR, cells_.EditCell.column, cells_.EditCell.row);
         lbStatus->SetCaption(kStatusWriteFailed);
+        if (bitEditor != nullptr) bitEditor->FollowGrid();
         return;
     }
     lbStatus->SetCaption(kStatusDone);
-    bench_.PageImage[reg] = value;
     cells_.LastWrittenValue = value;
+    if (bitEditor != nullptr) bitEditor->FollowGrid();
+    // The image and the compare take the register only while the image is
+    // the page shown: after a page change that failed it still holds the
+    // page shown before.
+    if (ImageNotShown()) return;
+    bench_.PageImage[reg] = value;
     if (CompareActive == 1) ReComp();
 }
 
 void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, int row, bool& /*canSelect*/) {
     if (board_.Yielding()) return;
     const GridCell left = cells_.SelectedCell;
-    // The IIC Device tab keeps its device's bytes in the page image: the
-    // scaler's register read back goes to sgCR's cell only.
-    const bool intoImage = &grid != frame_.iicDeviceGrid();
-    if (left.row != 0 && left.column != 0) {
+    // The IIC Device tab keeps its device's bytes in the page image, and
+    // after a page change that failed the image still holds the page shown
+    // before: the scaler's register read back then goes to sgCR's cell only.
+    const bool intoImage = &grid != frame_.iicDeviceGrid() && !ImageNotShown();
+    // A register of a page not read whole would be read from whatever page
+    // the chip is on: nothing is read back.
+    if (left.row != 0 && left.column != 0 && !PageShownUnread()) {
         const uint8_t reg = RegisterAt(left.row, left.column);
         // The same cell again: over frames the read goes out, its reply is
         // not taken.
@@ -83,6 +100,7 @@ void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, in
         if (read.value) {
             ShowRegisterCell(reg, *read.value);
             if (intoImage) bench_.PageImage[reg] = *read.value;
+            if (bitEditor != nullptr) bitEditor->FollowGrid();
         }
     }
     cells_.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};

@@ -23,6 +23,7 @@
 #include "device/ModelDetection.h"
 #include "device/RegisterRun.h"
 #include "link/ScalerModels.h"
+#include "platform/AsciiText.h"
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/FitText.h"
@@ -123,7 +124,7 @@ void ControlRegisterPage::BuildTab(ui::TabSheet& sheet) {
     lbStatus = ui::NewLabel(&sheet, "", std::max(380, CompareAll->x() + CompareAll->width() + 13), groupTop + 4);
     lbStatus->resize(140, 18);
     lbStatus->FitToCaption();  // "  Read failed" and the other statuses
-    ui::SetLongestTexts(*lbStatus, {kStatusReading, kStatusDone, kStatusFailed, kStatusWriteFailed});
+    ui::SetLongestTexts(*lbStatus, {kStatusReading, kStatusDone, kStatusFailed, kStatusWriteFailed, kNoValueText});
     Timinginfo = ui::NewCheckBox(&sheet, "Timing Information", Panel16->x(), Panel16->y() + Panel16->height() + 8, 160);
     Timinginfo->FitToCaption();
     ComboBox4 = ui::NewComboBox(&sheet, {"TMDS", "VIDEO8", "VGA"}, Timinginfo->x(), Timinginfo->y() + 26, 100);
@@ -203,6 +204,22 @@ uint8_t ControlRegisterPage::PageToRead() const {
     const ScalerModelRow* model = ScalerModelRowOf(board_.bus.ScalerType());
     if (model == nullptr || !model->Paged()) return 0;
     return page <= model->pageCount ? page : 0;
+}
+
+ImageOrigin ControlRegisterPage::ShownPage() const { return ImageOrigin::Page(board_.bus.ScalerType(), PageToRead()); }
+
+std::string ControlRegisterPage::PageShownNotRead() const {
+    return "the page shown, page " + platform::HexText(PageToRead()) + ", was not read whole";
+}
+
+std::optional<std::string> ControlRegisterPage::ImageNotShown() const {
+    if (bench_.PageImageHolds == ShownPage()) return std::nullopt;
+    return PageShownNotRead();
+}
+
+std::optional<std::string> ControlRegisterPage::PageShownUnread() const {
+    if (!pageReadFailed_ || PageSelectRegisterFor(board_.bus.ScalerType()) == 0) return std::nullopt;
+    return PageShownNotRead();
 }
 
 void ControlRegisterPage::bbStopClick() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/BenchState.h"
 #include "bench/RegisterGrid.h"
 #include "bench/StatusTexts.h"
 #include "device/RegisterBench.h"
@@ -149,10 +150,12 @@ public:
     // IIC Device and DCC grids that share these handlers), they work on
     // sgCR, PageImage and the scaler's registers of the page.
     void sgCRSetEditText(const ui::StringGrid& grid, int col, int row, const std::string& text);
-    // Enter writes the edited register.
+    // Enter writes the edited register; while the page shown was not read
+    // whole it writes nothing and says why.
     void sgCRKeyPress(const ui::StringGrid& grid, char& key);
-    // Reads the register of the cell being left back from the chip, then
-    // shows the new cell's help (while open) and fills the bit editor.
+    // Reads the register of the cell being left back from the chip (not
+    // while the page shown was not read whole), then shows the new cell's
+    // help (while open) and fills the bit editor.
     void sgCRSelectCell(const ui::StringGrid& grid, int col, int row, bool& canSelect);
     // F1: the current cell's register help.
     void sgCRKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -170,6 +173,20 @@ public:
     // whether the page came whole and is shown, also when a later step (the
     // timing panel's reads, the restores) failed.
     bool RegReadPage(uint8_t page, bool* shown = nullptr);
+    // The page the grid shows: the model's, and Page Select's page.
+    ImageOrigin ShownPage() const;
+    // Why the page image is not that page as read whole (Save File and the
+    // grid compare then act not, and no register read or written is put
+    // into it), or nothing when it is.
+    std::optional<std::string> ImageNotShown() const;
+    // Why no register of the page shown can be reached: on a model with
+    // pages, the last page read did not come whole, so the chip may be on
+    // another page than the one shown. Enter, the read-back of a cell left
+    // and the bit editor then send nothing. Nothing when it can.
+    std::optional<std::string> PageShownUnread() const;
+    // The page image is the page shown as read whole, and the chip is on
+    // that page: a register read or written may be put into the image.
+    bool ImageIsChipPage() const { return !ImageNotShown() && !PageShownUnread(); }
     // Fills "Page Select :" for a model: models with pages get their list
     // with item 0 selected, the others an empty, disabled list; the Timing
     // Control, OSD and hidden Compare pages are enabled in every case.
@@ -216,6 +233,8 @@ private:
     // Page Select's page for a read of the current model: 0 unless the
     // model has that page.
     uint8_t PageToRead() const;
+    // "the page shown, page 1, was not read whole".
+    std::string PageShownNotRead() const;
     // The model detection's hooks: the lock box and list, the crystal.
     void ConnectModelDetection();
     // Each model's crystal item, as the crystal list starts.
@@ -236,6 +255,8 @@ private:
     // sgCR's cell as its editor opened: a write of the edit that did not go
     // through puts it back.
     TextBeforeEdit cellBeforeEdit_;
+    // The last page read did not come whole.
+    bool pageReadFailed_ = false;
 
     BoardAccess& board_;
     Notices& notices_;

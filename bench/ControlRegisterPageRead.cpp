@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bench/BenchState.h"
+#include "bench/BitEditorWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/RegisterGrid.h"
 #include "context/BoardAccess.h"
@@ -38,11 +39,17 @@ bool ControlRegisterPage::RegReadPage(uint8_t page, bool* shown) {
     // A page that was not read whole shows no value; the image, and the
     // copy the timing panel decodes, keep the page read last.
     if (shown != nullptr) *shown = read.taken;
+    // Until a page comes whole the chip may be on another page than the
+    // one shown.
+    pageReadFailed_ = !read.taken;
     if (read.taken) {
+        bench_.PageImageHolds = ImageOrigin::Page(board_.bus.ScalerType(), page);
         ShowImage(*sgCR, image);
     } else {
         ShowNoValues(*sgCR);
     }
+    // The bit editor shows what its register's cell now holds.
+    if (bitEditor != nullptr) bitEditor->FollowGrid();
     // The timing panel shows this page's timing or none, as after Read: a
     // page not read whole, one that looks like a dead bus, and a page read
     // over RS-232 (which refreshes no timing) leave it empty, not showing

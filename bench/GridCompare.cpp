@@ -1,5 +1,7 @@
 #include "bench/GridCompare.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/BenchState.h"
@@ -88,6 +90,13 @@ void GridCompare::ScanAndShow() {
 }
 
 void GridCompare::Button3Click() {
+    // Only the page the grid shows, read whole, is compared: after a page
+    // change that failed the image still holds the page shown before.
+    if (const std::optional<std::string> notShown = page_.ImageNotShown()) {
+        notices_.dialogs.MessageBox("Compare: " + *notShown + "; nothing was compared.", kCompareErrorCaption,
+                                    ui::MB_OK);
+        return;
+    }
     if (pageFiles_ == nullptr || pageFiles_->LoadCompareImage() != 0) return;
     if (!SamePage()) return;
     ScanAndShow();

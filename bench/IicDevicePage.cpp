@@ -81,7 +81,7 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     lbEE = ui::NewLabel(status, kStatusDone, 60, 4);
     lbEE->resize(100, 16);
     ui::SetLongestTexts(*lbEE, {kStatusReading, kStatusWriting, kStatusDone, kStatusReadFailed, kStatusWriteFailed,
-                                kStatusNotSent});
+                                kStatusNotSent, kStatusNoValue});
     status->SetBounds(right, 256, std::max(170, lbEE->geometry().right() + 6), 24);
 
     // Bytes to send in red on the first row, bytes read back in green below.
@@ -114,6 +114,16 @@ void IicDevicePage::ConnectHandlers() {
 }
 
 bool IicDevicePage::InDirectModeAt94() const { return rgDevice->ItemIndex() != kThroughMcu && edAdress->Text() == "94"; }
+
+ImageOrigin IicDevicePage::ShownDevice() const {
+    return ImageOrigin::Device(static_cast<uint8_t>(rgDevice->ItemIndex()),
+                               static_cast<uint8_t>(board_.bus.DeviceAddress()));
+}
+
+std::optional<std::string> IicDevicePage::ImageNotShown() const {
+    if (bench_.PageImageHolds == ShownDevice()) return std::nullopt;
+    return "the device shown, 0x" + HexByte(static_cast<uint8_t>(board_.bus.DeviceAddress())) + ", was not read whole";
+}
 
 void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
 
@@ -163,12 +173,24 @@ void IicDevicePage::sgIICKeyPress(char& key) {
         return;
     }
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
-    // A byte the link reports as not written changes nothing the tab keeps:
-    // the image, the mode mirrors and so the mode cell's mark stay, and the
-    // cell shows again what it showed before the edit.
-    if (!WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value)) {
-        cellBeforeEdit_.PutBack(*sgIIC, cells_.EditCell.column, cells_.EditCell.row);
+    const int col = cells_.EditCell.column;
+    const int row = cells_.EditCell.row;
+    const ByteWrite written = WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value);
+    const bool imageIsDevice = bench_.PageImageHolds == ShownDevice();
+    if (written.held) {
+        // The cell shows what the device holds, written or not; the image
+        // follows it while it holds this device's bytes.
+        sgIIC->SetCells(col, row, HexByte(*written.held));
+        if (imageIsDevice) bench_.PageImage[offset] = *written.held;
+    } else if (written.failure) {
+        // A byte not written, or whose fate is not known, changes nothing the
+        // tab keeps: the image, the mode mirrors and so the mode cell's mark
+        // stay, and the cell shows again what it showed before the edit.
+        cellBeforeEdit_.PutBack(*sgIIC, col, row);
+    }
+    if (written.failure) {
         ShowStatus(kStatusWriteFailed);
+        if (!written.failure->empty()) notices_.dialogs.ShowMessage(*written.failure);
         return;
     }
     ShowStatus(kStatusDone);
@@ -176,9 +198,9 @@ void IicDevicePage::sgIICKeyPress(char& key) {
         if (offset == control_slave::kModeOneRegister) DirectModeMirror[0] = value;
         if (offset == control_slave::kModeTwoRegister) DirectModeMirror[1] = value;
     }
-    // The image follows the device on every link, so "Save" saves what the
-    // grid shows.
-    bench_.PageImage[offset] = value;
+    // A control-slave register is not read back: the image takes the byte
+    // written.
+    if (imageIsDevice) bench_.PageImage[offset] = value;
     cells_.LastWrittenValue = value;
 }
 

@@ -7,8 +7,10 @@
 // page image, so the page files open and save them while the tab is active.
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include "bench/BenchState.h"
 #include "bench/RegisterGrid.h"
 #include "bench/StatusTexts.h"
 #include "device/IicDevice.h"
@@ -16,6 +18,7 @@
 #include "ui/Edit.h"
 #include "ui/GroupBox.h"
 #include "ui/Label.h"
+#include "ui/NoValueCells.h"
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
@@ -44,6 +47,7 @@ public:
     static constexpr const char* kStatusReadFailed = kReadFailedText;
     static constexpr const char* kStatusWriteFailed = kWriteFailedText;
     static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
+    static constexpr const char* kStatusNoValue = kNoValueText;
 
     IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& cells, BenchState& bench, ui::TabSheet& sheet);
 
@@ -97,6 +101,11 @@ public:
 
     // "Device Select" on a direct item with "94" in the address edit.
     bool InDirectModeAt94() const;
+    // The device the grid shows: the "Device Select" item and the address.
+    ImageOrigin ShownDevice() const;
+    // Why the page image is not that device's bytes as read (Save File then
+    // saves nothing), or nothing when it is.
+    std::optional<std::string> ImageNotShown() const;
     // Applies the selected "Device Select" item: a direct item whose address
     // is "94" puts the control slave into its direct mode. False, with
     // "  Write failed", when a mode could not be left or entered: "Device
@@ -128,6 +137,8 @@ private:
     // sgIIC's cell as its editor opened: a byte that was not written puts
     // it back.
     TextBeforeEdit cellBeforeEdit_;
+    // The offsets whose cells a failed Read emptied.
+    ui::NoValueCells noValue_;
 
     BoardAccess& board_;
     Notices& notices_;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/BenchState.h"
 #include "bench/IicDevicePage.h"
@@ -14,6 +15,7 @@
 #include "device/McuHalt.h"
 #include "link/HexText.h"
 #include "ui/Dialogs.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -52,12 +54,15 @@ void IicDevicePage::bbIICReadClick() {
     const int last = item == kThroughMcu && board_.bus.SpeaksFrames() ? end / 16 * 16 + 15 : end;
     if (ok) {
         bench_.PageImage = read;
+        bench_.PageImageHolds = ShownDevice();
         if (item == kDirectModeOne) DirectModeMirror[0] = read[control_slave::kModeOneRegister];
         if (item == kDirectModeTwo) DirectModeMirror[1] = read[control_slave::kModeTwoRegister];
         ShowImage(*sgIIC, read, 0, last);
+        noValue_.Filled(0, last);
     } else {
-        // What was not read shows no value.
+        // What was not read shows no value, and a Write sends none of it.
         ShowNoValues(*sgIIC, 0, last);
+        noValue_.Emptied(0, last);
     }
     ShowStatus(ok ? kStatusDone : kStatusReadFailed);
 }
@@ -65,36 +70,53 @@ void IicDevicePage::bbIICReadClick() {
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
     if (!HaltAndCheckEdits()) return;
-    // The grid's bytes become the image once the device has them: a write
-    // that failed leaves the image as it was.
+    board_.bus.ParseDeviceAddress(edAdress->Text());
+    board_.bus.ParseDeviceEnd(edLength->Text());
+    const int end = board_.bus.DeviceEnd();
+    const auto cellText = [this](int offset) { return sgIIC->Cells(offset % 16 + 1, offset / 16 + 1); };
+    // A cell a failed Read emptied holds no value: the device keeps its
+    // bytes rather than take 00 for them.
+    if (const std::vector<int> blank = noValue_.Without(0, end, cellText); !blank.empty()) {
+        ShowStatus(kStatusNoValue);
+        notices_.dialogs.ShowMessage(
+            ui::NoValueText("Write", "offsets " + ui::HexRanges(blank), blank.size() == 1, "Read"));
+        return;
+    }
     DeviceImage bytes{};
-    for (int r = 1; r <= 16; ++r) {
-        for (int c = 1; c <= 16; ++c) {
-            bytes[static_cast<size_t>(16 * (r - 1) + c - 1)] =
-                static_cast<uint8_t>(ParseHex(sgIIC->Cells(c, r).c_str(), 2));
-        }
+    for (int offset = 0; offset < 256; ++offset) {
+        bytes[static_cast<size_t>(offset)] = static_cast<uint8_t>(ParseHex(cellText(offset).c_str(), 2));
     }
     ShowStatus(kStatusWriting);
     board_.ProcessMessages();
-    board_.bus.ParseDeviceAddress(edAdress->Text());
-    board_.bus.ParseDeviceEnd(edLength->Text());
 
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
     const std::optional<int> limit = board_.bus.DirectWriteLimit();
-    if (direct && limit && board_.bus.DeviceEnd() >= *limit) {
+    if (direct && limit && end >= *limit) {
         ShowStatus(kStatusNotSent);
         return;
     }
-    std::optional<std::string> failure;
-    if (!direct) {
-        if (!WriteDeviceThroughMcu(board_.bus, bytes)) failure = std::string();
-    } else {
-        failure = WriteDeviceDirect(board_.bus, board_.clock, static_cast<uint8_t>(board_.bus.DeviceAddress()),
-                                    board_.bus.DeviceEnd(), DirectDeviceAddress, bytes);
+    // The device is read back after the write: the grid and the image show
+    // what it holds, also when it did not keep what was written.
+    DeviceImage held = bench_.PageImage;
+    const DeviceWrite written =
+        direct ? WriteDeviceDirect(board_.bus, board_.clock, static_cast<uint8_t>(board_.bus.DeviceAddress()), end,
+                                   DirectDeviceAddress, bytes, held)
+               : WriteDeviceThroughMcu(board_.bus, bytes, held);
+    if (written.readBack) {
+        // Over frames the read-back, as a Read, comes in whole rows.
+        const int last = !direct && board_.bus.SpeaksFrames() ? end / 16 * 16 + 15 : end;
+        bench_.PageImage = held;
+        bench_.PageImageHolds = ShownDevice();
+        ShowImage(*sgIIC, held, 0, last);
+        noValue_.Filled(0, last);
+    } else if (!written.failure) {
+        // Written and not read back (the control slave): the image takes the
+        // grid's bytes.
+        bench_.PageImage = bytes;
+        bench_.PageImageHolds = ShownDevice();
     }
-    if (!failure) bench_.PageImage = bytes;
-    ShowStatus(failure ? kStatusWriteFailed : kStatusDone);
-    if (failure && !failure->empty()) notices_.dialogs.ShowMessage(*failure);
+    ShowStatus(written.failure ? kStatusWriteFailed : kStatusDone);
+    if (written.failure && !written.failure->empty()) notices_.dialogs.ShowMessage(*written.failure);
 }
 
 }  // namespace vex

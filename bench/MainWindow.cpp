@@ -66,7 +66,7 @@ TfMainForm::TfMainForm(BoardAccess& board, Notices& notices, SettingsStore& sett
     registerHelp = std::make_unique<RegisterHelp>(settings, advanced);
     controlRegister = std::make_unique<ControlRegisterPage>(board, notices, settings, cells, bench, *this, *tbCR);
     iicDevice = std::make_unique<IicDevicePage>(board, notices, cells, bench, *tbIIC);
-    timingControl = std::make_unique<TimingControlPage>(board, notices, bench, *tbTC);
+    timingControl = std::make_unique<TimingControlPage>(board, notices, bench, *controlRegister, *tbTC);
     osd = std::make_unique<OsdPage>(board, notices, *sgOSD);
     dcc = std::make_unique<DccPage>(board, notices, *TabSheet1);
     dither = std::make_unique<DitherPage>(board, notices, *TabSheet2);

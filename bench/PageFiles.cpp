@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "bench/BenchState.h"
+#include "bench/BitEditorWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
@@ -41,7 +42,19 @@ std::optional<std::string> ReadPageBytes(const std::filesystem::path& path, std:
 PageFiles::PageFiles(BoardAccess& board, Notices& notices, BenchState& bench, TfMainForm& frame)
     : board_(board), notices_(notices), bench_(bench), frame_(frame) {}
 
+std::optional<std::string> PageFiles::ImageNotShown() const {
+    if (frame_.sgTC->ActivePageIndex() == TfMainForm::kTabIicDevice) return frame_.iicDevice->ImageNotShown();
+    return frame_.controlRegister->ImageNotShown();
+}
+
 void PageFiles::tlSaveClick() {
+    // A file holds the page or the device the grid shows, never the bytes
+    // an earlier read left in the image.
+    if (const std::optional<std::string> notShown = ImageNotShown()) {
+        notices_.dialogs.MessageBox("Save File: " + *notShown + "; no file was written.", kPageFileErrorCaption,
+                                    ui::MB_OK);
+        return;
+    }
     ui::FileDialogOptions options;
     options.filter = kSaveFilter;
     options.filterIndex = SaveDialog1FilterIndex;
@@ -83,10 +96,18 @@ void PageFiles::LoadPageFile(const std::filesystem::path& path) {
 }
 
 void PageFiles::ShowPageImageIn(int tab) {
-    ui::StringGrid* grid = nullptr;
-    if (tab == TfMainForm::kTabIicDevice) grid = frame_.iicDevice->sgIIC;
-    if (tab == TfMainForm::kTabControlRegister) grid = frame_.controlRegister->sgCR;
-    if (grid != nullptr) ShowImage(*grid, bench_.PageImage);
+    // The grid that shows the file's bytes makes them its page or device.
+    if (tab == TfMainForm::kTabIicDevice) {
+        ShowImage(*frame_.iicDevice->sgIIC, bench_.PageImage);
+        bench_.PageImageHolds = frame_.iicDevice->ShownDevice();
+    } else if (tab == TfMainForm::kTabControlRegister) {
+        ControlRegisterPage& registers = *frame_.controlRegister;
+        ShowImage(*registers.sgCR, bench_.PageImage);
+        bench_.PageImageHolds = registers.ShownPage();
+        if (registers.bitEditor != nullptr) registers.bitEditor->FollowGrid();
+    } else {
+        bench_.PageImageHolds = {};
+    }
 }
 
 void PageFiles::RunScript(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vex {
@@ -50,6 +51,9 @@ private:
     // so, naming the file, when it cannot.
     bool WriteOrSay(const std::filesystem::path& path, const std::string& bytes);
     void ShowPageImageIn(int tab);
+    // Why the image is not the page or device the active tab's grid shows,
+    // or nothing when it is.
+    std::optional<std::string> ImageNotShown() const;
 
     BoardAccess& board_;
     Notices& notices_;

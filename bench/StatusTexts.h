@@ -1,6 +1,7 @@
 #pragma once
 // The status texts the register pages and the access-port window show while
-// a transfer runs, when it has ended well and when a read or write failed.
+// a transfer runs, when it has ended well, when a read or write failed and
+// when a write was refused.
 
 namespace vex {
 
@@ -8,5 +9,8 @@ inline constexpr const char* kReadingText = "Reading";
 inline constexpr const char* kDoneText = "  O.K.";
 inline constexpr const char* kReadFailedText = "  Read failed";
 inline constexpr const char* kWriteFailedText = "  Write failed";
+// A write refused because a cell it would send holds no value: a read that
+// failed emptied it.
+inline constexpr const char* kNoValueText = "  Not sent: no value";
 
 }  // namespace vex

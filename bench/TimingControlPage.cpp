@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/BenchState.h"
+#include "bench/ControlRegisterPage.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "device/McuHalt.h"
@@ -27,6 +28,12 @@ namespace {
 constexpr int kPanelWidth = 112;
 constexpr int kPanelHeight = 232;
 constexpr const char* kBadWindow = "Window number must be a whole number from 0 to 13; nothing was written.";
+// A window panel's five edits, in order.
+constexpr int kWindowFields = 5;
+constexpr const char* kWindowCaptions[kWindowFields] = {"VS", "VE", "HS", "HE", "CR"};
+
+// The caption of control byte k's edit: "TC_CTRL3[0x03]".
+std::string ControlCaption(int k) { return "TC_CTRL" + std::to_string(k) + "[0x0" + std::to_string(k) + "]"; }
 
 struct SwapBit {
     const char* caption;
@@ -65,8 +72,13 @@ ui::Edit* NewEdit(QWidget* parent, int left, int top, int width, int maxLength) 
 
 }  // namespace
 
-TimingControlPage::TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, ui::TabSheet& sheet)
-    : board_(board), notices_(notices), bench_(bench), tcon_(std::make_unique<TimingController>(board.bus)) {
+TimingControlPage::TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench,
+                                     const ControlRegisterPage& registers, ui::TabSheet& sheet)
+    : board_(board),
+      notices_(notices),
+      bench_(bench),
+      registers_(registers),
+      tcon_(std::make_unique<TimingController>(board.bus)) {
     for (int p = 0; p < kPanelCount; ++p) BuildWindowPanel(sheet, p);
     BuildControlBytes(sheet);
     BuildSwaps(sheet);
@@ -86,9 +98,9 @@ void TimingControlPage::BuildWindowPanel(ui::TabSheet& sheet, int p) {
     // Seven panels alike: each control carries its panel's number.
     const QString window = QString("Window %1").arg(p + 1);
     panel.cbTCON->setAccessibleName(window);
-    const char* const captions[] = {"VS", "VE", "HS", "HE", "CR"};
+    const char* const* captions = kWindowCaptions;
     ui::Edit** const edits[] = {&panel.edTCVS, &panel.edTCVE, &panel.edTCHS, &panel.edTCHE, &panel.edTCCR};
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kWindowFields; ++row) {
         const int top = 50 + row * 28;
         *edits[row] = NewEdit(box, 40, top, kPanelWidth - 50, row == 4 ? 2 : 3);
         ui::PutAfterLabel(*ui::NewLabel(box, captions[row], 10, top + 3), **edits[row]);
@@ -108,7 +120,7 @@ void TimingControlPage::BuildControlBytes(ui::TabSheet& sheet) {
     std::array<ui::Edit*, kTconEditCount> edits{};
     for (int k = 0; k < kTconEditCount; ++k) {
         const int left = 8 + k * 104;
-        ui::Label* caption = ui::NewLabel(box, "TC_CTRL" + std::to_string(k) + "[0x0" + std::to_string(k) + "]", left, 22);
+        ui::Label* caption = ui::NewLabel(box, ControlCaption(k), left, 22);
         edits[static_cast<size_t>(k)] = ui::NewHexEdit(box, left, 42);
         caption->setBuddy(edits[static_cast<size_t>(k)]);
         edits[static_cast<size_t>(k)]->OnKeyPress = [this, k](char& key) { edCRKeyPress(k, key); };
@@ -159,11 +171,14 @@ void TimingControlPage::ReadTconPanel(int w, int panel) {
     const std::optional<TconWindow> read = tcon_->ReadWindow(w);
     WindowPanel& p = panels[static_cast<size_t>(panel)];
     if (!read) {
-        // The edits would otherwise go on showing what an earlier read found.
+        // The edits would otherwise go on showing what an earlier read found;
+        // a Write sends none of them.
         for (ui::Edit* edit : {p.edTCVS, p.edTCVE, p.edTCHS, p.edTCHE, p.edTCCR}) edit->SetText("");
+        panelNoValue_[static_cast<size_t>(panel)].Emptied(0, kWindowFields - 1);
         ShowFailure("Reading window " + std::to_string(w));
         return;
     }
+    panelNoValue_[static_cast<size_t>(panel)].Filled(0, kWindowFields - 1);
     const TconWindow& window = *read;
     p.edTCVS->SetText(HexAtLeastTwo(window.vStart));
     p.edTCVE->SetText(HexAtLeastTwo(window.vEnd));
@@ -179,6 +194,12 @@ void TimingControlPage::WriteTconPanel(int panel) {
     const std::optional<int> w = WindowNumber(p.cbTCON->Text());
     if (!w) {
         notices_.dialogs.ShowMessage(kBadWindow);
+        return;
+    }
+    const std::array<ui::Edit*, kWindowFields> fields{p.edTCVS, p.edTCVE, p.edTCHS, p.edTCHE, p.edTCCR};
+    if (RefuseNoValue(panelNoValue_[static_cast<size_t>(panel)], 0, kWindowFields - 1,
+                      [&fields](int i) { return fields[static_cast<size_t>(i)]; },
+                      [](int i) { return kWindowCaptions[i]; })) {
         return;
     }
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());
@@ -197,8 +218,14 @@ void TimingControlPage::bbTCONClick() {
     bool all = true;
     for (int k = 0; k < kTconEditCount; ++k) {
         const auto value = bytes[static_cast<size_t>(k)];
-        // A byte that was not read leaves its edit empty, not as it was.
+        // A byte that was not read leaves its edit empty, not as it was, and
+        // a Write sends nothing from it.
         edCR(k)->SetText(value ? HexByte(*value) : "");
+        if (value) {
+            controlNoValue_.Filled(k, k);
+        } else {
+            controlNoValue_.Emptied(k, k);
+        }
         all = all && value.has_value();
     }
     if (!all) ShowFailure("Reading the TCON control bytes");
@@ -206,6 +233,7 @@ void TimingControlPage::bbTCONClick() {
 
 void TimingControlPage::BitBtn1Click() {
     if (board_.Yielding()) return;
+    if (RefuseNoValue(controlNoValue_, 0, kTconEditCount - 1, [this](int k) { return edCR(k); }, ControlCaption)) return;
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     TconControlBytes bytes{};
     for (int k = 0; k < kTconEditCount; ++k) {
@@ -221,6 +249,7 @@ void TimingControlPage::edCRKeyPress(int k, char& key) {
 
 void TimingControlPage::WriteTconCtrl(int k) {
     if (edCR(k) == nullptr || !board_.StartBusAction()) return;
+    if (RefuseNoValue(controlNoValue_, k, k, [this](int i) { return edCR(i); }, ControlCaption)) return;
     if (!tcon_->WriteControlByte(k, static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2)))) {
         ShowFailure("Writing TC_CTRL" + std::to_string(k));
     }
@@ -243,13 +272,29 @@ void TimingControlPage::RadioGroupClick(int swap) {
     const auto mask = static_cast<uint8_t>(1 << shift);
     const auto value = static_cast<uint8_t>(index << shift);
     board_.bus.ArmNotice();
-    if (tcon_->SetBits(reg, mask, value, bench_.PageImage)) return;
+    // The register's value read goes into the page image only while that
+    // holds the chip's page: not a device's bytes, nor a page the chip may
+    // have left.
+    std::array<uint8_t, 256> aside = bench_.PageImage;
+    std::array<uint8_t, 256>& image = registers_.ImageIsChipPage() ? bench_.PageImage : aside;
+    if (tcon_->SetBits(reg, mask, value, image)) return;
     takeBack();
     ShowFailure(std::string("Setting ") + bit.caption);
 }
 
 void TimingControlPage::ShowFailure(const std::string& action) {
     notices_.dialogs.ShowMessage(StoppedText(action, tcon_->Failure()));
+}
+
+bool TimingControlPage::RefuseNoValue(const ui::NoValueCells& cells, int first, int last,
+                                      const std::function<ui::Edit*(int)>& editOf,
+                                      const std::function<std::string(int)>& captionOf) {
+    const std::vector<int> blank = cells.Without(first, last, [&editOf](int i) { return editOf(i)->Text(); });
+    if (blank.empty()) return false;
+    std::string names;
+    for (const int i : blank) names += (names.empty() ? "" : ", ") + captionOf(i);
+    notices_.dialogs.ShowMessage(ui::NoValueText("Write", names, blank.size() == 1, "Read"));
+    return true;
 }
 
 }  // namespace vex

@@ -5,12 +5,14 @@
 // swap bit each, in a scaler register or a control byte.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
+#include "ui/NoValueCells.h"
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 
@@ -20,6 +22,7 @@ class BoardAccess;
 class Notices;
 struct BenchState;
 class TimingController;
+class ControlRegisterPage;
 
 class TimingControlPage {
 public:
@@ -27,7 +30,10 @@ public:
     static constexpr int kPanelCount = 7;
     static constexpr int kSwapCount = 6;
 
-    TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, ui::TabSheet& sheet);
+    // registers tells whether the page image is the chip's page, into
+    // which a swap's register read is put.
+    TimingControlPage(BoardAccess& board, Notices& notices, BenchState& bench, const ControlRegisterPage& registers,
+                      ui::TabSheet& sheet);
     ~TimingControlPage();
 
     // One window panel (cbTCON<p>, edTCVS<p> ... edTCCR<p>, its Read and Write).
@@ -80,11 +86,21 @@ private:
     // Tells the user that action stopped at the access the link reported as
     // failed.
     void ShowFailure(const std::string& action);
+    // With any edit of first .. last (numbered as in cells) that a failed
+    // read emptied, the write is refused, saying which by their captions,
+    // and true comes back.
+    bool RefuseNoValue(const ui::NoValueCells& cells, int first, int last, const std::function<ui::Edit*(int)>& editOf,
+                       const std::function<std::string(int)>& captionOf);
 
     BoardAccess& board_;
     Notices& notices_;
     BenchState& bench_;
+    const ControlRegisterPage& registers_;
     std::unique_ptr<TimingController> tcon_;
+    // The edits a failed read emptied: each panel's five (VS, VE, HS, HE,
+    // CR) and the six control bytes.
+    std::array<ui::NoValueCells, kPanelCount> panelNoValue_;
+    ui::NoValueCells controlNoValue_;
 };
 
 }  // namespace vex

@@ -10,16 +10,21 @@
 
 namespace vex {
 
-bool WriteEdidByte(BoardBus bus, platform::Clock& clock, uint8_t slave, uint8_t offset, uint8_t value) {
+EdidWrite WriteEdidByte(BoardBus bus, platform::Clock& clock, uint8_t slave, uint8_t offset, uint8_t value) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        return frames.Opened() && link.SendWriteFrame(slave, offset, value);
+        return frames.Opened() && link.SendWriteFrame(slave, offset, value) ? EdidWrite::Written : EdidWrite::NotSent;
     }
     const std::array<uint8_t, 3> message{slave, offset, value};
-    if (!link.BusWrite(message)) return false;
-    return !link.ReportsAcknowledge() || WaitOutWriteCycle(link, clock, slave);
+    if (!link.BusWrite(message)) return EdidWrite::NotSent;
+    if (link.ReportsAcknowledge() && !WaitOutWriteCycle(link, clock, slave)) return EdidWrite::NotSent;
+    // DDC/CI carries the write over the printer port but no read of the part.
+    if (!link.CarriesPlainI2c()) return EdidWrite::Written;
+    std::array<uint8_t, 1> held{};
+    if (!link.DeviceRead(slave, offset, 1, held) || held[0] != value) return EdidWrite::ReadBackDiffers;
+    return EdidWrite::Written;
 }
 
 bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes) {

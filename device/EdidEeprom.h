@@ -23,20 +23,24 @@ inline constexpr int kEdidWriteAttempts = 50;
 // pauses, so that 50 attempts outlast the slowest write cycle.
 inline constexpr uint32_t kEdidRetryPauseMs = platform::kWriteCyclePollPauseMs;
 
+enum class EdidWrite { Written, NotSent, ReadBackDiffers };
+
 // One byte at offset of the part at slave. On the printer port the part's
-// write cycle is then waited out, so the next access finds it ready. False
+// write cycle is then waited out, so the next access finds it ready. NotSent
 // when the link reports the write as failed (not acknowledged on the
 // printer port, not delivered through the bridge, over RS-232 the serial
 // port not opened or the frame not written) or the part never answered
 // again; an MCU write frame has no reply and counts as sent once it went
-// out (the MCU writes the part itself), and the bridge polls by itself.
-bool WriteEdidByte(BoardBus bus, platform::Clock& clock, uint8_t slave, uint8_t offset, uint8_t value);
+// out (the MCU writes the part itself), and the bridge polls by itself. A
+// link that carries plain I2C then reads the byte back (a write-protected
+// part acknowledges and keeps its own): ReadBackDiffers when it is another
+// or cannot be read.
+EdidWrite WriteEdidByte(BoardBus bus, platform::Clock& clock, uint8_t slave, uint8_t offset, uint8_t value);
 
 // The first bytes.size() bytes of the part; false when the link carries no
 // such read or a transfer failed (the bytes are then not the part's).
 bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes);
 
-enum class EdidWrite { Written, NotSent, ReadBackDiffers };
 // The image in pages of pageSize bytes (each page retried while the part is
 // still busy with the one before), then read back into a buffer of its own
 // and compared. A link that carries no such write reads as differing.

@@ -35,8 +35,25 @@ bool WriteRange(BoardLink& link, uint8_t device, int first, int last, const Devi
     return link.DirectWriteAllAcked(std::span<const uint8_t>(bytes.data(), static_cast<size_t>(n + 2)));
 }
 
+// A byte that reads back other than written.
+std::string ReadsBackText(int offset, uint8_t held, uint8_t written) {
+    return "Write failed at offset " + OffsetText(offset) + ": it reads back " + OffsetText(held) + ", not " +
+           OffsetText(written) + ".";
+}
+
+// What a read-back over offsets 0 .. end tells of a write of image: nothing
+// when it reads back as written, else the first offset that differs.
+std::optional<std::string> Differs(const DeviceImage& image, const DeviceImage& held, int end) {
+    for (int offset = 0; offset <= end; ++offset) {
+        if (held[offset] != image[offset]) return ReadsBackText(offset, held[offset], image[offset]);
+    }
+    return std::nullopt;
+}
+
+constexpr const char* kNotReadBack = "Write failed: the device could not be read back.";
+
 // Offsets 0 .. end written page by page over the printer port, each page's
-// transfer from its own sub-address, then read back.
+// transfer from its own sub-address.
 std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
                                         const DeviceImage& image) {
     for (int first = 0; first <= end; first += kWritePageBytes) {
@@ -48,16 +65,23 @@ std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock,
             return "Write failed at offset " + OffsetText(first) + ": the device did not finish writing them.";
         }
     }
-    DeviceImage readBack{};
-    if (!link.DevReadDirect(device, end + 1, readBack)) {
-        return "Write failed: the device could not be read back.";
-    }
-    for (int offset = 0; offset <= end; ++offset) {
-        if (readBack[offset] == image[offset]) continue;
-        return "Write failed at offset " + OffsetText(offset) + ": it reads back " + OffsetText(readBack[offset]) +
-               ", not " + OffsetText(image[offset]) + ".";
-    }
     return std::nullopt;
+}
+
+// Offsets 0 .. end of a device on the PC's bus into held, aside: held takes
+// them only when the read came whole.
+bool ReadBackDirect(BoardLink& link, uint8_t device, int end, DeviceImage& held) {
+    DeviceImage read = held;
+    const bool ok =
+        link.OverBridge() ? link.DeviceRead(device, 0, end + 1, read) : link.DevReadDirect(device, end + 1, read);
+    if (ok) held = read;
+    return ok;
+}
+
+// The outcome of a write whose bytes went out, read back (or not) into held.
+DeviceWrite Checked(bool readBack, const DeviceImage& image, const DeviceImage& held, int end) {
+    if (!readBack) return {kNotReadBack, false};
+    return {Differs(image, held, end), true};
 }
 
 }  // namespace
@@ -100,7 +124,7 @@ bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOf
     return link.DevReadDirect(device, end + 1, image);
 }
 
-bool WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image) {
+DeviceWrite WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image, DeviceImage& held) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     bool ok = true;
@@ -108,51 +132,87 @@ bool WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image) {
     for (int i = 0; i <= link.DeviceEnd(); ++i) {
         ok = link.DevWriteViaMcu(static_cast<uint8_t>(i), image[static_cast<size_t>(i)], i == 0) && ok;
     }
-    return ok;
+    if (!ok) return {std::string(), false};
+    // The device keeps only what it takes (a write-protected part
+    // acknowledges and keeps its bytes): the range is read back as Read
+    // reads it.
+    DeviceImage read = held;
+    const bool readBack = ReadDeviceThroughMcu(bus, read, {});
+    if (readBack) held = read;
+    return Checked(readBack, image, held, link.DeviceEnd());
 }
 
-std::optional<std::string> WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end,
-                                             uint8_t protectedOffset, const DeviceImage& image) {
+DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end, uint8_t protectedOffset,
+                              const DeviceImage& image, DeviceImage& held) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
+    const DeviceWrite notWritten{std::string(), false};
     if (link.OverBridge()) {
         std::array<uint8_t, 258> message{device, 0x00};
         std::copy_n(image.begin(), end + 1, message.begin() + 2);
-        if (link.BusWrite(std::span<const uint8_t>(message.data(), static_cast<size_t>(end + 3)))) return std::nullopt;
-        return std::string();
+        if (!link.BusWrite(std::span<const uint8_t>(message.data(), static_cast<size_t>(end + 3)))) return notWritten;
+    } else if (device != protectedOffset) {
+        // Any other device may be a page-write EEPROM.
+        if (std::optional<std::string> failure = WriteInPages(link, clock, device, end, image)) return {failure, false};
+    } else {
+        // The control slave's registers take any length; its offset 0x94 is
+        // skipped, as on read and Enter.
+        bool ok = true;
+        if (end >= protectedOffset) {
+            ok = protectedOffset == 0 || WriteRange(link, device, 0, protectedOffset - 1, image);
+            if (end > protectedOffset) ok = WriteRange(link, device, protectedOffset + 1, end, image) && ok;
+        } else {
+            ok = WriteRange(link, device, 0, end, image);
+        }
+        if (!ok) return notWritten;
     }
-    if (device == protectedOffset && end >= protectedOffset) {
-        // Offset 0x94 of the control slave is skipped, as on read and Enter.
-        bool ok = protectedOffset == 0 || WriteRange(link, device, 0, protectedOffset - 1, image);
-        if (end > protectedOffset) ok = WriteRange(link, device, protectedOffset + 1, end, image) && ok;
-        if (ok) return std::nullopt;
-        return std::string();
-    }
-    // The control slave's registers take any length; any other device may
-    // be a page-write EEPROM.
-    if (device == protectedOffset) {
-        if (WriteRange(link, device, 0, end, image)) return std::nullopt;
-        return std::string();
-    }
-    return WriteInPages(link, clock, device, end, image);
+    // The control slave's registers act on being written (a mode ends, the
+    // MCU resets): they are not read back.
+    if (device == protectedOffset) return {};
+    return Checked(ReadBackDirect(link, device, end, held), image, held, end);
 }
 
-bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
-                     uint8_t value) {
+ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+                          uint8_t value) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     const auto device = static_cast<uint8_t>(link.DeviceAddress());
+    const ByteWrite notWritten{std::string(), std::nullopt};
+    // The control slave's registers act on being written (a mode ends, the
+    // MCU resets): they are not read back.
+    const bool controlRegister = direct && device == controlSlave;
+    DeviceImage read{};
+    bool readBack = false;
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        return link.SendWriteFrame(device, offset, value);
+        if (!link.SendWriteFrame(device, offset, value)) return notWritten;
+        if (controlRegister) return {};
+        // The MCU carries the frames out in order: the read's reply is the
+        // byte after the write.
+        const auto reply = link.SendReadFrame(device, offset, 1) ? link.ReadFrameReply(1) : std::nullopt;
+        readBack = reply && reply->complete;
+        if (readBack) read[offset] = reply->payload[0];
+    } else if (!direct) {
+        if (!link.DevWriteViaMcu(offset, value)) return notWritten;
+        readBack = link.DevReadViaMcu(offset, 0, true, read);
+        if (readBack && link.DevReadViaMcuOffsetFirst()) read[offset] = read[0];
+    } else {
+        const std::array<uint8_t, 3> message{device, offset, value};
+        const bool written = link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
+        if (controlRegister) return written ? ByteWrite{} : notWritten;
+        // A part that may be an EEPROM finishes the byte before anything
+        // else reaches it; over the bridge no acknowledge can tell when (the
+        // bridge's read polls by itself).
+        if (!written || (link.ReportsAcknowledge() && !WaitOutWriteCycle(link, clock, device))) return notWritten;
+        readBack = link.DeviceRead(device, offset, 1, read);
+        if (readBack) read[offset] = read[0];
     }
-    if (!direct) return link.DevWriteViaMcu(offset, value);
-    const std::array<uint8_t, 3> message{device, offset, value};
-    const bool written = link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
-    // A part that may be an EEPROM finishes the byte before anything else
-    // reaches it; over the bridge no acknowledge can tell when.
-    if (link.ReportsAcknowledge() && device != controlSlave) return WaitOutWriteCycle(link, clock, device) && written;
-    return written;
+    if (!readBack) {
+        return {"Write failed at offset " + OffsetText(offset) + ": the device could not be read back.", std::nullopt};
+    }
+    const uint8_t held = read[offset];
+    if (held == value) return {std::nullopt, held};
+    return {ReadsBackText(offset, held, value), held};
 }
 
 std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message) {

@@ -50,23 +50,40 @@ bool ReadDeviceThroughMcu(BoardBus bus, DeviceImage& image, const std::function<
 // the slave) and shows 00 there.
 bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOffset, DeviceImage& image);
 
-// Bytes 0 .. DeviceEnd of image to DeviceAddress through the MCU.
-bool WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image);
+// What a write of the tab left: failure is nothing when every byte went out
+// and reads back as written; otherwise what failed, naming the first offset
+// that differs with both values (empty when there is nothing to tell beyond
+// the status: the link reported a transfer as failed). readBack: the device
+// was read back after the write, and the caller's image holds what it read
+// (as Read takes it: over frames whole rows).
+struct DeviceWrite {
+    std::optional<std::string> failure;
+    bool readBack = false;
+};
+
+// Bytes 0 .. DeviceEnd of image to DeviceAddress through the MCU, then read
+// back into held.
+DeviceWrite WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image, DeviceImage& held);
 // Bytes 0 .. end of image to the device on the PC's bus: one request over
 // the bridge; over the printer port the control slave takes any length
 // (skipping protectedOffset), any other device goes page by page, each page
-// waited out, and is read back. Nothing when every byte arrived; otherwise
-// what failed, naming the offset (empty when there is nothing to tell).
-std::optional<std::string> WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end,
-                                             uint8_t protectedOffset, const DeviceImage& image);
+// waited out. Any device but the control slave (whose registers act on
+// being written) is then read back into held.
+DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end, uint8_t protectedOffset,
+                              const DeviceImage& image, DeviceImage& held);
 
 // One byte typed into the grid, to DeviceAddress: a write frame over
 // RS-232; in a direct mode the device's own write (its write cycle waited
 // out when it may be an EEPROM, not the control slave at controlSlave);
-// else through the MCU. False when the link reports that the byte did not
-// go through, or the write cycle was not over in time.
-bool WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
-                     uint8_t value);
+// else through the MCU. Then read back the same way (not from the control
+// slave): held is what the device holds at offset. failure as for
+// DeviceWrite; the write cycle not over in time fails it too.
+struct ByteWrite {
+    std::optional<std::string> failure;
+    std::optional<uint8_t> held;
+};
+ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
+                          uint8_t value);
 
 // The control slave at its address put into direct mode 1 or 2, and the mode
 // in force left: mode 1's register read and written back without its bit

@@ -305,8 +305,9 @@ void TfEDID::sgCRKeyPress(char& key) {
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
-    // The last written value is the part's: a failed write leaves it as it was.
-    if (!WriteEdidByte(board_.bus, board_.clock, slave, offset, value)) {
+    // The last written value is the part's: a write that failed, or that
+    // the part did not keep, leaves it as it was.
+    if (WriteEdidByte(board_.bus, board_.clock, slave, offset, value) != EdidWrite::Written) {
         ShowResult("Write EDID Fail!");
         return;
     }

@@ -97,16 +97,25 @@ void DccPage::Button1Click() {
     for (int k = 0; k < kGridBytes; ++k) {
         Grid_6605H_Page0->SetCells(1 + k % 16, 1 + k / 16, k < shown ? ByteToHexPair(bytes[k]) : " ");
     }
-    if (!run.Ok()) ShowFailure("READ", run);
+    if (run.Ok()) {
+        noValue_.Filled(0, kGridBytes - 1);
+        return;
+    }
+    noValue_.Emptied(0, kGridBytes - 1);
+    ShowFailure("READ", run);
 }
 
 void DccPage::Button2Click() {
     if (!board_.StartBusAction()) return;
     const PageChoice chosen = ChosenPage();
-    std::vector<uint8_t> values;
-    for (int k = 0; k < chosen.bytes; ++k) {
-        values.push_back(static_cast<uint8_t>(ParseHex(Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16).c_str(), 2)));
+    const auto cellText = [this](int k) { return Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16); };
+    if (const std::vector<int> blank = noValue_.Without(0, chosen.bytes - 1, cellText); !blank.empty()) {
+        notices_.dialogs.ShowMessage(
+            ui::NoValueText("WRITE", "bytes " + ui::HexRanges(blank), blank.size() == 1, "READ"));
+        return;
     }
+    std::vector<uint8_t> values;
+    for (int k = 0; k < chosen.bytes; ++k) values.push_back(static_cast<uint8_t>(ParseHex(cellText(k).c_str(), 2)));
     RegisterRun run(board_.bus);
     WriteDccPage(run, chosen.bits, values);
     if (!run.Ok()) ShowFailure("WRITE", run);

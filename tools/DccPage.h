@@ -8,6 +8,7 @@
 
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
+#include "ui/NoValueCells.h"
 #include "ui/PageControl.h"
 #include "ui/StringGrid.h"
 
@@ -37,8 +38,10 @@ public:
     // failed leaves every cell " " and says which register failed.
     void Button1Click();
     // Writes the grid's bytes to the chosen page; with no page chosen no
-    // data byte is written. The writes stop at the first the link reports
-    // as failed, which is told.
+    // data byte is written. A cell a failed READ emptied holds no value:
+    // with any among the page's, nothing is written and the message says
+    // which. The writes stop at the first the link reports as failed, which
+    // is told.
     void Button2Click();
 
 private:
@@ -52,6 +55,8 @@ private:
 
     BoardAccess& board_;
     Notices& notices_;
+    // The bytes whose cells a failed READ emptied.
+    ui::NoValueCells noValue_;
 };
 
 }  // namespace vex

@@ -248,6 +248,22 @@ TEST(AccessPortWindow, ATransferThatFailsIsToldAndShowsNoValue) {
     EXPECT_EQ(f.Window().AWhexdata->Caption(), "00");
 }
 
+// A cell a failed READ emptied holds no value: WRITE sends nothing, the
+// status and a message say which values have none.
+TEST(AccessPortWindow, AWriteAfterAReadThatFailedSendsNothingFromItsEmptiedCells) {
+    PortWindowBench f;
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), true);
+    f.Window().Button1->click();
+    f.board.pcBus.SetAbsent(f.board.DebugSlaveAddress(), false);
+    f.Window().AccressPortGrid->SetCells(1, 1, "11");
+    f.ClearLogs();
+    f.Window().Button2->click();
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  Not sent: no value");
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"WRITE not sent: values 0x01-0x0D hold no value since a READ failed."});
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
 // A quick adjust step that the link does not carry leaves the bar on the
 // value it had: the next step, once the link is back, writes the value after
 // the last one written, not one past the failed step. The arrow held on a

@@ -18,6 +18,7 @@
 
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/BitEditorWindow.h"
+#include "bench/ControlRegisterPage.h"
 #include "link/HexText.h"
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
@@ -229,6 +230,41 @@ TEST(BitEditor, AWriteThatFailsIsTakenBackAndTheStatusSaysSo) {
         EXPECT_EQ(f.Writes(), (RegisterWrites{{kReg, 0x52}}));
         EXPECT_EQ(f.Main().controlRegister->lbStatus->Caption(), "  O.K.");
     }
+}
+
+// Each change starts from what the register shown holds, and the labels
+// show it: right after a Read (register 0x00, no cell clicked), after a page
+// change (the page register 0x9F, clicked on page 0, holds 01 on page 1),
+// and after Enter wrote the register. Bit 7 then writes the register's own
+// value with bit 7 changed.
+TEST(BitEditor, EachChangeStartsFromWhatTheRegisterShownHolds) {
+    MainWindowBench f(9);
+    vex::ControlRegisterPage& page = *f.Main().controlRegister;
+    vex::TAdjustWindow& editor = *f.app.AdjustWindow;
+    ui::StringGrid& grid = *page.sgCR;
+    const auto click = [&grid](uint8_t reg) { grid.ClickCell(reg % 16 + 1, reg / 16 + 1); };
+    editor.QuickAdjust->click();
+    const auto bitSevenWrites = [&](uint8_t reg, uint8_t held) {
+        EXPECT_EQ(editor.AWhexdata->Caption(), vex::HexByte(held)) << "the labels show the register's value";
+        f.ClearLogs();
+        editor.CBit7->click();
+        EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 01+ " + vex::HexByte(reg) + "+ P",
+                                                              "S @6A+ 00+ " + vex::HexByte(held ^ 0x80) + "+ P"}));
+    };
+
+    page.bbRead->Click();
+    bitSevenWrites(0x00, f.ScalerView()[0x00]);
+
+    click(0x9F);
+    ASSERT_EQ(f.GridCells()[0x9F], "00");
+    MainWindowBench::Pick(*page.PageSelect, 1);
+    ASSERT_EQ(f.GridCells()[0x9F], "01");
+    bitSevenWrites(0x9F, 0x01);
+
+    click(0x31);
+    grid.TypeText("25\r");
+    ASSERT_EQ(f.board.scaler.Get(0x31), 0x25);
+    bitSevenWrites(0x31, 0x25);
 }
 
 // The program's dialogs as they really show: a message box runs its own

@@ -182,4 +182,31 @@ TEST(DccPage, AFailedTransferStopsReadAndWriteAndIsTold) {
     }
 }
 
+// A cell a failed READ emptied holds no value: WRITE sends nothing and
+// names the page's bytes without one; typed into, a cell is written. The
+// blanks a READ leaves past its page's length are 00 for a longer page.
+TEST(DccPage, AWriteAfterAReadThatFailedSendsNothingFromItsEmptiedCells) {
+    DccBench f;
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    f.Dcc().Button1->Click();
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+    f.Grid().SetCells(1, 1, "7");
+    f.writesBefore = f.board.scaler.Writes().size();
+    f.ClearLogs();
+    f.Dcc().Button2->Click();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"WRITE not sent: bytes 0x01-0x13 hold no value since a READ failed."});
+    EXPECT_TRUE(f.Writes().empty());
+
+    f.Dcc().DCC_PAGE_SELECT->SetItemIndex(2);  // one byte
+    f.Dcc().Button1->Click();
+    f.Dcc().DCC_PAGE_SELECT->SetItemIndex(0);
+    f.writesBefore = f.board.scaler.Writes().size();
+    f.ClearLogs();
+    f.Dcc().Button2->Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    ASSERT_EQ(f.Writes().size(), 2u + 20u);
+    EXPECT_EQ(f.Writes().back(), (std::pair<uint8_t, uint8_t>{0xE7, 0x00}));
+}
+
 }  // namespace

@@ -143,8 +143,7 @@ TEST(GridCompare, TheIdAndPageChecksSayWhyAndChangeNothing) {
         {"no page check for other types", 1, 0xA0, 0x02, nullptr},
     };
     for (const Case& c : cases) {
-        GridCompareBench f;
-        f.app.link.SetScalerType(c.scalerType);
+        GridCompareBench f(c.scalerType);
         std::array<uint8_t, 256> file = f.Main().bench.PageImage;
         file[c.reg] ^= c.flip;
         f.CompareWith(file);
@@ -204,6 +203,33 @@ TEST(GridCompare, AReadRunsTheCompareAgainAgainstTheSameFile) {
     EXPECT_EQ(f.Window().Lines().size(), 1u);
     EXPECT_EQ(f.Main().bench.DiffList[0], 0x44);
     EXPECT_TRUE(f.Shown());
+}
+
+// After a page change whose read failed the image still holds the page
+// shown before: "Compare" shows no dialog, lists nothing and says why; an
+// Enter then changes neither that image nor the list shown.
+TEST(GridCompare, AfterAPageChangeThatFailedNothingIsCompared) {
+    GridCompareBench f(9);
+    std::array<uint8_t, 256> file = f.Main().bench.PageImage;
+    file[0x40] ^= 0xFF;
+    f.CompareWith(file);
+    const Lines shown = f.Window().Lines();
+    ASSERT_EQ(shown.size(), 1u);
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    MainWindowBench::Pick(*f.Page().PageSelect, 1);
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+    const std::array<uint8_t, 256> image = f.Main().bench.PageImage;
+    f.dialogs.ClearCalls();
+
+    f.Compare().Button3->Click();  // an open dialog, which the test does not answer, would fail it
+    EXPECT_EQ(f.dialogs.Messages(),
+              Lines{"Compare: the page shown, page 1, was not read whole; nothing was compared."});
+    EXPECT_EQ(f.Window().Lines(), shown);
+
+    f.Page().sgCR->ClickCell(0x41 % 16 + 1, 0x41 / 16 + 1);
+    f.Page().sgCR->TypeText("5A\r");
+    EXPECT_EQ(f.Main().bench.PageImage, image);
+    EXPECT_EQ(f.Window().Lines(), shown);
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ struct DeviceBench : MainWindowBench {
         }
         return captions;
     }
+    // The EEPROM at 0xA0 read over offsets 0 .. end: through the MCU, or in
+    // direct mode 1 on the PC's bus.
+    void ReadEeprom(bool direct, const std::string& end) {
+        if (direct) {
+            Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+            Tab().edAdress->SetText("A0");
+        }
+        Tab().edLength->SetText(end);
+        Tab().bbIICReadClick();
+    }
     bool AnyTransactionStartsWith(const std::string& prefix) const {
         const auto all = Transactions();
         return std::any_of(all.begin(), all.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
@@ -458,7 +468,124 @@ TEST(IicDevice, ADirectWriteTheEepromDoesNotTakeFailsNamingTheOffset) {
         f.Tab().bbIICWriteClick();
         EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
-        EXPECT_EQ(f.Main().bench.PageImage, image) << "the grid's bytes are not the device's";
+        const auto& eeprom = f.board.deviceEeprom.Data();
+        if (c.message.find("reads back") == std::string::npos) {
+            EXPECT_EQ(f.Main().bench.PageImage, image) << "the grid's bytes are not the device's";
+            continue;
+        }
+        // Read back whole: the grid and the image show what the part holds.
+        EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), f.Main().bench.PageImage.begin()));
+        EXPECT_EQ(f.Cell(0x00), vex::HexByte(eeprom[0]));
+    }
+}
+
+// The board's end of a link, for cutting it.
+board::SimBoard::Link BoardEnd(int link) {
+    if (link == vex::kCommUsb) return board::SimBoard::Link::Usb;
+    if (link == vex::kCommRs232) return board::SimBoard::Link::Serial;
+    return board::SimBoard::Link::PrinterPort;
+}
+
+// A Read that fails empties the cells, and a Write whose range holds one
+// the user has not typed into since sends nothing: the EEPROM keeps its
+// bytes, and the message names the offsets without a value. A Read that
+// comes whole gives the cells values again. A blank in a grid never read
+// is sent as 00.
+TEST(IicDevice, AWriteAfterAReadThatFailedSendsNothingAndNamesTheCellsWithoutAValue) {
+    struct Case {
+        const char* name;
+        int link;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"printer port, through the MCU", vex::kCommIic, false},
+        {"USB, through the MCU", vex::kCommUsb, false},
+        {"RS-232, through the MCU", vex::kCommRs232, false},
+        {"printer port, direct", vex::kCommIic, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceBench f(c.link);
+        f.ReadEeprom(c.direct, "25");
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        const std::vector<uint8_t> eeprom = f.board.deviceEeprom.Data();
+        f.board.SetLinkConnected(BoardEnd(c.link), false);
+        f.app.link.SetFrameReplyTimeout(20);  // the silent MCU's replies are not waited for long
+        f.Tab().bbIICReadClick();
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  Read failed");
+        f.app.link.SetFrameReplyTimeout(200);
+        f.board.SetLinkConnected(BoardEnd(c.link), true);
+        f.Tab().sgIIC->SetCells(4, 2, "5A");  // offset 0x13, typed since
+        f.dialogs.ClearCalls();
+
+        f.Tab().bbIICWriteClick();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Not sent: no value");
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Write not sent: offsets 0x00-0x12, 0x14-0x25 hold "
+                                                                 "no value since a Read failed."});
+        EXPECT_EQ(f.board.deviceEeprom.Data(), eeprom) << "the EEPROM keeps its bytes";
+
+        f.Tab().bbIICReadClick();
+        f.Tab().sgIIC->SetCells(4, 2, "5A");
+        f.dialogs.ClearCalls();
+        f.Tab().bbIICWriteClick();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+        std::vector<uint8_t> expected = eeprom;
+        expected[0x13] = 0x5A;
+        EXPECT_EQ(f.board.deviceEeprom.Data(), expected);
+    }
+
+    DeviceBench g;
+    g.Tab().edLength->SetText("03");
+    for (int offset = 0; offset < 3; ++offset) g.Tab().sgIIC->SetCells(offset + 1, 1, "11");
+    g.Tab().bbIICWriteClick();
+    EXPECT_EQ(g.Tab().lbEE->Caption(), "  O.K.");
+    const auto& written = g.board.deviceEeprom.Data();
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 4), (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x00}));
+}
+
+// A write-protected EEPROM acknowledges every byte and keeps its own: Enter
+// and Write through the MCU, and Enter and Write in a direct mode, read the
+// bytes back, say the write failed naming the first offset that differs
+// with both values, and the cell and the image show what the part holds.
+TEST(IicDevice, AWriteTheEepromDoesNotKeepIsToldAndTheCellShowsThePartsByte) {
+    struct Case {
+        const char* name;
+        int link;
+        bool direct;
+        bool enter;  // else Write
+    };
+    const Case cases[] = {
+        {"Enter through the MCU, printer port", vex::kCommIic, false, true},
+        {"Enter through the MCU, USB", vex::kCommUsb, false, true},
+        {"Enter through the MCU, RS-232", vex::kCommRs232, false, true},
+        {"Write through the MCU, printer port", vex::kCommIic, false, false},
+        {"Write through the MCU, USB", vex::kCommUsb, false, false},
+        {"Write through the MCU, RS-232", vex::kCommRs232, false, false},
+        {"Enter direct, printer port", vex::kCommIic, true, true},
+        {"Enter direct, USB", vex::kCommUsb, true, true},
+        {"Write direct, USB", vex::kCommUsb, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceBench f(c.link);
+        f.ReadEeprom(c.direct, "0F");
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        f.board.deviceEeprom.SetWriteProtect(true);
+        const uint8_t held = f.board.deviceEeprom.Data()[0x03];
+        f.dialogs.ClearCalls();
+        if (c.enter) {
+            f.Type(0x03, "5A\r");
+        } else {
+            f.Tab().sgIIC->SetCells(4, 1, "5A");
+            f.Tab().bbIICWriteClick();
+        }
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Write failed at offset 0x03: it reads back 0x" +
+                                                                 vex::HexByte(held) + ", not 0x5A."});
+        EXPECT_EQ(f.Cell(0x03), vex::HexByte(held));
+        EXPECT_EQ(f.Main().bench.PageImage[0x03], held);
+        EXPECT_EQ(f.board.deviceEeprom.Data()[0x03], held);
     }
 }
 

@@ -59,7 +59,6 @@ struct FaultBench : MainWindowBench {
     explicit FaultBench(const FaultCase& c) : MainWindowBench(kModel), fault(c) {
         app.fConfigForm->rgCom->SetItemIndex(c.link);
         vex::SetCommType(app.link, c.link);
-        app.link.SetFrameReplyTimeout(20);
         auto& eeprom = board.deviceEeprom.Data();
         for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(0xC0 ^ (i * 7));
         board.scaler.Set(kReg, 0x91);
@@ -80,6 +79,9 @@ struct FaultBench : MainWindowBench {
     // pulled out goes at a halt sent first, so it is gone before the action.
     void Break() {
         if (!Failing()) return;
+        // Replies that will not come are not waited for long; those of the
+        // working link are, however busy the machine.
+        app.link.SetFrameReplyTimeout(20);
         testing_support::StrikeLinkFault(board, fault.link, *fault.fault);
         if (fault.link == vex::kCommRs232 && fault.fault == LinkFault::Gone) {
             Page().bbStop->Click();
@@ -218,16 +220,15 @@ TEST_P(LinkFaults, EnterShowsWhatTheChipHolds) {
     }
 }
 
+// A step of the bit editor whose write fails goes back to what the chip
+// holds; once a Read on the failing link has emptied the register's cell,
+// the register has no value, and a step is refused without a write.
 TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     FaultBench f(GetParam());
     f.Editor().QuickAdjust->click();
     f.Page().sgCR->ClickCell(kReg % 16 + 1, kReg / 16 + 1);
     ASSERT_EQ(f.Editor().state.AdjustValue, 0x91);
     f.Break();
-    // A Read first: on a failing link its cells show no value.
-    f.Page().bbRead->Click();
-    const std::string cellBefore = f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1);
-    EXPECT_EQ(cellBefore.empty(), f.Failing());
     f.ClearLogs();
     f.Editor().slCR->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
@@ -237,7 +238,26 @@ TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     EXPECT_EQ(f.Editor().AWhexdata->Caption(), vex::HexByte(shown));
     EXPECT_EQ(f.Editor().slCR->Position(), shown);
     EXPECT_EQ(f.Image()[kReg], shown);
-    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), written ? vex::HexByte(shown) : cellBefore);
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), vex::HexByte(shown));
+
+    f.Page().bbRead->Click();
+    const std::string cell = f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1);
+    EXPECT_EQ(cell.empty(), f.Failing());
+    EXPECT_EQ(f.Editor().AWhexdata->Caption(), cell) << "the editor shows what the cell shows";
+    const size_t writes = f.board.scaler.Writes().size();
+    const size_t frames = f.board.serialPeer.ReceivedFrames().size();
+    const int position = f.Editor().slCR->Position();
+    f.Editor().slCR->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (!f.Failing()) {
+        if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(frames + 1, std::chrono::seconds(2));
+        EXPECT_EQ(f.board.scaler.Get(kReg), 0x93);
+        return;
+    }
+    EXPECT_EQ(f.Page().lbStatus->Caption(), "  Not sent: no value");
+    EXPECT_EQ(f.Editor().slCR->Position(), position) << "the bar stays";
+    EXPECT_EQ(f.board.scaler.Writes().size(), writes);
+    EXPECT_EQ(f.board.serialPeer.ReceivedFrames().size(), frames) << "no frame goes out";
+    EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), "");
 }
 
 // A grid compare shown against a file that differs from the page in one
@@ -332,6 +352,9 @@ TEST(LinkFaultsOverSerial, APortThatVanishesDuringAPageReadLeavesNoRow) {
     const auto before = f.Image();
     f.board.scaler.Set(kReg, 0x3C);
     f.board.serialPeer.SetGoneAfterFrames(2);  // the halt and row 0's read
+    // Row 0's reply is waited for long enough for a busy machine: the read
+    // goes on to row 1, at which the port goes.
+    f.app.link.SetFrameReplyTimeout(300);
     EXPECT_FALSE(f.Page().RegReadPage(0));
     ExpectNothingShown(f, before);
     ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));

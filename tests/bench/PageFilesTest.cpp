@@ -108,6 +108,45 @@ TEST(PageFiles, SaveThenOpenGivesTheSamePageInTheTabsGrid) {
     EXPECT_EQ(f.GridCells()[255], vex::HexByte(static_cast<uint8_t>(page[255]))) << "the register grid keeps its page";
 }
 
+// After a page change whose read failed the image still holds the page
+// shown before: Save File shows no dialog, writes no file and says why. The
+// IIC Device tab saves only the device it shows. Once the page comes whole
+// it is saved.
+TEST(PageFiles, SaveFileWritesOnlyThePageOrDeviceTheGridShows) {
+    MainWindowBench f(9);  // pages behind register 0x9F
+    vex::ControlRegisterPage& page = *f.Main().controlRegister;
+    page.bbRead->Click();
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    MainWindowBench::Pick(*page.PageSelect, 1);
+    ASSERT_EQ(page.lbStatus->Caption(), "  Read failed");
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+    f.dialogs.ClearCalls();
+
+    f.Main().tlSave->Click();  // a save dialog, which the test does not answer, would fail it
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Save File: the page shown, page 1, was not read whole; no file was written."});
+    EXPECT_EQ(f.dialogs.Calls().back().caption, "error");
+    for (const auto& entry : fs::directory_iterator(f.systemFolder / "")) {
+        EXPECT_NE(entry.path().extension(), ".ksx") << "no page file: " << entry.path();
+    }
+
+    // The IIC Device tab before its device was read: the image is a page.
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    f.dialogs.ClearCalls();
+    f.Main().tlSave->Click();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Save File: the device shown, 0xA0, was not read whole; no file was written."});
+
+    f.PickTab(vex::TfMainForm::kTabControlRegister);
+    MainWindowBench::Pick(*page.PageSelect, 1);
+    ASSERT_EQ(page.lbStatus->Caption(), "  O.K.");
+    const fs::path file = f.systemFolder / "page1.ksx";
+    f.dialogs.AnswerSaveFile(file.string());
+    f.Main().tlSave->Click();
+    const std::array<uint8_t, 256> pageOne = f.ScalerView();
+    EXPECT_EQ(Contents(file), std::string(pageOne.begin(), pageOne.end()));
+}
+
 TEST(PageFiles, ASavedNameGetsTheExtensionUnlessItHoldsItAlready) {
     const std::pair<const char*, const char*> names[] = {
         {"a", "a.ksx"},

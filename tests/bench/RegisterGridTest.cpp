@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
+#include "bench/BitEditorWindow.h"
 #include "bench/ControlRegisterPage.h"
 #include "bench/IicDevicePage.h"
 #include "bench/MainWindow.h"
@@ -110,6 +112,51 @@ TEST(RegisterGrid, EnterWritesNothingUntypedOrTypedInAnotherGrid) {
     EXPECT_TRUE(f.Writes().empty());
     dcc.TypeText("\r");
     EXPECT_TRUE(f.Writes().empty()) << "Enter in the DCC grid writes no scaler register";
+}
+
+// After a page change whose read failed the chip may still be on the page
+// shown before: no register of the page shown goes over the bus (Enter
+// says why and the cell shows no value again, leaving a cell reads nothing
+// back, the bit editor steps not, also from a value typed without Enter)
+// until a read of the page comes whole.
+TEST(RegisterGrid, AfterAPageChangeThatFailedNoRegisterIsReachedUntilThePageComesWhole) {
+    MainWindowBench f(9);  // pages behind register 0x9F; 0xB1 .. 0xB3 are paged
+    vex::ControlRegisterPage& page = *f.Main().controlRegister;
+    vex::TAdjustWindow& editor = *f.app.AdjustWindow;
+    editor.QuickAdjust->click();
+    page.bbRead->Click();
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    MainWindowBench::Pick(*page.PageSelect, 1);
+    f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+    ASSERT_EQ(page.lbStatus->Caption(), "  Read failed");
+    ASSERT_EQ(f.board.scaler.SelectedPage(), 0) << "the chip stayed on page 0";
+    const std::array<uint8_t, 256> pageZero = f.board.scaler.Page(0);
+    const std::array<uint8_t, 256> pageOne = f.board.scaler.Page(1);
+    const auto select = [&page](uint8_t reg) { page.sgCR->ClickCell(reg % 16 + 1, reg / 16 + 1); };
+    const auto cell = [&page](uint8_t reg) { return page.sgCR->Cells(reg % 16 + 1, reg / 16 + 1); };
+    f.ClearLogs();
+
+    select(0xB1);
+    page.sgCR->TypeText("5A\r");
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Register 0xB1 not written: the page shown, page 1, was "
+                                                             "not read whole, so the chip may be on another page."});
+    EXPECT_EQ(cell(0xB1), "");
+    select(0xB2);
+    page.sgCR->TypeText("3C");
+    select(0xB3);
+    select(0xB2);
+    ASSERT_EQ(cell(0xB2), "3C") << "typed, not written, not read back";
+    editor.CBit7->click();
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.board.scaler.Page(0), pageZero);
+    EXPECT_EQ(f.board.scaler.Page(1), pageOne);
+
+    MainWindowBench::Pick(*page.PageSelect, 1);
+    ASSERT_EQ(page.lbStatus->Caption(), "  O.K.");
+    select(0xB1);
+    page.sgCR->TypeText("5A\r");
+    EXPECT_EQ(f.board.scaler.Page(1)[0xB1], 0x5A);
+    EXPECT_EQ(f.board.scaler.Page(0), pageZero);
 }
 
 TEST(RegisterGrid, ASelectionInTheDeviceGridReadsTheScalerIntoTheRegisterGridOnly) {

@@ -7,7 +7,10 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <memory>
 #include <thread>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
+#include "bench/IicDevicePage.h"
 #include "bench/TimingControlPage.h"
 #include "board/ScalerTiming.h"
 #include "link/LinkKind.h"
@@ -278,6 +282,57 @@ TEST(TimingControl, AFailedTransferStopsTheActionAndShowsNoBytes) {
     }
 }
 
+// An edit a failed read emptied holds no value: Write and Enter send
+// nothing from it (over RS-232 no frame at all) and name the edits; an
+// edit typed into since is written, and a read that comes whole gives the
+// edits values again.
+TEST(TimingControl, AWriteAfterAReadThatFailedSendsNothingFromItsEmptiedEdits) {
+    TconBench f(vex::kCommRs232);
+    f.app.link.SetFrameReplyTimeout(20);
+    f.board.serialPeer.SetSilent(true);
+    f.Tab().bbTCON->Click();
+    f.board.serialPeer.SetSilent(false);
+    f.ClearLogs();
+    const auto refused = [&f](const std::function<void()>& act, const std::string& message) {
+        act();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{message});
+        EXPECT_TRUE(f.board.serialPeer.ReceivedFrames().empty()) << "no frame";
+        f.ClearLogs();
+    };
+    const auto enter = [&f] { ui::SendKey(*f.Tab().edCR03, Qt::Key_Return, Qt::NoModifier, "\r"); };
+    refused([&f] { f.Tab().BitBtn1->Click(); },
+            "Write not sent: TC_CTRL0[0x00], TC_CTRL1[0x01], TC_CTRL2[0x02], TC_CTRL3[0x03], TC_CTRL4[0x04], "
+            "TC_CTRL5[0x05] hold no value since a Read failed.");
+    refused(enter, "Write not sent: TC_CTRL3[0x03] holds no value since a Read failed.");
+
+    f.Tab().edCR03->SetText("7");
+    enter();
+    EXPECT_EQ(f.FramesBesideHalts(2), (std::vector<Frame>{{0x5D, 0x74, 0x8B, 0x03, 0x01}, {0x5D, 0x74, 0x8C, 0x07, 0x01}}));
+    f.ClearLogs();
+    refused([&f] { f.Tab().BitBtn1->Click(); },
+            "Write not sent: TC_CTRL0[0x00], TC_CTRL1[0x01], TC_CTRL2[0x02], TC_CTRL4[0x04], TC_CTRL5[0x05] hold no "
+            "value since a Read failed.");
+
+    f.Tab().bbTCON->Click();
+    f.ClearLogs();
+    f.Tab().BitBtn1->Click();
+    EXPECT_EQ(f.FramesBesideHalts(12).size(), 12u) << "the bytes read are written";
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+
+    // A window panel's edits, read on the printer port.
+    TconBench g;
+    g.Fill(2, "2", kWindow13Texts);
+    g.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    g.Panel(2).bTCONRead->Click();
+    g.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, true);
+    g.Panel(2).edTCHS->SetText("789");
+    g.ClearLogs();
+    g.Panel(2).bTCONWirte->Click();
+    EXPECT_EQ(g.dialogs.Messages(),
+              std::vector<std::string>{"Write not sent: VS, VE, HE, CR hold no value since a Read failed."});
+    EXPECT_TRUE(g.Transactions().empty());
+}
+
 // The swap switches on each link, healthy and failing, as the user clicks
 // them: a switch shows only a state the board took. Healthy, the bit is set
 // and the switch shows Enable; on a link that is silent, answers garbage or
@@ -358,16 +413,44 @@ TEST(TimingControl, ASwapSwitchShowsOnlyWhatTheBoardTook) {
 }
 
 // Healthy traffic of a switch on the printer port, byte for byte: the halt,
-// the register's read, its write.
+// the register's read, its write. The page read before takes the byte read.
 TEST(TimingControl, ASwapSwitchOnThePrinterPortReadsAndWritesItsRegisterOnce) {
     TconBench f;
     f.board.scaler.Set(0x29, 0x5A);
+    f.Main().controlRegister->bbRead->Click();
+    f.ClearLogs();
     f.Tab().swaps[0]->Button(1)->click();
     EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @6A+ 80+ 01+ P", "S @6A+ 41+ 29+ P",
                                                           "S @6A+ 08+ Sr @6B+ r5A- P", "S @6A+ 01+ 29+ P",
                                                           "S @6A+ 00+ 7A+ P"}));
     EXPECT_EQ(f.board.scaler.Get(0x29), 0x7A);
     EXPECT_EQ(f.Main().bench.PageImage[0x29], 0x5A) << "the image takes the byte read";
+}
+
+// The byte a switch reads goes into the page image only while that holds
+// the chip's page: after a read on the IIC Device tab the image holds the
+// device's bytes, which Save File then writes unchanged.
+TEST(TimingControl, ASwapSwitchLeavesTheDevicesBytesInTheImageAlone) {
+    TconBench f;
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    vex::IicDevicePage& device = *f.Main().iicDevice;
+    device.edLength->SetText("FF");
+    device.bbIICReadClick();
+    ASSERT_EQ(device.lbEE->Caption(), "  O.K.");
+    f.board.deviceEeprom.Data()[0x29] = 0x11;
+    f.board.scaler.Set(0x29, 0x5A);
+    device.bbIICReadClick();
+    f.Tab().swaps[0]->Button(1)->click();
+    ASSERT_EQ(f.board.scaler.Get(0x29), 0x7A);
+
+    f.PickTab(vex::TfMainForm::kTabIicDevice);
+    const std::filesystem::path file = f.systemFolder / "device.ksx";
+    f.dialogs.AnswerSaveFile(file.string());
+    f.Main().tlSave->Click();
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t>& eeprom = f.board.deviceEeprom.Data();
+    EXPECT_EQ(saved, std::string(eeprom.begin(), eeprom.begin() + 256));
 }
 
 TEST(TimingControl, EachSwapSwitchFlipsExactlyItsBitOnBothPortSets) {

@@ -44,27 +44,32 @@ std::vector<WriteRequest> WriteRequests(const DeviceBench& f) {
     return writes;
 }
 
-TEST(IicDevice, ThroughTheMcuTheBridgeSelectsTheDeviceOnceThePortWithEveryByte) {
+TEST(IicDevice, ThroughTheMcuTheBridgeSelectsTheDeviceOnceThePortWithEveryByteThenReadsBack) {
     for (const int link : {vex::kCommIic, vex::kCommUsb}) {
         DeviceBench f(link);
         f.link.ParseDeviceAddress("A0");
         f.link.ParseDeviceEnd("02");
-        EXPECT_TRUE(vex::WriteDeviceThroughMcu(f.link, Counting(0x10)));
+        vex::DeviceImage held{};
+        const vex::DeviceWrite written = vex::WriteDeviceThroughMcu(f.link, Counting(0x10), held);
+        EXPECT_EQ(written.failure, std::nullopt);
+        EXPECT_TRUE(written.readBack);
+        EXPECT_EQ(Bytes(held.begin(), held.begin() + 4), (Bytes{0x10, 0x11, 0x12, 0x00})) << "the range read back";
         if (link == vex::kCommUsb) {
-            EXPECT_EQ(WriteRequests(f), (std::vector<WriteRequest>{{0x6A, 0x02, 0x80, {0xA0}},
-                                                                   {0x6A, 0x03, 0x80, {0x10}},
-                                                                   {0x6A, 0x04, 0x80, {0x00}},
-                                                                   {0x6A, 0x03, 0x80, {0x11}},
-                                                                   {0x6A, 0x04, 0x80, {0x01}},
-                                                                   {0x6A, 0x03, 0x80, {0x12}},
-                                                                   {0x6A, 0x04, 0x80, {0x02}}}));
+            const std::vector<WriteRequest> writes = WriteRequests(f);
+            ASSERT_GT(writes.size(), 7u) << "the read-back's requests follow";
+            EXPECT_EQ(std::vector<WriteRequest>(writes.begin(), writes.begin() + 7),
+                      (std::vector<WriteRequest>{{0x6A, 0x02, 0x80, {0xA0}},
+                                                 {0x6A, 0x03, 0x80, {0x10}},
+                                                 {0x6A, 0x04, 0x80, {0x00}},
+                                                 {0x6A, 0x03, 0x80, {0x11}},
+                                                 {0x6A, 0x04, 0x80, {0x01}},
+                                                 {0x6A, 0x03, 0x80, {0x12}},
+                                                 {0x6A, 0x04, 0x80, {0x02}}}));
         } else {
-            EXPECT_EQ(f.Transactions().size(), 3u * 3u);
+            const std::vector<std::string> all = f.Transactions();
+            ASSERT_GT(all.size(), 9u) << "the read-back's transfers follow";
+            for (int i = 0; i < 9; i += 3) EXPECT_EQ(all[static_cast<size_t>(i)], "S @6A+ 02+ A0+ P") << i;
         }
-        vex::DeviceImage read{};
-        f.ClearLogs();
-        EXPECT_TRUE(vex::ReadDeviceThroughMcu(f.link, read, nullptr));
-        EXPECT_EQ(Bytes(read.begin(), read.begin() + 3), (Bytes{0x10, 0x11, 0x12})) << link;
     }
 }
 
@@ -79,9 +84,13 @@ TEST(IicDevice, OverFramesTheReadComesInWholeRowsAndAByteIsAWriteFrame) {
     EXPECT_EQ(rows, (std::vector<int>{0, 1})) << "rows 0 and 1 cover offsets 0 to 0x11";
     EXPECT_EQ(image[0x1F], 0x5F) << "the whole second row";
 
-    vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x05, 0x99);
-    ASSERT_TRUE(f.board.serialPeer.WaitForFrames(3, std::chrono::seconds(2)));
-    EXPECT_EQ(f.board.serialPeer.ReceivedFrames().back(), (Frame{0x5D, 0xA0, 0x05, 0x99, 0x00}));
+    // The byte's write frame, then its read frame: the reply is what the
+    // device holds.
+    EXPECT_EQ(vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x05, 0x99).held, 0x99);
+    const std::vector<Frame> frames = f.board.serialPeer.ReceivedFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[2], (Frame{0x5D, 0xA0, 0x05, 0x99, 0x00}));
+    EXPECT_EQ(frames[3], (Frame{0x5C, 0xA0, 0x05, 0x01, 0x00}));
     EXPECT_TRUE(f.Transactions().empty());
 }
 
@@ -91,15 +100,18 @@ TEST(IicDevice, ADirectWriteOverThePortGoesInPagesWaitedOutAndReadBack) {
     vex::SetDirectMode(f.link, 0x94, 1);
     ASSERT_EQ(f.board.controlSlave.DirectMode(), 1);
     const vex::DeviceImage image = Counting(0x20);
-    EXPECT_EQ(vex::WriteDeviceDirect(f.link, f.clock, 0xA0, 0x0F, 0x94, image), std::nullopt);
+    vex::DeviceImage held{};
+    EXPECT_EQ(vex::WriteDeviceDirect(f.link, f.clock, 0xA0, 0x0F, 0x94, image, held).failure, std::nullopt);
     EXPECT_EQ(Bytes(f.board.deviceEeprom.Data().begin(), f.board.deviceEeprom.Data().begin() + 16),
               Bytes(image.begin(), image.begin() + 16));
 
-    // A part that takes no bytes is named by the offset.
+    // A part that takes no bytes is named by the offset, and held is what
+    // it keeps.
     f.board.deviceEeprom.SetWriteProtect(true);
-    const auto failure = vex::WriteDeviceDirect(f.link, f.clock, 0xA0, 0x0F, 0x94, Counting(0x70));
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->find("offset 0x00"), std::string::npos) << *failure;
+    const vex::DeviceWrite refused = vex::WriteDeviceDirect(f.link, f.clock, 0xA0, 0x0F, 0x94, Counting(0x70), held);
+    EXPECT_EQ(refused.failure, "Write failed at offset 0x00: it reads back 0x20, not 0x70.");
+    EXPECT_TRUE(refused.readBack);
+    EXPECT_EQ(Bytes(held.begin(), held.begin() + 16), Bytes(image.begin(), image.begin() + 16));
 
     vex::ClearDirectMode(f.link, 0x94, 1);
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);

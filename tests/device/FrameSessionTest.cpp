@@ -57,7 +57,10 @@ TEST(FrameSession, APortThatDoesNotOpenFailsEverySequenceThatSpeaksFrames) {
              return tcon.SetBits(0x8C, 0x04, 0x04, image) ? std::string() : tcon.Failure();
          }},
         {"EDID byte",
-         [](DeviceBench& f) { return vex::WriteEdidByte(f.link, f.clock, 0xA0, 0x10, 0x55) ? std::string() : kNotOpened; }},
+         [](DeviceBench& f) {
+             const bool written = vex::WriteEdidByte(f.link, f.clock, 0xA0, 0x10, 0x55) == vex::EdidWrite::Written;
+             return written ? std::string() : kNotOpened;
+         }},
         {"grid write",
          [](DeviceBench& f) {
              return vex::WriteGridRegister(f.link, 0x31, 0xA5, std::nullopt) ? std::string() : kNotOpened;
@@ -82,7 +85,7 @@ TEST(FrameSession, APortThatDoesNotOpenFailsEverySequenceThatSpeaksFrames) {
          }},
         {"device byte",
          [](DeviceBench& f) {
-             return vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x10, 0x55) ? std::string() : kNotOpened;
+             return vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x10, 0x55).failure ? kNotOpened : std::string();
          }},
     };
     for (const auto& [name, sequence] : cases) {

@@ -206,7 +206,9 @@ TEST(EdidOverUsb, PagesAndTheEnterWriteGoOutAsI2cWriteBlocks) {
     }
     EdidBench f(vex::kCommUsb);
     f.TypeAt(0x3C, "9e\r");
-    EXPECT_EQ(f.UsbBlocks(7), (std::vector<std::vector<uint8_t>>{{0xA0, 0x3C, 0x00, 0x01, 0x81, 0x11, 0x9E}}));
+    EXPECT_EQ(f.UsbBlocks(7), (std::vector<std::vector<uint8_t>>{{0xA0, 0x3C, 0x00, 0x01, 0x81, 0x11, 0x9E},
+                                                                  {0xA0, 0x3C, 0x10, 0x81, 0x10, 0x09, 0x00}}))
+        << "the byte, then its read-back";
     EXPECT_EQ(f.board.edidEeprom.Data()[0x3C], 0x9E);
 }
 
@@ -228,40 +230,48 @@ TEST(EdidOverUsb, WithoutABridgeWritesFailReadsChangeNothingAndTheNoticeComesOnc
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNotice});
 }
 
-// An Enter write the link reports as failed shows the window's write
-// failure; one the link cannot tell (the bridge reports no acknowledge)
-// shows nothing, as a good one does.
-TEST(EdidEnterWrite, AWriteTheLinkReportsAsFailedIsTold) {
+// An Enter write that failed shows the window's write failure: one the
+// link reports as failed, and on the links that read the part one it does
+// not read back (a silent part behind the bridge, which reports no
+// acknowledge; a write-protected part, which acknowledges and keeps its
+// byte). The image keeps the edit.
+TEST(EdidEnterWrite, AWriteThatFailedOrDoesNotReadBackIsTold) {
+    enum class Fault { PartSilent, LinkGone, WriteProtected };
     struct Case {
         const char* name;
         int link;
-        bool partSilent;  // the part does not answer; else the link itself is gone
-        std::string result;
+        Fault fault;
     };
     const Case cases[] = {
-        {"printer port, part silent", vex::kCommIic, true, "Write EDID Fail!"},
-        {"printer port, board off the cable", vex::kCommIic, false, "Write EDID Fail!"},
-        {"bridge unplugged", vex::kCommUsb, false, "Write EDID Fail!"},
-        {"bridge, part silent", vex::kCommUsb, true, ""},
+        {"printer port, part silent", vex::kCommIic, Fault::PartSilent},
+        {"printer port, board off the cable", vex::kCommIic, Fault::LinkGone},
+        {"printer port, write-protected part", vex::kCommIic, Fault::WriteProtected},
+        {"bridge unplugged", vex::kCommUsb, Fault::LinkGone},
+        {"bridge, part silent", vex::kCommUsb, Fault::PartSilent},
+        {"bridge, write-protected part", vex::kCommUsb, Fault::WriteProtected},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EdidBench f(c.link);
         {
             const auto lock = f.board.Lock();
-            if (c.partSilent) {
-                f.board.pcBus.SetAbsent(0xA0, true);
-            } else {
-                f.board.SetLinkConnected(c.link == vex::kCommUsb ? board::SimBoard::Link::Usb
-                                                                 : board::SimBoard::Link::PrinterPort,
-                                         false);
+            f.board.edidEeprom.Data()[0x3C] = 0x10;
+            switch (c.fault) {
+                case Fault::PartSilent: f.board.pcBus.SetAbsent(0xA0, true); break;
+                case Fault::LinkGone:
+                    f.board.SetLinkConnected(c.link == vex::kCommUsb ? board::SimBoard::Link::Usb
+                                                                     : board::SimBoard::Link::PrinterPort,
+                                             false);
+                    break;
+                case Fault::WriteProtected: f.board.edidEeprom.SetWriteProtect(true); break;
             }
         }
         f.TypeAt(0x3C, "9e\r");
-        EXPECT_EQ(f.Result(), c.result);
+        EXPECT_EQ(f.Result(), "Write EDID Fail!");
         EXPECT_EQ(f.Image()[0x3C], 0x9E) << "the image keeps the edit";
-        EXPECT_EQ(f.app.cellRecord.LastWrittenValue, c.result.empty() ? 0x9E : 0x00)
-            << "only a write the link did not refuse is the last written value";
+        EXPECT_EQ(f.app.cellRecord.LastWrittenValue, 0x00) << "only a byte the part took is the last written value";
+        const auto lock = f.board.Lock();
+        EXPECT_EQ(f.board.edidEeprom.Data()[0x3C], 0x10);
     }
 }
 
@@ -360,10 +370,13 @@ TEST_P(EnterWithoutAnEdit, PutsNothingOnTheLink) {
             EXPECT_EQ(f.board.serialPeer.ReceivedFrames(), (std::vector<Frame>{{0x5D, 0xA0, 0x10, 0x01, 0x00}}));
             break;
         case vex::kCommUsb:
-            EXPECT_EQ(f.UsbBlocks(7), (std::vector<std::vector<uint8_t>>{{0xA0, 0x10, 0x00, 0x01, 0x81, 0x11, 0x01}}));
+            EXPECT_EQ(f.UsbBlocks(7), (std::vector<std::vector<uint8_t>>{{0xA0, 0x10, 0x00, 0x01, 0x81, 0x11, 0x01},
+                                                                          {0xA0, 0x10, 0x10, 0x81, 0x10, 0x09, 0x00}}))
+                << "the byte, then its read-back";
             break;
         default:
-            EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @A0+ 10+ 01+ P", "S @A0+ P"}));
+            EXPECT_EQ(f.Transactions(),
+                      (std::vector<std::string>{"S @A0+ 10+ 01+ P", "S @A0+ P", "S @A0+ 10+ Sr @A1+ r01- P"}));
             break;
     }
     EXPECT_EQ(f.Image()[0x33], 0x00);

@@ -242,9 +242,11 @@ TEST(EdidGrid, TheCellsOfABytesAndTheTypedValueMakeThePendingEdit) {
         EXPECT_EQ(cells.SelectedCell.row, c.row);
         f.ClearLogs();
         f.Edid().sgCR->TypeText("\r");
-        std::string write = "S @A0+ ";
-        write.append(vex::HexByte(c.offset)).append("+ ").append(vex::HexByte(c.value)).append("+ P");
-        EXPECT_EQ(f.Transactions(), (std::vector<std::string>{write, "S @A0+ P"}));
+        const std::string offset = vex::HexByte(c.offset);
+        const std::string value = vex::HexByte(c.value);
+        // The byte, the part polled until its write cycle is over, the byte read back.
+        EXPECT_EQ(f.Transactions(), (std::vector<std::string>{"S @A0+ " + offset + "+ " + value + "+ P", "S @A0+ P",
+                                                              "S @A0+ " + offset + "+ Sr @A1+ r" + value + "- P"}));
         EXPECT_EQ(f.Image()[c.offset], c.value);
         EXPECT_EQ(cells.LastWrittenValue, c.value);
     }

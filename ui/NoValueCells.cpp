@@ -1,0 +1,64 @@
+#include "ui/NoValueCells.h"
+
+#include <algorithm>
+
+#include "platform/AsciiText.h"
+
+namespace ui {
+
+namespace {
+
+bool InCells(int cell) { return cell >= 0 && cell < 256; }
+
+bool Blank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+std::string HexNumber(int number) { return "0x" + platform::HexByte(static_cast<uint8_t>(number)); }
+
+}  // namespace
+
+void NoValueCells::Emptied(int first, int last) {
+    for (int cell = first; cell <= last; ++cell) {
+        if (InCells(cell)) emptied_.set(static_cast<size_t>(cell));
+    }
+}
+
+void NoValueCells::Filled(int first, int last) {
+    for (int cell = first; cell <= last; ++cell) {
+        if (InCells(cell)) emptied_.reset(static_cast<size_t>(cell));
+    }
+}
+
+std::vector<int> NoValueCells::Without(int first, int last, const std::function<std::string(int)>& textOf) const {
+    std::vector<int> cells;
+    for (int cell = first; cell <= last; ++cell) {
+        if (InCells(cell) && emptied_.test(static_cast<size_t>(cell)) && Blank(textOf(cell))) cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::string HexRanges(const std::vector<int>& numbers) {
+    std::string text;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t end = i;
+        while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+        if (!text.empty()) text += ", ";
+        text += HexNumber(numbers[i]);
+        if (end > i) text += "-" + HexNumber(numbers[end]);
+        i = end + 1;
+    }
+    return text;
+}
+
+std::string NoValueText(std::string_view action, std::string_view what, bool oneCell, std::string_view read) {
+    std::string text(action);
+    text += " not sent: ";
+    text += what;
+    text += oneCell ? " holds" : " hold";
+    text += " no value since a ";
+    text += read;
+    return text + " failed.";
+}
+
+}  // namespace ui
