@@ -478,9 +478,10 @@ int MethodOfLog(const std::string& name) {
 // stops in runs (so a program ended then keeps them too). The method it
 // stopped in and those it did not reach keep an earlier search's logs byte
 // for byte, nothing else is added to the folder, and the message names the
-// methods whose logs were written.
+// methods whose logs were written. A CRC search that meets an all-zero
+// capture at a method's first point ends there with the same logs.
 TEST(PhaseSearchPage, AStoppedSearchKeepsTheLogsOfTheMethodsItFinishedAndNoOthers) {
-    enum class Stop { BoardOff, LinkGone, ScalerBusy };
+    enum class Stop { BoardOff, LinkGone, ScalerBusy, SdramZero };
     // CAS 3 at MCLK 1000 gives 5 points a method; the sweep's first apply
     // comes before them, so apply 14 is the third point of method 2.
     const struct {
@@ -500,6 +501,7 @@ TEST(PhaseSearchPage, AStoppedSearchKeepsTheLogsOfTheMethodsItFinishedAndNoOther
         {"CRC, link gone in method 1", true, Stop::LinkGone, 7, {0}, "Only the logs of method 0 were written."},
         {"CRC, link gone in method 2", true, Stop::LinkGone, 14, {0, 1},
          "Only the logs of methods 0 and 1 were written."},
+        {"CRC, all-zero capture at method 2's first point", true, Stop::SdramZero, 12, {0, 1}, ""},
     };
     // Each method works at other delays, so each method's log is its own.
     const auto prepare = [](PhaseSearchBench& bench) {
@@ -540,11 +542,9 @@ TEST(PhaseSearchPage, AStoppedSearchKeepsTheLogsOfTheMethodsItFinishedAndNoOther
                 f.board, 0xA4, std::nullopt,
                 [&] {
                     atStop = FolderFiles(f.LogFolder());
-                    if (c.stop == Stop::LinkGone) {
-                        gone();
-                    } else {
-                        f.sdram->stuckBusy = true;
-                    }
+                    if (c.stop == Stop::LinkGone) gone();
+                    if (c.stop == Stop::ScalerBusy) f.sdram->stuckBusy = true;
+                    if (c.stop == Stop::SdramZero) f.sdram->crcZero = true;
                 },
                 2 * c.apply - 1);
         }
@@ -556,7 +556,9 @@ TEST(PhaseSearchPage, AStoppedSearchKeepsTheLogsOfTheMethodsItFinishedAndNoOther
         }
         ASSERT_FALSE(f.dialogs.Messages().empty());
         const std::string told = f.dialogs.Messages().back();
-        if (c.stop == Stop::ScalerBusy) {
+        if (c.stop == Stop::SdramZero) {
+            EXPECT_EQ(f.dialogs.Messages().front(), "Warning!!SDRAM access failed");
+        } else if (c.stop == Stop::ScalerBusy) {
             EXPECT_EQ(told, std::string(vex::kTimingNotApplied) + " " + c.told);
         } else {
             testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
