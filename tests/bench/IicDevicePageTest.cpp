@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -306,6 +307,55 @@ TEST(IicDevice, ADirectModeTheControlSlaveDoesNotTakeIsTold) {
     EXPECT_EQ(g.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kThroughMcu);
     EXPECT_EQ(g.Tab().edAdress->Text(), "A0");
     g.board.pcBus.FallSilentAfter(-1);
+}
+
+// Leaving the tab, or closing the main or the connection window, while the
+// control slave does not take the switch back is told in a message where the
+// user is (the tab's status is out of sight), naming the mode the board stays
+// in; no reset window comes, and the tab keeps the mode. Back on the tab the
+// mode is entered again, and a leave the slave takes then leaves it.
+TEST(IicDevice, ADirectModeNotLeftOnLeavingTheTabOrClosingAWindowIsTold) {
+    const struct {
+        const char* name;
+        int item;
+        std::function<void(DeviceBench&)> leave;
+    } cases[] = {
+        {"another tab shown", vex::IicDevicePage::kDirectModeOne,
+         [](DeviceBench& f) { f.PickTab(vex::TfMainForm::kTabControlRegister); }},
+        {"the main window closed", vex::IicDevicePage::kDirectModeTwo, [](DeviceBench& f) { f.Main().Close(); }},
+        {"the connection window closed", vex::IicDevicePage::kDirectModeOne,
+         [](DeviceBench& f) { f.app.fConfigForm->Close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceBench f;
+        f.Tab().rgDevice->SetItemIndex(c.item);
+        ASSERT_EQ(f.board.controlSlave.DirectMode(), c.item);
+        f.board.pcBus.SetAbsent(0x94, true);
+        f.dialogs.ClearCalls();
+        c.leave(f);
+        const std::string mode = f.Tab().rgDevice->Items().at(static_cast<size_t>(c.item));
+        EXPECT_EQ(f.dialogs.Messages(),
+                  std::vector<std::string>{"The MCU could not be switched back from \"" + mode +
+                                           "\": its control slave at 0x94 did not take the write. The board stays "
+                                           "in the direct mode."});
+        EXPECT_TRUE(f.ModalCaptions().empty()) << "no reset window";
+        EXPECT_EQ(f.board.controlSlave.DirectMode(), c.item);
+        EXPECT_EQ(f.Tab().DirectMode, c.item);
+        EXPECT_EQ(f.Tab().rgDevice->ItemIndex(), c.item);
+        EXPECT_EQ(f.Tab().edAdress->Text(), "94");
+        if (std::string(c.name) != "another tab shown") continue;
+        EXPECT_EQ(f.Main().sgTC->ActivePageIndex(), vex::TfMainForm::kTabControlRegister);
+        f.board.pcBus.SetAbsent(0x94, false);
+        f.PickTab(vex::TfMainForm::kTabIicDevice);
+        EXPECT_EQ(f.board.controlSlave.DirectMode(), c.item);
+        f.dialogs.ClearCalls();
+        f.ExpectMcuReset();
+        f.PickTab(vex::TfMainForm::kTabControlRegister);
+        EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+        EXPECT_EQ(f.ModalCaptions(), std::vector<std::string>{"MCU Reset"});
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+    }
 }
 
 // A "Device Select" click that comes while another action lets the window
