@@ -86,7 +86,9 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
 
 void TfMainForm::FormClose(ui::CloseAction& /*action*/) {
     debugMessage->StopMonitorIfRunning();
-    if (sgTC->ActivePageIndex() == kTabIicDevice && iicDevice->InDirectModeAt94()) iicDevice->LeaveDirectModeOnLeaving();
+    if (sgTC->ActivePageIndex() == kTabIicDevice && iicDevice->InDirectModeAt94()) {
+        iicDevice->LeaveDirectModeOnLeaving();
+    }
     DebugPageActive = 0;
     // The action stays Hide: the window is only hidden.
 }

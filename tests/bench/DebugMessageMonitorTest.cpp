@@ -319,7 +319,8 @@ TEST(DebugMonitorRunFirmware, ARunTheLinkDoesNotDeliverIsToldOnEveryPath) {
     } links[] = {{vex::kCommIic, std::nullopt}, {vex::kCommIic, Link::PrinterPort}, {vex::kCommUsb, Link::Usb}};
     for (const auto& p : paths) {
         for (const auto& l : links) {
-            SCOPED_TRACE(std::string(p.name) + ", " + testing_support::CommName(l.link) + (l.cut ? " cut" : " healthy"));
+            SCOPED_TRACE(std::string(p.name) + ", " + testing_support::CommName(l.link) +
+                         (l.cut ? " cut" : " healthy"));
             DebugMessageBench f;
             f.app.fConfigForm->rgCom->SetItemIndex(l.link);
             vex::SetCommType(f.app.link, l.link);

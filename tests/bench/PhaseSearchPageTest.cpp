@@ -508,7 +508,9 @@ TEST(PhaseSearchPage, AStoppedSearchKeepsTheLogsOfTheMethodsItFinishedAndNoOther
         for (int m = 0; m < vex::kPhaseMethods; ++m) bench.sdram->SetGoodDelays(0, 3, 0, m, m % 3, 3);
         bench.SetUp("3", "4", "1000", "run");
     };
-    const auto search = [](PhaseSearchBench& bench, bool crc) { crc ? bench.Page().Button13Click() : bench.Page().SearchClick(); };
+    const auto search = [](PhaseSearchBench& bench, bool crc) {
+        crc ? bench.Page().Button13Click() : bench.Page().SearchClick();
+    };
     // What a whole Fine tune of each kind logs on that board.
     std::map<std::string, std::string> whole[2];
     for (const bool crc : {false, true}) {
