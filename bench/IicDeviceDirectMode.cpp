@@ -23,8 +23,10 @@ constexpr uint32_t kHaltGapMs = 2;
 constexpr int kResetWaitMs = 1000;
 
 std::string ModeNotLeftText(const std::string& mode, uint8_t controlSlave) {
-    return "The MCU could not be switched back from \"" + mode + "\": its control slave at 0x" +
-           HexByte(controlSlave) + " did not take the write. The board stays in the direct mode.";
+    // The switch back reads the mode register before it writes it, and
+    // either may be the step that failed.
+    return "The MCU could not be switched back from \"" + mode + "\": the exchange with its control slave at 0x" +
+           HexByte(controlSlave) + " failed. The board stays in the direct mode.";
 }
 
 }  // namespace

@@ -337,8 +337,8 @@ TEST(IicDevice, ADirectModeNotLeftOnLeavingTheTabOrClosingAWindowIsTold) {
         const std::string mode = f.Tab().rgDevice->Items().at(static_cast<size_t>(c.item));
         EXPECT_EQ(f.dialogs.Messages(),
                   std::vector<std::string>{"The MCU could not be switched back from \"" + mode +
-                                           "\": its control slave at 0x94 did not take the write. The board stays "
-                                           "in the direct mode."});
+                                           "\": the exchange with its control slave at 0x94 failed. The board "
+                                           "stays in the direct mode."});
         EXPECT_TRUE(f.ModalCaptions().empty()) << "no reset window";
         EXPECT_EQ(f.board.controlSlave.DirectMode(), c.item);
         EXPECT_EQ(f.Tab().DirectMode, c.item);
