@@ -66,6 +66,12 @@ struct DeviceBench : MainWindowBench {
         }
         return captions;
     }
+    // A direct mode entered, then the control slave gone from the bus.
+    void EnterModeThenLoseTheSlave(int item) {
+        Tab().rgDevice->SetItemIndex(item);
+        ASSERT_EQ(board.controlSlave.DirectMode(), item);
+        board.pcBus.SetAbsent(0x94, true);
+    }
     bool AnyTransactionStartsWith(const std::string& prefix) const {
         const auto all = Transactions();
         return std::any_of(all.begin(), all.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
@@ -341,9 +347,8 @@ TEST(IicDevice, ADirectModeNotLeftOnLeavingTheTabOrClosingAWindowIsTold) {
     for (const auto& c : kLeavesOfTheTab) {
         SCOPED_TRACE(c.name);
         DeviceBench f;
-        f.Tab().rgDevice->SetItemIndex(c.item);
-        ASSERT_EQ(f.board.controlSlave.DirectMode(), c.item);
-        f.board.pcBus.SetAbsent(0x94, true);
+        f.EnterModeThenLoseTheSlave(c.item);
+        if (HasFatalFailure()) return;
         f.dialogs.ClearCalls();
         c.leave(f);
         const std::string mode = f.Tab().rgDevice->Items().at(static_cast<size_t>(c.item));
@@ -385,9 +390,8 @@ TEST(IicDevice, ADirectModeNotLeftIsAMessageBoxInFrontOfTheWindowShown) {
     for (const auto& c : kLeavesOfTheTab) {
         SCOPED_TRACE(c.name);
         RealBoxDeviceBench f;
-        f.Tab().rgDevice->SetItemIndex(c.item);
-        ASSERT_EQ(f.board.controlSlave.DirectMode(), c.item);
-        f.board.pcBus.SetAbsent(0x94, true);
+        f.EnterModeThenLoseTheSlave(c.item);
+        if (HasFatalFailure()) return;
         // The user reads each box and closes it.
         std::vector<std::string> boxes;
         QTimer reader;
