@@ -370,7 +370,7 @@ void TfConfigForm::FormClose() {
     if (main != nullptr && main->TabIndex == TfMainForm::kTabIicDevice && main->iicDevice->InDirectModeAt94()) {
         IicDevicePage& device = *main->iicDevice;
         device.NoResetPrompt = 1;
-        device.LeaveDirectMode();
+        device.LeaveDirectModeOnLeaving();
         device.NoResetPrompt = 0;
     }
     if (TfISP_Form* isp = app_.fISP_Form.IfMade(); isp != nullptr && isp->Visible()) isp->FormHide();

@@ -6,9 +6,14 @@
 #include "bench/IicDevicePage.h"
 #include "bench/McuResetWindow.h"
 #include "context/BoardAccess.h"
+#include "context/Notices.h"
 #include "device/IicDevice.h"
 #include "device/McuHalt.h"
 #include "link/HexText.h"
+#include "ui/Dialogs.h"
+
+#include <string>
+#include <vector>
 
 namespace vex {
 
@@ -16,6 +21,13 @@ namespace {
 
 constexpr uint32_t kHaltGapMs = 2;
 constexpr int kResetWaitMs = 1000;
+
+std::string ModeNotLeftText(const std::string& mode, uint8_t controlSlave) {
+    // The switch back reads the mode register before it writes it, and
+    // either may be the step that failed.
+    return "The MCU could not be switched back from \"" + mode + "\": the exchange with its control slave at 0x" +
+           HexByte(controlSlave) + " failed. The board stays in the direct mode.";
+}
 
 }  // namespace
 
@@ -105,6 +117,14 @@ bool IicDevicePage::LeaveDirectMode() {
         mcuResetWindow->ShowModal();
     }
     return true;
+}
+
+bool IicDevicePage::LeaveDirectModeOnLeaving() {
+    const uint8_t mode = DirectMode;
+    if (LeaveDirectMode()) return true;
+    const std::vector<std::string> items = rgDevice->Items();
+    notices_.dialogs.ShowMessage(ModeNotLeftText(items.at(mode), DirectDeviceAddress));
+    return false;
 }
 
 }  // namespace vex

@@ -117,6 +117,11 @@ public:
     // "  Write failed" and no reset window, when the link reports the switch
     // as failed.
     bool LeaveDirectMode();
+    // LeaveDirectMode for a move away from the tab (another tab shown, the
+    // main or the connection window closed), where the tab's status is not
+    // in sight: a switch back the link reports as failed is told in a
+    // message, naming the mode the board stays in.
+    bool LeaveDirectModeOnLeaving();
 
 private:
     void BuildControls(ui::TabSheet& sheet);

@@ -86,7 +86,9 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
 
 void TfMainForm::FormClose(ui::CloseAction& /*action*/) {
     debugMessage->StopMonitorIfRunning();
-    if (sgTC->ActivePageIndex() == kTabIicDevice && iicDevice->InDirectModeAt94()) iicDevice->LeaveDirectMode();
+    if (sgTC->ActivePageIndex() == kTabIicDevice && iicDevice->InDirectModeAt94()) {
+        iicDevice->LeaveDirectModeOnLeaving();
+    }
     DebugPageActive = 0;
     // The action stays Hide: the window is only hidden.
 }
@@ -108,7 +110,7 @@ void TfMainForm::sgTCChange() {
         iicDevice->ApplyDeviceSelect();
         iicDevice->EnteringDeviceTab = 0;
     } else if (iicDevice->InDirectModeAt94() && PrevTabIndex == kTabIicDevice) {
-        iicDevice->LeaveDirectMode();
+        iicDevice->LeaveDirectModeOnLeaving();
     }
     LoadUsbRateForTab(tab);
 

@@ -60,8 +60,11 @@ void McuSerialPeer::Run() {
                     Received(frame);
                     return;
                 }
-                Execute(frame);
+                // Counted before the frame is listed or answered: a count
+                // set by whoever saw that (a test, once the reply came)
+                // starts at the next frame instead of being taken by this one.
                 if (goneAfter_ > 0) --goneAfter_;
+                Execute(frame);
             }
             if (got > 0) continue;
         }

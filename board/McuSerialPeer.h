@@ -64,7 +64,8 @@ public:
     // The port goes away once `frames` more frames were carried out (and
     // answered): the next frame received is listed, not carried out, and
     // the peer closes its end, so the PC's port hangs up, its reads and
-    // writes fail, and it cannot be opened again. Negative: never.
+    // writes fail, and it cannot be opened again. Negative: never. A count
+    // set once a frame was listed or answered starts at the next frame.
     void SetGoneAfterFrames(int frames) { goneAfter_ = frames; }
 
 private:

@@ -32,7 +32,7 @@ std::string Format(const char* format, ...) {
 }
 
 // A log file: its header and lines collect here and go to disk in one piece
-// when the sweep has ended without a failure.
+// when its method has ended.
 struct LogFile {
     std::filesystem::path path;
     std::string text;
@@ -60,18 +60,19 @@ std::vector<std::vector<LogFile>> PlanLogs(const std::filesystem::path& folder, 
     return logs;
 }
 
-// Writes the logs of the methods the sweep began; every log that cannot be
-// written is named in `failures`, one line each, and the others are still
-// written (each replaces its file whole or leaves it as it was).
-void WriteLogs(const std::vector<std::vector<LogFile>>& logs, int methodsBegun, std::string& failures) {
-    for (int m = 0; m < methodsBegun; ++m) {
-        for (const LogFile& log : logs[static_cast<size_t>(m)]) {
-            std::string error;
-            if (platform::WriteFileAtomically(log.path, log.text, &error)) continue;
-            if (!failures.empty()) failures += "\n";
-            failures += error;
-        }
+// Writes the logs of one method; every log that cannot be written is named
+// in `failures`, one line each, and the others are still written (each
+// replaces its file whole or leaves it as it was). True when all were.
+bool WriteMethodLogs(const std::vector<LogFile>& logs, std::string& failures) {
+    bool all = true;
+    for (const LogFile& log : logs) {
+        std::string error;
+        if (platform::WriteFileAtomically(log.path, log.text, &error)) continue;
+        all = false;
+        if (!failures.empty()) failures += "\n";
+        failures += error;
     }
+    return all;
 }
 
 bool ConfirmPoints(uint8_t casStart, uint8_t casEnd, float mclk, std::string& message) {
@@ -315,11 +316,8 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
     for (int set = firstSet; set <= lastSet; ++set) records.measured[set] = {};
     result.started = true;
     if (!StartSweep(result)) return result;
-    int methodsBegun = 0;
     bool stopped = false;
-    bool measured = false;
     for (int m = 0; m < methods && !stopped; ++m) {
-        methodsBegun = m + 1;
         int count = 0;
         for (int cas = casStart; cas <= casEnd && !stopped; cas += 2) {
             for (int d = 0; d <= steps; ++d) {
@@ -333,17 +331,20 @@ PhaseSweepResult PhaseSearchEngine::Sweep(const PhaseInputs& inputs, uint8_t cas
                     break;
                 }
                 ++count;
-                measured = true;
                 for (int set = firstSet; set <= lastSet; ++set) records.measured[set][m] = count;
             }
         }
+        // Each method's logs go to disk as the method ends, so a later stop
+        // (or the program's end) keeps what it measured. A method the link or
+        // the scaler stopped writes none, and one that measured no point (a
+        // CRC capture all zero at its first) has nothing to log: the files of
+        // an earlier search stay as they were. A CRC sweep that met an
+        // all-zero capture ends its method there with the points before it.
+        const bool linkOrScalerStopped = !result.linkFailure.empty() || !result.message.empty();
+        if (!linkOrScalerStopped && count > 0 && WriteMethodLogs(logs[m], result.logFailure)) {
+            result.methodsLogged.push_back(m);
+        }
     }
-    // A sweep the link or the scaler stopped measured nothing that is shown,
-    // and one that stopped at its first point (a CRC capture all zero there)
-    // measured nothing at all: neither writes a log, so the logs of an
-    // earlier search stay as they were.
-    if (!result.linkFailure.empty() || !result.message.empty()) return result;
-    if (measured) WriteLogs(logs, methodsBegun, result.logFailure);
     result.completed = !stopped;
     return result;
 }

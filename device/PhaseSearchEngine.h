@@ -139,8 +139,9 @@ struct PhaseSweepResult {
     bool completed = false;      // every point was done
     bool accessFailed = false;   // a CRC sweep stopped on an all-zero capture
     std::string message;         // a refusal or failure to show instead of the results
-    std::string linkFailure;     // the sweep stopped at a failed access; no results, no log written
+    std::string linkFailure;     // the sweep stopped at a failed access; no results shown
     std::string logFailure;      // the logs that could not be written ("Cannot write PATH: WHY" a line)
+    std::vector<int> methodsLogged;  // the methods whose every log was written, in order
 };
 
 class PhaseSearchEngine {
@@ -154,11 +155,11 @@ public:
     // access (laneErrors then count nothing after it).
     bool MemoryTest(const PhaseInputs& inputs);
 
-    // kind 0: method 0 only; kind 1: methods 0-7 (clock delay m). The logs go
-    // to logFolder, written once the sweep has ended: every method begun
-    // gets its logs, unless the link or the scaler stopped the sweep or it
-    // measured no point, which then writes none (the files of an earlier
-    // search stay as they were).
+    // kind 0: method 0 only; kind 1: methods 0-7 (clock delay m). Each
+    // method's logs go to logFolder, whole, as the method ends: a method the
+    // link or the scaler stopped, or one that measured no point, writes none
+    // (its files of an earlier search stay as they were), and the methods
+    // after a stop are not reached.
     PhaseSweepResult SweepErrors(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,
                                  const std::filesystem::path& logFolder);
     PhaseSweepResult SweepCrc(const PhaseInputs& inputs, uint8_t casStart, uint8_t casEnd, int kind,

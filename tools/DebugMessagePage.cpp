@@ -1,7 +1,10 @@
 #include "tools/DebugMessagePage.h"
 
 #include <QFont>
+#include <QMetaObject>
 #include <QPalette>
+
+#include <optional>
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
@@ -17,6 +20,8 @@ namespace vex {
 namespace {
 
 constexpr const char* kRunNotDelivered = "Run F/W: the run command was not delivered; the firmware may still be held.";
+constexpr const char* kStartRunNotDelivered =
+    "Start: the run command was not delivered; the firmware may still be held.";
 
 template <typename Widget>
 void Dress(Widget& widget, int pointSize, ui::BgrColor color) {
@@ -144,6 +149,12 @@ void DebugMessagePage::Apply(const DebugMonitor::Event& event) {
             Find->SetEnabled(true);
             Save->SetEnabled(true);
             break;
+        case DebugMonitor::Event::RunNotDelivered:
+            // Told once the events are delivered: a message box never opens
+            // while Start or Stop hands them over.
+            QMetaObject::invokeMethod(
+                DebugGrid, [this] { notices_.dialogs.ShowMessage(kRunNotDelivered); }, Qt::QueuedConnection);
+            break;
     }
 }
 
@@ -155,7 +166,10 @@ void DebugMessagePage::MonitorStartClick() {
     const char* headers[] = {"Index", "Time", "Content", "Value", "Hex Data"};
     for (int col = 0; col < 5; ++col) DebugGrid->SetCells(col, 0, headers[col]);
     PublishOptions();
-    monitor_->Start();
+    // The monitor polls on either way: a firmware still held may be let run
+    // with "Run F/W".
+    const std::optional<DebugMonitor::Started> started = monitor_->Start();
+    if (started && !started->runDelivered) notices_.dialogs.ShowMessage(kStartRunNotDelivered);
 }
 
 void DebugMessagePage::MonitorStopClick() {

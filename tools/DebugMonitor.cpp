@@ -153,6 +153,12 @@ uint8_t DebugMonitor::ReadAnswer() { return ReadDebugAnswer(board_.bus).value_or
 
 bool DebugMonitor::McuRun() { return RunMcu(board_.bus, OptionsNow().link); }
 
+bool DebugMonitor::LetFirmwareGoOn() {
+    const bool run = McuRun();
+    const bool goOn = DebugCommandExchange(board_.bus, board_.clock, kGoOn, false, 0).has_value();
+    return run && goOn;
+}
+
 bool DebugMonitor::ReadyToStart() {
     if (workerAlive_.load() && MonitorRun.load() != 0) return false;
     // A worker that ends (its auto stop) and the pause waiters (their
@@ -164,15 +170,16 @@ bool DebugMonitor::ReadyToStart() {
     return true;
 }
 
-bool DebugMonitor::Start() {
-    if (!ReadyToStart()) return false;
+std::optional<DebugMonitor::Started> DebugMonitor::Start() {
+    if (!ReadyToStart()) return std::nullopt;
     MonitorRun = 1;
     workerStopped_ = false;
-    McuRun();
-    McuRun();
+    // The second run repeats the first: the MCU runs once either arrived.
+    const bool first = McuRun();
+    const bool second = McuRun();
     workerAlive_ = true;
     worker_ = std::thread([this] { RunWorker(); });
-    return true;
+    return Started{first || second};
 }
 
 void DebugMonitor::RunWorker() {
@@ -185,11 +192,8 @@ void DebugMonitor::RunWorker() {
     ResetParser();
     Post({Event::Row, kStartRow, "", ""});
     while (MonitorRun.load() != 0) {
-        if (ResumeRequest.load() != 0) {
-            McuRun();
-            ResumeRequest = 0;
-            Exchange(kGoOn, false, 0);
-        }
+        // A "Run F/W" that comes while the firmware is let go on asks again.
+        if (ResumeRequest.exchange(0) != 0 && !LetFirmwareGoOn()) Post({Event::RunNotDelivered, "", "", ""});
         if (phase_ == Phase::Poll) {
             PollPhase();
         } else {
@@ -397,15 +401,14 @@ bool DebugMonitor::RunFirmware() {
     }
     holdChanged_.notify_all();
     if (FirmwareState.load() == 2) {
-        StatePolling = 0;
-    } else if (MonitorRun.load() != 0) {
-        ResumeRequest = 1;
-    } else {
-        const bool run = McuRun();
-        const bool goOn = DebugCommandExchange(board_.bus, board_.clock, kGoOn, false, 0).has_value();
-        return run && goOn;
+        StatePolling = 0;  // nothing is sent: the worker fetches the message
+        return true;
     }
-    return true;
+    if (MonitorRun.load() != 0) {
+        ResumeRequest = 1;  // the worker sends the run and tells when it was not delivered
+        return true;
+    }
+    return LetFirmwareGoOn();
 }
 
 }  // namespace vex

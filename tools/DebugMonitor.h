@@ -6,7 +6,8 @@
 // Threads: the user-interface thread calls Start, Stop, Pause, RunFirmware
 // and PublishOptions; the worker and each pause waiter run on threads of
 // their own. They never touch a control: what they have for the window
-// (rows, the stopped state, "Find"/"Save" on) goes into a queue that the
+// (rows, the stopped state, "Find"/"Save" on, a run the link did not
+// deliver) goes into a queue that the
 // user-interface thread empties through the sink, on a queued call that
 // reaches this object only while it lives, or at once in Stop. A command
 // and its answer read, with the pause between them, hold the bus lock as
@@ -45,7 +46,9 @@ public:
     static constexpr int kWaiterWaits = 22;
 
     struct Event {
-        enum Kind { Row, Stopped, PauseHeld } kind = Row;
+        // RunNotDelivered: the worker let the firmware run on ("Run F/W"
+        // while the monitor runs) and the link did not deliver it.
+        enum Kind { Row, Stopped, PauseHeld, RunNotDelivered } kind = Row;
         std::string content;
         std::string value;
         std::string hexText;
@@ -70,9 +73,13 @@ public:
     // Joins a worker that has ended and hands its events to the sink;
     // false while a worker runs.
     bool ReadyToStart();
-    // Sets the run flag, lets the MCU run twice and starts a worker; false
-    // (and nothing done) while a worker still runs.
-    bool Start();
+    // Sets the run flag, lets the MCU run twice and starts a worker, which
+    // polls whether or not the firmware runs. Nothing done (and no value)
+    // while a worker still runs; else whether the link delivered a run.
+    struct Started {
+        bool runDelivered = true;
+    };
+    std::optional<Started> Start();
     // Clears the flags, waits 100 ms, joins the worker and hands its events
     // to the sink, then (unless the worker ran the stop sequence itself)
     // sends the stop requests. On return no worker is alive.
@@ -80,7 +87,8 @@ public:
     // "Pause": the request and a pause waiter.
     void Pause();
     // "Run F/W". False when it sent the run and the go-on itself (the
-    // monitor stopped) and the link did not deliver them.
+    // monitor stopped) and the link did not deliver them; while the monitor
+    // runs the worker sends them and queues RunNotDelivered when they were not.
     bool RunFirmware();
     // Hands the queued events to the sink, in order.
     void DeliverEvents();
@@ -110,6 +118,9 @@ private:
     uint8_t Exchange(uint8_t command, bool read, uint32_t pauseMs);
     uint8_t ReadAnswer();
     bool McuRun();
+    // The MCU's run and the firmware's go-on; false when the link did not
+    // deliver both.
+    bool LetFirmwareGoOn();
     void PollPhase();
     void FetchOnce();
     // One byte of a message frame into the parser.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
@@ -287,20 +288,32 @@ std::filesystem::path PhaseSearchPage::LogFolder() const {
 
 void PhaseSearchPage::ShowMessage(const std::string& text) { notices_.dialogs.ShowMessage(text); }
 
+namespace {
+
+// The logs a stopped search left: those of the methods it finished.
+std::string LogsWrittenText(const std::vector<int>& methods) {
+    if (methods.empty()) return "No log was written.";
+    std::string list;
+    for (size_t i = 0; i < methods.size(); ++i) {
+        if (i > 0) list += i + 1 == methods.size() ? " and " : ", ";
+        list += std::to_string(methods[i]);
+    }
+    return std::string("Only the logs of method") + (methods.size() > 1 ? "s " : " ") + list + " were written.";
+}
+
+}  // namespace
+
 bool PhaseSearchPage::SweepEnded(int kind, const PhaseSweepResult& result) {
-    if (!result.linkFailure.empty()) {
-        ShowMessage(StoppedText(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure) +
-                    " No log was written.");
-        return false;
-    }
-    if (!result.message.empty()) {
-        ShowMessage(result.message);
-        return false;
-    }
-    // The search measured: its results stand, but the user must know which
-    // logs are missing.
+    // The user must know which logs are missing, whether or not the search
+    // measured to its end.
     if (!result.logFailure.empty()) ShowMessage("Not every log of the search could be written:\n" + result.logFailure);
-    return true;
+    const std::string stop = !result.linkFailure.empty()
+                                 ? StoppedText(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure)
+                                 : result.message;
+    if (stop.empty()) return true;
+    // A refusal before the bus was touched wrote nothing to speak of.
+    ShowMessage(result.started ? stop + " " + LogsWrittenText(result.methodsLogged) : stop);
+    return false;
 }
 
 void PhaseSearchPage::ShowStopped(const std::string& action, const std::string& failure) {

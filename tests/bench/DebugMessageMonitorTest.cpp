@@ -293,33 +293,80 @@ TEST(DebugMonitorRunFirmware, QueriesTheWaitingFirmwareAtMostThirtyOneTimes) {
 
 namespace {
 
-// "Run F/W" on a stopped monitor sends the run and the go-on itself: on a
-// link that does not deliver them (a printer port without a board, an
-// unplugged bridge) a message says so beside the link's own; delivered,
-// the MCU runs and nothing is said.
-TEST(DebugMonitorRunFirmware, ARunTheLinkDoesNotDeliverIsTold) {
+// Every path that lets the firmware run (Start, "Run F/W" while the monitor
+// runs, when the worker sends it, and while it is stopped) tells a run the
+// link does not deliver (a printer port without a board, an unplugged
+// bridge) once, beside the link's own notice; delivered, the MCU runs and
+// nothing is said. A monitor started so polls on: once the board answers
+// again, its messages come.
+TEST(DebugMonitorRunFirmware, ARunTheLinkDoesNotDeliverIsToldOnEveryPath) {
     using Link = board::SimBoard::Link;
-    const std::string told = "Run F/W: the run command was not delivered; the firmware may still be held.";
+    enum class Path { Start, RunWhileRunning, RunWhileStopped };
+    const struct {
+        Path path;
+        const char* name;
+        std::string told;
+    } paths[] = {
+        {Path::Start, "Start", "Start: the run command was not delivered; the firmware may still be held."},
+        {Path::RunWhileRunning, "Run F/W while running",
+         "Run F/W: the run command was not delivered; the firmware may still be held."},
+        {Path::RunWhileStopped, "Run F/W while stopped",
+         "Run F/W: the run command was not delivered; the firmware may still be held."},
+    };
     const struct {
         int link;
         std::optional<Link> cut;
-    } cases[] = {{vex::kCommIic, std::nullopt}, {vex::kCommIic, Link::PrinterPort}, {vex::kCommUsb, Link::Usb}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing_support::CommName(c.link) + (c.cut ? " cut" : " healthy"));
-        DebugMessageBench f;
-        f.app.fConfigForm->rgCom->SetItemIndex(c.link);
-        vex::SetCommType(f.app.link, c.link);
-        {
-            const auto lock = f.board.Lock();
-            f.board.mcu.SetHalted(true);
-        }
-        if (c.cut) f.board.SetLinkConnected(*c.cut, false);
-        f.Page().RunFWClick();
-        const std::vector<std::string> messages = f.dialogs.Messages();
-        EXPECT_EQ(std::count(messages.begin(), messages.end(), told), c.cut ? 1 : 0);
-        if (!c.cut) {
-            EXPECT_FALSE(f.board.mcu.Halted());
-            EXPECT_EQ(f.Firmware().Count(0x00), 1) << "the go-on";
+    } links[] = {{vex::kCommIic, std::nullopt}, {vex::kCommIic, Link::PrinterPort}, {vex::kCommUsb, Link::Usb}};
+    for (const auto& p : paths) {
+        for (const auto& l : links) {
+            SCOPED_TRACE(std::string(p.name) + ", " + testing_support::CommName(l.link) +
+                         (l.cut ? " cut" : " healthy"));
+            DebugMessageBench f;
+            f.app.fConfigForm->rgCom->SetItemIndex(l.link);
+            vex::SetCommType(f.app.link, l.link);
+            f.Page().CheckBox2->SetChecked(false);  // no auto stop: the test stops
+            if (p.path == Path::RunWhileRunning) f.Page().MonitorStartClick();
+            {
+                const auto lock = f.board.Lock();
+                f.board.mcu.SetHalted(true);
+            }
+            if (l.cut) f.board.SetLinkConnected(*l.cut, false);
+            const int goOns = f.Firmware().Count(0x00);
+            if (p.path == Path::Start) {
+                f.Page().MonitorStartClick();
+            } else {
+                f.Page().RunFWClick();
+            }
+            if (p.path == Path::RunWhileRunning) {
+                // The worker sends the run; what it found reaches the window.
+                ASSERT_TRUE(DebugMessageBench::WaitFor([&] { return f.Page().Monitor().ResumeRequest.load() == 0; }));
+                ASSERT_TRUE(DebugMessageBench::WaitFor([&] {
+                    DebugMessageBench::LetQueuedCallsRun();
+                    const std::vector<std::string> shown = f.dialogs.Messages();
+                    return !l.cut ? f.Firmware().Count(0x00) > goOns
+                                  : std::count(shown.begin(), shown.end(), p.told) > 0;
+                }));
+                DebugMessageBench::LetQueuedCallsRun();
+            }
+            const std::vector<std::string> messages = f.dialogs.Messages();
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), p.told), l.cut ? 1 : 0);
+            if (!l.cut) {
+                EXPECT_FALSE(f.board.mcu.Halted());
+                if (p.path != Path::Start) {
+                    EXPECT_EQ(f.Firmware().Count(0x00), goOns + 1) << "the go-on";
+                }
+            }
+            if (p.path == Path::Start && l.cut == Link::PrinterPort) {
+                EXPECT_TRUE(f.Page().MonitorStop->Enabled()) << "the monitor runs";
+                f.board.SetLinkConnected(Link::PrinterPort, true);
+                f.Firmware().QueueMessage(DebugFirmware::TextFrame("back", 5));
+                ASSERT_TRUE(DebugMessageBench::WaitFor([&] {
+                    DebugMessageBench::LetQueuedCallsRun();
+                    return f.Rows().size() == 2;
+                }));
+                EXPECT_EQ(f.Rows().back(), (Row{"back", "5", "05 "}));
+            }
+            f.Page().StopMonitorIfRunning();
         }
     }
 }

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
+#include "ui/QtDialogs.h"
 
 namespace {
 
@@ -30,7 +35,9 @@ using testing_support::MainWindowBench;
 using Frame = board::McuSerialPeer::Frame;
 
 struct DeviceBench : MainWindowBench {
-    explicit DeviceBench(int link = vex::kCommIic) {
+    // realDialogs: the program's own dialogs in place of the scripted ones.
+    explicit DeviceBench(int link = vex::kCommIic, ui::Dialogs* realDialogs = nullptr)
+        : MainWindowBench(1, realDialogs) {
         app.fConfigForm->rgCom->SetItemIndex(link);
         vex::SetCommType(app.link, link);
         auto& eeprom = board.deviceEeprom.Data();
@@ -68,6 +75,12 @@ struct DeviceBench : MainWindowBench {
         }
         Tab().edLength->SetText(end);
         Tab().bbIICReadClick();
+    }
+    // A direct mode entered, then the control slave gone from the bus.
+    void EnterModeThenLoseTheSlave(int item) {
+        Tab().rgDevice->SetItemIndex(item);
+        ASSERT_EQ(board.controlSlave.DirectMode(), item);
+        board.pcBus.SetAbsent(0x94, true);
     }
     bool AnyTransactionStartsWith(const std::string& prefix) const {
         const auto all = Transactions();
@@ -256,7 +269,7 @@ TEST(IicDevice, LeavingTheTabOrTheProgramLeavesTheModeAndEnteringTheTabEntersItA
     // The program ends through the connection window: the mode is left
     // without the reset window.
     f.ClearLogs();
-    f.app.fConfigForm->Close();
+    EXPECT_EQ(f.CloseConnectionWindow(), 0);
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
     EXPECT_TRUE(f.ModalCaptions().empty());
 }
@@ -316,6 +329,102 @@ TEST(IicDevice, ADirectModeTheControlSlaveDoesNotTakeIsTold) {
     EXPECT_EQ(g.Tab().rgDevice->ItemIndex(), vex::IicDevicePage::kThroughMcu);
     EXPECT_EQ(g.Tab().edAdress->Text(), "A0");
     g.board.pcBus.FallSilentAfter(-1);
+}
+
+// The moves away from the tab that leave a direct mode, each from a mode
+// entered before it, and the main window's tab in front as it happens.
+struct LeaveOfTheTab {
+    const char* name;
+    int item;
+    std::function<void(DeviceBench&)> leave;
+    int tabShown;
+};
+const LeaveOfTheTab kLeavesOfTheTab[] = {
+    {"another tab shown", vex::IicDevicePage::kDirectModeOne,
+     [](DeviceBench& f) { f.PickTab(vex::TfMainForm::kTabControlRegister); }, vex::TfMainForm::kTabControlRegister},
+    {"the main window closed", vex::IicDevicePage::kDirectModeTwo, [](DeviceBench& f) { f.Main().Close(); },
+     vex::TfMainForm::kTabIicDevice},
+    {"the connection window closed", vex::IicDevicePage::kDirectModeOne,
+     [](DeviceBench& f) { EXPECT_EQ(f.CloseConnectionWindow(), 0); }, vex::TfMainForm::kTabIicDevice},
+};
+
+// Leaving the tab, or closing the main or the connection window, while the
+// control slave does not take the switch back is told in a message where the
+// user is (the tab's status is out of sight), naming the mode the board stays
+// in; no reset window comes, and the tab keeps the mode. Back on the tab the
+// mode is entered again, and a leave the slave takes then leaves it.
+TEST(IicDevice, ADirectModeNotLeftOnLeavingTheTabOrClosingAWindowIsTold) {
+    for (const auto& c : kLeavesOfTheTab) {
+        SCOPED_TRACE(c.name);
+        DeviceBench f;
+        f.EnterModeThenLoseTheSlave(c.item);
+        if (HasFatalFailure()) return;
+        f.dialogs.ClearCalls();
+        c.leave(f);
+        const std::string mode = f.Tab().rgDevice->Items().at(static_cast<size_t>(c.item));
+        EXPECT_EQ(f.dialogs.Messages(),
+                  std::vector<std::string>{"The MCU could not be switched back from \"" + mode +
+                                           "\": the exchange with its control slave at 0x94 failed. The board "
+                                           "stays in the direct mode."});
+        EXPECT_TRUE(f.ModalCaptions().empty()) << "no reset window";
+        EXPECT_EQ(f.board.controlSlave.DirectMode(), c.item);
+        EXPECT_EQ(f.Tab().DirectMode, c.item);
+        EXPECT_EQ(f.Tab().rgDevice->ItemIndex(), c.item);
+        EXPECT_EQ(f.Tab().edAdress->Text(), "94");
+        if (std::string(c.name) != "another tab shown") continue;
+        EXPECT_EQ(f.Main().sgTC->ActivePageIndex(), vex::TfMainForm::kTabControlRegister);
+        f.board.pcBus.SetAbsent(0x94, false);
+        f.PickTab(vex::TfMainForm::kTabIicDevice);
+        EXPECT_EQ(f.board.controlSlave.DirectMode(), c.item);
+        f.dialogs.ClearCalls();
+        f.ExpectMcuReset();
+        f.PickTab(vex::TfMainForm::kTabControlRegister);
+        EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
+        EXPECT_EQ(f.ModalCaptions(), std::vector<std::string>{"MCU Reset"});
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+    }
+}
+
+// The program's dialogs as they really show.
+struct RealQtDialogs {
+    ui::QtDialogs qt{"Quorvex Bench Desk"};
+};
+struct RealBoxDeviceBench : RealQtDialogs, DeviceBench {
+    RealBoxDeviceBench() : DeviceBench(vex::kCommIic, &qt) {}
+};
+
+// The same message as the user meets it: one real message box, open in
+// front of the active window while the main window still shows, on the tab
+// just picked or on the IIC Device tab of a window being closed.
+TEST(IicDevice, ADirectModeNotLeftIsAMessageBoxInFrontOfTheWindowShown) {
+    for (const auto& c : kLeavesOfTheTab) {
+        SCOPED_TRACE(c.name);
+        RealBoxDeviceBench f;
+        f.EnterModeThenLoseTheSlave(c.item);
+        if (HasFatalFailure()) return;
+        // The user reads each box and closes it.
+        std::vector<std::string> boxes;
+        QTimer reader;
+        reader.setInterval(0);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (box == nullptr || !box->isVisible()) continue;
+                const QWidget* owner = box->parentWidget() == nullptr ? nullptr : box->parentWidget()->window();
+                EXPECT_TRUE(owner != nullptr && owner->isVisible()) << "in front of a window that shows";
+                EXPECT_TRUE(f.Main().isVisible());
+                EXPECT_EQ(f.Main().sgTC->ActivePageIndex(), c.tabShown);
+                boxes.push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        reader.start();
+        c.leave(f);
+        reader.stop();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].ends_with("The board stays in the direct mode.")) << boxes[0];
+        EXPECT_EQ(f.board.controlSlave.DirectMode(), c.item);
+    }
 }
 
 // A "Device Select" click that comes while another action lets the window

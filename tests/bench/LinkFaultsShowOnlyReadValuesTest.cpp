@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -52,6 +53,8 @@ std::string FaultName(std::optional<LinkFault> fault) {
 
 constexpr int kModel = 9;  // pages behind 0x9F, the timing panel's own reads
 constexpr uint8_t kReg = 0x31;
+// How long a frame reply that is not coming is waited for.
+constexpr int kGivenUpMs = 20;
 
 // The started program on a model-9 board over one link, the timing panel
 // on, the device EEPROM filled, and the page read once while the link works.
@@ -77,15 +80,27 @@ struct FaultBench : MainWindowBench {
 
     // The link goes wrong now (StrikeLinkFault); a serial port that is
     // pulled out goes at a halt sent first, so it is gone before the action.
+    // Only from then on is a frame reply given up on soon: one that is on
+    // its way comes however late a loaded machine lets it.
     void Break() {
         if (!Failing()) return;
-        // Replies that will not come are not waited for long; those of the
-        // working link are, however busy the machine.
-        app.link.SetFrameReplyTimeout(20);
+        app.link.SetFrameReplyTimeout(kGivenUpMs);
         testing_support::StrikeLinkFault(board, fault.link, *fault.fault);
         if (fault.link == vex::kCommRs232 && fault.fault == LinkFault::Gone) {
             Page().bbStop->Click();
             ASSERT_TRUE(board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
+        }
+    }
+
+    // Over RS-232 a write of kReg gets no reply: the MCU has its frame once
+    // the peer lists it. A port that is gone takes none.
+    void WriteFrameArrived(uint8_t value) {
+        if (fault.link != vex::kCommRs232 || fault.fault == LinkFault::Gone) return;
+        const board::McuSerialPeer::Frame write = {0x5D, vex::BoardLink::kScalerFrameAddress, kReg, value, 0x00};
+        for (;;) {
+            const auto frames = board.serialPeer.ReceivedFrames();
+            if (std::find(frames.begin(), frames.end(), write) != frames.end()) return;
+            ASSERT_TRUE(board.serialPeer.WaitForFrames(frames.size() + 1, std::chrono::seconds(5)));
         }
     }
 
@@ -206,7 +221,7 @@ TEST_P(LinkFaults, EnterShowsWhatTheChipHolds) {
     FaultBench f(GetParam());
     f.Break();
     f.Type(*f.Page().sgCR, kReg, "5A\r");
-    if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
+    f.WriteFrameArrived(0x5A);
     const bool written = f.Page().lbStatus->Caption() == "  O.K.";
     const uint8_t shown = f.ShownAfterWrite(written, 0x5A);
     EXPECT_EQ(f.Page().sgCR->Cells(kReg % 16 + 1, kReg / 16 + 1), vex::HexByte(shown));
@@ -231,7 +246,7 @@ TEST_P(LinkFaults, ABitEditorStepThatFailsGoesBackToWhatTheChipHolds) {
     f.Break();
     f.ClearLogs();
     f.Editor().slCR->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    if (f.fault.link == vex::kCommRs232) f.board.serialPeer.WaitForFrames(1, std::chrono::milliseconds(200));
+    f.WriteFrameArrived(0x92);
     const bool written = f.Page().lbStatus->Caption() == "  O.K.";
     const uint8_t shown = f.ShownAfterWrite(written, 0x92);
     EXPECT_EQ(f.Editor().state.AdjustValue, shown);

@@ -3,7 +3,9 @@
 // window opened by the connection window's "Configuration" button, and the
 // user's ways into it: tabs, list choices, keys.
 
+#include <QCoreApplication>
 #include <QTabBar>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -43,6 +45,23 @@ struct MainWindowBench : VexFixture {
         board.usbBridge.ClearLog();
         board.serialPeer.ClearReceivedFrames();
         dialogs.ClearCalls();
+    }
+
+    // The user ends the program by closing the connection window. The close
+    // ends the application's event loop, so it runs inside one as in the
+    // program: a close outside it would end every modal loop the test
+    // process runs later (a real message box) at once. The result of the
+    // loop: 0 when the close ended it.
+    int CloseConnectionWindow() {
+        QTimer close;
+        close.setSingleShot(true);
+        QObject::connect(&close, &QTimer::timeout, [this] { app.fConfigForm->Close(); });
+        QTimer hang;  // a close that does not end the loop fails instead of hanging
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        close.start(0);
+        hang.start(10000);
+        return QCoreApplication::exec();
     }
 
     // A click on the tab of page index.

@@ -375,7 +375,9 @@ TEST(PageRead, EachLinkReadsThePageOnItsOwnAndFailsWhenItIsSilent) {
         for (const bool alone : {true, false}) {
             Bench f(9, c.comm);
             f.app.link.SetScalerType(9);
-            f.app.link.SetFrameReplyTimeout(20);
+            // Only a reply that is not coming (the link under test cut) is
+            // given up on soon.
+            if (!alone) f.app.link.SetFrameReplyTimeout(20);
             for (const Link other : all) f.board.SetLinkConnected(other, alone ? other == c.link : other != c.link);
             f.Main().bench.PageImage.fill(0xEE);
             const bool read = f.Main().controlRegister->RegReadPage(0);

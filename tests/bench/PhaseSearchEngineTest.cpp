@@ -233,7 +233,7 @@ TEST(PhaseSearchEngine, AStuckStatusBitEndsTheSearchWithoutResults) {
         f.sdram->stuckBusy = true;
         f.SetUp("3", "4", "1000", "s");
         crc ? f.Page().Button12Click() : f.Page().Phase_search_1stClick();
-        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{vex::kTimingNotApplied});
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{std::string(vex::kTimingNotApplied) + " No log was written."});
         EXPECT_EQ(f.sdram->statusReads, vex::kApplyPollBound) << "the sweep stops at its first apply";
         EXPECT_EQ(f.Page().T_SDR_CAS_LATN->Text(), "");
         EXPECT_EQ(f.Page().C_SDR_CAS_LATN->Text(), "");

@@ -466,41 +466,106 @@ std::map<std::string, std::string> FolderFiles(const std::filesystem::path& fold
     return files;
 }
 
-// A search the link stops, at its very first access or in the middle, writes
-// no log: the 32 logs of an earlier "Fine tune" of the same name stay byte
-// for byte, and nothing is added to the folder.
-TEST(PhaseSearchPage, AStoppedSearchLeavesTheEarlierLogsAsTheyWere) {
-    using Link = board::SimBoard::Link;
-    using testing_support::LinkFailure;
-    using testing_support::MidRunFault;
+// The method a phase log belongs to ("D0-method-3-run.txt" is method 3's).
+int MethodOfLog(const std::string& name) {
+    const std::string mark = "-method-";
+    const size_t at = name.find(mark);
+    return at == std::string::npos ? -1 : name[at + mark.size()] - '0';
+}
+
+// A Fine tune the link or the scaler stops writes the logs of each method it
+// finished, whole, as that method ended: they are on disk while the method it
+// stops in runs (so a program ended then keeps them too). The method it
+// stopped in and those it did not reach keep an earlier search's logs byte
+// for byte, nothing else is added to the folder, and the message names the
+// methods whose logs were written. A CRC search that meets an all-zero
+// capture at a method's first point ends there with the same logs.
+TEST(PhaseSearchPage, AStoppedSearchKeepsTheLogsOfTheMethodsItFinishedAndNoOthers) {
+    enum class Stop { BoardOff, LinkGone, ScalerBusy, SdramZero };
+    // CAS 3 at MCLK 1000 gives 5 points a method; the sweep's first apply
+    // comes before them, so apply 14 is the third point of method 2.
     const struct {
         const char* name;
-        LinkFailure failure;
         bool crc;
+        Stop stop;
+        int apply;  // the apply the stop comes in
+        std::vector<int> finished;
+        std::string told;
     } cases[] = {
-        {"error-count, at the first access", LinkFailure::Cut(Link::PrinterPort), false},
-        {"error-count, at the second point", LinkFailure::At(MidRunFault::DebugSlaveGone, 0xA4, 5), false},
-        {"CRC, at the first access", LinkFailure::Cut(Link::PrinterPort), true},
-        {"CRC, in the second method", LinkFailure::At(MidRunFault::DebugSlaveGone, 0xA4, 13), true},
+        {"error-count, board off the port", false, Stop::BoardOff, 1, {}, "No log was written."},
+        {"error-count, link gone at method 0's second point", false, Stop::LinkGone, 3, {}, "No log was written."},
+        {"error-count, link gone in method 2", false, Stop::LinkGone, 14, {0, 1},
+         "Only the logs of methods 0 and 1 were written."},
+        {"error-count, scaler busy in method 2", false, Stop::ScalerBusy, 14, {0, 1},
+         "Only the logs of methods 0 and 1 were written."},
+        {"CRC, link gone in method 1", true, Stop::LinkGone, 7, {0}, "Only the logs of method 0 were written."},
+        {"CRC, link gone in method 2", true, Stop::LinkGone, 14, {0, 1},
+         "Only the logs of methods 0 and 1 were written."},
+        {"CRC, all-zero capture at method 2's first point", true, Stop::SdramZero, 12, {0, 1}, ""},
     };
+    // Each method works at other delays, so each method's log is its own.
+    const auto prepare = [](PhaseSearchBench& bench) {
+        for (int m = 0; m < vex::kPhaseMethods; ++m) bench.sdram->SetGoodDelays(0, 3, 0, m, m % 3, 3);
+        bench.SetUp("3", "4", "1000", "run");
+    };
+    const auto search = [](PhaseSearchBench& bench, bool crc) {
+        crc ? bench.Page().Button13Click() : bench.Page().SearchClick();
+    };
+    // What a whole Fine tune of each kind logs on that board.
+    std::map<std::string, std::string> whole[2];
+    for (const bool crc : {false, true}) {
+        PhaseSearchBench g;
+        prepare(g);
+        search(g, crc);
+        for (const auto& [name, text] : FolderFiles(g.LogFolder())) {
+            if (MethodOfLog(name) >= 0) whole[crc][name] = text;
+        }
+        ASSERT_EQ(whole[crc].size(), 32u);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PhaseSearchBench f;
-        f.sdram->SetGoodDelays(0, 3, 0, 0, 1, 3);
-        f.SetUp("3", "4", "1000", "run");
-        c.crc ? f.Page().Button13Click() : f.Page().SearchClick();
-        const auto earlier = FolderFiles(f.LogFolder());
-        ASSERT_EQ(std::count_if(earlier.begin(), earlier.end(), [](const auto& file) {
-                      return file.first.find("-method-") != std::string::npos;
-                  }),
-                  32);
-        f.sdram->SetGoodDelays(1, 2, 1, 2, 1, 2);  // another search would log other counts
-        f.dialogs.ClearCalls();
-        const auto fault = c.failure.Start(f.board);
-        c.crc ? f.Page().Button13Click() : f.Page().SearchClick();
-        testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
-        EXPECT_NE(f.dialogs.Messages().back().find("No log was written."), std::string::npos);
-        EXPECT_EQ(FolderFiles(f.LogFolder()), earlier);
+        prepare(f);
+        for (const auto& [name, text] : whole[c.crc]) {
+            testing_support::WriteBytes(f.LogFolder() / name, "an earlier search's " + name + "\n");
+        }
+        std::map<std::string, std::string> expected = FolderFiles(f.LogFolder());
+        for (const auto& [name, text] : whole[c.crc]) {
+            if (std::count(c.finished.begin(), c.finished.end(), MethodOfLog(name)) > 0) expected[name] = text;
+        }
+
+        std::optional<std::map<std::string, std::string>> atStop;
+        const std::function<void()> gone = testing_support::DebugSlaveGoesSilent(f.board);
+        std::unique_ptr<testing_support::FaultOnWrite> fault;
+        if (c.stop == Stop::BoardOff) {
+            f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+        } else {
+            fault = std::make_unique<testing_support::FaultOnWrite>(
+                f.board, 0xA4, std::nullopt,
+                [&] {
+                    atStop = FolderFiles(f.LogFolder());
+                    if (c.stop == Stop::LinkGone) gone();
+                    if (c.stop == Stop::ScalerBusy) f.sdram->stuckBusy = true;
+                    if (c.stop == Stop::SdramZero) f.sdram->crcZero = true;
+                },
+                2 * c.apply - 1);
+        }
+        search(f, c.crc);
+        fault.reset();
+        EXPECT_EQ(FolderFiles(f.LogFolder()), expected);
+        if (atStop) {
+            EXPECT_EQ(*atStop, expected) << "on disk while the stopped method ran";
+        }
+        ASSERT_FALSE(f.dialogs.Messages().empty());
+        const std::string told = f.dialogs.Messages().back();
+        if (c.stop == Stop::SdramZero) {
+            EXPECT_EQ(f.dialogs.Messages().front(), "Warning!!SDRAM access failed");
+        } else if (c.stop == Stop::ScalerBusy) {
+            EXPECT_EQ(told, std::string(vex::kTimingNotApplied) + " " + c.told);
+        } else {
+            testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
+            EXPECT_TRUE(told.ends_with(". " + c.told)) << told;
+        }
     }
 }
 
@@ -679,7 +744,7 @@ TEST(PhaseSearchPage, ASearchTheLinkOrTheScalerStoppedShowsNoEarlierResult) {
             if (linkFails) {
                 testing_support::ExpectStoppedMessage(f.dialogs.Messages(), "");
             } else {
-                EXPECT_EQ(f.dialogs.Messages()[0], vex::kTimingNotApplied);
+                EXPECT_EQ(f.dialogs.Messages()[0], std::string(vex::kTimingNotApplied) + " No log was written.");
             }
             for (ui::Edit* field : search.fields(f.Page())) {
                 EXPECT_EQ(field->Text(), "") << field->objectName().toStdString();

@@ -349,7 +349,6 @@ TEST(TimingControl, ASwapSwitchShowsOnlyWhatTheBoardTook) {
             SCOPED_TRACE(testing_support::CommName(link) + " " +
                          (fault ? testing_support::LinkFaultName(*fault) : "healthy"));
             TconBench f(link);
-            f.app.link.SetFrameReplyTimeout(20);
             ui::RadioGroup& redBlue = *f.Tab().swaps[0];
             ui::RadioGroup& greenClock = *f.Tab().swaps[3];
             const auto values = [&] {
@@ -374,7 +373,11 @@ TEST(TimingControl, ASwapSwitchShowsOnlyWhatTheBoardTook) {
             const auto before = values();
 
             healthy = !fault;
-            if (fault) testing_support::StrikeLinkFault(f.board, link, *fault);
+            if (fault) {
+                // Only a reply that is not coming is given up on soon.
+                f.app.link.SetFrameReplyTimeout(20);
+                testing_support::StrikeLinkFault(f.board, link, *fault);
+            }
             if (fault == LinkFault::Gone && link == vex::kCommRs232) {
                 f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1);
             }
