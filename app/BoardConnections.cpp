@@ -49,6 +49,7 @@ BoardConnections OpenHardwareBoard() {
         connections.ownPort = std::move(opened.port);
     } else {
         connections.problems.push_back(opened.error);
+        connections.portUnopened = opened.error;
         connections.ownPort = std::make_unique<platform::NullPortIo>();
     }
     if (auto id = platform::UsbBridgeId()) {

@@ -32,6 +32,15 @@ PortIoOpen OpenHardwarePortIo(uint16_t base) {
     return {nullptr, ppdev.error + "; " + direct.error};
 }
 
+std::string PrinterPortProblem(const std::string& error) {
+    return error +
+           "\n\nNothing on the printer port answers until it opens. Load the ppdev module (drvprep does it, or "
+           "\"sudo modprobe ppdev\"), add your user to the group of the device (usually lp) and log in again, and "
+           "name a device other than " +
+           std::string(kDefaultParallelPortDevice) + " as [Parallel] Device in " + HardwareSettingsFile().string() +
+           ".";
+}
+
 std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(parportFolder, ec)) {

@@ -40,6 +40,12 @@ PortIoOpen OpenDirectPortIo(uint16_t base);
 // Without a name, /dev/parport0, and direct access when that does not exist.
 PortIoOpen OpenHardwarePortIo(uint16_t base);
 
+// What the user is told about a printer port that could not be opened: the
+// error (it names the device and the system's reason), then what to do: the
+// ppdev module, the device's group (lp), and hardware.ini's [Parallel]
+// Device for a device other than /dev/parport0.
+std::string PrinterPortProblem(const std::string& error);
+
 // The ppdev device ("/dev/parportN") whose base-addr under parportFolder
 // (normally /proc/sys/dev/parport) starts with base; nullopt when none does.
 std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder);

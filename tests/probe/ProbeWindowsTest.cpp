@@ -9,7 +9,9 @@
 
 #include "board/EdidMcuMemory.h"
 #include "board/SampleEdid.h"
+#include "platform/Clock.h"
 #include "platform/HardwareSettings.h"
+#include "platform/PortIo.h"
 #include "probe/DDcToolWindow.h"
 #include "probe/DdcFiles.h"
 #include "probe/HelpWindow.h"
@@ -17,6 +19,8 @@
 #include "probe/MainWindow.h"
 #include "probe/ProbeProgram.h"
 #include "probe/Version.h"
+#include "probe/port/IicDelay.h"
+#include "probe/port/PortAtAddress.h"
 #include "tests/probe/PinBench.h"
 #include "tests/probe/ProbeProgramBench.h"
 #include "tests/support/FileContents.h"
@@ -63,6 +67,66 @@ struct ProbeFixture : probe_test::ProbeProgramBench {
 
     testing_support::ScriptedI2cDevice eeprom;
 };
+
+// The probe on this machine's printer port, BENCHDESK_PARPORT naming
+// `device`, with its folders in `folder`: the messages of its start, then
+// those of the address 0x1234 applied in "Help".
+std::string MessagesOnTheMachinesPort(const std::filesystem::path& folder, const std::filesystem::path& device) {
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.string());
+    const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
+    std::ostringstream warnings;
+    HardwarePortAtAddress ports(warnings);
+    platform::ManualClock clock;
+    VirtualDelayLoop loop{clock, nullptr};
+    testing_support::TestDialogs dialogs;
+    ProbeProgram program({dialogs, ports, clock, loop, folder / "Edid Init", folder, warnings, {}, {}, {}});
+    program.ShowStartWindow();
+    std::string seen;
+    for (const std::string& message : dialogs.Messages()) seen += "start: " + message + "\n";
+    dialogs.ClearCalls();
+    program.ShowAbout();
+    program.About()->Text3->SetText("1234");
+    program.About()->CancelButton->Click();
+    for (const std::string& message : dialogs.Messages()) seen += "address: " + message + "\n";
+    return seen;
+}
+
+// Started from the desktop on a machine whose printer-port device is missing
+// or not the user's, the probe says at its start which device, why and what
+// to do; an address applied where no port is says so too.
+TEST(ProbeWindowsTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatToDo) {
+    struct Case {
+        const char* name;
+        bool rootsAlone;  // the device is there, and root's alone; else it is missing
+        const char* reason;
+    };
+    const Case cases[] = {{"missing", false, "No such file or directory"}, {"not permitted", true, "Permission denied"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        for (const std::filesystem::path& f : {folder.path(), folder / "Edid Init"}) {
+            std::filesystem::create_directories(f);
+            std::filesystem::permissions(f, std::filesystem::perms::all);
+        }
+        const std::filesystem::path device = folder / "parport0";
+        std::string seen;
+        if (!c.rootsAlone) {
+            seen = MessagesOnTheMachinesPort(folder.path(), device);
+        } else {
+            WriteBytes(device, "");
+            std::filesystem::permissions(device, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            seen = testing_support::RunUnprivileged([&] { return MessagesOnTheMachinesPort(folder.path(), device); });
+        }
+        const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+        EXPECT_EQ(seen, "start: " +
+                            platform::PrinterPortProblem("Cannot open parallel port " + device.string() + ": " +
+                                                         c.reason) +
+                            "\naddress: Parallel Address Modify is 0x1234\n\n" +
+                            platform::PrinterPortProblem(
+                                "No parallel port at 0x1234: no ppdev device has that base address") +
+                            "\n");
+    }
+}
 
 TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults) {
     ProbeFixture f(false);
