@@ -1,7 +1,8 @@
 // vexbench started on this machine's hardware where the printer-port device
-// is missing or not the user's: the program starts, and the first action
-// that needs the port says in a box which device, why and what to do, once
-// in the run; the action itself still fails as on a dead bus.
+// is missing or not the user's, or no USB bridge is named: the program
+// starts, and the first action that needs the port says in a box which
+// device, why and what to do, once in the run; the bridge's notice says why
+// there is no bridge. The action itself still fails as on a dead bus.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/HardwareSettings.h"
-#include "platform/NullDevices.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
@@ -32,30 +32,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program as main() builds it on the hardware OpenHardwareBoard found
-// with the system folder given: its printer port, or none and why.
+// The program as main() builds it on the hardware OpenHardwareBoard found.
 struct HardwareProgram {
-    HardwareProgram(const fs::path& systemFolder, platform::PortIo& port, const std::string& portUnopened)
-        : app(vex::VexServices{clock, pacer, dialogs, systemFolder, systemFolder, port, noBridge,
-                               platform::SerialDeviceForCom,
+    HardwareProgram(const fs::path& systemFolder, vex::BoardConnections& board)
+        : app(vex::VexServices{clock, pacer, dialogs, systemFolder, systemFolder, *board.port, *board.usb,
+                               board.deviceForCom,
                                [](const fs::path&, const std::vector<std::string>&, std::string*) { return false; },
-                               std::nullopt, portUnopened}) {}
+                               std::nullopt, board.portUnopened}) {}
 
     platform::ManualClock clock;
     vex::Pacer pacer{0};
     testing_support::TestDialogs dialogs;
-    platform::NullUsbBridgeLibrary noBridge;
     vex::VexBench app;
 };
 
-// Why OpenHardwareBoard found no printer port with `device` named, opened
-// as another user than root when the device is root's alone (a forked child
-// opens it, and paints no window: Qt's painting threads are not in it).
-std::string PortUnopened(const fs::path& systemFolder, const fs::path& device, bool asAnotherUser) {
-    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", systemFolder.string());
+// What OpenHardwareBoard finds with the system folder and the printer-port
+// device given. A device that is root's alone is opened as another user (a
+// forked child, which paints no window: Qt's painting threads are not in
+// it); what it could not open stands for the port.
+vex::BoardConnections MachineBoard(const fs::path& systemFolder, const fs::path& device, bool asAnotherUser) {
     const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
-    const auto open = [] { return vex::OpenHardwareBoard().portUnopened; };
-    return asAnotherUser ? testing_support::RunUnprivileged(open) : open();
+    vex::BoardConnections board = vex::OpenHardwareBoard();
+    if (asAnotherUser) {
+        board.portUnopened = testing_support::RunUnprivileged([] { return vex::OpenHardwareBoard().portUnopened; });
+    }
+    return board;
 }
 
 // Starts the program on the link, reads the Control Register page twice and
@@ -78,7 +79,7 @@ std::string ReadTwiceOnLink(HardwareProgram& p, int link) {
     return seen;
 }
 
-TEST(UnopenedPrinterPort, TheFirstActionOnThePortNamesTheDeviceTheReasonAndTheRemedyOnce) {
+TEST(UnopenedHardware, TheFirstActionOnThePortNamesTheDeviceTheReasonAndTheRemedyOnce) {
     struct Case {
         const char* name;
         bool rootsAlone;  // the device is there, and root's alone; else it is missing
@@ -97,10 +98,9 @@ TEST(UnopenedPrinterPort, TheFirstActionOnThePortNamesTheDeviceTheReasonAndTheRe
                 std::ofstream(device) << "";
                 fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
             }
-            const std::string unopened = PortUnopened(system, device, c.rootsAlone);
             const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", system.string());
-            platform::NullPortIo noPort;
-            HardwareProgram p(system, noPort, unopened);
+            vex::BoardConnections board = MachineBoard(system, device, c.rootsAlone);
+            HardwareProgram p(system, board);
             const std::string seen = ReadTwiceOnLink(p, link);
             const std::string box = "Cannot open parallel port " + device.string() + ": " + c.reason +
                                     "\n\nNothing on the printer port answers until it opens. Load the ppdev module "
@@ -114,22 +114,40 @@ TEST(UnopenedPrinterPort, TheFirstActionOnThePortNamesTheDeviceTheReasonAndTheRe
     }
 }
 
-// A bench that works over the USB bridge alone is not told of a printer
-// port it never uses.
-TEST(UnopenedPrinterPort, ABenchThatNeverUsesThePortIsNotTold) {
-    testing_support::TempFolder folder;
-    const std::string unopened = PortUnopened(folder.path(), folder / "parport0", false);
-    ASSERT_FALSE(unopened.empty());
-    platform::NullPortIo noPort;
-    HardwareProgram p(folder.path(), noPort, unopened);
-    p.app.CreateWindows();
-    p.app.fConfigForm->Show();
-    p.dialogs.AnswerModal(ui::mrOk);  // "No USB Device"
-    p.app.fConfigForm->rgCom->SetItemIndex(3);
-    p.app.fConfigForm->ButtonConfigurationClick();
-    p.app.fMainForm->controlRegister->bbRead->Click();
-    ASSERT_FALSE(p.dialogs.Calls().empty());
-    for (const ui::DialogCall& call : p.dialogs.Calls()) EXPECT_NE(call.caption, "Printer Port") << call.text;
+// A bench on the USB bridge alone is not told of a printer port it never
+// uses; the bridge's notice says why there is no bridge: hardware.ini names
+// none, or names it in another form.
+TEST(UnopenedHardware, ABenchOnTheBridgeIsToldWhyThereIsNoBridgeAndNothingOfThePort) {
+    struct Case {
+        const char* name;
+        const char* hardwareIni;  // none: no file
+        const char* why;          // after the file's path
+    };
+    const Case cases[] = {
+        {"no hardware.ini", nullptr, " names no USB bridge"},
+        {"a bridge in another form", "[USB]\r\nBridge=04b4-8613\r\n",
+         ": the USB bridge \"04b4-8613\" is not a vendor and product id VVVV:PPPP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        const fs::path ini = folder / "hardware.ini";
+        if (c.hardwareIni != nullptr) std::ofstream(ini) << c.hardwareIni;
+        const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+        vex::BoardConnections board = MachineBoard(folder.path(), folder / "parport0", false);
+        ASSERT_FALSE(board.portUnopened.empty());
+        HardwareProgram p(folder.path(), board);
+        p.app.CreateWindows();
+        p.app.fConfigForm->Show();
+        p.dialogs.AnswerModal(ui::mrOk);  // "No USB Device"
+        p.app.fConfigForm->rgCom->SetItemIndex(3);
+        p.app.fConfigForm->ButtonConfigurationClick();
+        p.dialogs.ClearCalls();
+        p.app.fMainForm->controlRegister->bbRead->Click();
+        EXPECT_EQ(p.dialogs.Messages(), std::vector<std::string>{"Sorry,The device has not installed yet\n\n" +
+                                                                 platform::UsbBridgeProblem(ini.string() + c.why)});
+        EXPECT_EQ(p.app.fMainForm->controlRegister->lbStatus->Caption(), "  Read failed");
+    }
 }
 
 }  // namespace
