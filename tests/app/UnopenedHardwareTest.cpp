@@ -23,7 +23,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
-#include "tests/support/Unprivileged.h"
+#include "tests/support/UnopenableDevices.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/RadioGroup.h"
@@ -46,16 +46,16 @@ struct HardwareProgram {
     vex::VexBench app;
 };
 
-// What OpenHardwareBoard finds with the system folder and the printer-port
-// device given. A device that is root's alone is opened as another user (a
-// forked child, which paints no window: Qt's painting threads are not in
-// it); what it could not open stands for the port.
-vex::BoardConnections MachineBoard(const fs::path& systemFolder, const fs::path& device, bool asAnotherUser) {
+// What OpenHardwareBoard finds with the printer-port device given; with a
+// case, the device made as it says and what the user could not open of it
+// (as another user for a device root's alone) standing for the port.
+vex::BoardConnections MachineBoard(const fs::path& device, const testing_support::UnopenableDevice* unopenable) {
     const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
+    if (unopenable == nullptr) return vex::OpenHardwareBoard();
+    const std::string unopened =
+        testing_support::OpenAsTheUser(*unopenable, device, [] { return vex::OpenHardwareBoard().portUnopened; });
     vex::BoardConnections board = vex::OpenHardwareBoard();
-    if (asAnotherUser) {
-        board.portUnopened = testing_support::RunUnprivileged([] { return vex::OpenHardwareBoard().portUnopened; });
-    }
+    board.portUnopened = unopened;
     return board;
 }
 
@@ -80,26 +80,16 @@ std::string ReadTwiceOnLink(HardwareProgram& p, int link) {
 }
 
 TEST(UnopenedHardware, TheFirstActionOnThePortNamesTheDeviceTheReasonAndTheRemedyOnce) {
-    struct Case {
-        const char* name;
-        bool rootsAlone;  // the device is there, and root's alone; else it is missing
-        const char* reason;
-    };
-    const Case cases[] = {{"missing", false, "No such file or directory"}, {"not permitted", true, "Permission denied"}};
     for (const int link : {0, 2}) {  // IIC, DDCCI
-        for (const Case& c : cases) {
+        for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
             SCOPED_TRACE(std::string(c.name) + (link == 0 ? " on IIC" : " on DDCCI"));
             testing_support::TempFolder folder;
             const fs::path system = folder / "system";
             fs::create_directories(system);
             fs::permissions(system, fs::perms::all);
             const fs::path device = folder / "parport0";
-            if (c.rootsAlone) {
-                std::ofstream(device) << "";
-                fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
-            }
             const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", system.string());
-            vex::BoardConnections board = MachineBoard(system, device, c.rootsAlone);
+            vex::BoardConnections board = MachineBoard(device, &c);
             HardwareProgram p(system, board);
             const std::string seen = ReadTwiceOnLink(p, link);
             const std::string box = "Cannot open parallel port " + device.string() + ": " + c.reason +
@@ -134,7 +124,7 @@ TEST(UnopenedHardware, ABenchOnTheBridgeIsToldWhyThereIsNoBridgeAndNothingOfTheP
         const fs::path ini = folder / "hardware.ini";
         if (c.hardwareIni != nullptr) std::ofstream(ini) << c.hardwareIni;
         const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
-        vex::BoardConnections board = MachineBoard(folder.path(), folder / "parport0", false);
+        vex::BoardConnections board = MachineBoard(folder / "parport0", nullptr);
         ASSERT_FALSE(board.portUnopened.empty());
         HardwareProgram p(folder.path(), board);
         p.app.CreateWindows();

@@ -25,7 +25,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
-#include "tests/support/Unprivileged.h"
+#include "tests/support/UnopenableDevices.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -69,13 +69,7 @@ std::string StartMessagesOnTheMachinesPort(const fs::path& folder, const fs::pat
 // or not the user's, flashpen says at its start which device, why and what
 // to do, before any run fails on it.
 TEST(FlashPenStartTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatToDo) {
-    struct Case {
-        const char* name;
-        bool rootsAlone;  // the device is there, and root's alone; else it is missing
-        const char* reason;
-    };
-    const Case cases[] = {{"missing", false, "No such file or directory"}, {"not permitted", true, "Permission denied"}};
-    for (const Case& c : cases) {
+    for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
         SCOPED_TRACE(c.name);
         testing_support::TempFolder folder;
         const fs::path initial = folder / "Initial";
@@ -85,14 +79,8 @@ TEST(FlashPenStartTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhat
         testing_support::WriteBytes(initial / "security.cod", flashwriter_test::kPlqSecurity);
         for (const fs::path& f : {folder.path(), initial, initial / "security.cod"}) fs::permissions(f, fs::perms::all);
         const fs::path device = folder / "parport0";
-        std::string seen;
-        if (!c.rootsAlone) {
-            seen = StartMessagesOnTheMachinesPort(folder.path(), device);
-        } else {
-            testing_support::WriteBytes(device, "");
-            fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
-            seen = testing_support::RunUnprivileged([&] { return StartMessagesOnTheMachinesPort(folder.path(), device); });
-        }
+        const std::string seen = testing_support::OpenAsTheUser(
+            c, device, [&] { return StartMessagesOnTheMachinesPort(folder.path(), device); });
         const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
         EXPECT_EQ(seen, platform::PrinterPortProblem("Cannot open parallel port " + device.string() + ": " + c.reason) +
                             "\n");

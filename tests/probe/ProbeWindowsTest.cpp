@@ -27,6 +27,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnopenableDevices.h"
 #include "tests/support/UnreadFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
@@ -95,13 +96,7 @@ std::string MessagesOnTheMachinesPort(const std::filesystem::path& folder, const
 // or not the user's, the probe says at its start which device, why and what
 // to do; an address applied where no port is says so too.
 TEST(ProbeWindowsTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatToDo) {
-    struct Case {
-        const char* name;
-        bool rootsAlone;  // the device is there, and root's alone; else it is missing
-        const char* reason;
-    };
-    const Case cases[] = {{"missing", false, "No such file or directory"}, {"not permitted", true, "Permission denied"}};
-    for (const Case& c : cases) {
+    for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
         SCOPED_TRACE(c.name);
         testing_support::TempFolder folder;
         for (const std::filesystem::path& f : {folder.path(), folder / "Edid Init"}) {
@@ -109,14 +104,8 @@ TEST(ProbeWindowsTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatT
             std::filesystem::permissions(f, std::filesystem::perms::all);
         }
         const std::filesystem::path device = folder / "parport0";
-        std::string seen;
-        if (!c.rootsAlone) {
-            seen = MessagesOnTheMachinesPort(folder.path(), device);
-        } else {
-            WriteBytes(device, "");
-            std::filesystem::permissions(device, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-            seen = testing_support::RunUnprivileged([&] { return MessagesOnTheMachinesPort(folder.path(), device); });
-        }
+        const std::string seen =
+            testing_support::OpenAsTheUser(c, device, [&] { return MessagesOnTheMachinesPort(folder.path(), device); });
         const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
         EXPECT_EQ(seen, "start: " +
                             platform::PrinterPortProblem("Cannot open parallel port " + device.string() + ": " +

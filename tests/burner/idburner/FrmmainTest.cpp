@@ -34,7 +34,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
-#include "tests/support/Unprivileged.h"
+#include "tests/support/UnopenableDevices.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/FocusHooks.h"
@@ -383,26 +383,13 @@ TEST_F(BurnerWindow, BurnFailuresShowTheirTextAndStopTheTimer) {
 // a burn says it found no hardware, and why: the device, the reason and
 // what to do.
 TEST_F(BurnerWindow, APortThatCannotBeOpenedIsNamedWithItsReasonWhenATransferFindsNoHardware) {
-    struct Case {
-        const char* name;
-        bool rootsAlone;  // the device is there, and root's alone; else it is missing
-        const char* reason;
-    };
-    const Case cases[] = {{"missing", false, "No such file or directory"}, {"not permitted", true, "Permission denied"}};
     const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.string());
-    for (const Case& c : cases) {
+    for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
         SCOPED_TRACE(c.name);
         const fs::path device = folder / "parport0";
-        fs::remove(device);
         const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
-        std::string error;
-        if (!c.rootsAlone) {
-            error = platform::OpenHardwarePortIo(IIC::kDataPort).error;
-        } else {
-            std::ofstream(device) << "";
-            fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
-            error = testing_support::RunUnprivileged([] { return platform::OpenHardwarePortIo(IIC::kDataPort).error; });
-        }
+        const std::string error = testing_support::OpenAsTheUser(
+            c, device, [] { return platform::OpenHardwarePortIo(IIC::kDataPort).error; });
         ASSERT_EQ(error, "Cannot open parallel port " + device.string() + ": " + c.reason);
         platform::NullPortIo noPort;
         Frmmain w(dialogs, noPort, clock, error);
