@@ -130,11 +130,12 @@ void LinuxSetupActions::WaitNoPendingInstallEvents(uint32_t ms) {
     }
 }
 
-void LinuxSetupActions::LaunchMain() {
+StepResult LinuxSetupActions::LaunchMain() {
     std::string error;
-    if (!services_.start || !services_.start(paths_.mainProgram, {}, &error)) {
-        Report(error.empty() ? "cannot start " + paths_.mainProgram.string() : error);
-    }
+    if (services_.start && services_.start(paths_.mainProgram, {}, &error)) return {0};
+    if (error.empty()) error = "Cannot start " + paths_.mainProgram.string();
+    Report(error);
+    return {std::nullopt, error};
 }
 
 }  // namespace setup

@@ -61,7 +61,7 @@ public:
     bool RefreshOemInfs() override;
     StepResult ReenumerateDevices() override;
     void WaitNoPendingInstallEvents(uint32_t ms) override;
-    void LaunchMain() override;
+    StepResult LaunchMain() override;
 
 private:
     // Runs the helper through pkexec, unless the helper or its folder could

@@ -37,8 +37,9 @@ public:
     virtual StepResult ReenumerateDevices() = 0;
     // Waits, at most ms, until the device events are handled.
     virtual void WaitNoPendingInstallEvents(uint32_t ms) = 0;
-    // Starts vexbench without waiting for it.
-    virtual void LaunchMain() = 0;
+    // Starts vexbench without waiting for it; not succeeded (with why) when it
+    // could not be started.
+    virtual StepResult LaunchMain() = 0;
 };
 
 inline constexpr uint32_t kInstallWaitMs = 15000;

@@ -90,7 +90,9 @@ void UpdateThreadProc(const CDrvprepApp& app, UpdateTarget& target) {
     if (!failed.Empty()) target.ShowNotInstalled(failed.Line(), failed.Message());
     if (app.m_bReInstall || app.g_bNeedFw) target.ShowReplugMessage();
     if (failed.Empty()) target.SetStep(kStepStart);
-    actions.LaunchMain();
+    if (const StepResult started = actions.LaunchMain(); !started.Succeeded()) {
+        target.ShowNotInstalled(kStartFailed, started.reason);
+    }
     target.EndDialog();
 }
 

@@ -23,6 +23,7 @@
 #include "setup/LinuxSetupActions.h"
 #include "setup/ProgressDialog.h"
 #include "setup/SetupActions.h"
+#include "platform/StartProgram.h"
 #include "setup/helper/HelperCore.h"
 #include "tests/setup/FakeSystem.h"
 #include "tests/support/FileContents.h"
@@ -57,7 +58,7 @@ public:
     bool RefreshOemInfs() override { return Record("Refresh"), false; }
     setup::StepResult ReenumerateDevices() override { return Record("Reenumerate"), setup::StepResult{0}; }
     void WaitNoPendingInstallEvents(uint32_t ms) override { Record("Wait" + std::to_string(ms)); }
-    void LaunchMain() override { Record("LaunchMain"); }
+    setup::StepResult LaunchMain() override { return Record("LaunchMain"), setup::StepResult{0}; }
 
     Calls Recorded() {
         std::lock_guard lock(mutex_);
@@ -446,6 +447,28 @@ TEST(DrvprepRun, TheBoxNamesWhyAStepWasNotDone) {
                               : c.reasons;
         EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{NotInstalledMessage("printer port access", reasons)});
         EXPECT_EQ(dialog.StepText->Caption(), "Not installed: printer port access");
+    }
+}
+
+// vexbench missing from the install folder: drvprep is started from the
+// desktop, where standard error is seen by nobody, so with or without its
+// window it says in a box that vexbench could not be started, and why.
+TEST(DrvprepRun, AVexbenchThatCannotBeStartedIsToldWithOrWithoutTheWindow) {
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "after the steps" : "with nothing to install");
+        Machine m;
+        m.PortLoaded();
+        if (!window) m.Marker();
+        testing_support::FakeSystem system(m.paths.installFolder);
+        setup::SystemServices services = system.Services();
+        services.start = platform::StartProgram;
+        setup::LinuxSetupActions actions(m.paths, std::nullopt, services);
+        setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+        setup::CProgDialog dialog(app);
+        EXPECT_EQ(dialog.DoModal(), window ? 0 : -1);
+        EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Cannot start " + m.paths.mainProgram.string() +
+                                                                 ": No such file or directory"});
+        if (window) EXPECT_EQ(dialog.StepText->Caption(), "vexbench not started");
     }
 }
 

@@ -107,7 +107,7 @@ TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     EXPECT_EQ(run.reason, "skipped /opt/bench/firmware/a.hex: not a regular file\n"
                           "Brivane.spt not installed: the firmware files are not all in");
     system.startWorks = false;
-    actions.LaunchMain();
+    EXPECT_EQ(actions.LaunchMain().reason, "Cannot start /opt/bench/vexbench");
 
     std::vector<std::string> lines;
     std::istringstream in(system.errors.str());
@@ -128,7 +128,7 @@ TEST(LinuxSetupActions, WaitSettlesWithoutRootAndMainStartsWithoutArguments) {
     FakeSystem system;
     LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
     actions.WaitNoPendingInstallEvents(15000);
-    actions.LaunchMain();
+    EXPECT_TRUE(actions.LaunchMain().Succeeded());
     actions.RemoveDevices();
     EXPECT_FALSE(actions.RefreshOemInfs());
     EXPECT_EQ(system.runs, (std::vector<Started>{{"/bin/udevadm", {"settle", "--timeout=15"}}}));
