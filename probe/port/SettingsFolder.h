@@ -2,7 +2,8 @@
 // The settings folder of ddcprobe ("Edid Init") and flashpen ("Initial"),
 // beside the program or in $BENCHDESK_PROGDIR: saving its files, and what
 // the user is told when a settings file cannot be saved (an installed
-// program's folder belongs to root) or is refused when read.
+// program's folder belongs to root) or is refused when read, with the other
+// problems of a start (a printer port that cannot be opened).
 
 #include <filesystem>
 #include <functional>
