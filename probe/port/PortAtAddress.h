@@ -45,10 +45,12 @@ private:
     int32_t base_;
 };
 
-// Opens the port on the first access at an address and keeps it until the
-// address changes; a port that cannot be opened is reported once on
-// `warnings` and then reads as no port, and WhyNoPortAt gives the error with
-// what to do (platform::PrinterPortProblem).
+// Opens the port on the first access at an address (WhyNoPortAt, at start
+// and when an address is applied, is one) and keeps it until the address
+// changes; a ppdev device is claimed only at its first register access, so an
+// open probe takes the port from no other program. A port that cannot be
+// opened is reported once on `warnings` and then reads as no port, and
+// WhyNoPortAt gives the error with what to do (platform::PrinterPortProblem).
 class HardwarePortAtAddress final : public PortAtAddress {
 public:
     explicit HardwarePortAtAddress(std::ostream& warnings);

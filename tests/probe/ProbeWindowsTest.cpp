@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnopenableDevices.h"
 #include "tests/support/UnreadFiles.h"
@@ -115,6 +117,29 @@ TEST(ProbeWindowsTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatT
                                 "No parallel port at 0x1234: no ppdev device has that base address") +
                             "\n");
     }
+}
+
+// The start opens the port to learn whether it can, but claims it only at
+// its first use: a port another program holds would make a claim at the
+// start wait, with no window shown, and would keep the other program waiting
+// behind a probe that is only open. /dev/null opens and refuses every claim.
+TEST(ProbeWindowsTest, TheStartOpensThePortAndClaimsItOnlyAtItsFirstUse) {
+    testing_support::TempFolder folder;
+    std::filesystem::create_directories(folder / "Edid Init");
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+    const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", "/dev/null");
+    std::ostringstream warnings;
+    HardwarePortAtAddress ports(warnings);
+    platform::ManualClock clock;
+    VirtualDelayLoop loop{clock, nullptr};
+    testing_support::TestDialogs dialogs;
+    ProbeProgram program({dialogs, ports, clock, loop, folder / "Edid Init", folder.path(), warnings, {}, {}, {}});
+    program.ShowStartWindow();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(warnings.str(), "");
+    platform::PortIo* port = ports.PortAt(0x378);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->ReadPort(0x379), std::nullopt) << "the first access claims the port; /dev/null refuses";
 }
 
 TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults) {
