@@ -1,6 +1,7 @@
 #include "setup/UpdateSteps.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,21 @@
 namespace setup {
 
 namespace {
+
+// The box stays on the screen whatever a helper writes: each part shows its
+// first kShownReasons reasons, each cut to about kShownReasonBytes, and how
+// many more there are (standard error has them all).
+constexpr size_t kShownReasons = 4;
+constexpr size_t kShownReasonBytes = 160;
+
+// The reason as the box shows it: cut, at a character's start, with "..."
+// when it is longer.
+std::string ShownReason(const std::string& reason) {
+    if (reason.size() <= kShownReasonBytes) return reason;
+    size_t end = kShownReasonBytes;
+    while (end > 0 && (static_cast<unsigned char>(reason[end]) & 0xC0) == 0x80) --end;  // inside a UTF-8 character
+    return reason.substr(0, end) + "...";
+}
 
 // What was not installed, each part once with the reasons of its failed
 // runs, in the order the steps ran.
@@ -43,7 +59,9 @@ public:
         std::string message = "Not installed:";
         for (const Part& part : parts_) {
             message += "\n- " + part.name + ":";
-            for (const std::string& reason : part.reasons) message += "\n  " + reason;
+            const size_t shown = std::min(part.reasons.size(), kShownReasons);
+            for (size_t i = 0; i < shown; ++i) message += "\n  " + ShownReason(part.reasons[i]);
+            if (part.reasons.size() > shown) message += "\n  and " + std::to_string(part.reasons.size() - shown) + " more";
         }
         return message + "\ndrvprep tries again at its next start.";
     }

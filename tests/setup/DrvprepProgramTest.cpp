@@ -14,8 +14,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "platform/HardwareSettings.h"
 #include "setup/ComponentProbe.h"
 #include "setup/DrvprepApp.h"
@@ -447,6 +449,60 @@ TEST(DrvprepRun, TheBoxNamesWhyAStepWasNotDone) {
                               : c.reasons;
         EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{NotInstalledMessage("printer port access", reasons)});
         EXPECT_EQ(dialog.StepText->Caption(), "Not installed: printer port access");
+    }
+}
+
+// However much a step says, the box stays on the screen: a part shows its
+// first four reasons and how many more there are, and a reason is cut (at a
+// character's start) to 160 bytes. Ten FIFOs among the firmware files give
+// the helper's own eleven lines; pkexec's one long line of text in another
+// script is cut. Standard error keeps everything.
+TEST(DrvprepRun, TheBoxStaysOnTheScreenWhateverAStepSays) {
+    const std::string longLine = std::string(158, 'x') + "\xE9\x94\x99" + std::string(1000, 'y');
+    for (const bool fifos : {true, false}) {
+        SCOPED_TRACE(fifos ? "ten FIFOs among the firmware files" : "one long line");
+        Machine m;
+        m.PortLoaded();
+        m.Marker();
+        Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+        fs::create_directories(m.paths.installFolder / "firmware");
+        for (int i = 0; i < 10; ++i) {
+            testing_support::MakeFifo(m.paths.installFolder / "firmware" / (std::to_string(i) + ".hex"));
+        }
+        testing_support::FakeSystem system(m.paths.installFolder);
+        system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
+        std::ostringstream helperErrors;
+        if (fifos) {
+            PlayPkexecWithTheHelper(system, m, helperErrors);
+        } else {
+            system.runStatus = 127;
+            system.runOutput = longLine + "\n";
+        }
+        setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
+        setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+        setup::CProgDialog dialog(app);
+        EXPECT_EQ(dialog.DoModal(), 0);
+        const std::vector<std::string> messages = m.dialogs.Messages();
+        ASSERT_FALSE(messages.empty());
+        std::vector<std::string> shown;
+        for (const std::string_view line : platform::SplitLines(messages.front())) shown.emplace_back(line);
+        if (fifos) {
+            ASSERT_EQ(shown.size(), 8u) << messages.front();
+            for (size_t i = 2; i < 6; ++i) {
+                EXPECT_TRUE(shown[i].starts_with("  skipped " + (m.paths.installFolder / "firmware").string()) &&
+                            shown[i].ends_with(".hex: not a regular file"))
+                    << shown[i];
+            }
+            EXPECT_EQ(shown[6], "  and 7 more");
+            const std::string said = helperErrors.str();
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 11);
+        } else {
+            const std::string cut = "  " + std::string(158, 'x') + "...";
+            EXPECT_EQ(shown, (std::vector<std::string>{"Not installed:", "- bridge firmware:", cut,
+                                                       "- USB device restart:", cut,
+                                                       "drvprep tries again at its next start."}));
+            EXPECT_NE(system.errors.str().find(longLine), std::string::npos);
+        }
     }
 }
 
