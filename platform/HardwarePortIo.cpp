@@ -35,12 +35,15 @@ PortIoOpen OpenHardwarePortIo(uint16_t base, PortClaim claim) {
 }
 
 std::string PrinterPortProblem(const std::string& error) {
+    // The port is opened once, at start: what the user mends takes effect
+    // at the next start, which the text says, and the device setting is
+    // only for a port that is not the default one.
     return error +
-           "\n\nNothing on the printer port answers until it opens. Load the ppdev module (drvprep does it, or "
-           "\"sudo modprobe ppdev\"), add your user to the group of the device (usually lp) and log in again, and "
-           "name a device other than " +
-           std::string(kDefaultParallelPortDevice) + " as [Parallel] Device in " + HardwareSettingsFile().string() +
-           ".";
+           "\n\nNothing on the printer port answers until the program is started again with the port open. Load "
+           "the ppdev module (drvprep does it, or \"sudo modprobe ppdev\"); add your user to the group of the device "
+           "(usually lp) and log in again; if the port is not " +
+           std::string(kDefaultParallelPortDevice) + ", name its device as [Parallel] Device in " +
+           HardwareSettingsFile().string() + ".";
 }
 
 std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder) {

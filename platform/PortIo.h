@@ -48,9 +48,10 @@ PortIoOpen OpenDirectPortIo(uint16_t base);
 PortIoOpen OpenHardwarePortIo(uint16_t base, PortClaim claim = PortClaim::AtOpen);
 
 // What the user is told about a printer port that could not be opened: the
-// error (it names the device and the system's reason), then what to do: the
-// ppdev module, the device's group (lp), and hardware.ini's [Parallel]
-// Device for a device other than /dev/parport0.
+// error (it names the device and the system's reason), that nothing answers
+// before the next start, then what to do: the ppdev module, the device's
+// group (lp), or hardware.ini's [Parallel] Device for a port that is not
+// /dev/parport0.
 std::string PrinterPortProblem(const std::string& error);
 
 // The ppdev device ("/dev/parportN") whose base-addr under parportFolder

@@ -93,10 +93,11 @@ TEST(UnopenedHardware, TheFirstActionOnThePortNamesTheDeviceTheReasonAndTheRemed
             HardwareProgram p(system, board);
             const std::string seen = ReadTwiceOnLink(p, link);
             const std::string box = "Cannot open parallel port " + device.string() + ": " + c.reason +
-                                    "\n\nNothing on the printer port answers until it opens. Load the ppdev module "
-                                    "(drvprep does it, or \"sudo modprobe ppdev\"), add your user to the group of "
-                                    "the device (usually lp) and log in again, and name a device other than "
-                                    "/dev/parport0 as [Parallel] Device in " +
+                                    "\n\nNothing on the printer port answers until the program is started again "
+                                    "with the port open. Load the ppdev module (drvprep does it, or \"sudo modprobe "
+                                    "ppdev\"); add your user to the group of the device (usually lp) and log in "
+                                    "again; if the port is not /dev/parport0, name its device as [Parallel] Device "
+                                    "in " +
                                     (system / "hardware.ini").string() + ".";
             EXPECT_EQ(seen, "read 1: [Printer Port] " + box + " | status \"  Read failed\"\n" +
                                 "read 2: status \"  Read failed\"\n");
