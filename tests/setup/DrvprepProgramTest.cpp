@@ -524,7 +524,9 @@ TEST(DrvprepRun, AVexbenchThatCannotBeStartedIsToldWithOrWithoutTheWindow) {
         EXPECT_EQ(dialog.DoModal(), window ? 0 : -1);
         EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Cannot start " + m.paths.mainProgram.string() +
                                                                  ": No such file or directory"});
-        if (window) EXPECT_EQ(dialog.StepText->Caption(), "vexbench not started");
+        if (window) {
+            EXPECT_EQ(dialog.StepText->Caption(), "vexbench not started");
+        }
     }
 }
 
