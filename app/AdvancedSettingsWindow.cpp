@@ -315,10 +315,17 @@ void TAdvancedSetting::Edit1Change() {
 void TAdvancedSetting::Button2Click() {
     if (FormDialogs().MessageBox("Do you want to reinstall USB driver?", "Confirm", ui::MB_YESNO) != ui::IDYES) return;
 
-    // The driver-setup program reinstalls the drivers when the marker is gone.
+    // The driver-setup program reinstalls the drivers when the marker is
+    // gone; one that stays (a folder in its place, a folder the user may not
+    // write) is told, since drvprep would then only start vexbench again.
     const std::filesystem::path marker = app_.services.systemFolder / platform::kDriverMarkerFile;
-    std::error_code ignored;
-    if (std::filesystem::exists(marker, ignored)) std::filesystem::remove(marker, ignored);
+    std::error_code removal;
+    std::filesystem::remove(marker, removal);  // nothing there: no failure
+    if (removal) {
+        FormDialogs().MessageBox("Cannot delete " + marker.string() + ": " + removal.message() +
+                                     "\nThe USB drivers are reinstalled only once it is gone.",
+                                 "Reinstall USB Drivers", ui::MB_OK | ui::MB_ICONERROR);
+    }
 
     const std::filesystem::path setup = app_.services.programFolder / VexBench::kDriverSetupProgram;
     std::string reason;

@@ -49,14 +49,19 @@ BoardConnections OpenHardwareBoard() {
         connections.ownPort = std::move(opened.port);
     } else {
         connections.problems.push_back(opened.error);
+        connections.portUnopened = opened.error;
         connections.ownPort = std::make_unique<platform::NullPortIo>();
     }
+    // Without a bridge the USB link's notice says why: none named, or USB
+    // access that could not be started.
+    std::string noBridge;
     if (auto id = platform::UsbBridgeId()) {
-        std::string error;
-        connections.ownUsb = platform::OpenLibusbBridgeLibrary(id->first, id->second, &error);
-        if (!connections.ownUsb) connections.problems.push_back(error);
+        connections.ownUsb = platform::OpenLibusbBridgeLibrary(id->first, id->second, &noBridge);
+        if (!connections.ownUsb) connections.problems.push_back(noBridge);
+    } else {
+        noBridge = platform::NoUsbBridgeIdReason();
     }
-    if (!connections.ownUsb) connections.ownUsb = std::make_unique<platform::NullUsbBridgeLibrary>();
+    if (!connections.ownUsb) connections.ownUsb = std::make_unique<platform::NullUsbBridgeLibrary>(noBridge);
     connections.port = connections.ownPort.get();
     connections.usb = connections.ownUsb.get();
     connections.deviceForCom = platform::SerialDeviceForCom;

@@ -42,6 +42,9 @@ struct BoardConnections {
     // What could not be opened, one line each, for standard error; the
     // program still starts, with that link answering nothing.
     std::vector<std::string> problems;
+    // The printer port's of them ("" when it opened), which the program also
+    // tells in a box at the port's first use.
+    std::string portUnopened;
 };
 
 // The real hardware: the printer port at 0x378 through the device the

@@ -82,6 +82,9 @@ VexBench::VexBench(VexServices s)
       ispHotKey(services.hotKeyDisplay, kIspHotKey, services.systemFolder, "vexbench-isp-hotkey-2000") {
     // A settings file that cannot be read or written is told once.
     settings.TellProblemsTo([this](const std::string& text) { TellSettingsProblem(text); });
+    // So is a printer port that could not be opened, when something first
+    // needs it (a bench on the bridge alone is not told of it).
+    if (!services.portUnopened.empty()) link.SetPortUnopened(services.portUnopened);
     // Bridge arrivals and departures come from the USB layer's own thread;
     // the connection window handles them on the user-interface thread. The
     // queued call may outlive this object, so it reaches it only through

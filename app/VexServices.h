@@ -33,6 +33,9 @@ struct VexServices {
     // The X display the ISP hot key is grabbed on ("" for $DISPLAY); none:
     // no X server, the key works only inside the program.
     std::optional<std::string> hotKeyDisplay = std::nullopt;
+    // Why the printer port could not be opened ("" when it was): told at
+    // its first use in the run.
+    std::string portUnopened = {};
 };
 
 }  // namespace vex

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
     vex::VexBench program(vex::VexServices{clock, pacer, dialogs, platform::SystemFolder(), platform::ProgramFolder(),
                                            *board.port, *board.usb, board.deviceForCom, platform::StartProgram,
-                                           ui::SystemHotKey::DisplayOfThisProgram()});
+                                           ui::SystemHotKey::DisplayOfThisProgram(), board.portUnopened});
     program.CreateWindows();
     return program.Run();
 }

@@ -155,13 +155,14 @@ bool TCompareAllForm::CompareKeptDumps() {
     if (mainWindow_ == nullptr) return false;
     const ControlRegisterPage& page = *mainWindow_->controlRegister;
     std::string backupBytes;
-    if (!ReadDumpFile(page.BackupDumpPath, backupBytes)) {
-        notices_.dialogs.ShowMessage(kOpenBackupFail);
+    std::string error;
+    if (!ReadDumpFile(page.BackupDumpPath, backupBytes, &error)) {
+        notices_.dialogs.ShowMessage(std::string(kOpenBackupFail) + "\n" + error);
         return false;
     }
     std::string currentBytes;
-    if (!ReadDumpFile(page.CurrentDumpPath, currentBytes)) {
-        notices_.dialogs.ShowMessage(kOpenCurrentFail);
+    if (!ReadDumpFile(page.CurrentDumpPath, currentBytes, &error)) {
+        notices_.dialogs.ShowMessage(std::string(kOpenCurrentFail) + "\n" + error);
         return false;
     }
     std::istringstream backup(backupBytes);
@@ -328,7 +329,7 @@ void TCompareAllForm::SaveFileClick() {
     // An existing file is replaced in one step, so a failed write keeps it.
     std::string error;
     if (!platform::WriteFileAtomically(name, text, &error)) {
-        notices_.dialogs.ShowMessage(kCreateFailed);
+        notices_.dialogs.ShowMessage(std::string(kCreateFailed) + "\n" + error);
         return;
     }
     notices_.dialogs.ShowMessage(kSavedOk);

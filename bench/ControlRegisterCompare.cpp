@@ -38,8 +38,12 @@ void ControlRegisterPage::CompareAllClick() {
     compare.Reset();
     CurrentDumpPath = (settings_.SystemFolder() / kReadAllDumpName).string();
     std::string currentBytes;
-    if (!ReadDumpFile(CurrentDumpPath, currentBytes)) {
-        notices_.dialogs.ShowMessage(kNoDump);
+    std::string error;
+    if (!ReadDumpFile(CurrentDumpPath, currentBytes, &error)) {
+        // No dump yet; or one that is there and cannot be read, and why.
+        std::error_code ec;
+        const bool there = std::filesystem::exists(std::filesystem::symlink_status(CurrentDumpPath, ec));
+        notices_.dialogs.ShowMessage(there ? std::string(kNoDump) + "\n" + error : std::string(kNoDump));
         return;
     }
     ui::FileDialogOptions& dialog = frame_.gamma->GT_OpenDlg;
@@ -53,8 +57,8 @@ void ControlRegisterPage::CompareAllClick() {
     std::error_code missing;
     BackupDumpPath = std::filesystem::is_regular_file(name, missing) ? name : std::string();
     std::string backupBytes;
-    if (!ReadDumpFile(BackupDumpPath, backupBytes)) {
-        notices_.dialogs.ShowMessage(kCompareBackupFail);
+    if (!ReadDumpFile(name, backupBytes, &error)) {
+        notices_.dialogs.ShowMessage(std::string(kCompareBackupFail) + "\n" + error);
         return;
     }
     std::istringstream backup(backupBytes);

@@ -181,12 +181,13 @@ void ControlRegisterPage::SaveReadAllCopy() {
         // The test is case-sensitive: "copy.TXT" becomes "copy.TXT.txt".
         if (name.find(".txt") == std::string::npos) name += ".txt";
         const std::filesystem::path target(name);
+        std::string error;
         const auto copy = [&] {
             std::string bytes;
-            std::string error;
             return platform::ReadWholeFile(dumpPath, bytes, &error, kMaxDumpFileBytes) &&
                    platform::WriteFileAtomically(target, bytes, &error);
         };
+        const std::string saveFail = std::string(kSaveFail) + "\n";
         std::error_code absent;
         if (SameFile(target, dumpPath)) {
             notices_.dialogs.ShowMessage("This is the register dump itself; nothing was copied.");
@@ -194,9 +195,9 @@ void ControlRegisterPage::SaveReadAllCopy() {
             const int answer =
                 notices_.dialogs.MessageBox(kOverwriteQuestion, kOverwriteCaption, ui::MB_YESNO | ui::MB_ICONWARNING);
             // The copy replaces the file in one step, so a failed copy keeps it.
-            if (answer == ui::IDYES && !copy()) notices_.dialogs.ShowMessage(kSaveFail);
+            if (answer == ui::IDYES && !copy()) notices_.dialogs.ShowMessage(saveFail + error);
         } else {
-            notices_.dialogs.ShowMessage(copy() ? kSaveOk : kSaveFail);
+            notices_.dialogs.ShowMessage(copy() ? std::string(kSaveOk) : saveFail + error);
         }
     }
     gamma.Btn_GTSave->SetEnabled(true);

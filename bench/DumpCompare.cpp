@@ -432,8 +432,12 @@ std::string WithCurrentValue(std::string_view line, uint8_t value) {
     return text;
 }
 
-bool ReadDumpFile(const std::string& path, std::string& bytes) {
-    return !path.empty() && platform::ReadWholeFile(path, bytes, nullptr, kMaxDumpFileBytes);
+bool ReadDumpFile(const std::string& path, std::string& bytes, std::string* error) {
+    if (path.empty()) {
+        if (error != nullptr) *error = "No file is chosen";
+        return false;
+    }
+    return platform::ReadWholeFile(path, bytes, error, kMaxDumpFileBytes);
 }
 
 }  // namespace vex

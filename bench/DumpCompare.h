@@ -65,12 +65,13 @@ struct DumpCompareResult {
 // reads as characters that match no delimiter, so the walk stays bounded.
 DumpCompareResult CompareReadAllDumps(std::istream& backup, std::istream& current, const DumpCompareOptions& options);
 
-// A dump file read whole for a compare; false when it cannot be read. A
+// A dump file read whole for a compare; false when it cannot be read, with
+// `error` (when given) "Cannot read PATH: REASON" for the message to add. A
 // FIFO, device or folder is refused unread, and so is a file larger than any
 // dump (kMaxDumpFileBytes) before a byte is read: a compare never waits on
 // one, nor reads a huge file.
 inline constexpr size_t kMaxDumpFileBytes = size_t{16} << 20;
-bool ReadDumpFile(const std::string& path, std::string& bytes);
+bool ReadDumpFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
 // What the window tells the user for an outcome other than Compared.
 std::string DumpCompareMessage(DumpCompareOutcome outcome);

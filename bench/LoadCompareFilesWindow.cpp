@@ -141,13 +141,14 @@ void TLoadCompareFiles::CompareClick() {
     StoreComparePaths();
     if (compareWindow_ == nullptr) return;
     std::string backupBytes;
-    if (!ReadDumpFile(BackupPathBuffer, backupBytes)) {
-        notices_.dialogs.ShowMessage(kLoadBackupFail);
+    std::string error;
+    if (!ReadDumpFile(BackupPathBuffer, backupBytes, &error)) {
+        notices_.dialogs.ShowMessage(std::string(kLoadBackupFail) + "\n" + error);
         return;
     }
     std::string currentBytes;
-    if (!ReadDumpFile(CurrentPathBuffer, currentBytes)) {
-        notices_.dialogs.ShowMessage(kLoadCurrentFail);
+    if (!ReadDumpFile(CurrentPathBuffer, currentBytes, &error)) {
+        notices_.dialogs.ShowMessage(std::string(kLoadCurrentFail) + "\n" + error);
         return;
     }
     std::istringstream backup(backupBytes);

@@ -168,9 +168,10 @@ int32_t PageFiles::LoadCompareImage() {
     const std::optional<std::string> chosen = notices_.dialogs.OpenFile(options);
     if (!chosen) return -1;
     if (OpenDialog1FilterIndex == kScriptFilter) return 1;
-    const std::optional<std::string> bytes = ReadPageBytes(*chosen, nullptr);
+    std::string error;
+    const std::optional<std::string> bytes = ReadPageBytes(*chosen, &error);
     if (!bytes) {
-        notices_.dialogs.MessageBox("can't not open file!", kPageFileErrorCaption, ui::MB_OK);
+        notices_.dialogs.MessageBox("can't not open file!\n" + error, kPageFileErrorCaption, ui::MB_OK);
         return 1;
     }
     // A short file is refused whole: the reference loaded before stays.

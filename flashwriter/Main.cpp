@@ -42,6 +42,9 @@ void Main::Form_Load() {
         p.Port.InitPortImage();
         p.Port.ReadInitPortFile(p.InitialFile("InitPort.csv"), p.Saves);
         p.Port.ReadCurrIspBoard(p.InitialFile("CurrIspBoard.csv"), p.Saves);
+        // A port that cannot be opened is told with them, before a run fails
+        // on it.
+        if (const std::string noPort = p.Port.WhyNoPort(); !noPort.empty()) p.Saves.TellOnce("printer port", noPort);
     }
     Init830And840();
     InitKSX7310();

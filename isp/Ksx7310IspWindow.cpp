@@ -381,7 +381,7 @@ void TSflash::CheckExtendLength(bool zeroMessage) {
     }
     ClearRow(1);
     unit_->SetBankLoaded(1, false);
-    if (zeroMessage) ShowMessage("File Length is 0. Please check it!");
+    if (zeroMessage) ShowMessage(unit_->WithUnreadReason("File Length is 0. Please check it!"));
 }
 
 void TSflash::Button1Click() {
@@ -426,7 +426,8 @@ bool TSflash::LoadBankZero() {
     const uint32_t length = unit_->BankLength(0);
     if (length == 0 || length > kBank0Max) {
         ClearRow(0);
-        ShowMessage(length == 0 ? "File Length = 0, please check it!" : "File Length > 65K, please check it!");
+        ShowMessage(length == 0 ? unit_->WithUnreadReason("File Length = 0, please check it!")
+                                : "File Length > 65K, please check it!");
         unit_->SetBankLoaded(0, false);
         UpdateRunButton();
         return false;
@@ -485,7 +486,7 @@ void TSflash::Button3Click() {
         if (AcceptLoad(1)) ComboBox2->SetText(unit_->BankPath(1));
         if (unit_->BankLength(1) == 0) {
             ComboBox2->SetText("");
-            ShowMessage("File Length is 0. Please check it!");
+            ShowMessage(unit_->WithUnreadReason("File Length is 0. Please check it!"));
         } else if (unit_->BankLength(1) > kExtendMax) {
             ShowMessage("Bank2_Page is over 32K, please check it!");
         }

@@ -254,7 +254,8 @@ bool TfISP2_Form::CheckFullBank(int bank, LengthCheck mode) {
     }
     if (mode == LengthCheck::Found || length == 0 || length > kFullBank) ClearRow(bank);
     if (length == 0 || length > kFullBank) {
-        ShowMessage(length == 0 ? "File Length = 0, please check it!" : "File Length > 64K, please check it!");
+        ShowMessage(length == 0 ? unit_->WithUnreadReason("File Length = 0, please check it!")
+                                : "File Length > 64K, please check it!");
         unit_->SetBankLoaded(bank, false);
         return false;
     }
@@ -275,7 +276,8 @@ bool TfISP2_Form::CheckExtendBank(LengthCheck mode) {
         return false;
     }
     ClearRow(2);
-    ShowMessage(length == 0 ? "File Length = 0. Please check it!" : "File Length > 32K. Please check it!");
+    ShowMessage(length == 0 ? unit_->WithUnreadReason("File Length = 0. Please check it!")
+                            : "File Length > 32K. Please check it!");
     unit_->SetBankLoaded(2, false);
     return false;
 }

@@ -66,8 +66,9 @@ void TForm_LD::PickFile(int row) {
     const auto file = FormDialogs().OpenFile(options);
     if (!file) return;
     WriterFilePath[row] = *file;
-    if (!ReadFirmwareFile(*file)) {
-        FormDialogs().ShowMessage("Can not open file");
+    std::string error;
+    if (!ReadFirmwareFile(*file, &error)) {
+        FormDialogs().ShowMessage("Can not open file\n" + error);
         return;
     }
     // Only whether it opens counts here; the writer run reads it.

@@ -18,7 +18,8 @@ constexpr int kBridgeDirectWriteLimit = 0x80;
 
 BoardLink::BoardLink(LinkHost& host, platform::Clock& clock, Pacer& pacer, platform::PortIo& port,
                      platform::UsbBridgeLibrary& usbLibrary, DeviceForCom deviceForCom)
-    : clock_(clock),
+    : host_(host),
+      clock_(clock),
       pacer_(pacer),
       state_(std::make_unique<LinkState>()),
       transports_(std::make_unique<LinkTransports>(lock_, host, clock, pacer, port, usbLibrary,
@@ -402,6 +403,10 @@ bool BoardLink::BridgeOpen() const {
 }
 
 bool BoardLink::SendBridgeRate(uint8_t rate) { return transports_->usb.UsbSetRate(1, &rate) == UsbStatus::Done; }
+
+void BoardLink::SetPortUnopened(const std::string& error) {
+    transports_->lpt.SetUnopenedNotice(host_, platform::PrinterPortProblem(error));
+}
 
 void BoardLink::ArmNotice() { transports_->usb.ArmNotice(); }
 

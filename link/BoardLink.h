@@ -284,6 +284,12 @@ public:
     // the first failed open after that shows it and disarms it.
     uint32_t EdgeDelay() const;
     void SetEdgeDelay(uint32_t factor);
+    // The printer port could not be opened (error: "Cannot open parallel
+    // port DEVICE: REASON"): the first transfer on it in this run tells the
+    // user in a box the device, the reason and what to do
+    // (platform::PrinterPortProblem). Its transfers fail as with nothing on
+    // the port, and every window says so in its own words.
+    void SetPortUnopened(const std::string& error);
     bool OpenBridge();
     void CloseBridge();
     bool BridgeOpen() const;
@@ -306,6 +312,7 @@ private:
     // Ends a passed check once its time is up.
     void ExpireLinkCheck() const;
 
+    LinkHost& host_;
     platform::Clock& clock_;
     Pacer& pacer_;
     std::unique_ptr<LinkState> state_;

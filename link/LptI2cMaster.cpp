@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vex {
@@ -23,6 +24,19 @@ uint32_t LptI2cMaster::IicDelayFactor() const {
 void LptI2cMaster::SetIicDelayFactor(uint32_t factor) {
     std::lock_guard lock(lock_);
     delayFactor_ = factor;
+}
+
+void LptI2cMaster::SetUnopenedNotice(LinkHost& host, std::string text) {
+    std::lock_guard lock(lock_);
+    noticeHost_ = &host;
+    notice_ = std::move(text);
+}
+
+void LptI2cMaster::TellUnopenedOnce() {
+    if (notice_.empty() || noticeHost_ == nullptr) return;
+    lock_.AfterRelease([host = noticeHost_, text = std::exchange(notice_, {})] {
+        host->MessageBox(text, kUnopenedCaption);
+    });
 }
 
 void LptI2cMaster::LptWaitEdge() { pacer_.SpinTurns(static_cast<uint64_t>(delayFactor_) * 100u); }
@@ -106,6 +120,7 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
 
 bool LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
+    TellUnopenedOnce();
     bool lastAcked;
     WriteTransfer(n, flags, bytes, 3, 40000, lastAcked);
     return lastAcked && !readFailed_;
@@ -113,6 +128,7 @@ bool LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes)
 
 bool LptI2cMaster::LptWriteBytesAcked(int32_t n, uint8_t flags, const uint8_t* bytes) {
     std::lock_guard lock(lock_);
+    TellUnopenedOnce();
     bool lastAcked;
     int32_t acked = WriteTransfer(n, flags, bytes, 2, 80000, lastAcked);
     return acked == (n > 0 ? n : 0) && !readFailed_;
@@ -136,6 +152,7 @@ bool LptI2cMaster::SendReadAddressByte(uint8_t byte) {
 
 bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, uint8_t* buffer) {
     std::lock_guard lock(lock_);
+    TellUnopenedOnce();
     readFailed_ = false;
     // Open until its STOP: an address that was not acknowledged ends it
     // without one.
@@ -196,6 +213,7 @@ bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, ui
 
 bool LptI2cMaster::LptTestSda() {
     std::lock_guard lock(lock_);
+    TellUnopenedOnce();
     readFailed_ = false;
     SdaLow();
     LptWaitEdge();

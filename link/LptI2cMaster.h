@@ -7,6 +7,7 @@
 // transfer it belongs to fails.
 
 #include <cstdint>
+#include <string>
 
 #include "link/BoardLink.h"
 #include "link/BusLock.h"
@@ -47,6 +48,13 @@ public:
     // when it reads low or the read failed.
     bool LptTestSda();
 
+    // The port could not be opened (`text` names the device, the reason and
+    // what to do): the first transfer after this tells `host` in a box, once,
+    // when the bus is released. Every transfer still runs and fails as on a
+    // port with nothing on it.
+    void SetUnopenedNotice(LinkHost& host, std::string text);
+    static constexpr const char* kUnopenedCaption = "Printer Port";
+
 private:
     void SdaLow();
     void SdaRelease();
@@ -62,6 +70,8 @@ private:
     int32_t WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
                           uint64_t settlePasses, bool& lastAcked);
     bool SendReadAddressByte(uint8_t byte);
+    // At the start of every transfer, under the bus lock.
+    void TellUnopenedOnce();
 
     platform::PortIo& port_;
     Pacer& pacer_;
@@ -71,6 +81,9 @@ private:
     // The last transfer ended with a STOP (or none came yet): a write's
     // START needs no repeated START first. Guarded by lock_.
     bool busIdle_ = true;
+    // The port's unopened notice not told yet; guarded by lock_.
+    LinkHost* noticeHost_ = nullptr;
+    std::string notice_;
 };
 
 }  // namespace vex

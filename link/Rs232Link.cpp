@@ -34,11 +34,11 @@ void Rs232Link::ComOpen() {
     const std::string device = deviceForCom_ ? deviceForCom_(com) : std::string();
     platform::SerialOpen opened = platform::OpenSerialDevice(device);
     if (!opened.port) {
-        // The box keeps its fixed text; the device and the system's reason go
-        // to the console, where the user can see which port failed and why.
+        // The box keeps its fixed text and adds the device, the system's
+        // reason and what to do; the console gets the line too.
         lock_.AfterRelease([this, error = opened.error] {
             host_.Log(error);
-            host_.MessageBox("開啟通訊埠錯誤!!", "Comm Error");
+            host_.MessageBox(std::string(kOpenErrorText) + "\n\n" + platform::SerialPortProblem(error), "Comm Error");
         });
         return;
     }
@@ -46,7 +46,7 @@ void Rs232Link::ComOpen() {
     if (!opened.port->SetLine(BaudForIndex(host_.BaudIndex()), &error)) {
         lock_.AfterRelease([this, error] {
             host_.Log(error);
-            host_.MessageBox("Com Port Error!!!", "Set Error");
+            host_.MessageBox(std::string(kSetErrorText) + "\n\n" + error, "Set Error");
         });
         return;  // the port closes with `opened`
     }

@@ -26,6 +26,11 @@ class Rs232Link {
 public:
     Rs232Link(LinkHost& host, BusLock& busLock, Pacer& pacer, DeviceForCom deviceForCom);
 
+    // The boxes' own texts when the port does not open or its line cannot
+    // be set; below them the box names the device and why.
+    static constexpr const char* kOpenErrorText = "開啟通訊埠錯誤!!";
+    static constexpr const char* kSetErrorText = "Com Port Error!!!";
+
     void ComOpen();
     void ComClose();
     bool IsOpen() const { return port_ != nullptr; }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <utility>
+
+#include "platform/HardwareSettings.h"
 
 namespace vex {
 
@@ -100,13 +103,17 @@ bool UsbLink::UsbOpen() {
     // The replaced connection is freed first: the bridge's interface can be
     // claimed by one device object at a time.
     device_.reset();
+    openError_.clear();
     auto device = library_.CreateDevice();
     if (!device) return false;
     if (device->DeviceCount() > 0 && !device->Open(0)) {
         device->Reset();
         device->Open(0);
     }
-    if (!device->IsOpen()) return false;
+    if (!device->IsOpen()) {
+        openError_ = device->OpenError();
+        return false;
+    }
 
     // Index 0 is the control endpoint. A later bulk endpoint of a direction
     // replaces an earlier one.
@@ -121,7 +128,10 @@ bool UsbLink::UsbOpen() {
         else
             out = endpoint.address;
     }
-    if (in < 0 || out < 0) return false;
+    if (in < 0 || out < 0) {
+        openError_ = "The USB bridge offers no bulk IN and OUT endpoints";
+        return false;
+    }
     device->SetBulkIn(static_cast<uint8_t>(in));
     device->SetBulkOut(static_cast<uint8_t>(out));
     device_ = std::move(device);
@@ -138,7 +148,12 @@ bool UsbLink::EnsureConnection() {
     if (UsbOpen()) return true;
     if (noticeArmed_) {
         noticeArmed_ = false;
-        lock_.AfterRelease([this] { host_.ShowMessage(kNotInstalledNotice); });
+        // The notice keeps its words and adds why, when the bridge's side
+        // says (none named, not connected, not permitted).
+        const std::string notice = openError_.empty() ? std::string(kNotInstalledNotice)
+                                                      : std::string(kNotInstalledNotice) + "\n\n" +
+                                                            platform::UsbBridgeProblem(openError_);
+        lock_.AfterRelease([this, notice] { host_.ShowMessage(notice); });
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/BusLock.h"
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<platform::UsbBridgeDevice> device_;
     uint8_t sequence_ = 0;
     bool noticeArmed_ = true;
+    std::string openError_;  // why the last UsbOpen left no connection
 };
 
 }  // namespace vex

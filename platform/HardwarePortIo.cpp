@@ -16,20 +16,34 @@
 
 namespace platform {
 
-PortIoOpen OpenHardwarePortIo(uint16_t base) {
-    if (const std::optional<std::string> named = NamedParallelPortDevice()) return OpenPpdevPortIo(*named, base);
+PortIoOpen OpenHardwarePortIo(uint16_t base, PortClaim claim) {
+    if (const std::optional<std::string> named = NamedParallelPortDevice()) {
+        return OpenPpdevPortIo(*named, base, claim);
+    }
 
     const std::string device = kDefaultParallelPortDevice;
     std::error_code ec;
     // The default device that exists but cannot be opened (no permission,
     // busy) is reported as such, for the same reason.
-    if (std::filesystem::exists(device, ec)) return OpenPpdevPortIo(device, base);
+    if (std::filesystem::exists(device, ec)) return OpenPpdevPortIo(device, base, claim);
 
-    PortIoOpen ppdev = OpenPpdevPortIo(device, base);
+    PortIoOpen ppdev = OpenPpdevPortIo(device, base, claim);
     if (ppdev.port) return ppdev;
     PortIoOpen direct = OpenDirectPortIo(base);
     if (direct.port) return direct;
     return {nullptr, ppdev.error + "; " + direct.error};
+}
+
+std::string PrinterPortProblem(const std::string& error) {
+    // The port is opened once, at start: what the user mends takes effect
+    // at the next start, which the text says, and the device setting is
+    // only for a port that is not the default one.
+    return error +
+           "\n\nNothing on the printer port answers until the program is started again with the port open. Load "
+           "the ppdev module (drvprep does it, or \"sudo modprobe ppdev\"); add your user to the group of the device "
+           "(usually lp) and log in again; if the port is not " +
+           std::string(kDefaultParallelPortDevice) + ", name its device as [Parallel] Device in " +
+           HardwareSettingsFile().string() + ".";
 }
 
 std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder) {
@@ -44,11 +58,13 @@ std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesys
 }
 
 PortIoOpen OpenPortIoAt(uint32_t address, const std::filesystem::path& parportFolder) {
-    if (address == 0x378) return OpenHardwarePortIo(0x378);
+    if (address == 0x378) return OpenHardwarePortIo(0x378, PortClaim::AtFirstAccess);
     const std::string hex = "0x" + HexText(address);
     if (address > 0xFFFD) return {nullptr, "No parallel port at " + hex};
     const auto base = static_cast<uint16_t>(address);
-    if (const auto device = ParportDeviceAtBase(address, parportFolder)) return OpenPpdevPortIo(*device, base);
+    if (const auto device = ParportDeviceAtBase(address, parportFolder)) {
+        return OpenPpdevPortIo(*device, base, PortClaim::AtFirstAccess);
+    }
     if (address == 0x278 || address == 0x3BC) return OpenDirectPortIo(base);
     return {nullptr, "No parallel port at " + hex + ": no ppdev device has that base address"};
 }

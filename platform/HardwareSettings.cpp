@@ -113,6 +113,20 @@ std::optional<std::string> NamedParallelPortDevice() {
 
 std::string ParallelPortDevice() { return NamedParallelPortDevice().value_or(kDefaultParallelPortDevice); }
 
+std::string NoUsbBridgeIdReason() {
+    const std::string value = Setting("USB", "Bridge");
+    if (value.empty()) return HardwareSettingsFile().string() + " names no USB bridge";
+    return HardwareSettingsFile().string() + ": the USB bridge \"" + VisibleText(value) +
+           "\" is not a vendor and product id VVVV:PPPP";
+}
+
+std::string UsbBridgeProblem(const std::string& error) {
+    return error + "\n\nThe bridge is the USB device that [USB] Bridge=VVVV:PPPP (its vendor and product id in hex) "
+                   "names in " +
+           HardwareSettingsFile().string() +
+           ". drvprep gives your user access to it; plug the bridge in again after it has run.";
+}
+
 std::optional<std::pair<uint16_t, uint16_t>> UsbBridgeId() {
     const std::string value = Setting("USB", "Bridge");
     const size_t colon = value.find(':');

@@ -37,6 +37,15 @@ std::string ParallelPortDevice();
 // nullopt when the key is missing or malformed (there is no default bridge).
 std::optional<std::pair<uint16_t, uint16_t>> UsbBridgeId();
 
+// Why there is no bridge when UsbBridgeId() gives none: hardware.ini names
+// none, or names it in a form that is not VVVV:PPPP.
+std::string NoUsbBridgeIdReason();
+
+// What the user is told about a bridge that could not be opened: the error
+// (the bridge and the reason), then what to do: its id in hardware.ini, and
+// the access drvprep gives to it.
+std::string UsbBridgeProblem(const std::string& error);
+
 // A hardware.ini that is there but cannot be read (a FIFO, a folder, a file
 // past the settings bound, no permission) gives the defaults, and the line
 // "Cannot read PATH: REASON; the default devices are used" goes to standard

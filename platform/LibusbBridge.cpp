@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AsciiText.h"
+
 namespace platform {
 
 namespace {
@@ -50,16 +52,29 @@ void ForEachBridge(libusb_context* context, uint16_t vendorId, uint16_t productI
     libusb_free_device_list(list, 1);
 }
 
+// "04b4:8613", as hardware.ini names the bridge.
+std::string BridgeIdText(uint16_t vendorId, uint16_t productId) {
+    return HexText(vendorId, 4, HexCase::Lower) + ":" + HexText(productId, 4, HexCase::Lower);
+}
+
 // Opens the index-th bridge (no interface claimed); null when there is none
-// or it cannot be opened.
-libusb_device_handle* OpenBridgeHandle(libusb_context* context, uint16_t vendorId, uint16_t productId, int index) {
+// or it cannot be opened, and then `error` (when given) says which.
+libusb_device_handle* OpenBridgeHandle(libusb_context* context, uint16_t vendorId, uint16_t productId, int index,
+                                       std::string* error = nullptr) {
     libusb_device_handle* handle = nullptr;
     int k = 0;
+    int result = LIBUSB_ERROR_NO_DEVICE;
     ForEachBridge(context, vendorId, productId, [&](libusb_device* device) {
         if (k++ != index) return true;
-        if (libusb_open(device, &handle) != LIBUSB_SUCCESS) handle = nullptr;
+        result = libusb_open(device, &handle);
+        if (result != LIBUSB_SUCCESS) handle = nullptr;
         return false;
     });
+    if (handle == nullptr && error != nullptr) {
+        const std::string id = BridgeIdText(vendorId, productId);
+        *error = result == LIBUSB_ERROR_NO_DEVICE ? "No USB device " + id + " is connected"
+                                                  : "Cannot open the USB device " + id + ": " + libusb_strerror(result);
+    }
     return handle;
 }
 
@@ -82,17 +97,20 @@ public:
 
     bool Open(int index) override {
         Close();
-        libusb_device_handle* handle = OpenBridgeHandle(session_->Context(), vendorId_, productId_, index);
+        libusb_device_handle* handle = OpenBridgeHandle(session_->Context(), vendorId_, productId_, index, &error_);
         if (!handle) return false;
         // Prefer automatic detach (the kernel driver comes back on release);
         // where that is not offered, detach by hand.
         if (libusb_set_auto_detach_kernel_driver(handle, 1) != LIBUSB_SUCCESS &&
             libusb_kernel_driver_active(handle, kBridgeInterface) == 1)
             libusb_detach_kernel_driver(handle, kBridgeInterface);
-        if (libusb_claim_interface(handle, kBridgeInterface) != LIBUSB_SUCCESS) {
+        if (const int claimed = libusb_claim_interface(handle, kBridgeInterface); claimed != LIBUSB_SUCCESS) {
+            error_ = "Cannot claim the USB device " + BridgeIdText(vendorId_, productId_) + ": " +
+                     libusb_strerror(claimed);
             libusb_close(handle);
             return false;
         }
+        error_.clear();
         handle_ = handle;
         ReadEndpoints();
         return true;
@@ -113,6 +131,7 @@ public:
     }
 
     bool IsOpen() override { return handle_ != nullptr; }
+    std::string OpenError() override { return handle_ != nullptr ? std::string() : error_; }
 
     int EndpointCount() override { return static_cast<int>(endpoints_.size()); }
 
@@ -167,6 +186,7 @@ private:
     uint16_t vendorId_;
     uint16_t productId_;
     libusb_device_handle* handle_ = nullptr;
+    std::string error_;  // why the last open failed
     std::vector<UsbEndpointInfo> endpoints_;
     uint8_t in_ = 0;
     uint8_t out_ = 0;

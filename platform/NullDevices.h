@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/PortIo.h"
 #include "platform/UsbBridge.h"
@@ -20,11 +22,17 @@ public:
 };
 
 // A USB side without a bridge: its devices count none, never open, list no
-// endpoints and move nothing. Device-change handlers are never called.
+// endpoints and move nothing, and give `why` as their open error (why there
+// is no bridge: none named, USB access not started). Device-change handlers
+// are never called.
 class NullUsbBridgeLibrary final : public UsbBridgeLibrary {
 public:
+    explicit NullUsbBridgeLibrary(std::string why = {}) : why_(std::move(why)) {}
     std::unique_ptr<UsbBridgeDevice> CreateDevice() override;
     void SetDeviceChangeHandler(std::function<void()> handler) override;
+
+private:
+    std::string why_;
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/HardwareSettings.h"
 #include "platform/SerialCustomSpeed.h"
 
 namespace platform {
@@ -206,6 +207,12 @@ SerialOpen OpenSerialDevice(const std::string& path) {
     }
     if (::ioctl(fd, TIOCEXCL) != 0) return fail("Cannot lock serial port " + path + ": " + Reason(errno));
     return {std::make_unique<TermiosSerialPort>(fd, path), {}};
+}
+
+std::string SerialPortProblem(const std::string& error) {
+    return error + "\n\nCOM n is /dev/ttyS(n-1) unless [Serial] COMn in " + HardwareSettingsFile().string() +
+           " names another device (a USB serial adapter: /dev/ttyUSB0). Your user needs access to it: add it to the "
+           "group of the device (usually dialout) and log in again.";
 }
 
 }  // namespace platform

@@ -35,4 +35,9 @@ struct SerialOpen {
 // Opens a termios device for reading and writing, exclusively.
 SerialOpen OpenSerialDevice(const std::string& path);
 
+// What the user is told about a serial port that could not be opened: the
+// error (it names the device and the system's reason), then what to do: the
+// device of a COM number in hardware.ini, and the device's group (dialout).
+std::string SerialPortProblem(const std::string& error);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -30,7 +31,11 @@ public:
     // Moves up to length bytes on the bulk IN (in) or OUT endpoint and sets
     // length to the count moved (0 on failure).
     virtual void Transfer(bool in, uint8_t* buffer, long& length) = 0;
+    // Why the last open left no device open, for the user: the bridge and
+    // the reason ("" when it is open, or the backend cannot say).
+    virtual std::string OpenError() { return {}; }
 };
+
 
 class UsbBridgeLibrary {
 public:

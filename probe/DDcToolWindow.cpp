@@ -8,6 +8,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/FieldStream.h"
+#include "platform/SerialPort.h"
 #include "probe/DdcFiles.h"
 #include "probe/HDMIDDCReadWindow.h"
 #include "probe/KeyUpEdit.h"
@@ -510,14 +511,21 @@ void DDcTool::CheckWrite() {
     ShowResult(whole ? transfer.Verify_HDMI_Ddc() : transfer.Verify_Ddc());
 }
 
-void DDcTool::SupplyPortError() {
-    StatusBar1->SetPanelText(1, "Power Switch Port Error");
+void DDcTool::SupplyPortError(const std::string& why) {
+    constexpr const char* kSupplyPortError = "Power Switch Port Error";
+    StatusBar1->SetPanelText(1, kSupplyPortError);
     Shape1->SetFillColor(DdcReadWrite::kLampRed);
+    // Every timer of the sequence is off by now: the box holds no step.
+    if (why.empty() || supplyPortTold_) return;
+    supplyPortTold_ = true;
+    FormDialogs().MessageBox(std::string(kSupplyPortError) + "\n\n" + platform::SerialPortProblem(why), kProgramTitle,
+                             ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void DDcTool::Timer2_Timer() {
     Timer2->SetEnabled(false);
-    if (!MSComm1->IsOpen() && !MSComm1->Open()) return SupplyPortError();
+    std::string why;
+    if (!MSComm1->IsOpen() && !MSComm1->Open(&why)) return SupplyPortError(why);
     Timer3->SetEnabled(true);
 }
 

@@ -133,7 +133,9 @@ private:
     // Reads the image back and shows the verdict.
     void CheckWrite();
     void ShowResult(bool pass);
-    void SupplyPortError();
+    // The status and the lamp say so each time; the first time in the
+    // window a box also says which port, why and what to do.
+    void SupplyPortError(const std::string& why = {});
     void LoadAndShow128();
     void LoadAndShow256();
     void ShowHdmiWindow();
@@ -148,6 +150,8 @@ private:
     // A file that could not be read or written, in a box.
     void ShowFileError(const std::string& error);
     void SaveAsCaption(const std::string& file);
+
+    bool supplyPortTold_ = false;
 };
 
 }  // namespace probe

@@ -116,14 +116,15 @@ bool ApplyPortAddressText(IicPort& port, ui::Edit& box, ui::Dialogs& dialogs, co
         port.PortAddress = 888;
         box.SetText("378");
     }
-    const std::string modified = "Parallel Address Modify is 0x" + PlainHex(port.PortAddress);
+    std::string message = "Parallel Address Modify is 0x" + PlainHex(port.PortAddress);
     std::string error;
-    if (port.WritePortAddress(&error)) {
-        dialogs.MessageBox(modified, caption, ui::MB_OK);
-    } else {
-        dialogs.MessageBox(modified + " for this run only.\n" + platform::VisibleText(error), caption,
-                           ui::MB_OK | ui::MB_ICONWARNING);
-    }
+    const bool stored = port.WritePortAddress(&error);
+    if (!stored) message += " for this run only.\n" + platform::VisibleText(error);
+    // No port at the new address: the user learns it now, with why, not
+    // from transfers that fail later.
+    const std::string noPort = port.WhyNoPort();
+    if (!noPort.empty()) message += "\n\n" + noPort;
+    dialogs.MessageBox(message, caption, stored && noPort.empty() ? ui::MB_OK : ui::MB_OK | ui::MB_ICONWARNING);
     return true;
 }
 

@@ -56,6 +56,9 @@ void Main::Form_Load() {
     p.Port.ReadCurrIspBoard(p.SettingsFile("CurrIspBoard.csv"), p.Saves);
     p.Port.ReadPortAddress(p.Saves);
     p.Port.InitPortImage();
+    // A port that cannot be opened is told now, with the settings, before a
+    // window's transfers fail on it.
+    if (const std::string noPort = p.Port.WhyNoPort(); !noPort.empty()) p.Saves.TellOnce("printer port", noPort);
 }
 
 void Main::Command1_Click() {

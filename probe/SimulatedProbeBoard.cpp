@@ -14,7 +14,7 @@ namespace {
 class BoardSupplyPort : public SupplySwitchPort {
 public:
     BoardSupplyPort(board::SimBoard& board, board::SupplySwitch& supply) : board_(board), supply_(supply) {}
-    bool Open() override {
+    bool Open(std::string* /*error*/) override {
         const auto lock = board_.Lock();
         return supply_.Open();
     }

@@ -9,9 +9,13 @@ namespace {
 
 class ComPortSwitch : public SupplySwitchPort {
 public:
-    bool Open() override {
+    bool Open(std::string* error) override {
         auto opened = platform::OpenSerialDevice(platform::SerialDeviceForCom(1));
-        if (!opened.port || !opened.port->SetLine(9600, nullptr)) return false;
+        if (!opened.port) {
+            if (error != nullptr) *error = opened.error;
+            return false;
+        }
+        if (!opened.port->SetLine(9600, error)) return false;
         port_ = std::move(opened.port);
         return true;
     }

@@ -6,14 +6,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace probe {
 
 class SupplySwitchPort {
 public:
     virtual ~SupplySwitchPort() = default;
-    // false when the port could not be opened or closed.
-    virtual bool Open() = 0;
+    // false when the port could not be opened or closed; a failed open says
+    // why in `error` (the device and the system's reason).
+    virtual bool Open(std::string* error) = 0;
     virtual bool Close() = 0;
     virtual bool IsOpen() const = 0;
 };

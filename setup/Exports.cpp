@@ -15,9 +15,9 @@ bool IsUsbStable(SetupActions& actions, const std::function<int()>& countBridges
 
 bool ReInstall(SetupActions& actions, const SetupPaths& paths) {
     actions.RemoveDevices();
-    bool usbDone = Succeeded(actions.RunSetupBat());
+    bool usbDone = actions.RunSetupBat().Succeeded();
     actions.RefreshOemInfs();
-    usbDone = Succeeded(actions.ReenumerateDevices()) && usbDone;
+    usbDone = actions.ReenumerateDevices().Succeeded() && usbDone;
     actions.WaitNoPendingInstallEvents(kInstallWaitMs);
     if (usbDone) MakeUsbMarker(paths);
     return true;

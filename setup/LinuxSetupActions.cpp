@@ -1,6 +1,7 @@
 #include "setup/LinuxSetupActions.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "platform/StartProgram.h"
 #include "platform/AsciiText.h"
@@ -15,6 +16,19 @@ std::string Joined(const std::vector<std::string>& words) {
     std::string line;
     for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
     return line;
+}
+
+// The lines a program wrote on its standard error, blank ones left out and
+// the helper's own prefix taken off (the box says which step they belong to).
+std::vector<std::string> OutputLines(const std::string& output) {
+    constexpr std::string_view kHelperPrefix = "drvprep-helper: ";
+    std::vector<std::string> lines;
+    for (std::string_view line : platform::SplitLines(output)) {
+        if (platform::TrimBlanks(line).empty()) continue;
+        if (line.starts_with(kHelperPrefix)) line.remove_prefix(kHelperPrefix.size());
+        lines.push_back(platform::VisibleText(line));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -45,44 +59,55 @@ std::string LinuxSetupActions::RootOnlyProblem(const std::filesystem::path& path
     return {};
 }
 
-std::optional<int> LinuxSetupActions::RunHelper(const std::vector<std::string>& verb) {
+StepResult LinuxSetupActions::RunHelper(const std::vector<std::string>& verb) {
     const std::string step = verb.front();
     std::string problem = RootOnlyProblem(paths_.helper.parent_path(), true);
     if (problem.empty()) problem = RootOnlyProblem(paths_.helper, false);
     if (!problem.empty()) {
         Report(step + " step skipped: " + problem);
-        return std::nullopt;
+        return {std::nullopt, "skipped: " + problem};
     }
     std::vector<std::string> arguments{paths_.helper.string()};
     arguments.insert(arguments.end(), verb.begin(), verb.end());
     std::string error;
-    const std::optional<int> status = services_.run ? services_.run(kPkexec, arguments, &error) : std::nullopt;
+    std::string output;
+    const std::optional<int> status =
+        services_.run ? services_.run(kPkexec, arguments, &error, &output) : std::nullopt;
+    // The helper's lines (or pkexec's: a refused password) still reach
+    // standard error, and they are the reason the user is shown.
+    const std::vector<std::string> lines = OutputLines(output);
+    if (services_.errors != nullptr) *services_.errors << output << std::flush;
     if (!status) {
-        Report(step + " step skipped: " + (error.empty() ? std::string("cannot start ") + kPkexec : error));
-    } else if (*status != 0) {
-        Report(step + " step failed: " + Joined(arguments) + " ended with status " + std::to_string(*status));
+        const std::string why = error.empty() ? std::string("cannot start ") + kPkexec : error;
+        Report(step + " step skipped: " + why);
+        return {std::nullopt, "skipped: " + why};
     }
-    return status;
+    if (*status == 0) return {0};
+    const std::string ended = Joined(arguments) + " ended with status " + std::to_string(*status);
+    Report(step + " step failed: " + ended);
+    std::string reason;
+    for (const std::string& line : lines) reason += (reason.empty() ? "" : "\n") + line;
+    return {status, reason.empty() ? ended : reason};
 }
 
-std::optional<int> LinuxSetupActions::RunPort95() { return RunHelper({"port"}); }
+StepResult LinuxSetupActions::RunPort95() { return RunHelper({"port"}); }
 
-std::optional<int> LinuxSetupActions::RunSetupBat() {
+StepResult LinuxSetupActions::RunSetupBat() {
     if (!bridge_) {
         Report("usb step skipped: hardware.ini names no [USB] Bridge");
-        return 0;
+        return {0};
     }
     return RunHelper({"usb", HexId(bridge_->first), HexId(bridge_->second)});
 }
 
-std::optional<int> LinuxSetupActions::RunFirmwareBat() {
+StepResult LinuxSetupActions::RunFirmwareBat() {
     // Without its stamp an install has no firmware to bring up (the helper
     // refuses a firmware folder that comes without one); asking for the
     // password for it at every start would only fail again.
     const bool stampShipped = services_.owner && services_.owner(paths_.firmwareStampToInstall).has_value();
     if (!stampShipped) {
         Report("firmware step skipped: no brivane.spt in " + paths_.firmwareStampToInstall.parent_path().string());
-        return 0;
+        return {0};
     }
     return RunHelper({"firmware"});
 }
@@ -91,12 +116,13 @@ void LinuxSetupActions::RemoveDevices() {}
 
 bool LinuxSetupActions::RefreshOemInfs() { return false; }
 
-std::optional<int> LinuxSetupActions::ReenumerateDevices() { return RunHelper({"reenumerate"}); }
+StepResult LinuxSetupActions::ReenumerateDevices() { return RunHelper({"reenumerate"}); }
 
 void LinuxSetupActions::WaitNoPendingInstallEvents(uint32_t ms) {
     const std::vector<std::string> arguments{"settle", "--timeout=" + std::to_string(ms / 1000)};
     std::string error;
-    const std::optional<int> status = services_.run ? services_.run(kUdevadm, arguments, &error) : std::nullopt;
+    const std::optional<int> status =
+        services_.run ? services_.run(kUdevadm, arguments, &error, nullptr) : std::nullopt;
     if (!status) {
         Report("wait for device events skipped: " + error);
     } else if (*status != 0) {
@@ -104,11 +130,12 @@ void LinuxSetupActions::WaitNoPendingInstallEvents(uint32_t ms) {
     }
 }
 
-void LinuxSetupActions::LaunchMain() {
+StepResult LinuxSetupActions::LaunchMain() {
     std::string error;
-    if (!services_.start || !services_.start(paths_.mainProgram, {}, &error)) {
-        Report(error.empty() ? "cannot start " + paths_.mainProgram.string() : error);
-    }
+    if (services_.start && services_.start(paths_.mainProgram, {}, &error)) return {0};
+    if (error.empty()) error = "Cannot start " + paths_.mainProgram.string();
+    Report(error);
+    return {std::nullopt, error};
 }
 
 }  // namespace setup

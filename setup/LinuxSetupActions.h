@@ -5,7 +5,9 @@
 // the firmware files (firmware) and the replay of USB device events
 // (reenumerate). No vendor driver is bound on Linux (the bench reaches the
 // bridge through usbfs), so there are no devices to remove and no driver
-// packages to refresh. Every skip or failure is one line on the error stream.
+// packages to refresh. Every skip or failure is one line on the error stream
+// and the reason of the step's result; the helper's own lines (and pkexec's)
+// are taken from its standard error into both.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,12 +28,15 @@ inline constexpr char kPkexec[] = "/usr/bin/pkexec";
 inline constexpr char kUdevadm[] = "/bin/udevadm";
 
 struct SystemServices {
+    // Runs a program and waits for it: its exit status, or nullopt (with the
+    // error) when it could not be started; its standard error goes into the
+    // last argument (platform::RunProgram's errorOutput).
     using Run = std::function<std::optional<int>(const std::filesystem::path&, const std::vector<std::string>&,
-                                                 std::string*)>;
+                                                 std::string*, std::string*)>;
     using Start = std::function<bool(const std::filesystem::path&, const std::vector<std::string>&, std::string*)>;
     using Stat = std::function<std::optional<platform::FileOwner>(const std::filesystem::path&)>;
 
-    Run run;      // starts a program and waits for it
+    Run run;
     Start start;  // starts a program
     Stat owner;   // who may change a path
     std::ostream* errors = nullptr;
@@ -49,19 +54,19 @@ public:
     // and counts as done (there is no rule to write).
     LinuxSetupActions(SetupPaths paths, std::optional<UsbId> bridge, SystemServices services);
 
-    std::optional<int> RunPort95() override;
-    std::optional<int> RunSetupBat() override;
-    std::optional<int> RunFirmwareBat() override;
+    StepResult RunPort95() override;
+    StepResult RunSetupBat() override;
+    StepResult RunFirmwareBat() override;
     void RemoveDevices() override;
     bool RefreshOemInfs() override;
-    std::optional<int> ReenumerateDevices() override;
+    StepResult ReenumerateDevices() override;
     void WaitNoPendingInstallEvents(uint32_t ms) override;
-    void LaunchMain() override;
+    StepResult LaunchMain() override;
 
 private:
     // Runs the helper through pkexec, unless the helper or its folder could
     // be changed by someone other than root.
-    std::optional<int> RunHelper(const std::vector<std::string>& verb);
+    StepResult RunHelper(const std::vector<std::string>& verb);
     // Empty when path belongs to root and only root may write it.
     std::string RootOnlyProblem(const std::filesystem::path& path, bool folder);
     void Report(const std::string& line);

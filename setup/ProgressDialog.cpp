@@ -36,7 +36,7 @@ CProgDialog::CProgDialog(CDrvprepApp& app) : ui::Form(app.Dialogs()), app_(app) 
 
     // Between the picture and the bar: what runs now, or what was not installed.
     StepText = ui::NewLabel(this, "", DluX(19), DluY(53));
-    ui::SetLongestTexts(*StepText, {kStepPort, kStepUsb, kStepFirmware, kStepDevices, kStepStart,
+    ui::SetLongestTexts(*StepText, {kStepPort, kStepUsb, kStepFirmware, kStepDevices, kStepStart, kStartFailed,
                                     "Not installed: printer port access and 4 more"});
 
     ProgressBar1 = new ui::ProgressBar(this);
@@ -58,7 +58,11 @@ CProgDialog::~CProgDialog() {
 int CProgDialog::DoModal() {
     app_.CheckComponents();
     if (!app_.AnythingNeeded()) {
-        app_.Actions().LaunchMain();
+        // No window: a vexbench that cannot be started is told in a box, or
+        // nothing at all would be seen.
+        if (const StepResult started = app_.Actions().LaunchMain(); !started.Succeeded()) {
+            app_.Dialogs().MessageBox(started.reason, "drvprep", ui::MB_ICONWARNING);
+        }
         return -1;
     }
     ShowModal();

@@ -8,13 +8,13 @@
 
 namespace setup {
 
-bool MakeUsbMarker(const SetupPaths& paths) {
+StepResult MakeUsbMarker(const SetupPaths& paths) {
     std::string error;
     if (!platform::WriteFileAtomically(paths.usbMarker, {}, &error)) {
         std::fprintf(stderr, "drvprep: %s\n", error.c_str());
-        return false;
+        return {1, error};
     }
-    return true;
+    return {0};
 }
 
 }  // namespace setup

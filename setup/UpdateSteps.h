@@ -14,7 +14,8 @@ public:
     virtual void SetBar(int position) = 0;
     // The window's line that says what runs now.
     virtual void SetStep(const std::string& text) = 0;
-    // Puts `line` in the step line and shows `message`; returns once the
+    // Puts `line` in the step line and shows `message` (what was not
+    // installed, or that vexbench could not be started); returns once the
     // message is closed.
     virtual void ShowNotInstalled(const std::string& line, const std::string& message) = 0;
     // Shows "Please re-plug in the usb device" and returns once it is closed.
@@ -31,12 +32,14 @@ inline constexpr char kStepUsb[] = "Setting up the USB bridge access...";
 inline constexpr char kStepFirmware[] = "Installing the bridge firmware...";
 inline constexpr char kStepDevices[] = "Bringing up the USB devices...";
 inline constexpr char kStepStart[] = "Starting vexbench...";
+inline constexpr char kStartFailed[] = "vexbench not started";
 
 // Runs the needed steps and starts vexbench, then ends the dialog. A failed
 // step never stops the run; the USB marker is made only when every USB step
 // succeeded. When anything was not installed the window says what, and a
-// message (held until closed) says that the next start tries again; then the
-// re-plug message when due.
+// message (held until closed) says why and that the next start tries again;
+// then the re-plug message when due. A vexbench that cannot be started is
+// told the same way.
 void UpdateThreadProc(const CDrvprepApp& app, UpdateTarget& target);
 
 }  // namespace setup

@@ -113,13 +113,14 @@ std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::pa
     return matches.front();
 }
 
-bool HdcpReadKeyFile(const std::filesystem::path& folder, const std::string& name, std::string& text) {
+bool HdcpReadKeyFile(const std::filesystem::path& folder, const std::string& name, std::string& text,
+                     std::string* error) {
     if (HdcpLowerName(name).find(kKeyWord) == std::string::npos) return false;
     const auto path = HdcpKeyFileOnDisk(folder, name);
     if (!path) return false;
     // A FIFO put in the file's place or a huge file would hold the window:
     // only a regular file within the bound is read.
-    return platform::ReadWholeFile(*path, text, nullptr, kKeyFileLimit);
+    return platform::ReadWholeFile(*path, text, error, kKeyFileLimit);
 }
 
 bool HdcpParseKeyFile(std::string_view text, HdcpKeyData& data) {
@@ -144,12 +145,12 @@ bool HdcpParseKeyFile(std::string_view text, HdcpKeyData& data) {
 }
 
 HdcpLoad HdcpLoadKeyFile(const std::filesystem::path& folder, const std::string& name, HdcpKeyData& data,
-                         std::filesystem::path* onDisk) {
+                         std::filesystem::path* onDisk, std::string* error) {
     data.name = name;
     const auto path = HdcpKeyFileOnDisk(folder, name);
     if (!path) return HdcpLoad::Missing;
     std::string text;
-    if (!HdcpReadKeyFile(folder, name, text)) return HdcpLoad::Illegal;
+    if (!HdcpReadKeyFile(folder, name, text, error)) return HdcpLoad::Illegal;
     const bool parsed = HdcpParseKeyFile(text, data);
     WipeText(text);
     if (!parsed) return HdcpLoad::BadData;

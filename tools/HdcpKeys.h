@@ -29,8 +29,10 @@ std::optional<std::filesystem::path> HdcpKeyFileOnDisk(const std::filesystem::pa
 // Reads the named key file of the folder whole into text (key material: the
 // caller wipes it). False when the name lacks "hdcpkey_" (in any case) or
 // the file cannot be read: missing, not a regular file (a FIFO is refused
-// unread), or larger than any key file (refused before it is read).
-bool HdcpReadKeyFile(const std::filesystem::path& folder, const std::string& name, std::string& text);
+// unread), or larger than any key file (refused before it is read); then
+// `error` (when given) says why a file that is there could not be read.
+bool HdcpReadKeyFile(const std::filesystem::path& folder, const std::string& name, std::string& text,
+                     std::string* error = nullptr);
 
 // Takes 336 key records (a hex number, of which the low byte counts, and a
 // word that is skipped) and up to 40 value characters from the whitespace-
@@ -43,9 +45,10 @@ enum class HdcpLoad { Loaded, Missing, Illegal, BadData };
 
 // Checks that the named file exists, opens and parses it into data; the
 // name becomes data.name whatever the outcome. onDisk receives the loaded
-// file's path.
+// file's path; error, for a file that is there and cannot be read
+// (Illegal), why.
 HdcpLoad HdcpLoadKeyFile(const std::filesystem::path& folder, const std::string& name, HdcpKeyData& data,
-                         std::filesystem::path* onDisk = nullptr);
+                         std::filesystem::path* onDisk = nullptr, std::string* error = nullptr);
 
 // The first loadable key file of the folder ("hdcpkey_????????.txt" in any
 // case, lowest name first), loaded into data; its name, or nothing.

@@ -217,7 +217,8 @@ void HdcpPage::ShowLoadedKeys() {
 }
 
 HdcpLoad HdcpPage::LoadKeyFile(const std::string& name) {
-    const HdcpLoad result = HdcpLoadKeyFile(keyFolder, name, *keys_, &keyFile_);
+    loadError_.clear();
+    const HdcpLoad result = HdcpLoadKeyFile(keyFolder, name, *keys_, &keyFile_, &loadError_);
     // The name of a file that opened is shown, also when its data is bad.
     if (result == HdcpLoad::Loaded || result == HdcpLoad::BadData) edtSubHDCPWriteFilePath->SetText(name);
     if (result == HdcpLoad::Loaded) ShowLoadedKeys();

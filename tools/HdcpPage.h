@@ -116,6 +116,9 @@ private:
     // Loads the named file; the grid and checksum label of the active
     // sub-page show it when it loads. Messages as their callers choose.
     HdcpLoad LoadKeyFile(const std::string& name);
+    // "Illegal File !", and why when the last load found the file and could
+    // not read it.
+    std::string IllegalFileText() const;
     // The loaded data in the active sub-page's grid and checksum label.
     void ShowLoadedKeys();
     void ShowKeys(ui::StringGrid& grid);
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<HdcpKeyData> keys_;
     // The loaded key file as found on disk.
     std::filesystem::path keyFile_;
+    std::string loadError_;  // why the last load could not read its file
     // Runs TsbHDCPOnShow when the tab sheet is shown.
     std::unique_ptr<QObject> showWatcher_;
 };

@@ -59,6 +59,10 @@ bool HdcpPage::AppendRecord(bool ok) {
     return false;
 }
 
+std::string HdcpPage::IllegalFileText() const {
+    return loadError_.empty() ? std::string(kIllegalFile) : std::string(kIllegalFile) + "\n" + loadError_;
+}
+
 void HdcpPage::btnSubHDCPWriteLoadFileClick() {
     OpenDialogHDCP.initialDir = keyFolder.string();
     if (const auto chosen = notices_.dialogs.OpenFile(OpenDialogHDCP)) {
@@ -74,7 +78,7 @@ void HdcpPage::btnSubHDCPWriteLoadFileClick() {
             case HdcpLoad::Missing:
             case HdcpLoad::Illegal:
                 btnSubHDCPWriteWrite->SetEnabled(false);
-                notices_.dialogs.ShowMessage(kIllegalFile);
+                notices_.dialogs.ShowMessage(IllegalFileText());
                 break;
         }
     }
@@ -116,7 +120,7 @@ void HdcpPage::FinishGoodWrite() {
     switch (LoadKeyFile(*next)) {
         case HdcpLoad::Loaded: btnSubHDCPWriteWrite->SetEnabled(true); break;
         case HdcpLoad::Missing: notices_.dialogs.ShowMessage(kNoNextFile); break;
-        case HdcpLoad::Illegal: notices_.dialogs.ShowMessage(kIllegalFile); break;
+        case HdcpLoad::Illegal: notices_.dialogs.ShowMessage(IllegalFileText()); break;
         case HdcpLoad::BadData: notices_.dialogs.ShowMessage(kBadData); break;
     }
 }

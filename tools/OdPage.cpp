@@ -259,13 +259,14 @@ void OdPage::LoadInFileClick() {
     if (!chosen || chosen->empty()) return;
     OdValues loaded{};
     bool opened = true;
+    std::string error;
     switch (OdFileKindOf(*chosen)) {
-        case OdFileKind::Hex: opened = OdReadHexFile(*chosen, loaded); break;
-        case OdFileKind::Dec: opened = OdReadDecFile(*chosen, loaded); break;
+        case OdFileKind::Hex: opened = OdReadHexFile(*chosen, loaded, &error); break;
+        case OdFileKind::Dec: opened = OdReadDecFile(*chosen, loaded, &error); break;
         case OdFileKind::None: break;  // no reader: an all-zero table
     }
     if (!opened) {
-        Message("Can't open the file " + *chosen);
+        Message("Can't open the file " + *chosen + "\n" + error);
         return;
     }
     ShowValues(loaded);

@@ -28,7 +28,9 @@ std::string RowEnd(int row) {
     return text;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text) { return platform::ReadWholeFile(path, text, nullptr, kMaxOdFileBytes); }
+bool ReadFile(const std::filesystem::path& path, std::string& text, std::string* error) {
+    return platform::ReadWholeFile(path, text, error, kMaxOdFileBytes);
+}
 
 }  // namespace
 
@@ -85,16 +87,16 @@ void OdParseDecText(std::string_view text, OdValues& values) {
     }
 }
 
-bool OdReadHexFile(const std::filesystem::path& path, OdValues& values) {
+bool OdReadHexFile(const std::filesystem::path& path, OdValues& values, std::string* error) {
     std::string text;
-    if (!ReadFile(path, text)) return false;
+    if (!ReadFile(path, text, error)) return false;
     OdParseHexText(text, values);
     return true;
 }
 
-bool OdReadDecFile(const std::filesystem::path& path, OdValues& values) {
+bool OdReadDecFile(const std::filesystem::path& path, OdValues& values, std::string* error) {
     std::string text;
-    if (!ReadFile(path, text)) return false;
+    if (!ReadFile(path, text, error)) return false;
     OdParseDecText(text, values);
     return true;
 }

@@ -36,12 +36,13 @@ int32_t OdLeadingNumber(std::string_view text);
 
 // Files. The readers fill at most 1089 values of `values` in file order and
 // leave the rest as they are; false when the file cannot be opened or is
-// over kMaxOdFileBytes.
+// over kMaxOdFileBytes (or no regular file), with `error` (when given)
+// "Cannot read PATH: REASON".
 // As written a table file is under 8 KB (33 lines of 33 cells); a file over
 // 1 MB cannot be one and is refused before it is read.
 inline constexpr size_t kMaxOdFileBytes = size_t{1} << 20;
-bool OdReadHexFile(const std::filesystem::path& path, OdValues& values);
-bool OdReadDecFile(const std::filesystem::path& path, OdValues& values);
+bool OdReadHexFile(const std::filesystem::path& path, OdValues& values, std::string* error = nullptr);
+bool OdReadDecFile(const std::filesystem::path& path, OdValues& values, std::string* error = nullptr);
 // The same readers on text already read.
 void OdParseHexText(std::string_view text, OdValues& values);
 void OdParseDecText(std::string_view text, OdValues& values);

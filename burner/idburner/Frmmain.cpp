@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "burner/idburner/BurnerFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/PortIo.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Colors.h"
@@ -90,11 +92,12 @@ ui::StringGrid* NewHexGrid(QWidget* parent, int firstRow) {
 
 }  // namespace
 
-Frmmain::Frmmain(ui::Dialogs& dialogs, platform::PortIo& port, platform::Clock& clock)
+Frmmain::Frmmain(ui::Dialogs& dialogs, platform::PortIo& port, platform::Clock& clock, std::string portUnopened)
     : ui::Form(dialogs),
       Timer1(4000, false, &clock),
       clock_(clock),
       iic_(port, clock),
+      portUnopened_(std::move(portUnopened)),
       hardwareSettingsTold_([this](const std::string& line) {
           FormDialogs().MessageBox(line, kErrorTitle, ui::MB_ICONWARNING);
       }) {
@@ -234,6 +237,12 @@ void Frmmain::SetStatus(const std::string& text) { StatusBar1->SetPanelText(1, t
 void Frmmain::Fail(const std::string& status, const std::string& box) {
     SetStatus(status);
     FormDialogs().MessageBox(box, kErrorTitle, ui::MB_ICONWARNING);
+}
+
+void Frmmain::FailNoHardware() {
+    Fail(kNoHardware,
+         portUnopened_.empty() ? std::string(kNoHardware)
+                               : std::string(kNoHardware) + "\n\n" + platform::PrinterPortProblem(portUnopened_));
 }
 
 SerialKind Frmmain::Kind() const {
@@ -513,7 +522,7 @@ void Frmmain::BurnCycle() {
     const int16_t page = MCU->Checked() ? 256 : 8;
     const int16_t length = static_cast<int16_t>(burnLength_);
     const int16_t written = iic_.PageWrite(0, burnImage_.data(), length, page);
-    if (written == -1) return Fail(kNoHardware, kNoHardware);
+    if (written == -1) return FailNoHardware();
     if (written != length) {
         const std::string text = "异常中断！At: " + Hex(written, 1) + "H Address";
         return Fail(text, text);
@@ -550,13 +559,13 @@ void Frmmain::ReadMonitor() {
     SetStatus("请稍等，正在读取 ...");
     std::array<uint8_t, 1> extensions{};
     int16_t read = iic_.SequentialRead(126, extensions.data(), 1);
-    if (read == -1) return Fail(kNoHardware, kNoHardware);
+    if (read == -1) return FailNoHardware();
     if (read == 126) return Fail("判断EDID块时地址无响应!", "判断EDID块时地址无响应！");
     // The image changes only after a good read.
     BurnImage scratch{};
     const int16_t length = extensions[0] == 1 ? 256 : 128;
     read = iic_.SequentialRead(0, scratch.data(), length);
-    if (read == -1) return Fail(kNoHardware, kNoHardware);
+    if (read == -1) return FailNoHardware();
     if (read == 0) return Fail("地址无响应!", "地址无响应！");
 
     burnImage_ = scratch;

@@ -42,8 +42,10 @@ namespace idburner {
 class Frmmain : public ui::Form {
 public:
     // The port carries the burner's adapter; the clock paces the bus and
-    // runs the status timer.
-    Frmmain(ui::Dialogs& dialogs, platform::PortIo& port, platform::Clock& clock);
+    // runs the status timer. portUnopened: why the machine's port could not
+    // be opened ("" when it was), which every box of a transfer that found
+    // no hardware names with what to do.
+    Frmmain(ui::Dialogs& dialogs, platform::PortIo& port, platform::Clock& clock, std::string portUnopened = {});
 
     ui::ToolBar* Toolbar1;
     ui::Label* Label8;
@@ -123,6 +125,9 @@ private:
     void BurnCycle();
     void SetStatus(const std::string& text);
     void Fail(const std::string& status, const std::string& box);
+    // kNoHardware in the status and in a box that adds why the port could
+    // not be opened, when it could not.
+    void FailNoHardware();
     void Spin(ui::VerticalScrollBar& bar, ui::FocusEdit& box, int low, int high);
     bool Refused(const FieldResult& result, ui::FocusEdit& box);
     void SetFieldsEnabled(bool enabled);
@@ -140,6 +145,7 @@ private:
     int nameOffset_ = 0;
     int serialOffset_ = 0;
     std::string loadedFilePath_;
+    std::string portUnopened_;
     bool validating_ = false;  // an encoder or a burn is running
     // A hardware.ini the program could not read (the port device it names
     // is not used) is told in a box.

@@ -3,12 +3,13 @@
 // BENCHDESK_BOARD=sim puts the port on the simulated board, whose EDID
 // EEPROM answers at 0xA0; otherwise the machine's printer port at 0x378.
 // Without a port the window still starts, and every transfer fails as with
-// nothing connected.
+// nothing connected; its box says why the port could not be opened.
 
 #include <QApplication>
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "board/SimBoard.h"
 #include "burner/idburner/Frmmain.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
     platform::NullPortIo noPort;
     platform::PortIo* port = &noPort;
+    std::string portUnopened;
     std::unique_ptr<board::SimBoard> simulated;
     std::unique_ptr<platform::PortIo> hardware;
     if (platform::SimulatedBoardSelected()) {
@@ -39,10 +41,11 @@ int main(int argc, char** argv) {
             port = hardware.get();
         } else {
             std::cerr << "idburner: no printer port at 0x378 (" << opened.error << "); transfers will fail\n";
+            portUnopened = opened.error;
         }
     }
 
-    idburner::Frmmain window(dialogs, *port, clock);
+    idburner::Frmmain window(dialogs, *port, clock, portUnopened);
     window.SetMainForm(true);
     window.Show();
     return QApplication::exec();

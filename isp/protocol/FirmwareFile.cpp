@@ -4,9 +4,13 @@
 
 namespace vex {
 
-std::optional<std::string> ReadFirmwareFile(const std::string& path) {
+std::optional<std::string> ReadFirmwareFile(const std::string& path, std::string* error) {
+    if (path.empty()) {
+        if (error != nullptr) *error = "No file is chosen";
+        return std::nullopt;
+    }
     std::string bytes;
-    if (path.empty() || !platform::ReadWholeFile(path, bytes, nullptr, kFirmwareFileLimit)) return std::nullopt;
+    if (!platform::ReadWholeFile(path, bytes, error, kFirmwareFileLimit)) return std::nullopt;
     return bytes;
 }
 

@@ -17,7 +17,8 @@ namespace vex {
 inline constexpr size_t kFirmwareFileLimit = size_t{4} << 20;
 
 // The file's bytes; nothing when it cannot be read, is no regular file or
-// is larger than kFirmwareFileLimit.
-std::optional<std::string> ReadFirmwareFile(const std::string& path);
+// is larger than kFirmwareFileLimit, and then `error` (when given) says why:
+// "Cannot read PATH: REASON", for the windows' messages to add.
+std::optional<std::string> ReadFirmwareFile(const std::string& path, std::string* error = nullptr);
 
 }  // namespace vex

@@ -149,7 +149,7 @@ uint32_t Ksx7310Unit::IspLoadFileVek(int bank) {
     // An extend file longer than its bank is counted one byte past it and refused.
     const auto read = ReadBankFile(BankPath(bank), bankSize, bank == ExtendBank(), length, true);
     if (read != FileRead::Loaded) {
-        if (read == FileRead::CannotOpen) ShowMessage("Can not open file");
+        if (read == FileRead::CannotOpen) ShowMessage(CannotOpenText());
         SetBankLoaded(bank, false);
         return 0;
     }

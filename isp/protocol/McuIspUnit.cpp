@@ -286,17 +286,24 @@ void McuIspUnit::ShowRunFileFault(const std::string& reason, const std::string& 
     ShowMessage(reason + "\n" + path);
 }
 
+std::string McuIspUnit::CannotOpenText() const { return std::string(kCannotOpen) + "\n" + lastReadError_; }
+
+std::string McuIspUnit::WithUnreadReason(const std::string& text) const {
+    return lastRead_ == FileRead::CannotOpen ? text + "\n" + lastReadError_ : text;
+}
+
 bool McuIspUnit::ReadRunFile(const std::string& path, uint32_t limit, const std::function<uint32_t()>& load,
                              uint32_t& found) {
-    if (!ReadFirmwareFile(path)) {
-        ShowRunFileFault(kCannotOpen, path);
+    if (!ReadFirmwareFile(path, &lastReadError_)) {
+        lastRead_ = FileRead::CannotOpen;
+        ShowMessage(CannotOpenText());
         return false;
     }
     found = 0;
     if (load() != 0 && found <= limit) return true;
     switch (lastRead_) {
         case FileRead::Refused: return false;  // the HEX reader's message names it
-        case FileRead::CannotOpen: ShowRunFileFault(kCannotOpen, path); return false;
+        case FileRead::CannotOpen: ShowMessage(CannotOpenText()); return false;
         case FileRead::Loaded: break;
     }
     ShowRunFileFault(found == 0 ? std::string("File Length = 0, please check it!")
@@ -345,7 +352,8 @@ McuIspUnit::FileRead McuIspUnit::ReadBankFile(const std::string& path, uint32_t 
 
 McuIspUnit::FileRead McuIspUnit::ReadBankFileFromDisk(const std::string& path, bool hex, uint32_t rawLimit,
                                                       bool countPast, uint32_t& length) {
-    const auto bytes = ReadFirmwareFile(path);
+    lastReadError_.clear();
+    const auto bytes = ReadFirmwareFile(path, &lastReadError_);
     if (!bytes) return FileRead::CannotOpen;
     if (hex) {
         std::istringstream in(*bytes);
@@ -372,7 +380,7 @@ bool McuIspUnit::LoadWriterFile(WriterFile file) {
     uint32_t length = 0;
     if (!TakeRunRead(key, length)) {
         lastRead_ = ReadBankFileFromDisk(path, true, 0, false, length);
-        if (lastRead_ == FileRead::CannotOpen) ShowMessage(kCannotOpen);
+        if (lastRead_ == FileRead::CannotOpen) ShowMessage(CannotOpenText());
         if (lastRead_ != FileRead::Loaded) return false;
         KeepRunRead(key, length);
     }

@@ -92,6 +92,10 @@ public:
     void SetBankLength(int bank, uint32_t length);
     uint16_t BankSum(int bank) const;
     void SetBankSum(int bank, uint16_t sum);
+    // text, and on the next line why the last bank or writer file load could
+    // not read its file ("Cannot read PATH: REASON") when it could not: a
+    // window's "File Length = 0" for a FIFO or a huge file says so.
+    std::string WithUnreadReason(const std::string& text) const;
     // The extend bank's page-erase flag and KB count, as its last load set them.
     uint8_t ExtendPageErase() const { return extendPageErase_; }
     uint8_t ExtendKilobytes() const { return extendKilobytes_; }
@@ -227,6 +231,9 @@ protected:
     // stored). Nothing when it cannot be opened or the HEX file is refused
     // (with its message); else the data length.
     enum class FileRead { Loaded, CannotOpen, Refused };
+    // "Can not open file" and, on the next line, why the last read could
+    // not open its file ("Cannot read PATH: REASON").
+    std::string CannotOpenText() const;
     FileRead ReadBankFile(const std::string& path, uint32_t rawLimit, bool countPast, uint32_t& length,
                           bool byDialogOnly = false);
     // A writer file, always Intel HEX; "Can not open file" or the HEX
@@ -284,6 +291,7 @@ private:
     std::unique_ptr<firmware::BankImage> image_;
     std::unique_ptr<firmware::PageRecordTable> records_;
     FileRead lastRead_ = FileRead::Loaded;
+    std::string lastReadError_;  // why the last read could not open its file
     // Held by a run (RunFiles); none outside runs.
     std::unique_ptr<std::map<std::string, KeptRead>> runReads_;
 };

@@ -45,9 +45,13 @@ std::optional<uint32_t> SerialFlashBanks::IspLoadFile6690(int bank) {
     }
     const std::string& path = Path(bank);
     std::optional<std::string> bytes;
-    if (!extra || path != kNoExtraPath) bytes = ReadFirmwareFile(path);
+    std::string error;
+    if (!extra || path != kNoExtraPath) bytes = ReadFirmwareFile(path, &error);
     if (!bytes) {
-        log_.Message(extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank));
+        // The bank's text, and on the next line why its file could not be
+        // read (none for the extra banks' placeholder, which names no file).
+        const std::string text = extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank);
+        log_.Message(error.empty() ? text : text + "\n" + error);
         return std::nullopt;
     }
     std::istringstream in(*bytes);

@@ -84,6 +84,8 @@ bool IicPort::SDA_IsLow() {
     return s.polarity ? (*status & mask) != 0 : (*status & mask) == 0;
 }
 
+std::string IicPort::WhyNoPort() const { return ports_.WhyNoPortAt(PortAddress); }
+
 void IicPort::InitPortImage() {
     DataRegImage = 0x7F;
     CtrlRegImage = 0;

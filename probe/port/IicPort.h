@@ -58,6 +58,9 @@ public:
     // high line: the masters fail a transfer in which the count moved.
     bool SDA_IsLow();
     uint32_t FailedReads() const { return failedReads_; }
+    // Why no port answers at PortAddress, for the user (the device, the
+    // reason and what to do); "" when one does. Opens it when not yet open.
+    std::string WhyNoPort() const;
 
     void InitPortImage();
     // A chipport.log that is there but cannot be read gives 0x378 for the

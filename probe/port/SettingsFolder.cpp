@@ -42,8 +42,12 @@ void SettingsSaves::ReadRefused(const std::filesystem::path& file, const std::st
 }
 
 void SettingsSaves::TellReadRefused(const std::filesystem::path& file, const std::string& line) {
-    if (!readsTold_.insert(file).second) return;
-    reads_.push_back(line);
+    TellOnce(file.string(), line);
+}
+
+void SettingsSaves::TellOnce(const std::string& key, const std::string& text) {
+    if (!told_.insert(key).second) return;
+    reads_.push_back(text);
     Tell();
 }
 

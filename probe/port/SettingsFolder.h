@@ -2,7 +2,8 @@
 // The settings folder of ddcprobe ("Edid Init") and flashpen ("Initial"),
 // beside the program or in $BENCHDESK_PROGDIR: saving its files, and what
 // the user is told when a settings file cannot be saved (an installed
-// program's folder belongs to root) or is refused when read.
+// program's folder belongs to root) or is refused when read, with the other
+// problems of a start (a printer port that cannot be opened).
 
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,10 @@ public:
     // The same, for a reader that has put the line on standard error itself
     // (hardware.ini's): told to the user only.
     void TellReadRefused(const std::filesystem::path& file, const std::string& line);
+    // Any other problem the user must know of at start (a printer port that
+    // cannot be opened, already said on standard error): told once per key
+    // and run, with the refused files when a start gathers them.
+    void TellOnce(const std::string& key, const std::string& text);
     std::ostream& Warnings() const { return warnings_; }
 
     class [[nodiscard]] Gathering {
@@ -66,9 +71,10 @@ private:
     std::ostream& warnings_;
     std::function<void(const std::string&)> tellUser_;
     bool saveTold_ = false;
-    std::set<std::filesystem::path> readsTold_;
+    std::set<std::string> told_;  // the keys (a refused file's path) told
     int gathering_ = 0;
-    // Not told yet: the refused reads, one line each, and a failed save.
+    // Not told yet: the refused reads and other problems, one text each, and
+    // a failed save.
     std::vector<std::string> reads_;
     std::string save_;
 };

@@ -84,13 +84,16 @@ private:
     int fd_;
 };
 
-enum class Copy { Done, Skipped, Failed };
+enum class Copy { Done, SkippedFolder, Failed };
 
 // Copies the entry `name` of the open folder `folderFd`, keeping its
 // modification time. Only a regular file is copied: the entry is examined
 // and opened without following a link (opening nothing that is not a regular
 // file, so no FIFO or device is touched), and the open file is checked again.
-// This runs as root, so a link to a file elsewhere must never be read.
+// This runs as root, so a link to a file elsewhere must never be read. A
+// link, FIFO, socket or device is skipped and fails the copy (a firmware
+// file not copied is a step not done); a folder is no file and is only
+// skipped.
 Copy CopyRegularFile(const HelperEnvironment& env, int folderFd, const fs::path& folder, const std::string& name,
                      const fs::path& target) {
     const fs::path source = folder / name;
@@ -99,9 +102,13 @@ Copy CopyRegularFile(const HelperEnvironment& env, int folderFd, const fs::path&
         Report(env, "cannot read " + source.string() + ": " + std::strerror(errno));
         return Copy::Failed;
     }
+    if (S_ISDIR(entry.st_mode)) {
+        Report(env, "skipped " + source.string() + ": a folder");
+        return Copy::SkippedFolder;
+    }
     if (!S_ISREG(entry.st_mode)) {
         Report(env, "skipped " + source.string() + ": not a regular file");
-        return Copy::Skipped;
+        return Copy::Failed;
     }
     const Fd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
@@ -111,7 +118,7 @@ Copy CopyRegularFile(const HelperEnvironment& env, int folderFd, const fs::path&
     }
     if (!S_ISREG(info.st_mode) || info.st_dev != entry.st_dev || info.st_ino != entry.st_ino) {
         Report(env, "skipped " + source.string() + ": not a regular file");
-        return Copy::Skipped;
+        return Copy::Failed;
     }
     const std::string tooLarge =
         "cannot read " + source.string() + ": larger than " + std::to_string(kMaxSourceFileBytes) + " bytes";
@@ -168,7 +175,8 @@ int Usb(const HelperEnvironment& env, const std::string& vendor, const std::stri
 }
 
 // Copies every regular file of the firmware folder (when there is one);
-// false when any of them, or the folder's listing, failed.
+// false when any of them was not copied (a link or FIFO among them
+// included), or the folder's listing failed.
 bool CopyFirmwareFiles(const HelperEnvironment& env, int ownFd, const fs::path& target) {
     const fs::path files = env.ownFolder / "firmware";
     const int filesFd = ::openat(ownFd, "firmware", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -209,11 +217,12 @@ bool CopyFirmwareFiles(const HelperEnvironment& env, int ownFd, const fs::path& 
     return ok;
 }
 
-// The firmware folder's regular files first (anything else is skipped with
-// a line), then the stamp, only when every file is in: the installed stamp
-// tells the next start that the firmware is up to date, so a failed copy
-// leaves the old stamp (or none) and the next start tries again. The stamp
-// is needed: without it the step fails.
+// The firmware folder's regular files first (a link, FIFO or device among
+// them is skipped with a line and fails the step; a folder is only
+// skipped), then the stamp, only when every file is in: the installed stamp
+// tells the next start that the firmware is up to date, so a failed or
+// skipped copy leaves the old stamp (or none) and the next start tries
+// again. The stamp is needed: without it the step fails.
 int Firmware(const HelperEnvironment& env) {
     const fs::path target = env.root / kFirmwareFolder;
     const Fd own(::open(env.ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

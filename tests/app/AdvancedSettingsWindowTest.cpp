@@ -328,6 +328,22 @@ TEST_F(ReinstallTest, YesRemovesTheMarkerStartsTheSetupAndEndsTheProgram) {
     EXPECT_EQ(f.dialogs.Messages().size(), 1u);
 }
 
+// A marker that cannot be deleted (a folder with something in it in its
+// place) is told with why before drvprep starts: it would find the marker
+// and reinstall nothing.
+TEST_F(ReinstallTest, AMarkerThatCannotBeDeletedIsTold) {
+    std::filesystem::remove(marker);
+    std::filesystem::create_directories(marker / "inside");
+    f.dialogs.AnswerMessageBox(ui::IDYES);
+    Adv().Button2->Click();
+    const std::vector<std::string> messages = f.dialogs.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Cannot delete " + marker.string() +
+                               ": Directory not empty\nThe USB drivers are reinstalled only once it is gone.");
+    EXPECT_TRUE(std::filesystem::exists(marker / "inside"));
+    EXPECT_EQ(f.started.size(), 1u);
+}
+
 TEST_F(ReinstallTest, SetupThatCannotStartIsReportedBeforeTheProgramEnds) {
     f.startSucceeds = false;
     std::filesystem::remove(marker);  // a missing marker is no obstacle

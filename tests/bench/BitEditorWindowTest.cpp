@@ -285,9 +285,9 @@ struct RealNoticeBench : RealQtDialogs, BitEditorBench {
 TEST(BitEditor, ANoticeOfAFailedStepEndsTheArrowsRepeat) {
     const struct {
         const char* link;
-        const char* notice;
+        std::string notice;
     } cases[] = {{"unplugged bridge", "Sorry,The device has not installed yet"},
-                 {"serial port that does not open", "開啟通訊埠錯誤!!"}};
+                 {"serial port that does not open", testing_support::SerialPortNotOpenedBox()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         RealNoticeBench f;

@@ -1,6 +1,6 @@
 // Files the user picks to load into the EDID image, the gamma table or the
 // OD table: a FIFO and a sparse 1 GB file are refused unread, with a message
-// naming the file, and what was shown stays as it was.
+// naming the file and why, and what was shown stays as it was.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,8 @@ TEST(ChosenFiles, AFifoOrAnOversizeFileIsRefusedUnreadAndChangesNothing) {
             const std::vector<std::string> messages = f.dialogs.Messages();
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find(fifo ? ": not a regular file" : ": larger than"), std::string::npos)
+                << "the reason: " << messages[0];
             EXPECT_EQ(r.shown(f), before);
         }
     }

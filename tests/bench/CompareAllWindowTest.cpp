@@ -19,6 +19,7 @@
 
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/CompareAllWindow.h"
+#include "bench/DumpCompare.h"
 #include "bench/LoadCompareFilesWindow.h"
 #include "bench/ReadingMessageWindow.h"
 #include "bench/RegisterHelp.h"
@@ -169,13 +170,22 @@ TEST(CompareAllWindow, WhatTheMainWindowsCompareRefuses) {
     // No dump yet.
     f.Page().CompareAll->click();
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"You should ReadAll registers first"});
+    // A dump that cannot be read: and why.
+    MakeFifo(f.DumpPath());
+    f.dialogs.ClearCalls();
+    f.Page().CompareAll->click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"You should ReadAll registers first\nCannot read " +
+                                                             f.DumpPath().string() + ": not a regular file"});
+    std::filesystem::remove(f.DumpPath());
 
     // A backup that does not exist.
     WriteBytes(f.DumpPath(), Contents(Golden("SeventeenPages6695HF")));
     f.dialogs.ClearCalls();
     f.dialogs.AnswerOpenFile((f.systemFolder / "missing").string());
     f.Page().CompareAll->click();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Open Back Up file fail"});
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Open Back Up file fail\nCannot read " + (f.systemFolder / "missing.txt").string() +
+                                       ": No such file or directory"});
     EXPECT_EQ(f.dialogs.Calls().front().file.filter, "Text files (*.txt)|*.TXT");
 
     // A backup of another model.
@@ -443,9 +453,12 @@ TEST(CompareAllWindow, SaveResultWritesTheListByteForByte) {
     EXPECT_EQ(f.dialogs.Calls().front().file.filter, "Text files (*.txt)");
 
     f.dialogs.ClearCalls();
-    f.dialogs.AnswerSaveFile((f.systemFolder / "no-such-folder" / "result.txt").string());
+    const std::string nowhere = (f.systemFolder / "no-such-folder" / "result.txt").string();
+    f.dialogs.AnswerSaveFile(nowhere);
     f.Window().SaveFile->click();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Creat File Failed"});
+    const std::vector<std::string> messages = f.dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Creat File Failed\nCannot write " + nowhere + ": ", 0), 0u) << messages[0];
 }
 
 TEST(CompareAllWindow, TheOptionBoxesRerunTheCompareOnTheKeptFiles) {
@@ -459,7 +472,8 @@ TEST(CompareAllWindow, TheOptionBoxesRerunTheCompareOnTheKeptFiles) {
     // A kept file that has gone: a message and an empty list.
     std::filesystem::remove(f.BackupPath());
     ui::ClickAt(*f.Window().CheckBoxNotEqual, {5, 5});
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Open Back Up file fail"});
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Open Back Up file fail\nCannot read " +
+                                                             f.BackupPath().string() + ": No such file or directory"});
     EXPECT_EQ(f.List().ItemCount(), 0);
 
     // Showing the window ticks the three boxes again.
@@ -524,7 +538,8 @@ TEST(LoadCompareFiles, FilesThatCannotBeOpenedAreReported) {
     f.Loader().LoadCurrentfile->click();
     std::filesystem::remove(backup);
     f.Loader().Compare->click();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"open BackUp file fail"});
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"open BackUp file fail\nCannot read " + backup.string() +
+                                                             ": No such file or directory"});
     EXPECT_TRUE(f.Loader().Visible());
 }
 
@@ -547,8 +562,11 @@ TEST(LoadCompareFiles, AFifoOrAHugeFileIsRefusedUnread) {
     // Typed over chosen files.
     const std::filesystem::path good = f.systemFolder / "good.txt";
     WriteBytes(good, Contents(Golden("SeventeenPages6695HF")));
+    const std::string fifoRefused = "open BackUp file fail\nCannot read " + fifo.string() + ": not a regular file";
+    const std::string hugeRefused =
+        "Open Current file fail\nCannot read " + huge.string() + ": larger than " + std::to_string(vex::kMaxDumpFileBytes) + " bytes";
     for (const auto& [backup, current, message] :
-         {std::tuple{fifo, good, "open BackUp file fail"}, std::tuple{good, huge, "Open Current file fail"}}) {
+         {std::tuple{fifo, good, fifoRefused}, std::tuple{good, huge, hugeRefused}}) {
         f.dialogs.ClearCalls();
         f.dialogs.AnswerOpenFile(good.string());
         f.Loader().Loadbackupfile->click();

@@ -176,7 +176,10 @@ TEST(GridCompare, AFailedLoadLeavesAShownCompareAsItWas) {
     std::ofstream(f.systemFolder / "short.ksx", std::ios::binary) << "0123456789";
     f.dialogs.AnswerOpenFile((f.systemFolder / "short.ksx").string(), vex::PageFiles::kPageFileFilter);
     f.Compare().Button3->Click();
-    EXPECT_EQ(f.dialogs.Messages(), (Lines{"can't not open file!", "the file is incomplete"}));
+    EXPECT_EQ(f.dialogs.Messages(),
+              (Lines{"can't not open file!\nCannot read " + (f.systemFolder / "missing.ksx").string() +
+                         ": No such file or directory",
+                     "the file is incomplete"}));
     EXPECT_EQ(f.Main().bench.CompareImage, file) << "a refused file changes no byte of the reference";
     EXPECT_TRUE(f.Shown());
     EXPECT_EQ(f.Window().Lines(), shown);

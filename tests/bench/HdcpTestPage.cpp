@@ -431,16 +431,23 @@ TEST(HdcpPageTest, LoadFileTable) {
         {"an upper-case name in another folder", "HDCPKEY_00000042.TXT", MadeUpKey(2).Text(""), {}, true},
         {"a name without the word", "key42.txt", MadeUpKey(2).Text(""), {"Illegal File !"}, false},
         {"335 records", "hdcpkey_00000042.txt", short335, {"File data not correct"}, false},
+        {"a 1 GB file, refused unread: why", "hdcpkey_00000042.txt", "", {"Illegal File !"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HdcpBench f;
         f.ShowWithTwoFiles();
         TempFolder other;
-        WriteBytes(other / c.file, c.text);
+        std::vector<std::string> messages = c.messages;
+        if (std::string(c.name).starts_with("a 1 GB file")) {
+            testing_support::MakeSparseFile(other / c.file);
+            messages[0] += "\nCannot read " + (other / c.file).string() + ": larger than 1048576 bytes";
+        } else {
+            WriteBytes(other / c.file, c.text);
+        }
         f.dialogs.AnswerOpenFile((other / c.file).string());
         f.Page().btnSubHDCPWriteLoadFile->click();
-        EXPECT_EQ(f.dialogs.Messages(), c.messages);
+        EXPECT_EQ(f.dialogs.Messages(), messages);
         EXPECT_EQ(f.Page().btnSubHDCPWriteWrite->Enabled(), c.writeEnabled);
         EXPECT_EQ(f.Page().keyFolder, other.path());
         EXPECT_EQ(f.Page().lblsubHDCPWriteResult->Caption(), "");

@@ -215,7 +215,7 @@ TEST(PageFiles, AFileThatCannotBeReadIsToldAndChangesNothing) {
         EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
         const std::string cannot = "Cannot read " + c.file.string() + ": ";
         EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{cannot + c.pageReason, cannot + c.scriptReason,
-                                                                  "can't not open file!"}));
+                                                                  "can't not open file!\n" + cannot + c.pageReason}));
         for (const ui::DialogCall& call : f.dialogs.Calls()) {
             if (call.kind == ui::DialogKind::MessageBox) {
                 EXPECT_EQ(call.caption, "error") << call.text;

@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyCase{"OverwriteYes", "old.txt", "old", ui::IDYES, "old.txt",
                              {"Same file is exited,recover it ?"}},
                     CopyCase{"OverwriteNo", "old.txt", "old", ui::IDNO, "", {"Same file is exited,recover it ?"}},
-                    CopyCase{"MissingFolder", "no/such/folder/copy.txt", "", 0, "", {"Save Fail"}},
+                    CopyCase{"MissingFolder", "no/such/folder/copy.txt", "", 0, "", {"Save Fail\nCannot write "}},
                     CopyCase{"TheDumpItself", "=", "", 0, "",
                              {"This is the register dump itself; nothing was copied."}}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
@@ -404,7 +404,13 @@ TEST_P(ReadAllCopy, CopiesAsAskedAndGivesTheSaveButtonBack) {
 
     f.Page().SaveReadAllCopy();
 
-    EXPECT_EQ(f.dialogs.Messages(), c.messages);
+    // A failed copy's message goes on with the file and why.
+    std::vector<std::string> messages = f.dialogs.Messages();
+    if (messages.size() == 1 && c.messages.size() == 1 && c.messages[0].ends_with("Cannot write ")) {
+        EXPECT_EQ(messages[0].rfind(c.messages[0] + chosen + ": ", 0), 0u) << messages[0];
+        messages = c.messages;
+    }
+    EXPECT_EQ(messages, c.messages);
     ASSERT_FALSE(f.dialogs.Calls().empty());
     EXPECT_EQ(f.dialogs.Calls().front().file.filter, "Text files (*.txt)|*.txt");
     if (std::string(c.copiedTo).size() > 0) {

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Sorry,The device has not installed yet"}},
         FailedWriteCase{"SerialPortGone", vex::kCommRs232,
                         [](GridBench& f) { f.app.fAdvancedSettingForm->cbCom_Port->SetItemIndex(1); },
-                        {"開啟通訊埠錯誤!!", "開啟通訊埠錯誤!!"}}),
+                        {testing_support::SerialPortNotOpenedBox(), testing_support::SerialPortNotOpenedBox()}}),
     [](const ::testing::TestParamInfo<FailedWriteCase>& info) { return std::string(info.param.name); });
 
 TEST_P(RegisterGridFailedWrite, TheStatusSaysSoAndTheMarkStaysNotWritten) {

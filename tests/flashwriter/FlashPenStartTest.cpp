@@ -6,18 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "flashwriter/Form2.h"
 #include "flashwriter/Form3.h"
 #include "flashwriter/PageBox.h"
 #include "flashwriter/Version.h"
+#include "platform/Clock.h"
 #include "platform/HardwareSettings.h"
+#include "platform/PortIo.h"
+#include "probe/port/IicDelay.h"
+#include "probe/port/PortAtAddress.h"
 #include "probe/KeyUpEdit.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
+#include "tests/support/UnopenableDevices.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -38,6 +46,45 @@ fs::perms Permissions(const fs::path& file) { return fs::status(file).permission
 std::string WithRemedy(const std::string& problem) {
     return problem + "\n\nCopy the folder \"Initial\" into a folder of your own and name that folder in "
                      "BENCHDESK_PROGDIR (see the README).";
+}
+
+// flashpen on this machine's printer port, BENCHDESK_PARPORT naming
+// `device`, with its folders in `folder`: the messages of its start.
+std::string StartMessagesOnTheMachinesPort(const fs::path& folder, const fs::path& device) {
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.string());
+    const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
+    std::ostringstream warnings;
+    probe::HardwarePortAtAddress ports(warnings);
+    platform::ManualClock clock;
+    probe::VirtualDelayLoop loop{clock, nullptr};
+    testing_support::TestDialogs dialogs;
+    flashpen::FlashPenProgram program({dialogs, ports, clock, loop, folder / "Initial", folder, warnings, {}});
+    program.ShowStartWindow();
+    std::string seen;
+    for (const std::string& message : dialogs.Messages()) seen += message + "\n";
+    return seen;
+}
+
+// Started from the desktop on a machine whose printer-port device is missing
+// or not the user's, flashpen says at its start which device, why and what
+// to do, before any run fails on it.
+TEST(FlashPenStartTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatToDo) {
+    for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        const fs::path initial = folder / "Initial";
+        fs::create_directories(initial);
+        for (const char* name : {"InitPort.csv", "CurrIspBoard.csv"})
+            fs::copy_file(fs::path(FLASHPEN_INITIAL_SOURCE) / name, initial / name);
+        testing_support::WriteBytes(initial / "security.cod", flashwriter_test::kPlqSecurity);
+        for (const fs::path& f : {folder.path(), initial, initial / "security.cod"}) fs::permissions(f, fs::perms::all);
+        const fs::path device = folder / "parport0";
+        const std::string seen = testing_support::OpenAsTheUser(
+            c, device, [&] { return StartMessagesOnTheMachinesPort(folder.path(), device); });
+        const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+        EXPECT_EQ(seen, platform::PrinterPortProblem("Cannot open parallel port " + device.string() + ": " + c.reason) +
+                            "\n");
+    }
 }
 
 TEST(FlashPenStartTest, FirstStartMakesInitialAndAnEmptySecurityFileAndAsksBeforeTheChooser) {
@@ -338,7 +385,8 @@ TEST(FlashPenStartTest, SettingShowsVersionAddressAndSpeedAndAppliesThem) {
 }
 
 // The address apply is ddcprobe's: a chipport.log that cannot be written
-// (a full disk) is told in the box and on standard error.
+// (a full disk) is told in the box and on standard error, and so is an
+// address where no port answers (the simulated port is at 0x378 alone).
 TEST(FlashPenStartTest, SettingSaysWhenTheAddressCannotBeStored) {
     FlashPenProgramFixture f;
     f.Start();
@@ -351,7 +399,7 @@ TEST(FlashPenStartTest, SettingSaysWhenTheAddressCannotBeStored) {
     }
     const std::string file = (f.system / "chipport.log").string();
     EXPECT_EQ(f.dialogs.Messages().back(), "Parallel Address Modify is 0x278 for this run only.\nCannot write " + file +
-                                               ": File too large");
+                                               ": File too large\n\nNo parallel port at 0x278: the port is at 0x378");
     EXPECT_EQ(f.program.Port.PortAddress, 0x278);
     EXPECT_EQ(Contents(f.system / "chipport.log"), std::string("\x03\x78", 2));
     EXPECT_NE(f.warnings.str().find("Cannot write " + file), std::string::npos);

@@ -1,6 +1,6 @@
 // The ISP windows' readers of user-chosen firmware files against a real FIFO
 // and a sparse 1 GB file: each refuses them unread, at once, with the
-// wording it has for a file it cannot open.
+// wording it has for a file it cannot open and, below it, the file and why.
 
 #include <gtest/gtest.h>
 
@@ -37,32 +37,37 @@ TEST_F(FirmwareFileReadTest, AFifoOrAHugeFileIsRefusedUnreadWithTheReadersOwnWor
 
     struct Reader {
         const char* name;
-        // Reads path; whether it took the file, and the message expected.
+        // Reads path; whether it took the file.
         std::function<bool(const std::string& path)> read;
-        std::function<std::string(const std::string& path)> message;
+        // The reader's own text, before the line that says why.
+        std::string message;
     };
     const Reader readers[] = {
-        {"KSX 7320 run", [&](const std::string& path) {
+        {"KSX 7320 run",
+         [&](const std::string& path) {
              unit7320.SetBankPath(0, path);
              return unit7320.ReadRunBank(0);
          },
-         [](const std::string& path) { return "Can not open file\n" + path; }},
-        {"KSX 7310 v6.0 file button", [&](const std::string& path) {
+         "Can not open file"},
+        {"KSX 7310 v6.0 file button",
+         [&](const std::string& path) {
              unitV6.SetBankPath(0, path);
              return unitV6.AcceptLoadVek(0);
          },
-         [](const std::string&) { return std::string("Can not open file"); }},
-        {"Serial Flash bank", [&](const std::string& path) {
+         "Can not open file"},
+        {"Serial Flash bank",
+         [&](const std::string& path) {
              banks.SetFile(0, path, vex::SerialFlashBanks::kHexFile);
              return banks.IspLoadFile6690(0).has_value();
          },
-         [](const std::string&) { return std::string("Can not open file Bank0"); }},
-        {"writer file chooser", [&](const std::string& path) {
+         "Can not open file Bank0"},
+        {"writer file chooser",
+         [&](const std::string& path) {
              dialogs.AnswerOpenFile(path);
              chooser.Button1Click();
              return chooser.WriterFileLoaded[0] != 0;
          },
-         [](const std::string&) { return std::string("Can not open file"); }},
+         "Can not open file"},
     };
     for (const std::string& path : {fifo, huge}) {
         SCOPED_TRACE(path);
@@ -70,7 +75,8 @@ TEST_F(FirmwareFileReadTest, AFifoOrAHugeFileIsRefusedUnreadWithTheReadersOwnWor
             SCOPED_TRACE(reader.name);
             dialogs.ClearCalls();
             EXPECT_FALSE(reader.read(path));
-            EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{reader.message(path)});
+            const std::string why = path == fifo ? ": not a regular file" : ": larger than 4194304 bytes";
+            EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{reader.message + "\nCannot read " + path + why});
         }
         // The extend-file discovery counts such a file as unreadable.
         EXPECT_FALSE(vex::DiscoveryFiles::Real().textLength(path, 2048));

@@ -223,7 +223,7 @@ TEST_F(IspRunsTest, Ksx7310BothBanksByChecksumPassAndAFileGoneEndsTheRunBeforeTr
     board.pcBus.ClearLog();
     result = vex::Ksx7310BankRun(app.Services(), unit).Run(plan);
     EXPECT_EQ(result.verdict, RunVerdict::Ng);
-    EXPECT_EQ(dialogs.Messages().back(), "Can not open file\n" + unit.BankPath(1));
+    EXPECT_EQ(dialogs.Messages().back(), "Can not open file\nCannot read " + unit.BankPath(1) + ": No such file or directory");
     EXPECT_TRUE(board.pcBus.Transactions().empty());
     EXPECT_TRUE(unit.BankLoaded(1));
 }

@@ -65,9 +65,10 @@ TEST(Ksx7310IspV6Window, FileButtonsLoadWithoutLengthRulesAndStoreNothing) {
     EXPECT_EQ(rig.NewMessages(), Lines{"Bank2_Page is over 32K, please check it!"});
     EXPECT_EQ(rig.w.Edit2->Text(), "33000");
     EXPECT_EQ(rig.w.BankLoaded(1), false);
-    // A file that cannot be opened.
-    rig.Pick1((rig.f.systemFolder.path() / "gone.hex").string());
-    EXPECT_EQ(rig.NewMessages(), Lines{"Can not open file"});
+    // A file that cannot be opened, and why.
+    const std::string gone = (rig.f.systemFolder.path() / "gone.hex").string();
+    rig.Pick1(gone);
+    EXPECT_EQ(rig.NewMessages(), Lines{"Can not open file\nCannot read " + gone + ": No such file or directory"});
 
     EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Erase), vex::kMissingSetting);
     EXPECT_EQ(rig.f.Stored(vex::setting::kKsx7310Download), vex::kMissingSetting);

@@ -28,6 +28,7 @@
 #include "platform/IniFile.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/UnreadFiles.h"
 #include "tests/support/VexFixture.h"
 #include "tests/isp/Ksx7310Rig.h"
 #include "ui/Button.h"
@@ -124,6 +125,30 @@ TEST(Ksx7310IspWindow, BankZeroLengthsDecideWhatTheButtonAndTheNextShowKeep) {
         EXPECT_TRUE(rig.NewMessages().empty());
         EXPECT_EQ(rig.w.BankLoaded(0), c.loadedAfterShow);
         EXPECT_EQ(rig.w.ComboBox1->Text(), c.loadedAfterShow ? path : "");
+    }
+}
+
+// A bank-0 file that is a FIFO or 1 GB is refused unread: its length is not
+// 0, so the length message adds the file and why; nothing is loaded.
+TEST(Ksx7310IspWindow, ABankFileThatCannotBeReadSaysWhyBesideItsLengthMessage) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "1 GB file");
+        Rig rig;
+        rig.w.Show();
+        rig.NewMessages();
+        const std::filesystem::path file = rig.f.systemFolder.path() / (fifo ? "pipe.bin" : "huge.bin");
+        if (fifo) {
+            testing_support::MakeFifo(file);
+        } else {
+            testing_support::MakeSparseFile(file);
+        }
+        const testing_support::ReadMeter meter;
+        rig.Pick0(file.string());
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+        EXPECT_EQ(rig.NewMessages(), Lines{"File Length = 0, please check it!\nCannot read " + file.string() +
+                                           (fifo ? ": not a regular file" : ": larger than 4194304 bytes")});
+        EXPECT_FALSE(rig.w.BankLoaded(0));
+        EXPECT_EQ(rig.w.ComboBox1->Text(), "");
     }
 }
 
@@ -329,9 +354,9 @@ TEST(Ksx7310IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
         bool v6PageErase = false;  // whose bank-0 load also writes to the chip
     };
     const Case cases[] = {
-        {"bank 0 deleted", "Mon_Series_V2.hex", Fault::Deleted, "Can not open file\n"},
+        {"bank 0 deleted", "Mon_Series_V2.hex", Fault::Deleted, "Can not open file\nCannot read "},
         {"bank 0 broken", "Mon_Series_V2.hex", Fault::Broken, "HEX file error in line 2 of "},
-        {"extend bank deleted", "Mon_Extend_V2.hex", Fault::Deleted, "Can not open file\n"},
+        {"extend bank deleted", "Mon_Extend_V2.hex", Fault::Deleted, "Can not open file\nCannot read "},
         {"extend bank broken", "Mon_Extend_V2.hex", Fault::Broken, "HEX file error in line 2 of "},
         {"extend bank over 32 KB", "Mon_Extend_V2.hex", Fault::TooLong, "File Length > 32K, please check it!\n"},
         {"v6.0, Page Erase, extend bank broken", "Mon_Extend_V2.hex", Fault::Broken, "HEX file error in line 2 of ",
@@ -557,7 +582,7 @@ TEST(Ksx7310IspWindow, WriterRunStopsBeforeTheBusWhenSomethingIsMissing) {
         if (c.hint) rig.ExpectHint(c.hint);
         rig.w.bbTCONClick();
         if (c.goneFile) {
-            EXPECT_EQ(rig.f.dialogs.Messages().back(), "Can not open file\n" + gone);
+            EXPECT_EQ(rig.f.dialogs.Messages().back(), "Can not open file\nCannot read " + gone + ": No such file or directory");
             EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
         }
         EXPECT_EQ(rig.chip().WriterBank(0), Bytes(rig.chip().WriterBank(0).size(), 0xFF));

@@ -19,6 +19,7 @@
 #include "link/LinkKind.h"
 #include "platform/IniFile.h"
 #include "tests/isp/Ksx7320Rig.h"
+#include "tests/support/UnreadFiles.h"
 #include "tests/support/VexFixture.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -146,6 +147,31 @@ TEST(Ksx7320IspWindow, ExtendFileOfMoreThan32KIsRefused) {
     EXPECT_FALSE(rig.W().BankLoaded(2));
     EXPECT_EQ(rig.W().ComboBox3->Text(), "");
     EXPECT_FALSE(rig.W().bbTCON->Enabled());
+}
+
+// A bank file that is a FIFO or 1 GB is refused unread: its length is not
+// 0, so the length message adds the file and why; nothing is loaded.
+TEST(Ksx7320IspWindow, ABankFileThatCannotBeReadSaysWhyBesideItsLengthMessage) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "1 GB file");
+        Rig rig;
+        rig.W().Show();
+        rig.f.app.fAdvancedSettingForm->CheckBoxAutoSearch->SetChecked(false);
+        rig.f.dialogs.ClearCalls();
+        const std::string path = rig.files.Path(fifo ? "pipe.bin" : "huge.bin");
+        if (fifo) {
+            testing_support::MakeFifo(path);
+        } else {
+            testing_support::MakeSparseFile(path);
+        }
+        const testing_support::ReadMeter meter;
+        rig.f.dialogs.AnswerOpenFile(path, 2);
+        rig.W().Button1Click();
+        EXPECT_TRUE(meter.RefusedUnread()) << meter.Report();
+        EXPECT_EQ(rig.f.dialogs.Messages(), Lines{"File Length = 0, please check it!\nCannot read " + path +
+                                                  (fifo ? ": not a regular file" : ": larger than 4194304 bytes")});
+        EXPECT_FALSE(rig.W().BankLoaded(0));
+    }
 }
 
 TEST(Ksx7320IspWindow, BankZeroLengthRules) {
@@ -278,7 +304,8 @@ TEST(Ksx7320IspWindow, ABankFileGoneOrBrokenSinceLoadingEndsTheRunBeforeAnyTraff
         rig.W().bbTCONClick();
         EXPECT_EQ(rig.W().PassNg->Caption(), "NG");
         EXPECT_EQ(rig.f.dialogs.Messages().back(),
-                  broken ? "HEX file error in line 2 of " + path + ": bad checksum" : "Can not open file\n" + path);
+                  broken ? "HEX file error in line 2 of " + path + ": bad checksum"
+                         : "Can not open file\nCannot read " + path + ": No such file or directory");
         EXPECT_TRUE(rig.f.board.pcBus.Log().empty());
         EXPECT_EQ(rig.Flash(0, 16), Bytes(16, 0x5A));
         EXPECT_TRUE(rig.W().BankLoaded(1));
@@ -343,7 +370,8 @@ TEST(Ksx7320IspWindow, WriterRunIsRefusedWithoutTrafficOnUsbOrWithAMissingWriter
         const int entries = rig.Chip().Entries();
         rig.W().bbTCONClick();
         if (!usb) {
-            EXPECT_EQ(rig.f.dialogs.Messages().back(), "Can not open file\n" + rig.writerPath[3]);
+            EXPECT_EQ(rig.f.dialogs.Messages().back(),
+                      "Can not open file\nCannot read " + rig.writerPath[3] + ": No such file or directory");
         }
         EXPECT_TRUE(rig.f.board.pcBus.Transactions().empty());
         EXPECT_EQ(rig.Chip().Entries(), entries);

@@ -231,14 +231,15 @@ TEST_F(McuIspLoadTest, FilesThatFailChangeNoField) {
         std::vector<std::string> messages;
     };
     const std::string hexMessage = "HEX file error in line 1 of " + badPath + ": bad checksum";
+    const std::string cannotOpen = "Can not open file\nCannot read " + missing + ": No such file or directory";
     const Case cases[] = {
         {"7310 bank refused", true, 0, WriterFile::M1File1, badPath, {hexMessage}},
         {"7310 bank missing", true, 1, WriterFile::M1File1, missing, {}},
         {"7310 writer refused", true, -1, WriterFile::M1File1, badPath, {hexMessage}},
-        {"7310 writer missing", true, -1, WriterFile::M1File2, missing, {"Can not open file"}},
+        {"7310 writer missing", true, -1, WriterFile::M1File2, missing, {cannotOpen}},
         {"7320 bank refused", false, 2, WriterFile::M1File1, badPath, {hexMessage}},
         {"7320 bank missing", false, 0, WriterFile::M1File1, missing, {}},
-        {"7320 writer missing", false, -1, WriterFile::M2File2, missing, {"Can not open file"}},
+        {"7320 writer missing", false, -1, WriterFile::M2File2, missing, {cannotOpen}},
         {"7320 no such bank", false, 5, WriterFile::M1File1, badPath, {}},
     };
     for (const auto& c : cases) {

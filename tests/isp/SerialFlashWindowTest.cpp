@@ -225,7 +225,9 @@ TEST(SerialFlashWindow, EarlyEndsSendNothingOrStopAtEntryAndSkipTheEndSteps) {
         if (c.untickedLoadedBank >= 0) {
             rig.f.dialogs.AnswerOpenFile((rig.files / "missing.bin").string(), vex::TfISP_Form::kRawFile);
             rig.w.BankButtonClick(c.untickedLoadedBank);
-            ASSERT_EQ(rig.f.dialogs.Messages().back(), "Can not open file Bank2");
+            ASSERT_EQ(rig.f.dialogs.Messages().back(), "Can not open file Bank2\nCannot read " +
+                                                           (rig.files / "missing.bin").string() +
+                                                           ": No such file or directory");
         }
         rig.f.board.SetIspAbsent(c.chipAbsent);
         rig.f.app.fMainForm->DebugPageActive = 1;
@@ -294,7 +296,10 @@ TEST(SerialFlashWindow, ABankThatCannotBeReloadedInTheRunFailsUnerasedAndTheFlas
             }
             rig.chip().Flash().Fill(c.bank * kBank, {0x5A});
             rig.Run();
-            if (c.message != nullptr) { EXPECT_EQ(rig.f.dialogs.Messages().back(), c.message); }
+            if (c.message != nullptr) {
+                EXPECT_EQ(rig.f.dialogs.Messages().back(),
+                          c.message + ("\nCannot read " + path + ": No such file or directory"));
+            }
             EXPECT_EQ(rig.Log()[static_cast<size_t>(7 - c.bank) * 8], "BANK" + std::to_string(c.bank) + " CRC FAIL.");
             EXPECT_EQ(rig.w.PassNg->Caption(), "NG");
             EXPECT_EQ(rig.chip().Flash().Read(c.bank * kBank), 0x5A);

@@ -66,10 +66,10 @@ TEST(WriterFileChooser, APickRecordsTheNameAndWhetherItOpened) {
     ld.Button1Click();
     EXPECT_EQ(ld.WriterFilePath[0], good);
 
-    // A file that does not open: only the chosen name changes.
+    // A file that does not open, said with why: only the chosen name changes.
     f.dialogs.AnswerOpenFile(missing);
     ld.Button1Click();
-    EXPECT_EQ(f.dialogs.Messages().back(), "Can not open file");
+    EXPECT_EQ(f.dialogs.Messages().back(), "Can not open file\nCannot read " + missing + ": No such file or directory");
     EXPECT_EQ(ld.WriterFilePath[0], missing);
     EXPECT_EQ(ld.WriterFileOpenedPath[0], good);
     EXPECT_EQ(ld.PathBox[0]->Text(), good);

@@ -19,13 +19,20 @@
 #include "board/SimBoard.h"
 #include "link/BusLock.h"
 #include "link/Pacer.h"
+#include "platform/SerialPort.h"
 #include "tests/support/RecordingLinkHost.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
-const std::pair<std::string, std::string> kOpenError{"開啟通訊埠錯誤!!", "Comm Error"};
+// The box of a port that does not open: its text, then the device, why and
+// what to do.
+std::pair<std::string, std::string> OpenErrorBox(const std::string& device) {
+    return {"開啟通訊埠錯誤!!\n\n" +
+                platform::SerialPortProblem("Cannot open serial port " + device + ": No such file or directory"),
+            "Comm Error"};
+}
 
 // The real termios code on the pseudo-terminal of the simulated board's MCU:
 // COM1 is the board, every other COM port is missing.
@@ -220,6 +227,7 @@ TEST_F(Rs232Test, MissingPortShowsOneMessagePerOpenAndSendsNothing) {
     host.comPortIndex = 4;  // COM5
     link.ComOpen();
     EXPECT_FALSE(link.IsOpen());
+    const auto kOpenError = OpenErrorBox(missing);
     EXPECT_EQ(host.messageBoxes, (std::vector{kOpenError}));
 
     // The console learns which device failed and why.

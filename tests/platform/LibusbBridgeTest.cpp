@@ -22,6 +22,7 @@ TEST(LibusbBridgeTest, WithoutTheBridgeNothingOpensAndNothingMoves) {
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->DeviceCount(), 0);
     EXPECT_FALSE(device->IsOpen());
+    EXPECT_EQ(device->OpenError(), "No USB device fffe:fffe is connected");
     EXPECT_FALSE(device->Open(0));
     device->Reset();
     EXPECT_FALSE(device->IsOpen());

@@ -24,6 +24,9 @@ TEST(NullDevicesTest, NothingAnswersAndNothingMoves) {
         device->Transfer(in, buffer, length);
         EXPECT_EQ(length, 0) << (in ? "IN" : "OUT");
     }
+    EXPECT_EQ(device->OpenError(), "");
+    EXPECT_EQ(NullUsbBridgeLibrary("no bridge named").CreateDevice()->OpenError(), "no bridge named")
+        << "why there is no bridge";
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ TEST(PortIoTest, PpdevNamesTheDeviceAndTheReasonWhenItCannotBeUsed) {
     PortIoOpen notParport = OpenPpdevPortIo("/dev/null", 0x378);
     EXPECT_EQ(notParport.port, nullptr);
     EXPECT_NE(notParport.error.find("Cannot claim parallel port /dev/null: "), std::string::npos) << notParport.error;
+
+    // Claimed at the first access, it opens; the refused claim fails each
+    // access instead, and only the open's failure is told.
+    EXPECT_EQ(OpenPpdevPortIo(missing, 0x378, PortClaim::AtFirstAccess).error, absent.error);
+    PortIoOpen unclaimed = OpenPpdevPortIo("/dev/null", 0x378, PortClaim::AtFirstAccess);
+    ASSERT_NE(unclaimed.port, nullptr) << unclaimed.error;
+    unclaimed.port->WritePort(0x378, 0x8F);
+    EXPECT_EQ(unclaimed.port->ReadPort(0x379), std::nullopt);
+    EXPECT_EQ(unclaimed.port->ReadPort(0x379), std::nullopt) << "tried again, refused again";
 }
 
 // A device the user named is used or reported, never replaced by direct

@@ -15,6 +15,7 @@
 #include "board/SampleEdid.h"
 #include "board/SupplySwitch.h"
 #include "edid/codec/DdcEditFile.h"
+#include "platform/SerialPort.h"
 #include "probe/HDMIDDCReadWindow.h"
 #include "probe/KeyUpEdit.h"
 #include "probe/ProbeProgram.h"
@@ -23,6 +24,7 @@
 #include "probe/Version.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/RealFileDialogUser.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/Unprivileged.h"
@@ -47,7 +49,11 @@ using testing_support::WriteBytes;
 class TestSwitchPort : public SupplySwitchPort {
 public:
     explicit TestSwitchPort(board::SupplySwitch& supply) : supply_(supply) {}
-    bool Open() override { return supply_.Open(); }
+    bool Open(std::string* error) override {
+        if (supply_.Open()) return true;
+        if (error != nullptr) *error = "Cannot open serial port COM1: refused by the test";
+        return false;
+    }
     bool Close() override { return supply_.Close(); }
     bool IsOpen() const override { return supply_.IsOpen(); }
 
@@ -271,6 +277,35 @@ TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) 
         EXPECT_EQ(f.Panel2(), "Power Switch Port Error");
         EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
         EXPECT_FALSE(t.Timer3->Enabled());
+    }
+}
+
+// The supply switch's serial port (COM1 of hardware.ini) that does not
+// open: each power cycle stops with the status and the red lamp, and the
+// first one of the window also says in a box which device, why and what to
+// do.
+TEST(DDcToolWindowTest, ASupplyPortThatDoesNotOpenIsNamedWithWhyOnce) {
+    ToolFixture f;
+    const std::string device = (f.folder / "ttyMissing").string();
+    WriteBytes(f.folder / "sys" / "hardware.ini", "[Serial]\r\nCOM1=" + device + "\r\n");
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", (f.folder / "sys").string());
+    SetSupplySwitchMaker(nullptr);  // the machine's COM1
+    f.tool = std::make_unique<DDcTool>(f.program);
+    DDcTool& t = *f.tool;
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        SCOPED_TRACE("power cycle " + std::to_string(cycle));
+        f.dialogs.ClearCalls();
+        t.Command1->Click();
+        f.Elapse(*t.Timer2);
+        EXPECT_EQ(f.Panel2(), "Power Switch Port Error");
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        EXPECT_FALSE(t.Timer3->Enabled());
+        const std::vector<std::string> boxes =
+            cycle == 1 ? std::vector<std::string>{"Power Switch Port Error\n\n" +
+                                                  platform::SerialPortProblem("Cannot open serial port " + device +
+                                                                              ": No such file or directory")}
+                       : std::vector<std::string>{};
+        EXPECT_EQ(f.dialogs.Messages(), boxes);
     }
 }
 

@@ -100,6 +100,7 @@ TEST(IicPortTest, WithoutASenseBitOrAPortSdaReadsHighWithOneWarning) {
 
     struct NoPort final : PortAtAddress {
         platform::PortIo* PortAt(int32_t) override { return nullptr; }
+        std::string WhyNoPortAt(int32_t) override { return "none"; }
     } none;
     std::ostringstream warnings;
     IicPort port(none, "/nonexistent", warnings);
@@ -116,9 +117,13 @@ TEST(IicPortTest, TheMachinesPortIsOpenedPerAddressAndAFailureReportedOnce) {
     EXPECT_EQ(ports.PortAt(0x1234), nullptr);
     EXPECT_EQ(ports.PortAt(0x1234), nullptr);
     EXPECT_EQ(ports.PortAt(-1), nullptr);
+    EXPECT_EQ(ports.WhyNoPortAt(0x1234),
+              platform::PrinterPortProblem("No parallel port at 0x1234: no ppdev device has that base address"));
     EXPECT_EQ(warnings.str(),
               "No parallel port at 0x1234: no ppdev device has that base address\n"
-              "No parallel port at a negative address\n");
+              "No parallel port at a negative address\n"
+              "No parallel port at 0x1234: no ppdev device has that base address\n")
+        << "each change of address opens again";
 }
 
 TEST(IicPortTest, APortAtOneAddressIsNoPortElsewhere) {
@@ -133,10 +138,12 @@ TEST(IicPortTest, APortAtOneAddressIsNoPortElsewhere) {
     port.SDA_H();
     EXPECT_FALSE(port.SDA_IsLow());
     EXPECT_TRUE(pins.scripted.writes.empty());
+    EXPECT_EQ(port.WhyNoPort(), "No parallel port at 0x278: the port is at 0x378");
     port.PortAddress = 0x378;
     port.SDA_H();
     EXPECT_TRUE(port.SDA_IsLow());
     EXPECT_EQ(pins.scripted.writes.size(), 1u);
+    EXPECT_EQ(port.WhyNoPort(), "");
 }
 
 TEST(IicPortTest, ChipportLogHoldsTheAddressInItsFirstTwoBytes) {

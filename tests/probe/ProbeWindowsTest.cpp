@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/EdidMcuMemory.h"
 #include "board/SampleEdid.h"
+#include "platform/Clock.h"
 #include "platform/HardwareSettings.h"
+#include "platform/PortIo.h"
 #include "probe/DDcToolWindow.h"
 #include "probe/DdcFiles.h"
 #include "probe/HelpWindow.h"
@@ -17,12 +20,16 @@
 #include "probe/MainWindow.h"
 #include "probe/ProbeProgram.h"
 #include "probe/Version.h"
+#include "probe/port/IicDelay.h"
+#include "probe/port/PortAtAddress.h"
 #include "tests/probe/PinBench.h"
 #include "tests/probe/ProbeProgramBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnopenableDevices.h"
 #include "tests/support/UnreadFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
@@ -63,6 +70,77 @@ struct ProbeFixture : probe_test::ProbeProgramBench {
 
     testing_support::ScriptedI2cDevice eeprom;
 };
+
+// The probe on this machine's printer port, BENCHDESK_PARPORT naming
+// `device`, with its folders in `folder`: the messages of its start, then
+// those of the address 0x1234 applied in "Help".
+std::string MessagesOnTheMachinesPort(const std::filesystem::path& folder, const std::filesystem::path& device) {
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.string());
+    const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
+    std::ostringstream warnings;
+    HardwarePortAtAddress ports(warnings);
+    platform::ManualClock clock;
+    VirtualDelayLoop loop{clock, nullptr};
+    testing_support::TestDialogs dialogs;
+    ProbeProgram program({dialogs, ports, clock, loop, folder / "Edid Init", folder, warnings, {}, {}, {}});
+    program.ShowStartWindow();
+    std::string seen;
+    for (const std::string& message : dialogs.Messages()) seen += "start: " + message + "\n";
+    dialogs.ClearCalls();
+    program.ShowAbout();
+    program.About()->Text3->SetText("1234");
+    program.About()->CancelButton->Click();
+    for (const std::string& message : dialogs.Messages()) seen += "address: " + message + "\n";
+    return seen;
+}
+
+// Started from the desktop on a machine whose printer-port device is missing
+// or not the user's, the probe says at its start which device, why and what
+// to do; an address applied where no port is says so too.
+TEST(ProbeWindowsTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatToDo) {
+    for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        for (const std::filesystem::path& f : {folder.path(), folder / "Edid Init"}) {
+            std::filesystem::create_directories(f);
+            std::filesystem::permissions(f, std::filesystem::perms::all);
+        }
+        const std::filesystem::path device = folder / "parport0";
+        const std::string seen =
+            testing_support::OpenAsTheUser(c, device, [&] { return MessagesOnTheMachinesPort(folder.path(), device); });
+        const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+        EXPECT_EQ(seen, "start: " +
+                            platform::PrinterPortProblem("Cannot open parallel port " + device.string() + ": " +
+                                                         c.reason) +
+                            "\naddress: Parallel Address Modify is 0x1234\n\n" +
+                            platform::PrinterPortProblem(
+                                "No parallel port at 0x1234: no ppdev device has that base address") +
+                            "\n");
+    }
+}
+
+// The start opens the port to learn whether it can, but claims it only at
+// its first use: a port another program holds would make a claim at the
+// start wait, with no window shown, and would keep the other program waiting
+// behind a probe that is only open. /dev/null opens and refuses every claim.
+TEST(ProbeWindowsTest, TheStartOpensThePortAndClaimsItOnlyAtItsFirstUse) {
+    testing_support::TempFolder folder;
+    std::filesystem::create_directories(folder / "Edid Init");
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+    const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", "/dev/null");
+    std::ostringstream warnings;
+    HardwarePortAtAddress ports(warnings);
+    platform::ManualClock clock;
+    VirtualDelayLoop loop{clock, nullptr};
+    testing_support::TestDialogs dialogs;
+    ProbeProgram program({dialogs, ports, clock, loop, folder / "Edid Init", folder.path(), warnings, {}, {}, {}});
+    program.ShowStartWindow();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(warnings.str(), "");
+    platform::PortIo* port = ports.PortAt(0x378);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->ReadPort(0x379), std::nullopt) << "the first access claims the port; /dev/null refuses";
+}
 
 TEST(ProbeWindowsTest, StartUpFromAnEmptyFolderTouchesNoPortAndWritesTheDefaults) {
     ProbeFixture f(false);

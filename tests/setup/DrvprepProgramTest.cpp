@@ -14,8 +14,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "platform/HardwareSettings.h"
 #include "setup/ComponentProbe.h"
 #include "setup/DrvprepApp.h"
@@ -23,6 +25,7 @@
 #include "setup/LinuxSetupActions.h"
 #include "setup/ProgressDialog.h"
 #include "setup/SetupActions.h"
+#include "platform/StartProgram.h"
 #include "setup/helper/HelperCore.h"
 #include "tests/setup/FakeSystem.h"
 #include "tests/support/FileContents.h"
@@ -43,20 +46,21 @@ using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 // Records every operation, from whichever thread calls it.
+// A run that did not succeed says why: "the STEP step's reason".
 class RecordingActions final : public setup::SetupActions {
 public:
-    std::optional<int> RunPort95() override {
+    setup::StepResult RunPort95() override {
         Record("Port");
         if (duringPort) duringPort();
-        return 0;
+        return {0};
     }
-    std::optional<int> RunSetupBat() override { return Record("SetupBat"), setupStatus; }
-    std::optional<int> RunFirmwareBat() override { return Record("Firmware"), firmwareStatus; }
+    setup::StepResult RunSetupBat() override { return Record("SetupBat"), Result(setupStatus, "usb"); }
+    setup::StepResult RunFirmwareBat() override { return Record("Firmware"), Result(firmwareStatus, "firmware"); }
     void RemoveDevices() override { Record("Remove"); }
     bool RefreshOemInfs() override { return Record("Refresh"), false; }
-    std::optional<int> ReenumerateDevices() override { return Record("Reenumerate"), 0; }
+    setup::StepResult ReenumerateDevices() override { return Record("Reenumerate"), setup::StepResult{0}; }
     void WaitNoPendingInstallEvents(uint32_t ms) override { Record("Wait" + std::to_string(ms)); }
-    void LaunchMain() override { Record("LaunchMain"); }
+    setup::StepResult LaunchMain() override { return Record("LaunchMain"), setup::StepResult{0}; }
 
     Calls Recorded() {
         std::lock_guard lock(mutex_);
@@ -68,6 +72,9 @@ public:
     std::function<void()> duringPort;
 
 private:
+    static setup::StepResult Result(std::optional<int> status, const std::string& step) {
+        return {status, status == 0 ? "" : "the " + step + " step's reason"};
+    }
     void Record(const std::string& call) {
         std::lock_guard lock(mutex_);
         calls_.push_back(call);
@@ -113,16 +120,21 @@ public:
 
 // pkexec played by the helper's own code on the machine's temporary root, so
 // the firmware files really land where the next start looks; the programs
-// the helper runs answer 0.
+// the helper runs answer 0. What the helper says goes to pkexec's standard
+// error, as the real one passes it on, and into helperErrors.
 void PlayPkexecWithTheHelper(testing_support::FakeSystem& system, const Machine& m, std::ostream& helperErrors) {
-    system.play = [&m, &helperErrors](const testing_support::Started& run) -> std::optional<int> {
+    system.play = [&m, &helperErrors](const testing_support::Started& run, std::string& output) -> std::optional<int> {
         if (run.program != setup::kPkexec) return 0;
         drvprep_helper::HelperEnvironment env;
         env.root = m.folder / "root";
         env.ownFolder = m.paths.installFolder;
         env.run = [](const std::vector<std::string>&) { return 0; };
-        env.errors = &helperErrors;
-        return drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
+        std::ostringstream said;
+        env.errors = &said;
+        const int status = drvprep_helper::RunHelper({run.arguments.begin() + 1, run.arguments.end()}, env);
+        output += said.str();
+        helperErrors << said.str();
+        return status;
     };
 }
 
@@ -157,11 +169,14 @@ struct Scenario {
     bool markerAfter = true;
     std::optional<int> firmwareStatus = 0;
     const char* notInstalled = nullptr;  // the part the window names
+    const char* reason = nullptr;        // and the box's reason for it
 };
 
-// The message of a run that left one part not installed.
-std::string NotInstalledMessage(const std::string& part) {
-    return "Not installed:\n- " + part + "\ndrvprep tries again at its next start.";
+// The message of a run that left one part not installed, for these reasons.
+std::string NotInstalledMessage(const std::string& part, const std::vector<std::string>& reasons) {
+    std::string message = "Not installed:\n- " + part + ":";
+    for (const std::string& reason : reasons) message += "\n  " + reason;
+    return message + "\ndrvprep tries again at its next start.";
 }
 
 TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
@@ -181,11 +196,11 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
         {"installed stamp missing", false, true, true, 100, std::nullopt, false, 0, kUsbSteps, kUsbBars, true, true},
         {"stamp to install newer", false, true, true, 101, 100, false, 0, kUsbSteps, kUsbBars, true, true},
         {"marker missing, usb step failed", false, true, false, 100, 100, false, 1, kUsbSteps, kUsbBars, false, false,
-         0, "USB bridge access"},
+         0, "USB bridge access", "the usb step's reason"},
         {"marker missing, usb step not started", false, true, false, 100, 100, false, std::nullopt, kUsbSteps,
-         kUsbBars, false, false, 0, "USB bridge access"},
+         kUsbBars, false, false, 0, "USB bridge access", "the usb step's reason"},
         {"marker missing, firmware step failed", false, true, false, 100, 100, false, 0, kUsbSteps, kUsbBars, false,
-         false, 1, "bridge firmware"},
+         false, 1, "bridge firmware", "the firmware step's reason"},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -212,7 +227,7 @@ TEST(DrvprepRun, StepsBarsMessageAndMarkerFollowWhatIsOnDisk) {
         EXPECT_EQ(m.dialogs.captions, s.bars.empty() ? std::vector<std::string>{}
                                                       : std::vector<std::string>{"Update Progress"});
         std::vector<std::string> messages;
-        if (s.notInstalled != nullptr) messages.push_back(NotInstalledMessage(s.notInstalled));
+        if (s.notInstalled != nullptr) messages.push_back(NotInstalledMessage(s.notInstalled, {s.reason}));
         if (s.replug) messages.push_back("Please re-plug in the usb device");
         EXPECT_EQ(m.dialogs.Messages(), messages);
         EXPECT_EQ(dialog.StepText->Caption(), s.bars.empty()             ? ""
@@ -311,13 +326,16 @@ TEST(DrvprepRun, AFailedFirmwareCopyIsToldAndTriedAgainAtTheNextStart) {
     };
     const auto ranFirmware = [&] { return std::count(system.runs.begin(), system.runs.end(), firmware); };
 
+    const std::vector<std::string> reasons = {
+        "cannot write " + (m.paths.installedFirmwareStamp.parent_path() / "loader.hex").string() + ": File too large",
+        "Brivane.spt not installed: the firmware files are not all in"};
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start) + " on a full disk");
         const testing_support::FileSizeLimit disk(4096);
         EXPECT_EQ(startDrvprep(), 0);
         EXPECT_EQ(ranFirmware(), 1);
         EXPECT_EQ(stepLine, "Not installed: bridge firmware");
-        EXPECT_EQ(m.dialogs.Messages(), (std::vector<std::string>{NotInstalledMessage("bridge firmware"),
+        EXPECT_EQ(m.dialogs.Messages(), (std::vector<std::string>{NotInstalledMessage("bridge firmware", reasons),
                                                                   "Please re-plug in the usb device"}));
         EXPECT_FALSE(fs::exists(m.paths.installedFirmwareStamp));
     }
@@ -331,6 +349,185 @@ TEST(DrvprepRun, AFailedFirmwareCopyIsToldAndTriedAgainAtTheNextStart) {
 
     EXPECT_EQ(startDrvprep(), -1) << "up to date: no window";
     EXPECT_EQ(ranFirmware(), 0);
+}
+
+// A link or a FIFO among the firmware files is skipped by the helper, never
+// read: the firmware is then not all in, so the step fails, no stamp is
+// installed and the box names the file and why; the next start tries again,
+// and once the file is a real one the firmware goes in.
+TEST(DrvprepRun, ALinkOrFifoAmongTheFirmwareFilesInstallsNoStampAndTheBoxSaysWhy) {
+    using testing_support::Started;
+    for (const char* odd : {"link", "FIFO"}) {
+        SCOPED_TRACE(odd);
+        Machine m;
+        m.PortLoaded();
+        m.Marker();
+        Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+        const fs::path files = m.paths.installFolder / "firmware";
+        fs::create_directories(files);
+        WriteBytes(files / "loader.hex", "hex");
+        WriteBytes(m.folder / "elsewhere.hex", "not firmware");
+        const fs::path oddFile = files / "second.hex";
+        if (std::string(odd) == "link") {
+            fs::create_symlink(m.folder / "elsewhere.hex", oddFile);
+        } else {
+            testing_support::MakeFifo(oddFile);
+        }
+        testing_support::FakeSystem system(m.paths.installFolder);
+        system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
+        std::ostringstream helperErrors;
+        PlayPkexecWithTheHelper(system, m, helperErrors);
+        const auto startDrvprep = [&] {
+            m.dialogs.ClearCalls();
+            setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
+            setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+            setup::CProgDialog dialog(app);
+            return dialog.DoModal();
+        };
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            EXPECT_EQ(startDrvprep(), 0);
+            EXPECT_EQ(m.dialogs.Messages(),
+                      (std::vector<std::string>{
+                          NotInstalledMessage("bridge firmware",
+                                              {"skipped " + oddFile.string() + ": not a regular file",
+                                               "Brivane.spt not installed: the firmware files are not all in"}),
+                          "Please re-plug in the usb device"}));
+            EXPECT_FALSE(fs::exists(m.paths.installedFirmwareStamp));
+        }
+        EXPECT_NE(system.errors.str().find("skipped " + oddFile.string()), std::string::npos)
+            << "standard error still has the helper's lines";
+
+        fs::remove(oddFile);
+        WriteBytes(oddFile, "hex too");
+        EXPECT_EQ(startDrvprep(), 0);
+        EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Please re-plug in the usb device"});
+        EXPECT_EQ(testing_support::Contents(m.paths.installedFirmwareStamp), "stamp");
+        EXPECT_EQ(testing_support::Contents(m.paths.installedFirmwareStamp.parent_path() / "second.hex"), "hex too");
+        EXPECT_EQ(startDrvprep(), -1) << "up to date: no window";
+    }
+}
+
+// A step that pkexec refuses or that is not run at all: the box names the
+// part and pkexec's words, or why the helper was not run.
+TEST(DrvprepRun, TheBoxNamesWhyAStepWasNotDone) {
+    struct Case {
+        const char* name;
+        std::function<void(testing_support::FakeSystem&, const Machine&)> arrange;
+        std::vector<std::string> reasons;
+    };
+    const std::string pkexecRefused = "Error executing command as another user: Not authorized";
+    const std::vector<Case> cases = {
+        {"password refused",
+         [&](testing_support::FakeSystem& system, const Machine&) {
+             system.runStatus = 126;
+             system.runOutput = pkexecRefused + "\n\nThis incident has been reported.\n";
+         },
+         {pkexecRefused, "This incident has been reported."}},
+        {"helper owned by a user",
+         [](testing_support::FakeSystem& system, const Machine& m) {
+             system.owners[m.paths.helper.string()] = platform::FileOwner{1000, false, true, false};
+         },
+         {}},
+        {"no pkexec", [](testing_support::FakeSystem& system, const Machine&) { system.runStatus = std::nullopt; },
+         {"skipped: Cannot start " + std::string(setup::kPkexec)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;  // only the port is missing
+        m.Marker();
+        Machine::Stamp(m.paths.installedFirmwareStamp, 100);
+        testing_support::FakeSystem system(m.paths.installFolder);
+        c.arrange(system, m);
+        setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
+        setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+        setup::CProgDialog dialog(app);
+        EXPECT_EQ(dialog.DoModal(), 0);
+        const std::vector<std::string> reasons =
+            c.reasons.empty() ? std::vector<std::string>{"skipped: " + m.paths.helper.string() + " is not owned by root"}
+                              : c.reasons;
+        EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{NotInstalledMessage("printer port access", reasons)});
+        EXPECT_EQ(dialog.StepText->Caption(), "Not installed: printer port access");
+    }
+}
+
+// However much a step says, the box stays on the screen: a part shows its
+// first four reasons and how many more there are, and a reason is cut (at a
+// character's start) to 160 bytes. Ten FIFOs among the firmware files give
+// the helper's own eleven lines; pkexec's one long line of text in another
+// script is cut. Standard error keeps everything.
+TEST(DrvprepRun, TheBoxStaysOnTheScreenWhateverAStepSays) {
+    const std::string longLine = std::string(158, 'x') + "\xE9\x94\x99" + std::string(1000, 'y');
+    for (const bool fifos : {true, false}) {
+        SCOPED_TRACE(fifos ? "ten FIFOs among the firmware files" : "one long line");
+        Machine m;
+        m.PortLoaded();
+        m.Marker();
+        Machine::Stamp(m.paths.firmwareStampToInstall, 100);
+        fs::create_directories(m.paths.installFolder / "firmware");
+        for (int i = 0; i < 10; ++i) {
+            testing_support::MakeFifo(m.paths.installFolder / "firmware" / (std::to_string(i) + ".hex"));
+        }
+        testing_support::FakeSystem system(m.paths.installFolder);
+        system.owners[m.paths.firmwareStampToInstall.string()] = testing_support::kRootFile;
+        std::ostringstream helperErrors;
+        if (fifos) {
+            PlayPkexecWithTheHelper(system, m, helperErrors);
+        } else {
+            system.runStatus = 127;
+            system.runOutput = longLine + "\n";
+        }
+        setup::LinuxSetupActions actions(m.paths, std::nullopt, system.Services());
+        setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+        setup::CProgDialog dialog(app);
+        EXPECT_EQ(dialog.DoModal(), 0);
+        const std::vector<std::string> messages = m.dialogs.Messages();
+        ASSERT_FALSE(messages.empty());
+        std::vector<std::string> shown;
+        for (const std::string_view line : platform::SplitLines(messages.front())) shown.emplace_back(line);
+        if (fifos) {
+            ASSERT_EQ(shown.size(), 8u) << messages.front();
+            for (size_t i = 2; i < 6; ++i) {
+                EXPECT_TRUE(shown[i].starts_with("  skipped " + (m.paths.installFolder / "firmware").string()) &&
+                            shown[i].ends_with(".hex: not a regular file"))
+                    << shown[i];
+            }
+            EXPECT_EQ(shown[6], "  and 7 more");
+            const std::string said = helperErrors.str();
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 11);
+        } else {
+            const std::string cut = "  " + std::string(158, 'x') + "...";
+            EXPECT_EQ(shown, (std::vector<std::string>{"Not installed:", "- bridge firmware:", cut,
+                                                       "- USB device restart:", cut,
+                                                       "drvprep tries again at its next start."}));
+            EXPECT_NE(system.errors.str().find(longLine), std::string::npos);
+        }
+    }
+}
+
+// vexbench missing from the install folder: drvprep is started from the
+// desktop, where standard error is seen by nobody, so with or without its
+// window it says in a box that vexbench could not be started, and why.
+TEST(DrvprepRun, AVexbenchThatCannotBeStartedIsToldWithOrWithoutTheWindow) {
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "after the steps" : "with nothing to install");
+        Machine m;
+        m.PortLoaded();
+        if (!window) m.Marker();
+        testing_support::FakeSystem system(m.paths.installFolder);
+        setup::SystemServices services = system.Services();
+        services.start = platform::StartProgram;
+        setup::LinuxSetupActions actions(m.paths, std::nullopt, services);
+        setup::CDrvprepApp app(m.paths, m.probe, actions, m.dialogs);
+        setup::CProgDialog dialog(app);
+        EXPECT_EQ(dialog.DoModal(), window ? 0 : -1);
+        EXPECT_EQ(m.dialogs.Messages(), std::vector<std::string>{"Cannot start " + m.paths.mainProgram.string() +
+                                                                 ": No such file or directory"});
+        if (window) {
+            EXPECT_EQ(dialog.StepText->Caption(), "vexbench not started");
+        }
+    }
 }
 
 TEST(DrvprepRun, InitInstanceReadsTheModeAndEndsTheProgram) {

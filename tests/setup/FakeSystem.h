@@ -1,7 +1,8 @@
 #pragma once
 // The system as drvprep's Linux backend sees it: owners and modes by path,
 // every program run or started recorded, and the runs answered by a status
-// or by a function that plays the program.
+// and what they write on standard error, or by a function that plays the
+// program.
 
 #include <filesystem>
 #include <functional>
@@ -37,11 +38,19 @@ public:
     setup::SystemServices Services() {
         setup::SystemServices services;
         services.run = [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                              std::string* error) -> std::optional<int> {
+                              std::string* error, std::string* errorOutput) -> std::optional<int> {
             runs.push_back({program, arguments});
-            if (play) return play(runs.back());
-            if (!runStatus && error) *error = "Cannot start " + program.string();
-            return runStatus;
+            std::string output = runOutput;
+            std::optional<int> status = runStatus;
+            if (play) status = play(runs.back(), output);
+            if (!status && error) *error = "Cannot start " + program.string();
+            // What a program says goes where its caller asked, as RunProgram does.
+            if (errorOutput != nullptr) {
+                *errorOutput = status ? output : "";
+            } else if (status) {
+                uncaptured << output;
+            }
+            return status;
         };
         services.start = [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                 std::string*) {
@@ -59,12 +68,17 @@ public:
 
     std::map<std::string, platform::FileOwner> owners;
     std::optional<int> runStatus = 0;
-    // When set, answers every run in place of runStatus.
-    std::function<std::optional<int>(const Started&)> play;
+    // What every run writes on its standard error.
+    std::string runOutput;
+    // When set, answers every run in place of runStatus, and may write
+    // errorOutput (runOutput when it is called).
+    std::function<std::optional<int>(const Started&, std::string& errorOutput)> play;
     bool startWorks = true;
     std::vector<Started> runs;
     std::vector<Started> starts;
     std::ostringstream errors;
+    // What runs wrote that their caller did not take.
+    std::ostringstream uncaptured;
 };
 
 }  // namespace testing_support

@@ -128,8 +128,9 @@ TEST_F(HelperCore, FirmwareCopiesTheStampWithItsTimeAndTheFirmwareFiles) {
 }
 
 // Runs as root: a link to a private file elsewhere, or a FIFO, must not be
-// read; each is skipped with a line, and every copy gets the same mode.
-TEST_F(HelperCore, FirmwareCopiesOnlyRegularFilesWithAFixedModeAndSkipsLinksAndFifos) {
+// read. Each is skipped with a line, and the step is not done: no stamp, so
+// the next start tries again. Every copy gets the same mode.
+TEST_F(HelperCore, FirmwareCopiesOnlyRegularFilesWithAFixedModeAndALinkOrFifoFailsTheStep) {
     const fs::path secret = folder / "secret";
     WriteBytes(secret, "private");
     fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
@@ -138,22 +139,31 @@ TEST_F(HelperCore, FirmwareCopiesOnlyRegularFilesWithAFixedModeAndSkipsLinksAndF
     fs::create_directories(own / "firmware");
     WriteBytes(own / "firmware/loader.hex", "hex");
     fs::permissions(own / "firmware/loader.hex", fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_symlink(secret, own / "firmware/link.hex");
-    ASSERT_EQ(::mkfifo((own / "firmware/pipe.hex").c_str(), 0644), 0);
+    const fs::path target = root / "var/lib/benchdesk";
+
+    for (const char* name : {"link.hex", "pipe.hex"}) {
+        SCOPED_TRACE(name);
+        const fs::path odd = own / "firmware" / name;
+        if (std::string(name) == "link.hex") {
+            fs::create_symlink(secret, odd);
+        } else {
+            ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
+        }
+        errors.str("");
+        EXPECT_EQ(Run({"firmware"}), 1);
+        EXPECT_FALSE(fs::exists(target / "Brivane.spt"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target / name)));
+        EXPECT_NE(errors.str().find("skipped " + odd.string() + ": not a regular file"), std::string::npos)
+            << errors.str();
+        EXPECT_NE(errors.str().find("Brivane.spt not installed"), std::string::npos) << errors.str();
+        fs::remove(odd);
+    }
 
     EXPECT_EQ(Run({"firmware"}), 0);
-    const fs::path target = root / "var/lib/benchdesk";
     EXPECT_EQ(Contents(target / "Brivane.spt"), "stamp");
     EXPECT_EQ(Contents(target / "loader.hex"), "hex");
     for (const char* name : {"Brivane.spt", "loader.hex"}) {
         EXPECT_EQ(fs::status(target / name).permissions(), fs::perms(0644)) << name;
-    }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(target / "link.hex")));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(target / "pipe.hex")));
-    for (const char* name : {"link.hex", "pipe.hex"}) {
-        EXPECT_NE(errors.str().find("skipped " + (own / "firmware" / name).string() + ": not a regular file"),
-                  std::string::npos)
-            << errors.str();
     }
 
     // A stamp that is a link is not read either: the step fails.

@@ -16,11 +16,19 @@
 #include "board/SimBoard.h"
 #include "link/Pacer.h"
 #include "platform/Clock.h"
+#include "platform/SerialPort.h"
 #include "tests/support/SimModels.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 
 namespace testing_support {
+
+// The box of a serial port that does not open, as the fixture's COM ports
+// other than COM1 give it.
+inline std::string SerialPortNotOpenedBox() {
+    return "開啟通訊埠錯誤!!\n\n" + platform::SerialPortProblem("Cannot open serial port /nonexistent/ttyS9: No such "
+                                                               "file or directory");
+}
 
 struct StartedProgram {
     std::filesystem::path program;

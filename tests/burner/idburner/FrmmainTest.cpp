@@ -27,11 +27,14 @@
 #include "burner/idburner/SimulatedBurnerBoard.h"
 #include "platform/Clock.h"
 #include "platform/HardwareSettings.h"
+#include "platform/NullDevices.h"
+#include "platform/PortIo.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
+#include "tests/support/UnopenableDevices.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/FocusHooks.h"
@@ -372,6 +375,33 @@ TEST_F(BurnerWindow, BurnFailuresShowTheirTextAndStopTheTimer) {
         EXPECT_FALSE(w.Timer1.Running()) << c.name;
         EXPECT_EQ(w.BurnCount(), 0u) << c.name;
         EXPECT_EQ(w.Psn->Text(), "41") << c.name;
+    }
+}
+
+// Started on a machine whose printer-port device is missing or not the
+// user's, the burner still starts on a port where nothing answers; a read or
+// a burn says it found no hardware, and why: the device, the reason and
+// what to do.
+TEST_F(BurnerWindow, APortThatCannotBeOpenedIsNamedWithItsReasonWhenATransferFindsNoHardware) {
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.string());
+    for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
+        SCOPED_TRACE(c.name);
+        const fs::path device = folder / "parport0";
+        const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
+        const std::string error = testing_support::OpenAsTheUser(
+            c, device, [] { return platform::OpenHardwarePortIo(IIC::kDataPort).error; });
+        ASSERT_EQ(error, "Cannot open parallel port " + device.string() + ": " + c.reason);
+        platform::NullPortIo noPort;
+        Frmmain w(dialogs, noPort, clock, error);
+        const std::string box = "错误提示: 硬件未接或有问题！\n\n" + platform::PrinterPortProblem(error);
+        w.Toolbar1->ClickButton("read");
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{box});
+        dialogs.AnswerOpenFile(Write("good.bin", Edid128()));
+        w.Toolbar1->ClickButton("open");
+        dialogs.ClearCalls();
+        w.BtnWrite->Click();
+        EXPECT_EQ(w.Status(), "硬件未接或有问题！");
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{box});
     }
 }
 
