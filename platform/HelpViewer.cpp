@@ -48,9 +48,10 @@ public:
         return std::nullopt;
     }
 
-    // An object: its bytes, nullopt for none; false when the reader broke.
-    bool Request(const std::string& path, std::optional<std::string>* object, std::string* why) {
-        object->reset();
+    // What one request came to: the object's bytes in object, none, a
+    // damaged one, or a reader that broke (why says how).
+    enum class Answer { Object, None, Damaged, Broke };
+    Answer Request(const std::string& path, std::string* object, std::string* why) {
         const auto deadline = Deadline();
         const auto length = static_cast<uint32_t>(path.size());
         std::string request(sizeof length, '\0');
@@ -58,21 +59,20 @@ public:
         request += path;
         if (program_->Send(request, deadline) != ConnectedProgram::Exchange::Done) {
             *why = kNotHelpFile;  // it ended before it was asked
-            return false;
+            return Answer::Broke;
         }
         char answer = 0;
-        if (!Receive(&answer, 1, deadline, why)) return false;
-        if (answer == help_reader::kNoObject) return true;
+        if (!Receive(&answer, 1, deadline, why)) return Answer::Broke;
+        if (answer == help_reader::kNoObject) return Answer::None;
+        if (answer == help_reader::kDamagedObject) return Answer::Damaged;
         uint32_t size = 0;
         if (answer != help_reader::kObject || !Receive(reinterpret_cast<char*>(&size), sizeof size, deadline, why) ||
             size > help_reader::kMaxObjectBytes) {
             *why = kNotHelpFile;
-            return false;
+            return Answer::Broke;
         }
-        std::string bytes(size, '\0');
-        if (!Receive(bytes.data(), bytes.size(), deadline, why)) return false;
-        *object = std::move(bytes);
-        return true;
+        object->assign(size, '\0');
+        return Receive(object->data(), object->size(), deadline, why) ? Answer::Object : Answer::Broke;
     }
 
 private:
@@ -108,12 +108,14 @@ std::filesystem::path HelpViewer::ReaderIn(const std::filesystem::path& folder) 
     return folder / help_reader::kReaderProgram;
 }
 
-bool HelpViewer::Open(const std::filesystem::path& file, std::string* error) {
+bool HelpViewer::Open(const std::filesystem::path& path, std::string* error) {
+    const std::filesystem::path file = path;  // Close() empties File(), which path may be
     Close();
     // Leaves nothing open, with the reason and whether the reader broke.
     auto fail = [&](const std::string& why, bool broke) {
         Close();
         error_ = "Cannot open the help file " + file.string() + ": " + why;
+        why_ = why;
         readerBroke_ = broke;
         if (error) *error = error_;
         return false;
@@ -139,14 +141,10 @@ bool HelpViewer::Open(const std::filesystem::path& file, std::string* error) {
     file_ = file;
     ReadSystemInfo();
     ReadContextMap();
+    // The file's own tables damaged, or the reader broken on them.
     if (!reader_) {
-        // The reader broke on the file's own tables.
-        const std::string message = error_;
-        Close();
-        error_ = message;
-        readerBroke_ = true;
-        if (error) *error = error_;
-        return false;
+        const std::string reason = why_;
+        return fail(reason, readerBroke_);
     }
     return true;
 }
@@ -154,6 +152,7 @@ bool HelpViewer::Open(const std::filesystem::path& file, std::string* error) {
 void HelpViewer::Close() {
     reader_.reset();
     error_.clear();
+    why_.clear();
     readerBroke_ = false;
     file_.clear();
     title_.clear();
@@ -167,18 +166,27 @@ std::optional<std::string> HelpViewer::ReadObject(const std::string& path) const
     if (!reader_ || path.empty() || path.size() > help_reader::kMaxPathBytes ||
         path.find('\0') != std::string::npos)
         return std::nullopt;
-    std::optional<std::string> object;
+    std::string object;
     std::string why;
-    if (!reader_->Request(path, &object, &why)) {
-        ReaderBrokeOn(why);
+    switch (reader_->Request(path, &object, &why)) {
+    case Reader::Answer::Object:
+        return object;
+    case Reader::Answer::None:
+        return std::nullopt;
+    case Reader::Answer::Damaged:
+        Fail(kNotHelpFile, false);
+        return std::nullopt;
+    case Reader::Answer::Broke:
+        Fail(why, true);
         return std::nullopt;
     }
-    return object;
+    return std::nullopt;
 }
 
-void HelpViewer::ReaderBrokeOn(const std::string& why) const {
+void HelpViewer::Fail(const std::string& why, bool readerBroke) const {
     reader_.reset();
-    readerBroke_ = true;
+    why_ = why;
+    readerBroke_ = readerBroke;
     error_ = "Cannot open the help file " + file_.string() + ": " + why;
 }
 

@@ -51,7 +51,8 @@ public:
     // then.
     bool Open(const std::filesystem::path& file, std::string* error);
     void Close();
-    // False after a failed Open, and once the reader broke on the file.
+    // False after a failed Open, and once a read found the file damaged or
+    // broke its reader.
     bool IsOpen() const;
     // Why the file is not open: the message of the failed Open, or of the
     // reader breaking on a later read ("Cannot open the help file PATH: not
@@ -75,8 +76,9 @@ public:
 
     // The bytes of a page by its path inside the file; a leading "/" is
     // optional, "." and ".." steps are resolved and may not climb out of the
-    // top. nullopt when there is no such page, or when the reader broke on
-    // it (the file is closed then, and LastError says so).
+    // top. nullopt when there is no such page, or when the file turns out
+    // damaged there or the reader broke on it (the file is closed then, and
+    // LastError says so).
     std::optional<std::string> ReadPage(std::string_view path) const;
 
     // A page path in the form TopicOf gives ("/dir/page.htm", a "#anchor"
@@ -87,17 +89,19 @@ private:
     class Reader;
 
     std::optional<std::string> ReadObject(const std::string& path) const;
-    // Closes the file on a reader that broke, with the reason.
-    void ReaderBrokeOn(const std::string& why) const;
+    // Closes the file on a damaged object or a reader that broke, with the
+    // reason.
+    void Fail(const std::string& why, bool readerBroke) const;
     void ReadSystemInfo();
     void ReadContextMap();
 
     std::filesystem::path readerProgram_;
     std::chrono::milliseconds answerBound_;
-    // The open file's reader; mutable since a read that breaks it closes the
-    // file.
+    // The open file's reader; mutable since a read that finds the file
+    // damaged, or breaks the reader, closes the file.
     mutable std::unique_ptr<Reader> reader_;
     mutable std::string error_;
+    mutable std::string why_;  // the reason error_ gives
     mutable bool readerBroke_ = false;
     std::filesystem::path file_;
     std::string title_;

@@ -47,15 +47,14 @@ bool Answer(char code) { return WriteAll(&code, 1); }
 // Answers one request for the object at path.
 bool Serve(chmFile* file, const std::string& path) {
     chmUnitInfo unit{};
-    if (path.find('\0') != std::string::npos ||
-        chm_resolve_object(file, path.c_str(), &unit) != CHM_RESOLVE_SUCCESS ||
-        unit.length > help_reader::kMaxObjectBytes)
+    if (path.find('\0') != std::string::npos || chm_resolve_object(file, path.c_str(), &unit) != CHM_RESOLVE_SUCCESS)
         return Answer(help_reader::kNoObject);
+    if (unit.length > help_reader::kMaxObjectBytes) return Answer(help_reader::kDamagedObject);
     std::vector<unsigned char> bytes(static_cast<size_t>(unit.length));
     if (!bytes.empty() &&
         chm_retrieve_object(file, &unit, bytes.data(), 0, static_cast<LONGINT64>(bytes.size())) !=
             static_cast<LONGINT64>(bytes.size()))
-        return Answer(help_reader::kNoObject);
+        return Answer(help_reader::kDamagedObject);
     const auto length = static_cast<uint32_t>(bytes.size());
     return Answer(help_reader::kObject) && WriteAll(&length, sizeof length) && WriteAll(bytes.data(), bytes.size());
 }

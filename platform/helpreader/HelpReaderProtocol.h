@@ -9,9 +9,10 @@
 //   ends.
 // - Then, per request, the program sends the path of an object inside the
 //   file as a 32-bit length (1 to kMaxPathBytes) and its bytes. The reader
-//   answers kNoObject (no such object, or one larger than kMaxObjectBytes or
-//   that cannot be read whole), or kObject, a 32-bit length of at most
-//   kMaxObjectBytes and that many bytes.
+//   answers kNoObject (the file lists no such object), kDamagedObject (the
+//   file lists it, but it is larger than kMaxObjectBytes or cannot be read
+//   whole: a file cut short or damaged), or kObject, a 32-bit length of at
+//   most kMaxObjectBytes and that many bytes.
 // - The reader ends when the program closes the connection, or on a request
 //   it cannot take.
 // Standard library only: the reader and the platform layer both include it.
@@ -26,6 +27,7 @@ inline constexpr char kOpened = 'O';
 inline constexpr char kNotHelpFile = 'N';
 inline constexpr char kObject = 'B';
 inline constexpr char kNoObject = '-';
+inline constexpr char kDamagedObject = '!';
 
 // chmlib's longest path (CHM_MAX_PATHLEN).
 inline constexpr uint32_t kMaxPathBytes = 512;

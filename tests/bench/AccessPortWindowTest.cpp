@@ -153,7 +153,7 @@ TEST(AccessPortWindow, F1TellsWhyTheHelpFileCannotBeShown) {
     } cases[] = {
         {(f.systemFolder / "missing.chm").string(), {"Can not find the help file!"}},
         {damaged.string(), {"Cannot open the help file " + damaged.string() + ": not a compiled help file"}},
-        {BENCHDESK_HELP_FIXTURE, {}},
+        {BENCHDESK_HELP_FIXTURE, {}},  // it has no topic for this port: nothing to tell
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -161,7 +161,7 @@ TEST(AccessPortWindow, F1TellsWhyTheHelpFileCannotBeShown) {
         f.app.fAdvancedSettingForm->Edit1->SetText(c.file);
         f.Window().AccressPortGrid->PressKey(Qt::Key_F1);
         EXPECT_EQ(f.dialogs.Messages(), c.messages);
-        EXPECT_EQ(f.Main().registerHelp->IsHelpWindowOpen(), c.messages.empty());
+        EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
     }
 }
 
