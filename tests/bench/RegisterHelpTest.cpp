@@ -229,4 +229,22 @@ TEST(RegisterHelp, OneReaderServesAFileUntilItChangesOnDisk) {
     EXPECT_EQ(started(), 2) << "the mended file opens once for every topic";
 }
 
+// A file whose page ends its reader, after the file opened: the request is
+// told like a file that cannot be opened, shows nothing, and the file stays
+// refused until it changes.
+TEST(RegisterHelp, APageThatEndsTheReaderIsToldAndShowsNothing) {
+    HelpBench f;
+    // A reader beside the program that has none of the file's tables (three
+    // requests of 34 bytes) and ends at the next request.
+    const auto reader = platform::HelpViewer::ReaderIn(f.app.services.programFolder);
+    std::filesystem::remove(reader);
+    testing_support::WriteBytes(reader, "#!/bin/sh\nprintf 'O---'\nhead -c 34 > /dev/null\n");
+    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    const std::string refusal = "Cannot open the help file " + kFixture + ": not a compiled help file";
+    EXPECT_EQ(f.help.HelpFileProblem(), std::nullopt) << "the file opens";
+    EXPECT_EQ(f.help.ShowStartPageAsked(), refusal);
+    EXPECT_EQ(f.help.HelpWindow(), nullptr);
+    EXPECT_EQ(f.help.HelpFileProblem(), refusal);
+}
+
 }  // namespace

@@ -109,16 +109,52 @@ TEST(HelpViewer, WhatIsNotAHelpFileFailsAndLeavesNothingOpen) {
     }
 }
 
-TEST(HelpViewer, AFileCutShortShowsNoPage) {
+// Damaged copies of the help file: cut short, and the inputs fuzzing found
+// that end the reader, each cut down to the byte or two that does it (the
+// four places in chmlib that end it). Each is refused with the same reason,
+// whether chmlib finds the damage or ends on it; only the reader ends, and
+// the file read next opens as ever.
+TEST(HelpViewer, ADamagedFileIsRefusedAndOnlyItsReaderEnds) {
+    using testing_support::HelpFixtureChanged;
     testing_support::TempFolder folder;
     const std::string whole = platform_test::Contents(kFixture);
-    const auto cut = folder / "cut.chm";
-    platform_test::WriteBytes(cut, whole.substr(0, whole.size() / 2));
-    HelpViewer help(BuiltHelpReader());
-    help.Open(cut,
-              nullptr);  // the directory may still be whole; the pages are not
-    EXPECT_FALSE(help.TopicOf(0x6001A));
-    EXPECT_FALSE(help.ReadPage("/reg-6001a.htm"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readerEnds;
+    } cases[] = {
+        {"cut-in-half.chm", whole.substr(0, whole.size() / 2), false},
+        {"cut-in-the-last-page.chm", whole.substr(0, whole.size() - 64), false},
+        // chm_open divides by zero.
+        {"window-size-0.chm", testing_support::HelpFixtureWithWindowSizeZero(), true},
+        // The reset table's directory entry garbled: chm_open divides by
+        // zero reading it.
+        {"reset-table-entry.chm", HelpFixtureChanged({{0x368, 0x00, 0xFF}, {0x36C, 0x00, 0xFF}}), true},
+        // The reset table's block length 0: the first compressed object read
+        // divides by zero.
+        {"block-length-0.chm", HelpFixtureChanged({{0x227B, 0x80, 0x00}}), true},
+        // The LZX reset interval 0x04000002: the first compressed object read
+        // runs off its memory (SIGSEGV).
+        {"reset-interval.chm", HelpFixtureChanged({{0x221B, 0x00, 0x04}}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "the help fixture changed";
+        const auto file = folder / c.name;
+        platform_test::WriteBytes(file, c.bytes);
+        HelpViewer help(BuiltHelpReader());
+        std::string error;
+        // What the register help asks for: the file, its map, a topic's page.
+        if (help.Open(file, &error)) {
+            const auto page = help.TopicOf(0x6001A);
+            EXPECT_FALSE(page && help.ReadPage(*page));
+        }
+        EXPECT_FALSE(help.IsOpen());
+        EXPECT_EQ(help.LastError(), "Cannot open the help file " + file.string() + ": not a compiled help file");
+        EXPECT_EQ(help.ReaderBroke(), c.readerEnds);
+        ASSERT_TRUE(help.Open(kFixture, &error)) << error;
+        EXPECT_TRUE(help.ReadPage("/reg-6001a.htm"));
+    }
 }
 
 // A stand-in for the help reader: a shell script in folder.
@@ -174,6 +210,22 @@ TEST(HelpViewer, AReaderThatBreaksRefusesOnlyTheFile) {
     const pid_t hung = std::stoi(platform_test::Contents(pidFile));
     EXPECT_EQ(::kill(hung, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// A file that opens, then ends its reader on a page: the page is not
+// given, the file is closed and says why.
+TEST(HelpViewer, APageThatEndsTheReaderClosesTheFile) {
+    testing_support::TempFolder folder;
+    // Opens the file, has none of its tables (three requests of 34 bytes)
+    // and ends at the next request.
+    HelpViewer help(StandInReader(folder, "ends-on-a-page", "printf 'O---'; head -c 34 > /dev/null"));
+    std::string error;
+    ASSERT_TRUE(help.Open(kFixture, &error)) << error;
+    EXPECT_FALSE(help.ReadPage("/start.htm"));
+    EXPECT_FALSE(help.IsOpen());
+    EXPECT_TRUE(help.ReaderBroke());
+    EXPECT_EQ(help.LastError(), "Cannot open the help file " + kFixture.string() + ": not a compiled help file");
+    EXPECT_FALSE(help.ReadPage("/start.htm"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "platform/HelpViewer.h"
@@ -20,6 +21,25 @@ inline std::filesystem::path HelpFixture() { return BENCHDESK_HELP_FIXTURE; }
 // Links the built help reader into a program's folder.
 inline void PlaceHelpReaderIn(const std::filesystem::path& programFolder) {
     std::filesystem::create_symlink(BuiltHelpReader(), platform::HelpViewer::ReaderIn(programFolder));
+}
+
+// One byte of the project's help file changed: at an offset, from what the
+// file holds there to another value.
+struct HelpFixtureByte {
+    size_t at;
+    unsigned char from;
+    unsigned char to;
+};
+
+// The project's help file with bytes changed; empty when it does not hold
+// what a change expects (the file was rebuilt: find the inputs again).
+inline std::string HelpFixtureChanged(std::initializer_list<HelpFixtureByte> changes) {
+    std::string bytes = Contents(HelpFixture());
+    for (const HelpFixtureByte& change : changes) {
+        if (change.at >= bytes.size() || static_cast<unsigned char>(bytes[change.at]) != change.from) return {};
+        bytes[change.at] = static_cast<char>(change.to);
+    }
+    return bytes;
 }
 
 // The project's help file with its LZX window size (in the control data of
