@@ -3,8 +3,8 @@
 // context map that turns a context number into a topic page, and the pages
 // themselves. Showing them is up to the windows.
 //
-// chmlib checks nothing in the file it reads: a damaged file can make it
-// divide by zero, overrun the heap or loop. So chmlib never runs in the
+// chmlib checks nothing in the file it reads: one changed byte can make it
+// divide by zero or read outside its memory. So chmlib never runs in the
 // program: each open file has its own help reader, the program
 // "help-reader" beside the running one (platform/helpreader), which hands
 // over the objects asked for and is killed with the file. A reader that

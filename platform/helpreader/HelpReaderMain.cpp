@@ -1,7 +1,8 @@
 // help-reader: opens one compiled help file with chmlib and hands its
 // objects to the program that started it (HelpReaderProtocol.h). chmlib
-// trusts the file: a damaged one can divide by zero, overrun the heap or
-// loop inside it, and so it runs here, where that ends only this process.
+// trusts the file: a damaged one can make it divide by zero or read outside
+// its memory, and so it runs here, where that ends only this process (and a
+// hang in it only this process, which the program kills).
 
 #include <chm_lib.h>
 #include <unistd.h>
