@@ -301,16 +301,21 @@ void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) 
     const std::optional<PortTopics> topics =
         PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
                       page.PageSelect->ItemIndex(), HelpBankRegisterValue(page.ModelSlot, mainWindow_->bench.PageImage));
+    std::optional<std::string> problem;
     if (!topics) {
         // A port without topics opens the help file at its start, once.
-        if (!help.IsHelpWindowOpen()) {
-            help.ShowStartPage();
-            activateWindow();
-        }
+        if (help.IsHelpWindowOpen()) return;
+        problem = help.ShowStartPageAsked();
+    } else {
+        if (offset >= topics->Count) return;
+        problem = help.ShowTopicAsked(help.TopicFor(topics->First + offset, page.ModelSlot));
+    }
+    // A help file that is missing or cannot be read is told, as F1 in the
+    // register grid tells it.
+    if (problem) {
+        notices_.dialogs.MessageBox(*problem, "", ui::MB_OK);
         return;
     }
-    if (offset >= topics->Count) return;
-    help.ShowTopic(help.TopicFor(topics->First + offset, page.ModelSlot));
     activateWindow();
 }
 

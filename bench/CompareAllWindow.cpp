@@ -295,22 +295,24 @@ void TCompareAllForm::ShowCompareLineHelp() {
         notices_.dialogs.ShowMessage(*problem);
         return;
     }
+    std::optional<std::string> problem;
     if (offset == kPlainRegisterIndex) {
-        help.ShowTopic(help.TopicFor(RegHelpTopicOf(pageMask, static_cast<uint8_t>(reg), DumpSlot), DumpSlot));
-        activateWindow();
+        problem =
+            help.ShowTopicAsked(help.TopicFor(RegHelpTopicOf(pageMask, static_cast<uint8_t>(reg), DumpSlot), DumpSlot));
+    } else if (const std::optional<PortTopics> topics = PortHelpTopicOf(reg, 0, pageMask, bank, DumpSlot); !topics) {
+        if (help.IsHelpWindowOpen()) return;
+        problem = help.ShowStartPageAsked();
+    } else {
+        if (offset >= topics->Count) return;
+        // Locked models show their one fixed topic for every sub-register.
+        problem = help.ShowTopicAsked(help.TopicFor(topics->First + offset, DumpSlot));
+    }
+    // A page that breaks the help file's reader is told like a file that
+    // cannot be opened.
+    if (problem) {
+        notices_.dialogs.ShowMessage(*problem);
         return;
     }
-    const std::optional<PortTopics> topics = PortHelpTopicOf(reg, 0, pageMask, bank, DumpSlot);
-    if (!topics) {
-        if (!help.IsHelpWindowOpen()) {
-            help.ShowStartPage();
-            activateWindow();
-        }
-        return;
-    }
-    if (offset >= topics->Count) return;
-    // Locked models show their one fixed topic for every sub-register.
-    help.ShowTopic(help.TopicFor(topics->First + offset, DumpSlot));
     activateWindow();
 }
 

@@ -130,11 +130,12 @@ void ControlRegisterPage::sgCRKeyDown(int& key, Qt::KeyboardModifiers /*shift*/)
     if (key != ui::vk::F1) return;
     RegisterHelp& help = *frame_.registerHelp;
     help.TakeHelpFilePath();
-    if (const std::optional<std::string> problem = help.HelpFileProblem()) {
+    // A missing file, or one that cannot be read (also when the topic's own
+    // page breaks its reader), is told and shows nothing.
+    if (const std::optional<std::string> problem = help.ShowTopicAsked(CurrentCellTopic())) {
         notices_.dialogs.MessageBox(*problem, "", ui::MB_OK);
         return;
     }
-    help.ShowTopic(CurrentCellTopic());
     if (notices_.HelpOwnerWindow != nullptr) notices_.HelpOwnerWindow->activateWindow();
 }
 
@@ -143,7 +144,11 @@ void ControlRegisterPage::ShowHelpOfCurrentCell() {
     help.TakeHelpFilePath();
     if (frame_.sgTC->ActivePageIndex() != TfMainForm::kTabControlRegister) return;
     frame_.activateWindow();
-    help.ShowTopic(CurrentCellTopic());
+    // The help button tells what F1 tells.
+    if (const std::optional<std::string> problem = help.ShowTopicAsked(CurrentCellTopic())) {
+        notices_.dialogs.MessageBox(*problem, "", ui::MB_OK);
+        return;
+    }
     frame_.raise();
     if (notices_.HelpOwnerWindow != nullptr) notices_.HelpOwnerWindow->activateWindow();
 }

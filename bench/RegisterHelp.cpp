@@ -46,7 +46,7 @@ public:
         connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { FollowLink(link); });
     }
 
-    void SetHelpFile(std::unique_ptr<platform::HelpViewer> file) { file_ = std::move(file); }
+    void SetHelpFile(std::shared_ptr<platform::HelpViewer> file) { file_ = std::move(file); }
 
     void ShowPage(const QUrl& url) {
         if (url == source())
@@ -75,7 +75,7 @@ private:
         ShowPage(url);
     }
 
-    std::unique_ptr<platform::HelpViewer> file_;
+    std::shared_ptr<platform::HelpViewer> file_;
 };
 
 // The help window of the bench (the help file's window type "BDWType"): one
@@ -92,7 +92,7 @@ public:
         resize(640, 480);
     }
 
-    void Show(std::unique_ptr<platform::HelpViewer> file, const std::string& page) {
+    void Show(std::shared_ptr<platform::HelpViewer> file, const std::string& page) {
         const std::string title = file->Title();
         setWindowTitle(QString::fromStdString(title.empty() ? "Help" : title));
         browser->SetHelpFile(std::move(file));
@@ -126,12 +126,45 @@ bool RegisterHelp::HelpFileExists() const {
     return !helpFilePath_.empty() && std::filesystem::is_regular_file(helpFilePath_, ec);
 }
 
-std::optional<std::string> RegisterHelp::HelpFileProblem() const {
-    if (!HelpFileExists()) return std::string(kNoHelpFileMessage);
-    platform::HelpViewer file;
-    std::string error;
-    if (file.Open(helpFilePath_, &error)) return std::nullopt;
-    return error;
+std::optional<std::string> RegisterHelp::HelpFileProblem() {
+    std::string problem;
+    if (OpenHelpFile(&problem)) return std::nullopt;
+    return problem;
+}
+
+std::shared_ptr<platform::HelpViewer> RegisterHelp::OpenHelpFile(std::string* problem) {
+    NoteBrokenFile();
+    std::error_code sizeError, timeError;
+    const bool exists = HelpFileExists();
+    const FileVersion version{helpFilePath_, exists ? std::filesystem::file_size(helpFilePath_, sizeError) : 0,
+                              exists ? std::filesystem::last_write_time(helpFilePath_, timeError)
+                                     : std::filesystem::file_time_type()};
+    if (!exists || sizeError || timeError) {
+        *problem = kNoHelpFileMessage;
+        return nullptr;
+    }
+    if (file_ && fileVersion_ == version) return file_;
+    file_.reset();
+    if (refusedVersion_ == version) {
+        *problem = refusal_;
+        return nullptr;
+    }
+    auto file = std::make_shared<platform::HelpViewer>(platform::HelpViewer::ReaderIn(settings_.ProgramFolder()));
+    if (!file->Open(helpFilePath_, problem)) {
+        refusedVersion_ = version;
+        refusal_ = *problem;
+        return nullptr;
+    }
+    file_ = std::move(file);
+    fileVersion_ = version;
+    return file_;
+}
+
+void RegisterHelp::NoteBrokenFile() {
+    if (!file_ || file_->IsOpen()) return;
+    refusedVersion_ = fileVersion_;
+    refusal_ = file_->LastError();
+    file_.reset();
 }
 
 int32_t RegisterHelp::TopicFor(int32_t topic, int32_t modelSlot) const {
@@ -146,15 +179,28 @@ bool RegisterHelp::ShowTopic(int32_t topic) { return Show(topic); }
 
 bool RegisterHelp::ShowStartPage() { return Show(std::nullopt); }
 
+std::optional<std::string> RegisterHelp::ShowTopicAsked(int32_t topic) {
+    if (Show(topic)) return std::nullopt;
+    return HelpFileProblem();
+}
+
+std::optional<std::string> RegisterHelp::ShowStartPageAsked() {
+    if (Show(std::nullopt)) return std::nullopt;
+    return HelpFileProblem();
+}
+
 bool RegisterHelp::Show(std::optional<int32_t> topic) {
-    if (!HelpFileExists()) return false;
-    auto file = std::make_unique<platform::HelpViewer>();
-    if (!file->Open(helpFilePath_, nullptr)) return false;
+    std::string problem;
+    const std::shared_ptr<platform::HelpViewer> file = OpenHelpFile(&problem);
+    if (!file) return false;
     const std::optional<std::string> page =
         topic ? file->TopicOf(static_cast<uint32_t>(*topic)) : std::optional<std::string>(kStartPage);
-    if (!page || !file->ReadPage(*page)) return false;
+    if (!page || !file->ReadPage(*page)) {
+        NoteBrokenFile();
+        return false;
+    }
     if (!window_) window_ = std::make_unique<Window>();
-    window_->Show(std::move(file), *page);
+    window_->Show(file, *page);
     return true;
 }
 

@@ -3,13 +3,24 @@
 // register (or access-port sub-register) the user looks at, shown from the
 // register help file in the one help window of the bench, which follows the
 // selection while it stays open.
+//
+// The help file stays open (in its reader, platform::HelpViewer) while its
+// path, size and time stay the same, so a window that follows the selection
+// does not start a reader per cell. A file that could not be read stays
+// refused, with its reason, until it changes on disk: a damaged file costs
+// one reader, not one per selection.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QWidget;
+
+namespace platform {
+class HelpViewer;
+}  // namespace platform
 
 namespace vex {
 
@@ -31,10 +42,11 @@ public:
     void TakeHelpFilePath();
     const std::string& HelpFilePath() const { return helpFilePath_; }
     bool HelpFileExists() const;
-    // What F1 tells the user instead of a topic: the help file is missing,
-    // or it cannot be read as a compiled help file (a message naming it);
-    // nothing when it can be shown.
-    std::optional<std::string> HelpFileProblem() const;
+    // What an explicit request for help tells the user instead of a topic:
+    // the help file is missing, or it cannot be read as a compiled help
+    // file (a message naming it and why, also after a topic's page broke
+    // its reader); nothing when it can be shown. Opens the file to know.
+    std::optional<std::string> HelpFileProblem();
 
     // The topic to show for a register topic of a model slot: the model's
     // lockedHelpTopic, if it has one, while the full document is locked.
@@ -48,6 +60,12 @@ public:
     // Shows the help file's start page "start.htm" in the help window,
     // opening it; false when the file or the page cannot be shown.
     bool ShowStartPage();
+    // The same on the user's explicit request (F1, the help button): what to
+    // tell the user when the help file is why nothing was shown
+    // (HelpFileProblem); nothing when it was shown or the file has no such
+    // topic.
+    std::optional<std::string> ShowTopicAsked(int32_t topic);
+    std::optional<std::string> ShowStartPageAsked();
 
     // The help window, null until a topic was first shown, and the page it
     // shows as a path inside the help file ("/start.htm"; empty before).
@@ -57,12 +75,29 @@ public:
 private:
     class Window;
 
+    // What identifies one version of the help file on disk.
+    struct FileVersion {
+        std::string path;
+        uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        bool operator==(const FileVersion&) const = default;
+    };
+
     // Shows the page of a context number, or the start page for none.
     bool Show(std::optional<int32_t> topic);
+    // The help file open in its reader; null with the problem when it
+    // cannot be.
+    std::shared_ptr<platform::HelpViewer> OpenHelpFile(std::string* problem);
+    // Remembers the open file as refused when its reader broke.
+    void NoteBrokenFile();
 
     SettingsStore& settings_;
     AdvancedSettings& advanced_;
     std::string helpFilePath_;
+    std::shared_ptr<platform::HelpViewer> file_;
+    FileVersion fileVersion_;
+    std::optional<FileVersion> refusedVersion_;
+    std::string refusal_;
     std::unique_ptr<Window> window_;
 };
 

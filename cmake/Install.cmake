@@ -1,9 +1,10 @@
 # cmake --install <build> [--prefix P] installs the six programs as a user
 # starts them:
-# - P/lib/benchdesk: the programs, drvprep-helper and the settings folders
-#   "Edid Init" (ddcprobe) and "Initial" (flashpen). A program finds its
-#   folder through /proc/self/exe, so these sit beside it, and drvprep starts
-#   vexbench and the helper from its own folder.
+# - P/lib/benchdesk: the programs, drvprep-helper, help-reader and the
+#   settings folders "Edid Init" (ddcprobe) and "Initial" (flashpen). A
+#   program finds its folder through /proc/self/exe, so these sit beside it:
+#   drvprep starts vexbench and the helper from its own folder, and vexbench
+#   reads help files through the help reader beside it.
 # - P/bin: a link to each of the six, so that they are on the prefix's PATH.
 # - P/share/applications: a desktop entry for each (desktop/).
 # - P/share/polkit-1/actions: the action that lets pkexec start the helper,
@@ -18,7 +19,7 @@ if(IS_ABSOLUTE "${BENCHDESK_PROGRAM_DIR}")
 endif()
 
 set(BENCHDESK_PROGRAMS vexbench drvprep ddcprobe flashpen idburner blockmule)
-install(TARGETS ${BENCHDESK_PROGRAMS} drvprep-helper RUNTIME DESTINATION "${BENCHDESK_PROGRAM_DIR}")
+install(TARGETS ${BENCHDESK_PROGRAMS} drvprep-helper help-reader RUNTIME DESTINATION "${BENCHDESK_PROGRAM_DIR}")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/probe/EdidInit/" DESTINATION "${BENCHDESK_PROGRAM_DIR}/Edid Init")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/flashwriter/main/Initial/" DESTINATION "${BENCHDESK_PROGRAM_DIR}/Initial")
 

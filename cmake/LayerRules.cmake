@@ -34,14 +34,16 @@ set(BENCHDESK_SEES_benchmarks ${BENCHDESK_SEES_tests} tests)
 # and the standard library; the probe's pin module, shared with the flash
 # writer, sees platform/ too; the ISP protocols beneath the ISP windows see
 # the board link, the device layer and the ISP image and chips, and no Qt,
-# window or service of context/.
-set(BENCHDESK_MODULES isp/image isp/chips edid/codec setup/helper probe/port isp/protocol)
+# window or service of context/. The help reader, the one program that runs
+# chmlib, sees only itself (and chmlib).
+set(BENCHDESK_MODULES isp/image isp/chips edid/codec setup/helper probe/port isp/protocol platform/helpreader)
 set(BENCHDESK_SEES_isp/image "")
 set(BENCHDESK_SEES_isp/chips "")
 set(BENCHDESK_SEES_edid/codec "")
 set(BENCHDESK_SEES_setup/helper "")
 set(BENCHDESK_SEES_probe/port platform)
 set(BENCHDESK_SEES_isp/protocol isp/image isp/chips device link platform)
+set(BENCHDESK_SEES_platform/helpreader "")
 # The rows that see no Qt header.
 set(BENCHDESK_QT_FREE platform board link device ${BENCHDESK_MODULES})
 

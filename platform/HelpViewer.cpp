@@ -1,17 +1,18 @@
 #include "platform/HelpViewer.h"
 
-#include <chm_lib.h>
-
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <system_error>
 #include <vector>
+
+#include "platform/Folders.h"
+#include "platform/StartProgram.h"
+#include "platform/helpreader/HelpReaderProtocol.h"
 
 namespace platform {
 
 namespace {
-
-// A page or internal file larger than this is taken for a damaged file.
-constexpr size_t kMaxObjectSize = 16u << 20;
 
 uint32_t LittleEndian32(const std::string& bytes, size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
@@ -26,68 +27,173 @@ uint16_t LittleEndian16(const std::string& bytes, size_t at) {
 // The text up to the first NUL of a stored string field.
 std::string FieldText(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
 
+constexpr const char* kNotHelpFile = "not a compiled help file";
+
 }  // namespace
 
-struct HelpViewer::Archive {
-    explicit Archive(chmFile* opened) : handle(opened) {}
-    ~Archive() { chm_close(handle); }
-    Archive(const Archive&) = delete;
-    Archive& operator=(const Archive&) = delete;
+// The reader of the open file, and every exchange with it. A failed
+// exchange leaves the reason in why: the reader is then of no further use.
+class HelpViewer::Reader {
+public:
+    Reader(std::unique_ptr<ConnectedProgram> program, std::chrono::milliseconds bound)
+        : program_(std::move(program)), bound_(bound) {}
 
-    chmFile* handle;
+    // The reader's first answer: kOpened or kNotHelpFile; nullopt when it
+    // broke (why says how).
+    std::optional<char> Opened(std::string* why) {
+        char answer = 0;
+        if (!Receive(&answer, 1, Deadline(), why)) return std::nullopt;
+        if (answer == help_reader::kOpened || answer == help_reader::kNotHelpFile) return answer;
+        *why = kNotHelpFile;
+        return std::nullopt;
+    }
+
+    // What one request came to: the object's bytes in object, none, a
+    // damaged one, or a reader that broke (why says how).
+    enum class Answer { Object, None, Damaged, Broke };
+    Answer Request(const std::string& path, std::string* object, std::string* why) {
+        const auto deadline = Deadline();
+        const auto length = static_cast<uint32_t>(path.size());
+        std::string request(sizeof length, '\0');
+        std::memcpy(request.data(), &length, sizeof length);
+        request += path;
+        if (program_->Send(request, deadline) != ConnectedProgram::Exchange::Done) {
+            *why = kNotHelpFile;  // it ended before it was asked
+            return Answer::Broke;
+        }
+        char answer = 0;
+        if (!Receive(&answer, 1, deadline, why)) return Answer::Broke;
+        if (answer == help_reader::kNoObject) return Answer::None;
+        if (answer == help_reader::kDamagedObject) return Answer::Damaged;
+        uint32_t size = 0;
+        if (answer != help_reader::kObject || !Receive(reinterpret_cast<char*>(&size), sizeof size, deadline, why) ||
+            size > help_reader::kMaxObjectBytes) {
+            *why = kNotHelpFile;
+            return Answer::Broke;
+        }
+        object->assign(size, '\0');
+        return Receive(object->data(), object->size(), deadline, why) ? Answer::Object : Answer::Broke;
+    }
+
+private:
+    ConnectedProgram::Deadline Deadline() const { return std::chrono::steady_clock::now() + bound_; }
+
+    bool Receive(char* into, size_t count, ConnectedProgram::Deadline deadline, std::string* why) {
+        switch (program_->Receive(into, count, deadline)) {
+        case ConnectedProgram::Exchange::Done:
+            return true;
+        case ConnectedProgram::Exchange::Ended:
+            *why = kNotHelpFile;
+            return false;
+        case ConnectedProgram::Exchange::TimedOut:
+            *why = std::string(kNotHelpFile) + " (reading it took longer than " +
+                   std::to_string(std::chrono::ceil<std::chrono::seconds>(bound_).count()) + " s)";
+            return false;
+        }
+        return false;
+    }
+
+    std::unique_ptr<ConnectedProgram> program_;
+    std::chrono::milliseconds bound_;
 };
 
-HelpViewer::HelpViewer() = default;
+HelpViewer::HelpViewer() : HelpViewer(ReaderIn(ProgramFolder())) {}
+
+HelpViewer::HelpViewer(std::filesystem::path reader, std::chrono::milliseconds answerBound)
+    : readerProgram_(std::move(reader)), answerBound_(answerBound) {}
 
 HelpViewer::~HelpViewer() = default;
 
-bool HelpViewer::Open(const std::filesystem::path& file, std::string* error) {
+std::filesystem::path HelpViewer::ReaderIn(const std::filesystem::path& folder) {
+    return folder / help_reader::kReaderProgram;
+}
+
+bool HelpViewer::Open(const std::filesystem::path& path, std::string* error) {
+    const std::filesystem::path file = path;  // Close() empties File(), which path may be
     Close();
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "Cannot open the help file " + file.string() + ": " + why;
+    // Leaves nothing open, with the reason and whether the reader broke.
+    auto fail = [&](const std::string& why, bool broke) {
+        Close();
+        error_ = "Cannot open the help file " + file.string() + ": " + why;
+        why_ = why;
+        readerBroke_ = broke;
+        if (error) *error = error_;
         return false;
     };
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) return fail("no such file");
+    if (ec || !std::filesystem::exists(status)) return fail("no such file", false);
     // Only a regular file: a pipe or a device could block or never end.
-    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
-    chmFile* handle = chm_open(file.c_str());
-    if (handle == nullptr) return fail("not a compiled help file");
-    archive_ = std::make_unique<Archive>(handle);
+    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file", false);
+    std::string startError;
+    auto program = ConnectedProgram::Start(readerProgram_, {file.string()}, &startError);
+    if (!program) {
+        // "cannot start READER: reason", as the reason of this message.
+        if (!startError.empty()) startError[0] = static_cast<char>(std::tolower(startError[0]));
+        return fail(startError, false);
+    }
+    auto reader = std::make_unique<Reader>(std::move(program), answerBound_);
+    std::string why;
+    const std::optional<char> opened = reader->Opened(&why);
+    if (!opened) return fail(why, true);
+    if (*opened != help_reader::kOpened) return fail(kNotHelpFile, false);
+    reader_ = std::move(reader);
     file_ = file;
     ReadSystemInfo();
     ReadContextMap();
+    // The file's own tables damaged, or the reader broken on them.
+    if (!reader_) {
+        const std::string reason = why_;
+        return fail(reason, readerBroke_);
+    }
     return true;
 }
 
 void HelpViewer::Close() {
-    archive_.reset();
+    reader_.reset();
+    error_.clear();
+    why_.clear();
+    readerBroke_ = false;
     file_.clear();
     title_.clear();
     defaultPage_.clear();
     contexts_.clear();
 }
 
-bool HelpViewer::IsOpen() const { return archive_ != nullptr; }
+bool HelpViewer::IsOpen() const { return reader_ != nullptr; }
 
-std::optional<std::string> HelpViewer::ReadObject(const std::string& path, size_t limit) const {
-    if (!archive_ || path.empty() || path.size() > CHM_MAX_PATHLEN) return std::nullopt;
-    chmUnitInfo unit{};
-    if (chm_resolve_object(archive_->handle, path.c_str(), &unit) != CHM_RESOLVE_SUCCESS) return std::nullopt;
-    if (unit.length > limit) return std::nullopt;
-    std::string bytes(static_cast<size_t>(unit.length), '\0');
-    if (bytes.empty()) return bytes;
-    const LONGINT64 got = chm_retrieve_object(archive_->handle, &unit, reinterpret_cast<unsigned char*>(bytes.data()),
-                                              0, static_cast<LONGINT64>(bytes.size()));
-    if (got != static_cast<LONGINT64>(bytes.size())) return std::nullopt;
-    return bytes;
+std::optional<std::string> HelpViewer::ReadObject(const std::string& path) const {
+    if (!reader_ || path.empty() || path.size() > help_reader::kMaxPathBytes ||
+        path.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::string object;
+    std::string why;
+    switch (reader_->Request(path, &object, &why)) {
+    case Reader::Answer::Object:
+        return object;
+    case Reader::Answer::None:
+        return std::nullopt;
+    case Reader::Answer::Damaged:
+        Fail(kNotHelpFile, false);
+        return std::nullopt;
+    case Reader::Answer::Broke:
+        Fail(why, true);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void HelpViewer::Fail(const std::string& why, bool readerBroke) const {
+    reader_.reset();
+    why_ = why;
+    readerBroke_ = readerBroke;
+    error_ = "Cannot open the help file " + file_.string() + ": " + why;
 }
 
 // #SYSTEM: a version word, then records of a 16-bit code, a 16-bit length and
 // that many bytes. Code 2 is the default page, code 3 the title.
 void HelpViewer::ReadSystemInfo() {
-    const auto system = ReadObject("/#SYSTEM", kMaxObjectSize);
+    const auto system = ReadObject("/#SYSTEM");
     if (!system) return;
     size_t at = 4;
     while (at + 4 <= system->size()) {
@@ -105,8 +211,8 @@ void HelpViewer::ReadSystemInfo() {
 // #IVB: the byte count of the entries, then entries of a context number and
 // the offset in #STRINGS of the NUL-terminated page name.
 void HelpViewer::ReadContextMap() {
-    const auto map = ReadObject("/#IVB", kMaxObjectSize);
-    const auto strings = ReadObject("/#STRINGS", kMaxObjectSize);
+    const auto map = ReadObject("/#IVB");
+    const auto strings = ReadObject("/#STRINGS");
     if (!map || !strings || map->size() < 4) return;
     const size_t end = 4 + std::min<size_t>(LittleEndian32(*map, 0), map->size() - 4);
     for (size_t at = 4; at + 8 <= end; at += 8) {
@@ -119,6 +225,7 @@ void HelpViewer::ReadContextMap() {
 }
 
 std::optional<std::string> HelpViewer::TopicOf(uint32_t context) const {
+    if (!reader_) return std::nullopt;
     for (const auto& [number, page] : contexts_)
         if (number == context) return page;
     return std::nullopt;
@@ -127,7 +234,7 @@ std::optional<std::string> HelpViewer::TopicOf(uint32_t context) const {
 std::optional<std::string> HelpViewer::ReadPage(std::string_view path) const {
     std::string page = NormalPagePath(path.substr(0, path.find_first_of("#?")));
     if (page.empty() || page == "/") return std::nullopt;
-    return ReadObject(page, kMaxObjectSize);
+    return ReadObject(page);
 }
 
 std::string HelpViewer::NormalPagePath(std::string_view path) {

@@ -1,13 +1,22 @@
 #pragma once
-// Compiled HTML help files (.chm) read with chmlib: the file's title and
-// default page, the context map that turns a context number into a topic
-// page, and the pages themselves. Showing them is up to the windows.
+// Compiled HTML help files (.chm): the file's title and default page, the
+// context map that turns a context number into a topic page, and the pages
+// themselves. Showing them is up to the windows.
+//
+// chmlib checks nothing in the file it reads: one changed byte can make it
+// divide by zero or read outside its memory. So chmlib never runs in the
+// program: each open file has its own help reader, the program
+// "help-reader" beside the running one (platform/helpreader), which hands
+// over the objects asked for and is killed with the file. A reader that
+// ends, answers nonsense or takes longer than its time bound breaks only
+// the file: it is closed, and says why.
 //
 // A help file is only ever opened as a regular file: a path that names
-// anything else (a folder, a device, a pipe) is refused before chmlib sees
-// it. A damaged file, an unknown context number or a missing page gives a
-// failure result; nothing here throws.
+// anything else (a folder, a device, a pipe) is refused before the reader
+// sees it. A damaged file, an unknown context number or a missing page gives
+// a failure result; nothing here throws.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,17 +30,38 @@ namespace platform {
 
 class HelpViewer {
 public:
+    // How long the reader may take to open the file or to answer one
+    // request before the file counts as damaged.
+    static constexpr std::chrono::milliseconds kAnswerBound{5000};
+
+    // With the help reader beside the running program.
     HelpViewer();
+    // With the help reader given (ReaderIn a program's folder).
+    explicit HelpViewer(std::filesystem::path reader, std::chrono::milliseconds answerBound = kAnswerBound);
+    // The help reader of the programs in folder.
+    static std::filesystem::path ReaderIn(const std::filesystem::path& folder);
     ~HelpViewer();
     HelpViewer(const HelpViewer&) = delete;
     HelpViewer& operator=(const HelpViewer&) = delete;
 
     // Opens the help file, closing the one open before. false with a message
-    // naming the file when it is missing, not a regular file or not a
-    // compiled help file; no file is open then.
+    // naming the file when it is missing, not a regular file, not a
+    // compiled help file (its reader refused it, broke on it or gave no
+    // answer in time) or when the reader cannot be started; no file is open
+    // then.
     bool Open(const std::filesystem::path& file, std::string* error);
     void Close();
+    // False after a failed Open, and once a read found the file damaged or
+    // broke its reader.
     bool IsOpen() const;
+    // Why the file is not open: the message of the failed Open, or of the
+    // reader breaking on a later read ("Cannot open the help file PATH: not
+    // a compiled help file"); empty while the file is open or none was asked
+    // for.
+    const std::string& LastError() const { return error_; }
+    // The reader ended, answered nonsense or took too long on this file: a
+    // file that breaks chmlib, unlike one that chmlib refuses.
+    bool ReaderBroke() const { return readerBroke_; }
     const std::filesystem::path& File() const { return file_; }
 
     // The title and default page the file was compiled with; empty when it
@@ -46,7 +76,9 @@ public:
 
     // The bytes of a page by its path inside the file; a leading "/" is
     // optional, "." and ".." steps are resolved and may not climb out of the
-    // top. nullopt when there is no such page.
+    // top. nullopt when there is no such page, or when the file turns out
+    // damaged there or the reader broke on it (the file is closed then, and
+    // LastError says so).
     std::optional<std::string> ReadPage(std::string_view path) const;
 
     // A page path in the form TopicOf gives ("/dir/page.htm", a "#anchor"
@@ -54,13 +86,23 @@ public:
     static std::string NormalPagePath(std::string_view path);
 
 private:
-    struct Archive;
+    class Reader;
 
-    std::optional<std::string> ReadObject(const std::string& path, size_t limit) const;
+    std::optional<std::string> ReadObject(const std::string& path) const;
+    // Closes the file on a damaged object or a reader that broke, with the
+    // reason.
+    void Fail(const std::string& why, bool readerBroke) const;
     void ReadSystemInfo();
     void ReadContextMap();
 
-    std::unique_ptr<Archive> archive_;
+    std::filesystem::path readerProgram_;
+    std::chrono::milliseconds answerBound_;
+    // The open file's reader; mutable since a read that finds the file
+    // damaged, or breaks the reader, closes the file.
+    mutable std::unique_ptr<Reader> reader_;
+    mutable std::string error_;
+    mutable std::string why_;  // the reason error_ gives
+    mutable bool readerBroke_ = false;
     std::filesystem::path file_;
     std::string title_;
     std::string defaultPage_;

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +19,10 @@ namespace platform {
 
 namespace {
 
-// Spawns the program; its process id, or nullopt with a message. With
-// errorFd its standard error goes there.
+// Spawns the program, with the file actions given (none: it inherits this
+// process's standard files); its process id, or nullopt with a message.
 std::optional<pid_t> Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                           std::string* error, int errorFd = -1) {
+                           std::string* error, const posix_spawn_file_actions_t* files = nullptr) {
     // posix_spawn reports a missing or non-executable file only through the
     // child's exit, so check first to give the user a message.
     if (::access(program.c_str(), X_OK) != 0) {
@@ -33,12 +35,8 @@ std::optional<pid_t> Spawn(const std::filesystem::path& program, const std::vect
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (errorFd >= 0) ::posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     pid_t pid;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
+    int rc = ::posix_spawn(&pid, program.c_str(), files, nullptr, argv.data(), environ);
     if (rc != 0) {
         if (error) *error = "Cannot start " + program.string() + ": " + std::strerror(rc);
         return std::nullopt;
@@ -105,7 +103,12 @@ std::optional<int> RunProgram(const std::filesystem::path& program, const std::v
             return std::nullopt;
         }
     }
-    const std::optional<pid_t> pid = Spawn(program, arguments, error, pipeFds[1]);
+    // With a pipe the program's standard error goes into it.
+    posix_spawn_file_actions_t files;
+    ::posix_spawn_file_actions_init(&files);
+    if (pipeFds[1] >= 0) ::posix_spawn_file_actions_adddup2(&files, pipeFds[1], STDERR_FILENO);
+    const std::optional<pid_t> pid = Spawn(program, arguments, error, &files);
+    ::posix_spawn_file_actions_destroy(&files);
     if (pipeFds[1] >= 0) ::close(pipeFds[1]);
     if (!pid) {
         if (pipeFds[0] >= 0) ::close(pipeFds[0]);
@@ -125,6 +128,88 @@ std::optional<int> RunProgram(const std::filesystem::path& program, const std::v
     }
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
+}
+
+namespace {
+
+// What is left of the time to a deadline, in whole milliseconds for poll().
+int MillisecondsLeft(ConnectedProgram::Deadline deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+}
+
+// Waits until the connection is ready for events; false at the deadline.
+bool WaitReady(int fd, short events, ConnectedProgram::Deadline deadline) {
+    for (;;) {
+        pollfd ready{fd, events, 0};
+        const int count = ::poll(&ready, 1, MillisecondsLeft(deadline));
+        if (count > 0) return true;  // ready, or hung up: the next call says which
+        if (count == 0) return false;
+        if (errno != EINTR) return true;  // the next call reports the error
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ConnectedProgram> ConnectedProgram::Start(const std::filesystem::path& program,
+                                                          const std::vector<std::string>& arguments,
+                                                          std::string* error) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        if (error) *error = "Cannot start " + program.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    // The program's end becomes its standard input and output (dup2 clears
+    // close-on-exec on the copies); its standard error goes nowhere.
+    posix_spawn_file_actions_t files;
+    ::posix_spawn_file_actions_init(&files);
+    ::posix_spawn_file_actions_adddup2(&files, ends[1], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&files, ends[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::optional<pid_t> pid = Spawn(program, arguments, error, &files);
+    ::posix_spawn_file_actions_destroy(&files);
+    ::close(ends[1]);
+    if (!pid) {
+        ::close(ends[0]);
+        return nullptr;
+    }
+    return std::unique_ptr<ConnectedProgram>(new ConnectedProgram(*pid, ends[0]));
+}
+
+ConnectedProgram::~ConnectedProgram() {
+    ::close(connection_);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+ConnectedProgram::Exchange ConnectedProgram::Send(std::string_view bytes, Deadline deadline) {
+    while (!bytes.empty()) {
+        if (!WaitReady(connection_, POLLOUT, deadline)) return Exchange::TimedOut;
+        const ssize_t sent = ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return Exchange::Ended;
+        }
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return Exchange::Done;
+}
+
+ConnectedProgram::Exchange ConnectedProgram::Receive(char* into, size_t count, Deadline deadline) {
+    while (count > 0) {
+        if (!WaitReady(connection_, POLLIN, deadline)) return Exchange::TimedOut;
+        const ssize_t got = ::recv(connection_, into, count, MSG_DONTWAIT);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return Exchange::Ended;
+        }
+        if (got == 0) return Exchange::Ended;
+        into += got;
+        count -= static_cast<size_t>(got);
+    }
+    return Exchange::Done;
 }
 
 }  // namespace platform

@@ -2,10 +2,15 @@
 // Starts another program directly, never through a shell, so that no
 // argument or path can turn into a command.
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -26,5 +31,36 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
 inline constexpr size_t kMaxErrorOutputBytes = 64 * 1024;
 std::optional<int> RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                               std::string* error, std::string* errorOutput = nullptr);
+
+// A program that serves this one: started with its standard input and
+// output on one connection to this process and its standard error
+// discarded. Every exchange waits at most until a deadline, and a program
+// that has ended fails the exchange instead of raising SIGPIPE here. The
+// program is killed and reaped when the object goes, so one that hangs
+// never outlives its use.
+class ConnectedProgram {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+    enum class Exchange { Done, Ended, TimedOut };
+
+    // nullptr with a message naming the program when it cannot be started.
+    static std::unique_ptr<ConnectedProgram> Start(const std::filesystem::path& program,
+                                                   const std::vector<std::string>& arguments, std::string* error);
+    ~ConnectedProgram();
+    ConnectedProgram(const ConnectedProgram&) = delete;
+    ConnectedProgram& operator=(const ConnectedProgram&) = delete;
+
+    // Sends all of bytes.
+    Exchange Send(std::string_view bytes, Deadline deadline);
+    // Receives exactly count bytes; Ended when the program closed its end or
+    // ended before they all came.
+    Exchange Receive(char* into, size_t count, Deadline deadline);
+
+private:
+    ConnectedProgram(pid_t pid, int connection) : pid_(pid), connection_(connection) {}
+
+    pid_t pid_;
+    int connection_;
+};
 
 }  // namespace platform

@@ -174,7 +174,9 @@ void StringGrid::TypeText(std::string_view text) {
 void StringGrid::PressKey(int qtKey, Qt::KeyboardModifiers modifiers) { SendKey(KeyTarget(), qtKey, modifiers); }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
-    if (RunKeyDown(*event, OnKeyDown)) return;
+    // While the editor is open it has the keys: one it leaves (F1, F5)
+    // comes on to the grid, and was offered to OnKeyDown there already.
+    if (editor_ == nullptr && RunKeyDown(*event, OnKeyDown)) return;
     if (event->key() == Qt::Key_F2) {
         OpenEditor();
         event->accept();

@@ -10,9 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/AdvancedSettingsWindow.h"
 #include "bench/AccessPortWindow.h"
+#include "bench/RegisterHelp.h"
 #include "link/HexText.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/HelpFiles.h"
 #include "tests/support/ScrollBarArrow.h"
 
 namespace {
@@ -133,6 +137,32 @@ TEST(AccessPortWindow, WriteSendsExactlyTheAskedForValuesAndAtMostEighty) {
     const Writes writes = f.NewWrites();
     ASSERT_EQ(writes.size(), 81u) << "the index and the grid's 80 cells";
     EXPECT_EQ(writes[6], (std::pair<uint8_t, uint8_t>{0x61, 0x00})) << "a blank cell writes 0";
+}
+
+// F1 in the port's grid tells why the help file cannot be shown, as F1 in
+// the register grid does, and opens no help window.
+TEST(AccessPortWindow, F1TellsWhyTheHelpFileCannotBeShown) {
+    PortWindowBench f;
+    f.SetFields("60", "80", "61", "14");
+    f.Window().AccressPortGrid->ClickCell(1, 1);
+    const auto damaged = f.systemFolder / "damaged.chm";
+    testing_support::WriteBytes(damaged, testing_support::HelpFixtureWithWindowSizeZero());
+    const struct {
+        std::string file;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {(f.systemFolder / "missing.chm").string(), {"Can not find the help file!"}},
+        {damaged.string(), {"Cannot open the help file " + damaged.string() + ": not a compiled help file"}},
+        {BENCHDESK_HELP_FIXTURE, {}},  // it has no topic for this port: nothing to tell
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        f.dialogs.ClearCalls();
+        f.app.fAdvancedSettingForm->Edit1->SetText(c.file);
+        f.Window().AccressPortGrid->PressKey(Qt::Key_F1);
+        EXPECT_EQ(f.dialogs.Messages(), c.messages);
+        EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
+    }
 }
 
 // What READ sends and shows for Length texts.

@@ -28,6 +28,7 @@
 #include "link/ScalerModels.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/HelpFiles.h"
 #include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
 #include "tests/support/UnreadFiles.h"
@@ -598,10 +599,18 @@ TEST(CompareAllWindow, F1ShowsTheHelpOfTheSelectedLine) {
     ui::SendKey(f.List(), Qt::Key_F1);
     EXPECT_EQ(f.dialogs.Messages().back(), "Cannot open the help file " + notHelp.string() + ": not a compiled help file");
 
+    // One on which the help reader ends (a division by zero in chmlib).
+    const std::filesystem::path damaged = f.systemFolder / "damaged.chm";
+    WriteBytes(damaged, testing_support::HelpFixtureWithWindowSizeZero());
+    f.app.fAdvancedSettingForm->Edit1->SetText(damaged.string());
+    ui::SendKey(f.List(), Qt::Key_F1);
+    EXPECT_EQ(f.dialogs.Messages().back(), "Cannot open the help file " + damaged.string() + ": not a compiled help file");
+    EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
+
     f.app.fAdvancedSettingForm->Edit1->SetText(BENCHDESK_HELP_FIXTURE);
     ui::SendKey(f.List(), Qt::Key_F1);
     EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/reg-60031.htm");
-    EXPECT_EQ(f.dialogs.Messages().size(), 2u);
+    EXPECT_EQ(f.dialogs.Messages().size(), 3u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "bench/RegisterMarks.h"
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/HelpFiles.h"
 #include "tests/support/LinkNames.h"
 #include "tools/DccPage.h"
 
@@ -169,11 +170,55 @@ TEST(RegisterGrid, ASelectionInTheDeviceGridReadsTheScalerIntoTheRegisterGridOnl
     EXPECT_EQ(f.Main().bench.PageImage[0x31], 0xEE);
 }
 
-TEST(RegisterGrid, F1WithoutAHelpFileSaysSoAndOpensNothing) {
+// F1 in the grid and the "Register Help" button tell alike why the help
+// file cannot be shown, open no help window, and the program goes on: the
+// good file shows its page next.
+TEST(RegisterGrid, F1AndTheHelpButtonTellWhyTheHelpFileCannotBeShown) {
     GridBench f;
-    f.Select(0x31);
-    f.Grid().PressKey(Qt::Key_F1);
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Can not find the help file!"});
+    const std::filesystem::path folder = f.systemFolder.path();
+    const std::string whole = testing_support::Contents(BENCHDESK_HELP_FIXTURE);
+    testing_support::WriteBytes(folder / "notes.chm", "plain text, not a help file");
+    testing_support::WriteBytes(folder / "window-0.chm", testing_support::HelpFixtureWithWindowSizeZero());
+    testing_support::WriteBytes(folder / "cut.chm", whole.substr(0, whole.size() / 2));
+    auto cannotOpen = [](const std::filesystem::path& file) {
+        return "Cannot open the help file " + file.string() + ": not a compiled help file";
+    };
+    const struct {
+        std::filesystem::path file;
+        std::string message;
+    } files[] = {
+        {folder / "missing.chm", "Can not find the help file!"},
+        {"", "Can not find the help file!"},
+        {folder / "notes.chm", cannotOpen(folder / "notes.chm")},
+        // chmlib divides by zero on it: only the reader ends.
+        {folder / "window-0.chm", cannotOpen(folder / "window-0.chm")},
+        {folder / "cut.chm", cannotOpen(folder / "cut.chm")},
+    };
+    const struct {
+        const char* way;
+        std::function<void()> ask;
+    } ways[] = {
+        {"F1", [&] { f.Grid().PressKey(Qt::Key_F1); }},
+        {"Register Help", [&] { f.Main().ToolButton1->click(); }},
+    };
+    vex::RegisterHelp& help = *f.Main().registerHelp;
+    f.Select(0x1A);
+    for (const auto& way : ways) {
+        for (const auto& c : files) {
+            SCOPED_TRACE(std::string(way.way) + " on " + c.file.string());
+            f.dialogs.ClearCalls();
+            f.app.fAdvancedSettingForm->Edit1->SetText(c.file.string());
+            way.ask();
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
+            EXPECT_FALSE(help.IsHelpWindowOpen());
+        }
+    }
+    f.dialogs.ClearCalls();
+    f.app.fAdvancedSettingForm->Edit1->SetText(BENCHDESK_HELP_FIXTURE);
+    f.Main().ToolButton1->click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    ASSERT_TRUE(help.IsHelpWindowOpen());
+    EXPECT_EQ(help.ShownPage(), "/reg-6001a.htm");
 }
 
 TEST(RegisterGrid, F1OpensTheRegistersHelpWhichFollowsTheSelectionUntilClosed) {
@@ -205,18 +250,6 @@ TEST(RegisterGrid, TheLargeModelsShowTheirFixedTopicUntilTheFullDocumentIsUnlock
     f.app.settings.FullSpecHelp = 1;
     f.Grid().PressKey(Qt::Key_F1);
     EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/reg-a0031.htm");
-}
-
-TEST(RegisterGrid, F1OnAFileThatIsNoCompiledHelpFileSaysSoNamingIt) {
-    GridBench f;
-    const std::filesystem::path notHelp = f.systemFolder / "notes.chm";
-    std::ofstream(notHelp) << "plain text, not a help file";
-    f.app.fAdvancedSettingForm->Edit1->SetText(notHelp.string());
-    f.Select(0x31);
-    f.Grid().PressKey(Qt::Key_F1);
-    EXPECT_EQ(f.dialogs.Messages(),
-              std::vector<std::string>{"Cannot open the help file " + notHelp.string() + ": not a compiled help file"});
-    EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
 }
 
 // The colour the grid has painted on the screen inside a register's cell,

@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/RegisterHelp.h"
+#include "platform/HelpViewer.h"
+#include "tests/support/HelpFiles.h"
 #include "tests/support/VexFixture.h"
 #include "ui/Edit.h"
 
@@ -190,6 +193,58 @@ TEST(RegisterHelp, TheHelpGoesAndClosesItsWindowWithIt) {
     ASSERT_TRUE(window);
     help.reset();
     EXPECT_TRUE(window.isNull());
+}
+
+// The file stays open in one reader while it stays the same, and a file
+// its reader broke on stays refused, with its reason, until it changes on
+// disk: a damaged file costs one reader, not one per request.
+TEST(RegisterHelp, OneReaderServesAFileUntilItChangesOnDisk) {
+    HelpBench f;
+    // A reader beside the program that counts its starts.
+    const auto starts = f.systemFolder / "starts";
+    const auto reader = platform::HelpViewer::ReaderIn(f.app.services.programFolder);
+    std::filesystem::remove(reader);
+    testing_support::WriteBytes(reader, "#!/bin/sh\necho >> '" + starts.string() + "'\nexec '" +
+                                            testing_support::BuiltHelpReader().string() + "' \"$@\"\n");
+    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    auto started = [&] {
+        const std::string lines = testing_support::Contents(starts);
+        return std::count(lines.begin(), lines.end(), '\n');
+    };
+
+    const auto file = f.systemFolder / "help.chm";
+    testing_support::WriteBytes(file, testing_support::HelpFixtureWithWindowSizeZero());
+    f.SetHelpPath(file.string());
+    const std::string refusal = "Cannot open the help file " + file.string() + ": not a compiled help file";
+    for (int ask = 0; ask < 3; ++ask) {
+        EXPECT_EQ(f.help.ShowTopicAsked(0x6001A), refusal);
+        EXPECT_EQ(f.help.HelpFileProblem(), refusal);
+    }
+    EXPECT_EQ(started(), 1) << "the damaged file is refused without another reader";
+
+    std::filesystem::copy_file(kFixture, file, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(f.help.ShowTopicAsked(0x6001A), std::nullopt);
+    for (const int32_t topic : {0x60031, 0xA21A0, 0x6001A}) EXPECT_TRUE(f.help.ShowTopic(topic));
+    EXPECT_EQ(f.help.ShownPage(), "/reg-6001a.htm");
+    EXPECT_EQ(started(), 2) << "the mended file opens once for every topic";
+}
+
+// A file whose page ends its reader, after the file opened: the request is
+// told like a file that cannot be opened, shows nothing, and the file stays
+// refused until it changes.
+TEST(RegisterHelp, APageThatEndsTheReaderIsToldAndShowsNothing) {
+    HelpBench f;
+    // A reader beside the program that has none of the file's tables (three
+    // requests of 34 bytes) and ends at the next request.
+    const auto reader = platform::HelpViewer::ReaderIn(f.app.services.programFolder);
+    std::filesystem::remove(reader);
+    testing_support::WriteBytes(reader, "#!/bin/sh\nprintf 'O---'\nhead -c 34 > /dev/null\n");
+    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    const std::string refusal = "Cannot open the help file " + kFixture + ": not a compiled help file";
+    EXPECT_EQ(f.help.HelpFileProblem(), std::nullopt) << "the file opens";
+    EXPECT_EQ(f.help.ShowStartPageAsked(), refusal);
+    EXPECT_EQ(f.help.HelpWindow(), nullptr);
+    EXPECT_EQ(f.help.HelpFileProblem(), refusal);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs a built tree under a temporary DESTDIR with the prefix /opt/x, as
 # a packager does, and checks what a user gets: every program and its
-# settings folder under the prefix, a bin/ entry, a desktop entry and the
-# polkit action naming the installed helper; then starts each program from
-# its bin/ entry on the simulated board, headless, and checks that it runs,
-# works in the settings folder installed beside it and complains of nothing;
-# then runs the README's per-user copy of the settings folders there as
-# another user.
+# settings folder under the prefix, a bin/ entry, a desktop entry, the
+# polkit action naming the installed helper and the help reader beside the
+# programs; then starts each program from its bin/ entry on the simulated
+# board, headless, and checks that it runs, works in the settings folder
+# installed beside it and complains of nothing; then runs the README's
+# per-user copy of the settings folders there as another user.
 # Usage: StagedInstallTest.sh CMAKE SOURCE_DIR BUILD_DIR
 set -uo pipefail
 cmake=$1 source=$2 build=$3
@@ -55,6 +55,11 @@ for program in "${windowed[@]}" drvprep; do
 done
 [ -x "$programs/drvprep-helper" ] || fail "$programs/drvprep-helper is missing"
 [ ! -e "$root$prefix/bin/drvprep-helper" ] || fail "the root helper has a bin/ entry"
+# vexbench reads help files through the reader beside it: it runs from
+# there and opens the project's help file.
+[ ! -e "$root$prefix/bin/help-reader" ] || fail "the help reader has a bin/ entry"
+[ "$("$programs/help-reader" "$source/tests/fixtures/help/fixture.chm" </dev/null 2>/dev/null | head -c 1)" = O ] ||
+    fail "$programs/help-reader does not open a help file"
 policy="$root$prefix/share/polkit-1/actions/org.benchdesk.drvprep-helper.policy"
 grep -qF ">$prefix/lib/benchdesk/drvprep-helper<" "$policy" 2>/dev/null ||
     fail "$policy does not name $prefix/lib/benchdesk/drvprep-helper"

@@ -1,26 +1,30 @@
-// Compiled help files through chmlib, on the project's own fixture
-// (tests/fixtures/help): the context map, pages by path, and files that are
-// missing, not help files or cut short.
+// Compiled help files through the help reader the build made, on the
+// project's own fixture (tests/fixtures/help): the context map, pages by
+// path, and files that are missing, not help files, cut short or damaged.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/HelpViewer.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/support/HelpFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using platform::HelpViewer;
+using testing_support::BuiltHelpReader;
 
-const std::filesystem::path kFixture =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "help" / "fixture.chm";
+const std::filesystem::path kFixture = testing_support::HelpFixture();
 
 TEST(HelpViewer, ContextNumbersMapToTheirPages) {
-    HelpViewer help;
+    HelpViewer help(BuiltHelpReader());
     std::string error;
     ASSERT_TRUE(help.Open(kFixture, &error)) << error;
     EXPECT_EQ(help.Title(), "Bench Register Help");
@@ -52,7 +56,7 @@ TEST(HelpViewer, ContextNumbersMapToTheirPages) {
 }
 
 TEST(HelpViewer, PagesAreFoundByTheirPathInsideTheFileOnly) {
-    HelpViewer help;
+    HelpViewer help(BuiltHelpReader());
     ASSERT_TRUE(help.Open(kFixture, nullptr));
     const struct {
         const char* path;
@@ -93,27 +97,135 @@ TEST(HelpViewer, WhatIsNotAHelpFileFailsAndLeavesNothingOpen) {
         {folder / "header-only.chm", "not a compiled help file"},
     };
     for (const auto& c : cases) {
-        HelpViewer help;
+        HelpViewer help(BuiltHelpReader());
         ASSERT_TRUE(help.Open(kFixture, nullptr));
         std::string error;
         EXPECT_FALSE(help.Open(c.file, &error)) << c.file;
         EXPECT_EQ(error, "Cannot open the help file " + c.file.string() + ": " + c.why);
+        EXPECT_EQ(help.LastError(), error);
         EXPECT_FALSE(help.IsOpen()) << "the file open before is closed";
         EXPECT_FALSE(help.TopicOf(0x6001A));
         EXPECT_FALSE(help.ReadPage("/start.htm"));
     }
 }
 
-TEST(HelpViewer, AFileCutShortShowsNoPage) {
+// Damaged copies of the help file: cut short, and the inputs fuzzing found
+// that end the reader, each cut down to the byte or two that does it (the
+// four places in chmlib that end it). Each is refused with the same reason,
+// whether chmlib finds the damage or ends on it; only the reader ends, and
+// the file read next opens as ever.
+TEST(HelpViewer, ADamagedFileIsRefusedAndOnlyItsReaderEnds) {
+    using testing_support::HelpFixtureChanged;
     testing_support::TempFolder folder;
     const std::string whole = platform_test::Contents(kFixture);
-    const auto cut = folder / "cut.chm";
-    platform_test::WriteBytes(cut, whole.substr(0, whole.size() / 2));
-    HelpViewer help;
-    help.Open(cut,
-              nullptr);  // the directory may still be whole; the pages are not
-    EXPECT_FALSE(help.TopicOf(0x6001A));
-    EXPECT_FALSE(help.ReadPage("/reg-6001a.htm"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readerEnds;
+    } cases[] = {
+        {"cut-in-half.chm", whole.substr(0, whole.size() / 2), false},
+        {"cut-in-the-last-page.chm", whole.substr(0, whole.size() - 64), false},
+        // chm_open divides by zero.
+        {"window-size-0.chm", testing_support::HelpFixtureWithWindowSizeZero(), true},
+        // The reset table's directory entry garbled: chm_open divides by
+        // zero reading it.
+        {"reset-table-entry.chm", HelpFixtureChanged({{0x368, 0x00, 0xFF}, {0x36C, 0x00, 0xFF}}), true},
+        // The reset table's block length 0: the first compressed object read
+        // divides by zero.
+        {"block-length-0.chm", HelpFixtureChanged({{0x227B, 0x80, 0x00}}), true},
+        // The LZX reset interval 0x04000002: the first compressed object read
+        // runs off its memory (SIGSEGV).
+        {"reset-interval.chm", HelpFixtureChanged({{0x221B, 0x00, 0x04}}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "the help fixture changed";
+        const auto file = folder / c.name;
+        platform_test::WriteBytes(file, c.bytes);
+        HelpViewer help(BuiltHelpReader());
+        std::string error;
+        // What the register help asks for: the file, its map, a topic's page.
+        if (help.Open(file, &error)) {
+            const auto page = help.TopicOf(0x6001A);
+            EXPECT_FALSE(page && help.ReadPage(*page));
+        }
+        EXPECT_FALSE(help.IsOpen());
+        EXPECT_EQ(help.LastError(), "Cannot open the help file " + file.string() + ": not a compiled help file");
+        EXPECT_EQ(help.ReaderBroke(), c.readerEnds);
+        ASSERT_TRUE(help.Open(kFixture, &error)) << error;
+        EXPECT_TRUE(help.ReadPage("/reg-6001a.htm"));
+    }
+}
+
+// A stand-in for the help reader: a shell script in folder.
+std::filesystem::path StandInReader(const testing_support::TempFolder& folder, const std::string& name,
+                                    const std::string& script) {
+    const auto program = folder / name;
+    platform_test::WriteBytes(program, "#!/bin/sh\n" + script + "\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program;
+}
+
+// Whatever the reader does wrong, the file is refused with a reason and
+// this process goes on; a reader that hangs is killed and reaped.
+TEST(HelpViewer, AReaderThatBreaksRefusesOnlyTheFile) {
+    testing_support::TempFolder folder;
+    const std::string pidFile = (folder / "pid").string();
+    const std::string notHelp = "Cannot open the help file " + kFixture.string() + ": not a compiled help file";
+    const struct {
+        const char* reader;
+        std::string script;  // empty: no such program
+        std::string error;
+        bool broke;
+    } cases[] = {
+        {"hangs", "echo $$ > '" + pidFile + "'; exec sleep 60", notHelp + " (reading it took longer than 1 s)", true},
+        {"ends", "kill -SEGV $$", notHelp, true},
+        {"garbled", "printf 'Z'; sleep 60", notHelp, true},
+        {"refuses", "printf 'N'", notHelp, false},
+        {"gone-after-opening", "printf 'O'", notHelp, true},
+        {"hangs-after-opening", "printf 'O'; sleep 60", notHelp + " (reading it took longer than 1 s)", true},
+        // An object's length past the bound: never allocated, the reader
+        // dropped.
+        {"oversized-object", "printf 'O'; printf 'B\\377\\377\\377\\377'; sleep 60", notHelp, true},
+        {"missing", "",
+         "Cannot open the help file " + kFixture.string() + ": cannot start " + (folder / "missing").string() +
+             ": No such file or directory",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        const auto reader = c.script.empty() ? folder / c.reader : StandInReader(folder, c.reader, c.script);
+        HelpViewer help(reader, std::chrono::milliseconds(300));
+        std::string error;
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_FALSE(help.Open(kFixture, &error));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3)) << "bounded by the answer time";
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(help.LastError(), c.error);
+        EXPECT_EQ(help.ReaderBroke(), c.broke);
+        EXPECT_FALSE(help.IsOpen());
+        EXPECT_FALSE(help.ReadPage("/start.htm"));
+    }
+    // The reader that hung is gone, not left as a zombie.
+    const pid_t hung = std::stoi(platform_test::Contents(pidFile));
+    EXPECT_EQ(::kill(hung, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+// A file that opens, then ends its reader on a page: the page is not
+// given, the file is closed and says why.
+TEST(HelpViewer, APageThatEndsTheReaderClosesTheFile) {
+    testing_support::TempFolder folder;
+    // Opens the file, has none of its tables (three requests of 34 bytes)
+    // and ends at the next request.
+    HelpViewer help(StandInReader(folder, "ends-on-a-page", "printf 'O---'; head -c 34 > /dev/null"));
+    std::string error;
+    ASSERT_TRUE(help.Open(kFixture, &error)) << error;
+    EXPECT_FALSE(help.ReadPage("/start.htm"));
+    EXPECT_FALSE(help.IsOpen());
+    EXPECT_TRUE(help.ReaderBroke());
+    EXPECT_EQ(help.LastError(), "Cannot open the help file " + kFixture.string() + ": not a compiled help file");
+    EXPECT_FALSE(help.ReadPage("/start.htm"));
 }
 
 }  // namespace

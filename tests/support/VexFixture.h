@@ -1,7 +1,9 @@
 #pragma once
 // A vexbench program object on the simulated board, for headless window
 // tests: scripted dialogs, a manual clock, a pacer that does not spin, a
-// private system folder, and a recorder in place of starting other programs.
+// private system folder, a program folder holding the help reader (as the
+// install puts it beside vexbench), and a recorder in place of starting
+// other programs.
 // Seed the registry through `app.registry` before Start() to test the
 // start-up restore.
 
@@ -17,6 +19,7 @@
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "tests/support/HelpFiles.h"
 #include "tests/support/SimModels.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
@@ -57,6 +60,7 @@ struct VexFixture {
               std::move(hotKeyDisplay)}) {
         std::filesystem::create_directories(systemFolder / "system");
         std::filesystem::create_directories(systemFolder / "program");
+        PlaceHelpReaderIn(systemFolder / "program");
     }
 
     // Creates the windows; the connection window's show restores the settings.

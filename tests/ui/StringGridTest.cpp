@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/Canvas.h"
+#include "ui/Keys.h"
 #include "ui/UserInput.h"
 
 namespace ui {
@@ -180,6 +181,20 @@ TEST_F(UiStringGridTest, KeyPressHandlerCanSwallowOrReplaceWhatIsTyped) {
     grid.TypeText("7\r");
     EXPECT_EQ(keys, "za1\r7\r");
     EXPECT_EQ(grid.Cells(1, 1), "A1");
+}
+
+// A key the open editor leaves (F1) goes on to the grid: its key-down
+// handler still runs once, as without the editor.
+TEST_F(UiStringGridTest, AKeyTheEditorLeavesRunsTheKeyDownHandlerOnce) {
+    int f1 = 0;
+    grid.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { f1 += key == vk::F1; };
+    ASSERT_FALSE(grid.EditorMode());
+    grid.PressKey(Qt::Key_F1);
+    EXPECT_EQ(f1, 1);
+    grid.ClickCell(1, 1);
+    ASSERT_TRUE(grid.EditorMode());
+    grid.PressKey(Qt::Key_F1);
+    EXPECT_EQ(f1, 2);
 }
 
 TEST_F(UiStringGridTest, DrawCellHookPaintsFixedAndDataCells) {
