@@ -98,13 +98,12 @@ void TimingControlPage::BuildWindowPanel(ui::TabSheet& sheet, int p) {
     // Seven panels alike: each control carries its panel's number.
     const QString window = QString("Window %1").arg(p + 1);
     panel.cbTCON->setAccessibleName(window);
-    const char* const* captions = kWindowCaptions;
     ui::Edit** const edits[] = {&panel.edTCVS, &panel.edTCVE, &panel.edTCHS, &panel.edTCHE, &panel.edTCCR};
     for (int row = 0; row < kWindowFields; ++row) {
         const int top = 50 + row * 28;
         *edits[row] = NewEdit(box, 40, top, kPanelWidth - 50, row == 4 ? 2 : 3);
-        ui::PutAfterLabel(*ui::NewLabel(box, captions[row], 10, top + 3), **edits[row]);
-        (*edits[row])->setAccessibleName(window + " " + captions[row]);
+        ui::PutAfterLabel(*ui::NewLabel(box, kWindowCaptions[row], 10, top + 3), **edits[row]);
+        (*edits[row])->setAccessibleName(window + " " + kWindowCaptions[row]);
         ui::SetLongestTexts(**edits[row], {row == 4 ? "FF" : "FFF"});
     }
     panel.bTCONRead = ui::NewButton(box, "Read", 8, 194, 46);
@@ -233,7 +232,8 @@ void TimingControlPage::bbTCONClick() {
 
 void TimingControlPage::BitBtn1Click() {
     if (board_.Yielding()) return;
-    if (RefuseNoValue(controlNoValue_, 0, kTconEditCount - 1, [this](int k) { return edCR(k); }, ControlCaption)) return;
+    const auto editOf = [this](int k) { return edCR(k); };
+    if (RefuseNoValue(controlNoValue_, 0, kTconEditCount - 1, editOf, ControlCaption)) return;
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     TconControlBytes bytes{};
     for (int k = 0; k < kTconEditCount; ++k) {

@@ -80,14 +80,12 @@ uint16_t Tongxun7310::IicWritePage(int count, int flags) {
     return port.FailedReads() == failedBefore ? result : 1;
 }
 
-bool Tongxun7310::Delivered(uint16_t result) const { return result == 0 && !master_.LastWriteMissedAck(); }
-
 bool Tongxun7310::Write(uint8_t reg, uint8_t value) {
     auto& buf = WriteBuf();
     buf[0] = chip_.slaves.control;
     buf[1] = reg;
     buf[2] = value;
-    return Delivered(IicWrite(3, 3));
+    return master_.Delivered(IicWrite(3, 3));
 }
 
 bool Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
@@ -96,7 +94,7 @@ bool Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {
     buf[1] = reg;
     buf[2] = page;
     buf[3] = offset;
-    return Delivered(IicWrite(4, 3));
+    return master_.Delivered(IicWrite(4, 3));
 }
 
 std::optional<uint8_t> Tongxun7310::Read(uint8_t reg) {
@@ -170,7 +168,8 @@ bool Tongxun7310::ProgramBank(int bank) {
         pen_.KsxPage = page;
         // A page address not taken would put the page where the last one
         // ended: no page goes out after it.
-        if (!AddressWrite(kPageAddress, static_cast<uint8_t>(page), 0x00) || IicWritePage(firmware::kRecordSize, 3) != 0) {
+        if (!AddressWrite(kPageAddress, static_cast<uint8_t>(page), 0x00) ||
+            IicWritePage(firmware::kRecordSize, 3) != 0) {
             LinkError();
             return false;
         }
@@ -195,13 +194,15 @@ int Tongxun7310::CalcCrc() {
 
 int Tongxun7310::ReadCrc(int bank) {
     const int32_t last = LastAddress();
+    const auto lastPage = static_cast<uint8_t>(last / kKsxPageSize);
+    const auto lastOffset = static_cast<uint8_t>(last % kKsxPageSize);
     if (!Write(kControl, chip_.banks[bank == 0 ? 0 : 1].select) || !AddressWrite(kPageAddress, 0, 0) ||
-        !AddressWrite(kRangeEnd, static_cast<uint8_t>(last / kKsxPageSize), static_cast<uint8_t>(last % kKsxPageSize)) ||
-        !PollClear(kControl, kRangeBusy, chip_.pollRereads)) {
+        !AddressWrite(kRangeEnd, lastPage, lastOffset) || !PollClear(kControl, kRangeBusy, chip_.pollRereads)) {
         LinkError();
         return -1;
     }
-    if (!Write(kEngine, chip_.banks[bank == 0 ? 0 : 1].crcCommand) || !PollClear(kEngine, kEngineBusy, chip_.pollRereads, kEngineDone)) {
+    if (!Write(kEngine, chip_.banks[bank == 0 ? 0 : 1].crcCommand) ||
+        !PollClear(kEngine, kEngineBusy, chip_.pollRereads, kEngineDone)) {
         LinkError();
         return -1;
     }

@@ -77,9 +77,7 @@ public:
     void SumBank(int bank);
 
 private:
-    // True when the write went through: every byte acknowledged, no port
-    // read failed.
-    bool Delivered(uint16_t result) const;
+    // True when the write went through (probe::Iic2::Delivered).
     bool Write(uint8_t reg, uint8_t value);
     bool AddressWrite(uint8_t reg, uint8_t page, uint8_t offset);
     std::optional<uint8_t> Read(uint8_t reg);

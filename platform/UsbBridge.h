@@ -36,7 +36,6 @@ public:
     virtual std::string OpenError() { return {}; }
 };
 
-
 class UsbBridgeLibrary {
 public:
     virtual ~UsbBridgeLibrary() = default;

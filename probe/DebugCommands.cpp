@@ -6,18 +6,10 @@
 
 namespace probe {
 
-namespace {
-
-// The write just sent went through: every byte acknowledged (a middle byte
-// refused is a command the MCU did not take) and no port read failed.
-bool Delivered(uint16_t result, const Iic2& master) { return result == 0 && !master.LastWriteMissedAck(); }
-
-}  // namespace
-
 Ksx7310DebugCommands::Ksx7310DebugCommands(Iic2& master) : master_(master) {}
 
 bool Ksx7310DebugCommands::Send(int count) {
-    const bool delivered = Delivered(master_.IicWrite(count, Iic2::kStartAndStop), master_);
+    const bool delivered = master_.Delivered(master_.IicWrite(count, Iic2::kStartAndStop));
     master_.Timing().LongDelay201();
     return delivered;
 }
@@ -70,7 +62,7 @@ PlqDebugCommands::PlqDebugCommands(Iic2& master, PLQ830Iic2& port) : master_(mas
 bool PlqDebugCommands::SendByte(uint8_t byte) {
     master_.IicWriteBuf[0] = kDevice;
     master_.IicWriteBuf[1] = byte;
-    return Delivered(port_.IicWrite(2, Iic2::kStartAndStop), master_);
+    return master_.Delivered(port_.IicWrite(2, Iic2::kStartAndStop));
 }
 
 bool PlqDebugCommands::Stop() {

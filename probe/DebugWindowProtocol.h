@@ -59,8 +59,12 @@ public:
     std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) override;
     bool SingleWrite(int item, uint8_t subAddress, uint8_t data) override;
     std::optional<uint8_t> ReadAllCell(int item, uint8_t subAddress) override { return SingleRead(item, subAddress); }
-    bool WriteAllCell(int item, uint8_t subAddress, uint8_t data) override { return SingleWrite(item, subAddress, data); }
-    bool ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override { return SingleWrite(item, subAddress, data); }
+    bool WriteAllCell(int item, uint8_t subAddress, uint8_t data) override {
+        return SingleWrite(item, subAddress, data);
+    }
+    bool ArrowKeyWrite(int item, uint8_t subAddress, uint8_t data) override {
+        return SingleWrite(item, subAddress, data);
+    }
 
     Ksx7310DebugCommands& Commands() { return commands_; }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the six programs, drvprep's root helper and vexbench's help reader
-# in Release into build/release, without the tests. Jobs: $CMAKE_BUILD_PARALLEL_LEVEL, else
-# one per processor.
+# in Release into build/release, without the tests. Jobs:
+# $CMAKE_BUILD_PARALLEL_LEVEL, else one per processor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/bootstrap.sh"

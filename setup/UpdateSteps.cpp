@@ -61,7 +61,9 @@ public:
             message += "\n- " + part.name + ":";
             const size_t shown = std::min(part.reasons.size(), kShownReasons);
             for (size_t i = 0; i < shown; ++i) message += "\n  " + ShownReason(part.reasons[i]);
-            if (part.reasons.size() > shown) message += "\n  and " + std::to_string(part.reasons.size() - shown) + " more";
+            if (part.reasons.size() > shown) {
+                message += "\n  and " + std::to_string(part.reasons.size() - shown) + " more";
+            }
         }
         return message + "\ndrvprep tries again at its next start.";
     }

@@ -50,7 +50,8 @@ std::optional<uint32_t> SerialFlashBanks::IspLoadFile6690(int bank) {
     if (!bytes) {
         // The bank's text, and on the next line why its file could not be
         // read (none for the extra banks' placeholder, which names no file).
-        const std::string text = extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank);
+        const std::string text =
+            extra ? "Can not open file Bank8_255" : "Can not open file Bank" + std::to_string(bank);
         log_.Message(error.empty() ? text : text + "\n" + error);
         return std::nullopt;
     }

@@ -36,6 +36,10 @@ public:
     // Whether any byte of the last IicWrite went unacknowledged, not only
     // its last one.
     bool LastWriteMissedAck() const { return lastWriteMissedAck_; }
+    // Whether the IicWrite that gave `result` went through: every byte
+    // acknowledged (a middle byte refused is a command not taken) and no port
+    // read failed.
+    bool Delivered(uint16_t result) const { return result == 0 && !lastWriteMissedAck_; }
     // Whether the last IicWrite's first byte, the address, was acknowledged:
     // only a part that took its address can have started a write cycle.
     bool LastWriteAddressAcked() const { return lastWriteAddressAcked_; }

@@ -9,9 +9,10 @@
 //   reenumerate          replays the USB devices' add events
 // Sources are read only from the helper's own folder, and only regular files,
 // never through a link (a link, FIFO or device among the firmware files
-// fails the step, and no stamp is installed); every file is written whole, with a fixed mode, under
-// a root prefix ("/" in use, a temporary tree in tests); other programs run by
-// absolute path, without a shell. Standard library and POSIX only.
+// fails the step, and no stamp is installed); every file is written whole,
+// with a fixed mode, under a root prefix ("/" in use, a temporary tree in
+// tests); other programs run by absolute path, without a shell. Standard
+// library and POSIX only.
 
 #include <filesystem>
 #include <functional>
