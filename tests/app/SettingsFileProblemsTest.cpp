@@ -69,7 +69,7 @@ TEST(SettingsFileProblems, HugeOrFifoSettingsFilesAreRefusedAndTheProgramStartsO
         // settings file, even one stopped at its bound, takes 1 MB.
         EXPECT_LT(meter.BytesRead(), 512 * 1024) << meter.Report();
         EXPECT_LT(meter.PeakGrowthKb(), 64 * 1024) << meter.Report();
-        EXPECT_LT(meter.Seconds(), 1.0) << meter.Report();
+        EXPECT_LT(meter.Seconds(), testing_support::ReadMeter::kAtOnceSeconds) << meter.Report();
 
         EXPECT_TRUE(f.app.fConfigForm->Visible());
         EXPECT_EQ(f.app.fConfigForm->rgCom->ItemIndex(), 0);
@@ -205,7 +205,7 @@ TEST(SettingsFileProblems, AHardwareIniThatCannotBeReadIsToldOnceInTheWindow) {
         const testing_support::ReadMeter meter;
         const vex::BoardConnections hardware = vex::OpenHardwareBoard();
         EXPECT_LT(meter.BytesRead(), 64 * 1024) << meter.Report();
-        EXPECT_LT(meter.Seconds(), 1.0) << meter.Report();
+        EXPECT_LT(meter.Seconds(), testing_support::ReadMeter::kAtOnceSeconds) << meter.Report();
 
         VexFixture f;
         f.Start();

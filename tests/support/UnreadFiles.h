@@ -131,9 +131,16 @@ public:
     double Seconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
+    // A refusal comes at once; the bound only has to tell it from a read
+    // that blocks (a FIFO no one writes) or a wait, with room for a machine
+    // busy with other test processes, where a window's start alone took over
+    // a second.
+    static constexpr double kAtOnceSeconds = 3.0;
     // Read nothing worth counting, the peak memory grew by less than 2 MB,
-    // and it took less than a second.
-    bool RefusedUnread() const { return BytesRead() < 64 * 1024 && PeakGrowthKb() < 2048 && Seconds() < 1.0; }
+    // and it came at once.
+    bool RefusedUnread() const {
+        return BytesRead() < 64 * 1024 && PeakGrowthKb() < 2048 && Seconds() < kAtOnceSeconds;
+    }
     std::string Report() const {
         return std::to_string(BytesRead()) + " bytes read, peak +" + std::to_string(PeakGrowthKb()) + " kB, " +
                std::to_string(Seconds()) + " s";
