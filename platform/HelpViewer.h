@@ -89,8 +89,8 @@ public:
     // The bytes of a page by its path inside the file; a leading "/" is
     // optional, "." and ".." steps are resolved and may not climb out of the
     // top. nullopt when there is no such page, or when the file turns out
-    // damaged there or the reader broke on it (the file is closed then, and
-    // LastError says so).
+    // damaged there or its reader fails or has ended (the file is closed
+    // then, and LastError says so).
     std::optional<std::string> ReadPage(std::string_view path) const;
 
     // A page path in the form TopicOf gives ("/dir/page.htm", a "#anchor"
