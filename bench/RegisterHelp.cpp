@@ -133,7 +133,7 @@ std::optional<std::string> RegisterHelp::HelpFileProblem() {
 }
 
 std::shared_ptr<platform::HelpViewer> RegisterHelp::OpenHelpFile(std::string* problem) {
-    NoteBrokenFile();
+    DropClosedFile();
     std::error_code sizeError, timeError;
     const bool exists = HelpFileExists();
     const FileVersion version{helpFilePath_, exists ? std::filesystem::file_size(helpFilePath_, sizeError) : 0,
@@ -151,8 +151,10 @@ std::shared_ptr<platform::HelpViewer> RegisterHelp::OpenHelpFile(std::string* pr
     }
     auto file = std::make_shared<platform::HelpViewer>(platform::HelpViewer::ReaderIn(settings_.ProgramFolder()));
     if (!file->Open(helpFilePath_, problem)) {
-        refusedVersion_ = version;
-        refusal_ = *problem;
+        if (file->FileDamaged()) {
+            refusedVersion_ = version;
+            refusal_ = *problem;
+        }
         return nullptr;
     }
     file_ = std::move(file);
@@ -160,10 +162,12 @@ std::shared_ptr<platform::HelpViewer> RegisterHelp::OpenHelpFile(std::string* pr
     return file_;
 }
 
-void RegisterHelp::NoteBrokenFile() {
+void RegisterHelp::DropClosedFile() {
     if (!file_ || file_->IsOpen()) return;
-    refusedVersion_ = fileVersion_;
-    refusal_ = file_->LastError();
+    if (file_->FileDamaged()) {
+        refusedVersion_ = fileVersion_;
+        refusal_ = file_->LastError();
+    }
     file_.reset();
 }
 
@@ -175,33 +179,32 @@ int32_t RegisterHelp::TopicFor(int32_t topic, int32_t modelSlot) const {
 
 bool RegisterHelp::IsHelpWindowOpen() const { return window_ && !window_->isHidden(); }
 
-bool RegisterHelp::ShowTopic(int32_t topic) { return Show(topic); }
+bool RegisterHelp::ShowTopic(int32_t topic) { return Show(topic).shown; }
 
-bool RegisterHelp::ShowStartPage() { return Show(std::nullopt); }
+bool RegisterHelp::ShowStartPage() { return Show(std::nullopt).shown; }
 
-std::optional<std::string> RegisterHelp::ShowTopicAsked(int32_t topic) {
-    if (Show(topic)) return std::nullopt;
-    return HelpFileProblem();
-}
+std::optional<std::string> RegisterHelp::ShowTopicAsked(int32_t topic) { return Show(topic).problem; }
 
-std::optional<std::string> RegisterHelp::ShowStartPageAsked() {
-    if (Show(std::nullopt)) return std::nullopt;
-    return HelpFileProblem();
-}
+std::optional<std::string> RegisterHelp::ShowStartPageAsked() { return Show(std::nullopt).problem; }
 
-bool RegisterHelp::Show(std::optional<int32_t> topic) {
+RegisterHelp::Shown RegisterHelp::Show(std::optional<int32_t> topic) {
     std::string problem;
     const std::shared_ptr<platform::HelpViewer> file = OpenHelpFile(&problem);
-    if (!file) return false;
+    if (!file) return {false, problem};
     const std::optional<std::string> page =
         topic ? file->TopicOf(static_cast<uint32_t>(*topic)) : std::optional<std::string>(kStartPage);
-    if (!page || !file->ReadPage(*page)) {
-        NoteBrokenFile();
-        return false;
+    if (!page) return {};
+    if (!file->ReadPage(*page)) {
+        // No such page, or the file closed on it: damaged there, or its
+        // reader failed.
+        if (file->IsOpen()) return {};
+        const std::string why = file->LastError();
+        DropClosedFile();
+        return {false, why};
     }
     if (!window_) window_ = std::make_unique<Window>();
     window_->Show(file, *page);
-    return true;
+    return {true, std::nullopt};
 }
 
 QWidget* RegisterHelp::HelpWindow() const { return window_.get(); }

@@ -6,9 +6,12 @@
 //
 // The help file stays open (in its reader, platform::HelpViewer) while its
 // path, size and time stay the same, so a window that follows the selection
-// does not start a reader per cell. A file that could not be read stays
+// does not start a reader per cell. A file its reader found damaged stays
 // refused, with its reason, until it changes on disk: a damaged file costs
-// one reader, not one per selection.
+// one reader, not one per selection. A reader that did not answer in time
+// or ended (killed) is told at the request it failed, and the next request
+// starts a new one; one that ended while the help lay open is replaced at
+// the next request without a word.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,8 +47,9 @@ public:
     bool HelpFileExists() const;
     // What an explicit request for help tells the user instead of a topic:
     // the help file is missing, or it cannot be read as a compiled help
-    // file (a message naming it and why, also after a topic's page broke
-    // its reader); nothing when it can be shown. Opens the file to know.
+    // file, or its reader did not answer in time or ended (a message naming
+    // the file and why); nothing when it can be shown. Opens the file to
+    // know.
     std::optional<std::string> HelpFileProblem();
 
     // The topic to show for a register topic of a model slot: the model's
@@ -61,9 +65,9 @@ public:
     // opening it; false when the file or the page cannot be shown.
     bool ShowStartPage();
     // The same on the user's explicit request (F1, the help button): what to
-    // tell the user when the help file is why nothing was shown
-    // (HelpFileProblem); nothing when it was shown or the file has no such
-    // topic.
+    // tell the user when the help file or its reader is why nothing was
+    // shown (as HelpFileProblem, or why the topic's page broke the reader);
+    // nothing when it was shown or the file has no such topic.
     std::optional<std::string> ShowTopicAsked(int32_t topic);
     std::optional<std::string> ShowStartPageAsked();
 
@@ -83,13 +87,21 @@ private:
         bool operator==(const FileVersion&) const = default;
     };
 
+    // What showing a page came to: shown, or not, with what to tell when
+    // the file or its reader is why.
+    struct Shown {
+        bool shown = false;
+        std::optional<std::string> problem;
+    };
     // Shows the page of a context number, or the start page for none.
-    bool Show(std::optional<int32_t> topic);
+    Shown Show(std::optional<int32_t> topic);
     // The help file open in its reader; null with the problem when it
     // cannot be.
     std::shared_ptr<platform::HelpViewer> OpenHelpFile(std::string* problem);
-    // Remembers the open file as refused when its reader broke.
-    void NoteBrokenFile();
+    // Lets go of the file once it has closed: refused while it stays the
+    // same when its reader found it damaged, else read by a new reader at
+    // the next request.
+    void DropClosedFile();
 
     SettingsStore& settings_;
     AdvancedSettings& advanced_;

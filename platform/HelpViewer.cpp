@@ -1,7 +1,10 @@
 #include "platform/HelpViewer.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -29,71 +32,131 @@ std::string FieldText(std::string_view field) { return std::string(field.substr(
 
 constexpr const char* kNotHelpFile = "not a compiled help file";
 
+// Signals a program ends by through its own fault.
+bool IsFaultSignal(int signal) {
+    switch (signal) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+    case SIGABRT:
+    case SIGTRAP:
+    case SIGSYS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name of a signal as the user knows it ("SIGKILL").
+std::string SignalName(int signal) {
+    const char* name = ::sigabbrev_np(signal);
+    return name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
+}
+
 }  // namespace
 
 // The reader of the open file, and every exchange with it. A failed
-// exchange leaves the reason in why: the reader is then of no further use.
+// exchange says why: the reader is then of no further use.
 class HelpViewer::Reader {
 public:
-    Reader(std::unique_ptr<ConnectedProgram> program, std::chrono::milliseconds bound)
-        : program_(std::move(program)), bound_(bound) {}
+    Reader(std::unique_ptr<ConnectedProgram> program, std::string name, std::chrono::milliseconds bound)
+        : program_(std::move(program)), name_(std::move(name)), bound_(bound) {}
 
     // The reader's first answer: kOpened or kNotHelpFile; nullopt when it
-    // broke (why says how).
-    std::optional<char> Opened(std::string* why) {
+    // failed (failure says how).
+    std::optional<char> Opened(Failure* failure) {
         char answer = 0;
-        if (!Receive(&answer, 1, Deadline(), why)) return std::nullopt;
+        if (!Receive(&answer, 1, Deadline(), failure)) return std::nullopt;
         if (answer == help_reader::kOpened || answer == help_reader::kNotHelpFile) return answer;
-        *why = kNotHelpFile;
+        *failure = Nonsense();
         return std::nullopt;
     }
 
     // What one request came to: the object's bytes in object, none, a
-    // damaged one, or a reader that broke (why says how).
-    enum class Answer { Object, None, Damaged, Broke };
-    Answer Request(const std::string& path, std::string* object, std::string* why) {
+    // damaged one, or a reader that failed (failure says how).
+    enum class Answer { Object, None, Damaged, Failed };
+    Answer Request(const std::string& path, std::string* object, Failure* failure) {
         const auto deadline = Deadline();
         const auto length = static_cast<uint32_t>(path.size());
         std::string request(sizeof length, '\0');
         std::memcpy(request.data(), &length, sizeof length);
         request += path;
-        if (program_->Send(request, deadline) != ConnectedProgram::Exchange::Done) {
-            *why = kNotHelpFile;  // it ended before it was asked
-            return Answer::Broke;
-        }
+        if (!Exchanged(program_->Send(request, deadline), deadline, failure)) return Answer::Failed;
         char answer = 0;
-        if (!Receive(&answer, 1, deadline, why)) return Answer::Broke;
+        if (!Receive(&answer, 1, deadline, failure)) return Answer::Failed;
         if (answer == help_reader::kNoObject) return Answer::None;
         if (answer == help_reader::kDamagedObject) return Answer::Damaged;
         uint32_t size = 0;
-        if (answer != help_reader::kObject || !Receive(reinterpret_cast<char*>(&size), sizeof size, deadline, why) ||
-            size > help_reader::kMaxObjectBytes) {
-            *why = kNotHelpFile;
-            return Answer::Broke;
+        if (answer != help_reader::kObject) {
+            *failure = Nonsense();
+            return Answer::Failed;
+        }
+        if (!Receive(reinterpret_cast<char*>(&size), sizeof size, deadline, failure)) return Answer::Failed;
+        if (size > help_reader::kMaxObjectBytes) {
+            *failure = Nonsense();
+            return Answer::Failed;
         }
         object->assign(size, '\0');
-        return Receive(object->data(), object->size(), deadline, why) ? Answer::Object : Answer::Broke;
+        return Receive(object->data(), object->size(), deadline, failure) ? Answer::Object : Answer::Failed;
+    }
+
+    // The reader has ended since its last answer (killed while the file lay
+    // open); failure says how.
+    bool HasEnded(Failure* failure) const {
+        const std::optional<int> status = program_->EndStatus();
+        if (!status) return false;
+        *failure = EndedAs(status);
+        return true;
     }
 
 private:
     ConnectedProgram::Deadline Deadline() const { return std::chrono::steady_clock::now() + bound_; }
 
-    bool Receive(char* into, size_t count, ConnectedProgram::Deadline deadline, std::string* why) {
-        switch (program_->Receive(into, count, deadline)) {
+    bool Receive(char* into, size_t count, ConnectedProgram::Deadline deadline, Failure* failure) {
+        return Exchanged(program_->Receive(into, count, deadline), deadline, failure);
+    }
+
+    bool Exchanged(ConnectedProgram::Exchange exchange, ConnectedProgram::Deadline deadline, Failure* failure) const {
+        switch (exchange) {
         case ConnectedProgram::Exchange::Done:
             return true;
         case ConnectedProgram::Exchange::Ended:
-            *why = kNotHelpFile;
+            // How it ended, once it has: it closed the connection as it went.
+            *failure = EndedAs(program_->EndStatus(deadline));
             return false;
         case ConnectedProgram::Exchange::TimedOut:
-            *why = std::string(kNotHelpFile) + " (reading it took longer than " +
-                   std::to_string(std::chrono::ceil<std::chrono::seconds>(bound_).count()) + " s)";
+            *failure = {"the help reader " + name_ + " did not answer within " +
+                            std::to_string(std::chrono::ceil<std::chrono::seconds>(bound_).count()) + " s",
+                        true, false};
             return false;
         }
         return false;
     }
 
+    // A reader that crashed on the file condemns it: a fault signal, or a
+    // failure status, which a reader built with sanitizers exits with after
+    // its report. One killed from outside (SIGKILL, SIGTERM, ...), one that
+    // ended without failing and one that could not run at all (126, 127:
+    // its libraries missing) say nothing of the file.
+    Failure EndedAs(std::optional<int> status) const {
+        if (status && WIFSIGNALED(*status) && IsFaultSignal(WTERMSIG(*status))) return Nonsense();
+        if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0 && WEXITSTATUS(*status) != 126 &&
+            WEXITSTATUS(*status) != 127)
+            return Nonsense();
+        std::string how;
+        if (status && WIFSIGNALED(*status)) how = " (killed by " + SignalName(WTERMSIG(*status)) + ")";
+        if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
+            how = " (exit status " + std::to_string(WEXITSTATUS(*status)) + ")";
+        return {"the help reader " + name_ + " ended" + how, true, false};
+    }
+
+    // The reader broke on the file: it crashed or gave an answer that
+    // cannot be.
+    static Failure Nonsense() { return {kNotHelpFile, true, true}; }
+
     std::unique_ptr<ConnectedProgram> program_;
+    std::string name_;
     std::chrono::milliseconds bound_;
 };
 
@@ -111,40 +174,39 @@ std::filesystem::path HelpViewer::ReaderIn(const std::filesystem::path& folder) 
 bool HelpViewer::Open(const std::filesystem::path& path, std::string* error) {
     const std::filesystem::path file = path;  // Close() empties File(), which path may be
     Close();
-    // Leaves nothing open, with the reason and whether the reader broke.
-    auto fail = [&](const std::string& why, bool broke) {
+    // Leaves nothing open, with the reason.
+    auto fail = [&](const Failure& failure) {
         Close();
-        error_ = "Cannot open the help file " + file.string() + ": " + why;
-        why_ = why;
-        readerBroke_ = broke;
+        failure_ = failure;
+        error_ = "Cannot open the help file " + file.string() + ": " + failure.why;
         if (error) *error = error_;
         return false;
     };
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) return fail("no such file", false);
+    if (ec || !std::filesystem::exists(status)) return fail({"no such file"});
     // Only a regular file: a pipe or a device could block or never end.
-    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file", false);
+    if (!std::filesystem::is_regular_file(status)) return fail({"not a regular file"});
     std::string startError;
     auto program = ConnectedProgram::Start(readerProgram_, {file.string()}, &startError);
     if (!program) {
         // "cannot start READER: reason", as the reason of this message.
         if (!startError.empty()) startError[0] = static_cast<char>(std::tolower(startError[0]));
-        return fail(startError, false);
+        return fail({startError});
     }
-    auto reader = std::make_unique<Reader>(std::move(program), answerBound_);
-    std::string why;
-    const std::optional<char> opened = reader->Opened(&why);
-    if (!opened) return fail(why, true);
-    if (*opened != help_reader::kOpened) return fail(kNotHelpFile, false);
+    auto reader = std::make_unique<Reader>(std::move(program), readerProgram_.string(), answerBound_);
+    Failure failure;
+    const std::optional<char> opened = reader->Opened(&failure);
+    if (!opened) return fail(failure);
+    if (*opened != help_reader::kOpened) return fail({kNotHelpFile, false, true});
     reader_ = std::move(reader);
     file_ = file;
     ReadSystemInfo();
     ReadContextMap();
-    // The file's own tables damaged, or the reader broken on them.
+    // The file's own tables damaged, or the reader failed on them.
     if (!reader_) {
-        const std::string reason = why_;
-        return fail(reason, readerBroke_);
+        const Failure reason = failure_;
+        return fail(reason);
     }
     return true;
 }
@@ -152,42 +214,43 @@ bool HelpViewer::Open(const std::filesystem::path& path, std::string* error) {
 void HelpViewer::Close() {
     reader_.reset();
     error_.clear();
-    why_.clear();
-    readerBroke_ = false;
+    failure_ = {};
     file_.clear();
     title_.clear();
     defaultPage_.clear();
     contexts_.clear();
 }
 
-bool HelpViewer::IsOpen() const { return reader_ != nullptr; }
+bool HelpViewer::IsOpen() const {
+    Failure failure;
+    if (reader_ && reader_->HasEnded(&failure)) Fail(failure);
+    return reader_ != nullptr;
+}
 
 std::optional<std::string> HelpViewer::ReadObject(const std::string& path) const {
-    if (!reader_ || path.empty() || path.size() > help_reader::kMaxPathBytes ||
-        path.find('\0') != std::string::npos)
+    if (!IsOpen() || path.empty() || path.size() > help_reader::kMaxPathBytes || path.find('\0') != std::string::npos)
         return std::nullopt;
     std::string object;
-    std::string why;
-    switch (reader_->Request(path, &object, &why)) {
+    Failure failure;
+    switch (reader_->Request(path, &object, &failure)) {
     case Reader::Answer::Object:
         return object;
     case Reader::Answer::None:
         return std::nullopt;
     case Reader::Answer::Damaged:
-        Fail(kNotHelpFile, false);
+        Fail({kNotHelpFile, false, true});
         return std::nullopt;
-    case Reader::Answer::Broke:
-        Fail(why, true);
+    case Reader::Answer::Failed:
+        Fail(failure);
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-void HelpViewer::Fail(const std::string& why, bool readerBroke) const {
+void HelpViewer::Fail(const Failure& failure) const {
     reader_.reset();
-    why_ = why;
-    readerBroke_ = readerBroke;
-    error_ = "Cannot open the help file " + file_.string() + ": " + why;
+    failure_ = failure;
+    error_ = "Cannot open the help file " + file_.string() + ": " + failure.why;
 }
 
 // #SYSTEM: a version word, then records of a 16-bit code, a 16-bit length and

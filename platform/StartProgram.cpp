@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -151,6 +154,31 @@ bool WaitReady(int fd, short events, ConnectedProgram::Deadline deadline) {
 
 }  // namespace
 
+// The program's end, as the thread that reaps it saw it.
+struct ConnectedProgram::Reaping {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    int status = 0;
+
+    // Runs on a thread of its own. Waits until the program has ended but
+    // leaves it unreaped, so that its process id cannot pass to another
+    // process while the object may still kill it; then reaps it under the
+    // lock that the kill takes.
+    void Reap(pid_t pid) {
+        siginfo_t info{};
+        while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        const std::lock_guard lock(mutex);
+        int reaped = 0;  // a normal end, should nobody's status be left to take
+        while (::waitpid(pid, &reaped, 0) < 0 && errno == EINTR) {
+        }
+        status = reaped;
+        ended = true;
+        changed.notify_all();
+    }
+};
+
 std::unique_ptr<ConnectedProgram> ConnectedProgram::Start(const std::filesystem::path& program,
                                                           const std::vector<std::string>& arguments,
                                                           std::string* error) {
@@ -173,15 +201,34 @@ std::unique_ptr<ConnectedProgram> ConnectedProgram::Start(const std::filesystem:
         ::close(ends[0]);
         return nullptr;
     }
-    return std::unique_ptr<ConnectedProgram>(new ConnectedProgram(*pid, ends[0]));
+    auto reaping = std::make_shared<Reaping>();
+    try {
+        std::thread([reaping, child = *pid] { reaping->Reap(child); }).detach();
+    } catch (const std::system_error& e) {
+        ::close(ends[0]);
+        ::kill(*pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (error) *error = "Cannot start " + program.string() + ": " + e.what();
+        return nullptr;
+    }
+    return std::unique_ptr<ConnectedProgram>(new ConnectedProgram(*pid, ends[0], std::move(reaping)));
 }
 
 ConnectedProgram::~ConnectedProgram() {
     ::close(connection_);
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    std::unique_lock lock(reaping_->mutex);
+    // Until it is reaped, which takes this lock, the id is still the
+    // program's.
+    if (!reaping_->ended) ::kill(pid_, SIGKILL);
+    reaping_->changed.wait_for(lock, kKilledEndBound, [this] { return reaping_->ended; });
+}
+
+std::optional<int> ConnectedProgram::EndStatus(Deadline until) const {
+    std::unique_lock lock(reaping_->mutex);
+    if (!reaping_->changed.wait_until(lock, until, [this] { return reaping_->ended; })) return std::nullopt;
+    return reaping_->status;
 }
 
 ConnectedProgram::Exchange ConnectedProgram::Send(std::string_view bytes, Deadline deadline) {

@@ -45,6 +45,21 @@ bool WriteAll(const void* from, size_t count) {
 
 bool Answer(char code) { return WriteAll(&code, 1); }
 
+int CountObject(chmFile* /*file*/, chmUnitInfo* /*unit*/, void* count) {
+    ++*static_cast<size_t*>(count);
+    return CHM_ENUMERATOR_CONTINUE;
+}
+
+// chmlib takes an object whose part of the directory cannot be read (a file
+// cut short in it) for one the file does not hold. So the directory is read
+// whole once, at the start: a file whose directory is cut or lists nothing
+// gives no page and is no help file, and afterwards an object not found is
+// really not in the file.
+bool DirectoryReadsWhole(chmFile* file) {
+    size_t objects = 0;
+    return chm_enumerate(file, CHM_ENUMERATE_ALL, CountObject, &objects) != 0 && objects > 0;
+}
+
 // Answers one request for the object at path.
 bool Serve(chmFile* file, const std::string& path) {
     chmUnitInfo unit{};
@@ -65,7 +80,8 @@ bool Serve(chmFile* file, const std::string& path) {
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     chmFile* file = chm_open(argv[1]);
-    if (file == nullptr) {
+    if (file == nullptr || !DirectoryReadsWhole(file)) {
+        if (file != nullptr) chm_close(file);
         Answer(help_reader::kNotHelpFile);
         return 1;
     }

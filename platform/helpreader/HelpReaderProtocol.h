@@ -6,7 +6,8 @@
 // numbers travel in the machine's byte order.
 //
 // - The reader opens FILE and sends one byte: kOpened, or kNotHelpFile and
-//   ends.
+//   ends (chmlib refuses the file, or its directory cannot be read whole or
+//   lists nothing: a file that gives no page).
 // - Then, per request, the program sends the path of an object inside the
 //   file as a 32-bit length (1 to kMaxPathBytes) and its bytes. The reader
 //   answers kNoObject (the file lists no such object), kDamagedObject (the

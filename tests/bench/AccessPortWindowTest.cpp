@@ -140,29 +140,43 @@ TEST(AccessPortWindow, WriteSendsExactlyTheAskedForValuesAndAtMostEighty) {
 }
 
 // F1 in the port's grid tells why the help file cannot be shown, as F1 in
-// the register grid does, and opens no help window.
+// the register grid does, and opens no help window; a reader killed as it
+// opens the file is named, and the next F1 reads the file in a new one.
 TEST(AccessPortWindow, F1TellsWhyTheHelpFileCannotBeShown) {
     PortWindowBench f;
     f.SetFields("60", "80", "61", "14");
     f.Window().AccressPortGrid->ClickCell(1, 1);
     const auto damaged = f.systemFolder / "damaged.chm";
     testing_support::WriteBytes(damaged, testing_support::HelpFixtureWithWindowSizeZero());
+    const auto cut = f.systemFolder / "cut-at-2k.chm";
+    testing_support::WriteBytes(cut, testing_support::Contents(BENCHDESK_HELP_FIXTURE).substr(0, 2048));
+    const auto killOnce = f.systemFolder / "kill-once";
+    const auto reader = testing_support::WrapHelpReaderIn(f.app.services.programFolder,
+                                                          testing_support::OnceMarked(killOnce, "kill -KILL $$"));
     const struct {
         std::string file;
         std::vector<std::string> messages;
+        bool killReader = false;
     } cases[] = {
         {(f.systemFolder / "missing.chm").string(), {"Can not find the help file!"}},
         {damaged.string(), {"Cannot open the help file " + damaged.string() + ": not a compiled help file"}},
+        {cut.string(), {"Cannot open the help file " + cut.string() + ": not a compiled help file"}},
+        {BENCHDESK_HELP_FIXTURE,
+         {std::string("Cannot open the help file ") + BENCHDESK_HELP_FIXTURE + ": the help reader " + reader.string() +
+          " ended (killed by SIGKILL)"},
+         true},
         {BENCHDESK_HELP_FIXTURE, {}},  // it has no topic for this port: nothing to tell
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        if (c.killReader) testing_support::WriteBytes(killOnce, "");
         f.dialogs.ClearCalls();
         f.app.fAdvancedSettingForm->Edit1->SetText(c.file);
         f.Window().AccressPortGrid->PressKey(Qt::Key_F1);
         EXPECT_EQ(f.dialogs.Messages(), c.messages);
         EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
     }
+    EXPECT_EQ(f.Main().registerHelp->HelpFileProblem(), std::nullopt) << "the file is open in a new reader";
 }
 
 // What READ sends and shows for Length texts.

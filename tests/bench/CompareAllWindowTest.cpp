@@ -607,10 +607,28 @@ TEST(CompareAllWindow, F1ShowsTheHelpOfTheSelectedLine) {
     EXPECT_EQ(f.dialogs.Messages().back(), "Cannot open the help file " + damaged.string() + ": not a compiled help file");
     EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
 
+    // Its directory cut: chmlib would open it and find no page in it.
+    const std::filesystem::path cut = f.systemFolder / "cut-at-2k.chm";
+    WriteBytes(cut, Contents(BENCHDESK_HELP_FIXTURE).substr(0, 2048));
+    f.app.fAdvancedSettingForm->Edit1->SetText(cut.string());
+    ui::SendKey(f.List(), Qt::Key_F1);
+    EXPECT_EQ(f.dialogs.Messages().back(), "Cannot open the help file " + cut.string() + ": not a compiled help file");
+
+    // The reader killed as it opens the good file: named, and the file is
+    // read again at the next F1.
+    const std::filesystem::path killOnce = f.systemFolder / "kill-once";
+    const auto reader = testing_support::WrapHelpReaderIn(f.app.services.programFolder,
+                                                          testing_support::OnceMarked(killOnce, "kill -KILL $$"));
+    WriteBytes(killOnce, "");
     f.app.fAdvancedSettingForm->Edit1->SetText(BENCHDESK_HELP_FIXTURE);
     ui::SendKey(f.List(), Qt::Key_F1);
+    EXPECT_EQ(f.dialogs.Messages().back(), std::string("Cannot open the help file ") + BENCHDESK_HELP_FIXTURE +
+                                               ": the help reader " + reader.string() + " ended (killed by SIGKILL)");
+    EXPECT_FALSE(f.Main().registerHelp->IsHelpWindowOpen());
+
+    ui::SendKey(f.List(), Qt::Key_F1);
     EXPECT_EQ(f.Main().registerHelp->ShownPage(), "/reg-60031.htm");
-    EXPECT_EQ(f.dialogs.Messages().size(), 3u);
+    EXPECT_EQ(f.dialogs.Messages().size(), 5u);
 }
 
 }  // namespace

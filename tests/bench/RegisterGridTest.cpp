@@ -3,6 +3,7 @@
 // timing controller's data port gets its index first, and the colour marks.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QBackingStore>
 #include <QColor>
@@ -28,6 +29,7 @@
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/HelpFiles.h"
 #include "tests/support/LinkNames.h"
+#include "tests/support/ProcessGone.h"
 #include "tools/DccPage.h"
 
 namespace {
@@ -180,6 +182,8 @@ TEST(RegisterGrid, F1AndTheHelpButtonTellWhyTheHelpFileCannotBeShown) {
     testing_support::WriteBytes(folder / "notes.chm", "plain text, not a help file");
     testing_support::WriteBytes(folder / "window-0.chm", testing_support::HelpFixtureWithWindowSizeZero());
     testing_support::WriteBytes(folder / "cut.chm", whole.substr(0, whole.size() / 2));
+    // Its directory cut: chmlib would open it and find no page in it.
+    testing_support::WriteBytes(folder / "cut-at-2k.chm", whole.substr(0, 2048));
     auto cannotOpen = [](const std::filesystem::path& file) {
         return "Cannot open the help file " + file.string() + ": not a compiled help file";
     };
@@ -193,6 +197,7 @@ TEST(RegisterGrid, F1AndTheHelpButtonTellWhyTheHelpFileCannotBeShown) {
         // chmlib divides by zero on it: only the reader ends.
         {folder / "window-0.chm", cannotOpen(folder / "window-0.chm")},
         {folder / "cut.chm", cannotOpen(folder / "cut.chm")},
+        {folder / "cut-at-2k.chm", cannotOpen(folder / "cut-at-2k.chm")},
     };
     const struct {
         const char* way;
@@ -219,6 +224,70 @@ TEST(RegisterGrid, F1AndTheHelpButtonTellWhyTheHelpFileCannotBeShown) {
     EXPECT_TRUE(f.dialogs.Messages().empty());
     ASSERT_TRUE(help.IsHelpWindowOpen());
     EXPECT_EQ(help.ShownPage(), "/reg-6001a.htm");
+}
+
+// A help reader slower than its 5 s, or killed, is no damaged file: F1
+// and the "Register Help" button tell what happened to the reader, the
+// next request shows the page in a new reader, and no reader is left
+// behind, running or as a zombie.
+TEST(RegisterGrid, ASlowOrKilledHelpReaderIsToldAndTheNextRequestShowsThePage) {
+    GridBench f;
+    const std::filesystem::path folder = f.systemFolder.path();
+    const auto pids = folder / "pids";
+    const auto slowOnce = folder / "slow-once";
+    const auto killOnce = folder / "kill-once";
+    using testing_support::OnceMarked;
+    const auto reader = testing_support::WrapHelpReaderIn(
+        f.app.services.programFolder, testing_support::NoteReaderIn(pids) + "\n" +
+                                          OnceMarked(slowOnce, "exec sleep 60") + "\n" +
+                                          OnceMarked(killOnce, "kill -KILL $$"));
+    vex::RegisterHelp& help = *f.Main().registerHelp;
+    auto ask = [&](const std::function<void()>& way, std::vector<std::string> told, const char* page) {
+        f.dialogs.ClearCalls();
+        way();
+        EXPECT_EQ(f.dialogs.Messages(), told);
+        EXPECT_EQ(help.ShownPage(), page);
+    };
+    auto f1 = [&] { f.Grid().PressKey(Qt::Key_F1); };
+    auto helpButton = [&] { f.Main().ToolButton1->click(); };
+    const std::string fixture = BENCHDESK_HELP_FIXTURE;
+    f.app.fAdvancedSettingForm->Edit1->SetText(fixture);
+    f.Select(0x1A);
+
+    testing_support::WriteBytes(slowOnce, "");
+    const auto began = std::chrono::steady_clock::now();
+    ask(f1, {"Cannot open the help file " + fixture + ": the help reader " + reader.string() + " did not answer within 5 s"},
+        "");
+    EXPECT_GE(std::chrono::steady_clock::now() - began, platform::HelpViewer::kAnswerBound);
+    EXPECT_FALSE(help.IsHelpWindowOpen());
+    ask(f1, {}, "/reg-6001a.htm");
+
+    // Killed while the help lies open: reaped without waiting for the
+    // next request, which starts a new reader.
+    const pid_t open = testing_support::ReadersNotedIn(pids).back();
+    ASSERT_EQ(::kill(open, SIGKILL), 0);
+    EXPECT_TRUE(testing_support::ProcessGoneWithin(open, std::chrono::seconds(5))) << "left a zombie";
+    f.Select(0x31);
+    ask(helpButton, {}, "/reg-60031.htm");
+
+    // Killed as it opens the file (another path: a new reader).
+    const auto copy = folder / "help.chm";
+    std::filesystem::copy_file(fixture, copy);
+    f.app.fAdvancedSettingForm->Edit1->SetText(copy.string());
+    testing_support::WriteBytes(killOnce, "");
+    ask(helpButton,
+        {"Cannot open the help file " + copy.string() + ": the help reader " + reader.string() +
+         " ended (killed by SIGKILL)"},
+        "/reg-60031.htm");
+    ask(f1, {}, "/reg-60031.htm");
+
+    // One reader per start: the slow one, the one killed while open, the
+    // one after it, the one killed as it opened, and the one that serves
+    // now; all but the last are gone.
+    const std::vector<pid_t> started = testing_support::ReadersNotedIn(pids);
+    ASSERT_EQ(started.size(), 5u);
+    for (size_t k = 0; k + 1 < started.size(); ++k)
+        EXPECT_TRUE(testing_support::ProcessGoneWithin(started[k], std::chrono::seconds(5))) << started[k];
 }
 
 TEST(RegisterGrid, F1OpensTheRegistersHelpWhichFollowsTheSelectionUntilClosed) {

@@ -3,12 +3,14 @@
 // of slots 10 and 11, links inside the file, and what cannot be shown.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "bench/RegisterHelp.h"
 #include "platform/HelpViewer.h"
 #include "tests/support/HelpFiles.h"
+#include "tests/support/ProcessGone.h"
 #include "tests/support/VexFixture.h"
 #include "ui/Edit.h"
 
@@ -202,11 +205,7 @@ TEST(RegisterHelp, OneReaderServesAFileUntilItChangesOnDisk) {
     HelpBench f;
     // A reader beside the program that counts its starts.
     const auto starts = f.systemFolder / "starts";
-    const auto reader = platform::HelpViewer::ReaderIn(f.app.services.programFolder);
-    std::filesystem::remove(reader);
-    testing_support::WriteBytes(reader, "#!/bin/sh\necho >> '" + starts.string() + "'\nexec '" +
-                                            testing_support::BuiltHelpReader().string() + "' \"$@\"\n");
-    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    testing_support::WrapHelpReaderIn(f.app.services.programFolder, testing_support::NoteReaderIn(starts));
     auto started = [&] {
         const std::string lines = testing_support::Contents(starts);
         return std::count(lines.begin(), lines.end(), '\n');
@@ -229,22 +228,51 @@ TEST(RegisterHelp, OneReaderServesAFileUntilItChangesOnDisk) {
     EXPECT_EQ(started(), 2) << "the mended file opens once for every topic";
 }
 
-// A file whose page ends its reader, after the file opened: the request is
-// told like a file that cannot be opened, shows nothing, and the file stays
-// refused until it changes.
-TEST(RegisterHelp, APageThatEndsTheReaderIsToldAndShowsNothing) {
+// A file whose page crashes its reader, after the file opened: the request
+// is told like a file that cannot be opened, shows nothing, and the file
+// stays refused until it changes.
+TEST(RegisterHelp, APageThatCrashesTheReaderIsToldAndShowsNothing) {
     HelpBench f;
     // A reader beside the program that has none of the file's tables (three
-    // requests of 34 bytes) and ends at the next request.
+    // requests of 34 bytes) and crashes at the next request.
     const auto reader = platform::HelpViewer::ReaderIn(f.app.services.programFolder);
     std::filesystem::remove(reader);
-    testing_support::WriteBytes(reader, "#!/bin/sh\nprintf 'O---'\nhead -c 34 > /dev/null\n");
+    testing_support::WriteBytes(reader, "#!/bin/sh\nprintf 'O---'\nhead -c 34 > /dev/null\nkill -SEGV $$\n");
     std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
     const std::string refusal = "Cannot open the help file " + kFixture + ": not a compiled help file";
     EXPECT_EQ(f.help.HelpFileProblem(), std::nullopt) << "the file opens";
     EXPECT_EQ(f.help.ShowStartPageAsked(), refusal);
     EXPECT_EQ(f.help.HelpWindow(), nullptr);
     EXPECT_EQ(f.help.HelpFileProblem(), refusal);
+}
+
+// A reader killed from outside says nothing of the file: killed as it
+// opens it, the request tells so, naming the reader, and the next request
+// shows the page in a new reader; killed while the help lies open, it is
+// reaped at once and the next request starts a new reader without a word.
+TEST(RegisterHelp, AKilledReaderIsToldAndTheNextRequestReadsTheFileAgain) {
+    HelpBench f;
+    const auto pids = f.systemFolder / "pids";
+    const auto killOnce = f.systemFolder / "kill-once";
+    const auto reader = testing_support::WrapHelpReaderIn(
+        f.app.services.programFolder,
+        testing_support::NoteReaderIn(pids) + "\n" + testing_support::OnceMarked(killOnce, "kill -KILL $$"));
+    auto lastReader = [&] { return testing_support::ReadersNotedIn(pids).back(); };
+
+    testing_support::WriteBytes(killOnce, "");
+    EXPECT_EQ(f.help.ShowTopicAsked(0x6001A), "Cannot open the help file " + kFixture + ": the help reader " +
+                                                  reader.string() + " ended (killed by SIGKILL)");
+    EXPECT_EQ(f.help.HelpWindow(), nullptr);
+    EXPECT_EQ(f.help.ShowTopicAsked(0x6001A), std::nullopt);
+    EXPECT_EQ(f.help.ShownPage(), "/reg-6001a.htm");
+
+    const pid_t open = lastReader();
+    ASSERT_EQ(::kill(open, SIGKILL), 0);
+    EXPECT_TRUE(testing_support::ProcessGoneWithin(open, std::chrono::seconds(5))) << "left a zombie";
+    EXPECT_EQ(f.help.ShowTopicAsked(0x60031), std::nullopt);
+    EXPECT_EQ(f.help.ShownPage(), "/reg-60031.htm");
+    EXPECT_NE(lastReader(), open);
+    EXPECT_EQ(f.help.HelpFileProblem(), std::nullopt);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/HelpViewer.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/HelpFiles.h"
+#include "tests/support/ProcessGone.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -85,10 +87,11 @@ TEST(HelpViewer, WhatIsNotAHelpFileFailsAndLeavesNothingOpen) {
     platform_test::WriteBytes(folder / "garbage.chm", std::string(4096, '\x5A'));
     platform_test::WriteBytes(folder / "empty.chm", "");
     platform_test::WriteBytes(folder / "header-only.chm", whole.substr(0, 0x60));
-    const struct {
+    struct Case {
         std::filesystem::path file;
         const char* why;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {folder / "missing.chm", "no such file"},
         {folder.path(), "not a regular file"},
         {"/dev/zero", "not a regular file"},
@@ -96,6 +99,14 @@ TEST(HelpViewer, WhatIsNotAHelpFileFailsAndLeavesNothingOpen) {
         {folder / "empty.chm", "not a compiled help file"},
         {folder / "header-only.chm", "not a compiled help file"},
     };
+    // The headers whole, the directory (its one 4 KB block from 0xCC on)
+    // cut: chmlib opens it and finds none of its objects, so it gives no
+    // page at all.
+    for (const size_t cut : {0xD0, 1024, 2048, 3072, 4096}) {
+        const auto file = folder / ("cut-at-" + std::to_string(cut) + ".chm");
+        platform_test::WriteBytes(file, whole.substr(0, cut));
+        cases.push_back({file, "not a compiled help file"});
+    }
     for (const auto& c : cases) {
         HelpViewer help(BuiltHelpReader());
         ASSERT_TRUE(help.Open(kFixture, nullptr));
@@ -103,6 +114,7 @@ TEST(HelpViewer, WhatIsNotAHelpFileFailsAndLeavesNothingOpen) {
         EXPECT_FALSE(help.Open(c.file, &error)) << c.file;
         EXPECT_EQ(error, "Cannot open the help file " + c.file.string() + ": " + c.why);
         EXPECT_EQ(help.LastError(), error);
+        EXPECT_EQ(help.FileDamaged(), std::string(c.why) == "not a compiled help file");
         EXPECT_FALSE(help.IsOpen()) << "the file open before is closed";
         EXPECT_FALSE(help.TopicOf(0x6001A));
         EXPECT_FALSE(help.ReadPage("/start.htm"));
@@ -166,36 +178,48 @@ std::filesystem::path StandInReader(const testing_support::TempFolder& folder, c
     return program;
 }
 
-// Whatever the reader does wrong, the file is refused with a reason and
-// this process goes on; a reader that hangs is killed and reaped.
-TEST(HelpViewer, AReaderThatBreaksRefusesOnlyTheFile) {
+// Whatever the reader does wrong closes only the file, with a reason, and
+// this process goes on; a reader that hangs is killed and reaped. Only a
+// reader that refused the file, crashed on it or answered nonsense says the
+// file is damaged; one that took too long, was killed from outside or
+// ended without failing is named, and says nothing of the file.
+TEST(HelpViewer, AReaderThatFailsClosesOnlyTheFileAndSaysHow) {
     testing_support::TempFolder folder;
     const std::string pidFile = (folder / "pid").string();
-    const std::string notHelp = "Cannot open the help file " + kFixture.string() + ": not a compiled help file";
+    const std::string cannotOpen = "Cannot open the help file " + kFixture.string() + ": ";
+    const std::string notHelp = cannotOpen + "not a compiled help file";
+    auto reader = [&](const char* name) { return cannotOpen + "the help reader " + (folder / name).string(); };
     const struct {
         const char* reader;
         std::string script;  // empty: no such program
         std::string error;
         bool broke;
+        bool damaged;
     } cases[] = {
-        {"hangs", "echo $$ > '" + pidFile + "'; exec sleep 60", notHelp + " (reading it took longer than 1 s)", true},
-        {"ends", "kill -SEGV $$", notHelp, true},
-        {"garbled", "printf 'Z'; sleep 60", notHelp, true},
-        {"refuses", "printf 'N'", notHelp, false},
-        {"gone-after-opening", "printf 'O'", notHelp, true},
-        {"hangs-after-opening", "printf 'O'; sleep 60", notHelp + " (reading it took longer than 1 s)", true},
+        {"hangs", "echo $$ > '" + pidFile + "'; exec sleep 60", reader("hangs") + " did not answer within 1 s", true,
+         false},
+        {"crashes", "kill -SEGV $$", notHelp, true, true},
+        // How a reader built with sanitizers ends on a crash.
+        {"exits-failing", "exit 1", notHelp, true, true},
+        {"killed", "kill -KILL $$", reader("killed") + " ended (killed by SIGKILL)", true, false},
+        {"terminated", "kill -TERM $$", reader("terminated") + " ended (killed by SIGTERM)", true, false},
+        // What the loader ends with when the reader's libraries are missing.
+        {"cannot-run", "exit 127", reader("cannot-run") + " ended (exit status 127)", true, false},
+        {"garbled", "printf 'Z'; exec sleep 60", notHelp, true, true},
+        {"refuses", "printf 'N'", notHelp, false, true},
+        {"gone-after-opening", "printf 'O'", reader("gone-after-opening") + " ended", true, false},
+        {"hangs-after-opening", "printf 'O'; exec sleep 60", reader("hangs-after-opening") + " did not answer within 1 s",
+         true, false},
         // An object's length past the bound: never allocated, the reader
         // dropped.
-        {"oversized-object", "printf 'O'; printf 'B\\377\\377\\377\\377'; sleep 60", notHelp, true},
+        {"oversized-object", "printf 'O'; printf 'B\\377\\377\\377\\377'; exec sleep 60", notHelp, true, true},
         {"missing", "",
-         "Cannot open the help file " + kFixture.string() + ": cannot start " + (folder / "missing").string() +
-             ": No such file or directory",
-         false},
+         cannotOpen + "cannot start " + (folder / "missing").string() + ": No such file or directory", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
-        const auto reader = c.script.empty() ? folder / c.reader : StandInReader(folder, c.reader, c.script);
-        HelpViewer help(reader, std::chrono::milliseconds(300));
+        const auto program = c.script.empty() ? folder / c.reader : StandInReader(folder, c.reader, c.script);
+        HelpViewer help(program, std::chrono::milliseconds(300));
         std::string error;
         const auto began = std::chrono::steady_clock::now();
         EXPECT_FALSE(help.Open(kFixture, &error));
@@ -203,6 +227,7 @@ TEST(HelpViewer, AReaderThatBreaksRefusesOnlyTheFile) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(help.LastError(), c.error);
         EXPECT_EQ(help.ReaderBroke(), c.broke);
+        EXPECT_EQ(help.FileDamaged(), c.damaged);
         EXPECT_FALSE(help.IsOpen());
         EXPECT_FALSE(help.ReadPage("/start.htm"));
     }
@@ -212,20 +237,61 @@ TEST(HelpViewer, AReaderThatBreaksRefusesOnlyTheFile) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-// A file that opens, then ends its reader on a page: the page is not
-// given, the file is closed and says why.
-TEST(HelpViewer, APageThatEndsTheReaderClosesTheFile) {
+// A file that opens, then breaks its reader on a page: the page is not
+// given, the file is closed and says why, as the reader broke.
+TEST(HelpViewer, AReaderThatFailsOnAPageClosesTheFile) {
     testing_support::TempFolder folder;
-    // Opens the file, has none of its tables (three requests of 34 bytes)
-    // and ends at the next request.
-    HelpViewer help(StandInReader(folder, "ends-on-a-page", "printf 'O---'; head -c 34 > /dev/null"));
+    const std::string cannotOpen = "Cannot open the help file " + kFixture.string() + ": ";
+    const struct {
+        const char* reader;
+        const char* then;  // at the request of the page
+        std::string error;
+        bool damaged;
+    } cases[] = {
+        {"crashes", "kill -SEGV $$", cannotOpen + "not a compiled help file", true},
+        {"killed", "kill -KILL $$",
+         cannotOpen + "the help reader " + (folder / "killed").string() + " ended (killed by SIGKILL)", false},
+        {"hangs", "exec sleep 60", cannotOpen + "the help reader " + (folder / "hangs").string() + " did not answer within 1 s",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        // Opens the file, has none of its tables (three requests of 34
+        // bytes), then fails.
+        HelpViewer help(StandInReader(folder, c.reader, std::string("printf 'O---'; head -c 34 > /dev/null; ") + c.then),
+                        std::chrono::milliseconds(300));
+        std::string error;
+        ASSERT_TRUE(help.Open(kFixture, &error)) << error;
+        EXPECT_FALSE(help.ReadPage("/start.htm"));
+        EXPECT_FALSE(help.IsOpen());
+        EXPECT_TRUE(help.ReaderBroke());
+        EXPECT_EQ(help.FileDamaged(), c.damaged);
+        EXPECT_EQ(help.LastError(), c.error);
+        EXPECT_FALSE(help.ReadPage("/start.htm"));
+    }
+}
+
+// The real reader killed from outside while the file lies open: it is
+// reaped at once, without a request; the file is closed, saying so, and the
+// same file opens again in a new reader.
+TEST(HelpViewer, AReaderKilledWhileTheFileLiesOpenIsReapedAtOnce) {
+    testing_support::TempFolder folder;
+    const auto pids = folder / "pids";
+    const auto reader = testing_support::WrapHelpReaderIn(folder.path(), testing_support::NoteReaderIn(pids));
+    HelpViewer help(reader);
     std::string error;
     ASSERT_TRUE(help.Open(kFixture, &error)) << error;
-    EXPECT_FALSE(help.ReadPage("/start.htm"));
+    const pid_t pid = std::stoi(platform_test::Contents(pids));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_TRUE(testing_support::ProcessGoneWithin(pid, std::chrono::seconds(5))) << "left a zombie";
+
     EXPECT_FALSE(help.IsOpen());
-    EXPECT_TRUE(help.ReaderBroke());
-    EXPECT_EQ(help.LastError(), "Cannot open the help file " + kFixture.string() + ": not a compiled help file");
+    EXPECT_EQ(help.LastError(), "Cannot open the help file " + kFixture.string() + ": the help reader " +
+                                    reader.string() + " ended (killed by SIGKILL)");
+    EXPECT_FALSE(help.FileDamaged());
     EXPECT_FALSE(help.ReadPage("/start.htm"));
+    ASSERT_TRUE(help.Open(kFixture, &error)) << error;
+    EXPECT_TRUE(help.ReadPage("/reg-6001a.htm"));
 }
 
 }  // namespace

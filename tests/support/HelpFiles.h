@@ -1,14 +1,19 @@
 #pragma once
 // The help files of the tests (tests/fixtures/help) and the help reader the
-// build made. A test that opens help files places the reader beside its
-// program, as the install does. The target that includes this defines
+// build made, or a script around it that a test can slow or kill. A test
+// that opens help files places the reader beside its program, as the
+// install does. The target that includes this defines
 // BENCHDESK_HELP_READER and BENCHDESK_HELP_FIXTURE.
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/HelpViewer.h"
 #include "tests/support/FileContents.h"
@@ -21,6 +26,34 @@ inline std::filesystem::path HelpFixture() { return BENCHDESK_HELP_FIXTURE; }
 // Links the built help reader into a program's folder.
 inline void PlaceHelpReaderIn(const std::filesystem::path& programFolder) {
     std::filesystem::create_symlink(BuiltHelpReader(), platform::HelpViewer::ReaderIn(programFolder));
+}
+
+// Places a script in a program's folder as its help reader, around the
+// built one: it runs the shell lines before and then becomes the built
+// reader (same process), so that a test can count, slow or kill the real
+// reader. The lines below are for before.
+inline std::filesystem::path WrapHelpReaderIn(const std::filesystem::path& programFolder, const std::string& before) {
+    const auto reader = platform::HelpViewer::ReaderIn(programFolder);
+    std::filesystem::remove(reader);
+    WriteBytes(reader, "#!/bin/sh\n" + before + "\nexec '" + BuiltHelpReader().string() + "' \"$@\"\n");
+    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    return reader;
+}
+
+// Each reader started adds its process id as a line to file.
+inline std::string NoteReaderIn(const std::filesystem::path& file) { return "echo $$ >> '" + file.string() + "'"; }
+// The process ids of the readers noted in file, in the order they started.
+inline std::vector<pid_t> ReadersNotedIn(const std::filesystem::path& file) {
+    std::vector<pid_t> readers;
+    std::istringstream lines(Contents(file));
+    for (long pid = 0; lines >> pid;) readers.push_back(static_cast<pid_t>(pid));
+    return readers;
+}
+// The first reader started after the marker file was made does what the
+// shell command says (and removes the marker): "exec sleep 60" hangs it
+// until it is killed, "kill -KILL $$" kills it.
+inline std::string OnceMarked(const std::filesystem::path& marker, const std::string& command) {
+    return "if rm '" + marker.string() + "' 2>/dev/null; then " + command + "; fi";
 }
 
 // One byte of the project's help file changed: at an offset, from what the
