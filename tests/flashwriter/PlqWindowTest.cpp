@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,9 @@
 #include "ui/Label.h"
 #include "ui/MenuBar.h"
 #include "ui/PrintArea.h"
+#include "ui/QtDialogs.h"
 #include "ui/RadioButton.h"
+#include "flashwriter/Version.h"
 
 namespace {
 
@@ -351,6 +355,46 @@ TEST(PlqWindowEnds, AChipLeftInIspModeIsToldAtEveryEnd) {
                   e.quitSent);
         EXPECT_EQ(chip.InIspMode(), e.refuseQuit || (!e.quitFirst && !e.quitSent));
         EXPECT_TRUE(f.program.LoadedPlqWindow() == nullptr || f.program.Ended()) << "the window went";
+    }
+}
+
+// The same box as the user meets it: a real message box while the PLQ
+// window still shows, at File > Exit after a refused quit and at the
+// chooser's EXIT with the chip in ISP mode; the window goes once it is read.
+TEST(PlqWindowEnds, AChipLeftInIspModeIsARealMessageBoxWhileTheWindowShows) {
+    const std::pair<std::function<void(FlashPenProgramFixture&)>, const char*> ends[] = {
+        {[](FlashPenProgramFixture& f) { f.program.LoadedPlqWindow()->ExitItem->Click(); },
+         "isp mode is not out\n\nThe chip stays in ISP mode, "},
+        {[](FlashPenProgramFixture& f) { f.program.StartWindow()->Command4->Click(); }, "The chip stays in ISP mode, "},
+    };
+    for (const auto& [end, opening] : ends) {
+        ui::QtDialogs qt(flashpen::kProgramTitle);
+        FlashPenProgramFixture f(true, &flashwriter_test::kPlqSecurity, &qt);
+        PlqIspChip chip(PlqIspChip::Model::Plq830, {0x5A, 0xC3, 0x3C});
+        chip.AttachTo(f.bus);
+        f.Start();
+        flashpen::Form1& window = f.OpenPlq(0);
+        window.Option4->SetChecked(true);
+        chip.RefuseQuit(true);
+        std::vector<std::string> boxes;
+        QTimer reader;
+        reader.setInterval(0);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                if (box == nullptr || !box->isVisible()) continue;
+                EXPECT_TRUE(window.isVisible()) << "the window still shows";
+                boxes.push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        reader.start();
+        end(f);
+        reader.stop();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], opening + kIspModeKept.substr(2));
+        EXPECT_TRUE(chip.InIspMode());
+        EXPECT_FALSE(window.isVisible());
     }
 }
 
