@@ -360,14 +360,18 @@ TEST_F(PlqIspTest, AnEraseAllThatFailsEndsTheProgramAction) {
 
 struct Plq840Test : PlqIspTest {
     Plq840Test() : PlqIspTest(PlqIspChip::Model::Plq840) {}
+    // Bank 0 of three pages, bank 1 of two, and their CRC.
+    void LoadPair() {
+        FillImage(pen.Bank0Buf, 5);
+        FillImage(pen.Bank1Buf, 6);
+        pen.Bank0Max = 0x2FF;
+        pen.Bank1Max = 0x17F;
+        bench.tongxun.CrcBanks();
+    }
 };
 
 TEST_F(Plq840Test, ProgramActionOnBothBanks) {
-    FillImage(pen.Bank0Buf, 5);
-    FillImage(pen.Bank1Buf, 6);
-    pen.Bank0Max = 0x2FF;
-    pen.Bank1Max = 0x17F;
-    bench.tongxun.CrcBanks();
+    LoadPair();
     ASSERT_TRUE(isp.enter_isp());
     isp.program_chip();
     EXPECT_TRUE(std::equal(pen.Bank0Buf.Data.begin(), pen.Bank0Buf.Data.begin() + 0x300, chip->Bank(0).begin()));
@@ -389,11 +393,7 @@ TEST_F(Plq840Test, ProgramActionOnBothBanks) {
 // a failed one: bank 1 is not programmed behind it; the chip's CRC is read
 // and the chip quits, and the verdict is "CRC Error".
 TEST_F(Plq840Test, ABank0ThatFailsProgramsNoBank1) {
-    FillImage(pen.Bank0Buf, 5);
-    FillImage(pen.Bank1Buf, 6);
-    pen.Bank0Max = 0x2FF;
-    pen.Bank1Max = 0x17F;
-    bench.tongxun.CrcBanks();
+    LoadPair();
     Enter();
     chip->RefusePageCommand(1);
     isp.program_chip();

@@ -19,6 +19,7 @@
 #include "flashwriter/PageBox.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/ShownMessageBoxes.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
@@ -380,9 +381,7 @@ TEST(PlqWindowEnds, AChipLeftInIspModeIsARealMessageBoxWhileTheWindowShows) {
         QTimer reader;
         reader.setInterval(0);
         QObject::connect(&reader, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(top);
-                if (box == nullptr || !box->isVisible()) continue;
+            for (QMessageBox* box : testing_support::ShownMessageBoxes()) {
                 EXPECT_TRUE(window.isVisible()) << "the window still shows";
                 boxes.push_back(box->text().toStdString());
                 box->accept();
