@@ -11,14 +11,22 @@ constexpr uint8_t kKsxRun = 0x88;
 }  // namespace
 
 bool Ksx7310DebugModel::Begin(bool read) {
-    if (!read) frame_.clear();
+    if (!read) {
+        frame_.clear();
+        refused_ = false;
+    }
     return true;
 }
 
 bool Ksx7310DebugModel::Write(uint8_t byte) {
     frame_.push_back(byte);
     if (frame_.size() == 1) pointer_ = byte;
-    return true;
+    // [00 c dir s]: the sub-address byte of a read or write command.
+    if (frame_.size() == 4 && frame_[0] == 0x00 && unserved_ && frame_[1] == unserved_->first &&
+        frame_[3] == unserved_->second) {
+        refused_ = true;
+    }
+    return !refused_;
 }
 
 uint8_t Ksx7310DebugModel::Read() {
@@ -68,7 +76,7 @@ void Ksx7310DebugModel::ApplyPendingLatch() {
 }
 
 void Ksx7310DebugModel::Decode() {
-    if (frame_.size() < 2 || frame_[0] != 0x00) return;
+    if (refused_ || frame_.size() < 2 || frame_[0] != 0x00) return;
     ++commands_;
     ApplyPendingLatch();
     if (frame_.size() == 2) {

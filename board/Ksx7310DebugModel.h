@@ -7,12 +7,17 @@
 // A random read at 0x0A ([0A], repeated START, read) gives the latch; any
 // other read pointer reads 0xFF. Items 0x01 to 0x33 hold 256 registers
 // each; commands naming another item are ignored.
+// A register it does not serve (a fault a test sets) refuses the commands
+// naming it: the sub-address byte is not acknowledged and the command does
+// nothing, while every other register answers.
 // With a clock and a processing time, a latch command takes effect only
 // that long after its STOP: a read before then gives the old latch, as the
 // real MCU does when the master does not wait long enough.
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "board/I2cDevice.h"
@@ -44,6 +49,10 @@ public:
     // Commands decoded so far (well-formed or not).
     int Commands() const { return commands_; }
 
+    // The fault: commands naming register subAddress of item are refused;
+    // nullopt serves every register again.
+    void SetUnserved(std::optional<std::pair<int, int>> itemAndSubAddress) { unserved_ = itemAndSubAddress; }
+
     // Without a clock (the default) every command acts at its STOP.
     void SetProcessingTime(platform::Clock* clock, uint32_t microseconds);
 
@@ -58,6 +67,8 @@ private:
     uint8_t latch_ = 0;
     bool debugMode_ = false;
     int commands_ = 0;
+    std::optional<std::pair<int, int>> unserved_;
+    bool refused_ = false;
 
     platform::Clock* clock_ = nullptr;
     uint32_t processingUs_ = 0;

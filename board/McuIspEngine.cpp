@@ -32,6 +32,10 @@ std::optional<int> McuIspEngine::SelectedBank() const {
 void McuIspEngine::ControlWritten(uint8_t reg, uint8_t value) {
     switch (reg) {
         case kSelect:
+            if ((value & 0x80) && refuseMassErase_) {
+                Regs()[kSelect] = select_;
+                break;
+            }
             if (value & 0x80) {
                 // Mass erase: the command bit is not kept.
                 Regs()[kSelect] = value & 0x7F;
@@ -42,6 +46,7 @@ void McuIspEngine::ControlWritten(uint8_t reg, uint8_t value) {
             }
             if (IspSelected()) Enter();
             else Leave();
+            select_ = Regs()[kSelect];
             break;
         case kPageErase:
             Regs()[kPageErase] = value & 0x7F;
@@ -62,6 +67,7 @@ void McuIspEngine::ControlWritten(uint8_t reg, uint8_t value) {
             recorded_.emplace_back(reg, value);
             if (reg == 0x39 && value == 0x02 && flavour_ == Flavour::Ksx7320) {
                 Regs()[kSelect] = 0x00;
+                select_ = 0x00;
                 Leave();
             }
             break;
@@ -76,6 +82,7 @@ void McuIspEngine::ControlWritten(uint8_t reg, uint8_t value) {
 }
 
 bool McuIspEngine::AcceptsControlByte(uint8_t reg, uint8_t value) const {
+    if (reg == kSelect && (value & 0x80) && refuseMassErase_) return false;
     if (reg == kWriterKey) return flavour_ == Flavour::Ksx7310 && writerKey_ && value == (*writerKey_)[0];
     if (reg == kWriterKey + 1 && keyFirstMatched_) return value == (*writerKey_)[1];
     return true;

@@ -78,7 +78,8 @@ public:
     // The writer-mode key [k1, k2]; without one no key is acknowledged.
     void SetWriterKey(uint8_t k1, uint8_t k2) { writerKey_ = {k1, k2}; }
     // Whether the control byte about to be stored at reg is acknowledged:
-    // only the key bytes at 0xAC/0xAD can be refused.
+    // only the key bytes at 0xAC/0xAD (and a mass erase, as a fault) can be
+    // refused.
     bool AcceptsControlByte(uint8_t reg, uint8_t value) const override;
     bool InWriterMode() const { return writerMode_; }
     // Writer bank 0 (A) or 1 (B), erased (0xFF) at first.
@@ -86,6 +87,9 @@ public:
 
     // Faults: 0x90 reads this in place of the select.
     void SetSelectReadBack(std::optional<uint8_t> value) { selectReadBack_ = value; }
+    // The mass erase refused: its 0x90 byte is not acknowledged, nothing is
+    // erased and the select stays as it was.
+    void RefuseMassErase(bool refuse) { refuseMassErase_ = refuse; }
     // The 7310 sums the extend bank over this many bytes (32 KB at first).
     void SetExtendSumLength(uint32_t length) { extendSumLength_ = length; }
 
@@ -115,6 +119,8 @@ private:
     uint16_t sumExtend_ = 0;
     uint32_t extendSumLength_ = kExtendSize;
     std::optional<uint8_t> selectReadBack_;
+    bool refuseMassErase_ = false;
+    uint8_t select_ = 0;  // the select last taken, kept over a refused erase
     std::vector<std::pair<uint8_t, uint8_t>> recorded_;
 
     std::optional<std::array<uint8_t, 2>> writerKey_;

@@ -125,8 +125,9 @@ bool PlqIspChip::CommandByte(uint8_t byte) {
     if (index_ != 2) return false;
     switch (command_) {
         case kQuit:
-            isp_ = false;
             armed_ = Armed::None;
+            if (refuseQuit_) return true;
+            isp_ = false;
             return false;
         case kEraseAll:
             armed_ = Armed::EraseAll;
@@ -158,6 +159,7 @@ bool PlqIspChip::DataByte(uint8_t byte) {
     const int k = index_ - 1;
     switch (armed_) {
         case Armed::EraseAll:
+            if (refuseEraseAll_) return false;
             if (k == 1) {
                 for (auto& bank : flash_) std::fill(bank.begin(), bank.end(), 0xFF);
                 highest_ = {};

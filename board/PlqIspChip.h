@@ -22,7 +22,8 @@
 // The chip answers at E, A | 2, A and 0x96; its addresses must not meet
 // another device's. Faults: absent, a page command or a page's data not
 // acknowledged, a page erase's data acknowledged, a byte flipped as it is
-// programmed.
+// programmed, an erase all refused (its data not acknowledged, nothing
+// erased), a quit refused (its 0x00 acknowledged, ISP mode kept).
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,8 @@ public:
     void RefusePageCommand(std::optional<int> page) { refuseCommandPage_ = page; }
     void RefusePageData(std::optional<int> page) { refuseDataPage_ = page; }
     void AcknowledgePageEraseData(bool ack) { ackEraseData_ = ack; }
+    void RefuseEraseAll(bool refuse) { refuseEraseAll_ = refuse; }
+    void RefuseQuit(bool refuse) { refuseQuit_ = refuse; }
     // XORs mask into the byte at address of bank as it is programmed.
     void FlipByte(int bank, uint32_t address, uint8_t mask = 0x01) { flip_ = Flip{bank, address, mask}; }
 
@@ -105,6 +108,8 @@ private:
     std::optional<int> refuseCommandPage_;
     std::optional<int> refuseDataPage_;
     bool ackEraseData_ = false;
+    bool refuseEraseAll_ = false;
+    bool refuseQuit_ = false;
     std::optional<Flip> flip_;
 };
 

@@ -61,6 +61,9 @@ struct FlashPen {
     int KsxPage = 0;
     int32_t KsxLastAddress = 0;
     uint16_t KsxBankSum = 0;
+    // KSX7310 ISP state: a select (0x90) the MCU took, and no leave of ISP
+    // mode (0x90 = 0x00) taken since.
+    bool KsxIspActive = false;
 };
 
 }  // namespace flashwriter

@@ -81,6 +81,10 @@ void FlashPenProgram::CalibrateDelay() {
 void FlashPenProgram::EndProgram() {
     if (ended_) return;
     ended_ = true;
+    // The open writer window goes without its close handling; a chip it
+    // leaves in ISP mode is told all the same.
+    if (WriterMode == kPlqWriterOpen && form1_) form1_->TellChipLeftInIspMode();
+    if (WriterMode == kKsxWriterOpen && ksx_) ksx_->TellChipLeftInIspMode();
     for (ui::Form* form : std::initializer_list<ui::Form*>{about_.get(), ksx_.get(), form1_.get(), main_.get()})
         if (form != nullptr) form->Hide();
     if (services_.endProgram) services_.endProgram();

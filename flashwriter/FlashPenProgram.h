@@ -129,7 +129,8 @@ public:
     // the PLQ ISP window's page box.
     void CalibrateDelay();
 
-    // The chooser's end: every window goes without its close handling.
+    // The chooser's end: every window goes without its close handling (no
+    // quit is sent); the open writer window tells a chip left in ISP mode.
     void EndProgram();
     bool Ended() const { return ended_; }
 

@@ -8,6 +8,7 @@
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
 #include "flashwriter/FormNotices.h"
+#include "flashwriter/IspModeKept.h"
 #include "flashwriter/Loadfile.h"
 #include "flashwriter/HexText.h"
 #include "flashwriter/PageBox.h"
@@ -355,17 +356,29 @@ void Form1::Text1_KeyDown(int& key) {
 void Form1::About_Click() { program_.ShowAbout(); }
 
 void Form1::exit_Click() {
-    // The status line goes with the window: a quit nobody knows the end of
-    // is told in a box.
-    if (isp_->quit_isp() == flashwriter::PlqIsp::Quit::LinkFailed) {
-        FormDialogs().MessageBox(flashwriter::PlqIsp::kQuitLinkFailed, kProgramTitle, ui::MB_OK);
-    }
+    // A quit the chip took closes silently; one it refused or the link lost
+    // is told as the window closes (its status line goes with it).
+    isp_->quit_isp();
     Close();
 }
 
 void Form1::Form_Unload() {
+    TellChipLeftInIspMode();
     program_.WriterMode = kNoWriterOpen;
     program_.Unload(*this);
+}
+
+void Form1::TellChipLeftInIspMode() {
+    using Quit = flashwriter::PlqIsp::Quit;
+    // A refused quit proves ISP mode even where this run never entered it.
+    const std::optional<Quit> quit = isp_->LastQuit();
+    if (quit == Quit::Out || (!quit && !program_.Pen->IspActive)) return;
+    const char* happened = quit == Quit::LinkFailed ? flashwriter::PlqIsp::kQuitLinkFailed
+                           : quit == Quit::Stayed   ? flashwriter::PlqIsp::kQuitRefused
+                                                    : "";
+    TellIspModeKept(FormDialogs(), happened, quit != Quit::LinkFailed,
+                    "open the PLQ window again (\"PLQ830MV\" or \"PLQ840MV\" in the chooser) and choose \"quit isp "
+                    "mode\"");
 }
 
 std::optional<int32_t> Form1::PageInput() {

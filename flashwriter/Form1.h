@@ -108,6 +108,12 @@ public:
 
     flashwriter::PlqIsp& Isp() { return *isp_; }
 
+    // The box for a window that goes (closed, or with the program) while
+    // the chip is in ISP mode (entered and not left, or a quit refused), or
+    // may be (a quit lost on the link); the last quit's outcome first.
+    // Nothing when the last quit was taken or the chip was never entered.
+    void TellChipLeftInIspMode();
+
 private:
     void Show(flashwriter::StatusLine line, const std::string& text, flashwriter::TextColour colour) override;
     void Repaint(flashwriter::StatusLine line) override;

@@ -7,6 +7,7 @@
 #include "flashwriter/FlashPen.h"
 #include "flashwriter/FlashPenProgram.h"
 #include "flashwriter/FormNotices.h"
+#include "flashwriter/IspModeKept.h"
 #include "flashwriter/Loadfile.h"
 #include "flashwriter/Version.h"
 #include "ui/Button.h"
@@ -194,23 +195,25 @@ void KSX7310Write::Run_Click() {
     if (!engine_->LinkCheck()) {
         Append(flashwriter::Tongxun7310::kLinkError);
         TurnRed();
+        // Its select may have been taken although the value read back was wrong.
+        if (program_.Pen->KsxIspActive) StopRun("the link check");
         return;
     }
     if (program_.KsxOperation == 0) {
-        if (program_.KsxBankChoice != 1) AutoWriteBank1();
-        if (program_.KsxBankChoice != 0) AutoWriteBank2();
-        engine_->LeaveIsp();
+        if (program_.KsxBankChoice != 1 && !AutoWriteBank1()) return;
+        if (program_.KsxBankChoice != 0 && !AutoWriteBank2()) return;
+        if (!engine_->LeaveIsp()) StopRun("leaving ISP mode");
         program_.Tongxun.LongDelay1000();
-    } else {
-        engine_->EraseFlash();
+    } else if (!engine_->EraseFlash()) {
+        StopRun("the erase");
     }
 }
 
-void KSX7310Write::AutoWriteBank1() { WriteBank(0); }
+bool KSX7310Write::AutoWriteBank1() { return WriteBank(0); }
 
-void KSX7310Write::AutoWriteBank2() { WriteBank(1); }
+bool KSX7310Write::AutoWriteBank2() { return WriteBank(1); }
 
-void KSX7310Write::WriteBank(int bank) {
+bool KSX7310Write::WriteBank(int bank) {
     flashwriter::FlashPen& pen = *program_.Pen;
     const bool loaded = bank == 0 ? program_.KsxBank1Loaded : program_.KsxBank2Loaded;
     const int32_t highest = bank == 0 ? pen.KsxBank1Max : pen.KsxBank2Max;
@@ -218,15 +221,21 @@ void KSX7310Write::WriteBank(int bank) {
     if (!loaded || highest < 0) {
         FormDialogs().MessageBox(bank == 0 ? "Please load code in Buffer 1" : "Please load code in Buffer 2",
                                  kProgramTitle, ui::MB_OK);
-        return;
+        return true;
     }
     CopyBank(bank == 0 ? pen.KsxBank1Buf : pen.KsxBank2Buf, pen.KsxImageBuf);
     engine_->BuildPageTable(highest);
     pen.KsxLastAddress = highest;
-    if (bank == 0) engine_->EraseFlash();
-    engine_->ProgramBank(bank);
+    // Pages over flash not erased would AND into the old bytes, and the
+    // CRC, which covers the image only, could still agree.
+    if (bank == 0 && !engine_->EraseFlash()) return StopRun("the erase: nothing programmed");
+    // A bank programmed in part gets no CRC verdict.
+    if (!engine_->ProgramBank(bank)) {
+        return StopRun(std::string("programming BANK ") + (bank == 0 ? "1" : "2") + ": no CRC check");
+    }
     const int pcCrc = engine_->CalcCrc();
     const int mcuCrc = engine_->ReadCrc(bank);
+    if (mcuCrc < 0) return StopRun("the CRC read: no CRC check");
     if (pcCrc == mcuCrc) {
         Append("CRC OK.");
         Repaint();
@@ -235,6 +244,15 @@ void KSX7310Write::WriteBank(int bank) {
         TurnRed();
         Repaint();
     }
+    return true;
+}
+
+bool KSX7310Write::StopRun(const std::string& where) {
+    // The failed step's "MCU link error" ends without a line break.
+    if (!status_.empty() && status_.back() != '\n') SetText(status_ + flashwriter::Tongxun7310::kLineBreak);
+    Append("Run stopped at " + where + (program_.Pen->KsxIspActive ? "; the MCU stays in ISP mode." : "."));
+    Repaint();
+    return false;
 }
 
 void KSX7310Write::About_Click() { program_.ShowAbout(); }
@@ -242,8 +260,15 @@ void KSX7310Write::About_Click() { program_.ShowAbout(); }
 void KSX7310Write::exit_Click() { Close(); }
 
 void KSX7310Write::Form_Unload() {
+    TellChipLeftInIspMode();
     program_.WriterMode = kNoWriterOpen;
     program_.Unload(*this);
+}
+
+void KSX7310Write::TellChipLeftInIspMode() {
+    if (!program_.Pen->KsxIspActive) return;
+    TellIspModeKept(FormDialogs(), "", true,
+                    "open the KSX7310Write window again (\"KSX7310\" in the chooser) and run \"Auto\" to its end");
 }
 
 }  // namespace flashpen

@@ -3,7 +3,10 @@
 // images, chooses the banks and whether to write or only erase, and runs;
 // each written bank is erased (bank 1 only), programmed and checked by
 // comparing the image's CRC-8 with the MCU's. Steps show as lines in the
-// status box, red after a failure.
+// status box, red after a failure. A step that fails (the link check, the
+// erase, programming, the MCU's CRC, leaving ISP mode) ends the run there:
+// no page over flash not erased, no CRC verdict on a bank not programmed
+// whole.
 
 #include <memory>
 #include <string>
@@ -77,16 +80,27 @@ public:
 
     // bank: 0 = bank 1, 1 = bank 2.
     void Load_KSX7310_NormalFile(int bank);
-    void AutoWriteBank1();
-    void AutoWriteBank2();
+    // False when a step failed and the run stopped there.
+    bool AutoWriteBank1();
+    bool AutoWriteBank2();
+
+    // The box for a window that goes (closed, or with the program) while
+    // the MCU is in ISP mode (an erase-only run, or a run stopped at a
+    // failed step); nothing once a leave of ISP mode was taken.
+    void TellChipLeftInIspMode();
 
 private:
     std::string Text() const override { return status_; }
     void SetText(const std::string& text) override;
     void TurnRed() override;
     void Repaint() override;
-    // Programs and checks one bank; bank 0 erases first.
-    void WriteBank(int bank);
+    // Programs and checks one bank; bank 0 erases first. False when a step
+    // failed (the run stops there).
+    bool WriteBank(int bank);
+    // A run that ends at a failed step: nothing more is sent, and the MCU
+    // is left as that step left it; the status box says where it stopped
+    // and that the MCU stays in ISP mode. False.
+    bool StopRun(const std::string& where);
     void Append(const std::string& line);
 
     FlashPenProgram& program_;

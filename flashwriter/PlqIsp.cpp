@@ -70,6 +70,7 @@ bool PlqIsp::enter_isp() {
         lost = !acknowledged && tongxun_.LastTransferLost();
     }
     pen_.IspActive = acknowledged;
+    if (acknowledged) lastQuit_.reset();
     if (lost) {
         Line(StatusLine::Mode, kEnterLinkFailed, TextColour::Red);
     } else if (acknowledged) {
@@ -83,15 +84,18 @@ bool PlqIsp::enter_isp() {
 PlqIsp::Quit PlqIsp::quit_isp() {
     const bool acknowledged = WriteCommand(kQuit, 0x00);
     if (!acknowledged && tongxun_.LastTransferLost()) {
+        lastQuit_ = Quit::LinkFailed;
         Line(StatusLine::Mode, kQuitLinkFailed, TextColour::Red);
         if (hooks_.setQuitOption) hooks_.setQuitOption(false);
         return Quit::LinkFailed;
     }
     if (acknowledged) {
-        Line(StatusLine::Mode, "isp mode is not out", TextColour::Red);
+        lastQuit_ = Quit::Stayed;
+        Line(StatusLine::Mode, kQuitRefused, TextColour::Red);
         if (hooks_.setQuitOption) hooks_.setQuitOption(false);
         return Quit::Stayed;
     }
+    lastQuit_ = Quit::Out;
     pen_.IspActive = false;
     Line(StatusLine::Mode, "isp mode is out", TextColour::Black);
     if (hooks_.setQuitOption) hooks_.setQuitOption(true);
@@ -203,9 +207,9 @@ void PlqIsp::program_code(int32_t highest) {
     FinishProgramming(pagesSent && lastData);
 }
 
-void PlqIsp::program_bank0(int32_t highest) {
+bool PlqIsp::program_bank0(int32_t highest) {
     bool lastData = false;
-    ProgramPages(PageLoop::Bank0, highest, lastData);
+    return ProgramPages(PageLoop::Bank0, highest, lastData);
 }
 
 void PlqIsp::program_bank1(int32_t highest) {
@@ -232,11 +236,13 @@ void PlqIsp::program_chip() {
         return;
     }
     Line(StatusLine::Mode, "program:isp mode is exist", TextColour::Black, true);
-    if (erase_all()) {
-        Line(StatusLine::Operation, "Blank ok", TextColour::Black, true);
-    } else {
+    // Pages programmed over flash not erased would AND the image into the
+    // old bytes, and a CRC verdict would judge that mix.
+    if (!erase_all()) {
         Line(StatusLine::Operation, "Blank fail", TextColour::Red, true);
+        return;
     }
+    Line(StatusLine::Operation, "Blank ok", TextColour::Black, true);
     const uint32_t start = clock_.TickCount();
     for (uint32_t waited = 0; waited < kBlankSettleMs; waited = clock_.TickCount() - start) clock_.Sleep(kBlankSettleMs - waited);
     pen_.IspSendBuf[0] = static_cast<uint8_t>(kLead);
@@ -244,8 +250,12 @@ void PlqIsp::program_chip() {
     if (pen_.ChipSelect == kChip830) {
         program_code(pen_.ImageMax);
     } else {
-        program_bank0(pen_.Bank0Max);
-        program_bank1(pen_.Bank1Max);
+        // Bank 1 is not programmed behind a bank 0 that failed.
+        if (program_bank0(pen_.Bank0Max)) {
+            program_bank1(pen_.Bank1Max);
+        } else {
+            FinishProgramming(false);
+        }
     }
     if (tongxun_.CrcMatch()) {
         Line(StatusLine::Operation, "Write Ok", TextColour::Black);

@@ -55,6 +55,7 @@ public:
     static constexpr int kChip840 = 1;
     static constexpr const char* kEnterLinkFailed = "go to isp: link failed";
     static constexpr const char* kQuitLinkFailed = "quit isp: link failed";
+    static constexpr const char* kQuitRefused = "isp mode is not out";
 
     // What a quit did: the chip left ISP mode (it refused the command), it
     // stayed (it acknowledged it), or the link failed and nobody knows.
@@ -66,17 +67,25 @@ public:
     // A quit whose link failed keeps IspActive and deselects the option,
     // as one the chip stayed in ISP mode for.
     Quit quit_isp();
+    // What the last quit since the last entry gave; nothing when none was sent.
+    std::optional<Quit> LastQuit() const { return lastQuit_; }
     bool erase_all();
     // The acknowledge of the last data write, which means failure here;
     // false when no page was erased, a page command was not acknowledged or
     // a transfer was lost (those two say "page erase fail" too).
     bool erase_pages(int32_t startAddress, int32_t endAddress);
     void program_code(int32_t highest);
-    void program_bank0(int32_t highest);
+    // False when a page command was not acknowledged or a page's transfer
+    // was lost: bank 0 ended there.
+    bool program_bank0(int32_t highest);
     void program_bank1(int32_t highest);
     // Reads page p into IspRecvBuf 0 to 255; false when the command or the
     // read was not acknowledged (the buffer is then kept).
     bool read_page(int32_t page);
+    // The whole program action. An erase all that fails ends it there: no
+    // page goes over flash that was not erased, no CRC is judged, and the
+    // chip stays in ISP mode, as the mode line shows. A PLQ840M bank 0 that
+    // fails ends the programming as a failed one (no bank 1).
     void program_chip();
 
 private:
@@ -97,6 +106,7 @@ private:
     platform::Clock& clock_;
     PlqStatus& status_;
     PlqWindowHooks hooks_;
+    std::optional<Quit> lastQuit_;
 };
 
 }  // namespace flashwriter

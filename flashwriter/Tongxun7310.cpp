@@ -85,7 +85,9 @@ bool Tongxun7310::Write(uint8_t reg, uint8_t value) {
     buf[0] = chip_.slaves.control;
     buf[1] = reg;
     buf[2] = value;
-    return master_.Delivered(IicWrite(3, 3));
+    const bool delivered = master_.Delivered(IicWrite(3, 3));
+    if (delivered && reg == kControl) pen_.KsxIspActive = value != kLeaveIsp;
+    return delivered;
 }
 
 bool Tongxun7310::AddressWrite(uint8_t reg, uint8_t page, uint8_t offset) {

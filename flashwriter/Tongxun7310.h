@@ -12,6 +12,9 @@
 // acknowledged, a port read that failed): the step ends there and sends
 // nothing after it (no page after a page address that was lost).
 //
+// A select the MCU took puts it in ISP mode, and only a leave it took ends
+// that: FlashPen::KsxIspActive follows both.
+//
 // Progress goes to the writer window's status box, repainted after each line.
 
 #include <cstdint>

@@ -639,7 +639,15 @@ bool DDcTool::SaveAs(const std::string& file, bool binary) {
         saved = binary ? Save_Bin_File(program_.Ddc, file, DdcDataKind == kKind256, &error)
                        : Save_Dat_File(program_.Ddc, file, &error);
     }
-    if (!saved) ShowFileError(error);
+    if (!saved) {
+        ShowFileError(error);
+    } else if (!binary && DdcDataKind == kKind256) {
+        // The edit format holds 128 bytes: the file is not the image shown.
+        FormDialogs().MessageBox("Saved block 1 only (bytes 0-127) to " + platform::VisibleText(file) +
+                                     ": a .dat file holds 128 bytes, so block 2 (bytes 128-255) is not in the "
+                                     "file. Save Bin File keeps both blocks.",
+                                 kProgramTitle, ui::MB_OK | ui::MB_ICONWARNING);
+    }
     return saved;
 }
 

@@ -143,7 +143,8 @@ private:
     template <class Reader>
     void OpenCommand(const char* kind, const char* filter, const char* ext, Reader reader);
     std::optional<std::string> SaveDialog(const char* filter, const char* ext);
-    // Writes the image as ".bin" or ".dat"; a failure is told in a box.
+    // Writes the image as ".bin" or ".dat"; a failure is told in a box, and
+    // so is a 256-byte image saved as ".dat", which holds block 1 only.
     bool SaveAs(const std::string& file, bool binary);
     // "new.dat" of the settings folder.
     void LoadStartImage();

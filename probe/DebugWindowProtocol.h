@@ -33,6 +33,11 @@ public:
     // Whether reads and writes can name their registers with this item
     // (the list's selection in the PLQ window).
     virtual bool Usable(int item) const = 0;
+    // Whether each register is a transaction of its own, so one that failed
+    // leaves the part in step for the next: Read All and Write All then go
+    // on past it. Where a register takes several transactions, a byte the
+    // part took unseen puts every later byte out of step, and they stop.
+    virtual bool RegistersIndependent() const = 0;
 
     // Stop, Loop and the writes: true when the MCU took the command.
     virtual bool Stop() = 0;
@@ -54,6 +59,8 @@ public:
     std::vector<std::string> ItemNames() const override;
     DebugItemRange Range(int item) const override;
     bool Usable(int item) const override;
+    // Every read or write is one command frame, whole at its STOP.
+    bool RegistersIndependent() const override { return true; }
     bool Stop() override { return commands_.Stop(); }
     bool Loop() override { return commands_.Loop(); }
     std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) override;
@@ -83,6 +90,8 @@ public:
     std::vector<std::string> ItemNames() const override;
     DebugItemRange Range(int item) const override;
     bool Usable(int item) const override;
+    // Target, sub-address and value go one byte per transaction.
+    bool RegistersIndependent() const override { return false; }
     bool Stop() override { return commands_.Stop(); }
     bool Loop() override { return commands_.Loop(); }
     std::optional<uint8_t> SingleRead(int item, uint8_t subAddress) override;

@@ -359,23 +359,34 @@ void RegisterDebugWindow::ReadAll() {
     const DebugItemRange range = protocol_->Range(item);
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
-    // After a register that failed the rest are not read: on the PLQ port a
-    // byte the part took unseen would put every later byte out of step.
-    std::optional<int> failedAt;
+    // Where a register that failed can put the part out of step, the rest
+    // are not read; elsewhere every register is read, and only those that
+    // failed show "--".
+    const bool readOn = protocol_->RegistersIndependent();
+    std::optional<int> firstFailed;
+    int unread = 0;
     for (int j = 0; j <= range.lastIndex; ++j) {
         const int subAddress = range.startSubAddress + j;
         std::optional<uint8_t> value;
-        if (!failedAt) value = protocol_->ReadAllCell(item, static_cast<uint8_t>(subAddress));
-        if (!value && !failedAt) failedAt = j;
+        if (readOn || !firstFailed) value = protocol_->ReadAllCell(item, static_cast<uint8_t>(subAddress));
+        if (!value) {
+            ++unread;
+            if (!firstFailed) firstFailed = j;
+        }
         auto* cell = Text8[static_cast<size_t>(j)];
         cell->SetText(value ? ValueTransfer::ValueToHex(*value) : kUnread);
         cell->repaint();
     }
-    const int cells = range.lastIndex + 1;
-    ShowNotice(!failedAt ? std::string()
-                         : "Read failed at Sub Addr " + ValueTransfer::ValueToHex(range.startSubAddress + *failedAt) +
-                               ": " + std::to_string(cells - *failedAt) + " of " + std::to_string(cells) +
-                               " registers unread (--)");
+    const std::string cells = std::to_string(range.lastIndex + 1);
+    std::string notice;
+    if (firstFailed) {
+        const std::string first = "Sub Addr " + ValueTransfer::ValueToHex(range.startSubAddress + *firstFailed);
+        notice = readOn ? "Read failed at " + std::to_string(unread) + " of " + cells + " registers (--), the first at " +
+                              first
+                        : "Read failed at " + first + ": " + std::to_string(unread) + " of " + cells +
+                              " registers unread (--)";
+    }
+    ShowNotice(notice);
     SetStatus(kPanelState, kIdle);
 }
 
@@ -385,8 +396,12 @@ void RegisterDebugWindow::WriteAll() {
     const DebugItemRange range = protocol_->Range(item);
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
+    // As Read All: on past a register that failed only where each one is a
+    // transaction of its own.
+    const bool writeOn = protocol_->RegistersIndependent();
     int unread = 0;
-    std::string notice;
+    int failed = 0;
+    std::optional<int> firstFailed;
     for (int j = 0; j <= range.lastIndex; ++j) {
         const std::string text = Text8[static_cast<size_t>(j)]->Text();
         // A cell whose read failed holds no value to put back.
@@ -398,11 +413,22 @@ void RegisterDebugWindow::WriteAll() {
         if (d > 255) continue;  // only a pasted text reads that high; no byte can carry it
         const int subAddress = range.startSubAddress + j;
         if (!protocol_->WriteAllCell(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(d))) {
-            notice = WriteFailed(subAddress) + ", the rest not sent";
-            break;
+            ++failed;
+            if (!firstFailed) firstFailed = subAddress;
+            if (!writeOn) break;
         }
     }
-    if (notice.empty() && unread > 0) notice = std::to_string(unread) + " unread cells (--) not written";
+    std::string notice;
+    if (firstFailed && !writeOn) {
+        notice = WriteFailed(*firstFailed) + ", the rest not sent";
+    } else {
+        if (firstFailed) {
+            notice = "Write failed at " + std::to_string(failed) + " of " + std::to_string(range.lastIndex + 1) +
+                     " registers, the first at Sub Addr " + ValueTransfer::ValueToHex(*firstFailed) +
+                     ": not delivered";
+        }
+        if (unread > 0) notice += (notice.empty() ? "" : "; ") + std::to_string(unread) + " unread cells (--) not written";
+    }
     ShowNotice(notice);
     SetStatus(kPanelState, kIdle);
 }

@@ -9,7 +9,10 @@
 // stepped by no arrow key, and replaced by a character typed into it). A
 // command the MCU did not take changes nothing the window shows: Stop and
 // Loop leave their buttons, a stepped cell shows again what it showed
-// before. Read All and Write All stop at the first register that failed.
+// before. Read All and Write All go on past a register that failed where
+// each register is a transaction of its own (KSX7310), and stop at it where
+// a lost byte puts the part out of step (PLQ); the notice says how many
+// failed and the first.
 // The notice panel of the status bar says what failed; there is no message
 // box.
 

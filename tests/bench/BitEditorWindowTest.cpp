@@ -23,6 +23,7 @@
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/ScrollBarArrow.h"
+#include "tests/support/ShownMessageBoxes.h"
 #include "ui/QtDialogs.h"
 #include "ui/UserInput.h"
 
@@ -321,9 +322,7 @@ TEST(BitEditor, ANoticeOfAFailedStepEndsTheArrowsRepeat) {
         QTimer user;
         user.setInterval(0);
         QObject::connect(&user, &QTimer::timeout, [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(window);
-                if (box == nullptr || !box->isVisible()) continue;
+            for (QMessageBox* box : testing_support::ShownMessageBoxes()) {
                 if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
                     seen.emplace_back(box);
                     notices.push_back(box->text().toStdString());

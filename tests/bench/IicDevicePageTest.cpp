@@ -27,6 +27,7 @@
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
+#include "tests/support/ShownMessageBoxes.h"
 #include "ui/QtDialogs.h"
 
 namespace {
@@ -407,9 +408,7 @@ TEST(IicDevice, ADirectModeNotLeftIsAMessageBoxInFrontOfTheWindowShown) {
         QTimer reader;
         reader.setInterval(0);
         QObject::connect(&reader, &QTimer::timeout, [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(window);
-                if (box == nullptr || !box->isVisible()) continue;
+            for (QMessageBox* box : testing_support::ShownMessageBoxes()) {
                 const QWidget* owner = box->parentWidget() == nullptr ? nullptr : box->parentWidget()->window();
                 EXPECT_TRUE(owner != nullptr && owner->isVisible()) << "in front of a window that shows";
                 EXPECT_TRUE(f.Main().isVisible());

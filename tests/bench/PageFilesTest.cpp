@@ -30,6 +30,7 @@
 #include "tests/support/LinkFailures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/RealFileDialogUser.h"
+#include "tests/support/ShownMessageBoxes.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/QtDialogs.h"
@@ -516,9 +517,7 @@ TEST(PageFilesThroughTheRealDialog, ARunThatFailsPartWayLeavesTheChosenOutputAsI
     QTimer reader;
     reader.setInterval(0);
     QObject::connect(&reader, &QTimer::timeout, [&boxes] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (box == nullptr || !box->isVisible()) continue;
+        for (QMessageBox* box : testing_support::ShownMessageBoxes()) {
             boxes.push_back(box->text().toStdString());
             box->accept();
         }

@@ -32,8 +32,11 @@ inline const std::string kPlqSecurity = std::string("\x94\x03\x5A\xC3\x3C", 5);
 
 struct FlashPenProgramFixture {
     // shipped: the program's InitPort.csv and CurrIspBoard.csv; security:
-    // the bytes of security.cod (none: no file).
-    explicit FlashPenProgramFixture(bool shipped = true, const std::string* security = &kPlqSecurity) {
+    // the bytes of security.cod (none: no file); realDialogs: the program's
+    // own dialogs in place of the scripted ones.
+    explicit FlashPenProgramFixture(bool shipped = true, const std::string* security = &kPlqSecurity,
+                                    ui::Dialogs* realDialogs = nullptr)
+        : shownDialogs(realDialogs != nullptr ? *realDialogs : dialogs) {
         std::filesystem::create_directories(system);
         if (shipped) {
             std::filesystem::create_directories(initial);
@@ -71,10 +74,11 @@ struct FlashPenProgramFixture {
     platform::ManualClock clock;
     probe::VirtualDelayLoop loop{clock, nullptr};
     testing_support::TestDialogs dialogs;
+    ui::Dialogs& shownDialogs;
     std::ostringstream warnings;
     int ends = 0;
     flashpen::FlashPenProgram program{
-        flashpen::FlashPenServices{dialogs, ports, clock, loop, initial, system, warnings, [this] { ++ends; }}};
+        flashpen::FlashPenServices{shownDialogs, ports, clock, loop, initial, system, warnings, [this] { ++ends; }}};
 };
 
 }  // namespace flashwriter_test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <numeric>
 
 #include "board/McuControlSlave.h"
@@ -120,6 +122,117 @@ TEST_F(KsxWriterWindowTest, APortWhoseReadsFailNeverEndsInCrcOk) {
         EXPECT_EQ(status.find("CRC OK."), std::string::npos) << status;
         EXPECT_NE(status.find("MCU link error"), std::string::npos) << status;
         EXPECT_TRUE(window->StatusRed());
+    }
+}
+
+// A step the MCU does not carry out ends the run there, told: nothing is
+// sent after it (no page over flash not erased, no CRC read or verdict, no
+// other bank, no leave of ISP mode), so "CRC OK." never follows "MCU link
+// error"; the MCU stays in ISP mode with what the step left, and the status
+// box says where the run stopped and that.
+TEST_F(KsxWriterWindowTest, AStepThatFailsEndsTheRunThereWithTheMcuInIspMode) {
+    const std::string image = Bytes(0x300, 5);
+    Load(*window, 0, "bank1.bin", image);
+    Load(*window, 1, "bank2.bin", Bytes(0x100, 6));
+    window->BothBank->SetChecked(true);
+    const std::vector<uint8_t> old(0x400, 0x3C);
+    struct Step {
+        const char* name;
+        std::function<void(bool)> fault;
+        const char* shown;  // the status box from its last line break before the stop on
+    };
+    const Step steps[] = {
+        {"the select taken, another value read back",
+         [&](bool on) { engine.SetSelectReadBack(on ? std::optional<uint8_t>(0x60) : std::nullopt); },
+         "MCU link error\r\nRun stopped at the link check; the MCU stays in ISP mode.\r\n"},
+        {"erase refused", [&](bool on) { engine.RefuseMassErase(on); },
+         "MCU link error\r\nRun stopped at the erase: nothing programmed; the MCU stays in ISP mode.\r\n"},
+        {"a page never ends",
+         [&](bool on) {
+             engine.pageBusy.SetStuckOnceStarted(on);
+             if (!on) engine.pageBusy.Start();  // no longer stuck
+         },
+         "MCU link error\r\nRun stopped at programming BANK 1: no CRC check; the MCU stays in ISP mode.\r\n"},
+        {"the CRC engine never ends", [&](bool on) { engine.engineBusy.SetReads(on ? -1 : 0); },
+         "MCU link error\r\nRun stopped at the CRC read: no CRC check; the MCU stays in ISP mode.\r\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        engine.Flash().Fill(0, old);
+        step.fault(true);
+        f.bus.ClearLog();
+        window->Run->Click();
+        step.fault(false);
+        const std::string status = window->StatusText();
+        const std::string ending = status.substr(status.rfind("MCU link error"));
+        EXPECT_EQ(ending, step.shown) << status;
+        EXPECT_EQ(status.find("CRC OK."), std::string::npos);
+        EXPECT_EQ(status.find("CRC FAIL."), std::string::npos);
+        EXPECT_TRUE(window->StatusRed());
+        EXPECT_EQ(Writes(0x90, 0x60), 0) << "bank 2 after the failed step";
+        EXPECT_EQ(Writes(0x90, 0x00), 0) << "a leave of ISP mode after the failed step";
+        EXPECT_TRUE(engine.InIspMode());
+        if (std::string(step.name) == "erase refused") {
+            EXPECT_EQ(status.find("Program BANK"), std::string::npos);
+            EXPECT_EQ(Flash(0, 0x400), old) << "no page programmed";
+        }
+    }
+
+    // Erase only: refused, told the same way.
+    window->EraseOp->SetChecked(true);
+    engine.RefuseMassErase(true);
+    window->Run->Click();
+    EXPECT_EQ(window->StatusText(), "MCU link error\r\nRun stopped at the erase; the MCU stays in ISP mode.\r\n");
+    engine.RefuseMassErase(false);
+
+    // A whole run leaves ISP mode: "CRC OK." for both banks.
+    window->AutoOp->SetChecked(true);
+    window->Run->Click();
+    EXPECT_EQ(window->StatusText().find("MCU link error"), std::string::npos) << window->StatusText();
+    EXPECT_FALSE(engine.InIspMode());
+    EXPECT_EQ(Flash(0, 0x300), std::vector<uint8_t>(image.begin(), image.end()));
+}
+
+// Every way the KSX7310 writer or the program ends while the MCU is in ISP
+// mode (after an erase-only run, which by design does not leave it, or a
+// run stopped at a failed step) shows a box naming the mode and how to
+// leave it; after a run that left ISP mode it ends silently. No end sends
+// anything.
+TEST(KsxWriterWindowEnds, AnMcuLeftInIspModeIsToldAtEveryEnd) {
+    const std::string told =
+        "The chip stays in ISP mode, and the monitor's firmware does not run until it leaves it. To leave ISP mode, "
+        "power the monitor off and on, or open the KSX7310Write window again (\"KSX7310\" in the chooser) and run "
+        "\"Auto\" to its end.";
+    const std::pair<const char*, std::function<void(FlashPenProgramFixture&)>> ends[] = {
+        {"Help > Exit", [](FlashPenProgramFixture& f) { f.program.LoadedKsxWindow()->ExitItem->Click(); }},
+        {"closed", [](FlashPenProgramFixture& f) { f.program.LoadedKsxWindow()->Close(); }},
+        {"the chooser opens the PLQ window", [](FlashPenProgramFixture& f) { f.OpenPlq(0); }},
+        {"the chooser's EXIT", [](FlashPenProgramFixture& f) { f.program.StartWindow()->Command4->Click(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        for (const bool eraseOnly : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (eraseOnly ? ", after Erase" : ", after Auto"));
+            FlashPenProgramFixture f;
+            board::I2cBus mcuBus;
+            board::McuControlSlave control{f.bus, mcuBus};
+            McuIspEngine engine{McuIspEngine::Flavour::Ksx7310};
+            control.SetIspChip(&engine);
+            f.bus.Attach(0x94, &control);
+            f.bus.Attach(0x96, &engine.AddressSlave());
+            f.Start();
+            flashpen::KSX7310Write& window = f.OpenKsx();
+            (eraseOnly ? window.EraseOp : window.AutoOp)->SetChecked(true);
+            window.Run->Click();  // Auto with no bank loaded: asked for, then ISP mode left
+            ASSERT_EQ(engine.InIspMode(), eraseOnly);
+            f.dialogs.ClearCalls();
+            f.bus.ClearLog();
+            end(f);
+            EXPECT_EQ(f.dialogs.Messages(), eraseOnly ? std::vector<std::string>{told} : std::vector<std::string>{});
+            EXPECT_TRUE(f.Transactions().empty());
+            EXPECT_TRUE(f.program.LoadedKsxWindow() == nullptr || f.program.Ended());
+            f.bus.Detach(0x94);
+            f.bus.Detach(0x96);
+        }
     }
 }
 

@@ -330,28 +330,48 @@ TEST_F(PlqIspTest, FlippedByteIsACrcError) {
     EXPECT_EQ(bench.status.colour[1], "red");
 }
 
-TEST_F(PlqIspTest, NoChipIsNeverWriteOk) {
-    pen.ImageMax = -1;
+// An erase all that fails (no chip answers, or the chip refuses it) ends
+// the program action there: no page goes over flash that was not erased,
+// no CRC is read or judged (never "Write Ok"), no quit is sent, and the chip
+// stays in ISP mode with its old bytes, as the mode line says.
+TEST_F(PlqIspTest, AnEraseAllThatFailsEndsTheProgramAction) {
+    FillImage(pen.ImageBuf, 7);
+    pen.ImageMax = 0x1FF;
     bench.tongxun.CrcAndSum();
-    pen.IspActive = true;
-    chip->SetAbsent(true);
-    isp.program_chip();
-    EXPECT_TRUE(Shown("3 red Blank fail"));
-    EXPECT_EQ(bench.status.text[1], "CRC Error");
-    // No chip answered the CRC read: the box shows no value, not 0.
-    EXPECT_EQ(bench.hwCrcBox, std::vector<std::optional<int32_t>>{std::nullopt});
+    Enter();
+    for (const bool absent : {true, false}) {
+        SCOPED_TRACE(absent ? "no chip" : "erase refused");
+        chip->FillBank(0, 0x5A);
+        chip->SetAbsent(absent);
+        chip->RefuseEraseAll(!absent);
+        Reset();
+        isp.program_chip();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"S @96" + std::string(absent ? "- " : "+ 68+ 00+ ") + "P",
+                                                   "S @94" + std::string(absent ? "- " : "+ 00- ") + "P"}));
+        EXPECT_EQ(bench.status.text[0], "program:isp mode is exist");
+        EXPECT_EQ(bench.status.text[1], "Blank fail");
+        EXPECT_EQ(bench.status.colour[1], "red");
+        EXPECT_TRUE(bench.hwCrcBox.empty()) << "no CRC read";
+        EXPECT_TRUE(pen.IspActive);
+        EXPECT_TRUE(chip->InIspMode());
+        EXPECT_EQ(chip->Bank(0), std::vector<uint8_t>(PlqIspChip::kBankSize, 0x5A));
+    }
 }
 
 struct Plq840Test : PlqIspTest {
     Plq840Test() : PlqIspTest(PlqIspChip::Model::Plq840) {}
+    // Bank 0 of three pages, bank 1 of two, and their CRC.
+    void LoadPair() {
+        FillImage(pen.Bank0Buf, 5);
+        FillImage(pen.Bank1Buf, 6);
+        pen.Bank0Max = 0x2FF;
+        pen.Bank1Max = 0x17F;
+        bench.tongxun.CrcBanks();
+    }
 };
 
 TEST_F(Plq840Test, ProgramActionOnBothBanks) {
-    FillImage(pen.Bank0Buf, 5);
-    FillImage(pen.Bank1Buf, 6);
-    pen.Bank0Max = 0x2FF;
-    pen.Bank1Max = 0x17F;
-    bench.tongxun.CrcBanks();
+    LoadPair();
     ASSERT_TRUE(isp.enter_isp());
     isp.program_chip();
     EXPECT_TRUE(std::equal(pen.Bank0Buf.Data.begin(), pen.Bank0Buf.Data.begin() + 0x300, chip->Bank(0).begin()));
@@ -367,6 +387,22 @@ TEST_F(Plq840Test, ProgramActionOnBothBanks) {
     EXPECT_TRUE(Shown("3 keep finish   25%"));
     EXPECT_TRUE(Shown("3 keep finish   75%"));
     EXPECT_TRUE(Shown("3 keep finish   100%"));
+}
+
+// A PLQ840M bank 0 whose page command is refused ends the programming as
+// a failed one: bank 1 is not programmed behind it; the chip's CRC is read
+// and the chip quits, and the verdict is "CRC Error".
+TEST_F(Plq840Test, ABank0ThatFailsProgramsNoBank1) {
+    LoadPair();
+    Enter();
+    chip->RefusePageCommand(1);
+    isp.program_chip();
+    for (const auto& t : Log()) EXPECT_NE(t.rfind("S @96+ A1+ ", 0), 0u) << "a bank 1 page after bank 0 failed";
+    EXPECT_EQ(chip->Bank(1), std::vector<uint8_t>(PlqIspChip::kBankSize, 0xFF));
+    EXPECT_TRUE(Shown("3 red programcode fail"));
+    EXPECT_EQ(bench.hwCrcBox.size(), 1u);
+    EXPECT_FALSE(chip->InIspMode());
+    EXPECT_EQ(bench.status.text[1], "CRC Error");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,13 +19,16 @@
 #include "flashwriter/PageBox.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/ShownMessageBoxes.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/MenuBar.h"
 #include "ui/PrintArea.h"
+#include "ui/QtDialogs.h"
 #include "ui/RadioButton.h"
+#include "flashwriter/Version.h"
 
 namespace {
 
@@ -35,6 +40,11 @@ std::vector<uint8_t> Pattern(size_t n, int seed) {
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed + (i >> 8));
     return bytes;
 }
+
+// What the box at a writer window's end says after its first words.
+const std::string kIspModeKept =
+    ", and the monitor's firmware does not run until it leaves it. To leave ISP mode, power the monitor off and on, "
+    "or open the PLQ window again (\"PLQ830MV\" or \"PLQ840MV\" in the chooser) and choose \"quit isp mode\".";
 
 struct PlqWindowTest : ::testing::Test {
     explicit PlqWindowTest(PlqIspChip::Model model = PlqIspChip::Model::Plq830)
@@ -113,10 +123,12 @@ TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
 
 // A port whose reads stop working part-way (the device unplugged): no
 // acknowledge and no CRC byte comes from a read that failed, so the program
-// action never ends in "Write Ok", the H/W CRC box shows no value, and the
-// quit after it, whose acknowledge could not be read either, is told as a
-// link failure with ISP mode kept, never as "isp mode is out". A healthy run
-// first fills the box with the chip's CRC.
+// action never ends in "Write Ok". Failing from the start, the erase fails
+// and the action ends there in ISP mode, the H/W CRC box keeping the last
+// CRC read; failing later, the box shows no value, and the quit after it,
+// whose acknowledge could not be read either, is told as a link failure
+// with ISP mode kept, never as "isp mode is out". A healthy run first fills
+// the box with the chip's CRC.
 TEST_F(PlqWindowTest, ProgramOnAPortWhoseReadsFailEndsInCrcError) {
     Load("image.hex", testing_support::IntelHexOf(Pattern(0x1234, 3)));
     // Healthy, then failing from the first access, in the pages, in the
@@ -135,6 +147,13 @@ TEST_F(PlqWindowTest, ProgramOnAPortWhoseReadsFailEndsInCrcError) {
             EXPECT_EQ(window->Label3->Caption(), "Write Ok");
             EXPECT_EQ(window->Label2->Caption(), "isp mode is out");
             EXPECT_EQ(window->Text6->Text(), window->Text5->Text());
+            continue;
+        }
+        if (*accesses == 0) {
+            EXPECT_EQ(window->Label3->Caption(), "Blank fail");
+            EXPECT_EQ(window->Label2->Caption(), "program:isp mode is exist");
+            EXPECT_EQ(window->Text6->Text(), window->Text5->Text());
+            EXPECT_TRUE(f.Pen().IspActive);
             continue;
         }
         EXPECT_EQ(window->Label3->Caption(), "CRC Error");
@@ -277,8 +296,105 @@ TEST_F(PlqWindowTest, AQuitWhoseAcknowledgeCannotBeReadKeepsIspMode) {
     EXPECT_TRUE(f.Pen().IspActive);
     EXPECT_EQ(f.Transactions().size(), 1u);
     window->ExitItem->Click();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"quit isp: link failed"});
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"quit isp: link failed\n\nThe chip may still be in ISP mode" + kIspModeKept});
     EXPECT_TRUE(f.Pen().IspActive);
+}
+
+// Every way the PLQ window or the program ends while the chip is in ISP
+// mode shows a box that names the mode and how to leave it, first with the
+// refused quit when there was one ("isp mode is not out"); a quit the chip
+// takes ends silently. Only File > Exit sends a quit; closing the window,
+// the chooser opening the KSX7310 writer and the program's end send none.
+TEST(PlqWindowEnds, AChipLeftInIspModeIsToldAtEveryEnd) {
+    const std::string stays = "The chip stays in ISP mode" + kIspModeKept;
+    const std::string refused = "isp mode is not out\n\n" + stays;
+    struct End {
+        const char* name;
+        bool refuseQuit;
+        bool quitFirst;  // "quit isp mode" before the end
+        std::function<void(FlashPenProgramFixture&)> end;
+        std::vector<std::string> told;
+        bool quitSent;
+    };
+    const auto exitItem = [](FlashPenProgramFixture& f) { f.program.LoadedPlqWindow()->ExitItem->Click(); };
+    const auto closeBox = [](FlashPenProgramFixture& f) { f.program.LoadedPlqWindow()->Close(); };
+    const auto chooseKsx = [](FlashPenProgramFixture& f) { f.program.StartWindow()->Command3->Click(); };
+    const auto exitButton = [](FlashPenProgramFixture& f) { f.program.StartWindow()->Command4->Click(); };
+    const auto closeChooser = [](FlashPenProgramFixture& f) { f.program.StartWindow()->Close(); };
+    const End ends[] = {
+        {"File > Exit, quit refused", true, false, exitItem, {refused}, true},
+        {"File > Exit, quit taken", false, false, exitItem, {}, true},
+        {"closed after a refused quit", true, true, closeBox, {refused}, false},
+        {"closed in ISP mode", false, false, closeBox, {stays}, false},
+        {"closed after a quit taken", false, true, closeBox, {}, false},
+        {"the chooser opens the KSX7310 writer", false, false, chooseKsx, {stays}, false},
+        {"the chooser's EXIT", true, true, exitButton, {refused}, false},
+        {"the chooser closed", false, false, closeChooser, {stays}, false},
+        {"the chooser's EXIT after a quit taken", false, true, exitButton, {}, false},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.name);
+        FlashPenProgramFixture f;
+        PlqIspChip chip(PlqIspChip::Model::Plq830, {0x5A, 0xC3, 0x3C});
+        chip.AttachTo(f.bus);
+        f.Start();
+        flashpen::Form1& window = f.OpenPlq(0);
+        window.Option4->SetChecked(true);
+        ASSERT_TRUE(chip.InIspMode());
+        chip.RefuseQuit(e.refuseQuit);
+        if (e.quitFirst) {
+            window.Option5->SetChecked(true);
+            ASSERT_EQ(window.Label2->Caption(), e.refuseQuit ? "isp mode is not out" : "isp mode is out");
+        }
+        f.bus.ClearLog();
+        f.dialogs.ClearCalls();
+        e.end(f);
+        EXPECT_EQ(f.dialogs.Messages(), e.told);
+        const auto log = f.Transactions();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "S @96+ 48+ 00" + std::string(e.refuseQuit ? "+" : "-") + " P") > 0,
+                  e.quitSent);
+        EXPECT_EQ(chip.InIspMode(), e.refuseQuit || (!e.quitFirst && !e.quitSent));
+        EXPECT_TRUE(f.program.LoadedPlqWindow() == nullptr || f.program.Ended()) << "the window went";
+    }
+}
+
+// The same box as the user meets it: a real message box while the PLQ
+// window still shows, at File > Exit after a refused quit and at the
+// chooser's EXIT with the chip in ISP mode; the window goes once it is read.
+TEST(PlqWindowEnds, AChipLeftInIspModeIsARealMessageBoxWhileTheWindowShows) {
+    const std::pair<std::function<void(FlashPenProgramFixture&)>, const char*> ends[] = {
+        {[](FlashPenProgramFixture& f) { f.program.LoadedPlqWindow()->ExitItem->Click(); },
+         "isp mode is not out\n\nThe chip stays in ISP mode, "},
+        {[](FlashPenProgramFixture& f) { f.program.StartWindow()->Command4->Click(); }, "The chip stays in ISP mode, "},
+    };
+    for (const auto& [end, opening] : ends) {
+        ui::QtDialogs qt(flashpen::kProgramTitle);
+        FlashPenProgramFixture f(true, &flashwriter_test::kPlqSecurity, &qt);
+        PlqIspChip chip(PlqIspChip::Model::Plq830, {0x5A, 0xC3, 0x3C});
+        chip.AttachTo(f.bus);
+        f.Start();
+        flashpen::Form1& window = f.OpenPlq(0);
+        window.Option4->SetChecked(true);
+        chip.RefuseQuit(true);
+        std::vector<std::string> boxes;
+        QTimer reader;
+        reader.setInterval(0);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            for (QMessageBox* box : testing_support::ShownMessageBoxes()) {
+                EXPECT_TRUE(window.isVisible()) << "the window still shows";
+                boxes.push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        reader.start();
+        end(f);
+        reader.stop();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], opening + kIspModeKept.substr(2));
+        EXPECT_TRUE(chip.InIspMode());
+        EXPECT_FALSE(window.isVisible());
+    }
 }
 
 TEST_F(PlqWindowTest, ImagePageViewTextAndPageKeysClampAndLeavePageLoad) {

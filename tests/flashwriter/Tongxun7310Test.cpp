@@ -53,7 +53,9 @@ struct Tongxun7310Test : ::testing::Test {
 TEST_F(Tongxun7310Test, FullBankProgramsAndBothCrcsAgree) {
     pen.KsxLastAddress = 0xFFFF;
     ksx.BuildPageTable(0xFFFF);
+    EXPECT_FALSE(pen.KsxIspActive);
     ASSERT_TRUE(ksx.LinkCheck());
+    EXPECT_TRUE(pen.KsxIspActive);
     ASSERT_TRUE(ksx.EraseFlash());
     ASSERT_TRUE(ksx.ProgramBank(0));
     const int pc = ksx.CalcCrc();
@@ -71,6 +73,7 @@ TEST_F(Tongxun7310Test, FullBankProgramsAndBothCrcsAgree) {
     EXPECT_FALSE(box.red);
     ksx.LeaveIsp();
     EXPECT_FALSE(engine.InIspMode());
+    EXPECT_FALSE(pen.KsxIspActive);
     EXPECT_EQ(bench.pins.bus.ProtocolErrors(), 0);
 }
 
@@ -162,6 +165,20 @@ TEST_F(Tongxun7310Test, AWriteNotTakenEndsTheStepWithNothingAfterIt) {
     EXPECT_FALSE(ksx.EraseFlash());
     EXPECT_EQ(box.text, "MCU link error");
     EXPECT_EQ(ReadsOf(0x90), 0);
+
+    // The MCU refuses the erase itself: the flash keeps its bytes and the
+    // MCU its ISP mode and bank.
+    box.text.clear();
+    bench.Clear();
+    engine.Flash().Fill(0, std::vector<uint8_t>(16, 0x3C));
+    engine.RefuseMassErase(true);
+    EXPECT_FALSE(ksx.EraseFlash());
+    EXPECT_EQ(bench.pins.bus.Transactions(), std::vector<std::string>{"S @94+ 90+ C0- P"});
+    EXPECT_EQ(box.text, "MCU link error");
+    EXPECT_EQ(Flash(16), std::vector<uint8_t>(16, 0x3C));
+    EXPECT_TRUE(engine.InIspMode());
+    EXPECT_EQ(engine.Select(), 0x40);
+    EXPECT_TRUE(pen.KsxIspActive);
 }
 
 TEST_F(Tongxun7310Test, EveryOtherPollIsBounded) {

@@ -6,6 +6,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -402,6 +403,43 @@ TEST(DDcToolWindowTest, FileCommands) {
     saved = Contents(bin);
     ASSERT_EQ(saved.size(), 256u);
     EXPECT_EQ(saved[0x30], 0x44);
+}
+
+// The ".dat" format holds 128 bytes: saving a 256-byte image there (Save
+// Dat File, and Save to that name) says that block 2 is not in the file; a
+// 128-byte image, and a ".bin" that keeps both blocks, save without a word.
+TEST(DDcToolWindowTest, SavingA256ByteImageAsDatSaysBlockTwoIsNotInTheFile) {
+    ToolFixture f;
+    DDcTool& t = *f.tool;
+    const auto dat = (f.folder / "hdmi.dat").string();
+    const std::string told = "Saved block 1 only (bytes 0-127) to " + dat +
+                             ": a .dat file holds 128 bytes, so block 2 (bytes 128-255) is not in the file. Save Bin "
+                             "File keeps both blocks.";
+    f.dialogs.AnswerSaveFile(dat);
+    t.smSVrnFile_Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty()) << "a 128-byte image is whole in the file";
+
+    std::copy(board::SampleEdid().begin(), board::SampleEdid().end(), f.memory.Data().begin());
+    f.memory.Data()[200] = 0x5A;
+    t.smReadHDMIDdc_Click();
+    ASSERT_EQ(t.DdcDataKind, "HDMI 256Byte EDID Data");
+    f.dialogs.ClearCalls();
+    f.dialogs.AnswerSaveFile(dat);
+    t.smSVrnFile_Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
+    std::array<uint8_t, 128> block1{};
+    for (size_t i = 0; i < block1.size(); ++i) block1[i] = static_cast<uint8_t>(f.program.Ddc.DdcImage[i]);
+    EXPECT_EQ(Contents(dat), edid::DdcEditFileText(block1));
+    t.smSave_Click();
+    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{told, told}));
+
+    f.dialogs.ClearCalls();
+    const auto bin = (f.folder / "hdmi.bin").string();
+    f.dialogs.AnswerSaveFile(bin);
+    t.smSLumoFile_Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    ASSERT_EQ(Contents(bin).size(), 256u);
+    EXPECT_EQ(Contents(bin)[200], '\x5A');
 }
 
 TEST(DDcToolWindowTest, ReadHdmiShowsRawBytesAndTheRepairedChecksum) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -423,8 +424,8 @@ void Strike(DebugWindowFixture& f, const DeadLink& dead, uint8_t device, bool on
 
 // Stop, Loop, Write and Write All on a dead link: each is told in the
 // notice panel, the buttons stay as the last delivered command left them,
-// the value boxes keep their value, and Write All sends nothing after the
-// register that failed. Once the link is back the commands go through and
+// the value boxes keep their value, and the PLQ window's Write All sends
+// nothing after the register that failed. Once the link is back the commands go through and
 // the notice returns to the start notice.
 TEST(RegisterDebugWindowTest, CommandsNotDeliveredAreToldAndChangeNothing) {
     for (const bool ksxWindow : {true, false}) {
@@ -449,12 +450,20 @@ TEST(RegisterDebugWindowTest, CommandsNotDeliveredAreToldAndChangeNothing) {
             EXPECT_EQ(w.StatusBar1->PanelText(0), "Write failed at Sub Addr 10: not delivered");
             EXPECT_EQ(w.Text3->Text(), "3C");
 
+            // The PLQ port stops at the register that failed; each KSX7310
+            // register is a command of its own, and every one is tried.
             f.Reset();
             w.btWrite[1]->Click();
+            const int cells = w.Protocol().Range(1).lastIndex + 1;
             EXPECT_EQ(w.StatusBar1->PanelText(0),
-                      std::string("Write failed at Sub Addr ") + (ksxWindow ? "00" : "10") +
-                          ": not delivered, the rest not sent");
-            EXPECT_EQ(f.bench.bus.Transactions().size(), 1u) << "a register written after the one that failed";
+                      ksxWindow ? "Write failed at " + std::to_string(cells) + " of " + std::to_string(cells) +
+                                      " registers, the first at Sub Addr 00: not delivered"
+                                : std::string("Write failed at Sub Addr 10: not delivered, the rest not sent"));
+            const auto& log = f.bench.bus.Log();
+            // STOPs go missing where the acknowledges cannot be read: every
+            // START counts.
+            const auto starts = std::count_if(log.begin(), log.end(), [](const auto& t) { return t == "S" || t == "Sr"; });
+            EXPECT_EQ(starts, ksxWindow ? cells : 1) << "START conditions";
             EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
 
             Strike(f, dead, device, false);
@@ -475,6 +484,55 @@ TEST(RegisterDebugWindowTest, CommandsNotDeliveredAreToldAndChangeNothing) {
         EXPECT_EQ(w.StatusBar1->PanelText(0), "Stop not delivered to the MCU");
         EXPECT_TRUE(w.btStop->Enabled() && w.btLoop->Enabled());
     }
+}
+
+// A KSX7310 that does not serve one register (it refuses the commands
+// naming it): Read All shows every other register's value and "--" only
+// there, Write All writes every other register, and the notice counts the
+// failures and names the first. The PLQ port, where a lost byte puts the
+// part out of step, stops at its first failure: nothing is sent after it.
+TEST(RegisterDebugWindowTest, KsxReadAndWriteAllGoOnPastARegisterThatFailsThePlqStops) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    DebugWindowFixture::Choose(w, 2);  // item code 3, sub-addresses 00 to 19
+    const int cells = 26;
+    for (int j = 0; j < cells; ++j) f.ksx.SetRegister(3, j, static_cast<uint8_t>(0x40 + j));
+    f.ksx.SetUnserved(std::pair(3, 0x03));
+    f.Reset();
+    w.btRead[1]->Click();
+    for (int j = 0; j < cells; ++j) {
+        EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), j == 3 ? "--" : platform::HexByte(0x40 + j)) << j;
+    }
+    EXPECT_EQ(f.bench.bus.Transactions().size(), 2u * cells - 1) << "every register asked, one refused";
+    EXPECT_EQ(w.StatusBar1->PanelText(0), "Read failed at 1 of 26 registers (--), the first at Sub Addr 03");
+    EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+
+    // Write All: a value typed over the "--" goes to the register that
+    // refuses it, and every register after it still takes its cell.
+    for (int j = 0; j < cells; ++j) w.Text8[static_cast<size_t>(j)]->SetText(platform::HexByte(0x80 + j));
+    w.btWrite[1]->Click();
+    for (int j = 0; j < cells; ++j) EXPECT_EQ(f.ksx.Register(3, j), j == 3 ? 0x43 : 0x80 + j) << j;
+    EXPECT_EQ(w.StatusBar1->PanelText(0), "Write failed at 1 of 26 registers, the first at Sub Addr 03: not delivered");
+    // With cells left unread as well, both are told.
+    w.Text8[7]->SetText("--");
+    w.btWrite[1]->Click();
+    EXPECT_EQ(w.StatusBar1->PanelText(0),
+              "Write failed at 1 of 26 registers, the first at Sub Addr 03: not delivered; 1 unread cells (--) not written");
+    // Served again: Read All as before.
+    f.ksx.SetUnserved(std::nullopt);
+    w.btRead[1]->Click();
+    EXPECT_EQ(w.Text8[3]->Text(), "43");
+    EXPECT_EQ(w.StatusBar1->PanelText(0), "Notice:Please Into Debug mode first! Press: STOP");
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+
+    Debug830& p = f.Plq();
+    DebugWindowFixture::Choose(p, 1);  // start 0x10, four cells
+    f.bench.bus.SetAbsent(0x74, true);
+    f.Reset();
+    p.btRead[1]->Click();
+    EXPECT_EQ(f.bench.bus.Transactions().size(), 1u) << "a byte sent after the lost target";
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(p.Text8[static_cast<size_t>(j)]->Text(), "--");
+    EXPECT_EQ(p.StatusBar1->PanelText(0), "Read failed at Sub Addr 10: 4 of 4 registers unread (--)");
 }
 
 // A grid cell steps only to a value the register took: a cell a failed
@@ -738,10 +796,11 @@ TEST(SimulatedProbeBoardTest, EachWindowFindsItsDeviceOnTheSimulatedBoard) {
 }
 
 // The port stops answering part-way through Read All (the board's cable
-// pulled): Read All stops at the register that failed, every cell shows the
-// register's new value or "--", never the value an earlier read left; the
-// notice says where it stopped and how many are unread; Write All then puts
-// back only the cells that were read.
+// pulled): every cell shows the register's new value or "--", never the
+// value an earlier read left (the PLQ window stops at the register that
+// failed, the KSX7310 window tries every one); the notice says where the
+// failures began and how many are unread; Write All then puts back only the
+// cells that were read.
 TEST(SimulatedProbeBoardTest, AReadAllOnAFailingPortShowsNoStaleValue) {
     struct Window {
         ui::RadioButton* Main::*option;
@@ -781,8 +840,10 @@ TEST(SimulatedProbeBoardTest, AReadAllOnAFailingPortShowsNoStaleValue) {
             }
         }
         EXPECT_EQ(read, 2) << w.Caption();
-        EXPECT_EQ(w.StatusBar1->PanelText(0), "Read failed at Sub Addr 02: " + std::to_string(cells - 2) + " of " +
-                                                  std::to_string(cells) + " registers unread (--)");
+        const std::string unread = std::to_string(cells - 2) + " of " + std::to_string(cells);
+        EXPECT_EQ(w.StatusBar1->PanelText(0), w.Protocol().RegistersIndependent()
+                                                  ? "Read failed at " + unread + " registers (--), the first at Sub Addr 02"
+                                                  : "Read failed at Sub Addr 02: " + unread + " registers unread (--)");
         EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
         w.btRead[0]->Click();
         EXPECT_EQ(w.Text3->Text(), "--");
