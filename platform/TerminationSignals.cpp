@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <iterator>
 
 namespace platform {
 
@@ -95,7 +96,7 @@ std::vector<int> TerminationSignals::Take() {
             continue;
         }
         if (got < 0 && errno == EINTR) continue;
-        return received;  // empty for now (EAGAIN)
+        return received;  // nothing more for now (EAGAIN)
     }
 }
 
