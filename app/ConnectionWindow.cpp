@@ -365,6 +365,27 @@ void TfConfigForm::ShowVersion() {
 
 void TfConfigForm::FormClose() {
     StopDebugMonitor();
+    // A close that comes in the middle of a run (at its repaint, or while it
+    // waits in a message) leaves the board to the run: a direct mode left,
+    // the bridge's rate or the bridge closed under it would stop it half-way
+    // (an ISP run with the part unprotected or in ISP mode). That part of the
+    // close waits until the run has returned (VexBench::Shutdown).
+    if (app_.Yielding() || app_.IspRunActive) {
+        boardLeftToRun_ = true;
+        return;
+    }
+    LetGoOfTheBoard();
+}
+
+void TfConfigForm::FinishCloseAfterRun() {
+    if (!boardLeftToRun_) return;
+    boardLeftToRun_ = false;
+    // The run's end may have started the monitor again.
+    StopDebugMonitor();
+    LetGoOfTheBoard();
+}
+
+void TfConfigForm::LetGoOfTheBoard() {
     // Direct mode is entered on the main window's IIC Device tab.
     TfMainForm* main = app_.fMainForm.IfMade();
     if (main != nullptr && main->TabIndex == TfMainForm::kTabIicDevice && main->iicDevice->InDirectModeAt94()) {

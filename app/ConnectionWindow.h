@@ -34,6 +34,10 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // At the program's end: what a close in the middle of a run left until
+    // the run returned (the direct mode, the bridge's rate and the bridge,
+    // the hot key).
+    void FinishCloseAfterRun();
     void FormDestroy();
 
     void rgComClick();
@@ -61,6 +65,11 @@ public:
 
 private:
     void StopDebugMonitor();
+    // The rest of the close: the IIC Device tab's direct mode left, the
+    // Serial Flash window's ticks saved, the bridge at rate 20 and closed,
+    // the hot key given up.
+    void LetGoOfTheBoard();
+    bool boardLeftToRun_ = false;
 
     VexBench& app_;
 };

@@ -37,6 +37,7 @@
 #include "tools/PhaseSearchPage.h"
 #include "tools/SearchItemWindow.h"
 #include "ui/Dialogs.h"
+#include "ui/SignalClose.h"
 
 namespace vex {
 
@@ -253,15 +254,17 @@ std::vector<ui::Form*> VexBench::Windows() {
     return windows;
 }
 
-int VexBench::Run() {
+int VexBench::Run(ui::SignalClose& signalClose) {
     fConfigForm->Show();
-    QApplication::exec();
+    signalClose.Exec([this] { fConfigForm->Close(); });
     Shutdown();
     return 0;
 }
 
 void VexBench::Shutdown() {
-    if (fConfigForm) fConfigForm->FormDestroy();
+    if (!fConfigForm) return;
+    fConfigForm->FinishCloseAfterRun();
+    fConfigForm->FormDestroy();
 }
 
 std::string VexBench::HelpLockPassword() const {

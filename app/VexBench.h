@@ -34,6 +34,10 @@
 #include "ui/LazyForm.h"
 #include "ui/SystemHotKey.h"
 
+namespace ui {
+class SignalClose;
+}  // namespace ui
+
 namespace vex {
 
 class TfConfigForm;
@@ -111,10 +115,12 @@ public:
     // with the windows it is wired to): `->`, `*` or `.get()` on a window
     // makes it. See ui/LazyForm.h.
     void CreateWindows();
-    // Shows the connection window and runs the event loop until it closes;
-    // then the end-of-program handling runs. Returns the exit code.
-    int Run();
-    // The end of the program: the connection window's destruction handling.
+    // Shows the connection window and runs the event loop until it closes
+    // (a signal to end closes it, see ui/SignalClose.h); then the
+    // end-of-program handling runs. Returns the exit code.
+    int Run(ui::SignalClose& signalClose);
+    // The end of the program: what the connection window's close left to
+    // the end of a run it came in, then its destruction handling.
     void Shutdown();
 
     // Ctrl+Alt+Space: the connection window runs the shown ISP windows.

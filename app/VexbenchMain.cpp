@@ -1,5 +1,6 @@
 // vexbench: the register bench, ISP, EDID and tuning tools for monitor boards.
 // Talks to the real board unless BENCHDESK_BOARD=sim selects the simulated one.
+// SIGTERM, SIGINT and SIGHUP close the connection window, as the user would.
 
 #include <QApplication>
 
@@ -12,11 +13,15 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/StartProgram.h"
+#include "platform/TerminationSignals.h"
 #include "ui/QtDialogs.h"
+#include "ui/SignalClose.h"
 #include "ui/SystemHotKey.h"
 
 int main(int argc, char** argv) {
+    platform::TerminationSignals endSignals;
     QApplication application(argc, argv);
+    ui::SignalClose signalClose(endSignals);
     // Windows are only hidden when closed; the connection window's close
     // ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -32,5 +37,5 @@ int main(int argc, char** argv) {
                                            *board.port, *board.usb, board.deviceForCom, platform::StartProgram,
                                            ui::SystemHotKey::DisplayOfThisProgram(), board.portUnopened});
     program.CreateWindows();
-    return program.Run();
+    return program.Run(signalClose);
 }

@@ -1,6 +1,7 @@
 #include "board/I2cBus.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/AsciiText.h"
 
@@ -36,10 +37,20 @@ void I2cBus::FallSilentAfter(int transactions) {
     silent_ = false;
 }
 
+void I2cBus::AtTransaction(int transactions, std::function<void()> action) {
+    transactionsBeforeAction_ = transactions;
+    action_ = std::move(action);
+}
+
 void I2cBus::Start() {
     if (!inTransaction_ && transactionsBeforeSilence_ >= 0) {
         if (transactionsBeforeSilence_ == 0) silent_ = true;
         else --transactionsBeforeSilence_;
+    }
+    if (!inTransaction_ && action_ && transactionsBeforeAction_-- == 0) {
+        const std::function<void()> action = std::move(action_);
+        action_ = nullptr;
+        action();
     }
     if (selected_) selected_->RepeatedStart();
     selected_ = nullptr;

@@ -11,6 +11,7 @@
 // the thread that caused it (TaggedLog).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +42,10 @@ public:
     // answers any more (a board that stops acknowledging mid-run); negative
     // takes the fault away.
     void FallSilentAfter(int transactions);
+    // Runs action once, as the transaction `transactions` from now starts
+    // (0: the next one): something that happens to the program in the
+    // middle of a run, such as a signal.
+    void AtTransaction(int transactions, std::function<void()> action);
     // Joins another bus behind this one (nullptr parts them): an address no
     // device of this bus answers reaches the other bus's device there, and
     // an address both buses carry is the other bus's: the master there has
@@ -76,6 +81,8 @@ private:
     std::map<uint8_t, bool> absent_;
     std::map<uint8_t, int> absentCount_;
     int transactionsBeforeSilence_ = -1;
+    int transactionsBeforeAction_ = 0;
+    std::function<void()> action_;
     bool silent_ = false;
     I2cBus* bridge_ = nullptr;
     I2cDevice* selected_ = nullptr;

@@ -78,6 +78,14 @@ void FlashPenProgram::CalibrateDelay() {
     Tongxun.CalibrateDelay([this](int32_t count) { PlqWindow().ShowCalibrationCount(count); });
 }
 
+void FlashPenProgram::CloseMainWindow() {
+    if (main_) {
+        main_->Close();
+    } else {
+        EndProgram();
+    }
+}
+
 void FlashPenProgram::EndProgram() {
     if (ended_) return;
     ended_ = true;

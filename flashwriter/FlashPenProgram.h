@@ -129,6 +129,9 @@ public:
     // the PLQ ISP window's page box.
     void CalibrateDelay();
 
+    // The chooser closed as by the user, which ends the program: a signal's
+    // end.
+    void CloseMainWindow();
     // The chooser's end: every window goes without its close handling (no
     // quit is sent); the open writer window tells a chip left in ISP mode.
     void EndProgram();

@@ -123,7 +123,12 @@ public:
                 // Output queue full: wait for room like a blocking write, but
                 // not forever on a stalled line.
                 pollfd room{fd_, POLLOUT, 0};
-                if (::poll(&room, 1, kWriteStallMs) <= 0) return false;
+                int ready;
+                // A signal's interruption is no stalled line (poll is never
+                // restarted after a handler).
+                while ((ready = ::poll(&room, 1, kWriteStallMs)) < 0 && errno == EINTR) {
+                }
+                if (ready <= 0) return false;
             } else {
                 return false;
             }

@@ -38,8 +38,18 @@ std::optional<pid_t> Spawn(const std::filesystem::path& program, const std::vect
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // A program started here begins with SIGPIPE's default action, whatever
+    // this one does with it (platform/TerminationSignals ignores it).
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    int rc = ::posix_spawn(&pid, program.c_str(), files, nullptr, argv.data(), environ);
+    int rc = ::posix_spawn(&pid, program.c_str(), files, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         if (error) *error = "Cannot start " + program.string() + ": " + std::strerror(rc);
         return std::nullopt;

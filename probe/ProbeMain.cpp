@@ -13,15 +13,19 @@
 #include "platform/BoardSelection.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/TerminationSignals.h"
 #include "probe/MainWindow.h"
 #include "probe/ProbeProgram.h"
 #include "probe/SimulatedProbeBoard.h"
 #include "probe/Version.h"
 #include "probe/port/PortAtAddress.h"
 #include "ui/QtDialogs.h"
+#include "ui/SignalClose.h"
 
 int main(int argc, char** argv) {
+    platform::TerminationSignals endSignals;
     QApplication application(argc, argv);
+    ui::SignalClose signalClose(endSignals);
     QApplication::setQuitOnLastWindowClosed(false);
     ui::QtDialogs dialogs(probe::kProgramTitle);
 
@@ -52,5 +56,5 @@ int main(int argc, char** argv) {
     started = &program;
     program.ShowStartWindow();
     if (program.Ended()) return 0;
-    return QApplication::exec();
+    return signalClose.Exec([&program] { program.CloseMainWindow(); });
 }

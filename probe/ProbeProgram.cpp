@@ -57,6 +57,16 @@ void ProbeProgram::ShowAbout() {
     about_->Show();
 }
 
+void ProbeProgram::CloseMainWindow() {
+    if (working_) {
+        working_->Close();
+    } else if (main_) {
+        main_->Close();
+    } else {
+        EndProgram();
+    }
+}
+
 void ProbeProgram::EndProgram() {
     if (ended_) return;
     ended_ = true;

@@ -94,6 +94,9 @@ public:
     void ShowAbout();
     Form2* About() const { return about_.get(); }
 
+    // The window the program lives in closed as by the user (the working
+    // window once one was chosen, else the start window): a signal's end.
+    void CloseMainWindow();
     // The working window was closed, or the user chose Exit: the program ends.
     void EndProgram();
     bool Ended() const { return ended_; }

@@ -12,11 +12,13 @@ bool IsReInstallCommandLine(const std::vector<std::string>& arguments) {
     return arguments.size() == 1 && arguments[0] == "ReInstall";
 }
 
-CDrvprepApp::CDrvprepApp(SetupPaths paths, ComponentProbe& probe, SetupActions& actions, ui::Dialogs& dialogs)
+CDrvprepApp::CDrvprepApp(SetupPaths paths, ComponentProbe& probe, SetupActions& actions, ui::Dialogs& dialogs,
+                         ui::SignalClose* signalClose)
     : paths_(std::move(paths)),
       probe_(probe),
       actions_(actions),
       dialogs_(dialogs),
+      signalClose_(signalClose),
       hardwareSettingsTold_([&dialogs](const std::string& line) {
           // The progress dialog's worker reads the file too: the box is
           // shown on the window thread.

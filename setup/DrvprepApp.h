@@ -11,7 +11,8 @@
 
 namespace ui {
 class Dialogs;
-}
+class SignalClose;
+}  // namespace ui
 
 namespace setup {
 
@@ -23,7 +24,10 @@ bool IsReInstallCommandLine(const std::vector<std::string>& arguments);
 
 class CDrvprepApp {
 public:
-    CDrvprepApp(SetupPaths paths, ComponentProbe& probe, SetupActions& actions, ui::Dialogs& dialogs);
+    // signalClose: a signal to end the program, answered as a close of its
+    // window (none: the signals are not watched).
+    CDrvprepApp(SetupPaths paths, ComponentProbe& probe, SetupActions& actions, ui::Dialogs& dialogs,
+                ui::SignalClose* signalClose = nullptr);
 
     // Start-up: sets the mode from the arguments (after the program's name)
     // and runs the progress dialog. Returns false: the program ends with it.
@@ -36,6 +40,7 @@ public:
     const SetupPaths& Paths() const { return paths_; }
     SetupActions& Actions() const { return actions_; }
     ui::Dialogs& Dialogs() const { return dialogs_; }
+    ui::SignalClose* SignalCloser() const { return signalClose_; }
 
     bool m_bReInstall = false;
     // Written before the worker starts, only read afterwards.
@@ -48,6 +53,7 @@ private:
     ComponentProbe& probe_;
     SetupActions& actions_;
     ui::Dialogs& dialogs_;
+    ui::SignalClose* signalClose_;
     // A hardware.ini that cannot be read (so no bridge rule is made) is told
     // in a box.
     platform::HardwareSettingsTeller hardwareSettingsTold_;

@@ -11,6 +11,7 @@
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
 #include "ui/ProgressBar.h"
+#include "ui/SignalClose.h"
 
 namespace setup {
 
@@ -56,6 +57,9 @@ CProgDialog::~CProgDialog() {
 }
 
 int CProgDialog::DoModal() {
+    ui::SignalClose* signalClose = app_.SignalCloser();
+    // Asked to end before the window shows: nothing is installed or started.
+    if (signalClose != nullptr && signalClose->Asked()) return -1;
     app_.CheckComponents();
     if (!app_.AnythingNeeded()) {
         // No window: a vexbench that cannot be started is told in a box, or
@@ -65,7 +69,11 @@ int CProgDialog::DoModal() {
         }
         return -1;
     }
+    // A signal to end is a close of this window: ignored until the worker
+    // has ended it, so the steps run to their end and the program ends then.
+    if (signalClose != nullptr) signalClose->CloseWith([this] { Close(); });
     ShowModal();
+    if (signalClose != nullptr) signalClose->CloseWith(nullptr);
     return workerEnded_ ? 0 : -1;
 }
 

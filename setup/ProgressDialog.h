@@ -26,8 +26,9 @@ public:
     explicit CProgDialog(CDrvprepApp& app);
     ~CProgDialog() override;
 
-    // -1 when nothing was needed (vexbench started, no window); otherwise
-    // runs modally and returns 0 once the worker has ended the dialog.
+    // -1 when nothing was needed (vexbench started, no window) or a signal
+    // asked the program to end before; otherwise runs modally and returns 0
+    // once the worker has ended the dialog.
     int DoModal();
 
     bool WorkerEnded() const { return workerEnded_; }

@@ -1,6 +1,7 @@
 // blockmule: converts one EDID block between the code file, the DDC edit
 // file and the DDC writer file. It talks to no board. The load dialogs open
-// in $BENCHDESK_PROGDIR when set, else in the program's folder.
+// in $BENCHDESK_PROGDIR when set, else in the program's folder. SIGTERM,
+// SIGINT and SIGHUP close the window, as the user would.
 
 #include <QApplication>
 
@@ -9,10 +10,14 @@
 
 #include "burner/blockmule/ConverterWindow.h"
 #include "platform/Folders.h"
+#include "platform/TerminationSignals.h"
 #include "ui/QtDialogs.h"
+#include "ui/SignalClose.h"
 
 int main(int argc, char** argv) {
+    platform::TerminationSignals endSignals;
     QApplication application(argc, argv);
+    ui::SignalClose signalClose(endSignals);
     ui::QtDialogs dialogs("blockmule");
     const char* folder = std::getenv("BENCHDESK_PROGDIR");
     const std::string loadFolder =
@@ -20,5 +25,5 @@ int main(int argc, char** argv) {
     blockmule::Form1 window(dialogs, loadFolder);
     window.SetMainForm(true);
     window.Show();
-    return QApplication::exec();
+    return signalClose.Exec([&window] { window.Close(); });
 }

@@ -4,6 +4,7 @@
 // EEPROM answers at 0xA0; otherwise the machine's printer port at 0x378.
 // Without a port the window still starts, and every transfer fails as with
 // nothing connected; its box says why the port could not be opened.
+// SIGTERM, SIGINT and SIGHUP close the window, as the user would.
 
 #include <QApplication>
 
@@ -18,10 +19,14 @@
 #include "platform/Clock.h"
 #include "platform/NullDevices.h"
 #include "platform/PortIo.h"
+#include "platform/TerminationSignals.h"
 #include "ui/QtDialogs.h"
+#include "ui/SignalClose.h"
 
 int main(int argc, char** argv) {
+    platform::TerminationSignals endSignals;
     QApplication application(argc, argv);
+    ui::SignalClose signalClose(endSignals);
     ui::QtDialogs dialogs("idburner");
     platform::SteadyClock clock;
 
@@ -48,5 +53,5 @@ int main(int argc, char** argv) {
     idburner::Frmmain window(dialogs, *port, clock, portUnopened);
     window.SetMainForm(true);
     window.Show();
-    return QApplication::exec();
+    return signalClose.Exec([&window] { window.Close(); });
 }

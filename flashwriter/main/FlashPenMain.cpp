@@ -4,6 +4,7 @@
 // use, with the ISP target that BENCHDESK_SIM_ISP names: "plq830" (when
 // unset), "plq840" (both at slave address 0x94 with the security codes
 // 5A C3 3C) or "7310" (the KSX7310's ISP engine behind 0x94/0x96).
+// SIGTERM, SIGINT and SIGHUP close the chooser, as the user would.
 
 #include <QApplication>
 
@@ -19,9 +20,11 @@
 #include "platform/BoardSelection.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/TerminationSignals.h"
 #include "probe/port/PortAtAddress.h"
 #include "ui/ProgramEnd.h"
 #include "ui/QtDialogs.h"
+#include "ui/SignalClose.h"
 
 namespace {
 
@@ -62,7 +65,9 @@ std::unique_ptr<board::PlqIspChip> PutIspTarget(board::SimBoard& simulated) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::TerminationSignals endSignals;
     QApplication application(argc, argv);
+    ui::SignalClose signalClose(endSignals);
     QApplication::setQuitOnLastWindowClosed(false);
     ui::QtDialogs dialogs(flashpen::kProgramTitle);
 
@@ -90,5 +95,5 @@ int main(int argc, char** argv) {
             simulated->printerPort.SetPinProfile(ProfileOf(port.IspBoardTable[static_cast<size_t>(port.CurrIspBoard)]));
         }
     }
-    return QApplication::exec();
+    return signalClose.Exec([&program] { program.CloseMainWindow(); });
 }

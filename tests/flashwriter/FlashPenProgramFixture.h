@@ -5,6 +5,7 @@
 // `trace`; the bus log shows what the chips saw. Dialogs are scripted.
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,8 +78,12 @@ struct FlashPenProgramFixture {
     ui::Dialogs& shownDialogs;
     std::ostringstream warnings;
     int ends = 0;
+    std::function<void()> onEnd;  // what the program's end does besides counting
     flashpen::FlashPenProgram program{
-        flashpen::FlashPenServices{shownDialogs, ports, clock, loop, initial, system, warnings, [this] { ++ends; }}};
+        flashpen::FlashPenServices{shownDialogs, ports, clock, loop, initial, system, warnings, [this] {
+                                       ++ends;
+                                       if (onEnd) onEnd();
+                                   }}};
 };
 
 }  // namespace flashwriter_test

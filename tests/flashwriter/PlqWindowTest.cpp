@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "tests/flashwriter/FlashPenProgramFixture.h"
 #include "tests/support/IntelHexText.h"
 #include "tests/support/ShownMessageBoxes.h"
+#include "tests/support/SignalLoop.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
@@ -27,6 +29,7 @@
 #include "ui/MenuBar.h"
 #include "ui/PrintArea.h"
 #include "ui/QtDialogs.h"
+#include "ui/ProgramEnd.h"
 #include "ui/RadioButton.h"
 #include "flashwriter/Version.h"
 
@@ -119,6 +122,33 @@ TEST_F(PlqWindowTest, LoadEnterAndProgramEndsOutOfIspModeWithWriteOk) {
     EXPECT_EQ(Count("S @96- P"), 1) << "the second quit finds the chip out of ISP mode";
     EXPECT_EQ(window->Text6->Text(), window->Text5->Text());
     EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->Bank(0).begin()));
+}
+
+// SIGTERM or SIGINT while Run programs the chip is the user closing the
+// chooser: the run goes to its end (program, CRC check and quit), then the
+// program ends as main ends it. The chip holds the image, out of ISP mode.
+void ProgramWhileASignalComes(PlqWindowTest& t, int signal) {
+    const auto image = Pattern(0x1234, 3);
+    t.Load("image.hex", testing_support::IntelHexOf(image));
+    t.EnterIsp();
+    testing_support::SignalLoop loop;
+    t.f.onEnd = ui::EndProgramNow;
+    t.f.bus.AtTransaction(10, [signal] { std::raise(signal); });
+    const int ended = loop.Run([&] { return loop.signalClose.Exec([&t] { t.f.program.CloseMainWindow(); }); },
+                               [&t] { t.window->Command4->Click(); });
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(t.f.ends, 1);
+    EXPECT_EQ(t.window->Label3->Caption(), "Write Ok");
+    EXPECT_FALSE(t.chip->InIspMode());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), t.chip->Bank(0).begin()));
+}
+
+TEST_F(PlqWindowTest, SigtermWhileProgrammingEndsTheProgramAfterTheRunOutOfIspMode) {
+    ProgramWhileASignalComes(*this, SIGTERM);
+}
+
+TEST_F(PlqWindowTest, SigintWhileProgrammingEndsTheProgramAfterTheRunOutOfIspMode) {
+    ProgramWhileASignalComes(*this, SIGINT);
 }
 
 // A port whose reads stop working part-way (the device unplugged): no

@@ -6,7 +6,8 @@
 # programs; then starts each program from its bin/ entry on the simulated
 # board, headless, and checks that it runs, works in the settings folder
 # installed beside it and complains of nothing; then runs the README's
-# per-user copy of the settings folders there as another user.
+# per-user copy of the settings folders there as another user; then ends
+# each program by a signal, which it takes as a close of its main window.
 # Usage: StagedInstallTest.sh CMAKE SOURCE_DIR BUILD_DIR
 set -uo pipefail
 cmake=$1 source=$2 build=$3
@@ -27,7 +28,9 @@ staged_vexbench_pids() {
 }
 
 cleanup() {
-    for pid in "${started[@]}" $(staged_vexbench_pids); do kill "$pid" 2>/dev/null; done
+    # SIGKILL: a program asked to end by SIGTERM first ends its run, and
+    # drvprep waits in its box.
+    for pid in "${started[@]}" $(staged_vexbench_pids); do kill -KILL "$pid" 2>/dev/null; done
     wait
     rm -rf "$stage"
 }
@@ -151,6 +154,58 @@ if grep -v "^This plugin does not support propagateSizeHints" "$stage/drvprep.er
     fail "drvprep complained on standard error:"
     cat "$stage/drvprep.err" >&2
 fi
+
+# Waits up to 30 s for the started program $1 to end; ended_status is its
+# exit status then, "running" when it has not ended.
+wait_for_end() {
+    for _ in $(seq 300); do
+        local state
+        state=$(awk '/^State:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+        if [ -z "$state" ] || [ "$state" = Z ]; then
+            wait "$1"
+            ended_status=$?
+            return
+        fi
+        sleep 0.1
+    done
+    ended_status=running
+}
+
+# Waits until the process $1 has taken the signal numbered $2 (it is no
+# longer pending).
+signal_taken() {
+    local bit=$((1 << ($2 - 1)))
+    for _ in $(seq 300); do
+        local pending
+        pending=$(awk '/^(SigPnd|ShdPnd):/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return
+        local all=0
+        for mask in $pending; do all=$((all | 0x$mask)); done
+        ((all & bit)) || return 0
+        sleep 0.1
+    done
+}
+
+# A signal to end is a close of the main window: each windowed program ends
+# by itself (status 0). drvprep ignores a close while its steps wait on the
+# user's box: it stays after SIGHUP and a first SIGTERM, and the second
+# SIGTERM ends it at once, by the signal.
+declare -A end_signal=([vexbench]=TERM [ddcprobe]=HUP [flashpen]=TERM [idburner]=HUP [blockmule]=TERM)
+for program in "${windowed[@]}"; do
+    kill "-${end_signal[$program]}" "${pid_of[$program]}"
+done
+for program in "${windowed[@]}"; do
+    wait_for_end "${pid_of[$program]}"
+    [ "$ended_status" = 0 ] ||
+        fail "$program did not end by itself on SIG${end_signal[$program]} (status $ended_status)"
+done
+drvprep=${pid_of[drvprep]}
+for signal in HUP TERM TERM; do
+    kill "-$signal" "$drvprep" 2>/dev/null
+    signal_taken "$drvprep" "$(kill -l "$signal")"
+done
+wait_for_end "$drvprep"
+[ "$ended_status" = $((128 + $(kill -l TERM))) ] ||
+    fail "drvprep's second SIGTERM did not end it at once (status $ended_status)"
 
 [ "$failures" -eq 0 ] && echo "The staged install under $prefix holds every program, and each starts there"
 exit $((failures > 0))

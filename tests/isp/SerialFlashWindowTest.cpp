@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/IntelHexText.h"
+#include "tests/support/SignalLoop.h"
 #include "tests/support/VexFixture.h"
 #include "tools/DebugMessagePage.h"
 #include "ui/Button.h"
@@ -305,6 +307,53 @@ TEST(SerialFlashWindow, ABankThatCannotBeReloadedInTheRunFailsUnerasedAndTheFlas
             EXPECT_EQ(rig.chip().Flash().Read(c.bank * kBank), 0x5A);
             EXPECT_FALSE(rig.chip().InIspMode());
             EXPECT_EQ(rig.chip().Status(), brand == 0 ? 0x1E : 0x1C);
+        }
+    }
+}
+
+// SIGTERM (a logout) or SIGINT (Ctrl+C) in the middle of a run is the user
+// closing the connection window: over the printer port the run never yields,
+// so it ends first; over the bridge the close comes at the run's first
+// repaint, and the bridge is left to the run until it has returned (then its
+// rate goes to 20 and it closes, as at every close). Either way every bank is
+// programmed, the flash ends protected and out of ISP mode, and the program's
+// loop ends after the run.
+TEST(SerialFlashWindow, ASignalInTheMiddleOfARunClosesTheProgramOnceTheRunHasEndedWithTheFlashProtected) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool overBridge;
+    };
+    for (const Case& c : {Case{"SIGTERM, printer port", SIGTERM, false}, Case{"SIGINT, printer port", SIGINT, false},
+                          Case{"SIGTERM, bridge", SIGTERM, true}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        testing_support::SignalLoop loop;
+        if (c.overBridge) rig.f.app.fConfigForm->rgCom->SetItemIndex(vex::kCommUsb);
+        rig.f.app.fAdvancedSettingForm->TrackBar2->SetPosition(4);
+        rig.LoadAllBanks();
+        rig.f.board.usbBridge.ClearLog();
+        bool closedInTheRun = false;
+        rig.chip().SetPageHook([&](int pages) {
+            if (pages == 10 && !c.overBridge) std::raise(c.signal);
+            if (pages == 20) closedInTheRun = !rig.f.app.fConfigForm->Visible();
+        });
+        const int ended = loop.Run([&] { return rig.f.app.Run(loop.signalClose); },
+                                   [&] {
+                                       if (c.overBridge) std::raise(c.signal);
+                                       rig.Run();
+                                   });
+        EXPECT_EQ(ended, 0) << "the program's loop ended";
+        EXPECT_FALSE(rig.f.app.fConfigForm->Visible());
+        EXPECT_EQ(closedInTheRun, c.overBridge);
+        EXPECT_EQ(rig.w.PassNg->Caption(), "PASS");
+        for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(rig.Flash(bank, 0x250), BankData(bank, 0x250)) << bank;
+        EXPECT_EQ(rig.chip().Status(), 0x1E);
+        EXPECT_FALSE(rig.chip().InIspMode());
+        EXPECT_EQ(rig.f.board.controlSlave.DirectMode(), 0);
+        if (c.overBridge) {
+            EXPECT_EQ(Rates(rig.f.board.usbBridge), (Bytes{0, 40, 20}));
+            EXPECT_FALSE(rig.f.app.link.BridgeOpen());
         }
     }
 }

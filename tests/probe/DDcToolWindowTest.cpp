@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -26,6 +28,7 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/RealFileDialogUser.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SignalLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/Unprivileged.h"
@@ -127,8 +130,9 @@ struct ToolFixture {
     board::SupplySwitch supply{bench.bus, 0xA0, bench.clock};
     ToolDialogs dialogs;
     std::ostringstream warnings;
+    std::function<void()> onEnd;  // what the program's end does
     ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings, folder / "sys",
-                                       warnings, [] {}, {}, {}}};
+                                       warnings, [this] { if (onEnd) onEnd(); }, {}, {}}};
     std::unique_ptr<DDcTool> tool;
 
     // What the user sees of the image: the grid, the data kind, the image.
@@ -468,6 +472,34 @@ TEST(DDcToolWindowTest, ClosingStopsTheSequenceWithTheSupplyOn) {
     t.Close();
     EXPECT_FALSE(f.supply.IsOpen());
     for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
+}
+
+// SIGTERM or SIGINT in the middle of "Write Ddc" (the EEPROM type: a byte
+// at a time) is the user closing the window: the write goes to its end, the
+// write-verify sequence stops with the window, the supply left on, and the
+// program ends as main ends it. The memory holds the whole image.
+TEST(DDcToolWindowTest, ASignalInTheMiddleOfAWriteEndsTheProgramWithTheWholeImageWritten) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ToolFixture f;
+        f.tool.reset();
+        f.program.ShowWorkingWindow(WorkingWindowKind::DDcTool);
+        auto& t = static_cast<DDcTool&>(*f.program.WorkingWindow());
+        t.Option2->SetChecked(true);
+        f.memory.Data().fill(0x5A);
+        testing_support::SignalLoop loop;
+        f.onEnd = [] { QApplication::quit(); };
+        f.bench.bus.AtTransaction(40, [signal] { std::raise(signal); });
+        const int ended = loop.Run([&] { return loop.signalClose.Exec([&f] { f.program.CloseMainWindow(); }); },
+                                   [&t] { t.Command1->Click(); });
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(f.program.Ended());
+        EXPECT_GE(f.bench.bus.Transactions().size(), 128u);
+        for (int i = 0; i < 128; ++i) EXPECT_EQ(f.memory.Data()[size_t(i)], f.program.Ddc.DdcImage[size_t(i)]) << i;
+        EXPECT_EQ(t.StatusBar1->PanelText(1), "Write Data is Ok");
+        for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
+        EXPECT_FALSE(f.supply.IsOpen());
+    }
 }
 
 TEST(DDcToolWindowTest, ReadDdcWithTheEepromTypeReadsSlowly) {

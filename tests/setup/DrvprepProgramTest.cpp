@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -31,6 +32,7 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SignalLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
 #include "tests/support/WindowCheck.h"
@@ -593,6 +595,52 @@ TEST(DrvprepRun, CloseAndEscapeAreIgnoredUntilTheWorkerHasEnded) {
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(dialog.WorkerEnded());
     EXPECT_EQ(m.actions.Recorded(), (Calls{"Port", "LaunchMain"}));
+}
+
+// SIGTERM is a close of the window: while the worker runs it is ignored as
+// a close is, the steps go to their end (vexbench started, as at every end)
+// and the program ends with the dialog.
+TEST(DrvprepRun, ASignalWhileTheStepsRunLetsThemEndAndTheDialogThen) {
+    Machine m;
+    m.Marker();
+    Machine::Stamp(m.paths.installedFirmwareStamp, 100);
+    testing_support::SignalLoop loop;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    m.actions.duringPort = [&] {
+        std::raise(SIGTERM);  // on the worker's thread
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+    };
+    setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs, &loop.signalClose);
+    setup::CProgDialog dialog(app);
+    bool stillOpen = false;
+    QTimer answered;
+    QObject::connect(&answered, &QTimer::timeout, &dialog, [&] {
+        if (!loop.signalClose.Asked()) return;
+        answered.stop();
+        stillOpen = dialog.Visible() && dialog.InModalRun() && !dialog.WorkerEnded();
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    });
+    answered.start(5);
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(m.actions.Recorded(), (Calls{"Port", "LaunchMain"}));
+}
+
+// A signal before the window shows: nothing is installed or started.
+TEST(DrvprepRun, ASignalBeforeTheWindowRunsNothing) {
+    Machine m;
+    testing_support::SignalLoop loop;
+    setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs, &loop.signalClose);
+    setup::CProgDialog dialog(app);
+    std::raise(SIGTERM);
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_TRUE(m.actions.Recorded().empty());
+    EXPECT_TRUE(m.dialogs.captions.empty());
 }
 
 TEST(DrvprepExports, ReInstallRunsTheUsbStepsWithoutFirmwareAndIsUsbStableCounts) {
