@@ -20,7 +20,11 @@ bool RetryWithinWriteCycle(Clock& clock, const std::function<bool()>& attempt) {
 }
 
 bool WaitOutWriteCycle(Clock& clock, const std::function<bool()>& addressAcknowledged) {
-    return RetryWithinWriteCycle(clock, addressAcknowledged);
+    for (int attempt = 0; attempt < kWriteCyclePollTries; ++attempt) {
+        if (addressAcknowledged()) return true;
+        clock.Sleep(kWriteCyclePollPauseMs);
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -14,11 +14,14 @@ namespace platform {
 
 class Clock;
 
-// How long a part may take to answer again after a write, measured on the
-// clock: well past the longest write cycle and an MCU's own write of its
-// EEPROM (some 10 ms). Tries go a pause apart.
-inline constexpr uint32_t kWriteCycleBoundMs = 50;
+// Acknowledge polling: tries, a pause apart on the clock, well past the
+// longest write cycle (each try takes its own time on top).
+inline constexpr int kWriteCyclePollTries = 50;
 inline constexpr uint32_t kWriteCyclePollPauseMs = 1;
+// How long a part may take to read back what was written, measured on the
+// clock, as long as the polling's pauses add up to: well past the longest
+// write cycle and an MCU's own write of its EEPROM (some 10 ms).
+inline constexpr uint32_t kWriteCycleBoundMs = kWriteCyclePollTries * kWriteCyclePollPauseMs;
 // The longest write cycle of a serial EEPROM.
 inline constexpr uint32_t kLongestWriteCycleMs = 10;
 
@@ -43,7 +46,7 @@ bool RetryWithinWriteCycle(Clock& clock, const std::function<bool()>& attempt);
 
 // Acknowledge polling: addressAcknowledged (one addressing of the part by
 // the caller's master: START, the address byte, STOP) until it returns
-// true; false when it never did within the bound.
+// true; false when it never did within the tries.
 bool WaitOutWriteCycle(Clock& clock, const std::function<bool()>& addressAcknowledged);
 
 }  // namespace platform
