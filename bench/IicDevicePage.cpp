@@ -80,8 +80,8 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     ui::NewLabel(status, "Status:", 6, 4);
     lbEE = ui::NewLabel(status, kStatusDone, 60, 4);
     lbEE->resize(100, 16);
-    ui::SetLongestTexts(*lbEE,
-                        {kStatusReading, kStatusWriting, kStatusDone, kStatusReadFailed, kStatusWriteFailed, kStatusNoValue});
+    ui::SetLongestTexts(*lbEE, {kStatusReading, kStatusWriting, kStatusDone, kStatusReadFailed, kStatusWriteFailed,
+                                kStatusNoValue});
     status->SetBounds(right, 256, std::max(170, lbEE->geometry().right() + 6), 24);
 
     // Bytes to send in red on the first row, bytes read back in green below.

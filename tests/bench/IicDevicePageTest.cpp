@@ -102,7 +102,9 @@ struct DeviceBench : MainWindowBench {
     }
     std::vector<uint8_t> GridBytes(int end) {
         std::vector<uint8_t> bytes;
-        for (int offset = 0; offset <= end; ++offset) bytes.push_back(static_cast<uint8_t>(vex::ParseHex(Cell(offset).c_str(), 2)));
+        for (int offset = 0; offset <= end; ++offset) {
+            bytes.push_back(static_cast<uint8_t>(vex::ParseHex(Cell(offset).c_str(), 2)));
+        }
         return bytes;
     }
     bool AnyTransactionStartsWith(const std::string& prefix) const {
@@ -193,7 +195,8 @@ TEST_P(DevicePerLink, EnterAndWriteOnPartsThatTakeTheirTimeLandAndEndOk) {
         }
 
         for (const int offset : {0x07, 0x08, 0x2A, 0x3F}) {
-            f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, vex::HexByte(static_cast<uint8_t>(0x90 + offset)));
+            const std::string text = vex::HexByte(static_cast<uint8_t>(0x90 + offset));
+            f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, text);
         }
         const std::vector<uint8_t> grid = f.GridBytes(0x3F);
         f.Tab().bbIICWriteClick();
@@ -757,30 +760,30 @@ TEST(IicDevice, AWriteTheEepromDoesNotKeepIsToldAndTheCellShowsThePartsByte) {
     // Parts that take their time (DeviceBench::SlowParts) or none: the
     // read-back waits for the part, yet tells the failure within its bound.
     for (const bool slow : {false, true}) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (slow ? ", parts that take their time" : ""));
-        DeviceBench f(c.link);
-        if (slow) f.SlowParts();
-        f.ReadEeprom(c.direct, "0F");
-        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
-        f.board.deviceEeprom.SetWriteProtect(true);
-        const uint8_t held = f.board.deviceEeprom.Data()[0x03];
-        f.dialogs.ClearCalls();
-        const uint64_t slept = f.clock.SleptMs();
-        if (c.enter) {
-            f.Type(0x03, "5A\r");
-        } else {
-            f.Tab().sgIIC->SetCells(4, 1, "5A");
-            f.Tab().bbIICWriteClick();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (slow ? ", parts that take their time" : ""));
+            DeviceBench f(c.link);
+            if (slow) f.SlowParts();
+            f.ReadEeprom(c.direct, "0F");
+            ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            f.board.deviceEeprom.SetWriteProtect(true);
+            const uint8_t held = f.board.deviceEeprom.Data()[0x03];
+            f.dialogs.ClearCalls();
+            const uint64_t slept = f.clock.SleptMs();
+            if (c.enter) {
+                f.Type(0x03, "5A\r");
+            } else {
+                f.Tab().sgIIC->SetCells(4, 1, "5A");
+                f.Tab().bbIICWriteClick();
+            }
+            EXPECT_LE(f.clock.SleptMs() - slept, platform::kWriteCycleBoundMs);
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Write failed at offset 0x03: it reads back 0x" +
+                                                                     vex::HexByte(held) + ", not 0x5A."});
+            EXPECT_EQ(f.Cell(0x03), vex::HexByte(held));
+            EXPECT_EQ(f.Main().bench.PageImage[0x03], held);
+            EXPECT_EQ(f.board.deviceEeprom.Data()[0x03], held);
         }
-        EXPECT_LE(f.clock.SleptMs() - slept, platform::kWriteCycleBoundMs);
-        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
-        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Write failed at offset 0x03: it reads back 0x" +
-                                                                 vex::HexByte(held) + ", not 0x5A."});
-        EXPECT_EQ(f.Cell(0x03), vex::HexByte(held));
-        EXPECT_EQ(f.Main().bench.PageImage[0x03], held);
-        EXPECT_EQ(f.board.deviceEeprom.Data()[0x03], held);
-    }
     }
 }
 
@@ -800,7 +803,8 @@ TEST(IicDevice, AWriteToAPartThatDoesNotAnswerKeepsTheTypedBytes) {
         {"USB, through the MCU", vex::kCommUsb, false, "Write failed at offset 0x00: it reads back 0xFF, not 0x11."},
         {"RS-232, through the MCU", vex::kCommRs232, false,
          "Write failed at offset 0x00: it reads back 0xFF, not 0x11."},
-        {"printer port, direct", vex::kCommIic, true, "Write failed at offset 0x00: the device did not take the bytes."},
+        {"printer port, direct", vex::kCommIic, true,
+         "Write failed at offset 0x00: the device did not take the bytes."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

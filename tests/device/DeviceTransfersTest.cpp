@@ -152,7 +152,9 @@ std::vector<std::string> Wire(DeviceBench& f, int link, size_t frames) {
     std::vector<std::string> wire;
     if (link == vex::kCommRs232) {
         EXPECT_TRUE(f.board.serialPeer.WaitForFrames(frames, std::chrono::seconds(2)));
-        for (const Frame& frame : f.board.serialPeer.ReceivedFrames()) wire.push_back(HexList(Bytes(frame.begin(), frame.end())));
+        for (const Frame& frame : f.board.serialPeer.ReceivedFrames()) {
+            wire.push_back(HexList(Bytes(frame.begin(), frame.end())));
+        }
     } else if (link == vex::kCommUsb) {
         for (const Bytes& block : f.Requests()) {
             wire.push_back(HexList(block[5] == 0x11 ? block : Bytes(block.begin(), block.begin() + 6)));
