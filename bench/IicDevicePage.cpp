@@ -81,7 +81,7 @@ void IicDevicePage::BuildControls(ui::TabSheet& sheet) {
     lbEE = ui::NewLabel(status, kStatusDone, 60, 4);
     lbEE->resize(100, 16);
     ui::SetLongestTexts(*lbEE, {kStatusReading, kStatusWriting, kStatusDone, kStatusReadFailed, kStatusWriteFailed,
-                                kStatusNotSent, kStatusNoValue});
+                                kStatusNoValue});
     status->SetBounds(right, 256, std::max(170, lbEE->geometry().right() + 6), 24);
 
     // Bytes to send in red on the first row, bytes read back in green below.

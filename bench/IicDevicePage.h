@@ -46,7 +46,6 @@ public:
     static constexpr const char* kStatusDone = kDoneText;
     static constexpr const char* kStatusReadFailed = kReadFailedText;
     static constexpr const char* kStatusWriteFailed = kWriteFailedText;
-    static constexpr const char* kStatusNotSent = "  Not sent: end over 7F";
     static constexpr const char* kStatusNoValue = kNoValueText;
 
     IicDevicePage(BoardAccess& board, Notices& notices, CellRecord& cells, BenchState& bench, ui::TabSheet& sheet);

@@ -90,18 +90,13 @@ void IicDevicePage::bbIICWriteClick() {
     board_.ProcessMessages();
 
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
-    const std::optional<int> limit = board_.bus.DirectWriteLimit();
-    if (direct && limit && end >= *limit) {
-        ShowStatus(kStatusNotSent);
-        return;
-    }
     // The device is read back after the write: the grid and the image show
     // what it holds, also when it did not keep what was written.
     DeviceImage held = bench_.PageImage;
     const DeviceWrite written =
         direct ? WriteDeviceDirect(board_.bus, board_.clock, static_cast<uint8_t>(board_.bus.DeviceAddress()), end,
                                    DirectDeviceAddress, bytes, held)
-               : WriteDeviceThroughMcu(board_.bus, bytes, held);
+               : WriteDeviceThroughMcu(board_.bus, board_.clock, bytes, held);
     if (written.readBack) {
         // Over frames the read-back, as a Read, comes in whole rows.
         const int last = !direct && board_.bus.SpeaksFrames() ? end / 16 * 16 + 15 : end;
@@ -109,6 +104,14 @@ void IicDevicePage::bbIICWriteClick() {
         bench_.PageImageHolds = ShownDevice();
         ShowImage(*sgIIC, held, 0, last);
         noValue_.Filled(0, last);
+        // A byte that reads back as FF may be one nobody answered for (the
+        // bridge and the MCU give FF for a read that was not acknowledged):
+        // its cell keeps the byte the user wrote, so a Write sends it again.
+        for (int offset = 0; offset <= end; ++offset) {
+            if (held[offset] == 0xFF && bytes[offset] != 0xFF) {
+                sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(bytes[offset]));
+            }
+        }
     } else if (!written.failure) {
         // Written and not read back (the control slave): the image takes the
         // grid's bytes.

@@ -9,6 +9,10 @@
 
 #include "board/I2cBus.h"
 
+namespace platform {
+class Clock;
+}
+
 namespace board {
 
 class BoardMcu {
@@ -29,12 +33,26 @@ public:
     uint8_t ReadDevice(uint8_t device, uint8_t reg);
     void WriteDevice(uint8_t device, uint8_t reg, uint8_t value);
 
+    // An MCU that takes its time writing its EEPROM (any device but the
+    // scaler), on clock: its polls of the part span time there (BusMaster.h),
+    // and for busyMs after such a write every read hands back the byte
+    // fetched before, as the firmware's fetch has not run yet. nullptr or 0
+    // (at first): off.
+    void SetEepromWriteTime(platform::Clock* clock, uint32_t busyMs);
+
     I2cBus& OwnBus() { return bus_; }
 
 private:
+    bool StillWriting() const;
+
     I2cBus& bus_;
     bool halted_ = false;
     std::vector<bool> haltRequests_;
+    platform::Clock* writeClock_ = nullptr;
+    uint32_t writeBusyMs_ = 0;
+    uint32_t lastWriteTick_ = 0;
+    bool wrote_ = false;
+    uint8_t lastFetch_ = 0xFF;
 };
 
 }  // namespace board

@@ -73,7 +73,9 @@ public:
     // Acknowledge polling of device reads (09) and writes (11), on at
     // first: a slave that does not answer its address (an EEPROM in its
     // write cycle) is addressed again, up to kPollAttempts times in all.
-    // Off, such a transfer is lost.
+    // Off, such a transfer is lost: a write is not stored, and a read comes
+    // back as FF, its reply carrying no acknowledge status (as the other
+    // reads' always do).
     static constexpr int kPollAttempts = 100;
     void SetAckPolling(bool on);
     // The clock the polling's tries take their time on (BusMaster.h): with

@@ -18,8 +18,6 @@ void BoardBus::ParseDeviceEnd(const std::string& text) const { link_->ParseDevic
 
 bool BoardBus::SpeaksFrames() const { return link_->SpeaksFrames(); }
 
-std::optional<int> BoardBus::DirectWriteLimit() const { return link_->DirectWriteLimit(); }
-
 void BoardBus::ArmNotice() const { link_->ArmNotice(); }
 
 }  // namespace vex

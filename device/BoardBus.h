@@ -10,7 +10,6 @@
 // windows' headers, so a window cannot call it.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "link/BusLock.h"
@@ -36,7 +35,6 @@ public:
 
     // The link's named questions (see BoardLink).
     bool SpeaksFrames() const;
-    std::optional<int> DirectWriteLimit() const;
 
     // Arms the link's one-time notice for the user action that starts now.
     void ArmNotice() const;

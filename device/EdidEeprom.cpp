@@ -22,9 +22,11 @@ EdidWrite WriteEdidByte(BoardBus bus, platform::Clock& clock, uint8_t slave, uin
     if (link.ReportsAcknowledge() && !WaitOutWriteCycle(link, clock, slave)) return EdidWrite::NotSent;
     // DDC/CI carries the write over the printer port but no read of the part.
     if (!link.CarriesPlainI2c()) return EdidWrite::Written;
-    std::array<uint8_t, 1> held{};
-    if (!link.DeviceRead(slave, offset, 1, held) || held[0] != value) return EdidWrite::ReadBackDiffers;
-    return EdidWrite::Written;
+    // Over the bridge the read-back is what waits for the part to store.
+    std::array<uint8_t, 16> held{};
+    const bool same = platform::RetryWithinWriteCycle(
+        clock, [&] { return link.DeviceRead(slave, offset, 1, held) && held[0] == value; });
+    return same ? EdidWrite::Written : EdidWrite::ReadBackDiffers;
 }
 
 bool ReadEdid(BoardBus bus, uint8_t slave, std::span<uint8_t> bytes) {
@@ -42,9 +44,10 @@ EdidWrite WriteAndVerifyEdid(BoardBus bus, platform::Clock& clock, uint8_t slave
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     if (!link.CarriesPlainI2c()) return EdidWrite::ReadBackDiffers;
-    // A part still writing the page before does not acknowledge; the bridge
-    // reports no acknowledge, so there a page is tried again only when it
-    // did not go out.
+    // A part still writing the page before does not acknowledge, and the
+    // page is sent again; the bridge reports no acknowledge, so there a page
+    // is sent again only when it did not go out, and each page is read back
+    // until it comes as written before the next goes.
     const bool acknowledged = link.ReportsAcknowledge();
     const int length = static_cast<int>(image.size());
     std::array<uint8_t, 2 + 16> message{};
@@ -59,20 +62,21 @@ EdidWrite WriteAndVerifyEdid(BoardBus bus, platform::Clock& clock, uint8_t slave
             if (!sent && acknowledged) clock.Sleep(kEdidRetryPauseMs);
         }
         if (!sent) return EdidWrite::NotSent;
+        if (!acknowledged &&
+            !WaitOutWrite(link, clock, slave, message[1], image.subspan(static_cast<size_t>(address), pageSize))) {
+            return EdidWrite::ReadBackDiffers;
+        }
     }
 
     // The read-back goes to a buffer of its own: bytes left from the write
     // must never pass for the part's. The part may still be writing the last
-    // page.
+    // page: the read-back is tried again while it fails or differs.
     std::array<uint8_t, 256> readBack{};
     const std::span<uint8_t> read(readBack.data(), image.size());
-    bool ok = false;
-    for (int attempt = 0; attempt < (acknowledged ? kEdidWriteAttempts : 1) && !ok; ++attempt) {
-        ok = link.DeviceRead(slave, 0, length, read);
-        if (!ok && acknowledged) clock.Sleep(kEdidRetryPauseMs);
-    }
-    if (!ok || !std::equal(read.begin(), read.end(), image.begin())) return EdidWrite::ReadBackDiffers;
-    return EdidWrite::Written;
+    const bool same = platform::RetryWithinWriteCycle(clock, [&] {
+        return link.DeviceRead(slave, 0, length, read) && std::equal(read.begin(), read.end(), image.begin());
+    });
+    return same ? EdidWrite::Written : EdidWrite::ReadBackDiffers;
 }
 
 }  // namespace vex

@@ -1,5 +1,6 @@
 #include "device/HdcpKeyArea.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "device/EepromWriteCycle.h"
 #include "device/HdcpKeyData.h"
 #include "platform/Clock.h"
+#include "platform/WriteCycleWait.h"
 
 namespace vex {
 
@@ -89,16 +91,26 @@ bool HdcpKeyArea::WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t
     message.fill(0);
     if (!sent) return false;
     EepromWait();
-    return WaitOutBlock(device);
+    return WaitOutBlock(device, offset, std::span<const uint8_t>(bytes, kBlock));
 }
 
-bool HdcpKeyArea::WaitOutBlock(uint8_t device) {
+bool HdcpKeyArea::WaitOutBlock(uint8_t device, uint8_t offset, std::span<const uint8_t> bytes) {
     // The speed's wait is a minimum, no measure of the part: a 24C02 takes
     // up to 5 ms (some parts 10 ms) to store a block, and the next block
-    // would not be acknowledged before.
-    if (!link_.ReportsAcknowledge() || WaitOutWriteCycle(link_, clock_, device)) return true;
+    // would not be acknowledged (over the bridge: would be lost) before.
+    if (WaitOutWrite(link_, clock_, device, offset, bytes)) return true;
     notStored_ = true;
     return false;
+}
+
+bool HdcpKeyArea::ReadBackBlock(platform::WriteCycleDeadline& deadline, bool direct, uint8_t device, uint8_t offset,
+                                const uint8_t* written, uint8_t* bytes) {
+    bool ok = false;
+    deadline.Retry([&] {
+        ok = direct ? ReadBlockDirect(device, offset, bytes) : ReadBlockViaMcu(device, offset, bytes);
+        return ok && std::equal(bytes, bytes + kBlock, written);
+    });
+    return ok;
 }
 
 bool HdcpKeyArea::ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes) {
@@ -140,14 +152,16 @@ bool HdcpKeyArea::HdcpVerifyEeprom(const HdcpKeyData& data) {
     bool ok = CarriesKey();
     uint32_t sum = 0;
     std::array<uint8_t, kBlock> block{};
+    platform::WriteCycleDeadline deadline(clock_);
     for (int b = 0; b < kDirectKeyBlocks && ok; ++b) {
-        ok = ReadBlockDirect(KeyDevice(true, b), KeyOffset(b), block.data());
+        ok = ReadBackBlock(deadline, true, KeyDevice(true, b), KeyOffset(b), KeyBlock(data, b), block.data());
         sum += SumOf(block.data());
         Report(51 + b);
     }
     Report(92);
     for (int v = 0; v < kValueBlocks && ok; ++v) {
-        ok = ReadBlockDirect(kDirectRest, static_cast<uint8_t>(kValueOffset + kBlock * v), block.data());
+        ok = ReadBackBlock(deadline, true, kDirectRest, static_cast<uint8_t>(kValueOffset + kBlock * v),
+                           ValueBlock(data, v), block.data());
         sum += SumOf(block.data());
         Report(93 + v);
     }
@@ -257,13 +271,15 @@ bool HdcpKeyArea::HdcpVerifyViaMcu(const HdcpKeyData& data) {
     bool ok = CarriesKey();
     uint32_t sum = 0;
     std::array<uint8_t, kBlock> block{};
+    platform::WriteCycleDeadline deadline(clock_);
     for (int b = 0; b < kKeyBlocks && ok; ++b) {
-        ok = ReadBlockViaMcu(KeyDevice(false, b), KeyOffset(b), block.data());
+        ok = ReadBackBlock(deadline, false, KeyDevice(false, b), KeyOffset(b), KeyBlock(data, b), block.data());
         sum += SumOf(block.data());
         Report(51 + b);
     }
     for (int v = 0; v < kValueBlocks && ok; ++v) {
-        ok = ReadBlockViaMcu(RestDevice(false), static_cast<uint8_t>(kValueOffset + kBlock * v), block.data());
+        ok = ReadBackBlock(deadline, false, RestDevice(false), static_cast<uint8_t>(kValueOffset + kBlock * v),
+                           ValueBlock(data, v), block.data());
         sum += SumOf(block.data());
         Report(93 + v);
     }
@@ -301,7 +317,9 @@ bool HdcpKeyArea::WriteChecksumPlace(bool direct, uint32_t sum) {
     if (!CarriesKey()) return true;
     if (direct) {
         const std::array<uint8_t, 10> message{kDirectRest, kChecksumOffset, 0, 0, 0, 0, 0, 0, high, low};
-        return (link_.BusWrite(message) && WaitOutBlock(kDirectRest)) || Fail("writing the checksum failed");
+        const std::span<const uint8_t> place(message.begin() + 2, message.end());
+        return (link_.BusWrite(message) && WaitOutBlock(kDirectRest, kChecksumOffset, place)) ||
+               Fail("writing the checksum failed");
     }
     link_.SetDeviceAddress(RestDevice(false));
     if (!link_.DevWriteViaMcu(kMcuChecksumHigh, high)) return Fail("writing the checksum failed");

@@ -4,13 +4,19 @@
 //   and 0xA2 (key blocks 32 to 41 at 0x00, values at 0x50, the checksum
 //   place at 0x48) itself, one transfer per block, with the speed's wait
 //   after every written block and before taking every block read, and each
-//   written block's write cycle then waited out by acknowledge polling on
-//   the printer port (the bridge polls by itself);
+//   written block's write cycle then waited out (device/EepromWriteCycle:
+//   acknowledge polling on the printer port, the block read back over the
+//   bridge);
 // - Through MCU: the halted board MCU's device access reaches the same
 //   layout at the key address and the key address + 2, one access per byte.
 // Only a link that carries plain I2C (the printer port in IIC mode and the
 // USB bridge) carries the key; on the other links nothing is sent and a
 // verify fails. Progress goes to the callback as it runs.
+//
+// A verify follows a write: a block that does not read as written is read
+// again until the write-cycle bound, counted once from the verify's start,
+// has passed (a part still storing, an MCU still writing hands back the
+// byte it fetched before); the verify's verdict is still the sum.
 //
 // A write, read or clear stops at the first transfer the link reports as
 // failed (a block not acknowledged on the printer port, a request the
@@ -19,12 +25,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "device/BoardBus.h"
 
 namespace platform {
 class Clock;
+class WriteCycleDeadline;
 }
 
 namespace vex {
@@ -80,9 +88,15 @@ private:
     // Direct Connect: one block at the device's offset, its write cycle
     // waited out.
     bool WriteBlockDirect(uint8_t device, uint8_t offset, const uint8_t* bytes);
-    // The write cycle of the block just written to device; false (noted for
-    // the failure's text) when the part never answered again.
-    bool WaitOutBlock(uint8_t device);
+    // The write cycle of the block just written to device at offset; false
+    // (noted for the failure's text) when the part never answered again
+    // (over the bridge: never read back as written).
+    bool WaitOutBlock(uint8_t device, uint8_t offset, std::span<const uint8_t> bytes);
+    // A verify's read of the block written at device offset into bytes,
+    // tried again while it fails or differs from written until the
+    // verify's deadline; false when the last try failed.
+    bool ReadBackBlock(platform::WriteCycleDeadline& deadline, bool direct, uint8_t device, uint8_t offset,
+                       const uint8_t* written, uint8_t* bytes);
     bool ReadBlockDirect(uint8_t device, uint8_t offset, uint8_t* bytes);
     // Through MCU: one block at device offset; sendDevice: over USB, the
     // device select goes before every byte of the block.

@@ -7,6 +7,7 @@
 #include "link/HexText.h"
 #include "device/EepromWriteCycle.h"
 #include "platform/Clock.h"
+#include "platform/WriteCycleWait.h"
 
 namespace vex {
 
@@ -17,22 +18,25 @@ using namespace control_slave;
 constexpr int kHaltRepeats = 3;
 constexpr int kHaltWait = 100;
 constexpr int kRowReplyWait = 600;
-// A direct write over the printer port goes in pages of this many bytes, a
-// size every page of a 24C0x EEPROM holds, so its address counter never
-// wraps inside a page; after each page the part's write cycle is waited out.
-constexpr int kWritePageBytes = 8;
+// A direct write to a part that may be an EEPROM goes in pieces of this many
+// bytes, each from an offset that is a multiple of it: no piece crosses a
+// page of any EEPROM whose pages hold 8 bytes or more, so no address
+// counter wraps inside its page (and a part that only counts on gets the
+// same bytes). After each piece the part's write cycle is waited out.
+constexpr int kWritePieceBytes = 8;
 
 std::string OffsetText(int offset) { return "0x" + HexByte(static_cast<uint8_t>(offset)); }
 
-// One transfer from sub-address first: [device, first, bytes first .. last],
-// every byte acknowledged.
+// One transfer of offsets first .. last from sub-address first: every byte
+// acknowledged on the printer port, the whole request sent over the bridge.
 bool WriteRange(BoardLink& link, uint8_t device, int first, int last, const DeviceImage& image) {
     std::array<uint8_t, 258> bytes{};
     bytes[0] = device;
     bytes[1] = static_cast<uint8_t>(first);
     const int n = last - first + 1;
     std::copy_n(image.begin() + first, n, bytes.begin() + 2);
-    return link.DirectWriteAllAcked(std::span<const uint8_t>(bytes.data(), static_cast<size_t>(n + 2)));
+    const std::span<const uint8_t> message(bytes.data(), static_cast<size_t>(n + 2));
+    return link.OverBridge() ? link.BusWrite(message) : link.DirectWriteAllAcked(message);
 }
 
 // A byte that reads back other than written.
@@ -52,36 +56,81 @@ std::optional<std::string> Differs(const DeviceImage& image, const DeviceImage& 
 
 constexpr const char* kNotReadBack = "Write failed: the device could not be read back.";
 
-// Offsets 0 .. end written page by page over the printer port, each page's
-// transfer from its own sub-address.
-std::optional<std::string> WriteInPages(BoardLink& link, platform::Clock& clock, uint8_t device, int end,
-                                        const DeviceImage& image) {
-    for (int first = 0; first <= end; first += kWritePageBytes) {
-        const int last = std::min(first + kWritePageBytes - 1, end);
-        if (!WriteRange(link, device, first, last, image)) {
-            return "Write failed at offset " + OffsetText(first) + ": the device did not take the bytes.";
+// What writing a range left: failure, when the device did not take a piece
+// or (on the printer port) did not finish writing it; waitedOut false when
+// over the bridge a piece did not read back as written within the bound,
+// which ends the writing without a failure of its own: the read-back that
+// follows names what the part holds.
+struct RangeWrite {
+    std::optional<std::string> failure;
+    bool waitedOut = true;
+};
+
+// Offsets first .. last of a device on the PC's bus. A part that may be an
+// EEPROM (eeprom) gets them in pieces, each waited out; the bridge takes
+// them in pieces in any case, so no request outgrows what it carries. A
+// failure names the offset of the piece.
+RangeWrite WriteInPieces(BoardLink& link, platform::Clock& clock, uint8_t device, int first, int last,
+                         const DeviceImage& image, bool eeprom) {
+    const bool inPieces = eeprom || link.OverBridge();
+    for (int from = first; from <= last;) {
+        const int pieceEnd = (from / kWritePieceBytes + 1) * kWritePieceBytes - 1;
+        const int to = inPieces ? std::min(pieceEnd, last) : last;
+        if (!WriteRange(link, device, from, to, image)) {
+            return {"Write failed at offset " + OffsetText(from) + ": the device did not take the bytes."};
         }
-        if (!WaitOutWriteCycle(link, clock, device)) {
-            return "Write failed at offset " + OffsetText(first) + ": the device did not finish writing them.";
+        const std::span<const uint8_t> piece(image.data() + from, static_cast<size_t>(to - from + 1));
+        if (eeprom && !WaitOutWrite(link, clock, device, static_cast<uint8_t>(from), piece)) {
+            if (!link.ReportsAcknowledge()) return {std::nullopt, false};
+            return {"Write failed at offset " + OffsetText(from) + ": the device did not finish writing them."};
         }
+        from = to + 1;
     }
-    return std::nullopt;
+    return {};
 }
 
-// Offsets 0 .. end of a device on the PC's bus into held, aside: held takes
-// them only when the read came whole.
-bool ReadBackDirect(BoardLink& link, uint8_t device, int end, DeviceImage& held) {
+// Offsets 0 .. end of a device on the PC's bus into read.
+bool ReadDirectOnce(BoardLink& link, uint8_t device, int end, DeviceImage& read) {
+    return link.OverBridge() ? link.DeviceRead(device, 0, end + 1, read) : link.DevReadDirect(device, end + 1, read);
+}
+
+// The range read back after a write of image by readOnce, tried again
+// while it fails or differs (the part may still be storing, the MCU still
+// writing it) within the write-cycle bound, so a part that is ready at
+// once costs one read; once only when the part was waited for already
+// (retry false). held takes the last read when it came whole.
+DeviceWrite ReadBackChecked(platform::Clock& clock, const std::function<bool(DeviceImage&)>& readOnce,
+                            const DeviceImage& image, DeviceImage& held, int end, bool retry = true) {
     DeviceImage read = held;
-    const bool ok =
-        link.OverBridge() ? link.DeviceRead(device, 0, end + 1, read) : link.DevReadDirect(device, end + 1, read);
-    if (ok) held = read;
-    return ok;
+    bool readBack = false;
+    const auto readsAsWritten = [&] {
+        readBack = readOnce(read);
+        return readBack && !Differs(image, read, end);
+    };
+    if (retry) {
+        platform::RetryWithinWriteCycle(clock, readsAsWritten);
+    } else {
+        readsAsWritten();
+    }
+    if (!readBack) return {kNotReadBack, false};
+    held = read;
+    return {Differs(image, held, end), true};
 }
 
-// The outcome of a write whose bytes went out, read back (or not) into held.
-DeviceWrite Checked(bool readBack, const DeviceImage& image, const DeviceImage& held, int end) {
-    if (!readBack) return {kNotReadBack, false};
-    return {Differs(image, held, end), true};
+// One byte read back by readOnce (the byte the device holds at offset, or
+// nothing when the read failed), tried again as ReadBackChecked does.
+ByteWrite ByteReadBack(platform::Clock& clock, uint8_t offset, uint8_t value,
+                       const std::function<std::optional<uint8_t>()>& readOnce) {
+    std::optional<uint8_t> held;
+    platform::RetryWithinWriteCycle(clock, [&] {
+        held = readOnce();
+        return held == value;
+    });
+    if (!held) {
+        return {"Write failed at offset " + OffsetText(offset) + ": the device could not be read back.", std::nullopt};
+    }
+    if (*held == value) return {std::nullopt, held};
+    return {ReadsBackText(offset, *held, value), held};
 }
 
 }  // namespace
@@ -124,7 +173,7 @@ bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOf
     return link.DevReadDirect(device, end + 1, image);
 }
 
-DeviceWrite WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image, DeviceImage& held) {
+DeviceWrite WriteDeviceThroughMcu(BoardBus bus, platform::Clock& clock, const DeviceImage& image, DeviceImage& held) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
     bool ok = true;
@@ -136,40 +185,37 @@ DeviceWrite WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image, Device
     // The device keeps only what it takes (a write-protected part
     // acknowledges and keeps its bytes): the range is read back as Read
     // reads it.
-    DeviceImage read = held;
-    const bool readBack = ReadDeviceThroughMcu(bus, read, {});
-    if (readBack) held = read;
-    return Checked(readBack, image, held, link.DeviceEnd());
+    return ReadBackChecked(
+        clock, [&](DeviceImage& read) { return ReadDeviceThroughMcu(bus, read, {}); }, image, held,
+        link.DeviceEnd());
 }
 
 DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end, uint8_t protectedOffset,
                               const DeviceImage& image, DeviceImage& held) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
-    const DeviceWrite notWritten{std::string(), false};
-    if (link.OverBridge()) {
-        std::array<uint8_t, 258> message{device, 0x00};
-        std::copy_n(image.begin(), end + 1, message.begin() + 2);
-        if (!link.BusWrite(std::span<const uint8_t>(message.data(), static_cast<size_t>(end + 3)))) return notWritten;
-    } else if (device != protectedOffset) {
+    if (device != protectedOffset) {
         // Any other device may be a page-write EEPROM.
-        if (std::optional<std::string> failure = WriteInPages(link, clock, device, end, image)) return {failure, false};
-    } else {
-        // The control slave's registers take any length; its offset 0x94 is
-        // skipped, as on read and Enter.
-        bool ok = true;
-        if (end >= protectedOffset) {
-            ok = protectedOffset == 0 || WriteRange(link, device, 0, protectedOffset - 1, image);
-            if (end > protectedOffset) ok = WriteRange(link, device, protectedOffset + 1, end, image) && ok;
-        } else {
-            ok = WriteRange(link, device, 0, end, image);
-        }
-        if (!ok) return notWritten;
+        const RangeWrite written = WriteInPieces(link, clock, device, 0, end, image, true);
+        if (written.failure) return {written.failure, false};
+        return ReadBackChecked(
+            clock, [&](DeviceImage& read) { return ReadDirectOnce(link, device, end, read); }, image, held, end,
+            written.waitedOut);
     }
-    // The control slave's registers act on being written (a mode ends, the
-    // MCU resets): they are not read back.
-    if (device == protectedOffset) return {};
-    return Checked(ReadBackDirect(link, device, end, held), image, held, end);
+    // The control slave's registers take any length; its offset 0x94 is
+    // skipped, as on read and Enter. They act on being written (a mode
+    // ends, the MCU resets): they are not read back.
+    RangeWrite written;
+    if (end < protectedOffset) {
+        written = WriteInPieces(link, clock, device, 0, end, image, false);
+    } else {
+        if (protectedOffset > 0) written = WriteInPieces(link, clock, device, 0, protectedOffset - 1, image, false);
+        if (!written.failure && end > protectedOffset) {
+            written = WriteInPieces(link, clock, device, protectedOffset + 1, end, image, false);
+        }
+    }
+    if (written.failure) return {written.failure, false};
+    return {};
 }
 
 ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
@@ -181,38 +227,39 @@ ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uin
     // The control slave's registers act on being written (a mode ends, the
     // MCU resets): they are not read back.
     const bool controlRegister = direct && device == controlSlave;
-    DeviceImage read{};
-    bool readBack = false;
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
         if (!link.SendWriteFrame(device, offset, value)) return notWritten;
         if (controlRegister) return {};
         // The MCU carries the frames out in order: the read's reply is the
-        // byte after the write.
-        const auto reply = link.SendReadFrame(device, offset, 1) ? link.ReadFrameReply(1) : std::nullopt;
-        readBack = reply && reply->complete;
-        if (readBack) read[offset] = reply->payload[0];
-    } else if (!direct) {
+        // byte after the write (or, while the MCU still writes, the byte it
+        // fetched before).
+        return ByteReadBack(clock, offset, value, [&]() -> std::optional<uint8_t> {
+            const auto reply = link.SendReadFrame(device, offset, 1) ? link.ReadFrameReply(1) : std::nullopt;
+            if (!reply || !reply->complete) return std::nullopt;
+            return reply->payload[0];
+        });
+    }
+    if (!direct) {
         if (!link.DevWriteViaMcu(offset, value)) return notWritten;
-        readBack = link.DevReadViaMcu(offset, 0, true, read);
-        if (readBack && link.DevReadViaMcuOffsetFirst()) read[offset] = read[0];
-    } else {
-        const std::array<uint8_t, 3> message{device, offset, value};
-        const bool written = link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
-        if (controlRegister) return written ? ByteWrite{} : notWritten;
-        // A part that may be an EEPROM finishes the byte before anything
-        // else reaches it; over the bridge no acknowledge can tell when (the
-        // bridge's read polls by itself).
-        if (!written || (link.ReportsAcknowledge() && !WaitOutWriteCycle(link, clock, device))) return notWritten;
-        readBack = link.DeviceRead(device, offset, 1, read);
-        if (readBack) read[offset] = read[0];
+        return ByteReadBack(clock, offset, value, [&]() -> std::optional<uint8_t> {
+            DeviceImage read{};
+            if (!link.DevReadViaMcu(offset, 0, true, read)) return std::nullopt;
+            return read[link.DevReadViaMcuOffsetFirst() ? 0 : offset];
+        });
     }
-    if (!readBack) {
-        return {"Write failed at offset " + OffsetText(offset) + ": the device could not be read back.", std::nullopt};
-    }
-    const uint8_t held = read[offset];
-    if (held == value) return {std::nullopt, held};
-    return {ReadsBackText(offset, held, value), held};
+    const std::array<uint8_t, 3> message{device, offset, value};
+    const bool written = link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
+    if (controlRegister) return written ? ByteWrite{} : notWritten;
+    // A part that may be an EEPROM finishes the byte before anything else
+    // reaches it: polled on the printer port; over the bridge, where no
+    // acknowledge can tell when, the read-back waits for it.
+    if (!written || (link.ReportsAcknowledge() && !WaitOutWriteCycle(link, clock, device))) return notWritten;
+    return ByteReadBack(clock, offset, value, [&]() -> std::optional<uint8_t> {
+        std::array<uint8_t, 16> read{};
+        if (!link.DeviceRead(device, offset, 1, read)) return std::nullopt;
+        return read[0];
+    });
 }
 
 std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message) {

@@ -55,7 +55,11 @@ bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOf
 // that differs with both values (empty when there is nothing to tell beyond
 // the status: the link reported a transfer as failed). readBack: the device
 // was read back after the write, and the caller's image holds what it read
-// (as Read takes it: over frames whole rows).
+// (as Read takes it: over frames whole rows). Every read-back after a write
+// is tried again while it fails or differs, within the write-cycle bound
+// (platform/WriteCycleWait.h): a part still storing, or an MCU still
+// writing it (which hands back the byte it fetched before), is waited for,
+// and a part that is ready at once is read once.
 struct DeviceWrite {
     std::optional<std::string> failure;
     bool readBack = false;
@@ -63,21 +67,25 @@ struct DeviceWrite {
 
 // Bytes 0 .. DeviceEnd of image to DeviceAddress through the MCU, then read
 // back into held.
-DeviceWrite WriteDeviceThroughMcu(BoardBus bus, const DeviceImage& image, DeviceImage& held);
-// Bytes 0 .. end of image to the device on the PC's bus: one request over
-// the bridge; over the printer port the control slave takes any length
-// (skipping protectedOffset), any other device goes page by page, each page
-// waited out. Any device but the control slave (whose registers act on
-// being written) is then read back into held.
+DeviceWrite WriteDeviceThroughMcu(BoardBus bus, platform::Clock& clock, const DeviceImage& image, DeviceImage& held);
+// Bytes 0 .. end of image to the device on the PC's bus. Any device but the
+// control slave may be a page-write EEPROM: it gets them in pieces of 8
+// bytes from offsets that are multiples of 8, so none crosses a page, each
+// waited out (polled on the printer port; over the bridge, which reports no
+// acknowledge, read back until it comes as written), then the range is read
+// back into held. The control slave (whose registers act on being written,
+// so they are not read back) takes any length on the printer port and
+// pieces over the bridge, skipping protectedOffset.
 DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end, uint8_t protectedOffset,
                               const DeviceImage& image, DeviceImage& held);
 
 // One byte typed into the grid, to DeviceAddress: a write frame over
 // RS-232; in a direct mode the device's own write (its write cycle waited
-// out when it may be an EEPROM, not the control slave at controlSlave);
-// else through the MCU. Then read back the same way (not from the control
-// slave): held is what the device holds at offset. failure as for
-// DeviceWrite; the write cycle not over in time fails it too.
+// out on the printer port when it may be an EEPROM, not the control slave
+// at controlSlave); else through the MCU. Then read back the same way (not
+// from the control slave), as a DeviceWrite's read-back is: held is what
+// the device holds at offset. failure as for DeviceWrite; the write cycle
+// not over in time fails it too.
 struct ByteWrite {
     std::optional<std::string> failure;
     std::optional<uint8_t> held;

@@ -11,11 +11,6 @@
 
 namespace vex {
 
-namespace {
-// The bridge moves at most this many bytes to a device in one direct write.
-constexpr int kBridgeDirectWriteLimit = 0x80;
-}  // namespace
-
 BoardLink::BoardLink(LinkHost& host, platform::Clock& clock, Pacer& pacer, platform::PortIo& port,
                      platform::UsbBridgeLibrary& usbLibrary, DeviceForCom deviceForCom)
     : host_(host),
@@ -127,11 +122,6 @@ bool BoardLink::CarriesPlainI2c() const {
 }
 
 bool BoardLink::RequestsWaitThemselves() const { return CommType() == kCommUsb; }
-
-std::optional<int> BoardLink::DirectWriteLimit() const {
-    if (CommType() == kCommUsb) return kBridgeDirectWriteLimit;
-    return std::nullopt;
-}
 
 bool BoardLink::DevReadViaMcuOffsetFirst() const { return CommType() == kCommUsb; }
 

@@ -124,11 +124,9 @@ public:
     // (and an ISP page request needs no poll).
     bool RequestsWaitThemselves() const;
     static bool RequestsWaitThemselves(LinkKind link) { return OverBridge(link); }
-    // The most bytes one direct write to a device may carry: the bridge's
-    // request limit; none on the printer port.
-    std::optional<int> DirectWriteLimit() const;
     // The bridge reports no acknowledge: a part's write cycle cannot be
-    // waited out by polling it, and requests go out without waiting for one.
+    // waited out by polling it (a read of a part that does not answer comes
+    // back as FF), and requests go out without waiting for one.
     bool ReportsAcknowledge() const { return !OverBridge(); }
     static bool ReportsAcknowledge(LinkKind link) { return !OverBridge(link); }
     // The link (the stored one, or the one given as the connection window's

@@ -63,6 +63,20 @@ struct HdcpBench : MainWindowBench {
     }
 
     void Select(int device) { Page().rgHDCPDeviceSelect->SetItemIndex(device); }
+    // Parts that take their time, as real ones do: the key EEPROMs busy for
+    // 5 ms after each write and answering nothing meanwhile, a bridge that
+    // does not poll (a read nobody answers comes back as FF), an MCU that
+    // hands back the byte it fetched before for 10 ms after writing its
+    // EEPROM.
+    void SlowParts() {
+        const auto lock = board.Lock();
+        for (board::Eeprom24c* part :
+             {&board.edidEeprom, &board.keyEeprom, &board.hdcpKeyEeprom, &board.hdcpRestEeprom}) {
+            part->SetTimedWriteCycle(&clock, board::Eeprom24c::kTypicalWriteCycleUs);
+        }
+        board.usbBridge.SetAckPolling(false);
+        board.mcu.SetEepromWriteTime(&clock, 10);
+    }
 
     std::string Record() { return Contents(keys / "KeyRecord.txt"); }
 
@@ -96,6 +110,7 @@ struct WritePath {
     const char* name;
     int device;
     int link;
+    bool slowParts = false;  // HdcpBench::SlowParts
 };
 
 class HdcpWriteTest : public ::testing::TestWithParam<WritePath> {};
@@ -103,6 +118,7 @@ class HdcpWriteTest : public ::testing::TestWithParam<WritePath> {};
 TEST_P(HdcpWriteTest, WritesVerifiesRecordsAndLoadsTheNextFile) {
     const WritePath path = GetParam();
     HdcpBench f(path.link);
+    if (path.slowParts) f.SlowParts();
     f.ShowWithTwoFiles();
     HdcpPage& page = f.Page();
     ASSERT_EQ(page.edtSubHDCPWriteFilePath->Text(), kFirst);
@@ -141,7 +157,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, HdcpWriteTest,
                          ::testing::Values(WritePath{"DirectIic", HdcpPage::kDirectConnect, vex::kCommIic},
                                            WritePath{"DirectUsb", HdcpPage::kDirectConnect, vex::kCommUsb},
                                            WritePath{"McuIic", HdcpPage::kThroughMcu, vex::kCommIic},
-                                           WritePath{"McuUsb", HdcpPage::kThroughMcu, vex::kCommUsb}),
+                                           WritePath{"McuUsb", HdcpPage::kThroughMcu, vex::kCommUsb},
+                                           WritePath{"DirectIicSlowParts", HdcpPage::kDirectConnect, vex::kCommIic,
+                                                     true},
+                                           WritePath{"DirectUsbSlowParts", HdcpPage::kDirectConnect, vex::kCommUsb,
+                                                     true},
+                                           WritePath{"McuIicSlowParts", HdcpPage::kThroughMcu, vex::kCommIic, true},
+                                           WritePath{"McuUsbSlowParts", HdcpPage::kThroughMcu, vex::kCommUsb, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // 24C02-class parts take up to 5 ms to store each block, far longer than

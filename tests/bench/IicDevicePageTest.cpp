@@ -25,6 +25,7 @@
 #include "bench/McuResetWindow.h"
 #include "link/HexText.h"
 #include "link/LinkKind.h"
+#include "platform/WriteCycleWait.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
 #include "tests/support/ShownMessageBoxes.h"
@@ -82,6 +83,30 @@ struct DeviceBench : MainWindowBench {
         Tab().rgDevice->SetItemIndex(item);
         ASSERT_EQ(board.controlSlave.DirectMode(), item);
         board.pcBus.SetAbsent(0x94, true);
+    }
+    // Parts that take their time, as real ones do: the EEPROM behind the
+    // MCU (8-byte pages that wrap) busy for 5 ms after each write and
+    // answering nothing meanwhile, a bridge that does not poll (a read
+    // nobody answers comes back as FF), an MCU that hands back the byte it
+    // fetched before for 10 ms after writing its EEPROM.
+    void SlowParts() {
+        const auto lock = board.Lock();
+        board.deviceEeprom.SetWriteCycleAttempts(0);
+        board.deviceEeprom.SetTimedWriteCycle(&clock, board::Eeprom24c::kTypicalWriteCycleUs);
+        board.usbBridge.SetAckPolling(false);
+        board.mcu.SetEepromWriteTime(&clock, 10);
+    }
+    std::vector<uint8_t> EepromBytes(int end) {
+        const auto lock = board.Lock();
+        const auto& eeprom = board.deviceEeprom.Data();
+        return {eeprom.begin(), eeprom.begin() + end + 1};
+    }
+    std::vector<uint8_t> GridBytes(int end) {
+        std::vector<uint8_t> bytes;
+        for (int offset = 0; offset <= end; ++offset) {
+            bytes.push_back(static_cast<uint8_t>(vex::ParseHex(Cell(offset).c_str(), 2)));
+        }
+        return bytes;
     }
     bool AnyTransactionStartsWith(const std::string& prefix) const {
         const auto all = Transactions();
@@ -150,6 +175,37 @@ TEST_P(DevicePerLink, ReadThroughTheMcuShowsTheEepromAndEnterAndWriteChangeExact
     expected[0x14] = 0x3C;
     EXPECT_EQ(eeprom, expected) << "Write sends offsets 0 .. end; only the changed cell differs";
     EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+}
+
+// Parts that take their time (DeviceBench::SlowParts): Enter and Write on
+// every route, through the MCU and direct, end "  O.K." with the bytes on
+// the part, and the grid shows them.
+TEST_P(DevicePerLink, EnterAndWriteOnPartsThatTakeTheirTimeLandAndEndOk) {
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "through the MCU");
+        DeviceBench f(GetParam());
+        f.SlowParts();
+        f.ReadEeprom(direct, "3F");
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        // Over RS-232 a direct mode takes the grid's editing away: no Enter.
+        if (!direct || GetParam() != vex::kCommRs232) {
+            f.Type(0x13, "5A\r");
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            EXPECT_EQ(f.Cell(0x13), "5A");
+            EXPECT_EQ(f.EepromBytes(0x13).back(), 0x5A);
+        }
+
+        for (const int offset : {0x07, 0x08, 0x2A, 0x3F}) {
+            const std::string text = vex::HexByte(static_cast<uint8_t>(0x90 + offset));
+            f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, text);
+        }
+        const std::vector<uint8_t> grid = f.GridBytes(0x3F);
+        f.Tab().bbIICWriteClick();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        EXPECT_EQ(f.EepromBytes(0x3F), grid);
+        EXPECT_EQ(f.GridBytes(0x3F), grid);
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+    }
 }
 
 // Stop and Run of the tab: the status says whether the link delivered the
@@ -480,22 +536,22 @@ TEST(IicDevice, AnEnterThatFailsSaysSoAndKeepsTheImageAndTheModeMirror) {
     }
 }
 
-TEST(IicDevice, DirectWriteOverUsbSendsAtMost128Bytes) {
+// Over USB the control slave's registers go in pieces the bridge carries,
+// the whole range, all but offset 0x94, as on the printer port.
+TEST(IicDevice, DirectWriteOverUsbWritesTheControlSlaveButOffset94) {
     DeviceBench f(vex::kCommUsb);
     f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
     EXPECT_EQ(f.board.controlSlave.DirectMode(), 1);
+    for (int offset = 0; offset < 256; ++offset) f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "3D");
+    f.Tab().sgIIC->SetCells(1, 10, "40");  // keep the mode bit
     f.ClearLogs();
-    f.Tab().bbIICWriteClick();
-    EXPECT_FALSE(f.AnyTransactionStartsWith("S @94+")) << "end FF: nothing is sent";
-    EXPECT_NE(f.Tab().lbEE->Caption(), "  O.K.");
-
-    f.Tab().edLength->SetText("7F");
-    for (int offset = 0; offset < 0x80; ++offset) f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "3D");
     f.Tab().bbIICWriteClick();
     const auto& control = f.board.controlSlave.Registers();
     // Registers below 0x40 are plain ones whatever chip the slave serves.
     EXPECT_TRUE(std::all_of(control.begin(), control.begin() + 0x40, [](uint8_t v) { return v == 0x3D; }));
-    EXPECT_EQ(control[0x80], 0x91) << "nothing past the end";
+    EXPECT_EQ(control[0x94], 0x94 + 0x11) << "offset 0x94 untouched";
+    EXPECT_EQ(control[0x95], 0x3D);
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 1);
     EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
 }
 
@@ -519,7 +575,7 @@ TEST(IicDevice, DirectWriteOverThePrinterPortSkipsOffset94OfTheControlSlave) {
 // the mode is entered with the control slave's address, then the address
 // edit names the EEPROM, and the grid holds 256 bytes of its own.
 struct DirectEepromBench : DeviceBench {
-    DirectEepromBench() {
+    explicit DirectEepromBench(int link = vex::kCommIic) : DeviceBench(link) {
         Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
         Tab().edAdress->SetText("A0");
         for (int offset = 0; offset < 256; ++offset) {
@@ -552,6 +608,32 @@ TEST(IicDevice, DirectWriteOverThePrinterPortFillsAPageWriteEepromPageByPage) {
     for (int first = 0; first < 256; first += 8) expectedPages.push_back("S @A0+ " + vex::HexByte(first) + "+ x8");
     EXPECT_EQ(pages, expectedPages);
     EXPECT_EQ(polls.size(), 32u * (board::SimBoard::kDeviceEepromWriteCycle + 1));
+}
+
+// A paging EEPROM that takes 5 ms to store, behind a bridge that does not
+// poll: a direct Write of half or all of it goes in pieces that never cross
+// an 8-byte boundary, each waited out, so every byte lands.
+TEST(IicDevice, DirectWriteOverUsbLandsEveryByteOnAPagingPartThatTakesItsTime) {
+    for (const int end : {0x7F, 0xFF}) {
+        SCOPED_TRACE(end);
+        DirectEepromBench f(vex::kCommUsb);
+        f.SlowParts();
+        f.Tab().edLength->SetText(vex::HexByte(static_cast<uint8_t>(end)));
+        f.Tab().bbIICWriteClick();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+        EXPECT_EQ(f.EepromBytes(end), std::vector<uint8_t>(f.wanted.begin(), f.wanted.begin() + end + 1));
+        EXPECT_EQ(f.GridBytes(end), f.EepromBytes(end));
+        int written = 0;
+        for (const auto& block : f.board.usbBridge.OutBlocks()) {
+            if (block.bytes[5] != 0x11 || block.bytes[0] != 0xA0) continue;
+            const int first = block.bytes[1];
+            const int n = block.bytes[3];
+            EXPECT_EQ(first / 8, (first + n - 1) / 8) << "a piece from " << first << " crosses a page";
+            written += n;
+        }
+        EXPECT_EQ(written, end + 1);
+    }
 }
 
 TEST(IicDevice, ADirectWriteTheEepromDoesNotTakeFailsNamingTheOffset) {
@@ -674,26 +756,74 @@ TEST(IicDevice, AWriteTheEepromDoesNotKeepIsToldAndTheCellShowsThePartsByte) {
         {"Enter direct, USB", vex::kCommUsb, true, true},
         {"Write direct, USB", vex::kCommUsb, true, false},
     };
+    // Parts that take their time (DeviceBench::SlowParts) or none: the
+    // read-back waits for the part, yet tells the failure within its bound.
+    for (const bool slow : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (slow ? ", parts that take their time" : ""));
+            DeviceBench f(c.link);
+            if (slow) f.SlowParts();
+            f.ReadEeprom(c.direct, "0F");
+            ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            f.board.deviceEeprom.SetWriteProtect(true);
+            const uint8_t held = f.board.deviceEeprom.Data()[0x03];
+            f.dialogs.ClearCalls();
+            const uint64_t slept = f.clock.SleptMs();
+            if (c.enter) {
+                f.Type(0x03, "5A\r");
+            } else {
+                f.Tab().sgIIC->SetCells(4, 1, "5A");
+                f.Tab().bbIICWriteClick();
+            }
+            EXPECT_LE(f.clock.SleptMs() - slept, platform::kWriteCycleBoundMs);
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Write failed at offset 0x03: it reads back 0x" +
+                                                                     vex::HexByte(held) + ", not 0x5A."});
+            EXPECT_EQ(f.Cell(0x03), vex::HexByte(held));
+            EXPECT_EQ(f.Main().bench.PageImage[0x03], held);
+            EXPECT_EQ(f.board.deviceEeprom.Data()[0x03], held);
+        }
+    }
+}
+
+// A Write to a part that does not answer, where the link gives FF for a
+// read nobody answered (the bridge, the MCU) or fails the read (the
+// printer port): the write is told failed, and the grid keeps the bytes
+// the user typed, so a Write can send them again.
+TEST(IicDevice, AWriteToAPartThatDoesNotAnswerKeepsTheTypedBytes) {
+    struct Case {
+        const char* name;
+        int link;
+        bool direct;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"USB, direct", vex::kCommUsb, true, "Write failed at offset 0x00: it reads back 0xFF, not 0x11."},
+        {"USB, through the MCU", vex::kCommUsb, false, "Write failed at offset 0x00: it reads back 0xFF, not 0x11."},
+        {"RS-232, through the MCU", vex::kCommRs232, false,
+         "Write failed at offset 0x00: it reads back 0xFF, not 0x11."},
+        {"printer port, direct", vex::kCommIic, true,
+         "Write failed at offset 0x00: the device did not take the bytes."},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeviceBench f(c.link);
+        f.SlowParts();
         f.ReadEeprom(c.direct, "0F");
         ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
-        f.board.deviceEeprom.SetWriteProtect(true);
-        const uint8_t held = f.board.deviceEeprom.Data()[0x03];
-        f.dialogs.ClearCalls();
-        if (c.enter) {
-            f.Type(0x03, "5A\r");
-        } else {
-            f.Tab().sgIIC->SetCells(4, 1, "5A");
-            f.Tab().bbIICWriteClick();
+        for (int offset = 0; offset < 16; ++offset) {
+            f.Tab().sgIIC->SetCells(offset + 1, 1, vex::HexByte(static_cast<uint8_t>(0x11 * (offset % 15 + 1))));
         }
+        const std::vector<uint8_t> typed = f.GridBytes(0x0F);
+        {
+            const auto lock = f.board.Lock();
+            f.board.mcuBus.SetAbsent(0xA0, true);
+        }
+        f.dialogs.ClearCalls();
+        f.Tab().bbIICWriteClick();
         EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
-        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Write failed at offset 0x03: it reads back 0x" +
-                                                                 vex::HexByte(held) + ", not 0x5A."});
-        EXPECT_EQ(f.Cell(0x03), vex::HexByte(held));
-        EXPECT_EQ(f.Main().bench.PageImage[0x03], held);
-        EXPECT_EQ(f.board.deviceEeprom.Data()[0x03], held);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(f.GridBytes(0x0F), typed);
     }
 }
 

@@ -13,8 +13,10 @@
 #include "device/EdidEeprom.h"
 #include "device/IicDevice.h"
 #include "device/OsdWrites.h"
+#include "link/HexText.h"
 #include "link/LinkKind.h"
 #include "tests/device/DeviceBench.h"
+#include "tests/support/LinkNames.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(IicDevice, ThroughTheMcuTheBridgeSelectsTheDeviceOnceThePortWithEveryByteTh
         f.link.ParseDeviceAddress("A0");
         f.link.ParseDeviceEnd("02");
         vex::DeviceImage held{};
-        const vex::DeviceWrite written = vex::WriteDeviceThroughMcu(f.link, Counting(0x10), held);
+        const vex::DeviceWrite written = vex::WriteDeviceThroughMcu(f.link, f.clock, Counting(0x10), held);
         EXPECT_EQ(written.failure, std::nullopt);
         EXPECT_TRUE(written.readBack);
         EXPECT_EQ(Bytes(held.begin(), held.begin() + 4), (Bytes{0x10, 0x11, 0x12, 0x00})) << "the range read back";
@@ -134,6 +136,107 @@ TEST(IicDevice, ADirectByteWaitsOutTheEepromsWriteCycleButNotTheControlSlaves) {
     f.board.pcBus.ClearLog();
     vex::WriteDeviceByte(f.link, f.clock, true, 0x94, 0x20, 0x01);
     EXPECT_EQ(f.board.pcBus.Transactions().size(), 1u) << "the control slave is a register file";
+}
+
+std::string HexList(const Bytes& bytes) {
+    std::string text;
+    for (const uint8_t b : bytes) text += (text.empty() ? "" : " ") + vex::HexByte(b);
+    return text;
+}
+
+// What the link put on the wire since the logs were cleared: the bus
+// transactions of the printer port, the bridge's request blocks (a write
+// whole, a read's six header bytes), the frames of the serial link (once
+// `frames` of them came).
+std::vector<std::string> Wire(DeviceBench& f, int link, size_t frames) {
+    std::vector<std::string> wire;
+    if (link == vex::kCommRs232) {
+        EXPECT_TRUE(f.board.serialPeer.WaitForFrames(frames, std::chrono::seconds(2)));
+        for (const Frame& frame : f.board.serialPeer.ReceivedFrames()) {
+            wire.push_back(HexList(Bytes(frame.begin(), frame.end())));
+        }
+    } else if (link == vex::kCommUsb) {
+        for (const Bytes& block : f.Requests()) {
+            wire.push_back(HexList(block[5] == 0x11 ? block : Bytes(block.begin(), block.begin() + 6)));
+        }
+    } else {
+        wire = f.Transactions();
+    }
+    return wire;
+}
+
+// A part that is ready at once costs each write one read-back, as it always
+// has: nothing is read again and nobody waits.
+class ReadBackPerLink : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, ReadBackPerLink,
+                         ::testing::Values(vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb),
+                         testing_support::LinkName);
+
+TEST_P(ReadBackPerLink, APartReadyAtOnceIsReadBackOnceWithoutAWait) {
+    const int link = GetParam();
+    struct Wires {
+        std::vector<std::string> enterThroughMcu, enterDirect;
+        std::string writeReadBack;  // how each read of Write's read-back begins
+        long writeReadBacks;
+    };
+    const std::vector<std::string> framesOfEnter = {"5D A0 13 5A 00", "5C A0 13 01 00"};
+    const Wires port{{"S @6A+ 02+ A0+ P", "S @6A+ 06+ 5A+ P", "S @6A+ 04+ 13+ P", "S @6A+ 01+ A0+ P",
+                      "S @6A+ 44+ 13+ P", "S @6A+ 08+ Sr @6B+ r5A- P"},
+                     {"S @A0+ 13+ 5A+ P", "S @A0+ P", "S @A0+ 13+ Sr @A1+ r5A- P"},
+                     "S @6A+ 44+",
+                     3};
+    const Wires wires = link == vex::kCommUsb
+                            ? Wires{{"6A 02 00 01 80 11 A0", "6A 03 00 01 80 11 5A", "6A 04 00 01 80 11 13",
+                                     "6A 01 00 01 80 11 A0", "6A 44 13 FF 10 07"},
+                                    {"A0 13 00 01 80 11 5A", "A0 13 10 81 10 09"},
+                                    "6A 44 00 FF 10 07",
+                                    1}
+                        : link == vex::kCommRs232 ? Wires{framesOfEnter, framesOfEnter, "5C A0 00 10 00", 1}
+                                                  : port;
+    DeviceBench f(link);
+    f.board.deviceEeprom.SetWriteCycleAttempts(0);
+    f.link.ParseDeviceAddress("A0");
+    f.link.ParseDeviceEnd("02");
+    // The direct mode puts the MCU's EEPROM on the PC's bus.
+    vex::SetDirectMode(f.link, 0x94, 1);
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "Enter, direct" : "Enter, through the MCU");
+        f.ClearLogs();
+        const uint64_t slept = f.clock.SleptMs();
+        EXPECT_EQ(vex::WriteDeviceByte(f.link, f.clock, direct, 0x94, 0x13, 0x5A).failure, std::nullopt);
+        EXPECT_EQ(Wire(f, link, 2), direct ? wires.enterDirect : wires.enterThroughMcu);
+        EXPECT_EQ(f.clock.SleptMs(), slept);
+    }
+    f.ClearLogs();
+    vex::DeviceImage held{};
+    const uint64_t slept = f.clock.SleptMs();
+    EXPECT_EQ(vex::WriteDeviceThroughMcu(f.link, f.clock, Counting(0x10), held).failure, std::nullopt);
+    const std::vector<std::string> wire = Wire(f, link, 1);
+    EXPECT_EQ(std::count_if(wire.begin(), wire.end(),
+                            [&](const std::string& w) { return w.rfind(wires.writeReadBack, 0) == 0; }),
+              wires.writeReadBacks)
+        << "Write through the MCU";
+    EXPECT_EQ(f.clock.SleptMs(), slept);
+}
+
+// Over the bridge a direct write goes in pieces that never cross an 8-byte
+// boundary, each read back until it comes as written (the bridge reports
+// no acknowledge to poll), then the range is read back.
+TEST(IicDevice, ADirectWriteOverTheBridgeGoesInPiecesEachReadBack) {
+    DeviceBench f(vex::kCommUsb);
+    f.board.deviceEeprom.SetWriteCycleAttempts(0);
+    vex::SetDirectMode(f.link, 0x94, 1);
+    f.ClearLogs();
+    const vex::DeviceImage image = Counting(0x20);
+    vex::DeviceImage held{};
+    EXPECT_EQ(vex::WriteDeviceDirect(f.link, f.clock, 0xA0, 0x11, 0x94, image, held).failure, std::nullopt);
+    EXPECT_EQ(Wire(f, vex::kCommUsb, 0),
+              (std::vector<std::string>{"A0 00 00 08 81 11 20 21 22 23 24 25 26 27", "A0 00 10 81 10 09",
+                                        "A0 08 00 08 81 11 28 29 2A 2B 2C 2D 2E 2F", "A0 08 10 81 10 09",
+                                        "A0 10 00 02 81 11 30 31", "A0 10 10 81 10 09",
+                                        "A0 00 10 81 10 09", "A0 10 10 81 10 09"}));
+    EXPECT_EQ(Bytes(held.begin(), held.begin() + 0x12), Bytes(image.begin(), image.begin() + 0x12));
 }
 
 TEST(IicDevice, DirectModesOverTheBridgeAreBusWritesWithTheBusFlag) {

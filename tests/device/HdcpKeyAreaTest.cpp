@@ -55,11 +55,15 @@ TEST(HdcpKeyAreaTest, DirectConnectOverUsbSendsRawWritesWithFlag81) {
     vex::HdcpKeyData data;
     data.HdcpKeyBytes = key.bytes;
     f.Area(vex::kCommUsb).HdcpWriteEeprom(data);
+    // Each block, then its read-back (the bridge reports no acknowledge to
+    // poll): a part that stores at once is read once.
     const auto blocks = f.board.usbBridge.OutBlocks();
-    ASSERT_EQ(blocks.size(), 46u);
+    ASSERT_EQ(blocks.size(), 2u * 46u);
     std::vector<uint8_t> expected = {0xA0, 0x08, 0x00, 0x08, 0x81, 0x11};
     expected.insert(expected.end(), key.bytes.begin() + 8, key.bytes.begin() + 16);
-    EXPECT_EQ(blocks[1].bytes, expected);
+    EXPECT_EQ(blocks[2].bytes, expected);
+    EXPECT_EQ(std::vector<uint8_t>(blocks[3].bytes.begin(), blocks[3].bytes.begin() + 6),
+              (std::vector<uint8_t>{0xA0, 0x08, 0x10, 0x81, 0x10, 0x09}));
 }
 
 TEST(HdcpKeyAreaTest, ThroughMcuOverIicWritesEachByteByDeviceAccess) {

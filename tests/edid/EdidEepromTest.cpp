@@ -193,15 +193,20 @@ TEST(EdidOverUsb, PagesAndTheEnterWriteGoOutAsI2cWriteBlocks) {
         f.LoadImage(LoadEdidFixture("digital128.hex"));
         f.Edid().WriteEEClick();
         EXPECT_EQ(f.Result(), "Write EDID OK!");
+        // Each page, then its read-back, before the next page goes (the
+        // bridge reports no acknowledge to poll); then the image read back.
         std::vector<std::vector<uint8_t>> expected;
         for (int address = 0; address < 128; address += pageSize) {
             std::vector<uint8_t> block{0xA0, static_cast<uint8_t>(address), 0x00, static_cast<uint8_t>(pageSize), 0x01, 0x11};
             block.insert(block.end(), f.Image().begin() + address, f.Image().begin() + address + pageSize);
             expected.push_back(block);
+            expected.push_back({0xA0, static_cast<uint8_t>(address), 0x10, 0x81, 0x10, 0x09});
         }
         for (int k = 0; k < 8; ++k) expected.push_back({0xA0, static_cast<uint8_t>(16 * k), 0x10, 0x81, 0x10, 0x09});
         auto blocks = f.UsbBlocks(6 + pageSize);
-        for (size_t i = 128 / pageSize; i < blocks.size(); ++i) blocks[i].resize(6);
+        for (auto& block : blocks) {
+            if (block[5] != 0x11) block.resize(6);
+        }
         EXPECT_EQ(blocks, expected) << "P " << pageSize;
     }
     EdidBench f(vex::kCommUsb);
@@ -275,38 +280,54 @@ TEST(EdidEnterWrite, AWriteThatFailedOrDoesNotReadBackIsTold) {
     }
 }
 
-TEST(EdidOverUsb, TheBridgesPollingIsWhatSavesThePagesOfABusyPart) {
+// A part busy for a few addressings after each page: each page is read
+// back until it comes as written before the next goes, whether or not the
+// bridge polls for the acknowledge itself.
+TEST(EdidOverUsb, APartBusyAfterEachPageGetsEveryPageWhetherOrNotTheBridgePolls) {
     for (const bool polling : {true, false}) {
+        SCOPED_TRACE(polling ? "the bridge polls" : "the bridge does not poll");
         EdidBench f(vex::kCommUsb);
         f.board.usbBridge.SetAckPolling(polling);
         f.board.edidEeprom.SetWriteCycleAttempts(3);
         f.LoadImage(LoadEdidFixture("digital128.hex"));
         f.Edid().WriteEEClick();
-        EXPECT_EQ(f.Result(), polling ? "Write EDID OK!" : "Checksum Fail!");
-        EXPECT_EQ(PartHolds(f.board.edidEeprom.Data(), f.Image(), 128), polling);
+        EXPECT_EQ(f.Result(), "Write EDID OK!");
+        EXPECT_TRUE(PartHolds(f.board.edidEeprom.Data(), f.Image(), 128));
     }
 }
 
 // A 24C02 busy for 5 ms after each write, behind a bridge whose polling
-// takes time as a real one's does: Write EEPROM's pages, an Enter and the
-// Read right after all reach the part.
-TEST(EdidOverUsb, TheBridgesPollingWaitsOutATimedWriteCycle) {
-    EdidBench f(vex::kCommUsb);
-    f.board.edidEeprom.SetTimedWriteCycle(&f.clock, board::Eeprom24c::kTypicalWriteCycleUs);
-    f.board.usbBridge.SetPollClock(&f.clock);
-    f.TypeAt(0x12, "33\r");
-    f.Image().fill(0x55);
-    f.Edid().ReadEEClick();
-    EXPECT_EQ(f.Result(), "");
-    EXPECT_EQ(f.Cell(0x12), "33");
-    EXPECT_EQ(f.board.edidEeprom.Data()[0x12], 0x33);
+// takes time as a real one's does, or behind one that does not poll (a read
+// of the busy part comes back as FF): Write EEPROM's pages, an Enter and
+// the Read right after all reach the part. A write-protected part is told.
+TEST(EdidOverUsb, ATimedWriteCycleIsWaitedOutWhetherOrNotTheBridgePolls) {
+    for (const bool polling : {true, false}) {
+        SCOPED_TRACE(polling ? "the bridge polls" : "the bridge does not poll");
+        EdidBench f(vex::kCommUsb);
+        f.board.edidEeprom.SetTimedWriteCycle(&f.clock, board::Eeprom24c::kTypicalWriteCycleUs);
+        f.board.usbBridge.SetPollClock(&f.clock);
+        f.board.usbBridge.SetAckPolling(polling);
+        f.TypeAt(0x12, "33\r");
+        EXPECT_EQ(f.Result(), "");
+        EXPECT_EQ(f.app.cellRecord.LastWrittenValue, 0x33);
+        f.Image().fill(0x55);
+        f.Edid().ReadEEClick();
+        EXPECT_EQ(f.Result(), "");
+        EXPECT_EQ(f.Cell(0x12), "33");
+        EXPECT_EQ(f.board.edidEeprom.Data()[0x12], 0x33);
 
-    f.LoadImage(LoadEdidFixture("digital128.hex"));
-    const uint64_t slept = f.clock.SleptMs();
-    f.Edid().WriteEEClick();
-    EXPECT_EQ(f.Result(), "Write EDID OK!");
-    EXPECT_TRUE(PartHolds(f.board.edidEeprom.Data(), f.Image(), 128));
-    EXPECT_GE(f.clock.SleptMs() - slept, 16u * 5u) << "each page's write cycle waited for";
+        f.LoadImage(LoadEdidFixture("digital128.hex"));
+        const uint64_t slept = f.clock.SleptMs();
+        f.Edid().WriteEEClick();
+        EXPECT_EQ(f.Result(), "Write EDID OK!");
+        EXPECT_TRUE(PartHolds(f.board.edidEeprom.Data(), f.Image(), 128));
+        EXPECT_GE(f.clock.SleptMs() - slept, 16u * 5u) << "each page's write cycle waited for";
+
+        f.CloseResult();
+        f.board.edidEeprom.SetWriteProtect(true);
+        f.TypeAt(0x13, "44\r");
+        EXPECT_EQ(f.Result(), "Write EDID Fail!");
+    }
 }
 
 TEST(EdidOverRs232, EnterSendsTheWriteFrameToThePartBehindTheMcuAndReadAndWriteSendNothing) {
