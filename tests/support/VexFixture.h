@@ -83,8 +83,11 @@ struct VexFixture {
     int scalerType;
     // The settings window shows the help file's path in it.
     TempFolder systemFolder{"benchdesk-vexbench"};
-    board::SimBoard board;
+    // Before the board: board models a test gives the clock (timed write
+    // cycles, an MCU's own writes, the serial peer's thread) use it until the
+    // board is gone.
     platform::ManualClock clock;
+    board::SimBoard board;
     vex::Pacer pacer{0};
     TestDialogs dialogs;
     std::vector<StartedProgram> started;
