@@ -27,7 +27,7 @@ void LptI2cMaster::EndHold() {
     port_.EndOperation();
     std::string busy = port_.TakeNotice();
     if (busy.empty() || noticeHost_ == nullptr) return;
-    lock_.AfterRelease([host = noticeHost_, text = std::move(busy)] { host->MessageBox(text, kUnopenedCaption); });
+    lock_.AfterRelease([host = noticeHost_, text = std::move(busy)] { host->MessageBox(text, kNoticeCaption); });
 }
 
 void LptI2cMaster::NewAction() {
@@ -39,15 +39,9 @@ void LptI2cMaster::BeginRun() { port_.BeginOperation(); }
 
 void LptI2cMaster::EndRun() { port_.EndOperation(); }
 
-void LptI2cMaster::BeginOptional() {
-    ++optional_;
-    port_.BeginOptional();
-}
+void LptI2cMaster::BeginOptional() { port_.BeginOptional(); }
 
-void LptI2cMaster::EndOptional() {
-    --optional_;
-    port_.EndOptional();
-}
+void LptI2cMaster::EndOptional() { port_.EndOptional(); }
 
 uint32_t LptI2cMaster::IicDelayFactor() const {
     std::lock_guard lock(lock_);
@@ -66,9 +60,9 @@ void LptI2cMaster::SetUnopenedNotice(LinkHost& host, std::string text) {
 }
 
 void LptI2cMaster::TellUnopenedOnce() {
-    if (notice_.empty() || noticeHost_ == nullptr || optional_ > 0) return;
+    if (notice_.empty() || noticeHost_ == nullptr || port_.InOptional()) return;
     lock_.AfterRelease([host = noticeHost_, text = std::exchange(notice_, {})] {
-        host->MessageBox(text, kUnopenedCaption);
+        host->MessageBox(text, kNoticeCaption);
     });
 }
 

@@ -65,7 +65,8 @@ public:
     // when the bus is released. Every transfer still runs and fails as on a
     // port with nothing on it.
     void SetUnopenedNotice(LinkHost& host, std::string text);
-    static constexpr const char* kUnopenedCaption = "Printer Port";
+    // The caption of the port's boxes: not opened, another program's.
+    static constexpr const char* kNoticeCaption = "Printer Port";
 
     // A new user action: its first claim waits the whole bound again and
     // its refusal is told (platform::SharedPort::NewAction).
@@ -106,7 +107,6 @@ private:
     platform::SharedPort port_;
     Pacer& pacer_;
     BusLock& lock_;
-    int optional_ = 0;  // guarded by lock_
     uint32_t delayFactor_ = 0;  // guarded by lock_
     bool readFailed_ = false;   // in the current transfer; guarded by lock_
     // The last transfer ended with a STOP (or none came yet): a write's

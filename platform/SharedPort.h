@@ -60,6 +60,7 @@ public:
     // kept from the action's other steps.
     void BeginOptional() { ++optional_; }
     void EndOptional() { --optional_; }
+    bool InOptional() const { return optional_ > 0; }
     // A new user action: the next claim waits the whole bound again, and its
     // refusal is told again.
     void NewAction();

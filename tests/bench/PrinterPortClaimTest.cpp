@@ -140,7 +140,7 @@ TEST(PrinterPortClaim, OnRs232WithoutAPrinterPortAReadIsOkWithoutAPortBoxAndGetT
     b.ClearLogs();
     page.gettype->Click();
     ASSERT_EQ(b.dialogs.Calls().size(), 2u);
-    EXPECT_EQ(b.dialogs.Calls()[0].caption, vex::LptI2cMaster::kUnopenedCaption);
+    EXPECT_EQ(b.dialogs.Calls()[0].caption, vex::LptI2cMaster::kNoticeCaption);
     EXPECT_EQ(b.dialogs.Calls()[0].text, platform::PrinterPortProblem(unopened));
 }
 
