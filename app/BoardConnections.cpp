@@ -81,6 +81,9 @@ BoardConnections OpenSimulatedBoard(platform::Clock& clock) {
         connections.simulatedOd = std::make_unique<board::OdMemory>(connections.simulated->scaler,
                                                                     ODPageRegister(kFallbackScalerType));
     }
+    // Its printer port is claimed as a ppdev port is: one program of this
+    // user on the simulated board at a time.
+    connections.simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
     connections.port = &connections.simulated->printerPort;
     connections.usb = &connections.simulated->usbBridge;
     connections.deviceForCom = [path = connections.simulated->serialPeer.DevicePath()](int) { return path; };

@@ -52,7 +52,8 @@ struct BoardConnections {
 // devices of the COM numbers, and the bridge of [USB] Bridge.
 BoardConnections OpenHardwareBoard();
 
-// The simulated board with the scaler that "Configuration" starts on; its
+// The simulated board with the scaler that "Configuration" starts on, its
+// printer port claimed between the programs on the simulated board; its
 // EEPROMs on the PC's bus store each write in a write cycle timed on the
 // program's clock, as real parts do, and its bridge's acknowledge polling
 // takes its time on that clock.

@@ -19,6 +19,7 @@
 #include "context/CellRecord.h"
 #include "context/Notices.h"
 #include "context/SettingsStore.h"
+#include "device/BusRun.h"
 #include "device/McuHalt.h"
 #include "device/ModelDetection.h"
 #include "device/RegisterRun.h"
@@ -180,7 +181,13 @@ void ControlRegisterPage::bbReadClick() {
     }
 
     const uint8_t modelBefore = board_.bus.ScalerType();
-    board_.models.Detect();
+    {
+        // Over RS-232 the detection goes the printer-port way, and the page
+        // comes by frames whatever it finds: a port that is not there or is
+        // another program's is not told for it.
+        const PortStepsAside aside(board_.bus);
+        board_.models.Detect();
+    }
     SelectModelSlot();
     if (board_.bus.ScalerType() != modelBefore) {
         BuildPageSelectList(board_.bus.ScalerType());

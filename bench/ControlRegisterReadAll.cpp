@@ -15,6 +15,7 @@
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
 #include "context/SettingsStore.h"
+#include "device/BusRun.h"
 #include "device/McuHalt.h"
 #include "device/ReadAllDump.h"
 #include "platform/AtomicFile.h"
@@ -131,33 +132,36 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
     LabelReadStaus->SetCaption("0%");
     board_.ProcessMessages();
 
-    ReadAllDump dump(board_.bus, board_.clock);
-    if (!dump.HaltAndCheckLink(board_.LinkChoice())) {
+    // The check and the dump are one bus operation, though the window
+    // repaints between their steps; what it tells waits until it ends.
+    std::optional<DumpResult> result;
+    {
+        const BusRun run(board_.bus);
+        ReadAllDump dump(board_.bus, board_.clock);
+        // A board that fell silent after the check names no model to dump.
+        if (dump.HaltAndCheckLink(board_.LinkChoice()) && board_.models.Detect()) {
+            SelectModelSlot();
+            board_.ProcessMessages();
+            result = dump.Run(board_.bus.ScalerType(), ModelSlot, [this](int percent) {
+                ProgressBarReadAll->SetPosition(percent);
+                LabelReadStaus->SetCaption(std::to_string(percent) + "%");
+                board_.ProcessMessages();
+            });
+        }
+    }
+    if (!result) {
         notices_.dialogs.ShowMessage(kNoAnswer);
         return false;
     }
-    // A board that fell silent after the check names no model to dump.
-    if (!board_.models.Detect()) {
-        notices_.dialogs.ShowMessage(kNoAnswer);
-        return false;
-    }
-    SelectModelSlot();
-    board_.ProcessMessages();
-
-    const DumpResult result = dump.Run(board_.bus.ScalerType(), ModelSlot, [this](int percent) {
-        ProgressBarReadAll->SetPosition(percent);
-        LabelReadStaus->SetCaption(std::to_string(percent) + "%");
-        board_.ProcessMessages();
-    });
     // A dump that stopped writes nothing: the earlier file stays whole, and
     // the bar stays where the dump stopped.
-    if (result.failure) {
-        notices_.dialogs.ShowMessage(DumpFailureText(*result.failure));
+    if (result->failure) {
+        notices_.dialogs.ShowMessage(DumpFailureText(*result->failure));
         return false;
     }
     // The file is replaced whole: a failed write leaves the earlier dump.
     std::string error;
-    if (!platform::WriteFileAtomically(path, result.text, &error)) {
+    if (!platform::WriteFileAtomically(path, result->text, &error)) {
         notices_.dialogs.ShowMessage("The register dump could not be written.\n" + error);
         return false;
     }

@@ -1,8 +1,10 @@
 #include "board/PrinterPortWiring.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/AsciiText.h"
+#include "platform/Folders.h"
 
 namespace board {
 
@@ -76,8 +78,63 @@ void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
     profile_ = profile;
 }
 
+std::filesystem::path PrinterPortWiring::ProgramsLockFile() {
+    return platform::RuntimeFolder() / "simulated-printer-port.lock";
+}
+
+void PrinterPortWiring::ShareClaimsThrough(const std::filesystem::path& lockFile) {
+    const auto board = boardLock_.Hold();
+    sharedClaim_ = std::make_unique<platform::LockFileClaim>(lockFile);
+}
+
+void PrinterPortWiring::SetClaimObserver(std::function<void(const std::string& event, int writes)> observer) {
+    const auto board = boardLock_.Hold();
+    claimObserver_ = std::move(observer);
+}
+
+int PrinterPortWiring::UnclaimedAccesses() const {
+    const auto board = boardLock_.Hold();
+    return unclaimedAccesses_;
+}
+
+platform::PortClaimResult PrinterPortWiring::Claim(std::chrono::milliseconds bound) {
+    // The wait for another program holds no lock of this board.
+    platform::LockFileClaim* shared = nullptr;
+    {
+        const auto board = boardLock_.Hold();
+        if (claimed_) return {};
+        shared = sharedClaim_.get();
+    }
+    if (shared != nullptr) {
+        platform::PortClaimResult result = shared->Claim(bound);
+        if (!result.Granted()) return result;
+    }
+    const auto board = boardLock_.Hold();
+    claimed_ = true;
+    writesAtClaim_ = writes_;
+    if (claimObserver_) claimObserver_("claimed", 0);
+    return {};
+}
+
+void PrinterPortWiring::Release() {
+    const auto board = boardLock_.Hold();
+    if (!claimed_) return;
+    if (claimObserver_) claimObserver_("released", writes_ - writesAtClaim_);
+    claimed_ = false;
+    if (sharedClaim_) sharedClaim_->Release();
+}
+
+bool PrinterPortWiring::AccessAllowed() {
+    if (claimed_) return true;
+    ++unclaimedAccesses_;
+    if (!sharedClaim_) return true;
+    if (claimObserver_) claimObserver_("refused", 0);
+    return false;
+}
+
 void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
     const auto board = boardLock_.Hold();
+    if (!AccessAllowed()) return;
     ++writes_;
     ++accesses_;
     bool oldSda = Sda();
@@ -117,6 +174,7 @@ void PrinterPortWiring::WritePort(uint16_t port, uint8_t value) {
 
 std::optional<uint8_t> PrinterPortWiring::ReadPort(uint16_t port) {
     const auto board = boardLock_.Hold();
+    if (!AccessAllowed()) return std::nullopt;
     if (readsFailFrom_ && accesses_ >= *readsFailFrom_) return std::nullopt;
     ++accesses_;
     if (port == base_ + 1) {

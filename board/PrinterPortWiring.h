@@ -16,14 +16,27 @@
 // free, and the values above no longer apply. Under a profile the data and
 // control registers read back what was last written to them, and SCL may be
 // read back on a status bit too.
+//
+// The port's claim: a board one program owns grants it at once. Shared
+// between programs (ShareClaimsThrough, as every program on
+// BENCHDESK_BOARD=sim shares it), it models the kernel's claim of a ppdev
+// port between processes: one holder at a time through a lock file, a second
+// claimant sleeps until the holder lets go (a timer signal ends its wait, as
+// it ends a PPCLAIM), and a register access outside a claim is refused (a
+// write goes nowhere, a read gives no value).
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "board/BoardLock.h"
 #include "board/I2cBus.h"
 #include "board/NoiseSource.h"
+#include "platform/LockFileClaim.h"
 #include "platform/PortIo.h"
 
 namespace board {
@@ -47,6 +60,20 @@ public:
     void WritePort(uint16_t port, uint8_t value) override;
     // Reads of addresses other than the three registers fail.
     std::optional<uint8_t> ReadPort(uint16_t port) override;
+
+    platform::PortClaimResult Claim(std::chrono::milliseconds bound) override;
+    void Release() override;
+    std::string Name() const override { return "of the simulated board"; }
+    // The claim shared with every program that claims through lockFile
+    // (ProgramsLockFile(): the programs of this user on the simulated board).
+    void ShareClaimsThrough(const std::filesystem::path& lockFile);
+    static std::filesystem::path ProgramsLockFile();
+    // Register accesses made while the port was not claimed (refused when
+    // shared).
+    int UnclaimedAccesses() const;
+    // What the claim does, for a trace: "claimed", "released" (with the
+    // writes made under that claim), "refused" (an access outside a claim).
+    void SetClaimObserver(std::function<void(const std::string& event, int writes)> observer);
 
     // Faults: a short or a stuck slave keeps SDA low; a broken sense line
     // (no cable) makes the status register read SDA high whatever it is.
@@ -87,6 +114,8 @@ private:
     void OnSclFall();
     void OnSdaChangeWhileSclHigh(bool rising);
     void DriveBit();
+    // False for an access outside a claim of a shared port: refused.
+    bool AccessAllowed();
 
     I2cBus& bus_;
     uint16_t base_;
@@ -106,6 +135,11 @@ private:
     int accesses_ = 0;
     std::optional<int> readsFailFrom_;  // in accesses_
     std::optional<NoiseSource> statusNoise_;
+    std::unique_ptr<platform::LockFileClaim> sharedClaim_;
+    bool claimed_ = false;
+    int writesAtClaim_ = 0;
+    int unclaimedAccesses_ = 0;
+    std::function<void(const std::string&, int)> claimObserver_;
 
     Phase phase_ = Phase::Idle;
     int clocks_ = 0;           // SCL rises in the current 9-clock frame

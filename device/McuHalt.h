@@ -19,7 +19,9 @@ bool HaltMcu(BoardBus bus, LinkKind link);
 bool HaltMcu(BoardBus bus);
 bool RunMcu(BoardBus bus, LinkKind link);
 // The halt, then the link check unless a passed one still holds; false when
-// the link does not answer.
+// the link does not answer. Over RS-232 the check reads the printer-port
+// way: steps aside (BoardLink::PortStepsAside), for the windows that halt
+// and check before steps of their own.
 bool HaltMcuAndCheck(BoardBus bus, LinkKind link);
 bool HaltMcuAndCheck(BoardBus bus);
 // The halt as the stored link sends it for a page change: the halt frame

@@ -10,6 +10,7 @@
 
 #include "device/SdramInterface.h"
 #include "device/BoardBusLink.h"
+#include "device/BusRun.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
@@ -442,6 +443,8 @@ CrcCheck PhaseSearchEngine::CheckCrcStability(const PhaseInputs& inputs) {
 }
 
 PhaseVerifyResult PhaseSearchEngine::VerifyPhase(const PhaseInputs& inputs) {
+    // Its steps, each a hold of the bus, are one bus operation.
+    const BusRun run(link_);
     PhaseVerifyResult result;
     StartRun();
     const auto stopped = [&] {

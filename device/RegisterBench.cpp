@@ -115,19 +115,26 @@ PageReadResult ReadRegisterPage(BoardBus bus, uint8_t page, PageImage& image,
     }
 
     // Bit 6 of register 0x52 is set while the page is read. A value that did
-    // not come through is never written back to the chip.
+    // not come through is never written back to the chip. Over frames these
+    // steps go the printer-port way, which need not reach a board that is
+    // linked by its serial port only: they are no part of the read's status,
+    // and a port that is not there or is another program's is not told.
     std::array<uint8_t, 1> control{};
-    const bool controlRead = link.RegRead(kReadControlRegister, 1, true, control);
-    const bool controlSet =
-        !controlRead || link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
-    const bool selected = WritePageSelect(link, page);
+    bool controlRead = false;
+    bool controlSet = false;
+    bool selected = false;
+    {
+        const BoardLink::PortStepsAside aside(link);
+        controlRead = link.RegRead(kReadControlRegister, 1, true, control);
+        controlSet =
+            !controlRead || link.RegWrite(kReadControlRegister, static_cast<uint8_t>(control[0] | kReadControlBit));
+        selected = WritePageSelect(link, page);
+    }
 
     // The page is read aside: only a whole page becomes the image.
     PageImage read = image;
     if (result.overFrames) {
-        // The status is the serial rows' own: register 0x52 and the page
-        // register go the printer-port way, which need not reach a board
-        // that is linked by its serial port only.
+        // The status is the serial rows' own.
         BoardLink::FrameSession frames(link);
         result.ok = frames.Opened() &&
                     link.ReadFrameRows(BoardLink::kScalerFrameAddress, 16, kPageRowWait, [&](int row, const McuReply& reply) {

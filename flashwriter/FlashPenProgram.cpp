@@ -32,7 +32,11 @@ FlashPenProgram::FlashPenProgram(FlashPenServices services)
       services_(std::move(services)),
       hardwareSettingsTold_([this](const std::string& line) {
           Saves.TellReadRefused(platform::HardwareSettingsFile(), line);
-      }) {}
+      }) {
+    Port.TellPortNotice = [this](const std::string& text) {
+        services_.dialogs.MessageBox(text, kProgramTitle, ui::MB_OK | ui::MB_ICONWARNING);
+    };
+}
 
 FlashPenProgram::~FlashPenProgram() = default;
 

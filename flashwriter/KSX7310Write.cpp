@@ -189,6 +189,9 @@ void KSX7310Write::Load_KSX7310_NormalFile(int bank) {
 }
 
 void KSX7310Write::Run_Click() {
+    // The whole run is one bus operation: no other program's byte comes
+    // between its steps.
+    const probe::IicPort::Operation operation(program_.Port);
     red_ = false;
     WriteStatus->SetFontColor(ui::color::Black);
     SetText("");

@@ -8,6 +8,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Clock.h"
 #include "probe/port/IicDelay.h"
+#include "probe/port/IicPort.h"
 
 namespace flashwriter {
 
@@ -55,6 +56,7 @@ bool PlqIsp::WriteCommand(int code, int argument) {
 bool PlqIsp::WriteData(int count) { return tongxun_.IicWriteBlock(Address(), count, true); }
 
 bool PlqIsp::enter_isp() {
+    const probe::IicPort::Operation operation(tongxun_.Port());
     if (pen_.IspActive) {
         Line(StatusLine::Mode, "isp mode is already exist", TextColour::Black);
         return false;
@@ -82,6 +84,7 @@ bool PlqIsp::enter_isp() {
 }
 
 PlqIsp::Quit PlqIsp::quit_isp() {
+    const probe::IicPort::Operation operation(tongxun_.Port());
     const bool acknowledged = WriteCommand(kQuit, 0x00);
     if (!acknowledged && tongxun_.LastTransferLost()) {
         lastQuit_ = Quit::LinkFailed;
@@ -103,6 +106,7 @@ PlqIsp::Quit PlqIsp::quit_isp() {
 }
 
 bool PlqIsp::erase_all() {
+    const probe::IicPort::Operation operation(tongxun_.Port());
     // The command's acknowledge is not looked at, but one that was lost
     // gets no data write after it.
     if (!WriteCommand(kEraseAll, 0x00) && tongxun_.LastTransferLost()) return false;
@@ -114,6 +118,7 @@ bool PlqIsp::erase_all() {
 }
 
 bool PlqIsp::erase_pages(int32_t startAddress, int32_t endAddress) {
+    const probe::IicPort::Operation operation(tongxun_.Port());
     if (endAddress == 0) endAddress = 0xFFFF;
     // The page field is one byte: pages past 255 are out of its reach.
     const int first = std::max(0, FloorDiv(startAddress, kErasePageSize));
@@ -219,6 +224,7 @@ void PlqIsp::program_bank1(int32_t highest) {
 }
 
 bool PlqIsp::read_page(int32_t page) {
+    const probe::IicPort::Operation operation(tongxun_.Port());
     bool ok = WriteCommand(kPageRead, page);
     if (ok) {
         pen_.IspSendBuf[0] = 0x00;
@@ -229,6 +235,7 @@ bool PlqIsp::read_page(int32_t page) {
 }
 
 void PlqIsp::program_chip() {
+    const probe::IicPort::Operation operation(tongxun_.Port());
     Line(StatusLine::Mode, "", TextColour::Keep);
     Line(StatusLine::Operation, "", TextColour::Keep);
     if (!pen_.IspActive) {

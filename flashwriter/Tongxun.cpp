@@ -110,6 +110,7 @@ bool Tongxun::LostSince(uint32_t failedBefore) {
 }
 
 bool Tongxun::WriteBlock(int firstByte, int count, bool stop) {
+    const probe::IicPort::Operation operation(port_);
     lost_ = false;
     if (!WriteCountFits(count)) return false;
     const uint32_t failedBefore = port_.FailedReads();
@@ -131,6 +132,7 @@ bool Tongxun::IicWriteBlock(int address, int count, bool stop) { return WriteBlo
 bool Tongxun::IicWriteRaw(int address, int count, bool stop) { return WriteBlock(address, count, stop); }
 
 bool Tongxun::IicReadBlock(int address, int count) {
+    const probe::IicPort::Operation operation(port_);
     lost_ = false;
     if (!ReadCountFits(count)) return false;
     const uint32_t failedBefore = port_.FailedReads();
@@ -147,6 +149,7 @@ bool Tongxun::IicReadBlock(int address, int count) {
 }
 
 bool Tongxun::IicWriteRead(int address, int writeCount, int readCount) {
+    const probe::IicPort::Operation operation(port_);
     if (!WriteCountFits(writeCount) || !ReadCountFits(readCount)) return false;
     IicWriteBlock(address, writeCount, false);
     port_.SDA_H();
@@ -156,6 +159,7 @@ bool Tongxun::IicWriteRead(int address, int writeCount, int readCount) {
 }
 
 bool Tongxun::ReadHwCrc() {
+    const probe::IicPort::Operation operation(port_);
     std::fill_n(pen_.IspRecvBuf.begin(), 5, 0);
     timing_.Delay();
     const bool answered = IicReadBlock(kCrcAddress, 5);

@@ -82,6 +82,7 @@ public:
     bool CrcMatch() const;
 
     probe::Iic& Timing() { return timing_; }
+    probe::IicPort& Port() { return port_; }
 
 private:
     bool WriteBlock(int firstByte, int count, bool stop);

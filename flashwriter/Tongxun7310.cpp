@@ -47,6 +47,7 @@ bool Tongxun7310::PageAckClock() {
 }
 
 uint16_t Tongxun7310::IicWritePage(int count, int flags) {
+    const probe::IicPort::Operation operation(master_.Port());
     const auto& record = pen_.KsxPageTable.Records[static_cast<size_t>(std::clamp(pen_.KsxPage, 0, 255))];
     if (count < 0 || static_cast<size_t>(count) > record.size()) return 1;
     probe::IicPort& port = master_.Port();

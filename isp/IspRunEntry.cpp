@@ -4,6 +4,7 @@
 
 #include "context/AdvancedSettings.h"
 #include "context/BoardAccess.h"
+#include "device/BusRun.h"
 #include "isp/IspRunGuard.h"
 #include "isp/IspServices.h"
 
@@ -23,7 +24,12 @@ void IspRunEntry::Start(const std::function<void()>& action) {
     IspRunGuard guard(coordinator_);
     if (!guard.Acquired()) return;
     running_ = true;
-    action();
+    {
+        // The run is one bus operation, though the windows repaint between
+        // its steps: no other program's byte comes between them.
+        const BusRun run(board_.bus);
+        action();
+    }
     running_ = false;
 }
 

@@ -398,7 +398,29 @@ void BoardLink::SetPortUnopened(const std::string& error) {
     transports_->lpt.SetUnopenedNotice(host_, platform::PrinterPortProblem(error));
 }
 
-void BoardLink::ArmNotice() { transports_->usb.ArmNotice(); }
+void BoardLink::ArmNotice() {
+    transports_->usb.ArmNotice();
+    transports_->lpt.NewAction();
+}
+
+void BoardLink::BeginPortRun() {
+    std::lock_guard lock(lock_);
+    transports_->lpt.BeginRun();
+}
+
+void BoardLink::EndPortRun() {
+    std::lock_guard lock(lock_);
+    transports_->lpt.EndRun();
+}
+
+BoardLink::PortStepsAside::PortStepsAside(BoardLink& link)
+    : lock_(link.lock_), link_(link), aside_(link.SpeaksFrames()) {
+    if (aside_) link_.transports_->lpt.BeginOptional();
+}
+
+BoardLink::PortStepsAside::~PortStepsAside() {
+    if (aside_) link_.transports_->lpt.EndOptional();
+}
 
 void BoardLink::DisarmNotice() { transports_->usb.DisarmNotice(); }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -276,10 +277,42 @@ public:
     // How long the reply reader waits for missing reply bytes (ms).
     void SetFrameReplyTimeout(int milliseconds);
 
+    // ---- The printer port's claim. Other programs share the port: it is
+    // claimed at the first transfer of a bus operation and released at its
+    // end. An operation is the outermost hold of the bus lock, or a run kept
+    // whole: from BeginPortRun to EndPortRun (an ISP run, the read-all dump,
+    // a long loop whose window repaints between its steps) the claim its
+    // first step makes lasts, so no other program's byte comes between its
+    // steps. A port another program keeps past the claim's bound fails the
+    // operation's transfers with nothing sent and is told once in the user
+    // action (ArmNotice starts one), in a "Printer Port" box.
+    void BeginPortRun();
+    void EndPortRun();
+    // Printer-port steps the stored link does not need. On a link that
+    // speaks frames (RS-232) the board is reached by its serial port, and
+    // the steps inside (which go the printer-port way, as they always have
+    // on that link) reach it only where the port does too: a port that did
+    // not open is not told for them, and one another program holds is tried
+    // only quickly and not told. On the other links the steps are the
+    // action's own. Holds the bus for its life.
+    class PortStepsAside {
+    public:
+        explicit PortStepsAside(BoardLink& link);
+        ~PortStepsAside();
+        PortStepsAside(const PortStepsAside&) = delete;
+        PortStepsAside& operator=(const PortStepsAside&) = delete;
+
+    private:
+        std::lock_guard<BusLock> lock_;
+        BoardLink& link_;
+        bool aside_;
+    };
+
     // ---- The connection: the printer port's edge delay ("IIC Speed"), the
     // bridge's kept connection and its I2C rate, and the one-time notice
-    // when no bridge is installed. Handlers of user actions arm the notice;
-    // the first failed open after that shows it and disarms it.
+    // when no bridge is installed. Handlers of user actions arm the notice
+    // (and start a new action for the printer port's claim); the first
+    // failed open after that shows it and disarms it.
     uint32_t EdgeDelay() const;
     void SetEdgeDelay(uint32_t factor);
     // The printer port could not be opened (error: "Cannot open parallel

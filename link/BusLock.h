@@ -5,6 +5,10 @@
 // its owner, so code that must not run under it can check. What the link has
 // to tell the user (a message box) waits until the outermost holder lets go:
 // no window runs its event loop while the bus is held.
+//
+// The outermost hold is one bus operation: what a transport keeps for one
+// operation (the printer port's claim from other programs) begins and ends
+// with it (SetHoldHooks).
 
 #include <atomic>
 #include <functional>
@@ -25,11 +29,17 @@ public:
     // thread; at once when this thread does not hold it.
     void AfterRelease(std::function<void()> action);
 
+    // begin runs as the outermost hold starts, end as it ends, both under
+    // the lock. Set once, before the lock is first taken.
+    void SetHoldHooks(std::function<void()> begin, std::function<void()> end);
+
 private:
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};
     int depth_ = 0;                               // guarded by mutex_
     std::vector<std::function<void()>> pending_;  // guarded by mutex_
+    std::function<void()> holdBegins_;
+    std::function<void()> holdEnds_;
 };
 
 }  // namespace vex

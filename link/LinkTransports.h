@@ -14,7 +14,7 @@ namespace vex {
 struct LinkTransports {
     LinkTransports(BusLock& lock, LinkHost& host, platform::Clock& clock, Pacer& pacer, platform::PortIo& port,
                    platform::UsbBridgeLibrary& usbLibrary, DeviceForCom deviceForCom, LinkState& state)
-        : lpt(port, pacer, lock),
+        : lpt(port, pacer, lock, &host),
           com(host, lock, pacer, std::move(deviceForCom)),
           usb(host, lock, usbLibrary, clock),
           port(lpt, state, pacer, clock),

@@ -16,6 +16,33 @@ constexpr uint8_t kSclHigh = 0x08;
 constexpr uint64_t kSettleTurnsPerPass = 14;
 }  // namespace
 
+LptI2cMaster::LptI2cMaster(platform::PortIo& port, Pacer& pacer, BusLock& busLock, LinkHost* host)
+    : port_(&port), pacer_(pacer), lock_(busLock), noticeHost_(host) {
+    lock_.SetHoldHooks([this] { port_.BeginOperation(); }, [this] { EndHold(); });
+}
+
+LptI2cMaster::~LptI2cMaster() { lock_.SetHoldHooks({}, {}); }
+
+void LptI2cMaster::EndHold() {
+    port_.EndOperation();
+    std::string busy = port_.TakeNotice();
+    if (busy.empty() || noticeHost_ == nullptr) return;
+    lock_.AfterRelease([host = noticeHost_, text = std::move(busy)] { host->MessageBox(text, kNoticeCaption); });
+}
+
+void LptI2cMaster::NewAction() {
+    std::lock_guard lock(lock_);
+    port_.NewAction();
+}
+
+void LptI2cMaster::BeginRun() { port_.BeginOperation(); }
+
+void LptI2cMaster::EndRun() { port_.EndOperation(); }
+
+void LptI2cMaster::BeginOptional() { port_.BeginOptional(); }
+
+void LptI2cMaster::EndOptional() { port_.EndOptional(); }
+
 uint32_t LptI2cMaster::IicDelayFactor() const {
     std::lock_guard lock(lock_);
     return delayFactor_;
@@ -33,9 +60,9 @@ void LptI2cMaster::SetUnopenedNotice(LinkHost& host, std::string text) {
 }
 
 void LptI2cMaster::TellUnopenedOnce() {
-    if (notice_.empty() || noticeHost_ == nullptr) return;
+    if (notice_.empty() || noticeHost_ == nullptr || port_.InOptional()) return;
     lock_.AfterRelease([host = noticeHost_, text = std::exchange(notice_, {})] {
-        host->MessageBox(text, kUnopenedCaption);
+        host->MessageBox(text, kNoticeCaption);
     });
 }
 

@@ -5,6 +5,13 @@
 // the control register (SCL low/high). The status register's bit 7 is set while SDA is low.
 // A status read that failed is never an acknowledge or a data bit: the
 // transfer it belongs to fails.
+//
+// Other programs share the port: it is claimed at the first access of a
+// bus operation (the outermost hold of the bus lock, or a run kept whole
+// with BeginRun) and released at its end (platform::SharedPort). A port
+// another program keeps past the claim's bound fails the operation's
+// transfers with nothing sent, and the user is told once in the action,
+// after the bus is released.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +20,7 @@
 #include "link/BusLock.h"
 #include "link/Pacer.h"
 #include "platform/PortIo.h"
+#include "platform/SharedPort.h"
 
 namespace vex {
 
@@ -23,9 +31,13 @@ public:
     static constexpr uint16_t kControlPort = 0x37A;
 
     // Every transfer holds the bus lock from its first edge to its last, so
-    // transfers of two threads never interleave on the wire.
-    LptI2cMaster(platform::PortIo& port, Pacer& pacer, BusLock& busLock)
-        : port_(port), pacer_(pacer), lock_(busLock) {}
+    // transfers of two threads never interleave on the wire. The lock's
+    // outermost hold is the port's bus operation. host: where a port that
+    // another program holds is told (nowhere without one).
+    LptI2cMaster(platform::PortIo& port, Pacer& pacer, BusLock& busLock, LinkHost* host = nullptr);
+    ~LptI2cMaster();
+    LptI2cMaster(const LptI2cMaster&) = delete;
+    LptI2cMaster& operator=(const LptI2cMaster&) = delete;
 
     // Edge delay: IicDelayFactor x 100 loop turns between edges.
     uint32_t IicDelayFactor() const;
@@ -53,7 +65,23 @@ public:
     // when the bus is released. Every transfer still runs and fails as on a
     // port with nothing on it.
     void SetUnopenedNotice(LinkHost& host, std::string text);
-    static constexpr const char* kUnopenedCaption = "Printer Port";
+    // The caption of the port's boxes: not opened, another program's.
+    static constexpr const char* kNoticeCaption = "Printer Port";
+
+    // A new user action: its first claim waits the whole bound again and
+    // its refusal is told (platform::SharedPort::NewAction).
+    void NewAction();
+    // A run of several holds of the bus lock (the windows repaint between
+    // its steps) kept as one bus operation: the claim its first step makes
+    // lasts until EndRun. Called under the bus lock.
+    void BeginRun();
+    void EndRun();
+    // Steps the action does not need (the link in use reaches the board
+    // without the port): a port that did not open is not told for them, one
+    // another program holds is tried only quickly and not told. Called
+    // under the bus lock.
+    void BeginOptional();
+    void EndOptional();
 
 private:
     void SdaLow();
@@ -73,7 +101,10 @@ private:
     // At the start of every transfer, under the bus lock.
     void TellUnopenedOnce();
 
-    platform::PortIo& port_;
+    // At the end of the outermost hold: the claim released, a refusal told.
+    void EndHold();
+
+    platform::SharedPort port_;
     Pacer& pacer_;
     BusLock& lock_;
     uint32_t delayFactor_ = 0;  // guarded by lock_

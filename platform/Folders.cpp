@@ -43,6 +43,15 @@ fs::path SystemFolder() {
     return folder;
 }
 
+fs::path RuntimeFolder() {
+    const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/') return SystemFolder();
+    const fs::path folder = fs::path(runtime) / "benchdesk";
+    std::error_code ignored;
+    if (fs::create_directories(folder, ignored)) fs::permissions(folder, fs::perms::owner_all, ignored);
+    return folder;
+}
+
 fs::path ProgramFolder() {
     std::error_code ec;
     const fs::path executable = fs::read_symlink("/proc/self/exe", ec);

@@ -11,6 +11,11 @@ namespace platform {
 // fails the path is still returned and the first file access reports it.
 std::filesystem::path SystemFolder();
 
+// Where the programs of one user meet while they run (the simulated
+// printer port's lock): $XDG_RUNTIME_DIR/benchdesk, else the system folder.
+// Created (owner only) when missing.
+std::filesystem::path RuntimeFolder();
+
 // The folder of the running executable (/proc/self/exe); empty when unknown.
 std::filesystem::path ProgramFolder();
 

@@ -16,18 +16,18 @@
 
 namespace platform {
 
-PortIoOpen OpenHardwarePortIo(uint16_t base, PortClaim claim) {
+PortIoOpen OpenHardwarePortIo(uint16_t base) {
     if (const std::optional<std::string> named = NamedParallelPortDevice()) {
-        return OpenPpdevPortIo(*named, base, claim);
+        return OpenPpdevPortIo(*named, base);
     }
 
     const std::string device = kDefaultParallelPortDevice;
     std::error_code ec;
     // The default device that exists but cannot be opened (no permission,
     // busy) is reported as such, for the same reason.
-    if (std::filesystem::exists(device, ec)) return OpenPpdevPortIo(device, base, claim);
+    if (std::filesystem::exists(device, ec)) return OpenPpdevPortIo(device, base);
 
-    PortIoOpen ppdev = OpenPpdevPortIo(device, base, claim);
+    PortIoOpen ppdev = OpenPpdevPortIo(device, base);
     if (ppdev.port) return ppdev;
     PortIoOpen direct = OpenDirectPortIo(base);
     if (direct.port) return direct;
@@ -57,16 +57,25 @@ std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesys
     return std::nullopt;
 }
 
+std::string NoPpdevDeviceAtBase(const std::string& addressText) {
+    return "No parallel port at " + addressText +
+           ": no ppdev device has that base address, and an address other than 378 is used only through the "
+           "ppdev device that has it. Choose the address 378 to use the printer port " + ParallelPortDevice() +
+           ", naming your port's device as [Parallel] Device in " + HardwareSettingsFile().string() +
+           " if it is another.";
+}
+
 PortIoOpen OpenPortIoAt(uint32_t address, const std::filesystem::path& parportFolder) {
-    if (address == 0x378) return OpenHardwarePortIo(0x378, PortClaim::AtFirstAccess);
-    const std::string hex = "0x" + HexText(address);
-    if (address > 0xFFFD) return {nullptr, "No parallel port at " + hex};
-    const auto base = static_cast<uint16_t>(address);
-    if (const auto device = ParportDeviceAtBase(address, parportFolder)) {
-        return OpenPpdevPortIo(*device, base, PortClaim::AtFirstAccess);
+    if (address == 0x378) return OpenHardwarePortIo(0x378);
+    if (address <= 0xFFFD) {
+        if (const auto device = ParportDeviceAtBase(address, parportFolder)) {
+            return OpenPpdevPortIo(*device, static_cast<uint16_t>(address));
+        }
     }
-    if (address == 0x278 || address == 0x3BC) return OpenDirectPortIo(base);
-    return {nullptr, "No parallel port at " + hex + ": no ppdev device has that base address"};
+    PortIoOpen none;
+    none.error = NoPpdevDeviceAtBase("0x" + HexText(address));
+    none.saysWhatToDo = true;
+    return none;
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 // Byte-wide access to the printer port's registers, in place of the port I/O
 // library of the original bench PC. The I2C master and the pin modules talk
-// to the board only through this interface.
+// to the board only through this interface, and through SharedPort, which
+// claims the port from other programs for one bus operation at a time.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,33 +13,51 @@
 
 namespace platform {
 
+// How a claim of the port ended.
+struct PortClaimResult {
+    enum class Outcome { Granted, Busy, Refused };
+    Outcome outcome = Outcome::Granted;
+    // Refused: why, naming the device ("Cannot claim parallel port ...").
+    std::string error;
+
+    bool Granted() const { return outcome == Outcome::Granted; }
+};
+
 class PortIo {
 public:
     virtual ~PortIo() = default;
     virtual void WritePort(uint16_t port, uint8_t value) = 0;
     // The register's value, or nothing when the read failed (the device is
-    // gone, the request was refused, the address is none of the port's): a
-    // failed read is never a level on a line.
+    // gone, the request was refused, the port is not claimed, the address is
+    // none of the port's): a failed read is never a level on a line.
     virtual std::optional<uint8_t> ReadPort(uint16_t port) = 0;
+
+    // The port for this program alone until Release. Where no other program
+    // can hold it (direct I/O, nothing on the port) it is granted at once;
+    // a port that programs share (ppdev, the simulated board's between
+    // processes) is waited for at most `bound` while another program holds
+    // it, and Busy when that program still does. Between Claim and Release
+    // no other program's byte reaches the port.
+    virtual PortClaimResult Claim(std::chrono::milliseconds /*bound*/) { return {}; }
+    virtual void Release() {}
+    // The port as the user knows it, for messages: its device ("" where no
+    // other program can hold it).
+    virtual std::string Name() const { return {}; }
 };
 
 // Result of opening a backend: either a port or a message naming what failed.
 struct PortIoOpen {
     std::unique_ptr<PortIo> port;
     std::string error;
+    // The error already says what to do (PrinterPortProblem adds nothing).
+    bool saysWhatToDo = false;
 };
 
-// When a ppdev device is claimed. A claim waits as long as another program
-// holds the port, so a program that opens the port only to learn whether it
-// can (at its start, or when the user names another address) claims it at
-// its first register access: until it uses the port it takes it from no one.
-enum class PortClaim { AtOpen, AtFirstAccess };
-
-// ppdev: opens the device, claims it (now, or at the first register access;
-// a claim refused there fails that access and the next one tries again), and
-// maps base, base+1, base+2 to its data, status and control registers. Reads
-// of other addresses fail; writes to them go nowhere.
-PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base, PortClaim claim = PortClaim::AtOpen);
+// ppdev: opens the device and maps base, base+1, base+2 to its data, status
+// and control registers. Opening claims nothing: the registers answer only
+// between Claim and Release (PPCLAIM, PPRELEASE). Reads of other addresses
+// fail; writes to them go nowhere.
+PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base);
 
 // ioperm/inb/outb on the three registers at base (root, x86 only).
 PortIoOpen OpenDirectPortIo(uint16_t base);
@@ -45,7 +65,7 @@ PortIoOpen OpenDirectPortIo(uint16_t base);
 // The real printer port at base: the ppdev device named by $BENCHDESK_PARPORT
 // or the [Parallel] Device setting, with no other way in when it fails.
 // Without a name, /dev/parport0, and direct access when that does not exist.
-PortIoOpen OpenHardwarePortIo(uint16_t base, PortClaim claim = PortClaim::AtOpen);
+PortIoOpen OpenHardwarePortIo(uint16_t base);
 
 // What the user is told about a printer port that could not be opened: the
 // error (it names the device and the system's reason), that nothing answers
@@ -59,10 +79,15 @@ std::string PrinterPortProblem(const std::string& error);
 std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder);
 
 // The printer port at any address the user sets: 0x378 is OpenHardwarePortIo;
-// another address is the ppdev device whose base matches, else direct access
-// at the two other standard addresses 0x278 and 0x3BC; else no port. A ppdev
-// device is claimed at its first register access (PortClaim::AtFirstAccess).
+// another address is the ppdev device whose base matches, else no port
+// (never direct access: at 0x278 or 0x3BC that could be another device's
+// I/O ports, the ISA Plug-and-Play address port among them), told with what
+// to do (NoPpdevDeviceAtBase).
 PortIoOpen OpenPortIoAt(uint32_t address,
                         const std::filesystem::path& parportFolder = "/proc/sys/dev/parport");
+
+// Why an address other than 0x378 has no port, and what to do: choose 378,
+// the port of hardware.ini's [Parallel] Device.
+std::string NoPpdevDeviceAtBase(const std::string& addressText);
 
 }  // namespace platform

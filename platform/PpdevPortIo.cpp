@@ -1,6 +1,8 @@
-// PortIo on a Linux parallel-port device (ppdev): the device is claimed (at
-// the open or at the first register access) and held for the lifetime of the
-// object, and its three registers are reached by ioctl.
+// PortIo on a Linux parallel-port device (ppdev). The device is opened once;
+// it is claimed (PPCLAIM) for one bus operation at a time and released
+// after it, so other programs can use the port between this one's
+// operations. Its three registers are reached by ioctl, which ppdev refuses
+// while the port is not claimed.
 
 #include "platform/PortIo.h"
 
@@ -10,24 +12,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
+#include <utility>
+
+#include "platform/TimedClaim.h"
 
 namespace platform {
 
 namespace {
 
+std::string Failure(const char* what, const std::string& device, int code) {
+    return std::string(what) + " " + device + ": " + std::generic_category().message(code);
+}
+
 class PpdevPortIo final : public PortIo {
 public:
-    PpdevPortIo(int fd, uint16_t base, bool claimed) : fd_(fd), base_(base), claimed_(claimed) {}
+    PpdevPortIo(std::string device, int fd, uint16_t base) : device_(std::move(device)), fd_(fd), base_(base) {}
     PpdevPortIo(const PpdevPortIo&) = delete;
     PpdevPortIo& operator=(const PpdevPortIo&) = delete;
     ~PpdevPortIo() override {
-        if (claimed_) ::ioctl(fd_, PPRELEASE);
-        ::close(fd_);
+        Release();
+        if (fd_ >= 0) ::close(fd_);
     }
 
     void WritePort(uint16_t port, uint8_t value) override {
-        if (!Claimed()) return;
+        if (!claimed_) return;
         unsigned char byte = value;
         switch (Offset(port)) {
             case 0: ::ioctl(fd_, PPWDATA, &byte); break;
@@ -44,43 +54,61 @@ public:
             case 2: request = PPRCONTROL; break;
             default: return std::nullopt;  // not a register of this port
         }
-        if (!Claimed()) return std::nullopt;
+        if (!claimed_) return std::nullopt;
         unsigned char byte = 0;
-        // A refused request (the device unplugged, the port taken) is no value.
+        // A refused request (the device unplugged) is no value.
         if (::ioctl(fd_, request, &byte) != 0) return std::nullopt;
         return byte;
     }
 
-private:
-    int Offset(uint16_t port) const { return static_cast<int>(port) - static_cast<int>(base_); }
-    // Claims the port when it is not claimed yet: a refused claim is no
-    // access, and the next access tries again.
-    bool Claimed() {
-        if (!claimed_) claimed_ = ::ioctl(fd_, PPCLAIM) == 0;
-        return claimed_;
+    PortClaimResult Claim(std::chrono::milliseconds bound) override {
+        if (claimed_) return {};
+        if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
+        int error = 0;
+        switch (ClaimWithin(bound, [this] { return ::ioctl(fd_, PPCLAIM); }, error)) {
+            case TimedClaimResult::Granted: claimed_ = true; return {};
+            case TimedClaimResult::TimedOut:
+                // The interrupted claim stays queued in the kernel, which
+                // would hand this device the port when the holder lets go
+                // and keep it from everyone while nothing here uses it. A
+                // new open leaves the queue.
+                Reopen();
+                return {PortClaimResult::Outcome::Busy, {}};
+            case TimedClaimResult::Failed: break;
+        }
+        return {PortClaimResult::Outcome::Refused, Failure("Cannot claim parallel port", device_, error)};
     }
 
+    void Release() override {
+        if (!claimed_) return;
+        ::ioctl(fd_, PPRELEASE);
+        claimed_ = false;
+    }
+
+    std::string Name() const override { return device_; }
+
+private:
+    int Offset(uint16_t port) const { return static_cast<int>(port) - static_cast<int>(base_); }
+
+    void Reopen() {
+        ::close(fd_);
+        fd_ = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) reopenError_ = Failure("Cannot open parallel port", device_, errno);
+    }
+
+    std::string device_;
     int fd_;
     uint16_t base_;
-    bool claimed_;
+    bool claimed_ = false;
+    std::string reopenError_;
 };
-
-std::string Failure(const char* what, const std::string& device, int code) {
-    return std::string(what) + " " + device + ": " + std::generic_category().message(code);
-}
 
 }  // namespace
 
-PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base, PortClaim claim) {
+PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base) {
     const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return {nullptr, Failure("Cannot open parallel port", device, errno)};
-    if (claim == PortClaim::AtFirstAccess) return {std::make_unique<PpdevPortIo>(fd, base, false), {}};
-    if (::ioctl(fd, PPCLAIM) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return {nullptr, Failure("Cannot claim parallel port", device, code)};
-    }
-    return {std::make_unique<PpdevPortIo>(fd, base, true), {}};
+    return {std::make_unique<PpdevPortIo>(device, fd, base), {}};
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "probe/DdcData.h"
 #include "probe/port/Iic2.h"
 #include "probe/port/IicDelay.h"
+#include "probe/port/IicPort.h"
 
 namespace probe {
 
@@ -18,6 +19,8 @@ DdcTransferResult Outcome(bool write, bool ok) {
 }  // namespace
 
 DdcTransferResult DdcReadWrite::Write_Ddc_Block() {
+    // One bus operation: no other program's byte comes between its transfers.
+    const IicPort::Operation operation(master_.Port());
     auto& buf = master_.IicWriteBuf;
     buf[0] = kDevice;
     buf[1] = 0x00;
@@ -29,6 +32,8 @@ DdcTransferResult DdcReadWrite::Write_Ddc_Block() {
 }
 
 DdcTransferResult DdcReadWrite::WriteBytes(int count) {
+    // One bus operation: no other program's byte comes between its transfers.
+    const IicPort::Operation operation(master_.Port());
     bool ok = true;
     auto& buf = master_.IicWriteBuf;
     for (int address = 0; address < count; ++address) {
@@ -52,6 +57,8 @@ DdcTransferResult DdcReadWrite::Write_Ddc_Bytes() { return WriteBytes(kBlock); }
 DdcTransferResult DdcReadWrite::Write_HDMI_Ddc() { return WriteBytes(2 * kBlock); }
 
 DdcTransferResult DdcReadWrite::Read(int count, bool pause) {
+    // One bus operation: no other program's byte comes between its transfers.
+    const IicPort::Operation operation(master_.Port());
     bool ok = true;
     auto& buf = master_.IicWriteBuf;
     for (int address = 0; address < count; ++address) {

@@ -13,6 +13,7 @@ bool PLQ830Iic2::TestBit(int value, int n) { return Iic2::TestBit(value, n); }
 uint8_t PLQ830Iic2::BitsToByte() const { return master_.BitsToByte(); }
 
 uint16_t PLQ830Iic2::IicReadDirect(uint8_t slave, int count) {
+    const IicPort::Operation operation(master_.Port());
     if (!master_.CountFits(count)) return 1;
     IicPort& port = master_.Port();
     const uint32_t failedBefore = port.FailedReads();

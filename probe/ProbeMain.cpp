@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         // Board 0: SDA out on data bit 7, SCL on control bit 3, SDA in on
         // status bit 7 set while low.
         simulated->printerPort.SetPinProfile(board::PinProfile{0x80, true, 0x08, true, 0x80, true});
+        // Claimed as a ppdev port is, between the programs on the simulated board.
+        simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
         ports = std::make_unique<probe::PortAtOneAddress>(simulated->printerPort, 0x378);
     } else {
         ports = std::make_unique<probe::HardwarePortAtAddress>(std::cerr);

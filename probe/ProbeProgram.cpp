@@ -27,6 +27,9 @@ ProbeProgram::ProbeProgram(ProbeServices services)
           Saves.TellReadRefused(platform::HardwareSettingsFile(), line);
       }) {
     Port.YieldToWindows = services_.yieldToWindows;
+    Port.TellPortNotice = [this](const std::string& text) {
+        services_.dialogs.MessageBox(text, kProgramTitle, ui::MB_OK | ui::MB_ICONWARNING);
+    };
 }
 
 ProbeProgram::~ProbeProgram() = default;

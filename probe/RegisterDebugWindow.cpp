@@ -254,6 +254,7 @@ void RegisterDebugWindow::BitClickedWithoutValue() {
 }
 
 void RegisterDebugWindow::btStop_Click() {
+    const IicPort::Operation operation(program_.Port);
     if (!protocol_->Stop()) {
         ShowNotice("Stop not delivered to the MCU");
         return;
@@ -264,6 +265,7 @@ void RegisterDebugWindow::btStop_Click() {
 }
 
 void RegisterDebugWindow::btLoop_Click() {
+    const IicPort::Operation operation(program_.Port);
     if (!protocol_->Loop()) {
         ShowNotice("Loop not delivered to the MCU");
         return;
@@ -322,6 +324,7 @@ void RegisterDebugWindow::ShowNotice(const std::string& failure) {
 }
 
 void RegisterDebugWindow::ReadOne() {
+    const IicPort::Operation operation(program_.Port);
     const int item = OperationItem();
     if (item < 0) return;
     const int s = HexValueOfText(Text1->Text());
@@ -337,6 +340,7 @@ void RegisterDebugWindow::ReadOne() {
 }
 
 void RegisterDebugWindow::WriteOne() {
+    const IicPort::Operation operation(program_.Port);
     const int item = OperationItem();
     if (item < 0) return;
     if (IsUnread(Text3->Text())) {
@@ -354,6 +358,7 @@ void RegisterDebugWindow::WriteOne() {
 }
 
 void RegisterDebugWindow::ReadAll() {
+    const IicPort::Operation operation(program_.Port);
     const int item = OperationItem();
     if (item < 0) return;
     const DebugItemRange range = protocol_->Range(item);
@@ -391,6 +396,7 @@ void RegisterDebugWindow::ReadAll() {
 }
 
 void RegisterDebugWindow::WriteAll() {
+    const IicPort::Operation operation(program_.Port);
     const int item = OperationItem();
     if (item < 0) return;
     const DebugItemRange range = protocol_->Range(item);
@@ -499,6 +505,7 @@ void RegisterDebugWindow::Text3_LostFocus() {
 // ("--"), or a step that cannot be sent or was not delivered, leaves the
 // cell as it was.
 void RegisterDebugWindow::Text8_KeyDown(int k, int& key) {
+    const IicPort::Operation operation(program_.Port);
     if (key != ui::vk::Left && key != ui::vk::Right) return;
     auto* cell = Text8[static_cast<size_t>(k)];
     const std::string before = cell->Text();

@@ -9,6 +9,7 @@
 #include "context/AdvancedSettings.h"
 #include "context/BoardAccess.h"
 #include "context/Notices.h"
+#include "device/BusRun.h"
 #include "device/HdcpKeyArea.h"
 #include "device/RegisterRun.h"
 #include "link/HexText.h"
@@ -36,6 +37,8 @@ HdcpKeyArea HdcpPage::KeyArea() {
 bool HdcpPage::DirectConnect() const { return rgHDCPDeviceSelect->ItemIndex() == kDirectConnect; }
 
 bool HdcpPage::WriteAndVerify() {
+    // The keys written and read back are one bus operation.
+    const BusRun run(board_.bus);
     HdcpKeyArea area = KeyArea();
     if (DirectConnect()) return area.HdcpWriteEeprom(*keys_) && area.HdcpVerifyEeprom(*keys_);
     return area.HdcpWriteViaMcu(*keys_) && area.HdcpVerifyViaMcu(*keys_);

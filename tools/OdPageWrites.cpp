@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "context/BoardAccess.h"
+#include "device/BusRun.h"
 #include "device/McuHalt.h"
 #include "device/OdWrites.h"
 #include "device/RegisterRun.h"
@@ -71,6 +72,9 @@ void OdPage::OdWriteMarkedCells() {
             cells.push_back({row, column, static_cast<uint8_t>(CellValue(column, row) & 0xFF)});
         }
     }
+    // OD switched off and the cells written are one bus operation, though
+    // the tab repaints between them.
+    const BusRun run(board_.bus);
     // A write the link reports as failed ends the run: OD is not known to be
     // off, so no cell goes after it.
     if (!OdSwitchOffForWrite(board_.bus, board_.clock, ODPageRegister(board_.bus.ScalerType()))) {

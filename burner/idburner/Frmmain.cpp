@@ -41,6 +41,7 @@ constexpr const char* kCaption = "NVD显示器EDID烧录工具 - V2.2";
 constexpr const char* kErrorTitle = "错误提示";
 constexpr const char* kWaiting = "等待烧录 ...";
 constexpr const char* kNoHardware = "硬件未接或有问题！";
+constexpr const char* kPortBusy = "并口被其他程序占用！";
 constexpr const char* kFileFilter = "All Files (*.*)|*.*|二进制文件(*.bin)|*.bin";
 constexpr ui::BgrColor kRed = ui::Bgr(255, 0, 0);
 constexpr ui::BgrColor kGreen = ui::Bgr(0, 208, 64);
@@ -96,7 +97,8 @@ Frmmain::Frmmain(ui::Dialogs& dialogs, platform::PortIo& port, platform::Clock& 
     : ui::Form(dialogs),
       Timer1(4000, false, &clock),
       clock_(clock),
-      iic_(port, clock),
+      port_(&port),
+      iic_(port_, clock),
       portUnopened_(std::move(portUnopened)),
       hardwareSettingsTold_([this](const std::string& line) {
           FormDialogs().MessageBox(line, kErrorTitle, ui::MB_ICONWARNING);
@@ -243,6 +245,15 @@ void Frmmain::FailNoHardware() {
     Fail(kNoHardware,
          portUnopened_.empty() ? std::string(kNoHardware)
                                : std::string(kNoHardware) + "\n\n" + platform::PrinterPortProblem(portUnopened_));
+}
+
+void Frmmain::FailPortBusy() { Fail(kPortBusy, std::string(kPortBusy) + "\n\n" + port_.TakeNotice()); }
+
+bool Frmmain::OnPort(const std::function<void()>& steps) {
+    port_.NewAction();
+    const platform::SharedPort::Operation operation(port_);
+    steps();
+    return !port_.Refused();
 }
 
 SerialKind Frmmain::Kind() const {
@@ -521,15 +532,24 @@ void Frmmain::BurnCycle() {
     SetStatus("请稍等，正在烧录 ...");
     const int16_t page = MCU->Checked() ? 256 : 8;
     const int16_t length = static_cast<int16_t>(burnLength_);
-    const int16_t written = iic_.PageWrite(0, burnImage_.data(), length, page);
+    int16_t written = -1;
+    int16_t read = -1;
+    std::array<uint8_t, 257> verify{};
+    // The burn and its verify are one bus operation: no other program's
+    // byte comes between them.
+    if (!OnPort([&] {
+            written = iic_.PageWrite(0, burnImage_.data(), length, page);
+            if (written != length) return;
+            clock_.Sleep(10);
+            read = iic_.SequentialRead(0, verify.data(), length);
+        })) {
+        return FailPortBusy();
+    }
     if (written == -1) return FailNoHardware();
     if (written != length) {
         const std::string text = "异常中断！At: " + Hex(written, 1) + "H Address";
         return Fail(text, text);
     }
-    clock_.Sleep(10);
-    std::array<uint8_t, 257> verify{};
-    const int16_t read = iic_.SequentialRead(0, verify.data(), length);
     if (read == -1) return Fail("校验时硬件出错！", "校验时硬件出错！");
     if (read == 0) return Fail("校验时地址无响应！", "校验时地址无响应！");
     unsigned sum = 0;
@@ -558,13 +578,21 @@ void Frmmain::ReadMonitor() {
     Timer1.SetEnabled(false);
     SetStatus("请稍等，正在读取 ...");
     std::array<uint8_t, 1> extensions{};
-    int16_t read = iic_.SequentialRead(126, extensions.data(), 1);
-    if (read == -1) return FailNoHardware();
-    if (read == 126) return Fail("判断EDID块时地址无响应!", "判断EDID块时地址无响应！");
+    int16_t blocks = -1;
+    int16_t read = -1;
     // The image changes only after a good read.
     BurnImage scratch{};
-    const int16_t length = extensions[0] == 1 ? 256 : 128;
-    read = iic_.SequentialRead(0, scratch.data(), length);
+    int16_t length = 128;
+    if (!OnPort([&] {
+            blocks = iic_.SequentialRead(126, extensions.data(), 1);
+            if (blocks != 127) return;
+            length = extensions[0] == 1 ? 256 : 128;
+            read = iic_.SequentialRead(0, scratch.data(), length);
+        })) {
+        return FailPortBusy();
+    }
+    if (blocks == -1) return FailNoHardware();
+    if (blocks == 126) return Fail("判断EDID块时地址无响应!", "判断EDID块时地址无响应！");
     if (read == -1) return FailNoHardware();
     if (read == 0) return Fail("地址无响应!", "地址无响应！");
 

@@ -8,11 +8,13 @@
 // A burn or a read runs on the window's thread and blocks it until it ends.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "burner/idburner/BurnerFields.h"
 #include "burner/idburner/BurnerIic.h"
 #include "platform/HardwareSettings.h"
+#include "platform/SharedPort.h"
 #include "ui/Form.h"
 #include "ui/Timer.h"
 
@@ -41,10 +43,11 @@ namespace idburner {
 
 class Frmmain : public ui::Form {
 public:
-    // The port carries the burner's adapter; the clock paces the bus and
-    // runs the status timer. portUnopened: why the machine's port could not
-    // be opened ("" when it was), which every box of a transfer that found
-    // no hardware names with what to do.
+    // The port carries the burner's adapter, claimed from other programs
+    // for one burn with its verify, or one read, at a time; the clock paces
+    // the bus and runs the status timer. portUnopened: why the machine's
+    // port could not be opened ("" when it was), which every box of a
+    // transfer that found no hardware names with what to do.
     Frmmain(ui::Dialogs& dialogs, platform::PortIo& port, platform::Clock& clock, std::string portUnopened = {});
 
     ui::ToolBar* Toolbar1;
@@ -128,6 +131,12 @@ private:
     // kNoHardware in the status and in a box that adds why the port could
     // not be opened, when it could not.
     void FailNoHardware();
+    // A port another program kept: nothing was sent.
+    void FailPortBusy();
+    // The steps as one bus operation of a new user action; false when
+    // another program kept the port (its transfers then failed, nothing
+    // sent).
+    bool OnPort(const std::function<void()>& steps);
     void Spin(ui::VerticalScrollBar& bar, ui::FocusEdit& box, int low, int high);
     bool Refused(const FieldResult& result, ui::FocusEdit& box);
     void SetFieldsEnabled(bool enabled);
@@ -135,6 +144,7 @@ private:
     SerialKind Kind() const;
 
     platform::Clock& clock_;
+    platform::SharedPort port_;
     IIC iic_;
     BurnImage burnImage_{};
     int burnLength_ = 0;

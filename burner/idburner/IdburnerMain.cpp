@@ -3,8 +3,9 @@
 // BENCHDESK_BOARD=sim puts the port on the simulated board, whose EDID
 // EEPROM answers at 0xA0; otherwise the machine's printer port at 0x378.
 // Without a port the window still starts, and every transfer fails as with
-// nothing connected; its box says why the port could not be opened.
-// SIGTERM, SIGINT and SIGHUP close the window, as the user would.
+// nothing connected; its box says why the port could not be opened. The
+// port is claimed from other programs only for a burn or a read. SIGTERM,
+// SIGINT and SIGHUP close the window, as the user would.
 
 #include <QApplication>
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     if (platform::SimulatedBoardSelected()) {
         simulated = std::make_unique<board::SimBoard>();
         idburner::WireForBurner(*simulated, clock);
+        // Claimed as a ppdev port is, between the programs on the simulated board.
+        simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
         port = &simulated->printerPort;
     } else {
         platform::PortIoOpen opened = platform::OpenHardwarePortIo(idburner::IIC::kDataPort);

@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     if (platform::SimulatedBoardSelected()) {
         simulated = std::make_unique<board::SimBoard>();
         plqChip = PutIspTarget(*simulated);
+        // Claimed as a ppdev port is, between the programs on the simulated board.
+        simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
         ports = std::make_unique<probe::PortAtOneAddress>(simulated->printerPort, 0x378);
     } else {
         ports = std::make_unique<probe::HardwarePortAtAddress>(std::cerr);

@@ -115,6 +115,7 @@ void Iic2::ReceiveBytes(int count) {
 }
 
 uint16_t Iic2::IicWrite(int count, int flags) {
+    const IicPort::Operation operation(port_);
     lastWriteMissedAck_ = false;
     lastWriteAddressAcked_ = false;
     if (!CountFits(count)) {
@@ -165,6 +166,7 @@ void Iic2::StopAfterWrite() {
 }
 
 bool Iic2::AddressAcknowledged(uint8_t device) {
+    const IicPort::Operation operation(port_);
     const uint32_t failedBefore = port_.FailedReads();
     Start();
     SendByte(device & 0xFE);
@@ -175,10 +177,12 @@ bool Iic2::AddressAcknowledged(uint8_t device) {
 }
 
 bool Iic2::WaitOutWriteCycle(uint8_t device) {
+    const IicPort::Operation operation(port_);
     return platform::WaitOutWriteCycle(timing_.WaitClock(), [&] { return AddressAcknowledged(device); });
 }
 
 uint16_t Iic2::IicRead(uint8_t slave, uint8_t subAddress, int count) {
+    const IicPort::Operation operation(port_);
     if (!CountFits(count)) return 1;
     const uint32_t failedBefore = port_.FailedReads();
     Start();

@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FieldStream.h"
 #include "platform/PortIo.h"
+#include "platform/SharedPort.h"
 #include "probe/port/PortAtAddress.h"
 #include "probe/port/SettingsFolder.h"
 
@@ -27,6 +28,26 @@ std::string OneValueFileText(int value) { return platform::SignPlaceText(value) 
 
 IicPort::IicPort(PortAtAddress& ports, std::filesystem::path systemFolder, std::ostream& warnings)
     : ports_(ports), systemFolder_(std::move(systemFolder)), warnings_(warnings) {}
+
+IicPort::Operation::Operation(IicPort& port) : port_(port) { port_.BeginOperation(); }
+
+IicPort::Operation::~Operation() { port_.EndOperation(); }
+
+void IicPort::BeginOperation() {
+    if (operations_++ > 0) return;
+    operationPort_ = ports_.PortAt(PortAddress);
+    if (operationPort_ == nullptr) return;
+    operationPort_->NewAction();
+    operationPort_->BeginOperation();
+}
+
+void IicPort::EndOperation() {
+    if (operations_ == 0 || --operations_ > 0 || operationPort_ == nullptr) return;
+    platform::SharedPort* port = std::exchange(operationPort_, nullptr);
+    port->EndOperation();
+    const std::string notice = port->TakeNotice();
+    if (!notice.empty() && TellPortNotice) TellPortNotice(notice);
+}
 
 const IspBoard& IicPort::Board() const {
     static const IspBoard kNoBoard;

@@ -4,6 +4,11 @@
 // register, SDA in on the status register, each with its mask and polarity
 // from InitPort.csv. Also keeps the port's base address in chipport.log in
 // the system folder, and the board in use in CurrIspBoard.csv.
+//
+// Other programs share the port: it is claimed for one bus operation at a
+// time (Operation), the masters making each transfer one and the windows
+// each command that must not be split (a read-all, a write-verify, an ISP
+// run).
 
 #include <array>
 #include <cstdint>
@@ -11,6 +16,10 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+
+namespace platform {
+class SharedPort;
+}
 
 namespace probe {
 
@@ -48,6 +57,26 @@ public:
     // Called at the start of each section of InitPort.csv, where the
     // program lets its windows handle pending events.
     std::function<void()> YieldToWindows;
+    // Tells the user (a box) why a bus operation sent nothing: another
+    // program held the port past the claim's bound, or it refused the claim.
+    std::function<void(const std::string&)> TellPortNotice;
+
+    // A bus operation: the port at PortAddress is claimed at its first line
+    // access and released when the outermost one ends
+    // (platform::SharedPort). A claim that is not granted makes the
+    // operation's line accesses do nothing and its reads fail, so its
+    // transfers fail with nothing sent; the outermost end tells it once
+    // through TellPortNotice. Each outermost operation is a new user action.
+    class Operation {
+    public:
+        explicit Operation(IicPort& port);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        IicPort& port_;
+    };
 
     void SDA_H();
     void SDA_L();
@@ -86,7 +115,12 @@ private:
     void WriteRegister(int offset, uint16_t value);
     bool StorePortAddressBytes(int high, int low, std::string& error);
 
+    void BeginOperation();
+    void EndOperation();
+
     PortAtAddress& ports_;
+    int operations_ = 0;
+    platform::SharedPort* operationPort_ = nullptr;  // the port the outermost operation began on
     std::filesystem::path systemFolder_;
     std::ostream& warnings_;
     int32_t warnedSenseAddress_ = -1;

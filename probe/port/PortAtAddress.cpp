@@ -8,7 +8,7 @@ namespace probe {
 
 HardwarePortAtAddress::HardwarePortAtAddress(std::ostream& warnings) : warnings_(warnings) {}
 
-HardwarePortAtAddress::~HardwarePortAtAddress() = default;
+HardwarePortAtAddress::~HardwarePortAtAddress() { shared_.SetPort(nullptr); }
 
 std::string PortAtOneAddress::WhyNoPortAt(int32_t address) {
     if (PortAt(address) != nullptr) return {};
@@ -17,26 +17,32 @@ std::string PortAtOneAddress::WhyNoPortAt(int32_t address) {
            platform::HexText(static_cast<uint32_t>(base_));
 }
 
-platform::PortIo* HardwarePortAtAddress::PortAt(int32_t address) {
-    if (opened_ && address == address_) return port_.get();
-    port_.reset();  // the old port is released before another one is claimed
+platform::SharedPort* HardwarePortAtAddress::PortAt(int32_t address) {
+    if (opened_ && address == address_) return port_ ? &shared_ : nullptr;
+    // The old port is released and closed before another one is opened:
+    // one open device at a time.
+    shared_.SetPort(nullptr);
+    port_.reset();
     opened_ = true;
     address_ = address;
     if (address < 0) {
-        error_ = "No parallel port at a negative address";
-        warnings_ << error_ << '\n';
+        error_ = platform::NoPpdevDeviceAtBase("a negative address");
+        errorSaysWhatToDo_ = true;
+        warnings_ << "No parallel port at a negative address\n";
         return nullptr;
     }
     platform::PortIoOpen open = platform::OpenPortIoAt(static_cast<uint32_t>(address));
     error_ = open.error;
+    errorSaysWhatToDo_ = open.saysWhatToDo;
     if (!open.port) warnings_ << open.error << '\n';
     port_ = std::move(open.port);
-    return port_.get();
+    shared_.SetPort(port_.get());
+    return port_ ? &shared_ : nullptr;
 }
 
 std::string HardwarePortAtAddress::WhyNoPortAt(int32_t address) {
     if (PortAt(address) != nullptr) return {};
-    return platform::PrinterPortProblem(error_);
+    return errorSaysWhatToDo_ ? error_ : platform::PrinterPortProblem(error_);
 }
 
 }  // namespace probe

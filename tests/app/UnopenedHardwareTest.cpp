@@ -20,6 +20,7 @@
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/HardwareSettings.h"
+#include "platform/NullDevices.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
@@ -55,7 +56,10 @@ vex::BoardConnections MachineBoard(const fs::path& device, const testing_support
     const std::string unopened =
         testing_support::OpenAsTheUser(*unopenable, device, [] { return vex::OpenHardwareBoard().portUnopened; });
     vex::BoardConnections board = vex::OpenHardwareBoard();
+    // The device the user could not open is no port for the program.
     board.portUnopened = unopened;
+    board.ownPort = std::make_unique<platform::NullPortIo>();
+    board.port = board.ownPort.get();
     return board;
 }
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "flashwriter/Form1.h"
 #include "flashwriter/Form2.h"
 #include "flashwriter/Form3.h"
 #include "flashwriter/PageBox.h"
@@ -48,21 +50,43 @@ std::string WithRemedy(const std::string& problem) {
                      "BENCHDESK_PROGDIR (see the README).";
 }
 
-// flashpen on this machine's printer port, BENCHDESK_PARPORT naming
-// `device`, with its folders in `folder`: the messages of its start.
-std::string StartMessagesOnTheMachinesPort(const fs::path& folder, const fs::path& device) {
-    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.string());
-    const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
+// flashpen started on this machine's printer port, BENCHDESK_PARPORT naming
+// `device`, with its folders in `folder`.
+struct OnTheMachinesPort {
+    OnTheMachinesPort(const fs::path& folder, const fs::path& device)
+        : sysdir("BENCHDESK_SYSDIR", folder.string()),
+          parport("BENCHDESK_PARPORT", device.string()),
+          program({dialogs, ports, clock, loop, folder / "Initial", folder, warnings, {}}) {
+        program.ShowStartWindow();
+    }
+
+    const testing_support::ScopedEnv sysdir;
+    const testing_support::ScopedEnv parport;
     std::ostringstream warnings;
-    probe::HardwarePortAtAddress ports(warnings);
+    probe::HardwarePortAtAddress ports{warnings};
     platform::ManualClock clock;
     probe::VirtualDelayLoop loop{clock, nullptr};
     testing_support::TestDialogs dialogs;
-    flashpen::FlashPenProgram program({dialogs, ports, clock, loop, folder / "Initial", folder, warnings, {}});
-    program.ShowStartWindow();
+    flashpen::FlashPenProgram program;
+};
+
+// The messages of flashpen's start on this machine's printer port.
+std::string StartMessagesOnTheMachinesPort(const fs::path& folder, const fs::path& device) {
+    OnTheMachinesPort started(folder, device);
     std::string seen;
-    for (const std::string& message : dialogs.Messages()) seen += message + "\n";
+    for (const std::string& message : started.dialogs.Messages()) seen += message + "\n";
     return seen;
+}
+
+// "Initial" in folder, with the files that come with the program and the
+// simulated PLQ chip's security.cod.
+fs::path ShippedInitialIn(const fs::path& folder) {
+    const fs::path initial = folder / "Initial";
+    fs::create_directories(initial);
+    for (const char* name : {"InitPort.csv", "CurrIspBoard.csv"})
+        fs::copy_file(fs::path(FLASHPEN_INITIAL_SOURCE) / name, initial / name);
+    testing_support::WriteBytes(initial / "security.cod", flashwriter_test::kPlqSecurity);
+    return initial;
 }
 
 // Started from the desktop on a machine whose printer-port device is missing
@@ -72,11 +96,7 @@ TEST(FlashPenStartTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhat
     for (const testing_support::UnopenableDevice& c : testing_support::kUnopenableDevices) {
         SCOPED_TRACE(c.name);
         testing_support::TempFolder folder;
-        const fs::path initial = folder / "Initial";
-        fs::create_directories(initial);
-        for (const char* name : {"InitPort.csv", "CurrIspBoard.csv"})
-            fs::copy_file(fs::path(FLASHPEN_INITIAL_SOURCE) / name, initial / name);
-        testing_support::WriteBytes(initial / "security.cod", flashwriter_test::kPlqSecurity);
+        const fs::path initial = ShippedInitialIn(folder.path());
         for (const fs::path& f : {folder.path(), initial, initial / "security.cod"}) fs::permissions(f, fs::perms::all);
         const fs::path device = folder / "parport0";
         const std::string seen = testing_support::OpenAsTheUser(
@@ -85,6 +105,52 @@ TEST(FlashPenStartTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhat
         EXPECT_EQ(seen, platform::PrinterPortProblem("Cannot open parallel port " + device.string() + ": " + c.reason) +
                             "\n");
     }
+}
+
+// The descriptors of this process open on `device`.
+int OpenHandlesOn(const fs::path& device) {
+    int handles = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path(), unreadable) == device) ++handles;
+    }
+    return handles;
+}
+
+// flashpen keeps one open device for its port, through its start, a run's
+// claims and the addresses applied in "Setting"; a device that is no
+// parallel port refuses the claim, told once with what to do; another
+// address without a ppdev device closes it and 378 opens it again.
+TEST(FlashPenStartTest, ThePortIsOneOpenDeviceThroughStartRunsAndAddresses) {
+    testing_support::TempFolder folder;
+    ShippedInitialIn(folder.path());
+    const fs::path device = folder / "parport0";
+    testing_support::WriteBytes(device, "");
+    OnTheMachinesPort started(folder.path(), device);
+    flashpen::FlashPenProgram& program = started.program;
+    testing_support::TestDialogs& dialogs = started.dialogs;
+    EXPECT_EQ(OpenHandlesOn(device), 1);
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    program.StartWindow()->Command1->Click();
+    flashpen::Form1& plq = *program.LoadedPlqWindow();
+    for (int run = 0; run < 2; ++run) {
+        plq.Option4->SetChecked(false);
+        plq.Option4->SetChecked(true);
+        EXPECT_EQ(OpenHandlesOn(device), 1);
+    }
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{platform::PrinterPortProblem(
+                                      "Cannot claim parallel port " + device.string() + ": Inappropriate ioctl for device")});
+
+    const auto apply = [&](const std::string& address) {
+        program.ShowAbout();
+        program.About()->Text3->SetText(address);
+        program.About()->Enter_Click();
+        return OpenHandlesOn(device);
+    };
+    EXPECT_EQ(apply("378"), 1);
+    EXPECT_EQ(apply("278"), 0);
+    EXPECT_EQ(apply("378"), 1);
 }
 
 TEST(FlashPenStartTest, FirstStartMakesInitialAndAnEmptySecurityFileAndAsksBeforeTheChooser) {

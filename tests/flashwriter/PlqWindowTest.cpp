@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -18,7 +19,9 @@
 
 #include "board/PlqIspChip.h"
 #include "flashwriter/PageBox.h"
+#include "platform/SharedPort.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
+#include "tests/support/PortHolder.h"
 #include "tests/support/IntelHexText.h"
 #include "tests/support/ShownMessageBoxes.h"
 #include "tests/support/SignalLoop.h"
@@ -598,4 +601,35 @@ TEST_F(Plq840WindowTest, PairLoadsIntoBothBanksAndProgramsWithWriteOk) {
     EXPECT_NE(Page().find("\r\n0000    FF FF FF "), std::string::npos);
 }
 
+// flashpen beside a program that holds the printer port (vexbench in the
+// middle of a run): "go to isp mode" is told within a few seconds that the
+// port is another program's, sends nothing and leaves the window as it
+// was; once the port is let go it enters ISP mode.
+TEST_F(PlqWindowTest, GoingToIspModeWhileAnotherProgramHoldsThePortIsToldAndSendsNothing) {
+    const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
+    f.wiring.ShareClaimsThrough(lock);
+    testing_support::PortHolder other(lock);
+    ASSERT_TRUE(other.Holding());
+    f.trace.clear();
+    f.dialogs.ClearCalls();
+    const auto start = std::chrono::steady_clock::now();
+    window->Option4->SetChecked(true);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+    EXPECT_LT(waited, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+    EXPECT_TRUE(f.trace.empty()) << "nothing sent";
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_FALSE(chip->InIspMode());
+    EXPECT_NE(window->Label2->Caption(), "isp mode is exist");
+
+    other.Release();
+    f.dialogs.ClearCalls();
+    window->Option4->SetChecked(false);
+    window->Option4->SetChecked(true);
+    EXPECT_EQ(window->Label2->Caption(), "isp mode is exist");
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    EXPECT_EQ(f.wiring.UnclaimedAccesses(), 0);
+}
+
 }  // namespace
+

@@ -22,19 +22,18 @@ TEST(PortIoTest, PpdevNamesTheDeviceAndTheReasonWhenItCannotBeUsed) {
     EXPECT_EQ(absent.port, nullptr);
     EXPECT_EQ(absent.error, "Cannot open parallel port " + missing + ": No such file or directory");
 
-    // A device that is not a parallel port refuses the claim.
+    // Opening claims nothing: a device that is not a parallel port opens,
+    // answers no register while unclaimed, and refuses the claim with the
+    // system's reason.
     PortIoOpen notParport = OpenPpdevPortIo("/dev/null", 0x378);
-    EXPECT_EQ(notParport.port, nullptr);
-    EXPECT_NE(notParport.error.find("Cannot claim parallel port /dev/null: "), std::string::npos) << notParport.error;
-
-    // Claimed at the first access, it opens; the refused claim fails each
-    // access instead, and only the open's failure is told.
-    EXPECT_EQ(OpenPpdevPortIo(missing, 0x378, PortClaim::AtFirstAccess).error, absent.error);
-    PortIoOpen unclaimed = OpenPpdevPortIo("/dev/null", 0x378, PortClaim::AtFirstAccess);
-    ASSERT_NE(unclaimed.port, nullptr) << unclaimed.error;
-    unclaimed.port->WritePort(0x378, 0x8F);
-    EXPECT_EQ(unclaimed.port->ReadPort(0x379), std::nullopt);
-    EXPECT_EQ(unclaimed.port->ReadPort(0x379), std::nullopt) << "tried again, refused again";
+    ASSERT_NE(notParport.port, nullptr) << notParport.error;
+    EXPECT_EQ(notParport.port->Name(), "/dev/null");
+    notParport.port->WritePort(0x378, 0x8F);
+    EXPECT_EQ(notParport.port->ReadPort(0x379), std::nullopt);
+    const PortClaimResult claim = notParport.port->Claim(std::chrono::milliseconds(50));
+    EXPECT_EQ(claim.outcome, PortClaimResult::Outcome::Refused);
+    EXPECT_EQ(claim.error, "Cannot claim parallel port /dev/null: Inappropriate ioctl for device");
+    EXPECT_EQ(notParport.port->ReadPort(0x379), std::nullopt);
 }
 
 // A device the user named is used or reported, never replaced by direct
@@ -61,8 +60,9 @@ TEST(PortIoTest, HardwarePortReportsANamedDeviceThatFailsWithoutFallingBack) {
         const ScopedEnv parport("BENCHDESK_PARPORT", c.environment);
         WriteBytes(folder / "hardware.ini", c.settingsFile);
         PortIoOpen opened = OpenHardwarePortIo(0x378);
-        EXPECT_EQ(opened.port, nullptr) << c.settingsFile;
-        EXPECT_EQ(opened.error, c.error) << c.settingsFile;
+        // A device that opens is told at its first claim.
+        const std::string error = opened.port ? opened.port->Claim(std::chrono::milliseconds(50)).error : opened.error;
+        EXPECT_EQ(error, c.error) << c.settingsFile;
     }
 }
 

@@ -99,7 +99,7 @@ TEST(IicPortTest, WithoutASenseBitOrAPortSdaReadsHighWithOneWarning) {
     EXPECT_EQ(pins.warnings.str(), "The ISP board in use has no SDA-in bit: SDA reads high\n");
 
     struct NoPort final : PortAtAddress {
-        platform::PortIo* PortAt(int32_t) override { return nullptr; }
+        platform::SharedPort* PortAt(int32_t) override { return nullptr; }
         std::string WhyNoPortAt(int32_t) override { return "none"; }
     } none;
     std::ostringstream warnings;
@@ -117,12 +117,9 @@ TEST(IicPortTest, TheMachinesPortIsOpenedPerAddressAndAFailureReportedOnce) {
     EXPECT_EQ(ports.PortAt(0x1234), nullptr);
     EXPECT_EQ(ports.PortAt(0x1234), nullptr);
     EXPECT_EQ(ports.PortAt(-1), nullptr);
-    EXPECT_EQ(ports.WhyNoPortAt(0x1234),
-              platform::PrinterPortProblem("No parallel port at 0x1234: no ppdev device has that base address"));
-    EXPECT_EQ(warnings.str(),
-              "No parallel port at 0x1234: no ppdev device has that base address\n"
-              "No parallel port at a negative address\n"
-              "No parallel port at 0x1234: no ppdev device has that base address\n")
+    const std::string none = platform::NoPpdevDeviceAtBase("0x1234");
+    EXPECT_EQ(ports.WhyNoPortAt(0x1234), none) << "it says what to do itself";
+    EXPECT_EQ(warnings.str(), none + "\nNo parallel port at a negative address\n" + none + "\n")
         << "each change of address opens again";
 }
 

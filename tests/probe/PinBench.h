@@ -4,6 +4,7 @@
 // register written, "W2=08" control, "R1=80" status read, "w10" a delay of
 // 10 loop turns), and the bus log shows what the slaves saw.
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
         trace_.push_back(line.append(std::to_string(port - base_)).append("=").append(value ? platform::HexByte(*value) : "fail"));
         return value;
     }
+    platform::PortClaimResult Claim(std::chrono::milliseconds bound) override { return inner_.Claim(bound); }
+    void Release() override { inner_.Release(); }
+    std::string Name() const override { return inner_.Name(); }
 
 private:
     platform::PortIo& inner_;

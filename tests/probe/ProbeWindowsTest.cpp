@@ -109,13 +109,12 @@ TEST(ProbeWindowsTest, APortThatCannotBeOpenedIsToldAtStartWithTheReasonAndWhatT
         const std::string seen =
             testing_support::OpenAsTheUser(c, device, [&] { return MessagesOnTheMachinesPort(folder.path(), device); });
         const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.path().string());
+        const testing_support::ScopedEnv parport("BENCHDESK_PARPORT", device.string());
         EXPECT_EQ(seen, "start: " +
                             platform::PrinterPortProblem("Cannot open parallel port " + device.string() + ": " +
                                                          c.reason) +
                             "\naddress: Parallel Address Modify is 0x1234\n\n" +
-                            platform::PrinterPortProblem(
-                                "No parallel port at 0x1234: no ppdev device has that base address") +
-                            "\n");
+                            platform::NoPpdevDeviceAtBase("0x1234") + "\n");
     }
 }
 

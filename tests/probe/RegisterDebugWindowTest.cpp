@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -27,7 +28,9 @@
 #include "probe/SimulatedProbeBoard.h"
 #include "probe/ValueTransfer.h"
 #include "tests/probe/PinBench.h"
+#include "platform/SharedPort.h"
 #include "tests/probe/ProbeProgramBench.h"
+#include "tests/support/PortHolder.h"
 #include "tests/support/TempFolder.h"
 #include "ui/RadioButton.h"
 #include "tests/support/TestDialogs.h"
@@ -321,6 +324,39 @@ TEST(RegisterDebugWindowTest, ReadAllFillsTheCellsBetweenBusyAndIdle) {
     EXPECT_EQ(f.bench.bus.Transactions().size(), 4u);
     EXPECT_EQ(f.ksx.Register(5, 0x12), 0x05);
     EXPECT_EQ(f.bench.bus.Transactions()[3], "S @A0+ 00+ 05+ 01+ 13+ B3+ P");
+}
+
+// ddcprobe beside a program that holds the printer port (vexbench reading
+// a page): Read All is told within a few seconds that the port is another
+// program's, sends nothing and shows no value; once the port is let go it
+// reads.
+TEST(RegisterDebugWindowTest, ReadAllWhileAnotherProgramHoldsThePortIsToldAndSendsNothing) {
+    DebugWindowFixture f;
+    KSX7310Debug& w = f.Ksx();
+    DebugWindowFixture::Choose(w, 4);
+    for (int j = 0; j < 4; ++j) f.ksx.SetRegister(5, 0x10 + j, static_cast<uint8_t>(0xB0 + j));
+    const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
+    f.bench.wiring.ShareClaimsThrough(lock);
+    testing_support::PortHolder other(lock);
+    ASSERT_TRUE(other.Holding());
+    f.Reset();
+    f.dialogs.ClearCalls();
+    const auto start = std::chrono::steady_clock::now();
+    w.btRead[1]->Click();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+    EXPECT_LT(waited, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+    EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0) << "nothing sent";
+    EXPECT_TRUE(f.bench.bus.Log().empty());
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), "--");
+    EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+
+    other.Release();
+    f.dialogs.ClearCalls();
+    w.btRead[1]->Click();
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), platform::HexByte(0xB0 + j));
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    EXPECT_EQ(f.bench.wiring.UnclaimedAccesses(), 0);
 }
 
 TEST(RegisterDebugWindowTest, BusyStatusShowsWhileTheGridIsRead) {

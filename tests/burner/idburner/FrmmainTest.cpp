@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -29,7 +30,9 @@
 #include "platform/HardwareSettings.h"
 #include "platform/NullDevices.h"
 #include "platform/PortIo.h"
+#include "platform/SharedPort.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PortHolder.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
@@ -338,6 +341,40 @@ TEST_F(BurnerWindow, AGoodBurnCountsAdvancesTheSerialAndRestoresTheWaitingText) 
     const Bytes burned = Eeprom(128);
     EXPECT_EQ(std::accumulate(burned.begin(), burned.end(), 0u) % 256, 0u);
     EXPECT_EQ(window->Psn->Text(), "43");
+}
+
+// idburner beside a program that holds the printer port: a burn and a read
+// are told within a few seconds that the port is another program's and send
+// nothing (the part keeps what it held); once the port is let go the burn
+// goes through, its write and verify one claim.
+TEST_F(BurnerWindow, ABurnOrReadWhileAnotherProgramHoldsThePortIsToldAndSendsNothing) {
+    const fs::path lock = folder / "simulated-printer-port.lock";
+    board.printerPort.ShareClaimsThrough(lock);
+    std::vector<std::string> claims;
+    board.printerPort.SetClaimObserver([&claims](const std::string& event, int) { claims.push_back(event); });
+    Open(Write("good.bin", Edid128()));
+    const Bytes before = Eeprom(128);
+    testing_support::PortHolder other(lock);
+    ASSERT_TRUE(other.Holding());
+    const std::string busy = std::string("错误提示: 并口被其他程序占用！\n\n") + platform::PrinterPortBusy("of the simulated board");
+    for (const char* action : {"write", "read"}) {
+        const int writes = board.printerPort.PortWrites();
+        const auto start = std::chrono::steady_clock::now();
+        window->Toolbar1->ClickButton(action);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{busy}) << action;
+        EXPECT_EQ(window->Status(), "并口被其他程序占用！") << action;
+        EXPECT_EQ(board.printerPort.PortWrites(), writes) << action;
+    }
+    EXPECT_EQ(Eeprom(128), before);
+    EXPECT_TRUE(claims.empty());
+
+    other.Release();
+    window->Toolbar1->ClickButton("write");
+    EXPECT_EQ(window->Status(), "烧录成功！Times：1");
+    EXPECT_EQ(Eeprom(128), Edid128());
+    EXPECT_EQ(claims, (std::vector<std::string>{"claimed", "released"}));
+    EXPECT_EQ(board.printerPort.UnclaimedAccesses(), 0);
 }
 
 TEST_F(BurnerWindow, BurnFailuresShowTheirTextAndStopTheTimer) {

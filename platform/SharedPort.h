@@ -1,0 +1,104 @@
+#pragma once
+// One program's use of a printer port that other programs share: the port
+// is claimed at the first register access of a bus operation and released
+// when the outermost operation ends, so each operation (a transfer, a page
+// read, a command sequence, a whole ISP run or burn) has the port to itself
+// and no other program's byte comes between its steps, while between
+// operations the other programs may have it.
+//
+// A claim another program keeps for longer than kClaimBound refuses the
+// operation: its accesses do nothing (a write goes nowhere, a read gives no
+// value), so the masters fail their transfers and nothing is sent; the
+// program tells the user once in the action (TakeNotice). Later claims in
+// the same user action are a quick try only, so an action of several
+// operations is told within the bound, not after one bound for each. A port
+// that refuses the claim itself (a device that is no parallel port) is told
+// once in the run. Every call is made by one
+// thread at a time (the bus lock's holder, or the window thread).
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/PortIo.h"
+
+namespace platform {
+
+// What the user is told when another program holds the port: the device,
+// that another program is using it, and to try again when it is done.
+std::string PrinterPortBusy(const std::string& name);
+
+class SharedPort final : public PortIo {
+public:
+    static constexpr std::chrono::milliseconds kClaimBound{3000};
+    // The wait of a claim after one was refused in the same action, and of
+    // a step the action does not need (BeginOptional).
+    static constexpr std::chrono::milliseconds kQuickTry{50};
+
+    explicit SharedPort(PortIo* port = nullptr) : port_(port) {}
+    ~SharedPort() override;
+    SharedPort(const SharedPort&) = delete;
+    SharedPort& operator=(const SharedPort&) = delete;
+
+    // Another port from now on (nullptr: none); a claim of the one before
+    // is released first, so it may be closed after.
+    void SetPort(PortIo* port);
+    PortIo* Port() const { return port_; }
+
+    // Outside any operation an access is an operation of its own.
+    void WritePort(uint16_t port, uint8_t value) override;
+    std::optional<uint8_t> ReadPort(uint16_t port) override;
+    std::string Name() const override { return port_ != nullptr ? port_->Name() : std::string(); }
+
+    // Operations nest; the outermost one's end releases the claim.
+    void BeginOperation();
+    void EndOperation();
+    bool InOperation() const { return depth_ > 0; }
+    // Steps the action does not need (an RS-232 page read's printer-port
+    // steps): their claim is a quick try, and a refusal is neither told nor
+    // kept from the action's other steps.
+    void BeginOptional() { ++optional_; }
+    void EndOptional() { --optional_; }
+    bool InOptional() const { return optional_ > 0; }
+    // A new user action: the next claim waits the whole bound again, and its
+    // refusal is told again.
+    void NewAction();
+
+    // The current operation's claim was refused: its accesses do nothing.
+    bool Refused() const { return refused_; }
+    // What to tell of a refusal in this action, once; "" when there is none
+    // or it was told.
+    std::string TakeNotice();
+
+    // Operations outside which the port is claimed: several accesses with
+    // Begin and End around them.
+    class Operation {
+    public:
+        explicit Operation(SharedPort& port) : port_(port) { port_.BeginOperation(); }
+        ~Operation() { port_.EndOperation(); }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        SharedPort& port_;
+    };
+
+private:
+    // True when the port is claimed for the current operation (claimed now
+    // when it was not).
+    bool Ready();
+
+    PortIo* port_;
+    int depth_ = 0;
+    int optional_ = 0;
+    bool claimed_ = false;
+    bool refused_ = false;          // this operation: a claim of a needed step was refused
+    bool optionalRefused_ = false;  // this operation: a quick try of an optional step was
+    bool refusedInAction_ = false;
+    bool toldInAction_ = false;
+    bool refusalTold_ = false;      // a claim the port refused, told once in the run
+    std::string notice_;
+};
+
+}  // namespace platform

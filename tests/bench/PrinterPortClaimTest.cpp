@@ -1,0 +1,147 @@
+// vexbench on a printer port that other programs share (the simulated
+// board's port, claimed as a ppdev port is between processes): an action
+// while another program holds the port is told within a few seconds and
+// sends nothing, and works once the port is let go; an ISP run keeps one
+// claim from its first step to its last. On RS-232 with no printer port on
+// the machine, a page Read that came by frames raises no printer-port box;
+// an action that needs the port still gets it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/AdvancedSettingsWindow.h"
+#include "bench/ControlRegisterPage.h"
+#include "bench/MainWindow.h"
+#include "bench/TimingControlPage.h"
+#include "isp/SerialFlashWindow.h"
+#include "link/LinkKind.h"
+#include "link/LptI2cMaster.h"
+#include "platform/SharedPort.h"
+#include "tools/DebugMessagePage.h"
+#include "tests/bench/MainWindowBench.h"
+#include "tests/support/PortHolder.h"
+#include "tests/support/TempFolder.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
+
+namespace port_claim {
+
+using testing_support::MainWindowBench;
+using Events = std::vector<std::string>;
+
+// The bench with its printer port shared through a lock file of its own, as
+// the program shares it with the other programs on the simulated board; the
+// claims it makes, as the port sees them.
+struct SharedBench : MainWindowBench {
+    SharedBench() {
+        board.printerPort.ShareClaimsThrough(lockFile);
+        board.printerPort.SetClaimObserver([this](const std::string& event, int writes) {
+            claims.push_back(event == "released" ? event + " " + std::to_string(writes) : event);
+        });
+    }
+
+    vex::ControlRegisterPage& Page() { return *Main().controlRegister; }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> boxes;
+        for (const ui::DialogCall& call : dialogs.Calls()) boxes.push_back("[" + call.caption + "] " + call.text);
+        return boxes;
+    }
+
+    testing_support::TempFolder folder;
+    std::filesystem::path lockFile = folder / "simulated-printer-port.lock";
+    Events claims;
+};
+
+TEST(PrinterPortClaim, AReadWhileAnotherProgramHoldsThePortIsToldWithinTheBoundSendsNothingAndWorksOnceLetGo) {
+    SharedBench b;
+    testing_support::PortHolder other(b.lockFile);
+    ASSERT_TRUE(other.Holding());
+    const int writesBefore = b.board.printerPort.PortWrites();
+
+    const auto start = std::chrono::steady_clock::now();
+    b.Page().bbRead->Click();
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(b.Boxes(), std::vector<std::string>{"[Printer Port] " + platform::PrinterPortBusy("of the simulated board")});
+    EXPECT_EQ(b.Page().lbStatus->Caption(), "  Read failed");
+    EXPECT_TRUE(b.Page().bbRead->Enabled()) << "the window is left as after any failed Read";
+    EXPECT_EQ(b.board.printerPort.PortWrites(), writesBefore) << "nothing sent";
+    EXPECT_TRUE(b.board.pcBus.Log().empty());
+    EXPECT_TRUE(b.claims.empty());
+    // One whole bound for the action, then quick tries: a few seconds.
+    EXPECT_GE(waited, platform::SharedPort::kClaimBound);
+    EXPECT_LT(waited, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+
+    other.Release();
+    b.ClearLogs();
+    b.Page().bbRead->Click();
+    EXPECT_EQ(b.Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(b.Page().lbStatus->Caption(), "  O.K.");
+    // Each hold of the bus is one claim, released after it: the halt, the
+    // model detection and the page read.
+    EXPECT_EQ(b.claims.size(), 6u);
+    for (size_t i = 0; i < b.claims.size(); ++i) EXPECT_EQ(b.claims[i].rfind(i % 2 == 0 ? "claimed" : "released", 0), 0u);
+    EXPECT_EQ(b.board.printerPort.UnclaimedAccesses(), 0);
+}
+
+// The serial-flash run's steps are many holds of the bus: the run keeps the
+// claim its first step made until its last, so no other program's byte can
+// come between them.
+TEST(PrinterPortClaim, AnIspRunKeepsOneClaimFromItsFirstStepToItsLast) {
+    SharedBench b;
+    // No monitor restarts after the run: its claims are its own.
+    b.Main().debugMessage->chkbAutoStart->SetChecked(false);
+    vex::TfISP_Form& w = *b.app.fISP_Form;
+    b.app.fAdvancedSettingForm->UseHotKey->SetChecked(true);
+    w.Show();
+    for (int bank = 0; bank < 8; ++bank) w.chkBk[bank]->SetChecked(false);
+    const int writesBefore = b.board.printerPort.PortWrites();
+    b.app.fConfigForm->OnHotKey();
+    ASSERT_EQ(w.PassNg->Caption(), "PASS");
+    const int written = b.board.printerPort.PortWrites() - writesBefore;
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(b.claims, (Events{"claimed", "released " + std::to_string(written)}));
+    EXPECT_EQ(b.board.printerPort.UnclaimedAccesses(), 0);
+}
+
+// A laptop with a USB serial adapter and no printer port: the page comes by
+// frames, and the steps that go the printer-port way on RS-232 (the Read's
+// model detection, register 0x52, the page register, a window's halt and
+// link check before frames) are not the action's to fail or to tell. An
+// action that needs the port is told.
+TEST(PrinterPortClaim, OnRs232WithoutAPrinterPortAReadIsOkWithoutAPortBoxAndGetTypeIsTold) {
+    MainWindowBench b(9);
+    const std::string unopened = "Cannot open parallel port /dev/parport0: No such file or directory";
+    b.app.link.SetPortUnopened(unopened);
+    b.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
+    b.app.fConfigForm->rgCom->SetItemIndex(vex::kCommRs232);
+    b.app.fConfigForm->ButtonConfigurationClick();
+    vex::ControlRegisterPage& page = *b.Main().controlRegister;
+    page.Timinginfo->SetChecked(false);
+    b.board.scaler.Set(0x31, 0x5A);
+    for (int read = 1; read <= 2; ++read) {
+        b.ClearLogs();
+        page.bbRead->Click();
+        EXPECT_EQ(page.lbStatus->Caption(), "  O.K.") << read;
+        EXPECT_EQ(page.sgCR->Cells(2, 4), "5A") << read;
+        EXPECT_TRUE(b.dialogs.Calls().empty()) << read;
+    }
+    // The Timing Control tab halts and checks over the printer port before
+    // reading its control bytes by frames.
+    b.Main().timingControl->bbTCON->Click();
+    EXPECT_TRUE(b.dialogs.Calls().empty());
+    EXPECT_FALSE(b.board.serialPeer.ReceivedFrames().empty());
+    b.ClearLogs();
+    page.gettype->Click();
+    ASSERT_EQ(b.dialogs.Calls().size(), 2u);
+    EXPECT_EQ(b.dialogs.Calls()[0].caption, vex::LptI2cMaster::kNoticeCaption);
+    EXPECT_EQ(b.dialogs.Calls()[0].text, platform::PrinterPortProblem(unopened));
+}
+
+}  // namespace port_claim
