@@ -31,6 +31,7 @@
 #include "tools/DccPage.h"
 #include "tools/DebugMessagePage.h"
 #include "tools/DefaultPaths.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/ScrollBar.h"
 
@@ -365,12 +366,15 @@ void TfConfigForm::ShowVersion() {
 
 void TfConfigForm::FormClose() {
     StopDebugMonitor();
-    // A close that comes in the middle of a run (at its repaint, or while it
-    // waits in a message) leaves the board to the run: a direct mode left,
+    // A close that comes in the middle of a run or any other handler (a
+    // signal's, at its repaint or while it waits in a message box or a modal
+    // window such as "MCU Reset") leaves the board to it: a direct mode left,
     // the bridge's rate or the bridge closed under it would stop it half-way
-    // (an ISP run with the part unprotected or in ISP mode). That part of the
-    // close waits until the run has returned (VexBench::Shutdown).
-    if (app_.Yielding() || app_.IspRunActive) {
+    // (an ISP run with the part unprotected or in ISP mode), and a handler
+    // that goes on after its box could enter a mode again that nobody leaves
+    // then. That part of the close waits until the handler has returned
+    // (VexBench::Shutdown).
+    if (app_.Yielding() || app_.IspRunActive || ui::ModalRunning()) {
         boardLeftToRun_ = true;
         return;
     }

@@ -1,9 +1,11 @@
 #include "ui/Application.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace ui {
 
 void ProcessMessages() { QCoreApplication::processEvents(); }
+
+bool ModalRunning() { return QApplication::activeModalWidget() != nullptr; }
 
 }  // namespace ui

@@ -6,4 +6,8 @@ namespace ui {
 
 void ProcessMessages();
 
+// True while a modal window or message box runs: the handler that showed it
+// waits there and goes on once it ends.
+bool ModalRunning();
+
 }  // namespace ui

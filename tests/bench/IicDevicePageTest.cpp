@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
 #include "tests/support/ShownMessageBoxes.h"
+#include "tests/support/SignalLoop.h"
 #include "ui/QtDialogs.h"
 
 namespace {
@@ -480,6 +482,33 @@ TEST(IicDevice, ADirectModeNotLeftIsAMessageBoxInFrontOfTheWindowShown) {
         EXPECT_TRUE(boxes[0].ends_with("The board stays in the direct mode.")) << boxes[0];
         EXPECT_EQ(f.board.controlSlave.DirectMode(), c.item);
     }
+}
+
+// SIGTERM while a switch from one direct mode to the other waits in the
+// "MCU Reset" window (the first mode left, the second not yet entered) is
+// the user closing the program then: the switch goes to its end, and the
+// program leaves the mode it entered before it ends, as every close does.
+TEST(IicDevice, ASignalWhileASwitchOfModeWaitsForTheMcuResetEndsTheProgramOutOfDirectMode) {
+    RealBoxDeviceBench f;
+    f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    ASSERT_EQ(f.board.controlSlave.DirectMode(), 1);
+    testing_support::SignalLoop loop;
+    QTimer signal;
+    signal.setInterval(0);
+    QObject::connect(&signal, &QTimer::timeout, [&] {
+        if (!f.app.Form3->Visible()) return;
+        signal.stop();
+        std::raise(SIGTERM);
+    });
+    const int ended = loop.Run([&] { return f.app.Run(loop.signalClose); },
+                               [&] {
+                                   signal.start();
+                                   f.Tab().rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeTwo);
+                               });
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(signal.isActive()) << "the signal came while the MCU reset";
+    EXPECT_FALSE(f.app.fConfigForm->Visible());
+    EXPECT_EQ(f.board.controlSlave.DirectMode(), 0);
 }
 
 // A "Device Select" click that comes while another action lets the window
