@@ -247,17 +247,28 @@ TEST(RegisterHelp, APageThatCrashesTheReaderIsToldAndShowsNothing) {
     EXPECT_EQ(f.help.HelpFileProblem(), refusal);
 }
 
+// The help with the real reader wrapped: each reader notes its process id
+// in pids, and the first one started after killOnce is made kills itself.
+struct ReaderNotingBench : HelpBench {
+    struct Files {
+        std::filesystem::path pids;
+        std::filesystem::path killOnce;
+        std::filesystem::path reader;
+    };
+    Files files{systemFolder / "pids", systemFolder / "kill-once",
+                testing_support::WrapHelpReaderIn(app.services.programFolder,
+                                                  testing_support::NoteReaderIn(systemFolder / "pids") + "\n" +
+                                                      testing_support::OnceMarked(systemFolder / "kill-once",
+                                                                                  "kill -KILL $$"))};
+};
+
 // A reader killed from outside says nothing of the file: killed as it
 // opens it, the request tells so, naming the reader, and the next request
 // shows the page in a new reader; killed while the help lies open, it is
 // reaped at once and the next request starts a new reader without a word.
 TEST(RegisterHelp, AKilledReaderIsToldAndTheNextRequestReadsTheFileAgain) {
-    HelpBench f;
-    const auto pids = f.systemFolder / "pids";
-    const auto killOnce = f.systemFolder / "kill-once";
-    const auto reader = testing_support::WrapHelpReaderIn(
-        f.app.services.programFolder,
-        testing_support::NoteReaderIn(pids) + "\n" + testing_support::OnceMarked(killOnce, "kill -KILL $$"));
+    ReaderNotingBench f;
+    const auto& [pids, killOnce, reader] = f.files;
     auto lastReader = [&] { return testing_support::ReadersNotedIn(pids).back(); };
 
     testing_support::WriteBytes(killOnce, "");
@@ -300,12 +311,8 @@ TEST(RegisterHelp, TheWindowShowsThePageAsReadWithoutAskingAgain) {
 // without a word; a reader that ends at the click is told in a box naming
 // it, the window keeps its page, and the next click shows the link.
 TEST(RegisterHelp, ALinkAfterTheReaderEndedReadsTheFileAgainOrSaysWhy) {
-    HelpBench f;
-    const auto pids = f.systemFolder / "pids";
-    const auto killOnce = f.systemFolder / "kill-once";
-    const auto reader = testing_support::WrapHelpReaderIn(
-        f.app.services.programFolder,
-        testing_support::NoteReaderIn(pids) + "\n" + testing_support::OnceMarked(killOnce, "kill -KILL $$"));
+    ReaderNotingBench f;
+    const auto& [pids, killOnce, reader] = f.files;
     auto killShownReader = [&] {
         const pid_t shown = testing_support::ReadersNotedIn(pids).back();
         ASSERT_EQ(::kill(shown, SIGKILL), 0);
