@@ -63,7 +63,7 @@ TfMainForm::TfMainForm(BoardAccess& board, Notices& notices, SettingsStore& sett
     // No port library to load: every port access goes through the link's
     // PortIo. The register metadata tables are constants of the program and
     // need no building; the register help opens its file on first use.
-    registerHelp = std::make_unique<RegisterHelp>(settings, advanced);
+    registerHelp = std::make_unique<RegisterHelp>(settings, advanced, notices.dialogs);
     controlRegister = std::make_unique<ControlRegisterPage>(board, notices, settings, cells, bench, *this, *tbCR);
     iicDevice = std::make_unique<IicDevicePage>(board, notices, cells, bench, *tbIIC);
     timingControl = std::make_unique<TimingControlPage>(board, notices, bench, *controlRegister, *tbTC);

@@ -8,12 +8,14 @@
 #include <QVariant>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "context/AdvancedSettings.h"
 #include "context/SettingsStore.h"
 #include "link/ScalerModels.h"
 #include "platform/HelpViewer.h"
+#include "ui/Dialogs.h"
 
 namespace vex {
 
@@ -35,29 +37,41 @@ QUrl PageUrl(const std::string& page) {
 
 }  // namespace
 
-// A text browser whose pages and images come out of the open help file. A
-// link to another page of the file opens it here; any other link (another
-// scheme, a file on disk, a web address) does nothing.
+// A text browser whose pages and images come out of the open help file. The
+// page it shows is the one the help read for it, never read a second time
+// (a second read could fail where the first did not, and leave the window
+// blank with nothing said). A link to another page of the file goes back to
+// the help (RegisterHelp::FollowLink); any other link (another scheme, a
+// file on disk, a web address) does nothing.
 class RegisterHelpBrowser : public QTextBrowser {
 public:
-    explicit RegisterHelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+    RegisterHelpBrowser(QWidget* parent, std::function<void(const std::string&)> followLink)
+        : QTextBrowser(parent), followLink_(std::move(followLink)) {
         setOpenLinks(false);
         setOpenExternalLinks(false);
         connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { FollowLink(link); });
     }
 
-    void SetHelpFile(std::shared_ptr<platform::HelpViewer> file) { file_ = std::move(file); }
-
-    void ShowPage(const QUrl& url) {
+    // Shows page, whose bytes were read from file.
+    void ShowPage(std::shared_ptr<platform::HelpViewer> file, const std::string& page, std::string bytes) {
+        file_ = std::move(file);
+        const QUrl url = PageUrl(page);
+        shownPage_ = url.adjusted(QUrl::RemoveFragment);
+        shownBytes_ = std::move(bytes);
         if (url == source())
             reload();
         else
             setSource(url, QTextDocument::HtmlResource);
     }
 
+    const std::shared_ptr<platform::HelpViewer>& File() const { return file_; }
+
     QVariant loadResource(int /*type*/, const QUrl& name) override {
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
-        if (!file_ || url.scheme() != kPageScheme) return {};
+        if (url.scheme() != kPageScheme) return {};
+        if (url.adjusted(QUrl::RemoveFragment) == shownPage_)
+            return QByteArray(shownBytes_.data(), static_cast<qsizetype>(shownBytes_.size()));
+        if (!file_) return {};
         const auto bytes = file_->ReadPage(url.path(QUrl::FullyDecoded).toStdString());
         if (!bytes) return {};
         return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
@@ -70,12 +84,16 @@ private:
             return;
         }
         const QUrl url = link.isRelative() ? source().resolved(link) : link;
-        if (!file_ || url.scheme() != kPageScheme) return;
-        if (!file_->ReadPage(url.path(QUrl::FullyDecoded).toStdString())) return;
-        ShowPage(url);
+        if (url.scheme() != kPageScheme) return;
+        std::string page = url.path(QUrl::FullyDecoded).toStdString();
+        if (url.hasFragment()) page += "#" + url.fragment(QUrl::FullyDecoded).toStdString();
+        followLink_(page);
     }
 
+    std::function<void(const std::string&)> followLink_;
     std::shared_ptr<platform::HelpViewer> file_;
+    QUrl shownPage_;
+    std::string shownBytes_;
 };
 
 // The help window of the bench (the help file's window type "BDWType"): one
@@ -83,20 +101,19 @@ private:
 // the program running once the main window has closed.
 class RegisterHelp::Window : public QWidget {
 public:
-    Window() : QWidget(nullptr, Qt::Window) {
+    explicit Window(std::function<void(const std::string&)> followLink) : QWidget(nullptr, Qt::Window) {
         setAttribute(Qt::WA_QuitOnClose, false);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        browser = new RegisterHelpBrowser(this);
+        browser = new RegisterHelpBrowser(this, std::move(followLink));
         layout->addWidget(browser);
         resize(640, 480);
     }
 
-    void Show(std::shared_ptr<platform::HelpViewer> file, const std::string& page) {
+    void Show(std::shared_ptr<platform::HelpViewer> file, const std::string& page, std::string bytes) {
         const std::string title = file->Title();
         setWindowTitle(QString::fromStdString(title.empty() ? "Help" : title));
-        browser->SetHelpFile(std::move(file));
-        browser->ShowPage(PageUrl(page));
+        browser->ShowPage(std::move(file), page, std::move(bytes));
         show();
         raise();
     }
@@ -114,8 +131,8 @@ public:
     RegisterHelpBrowser* browser = nullptr;
 };
 
-RegisterHelp::RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced)
-    : settings_(settings), advanced_(advanced) {}
+RegisterHelp::RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced, ui::Dialogs& dialogs)
+    : settings_(settings), advanced_(advanced), dialogs_(dialogs) {}
 
 RegisterHelp::~RegisterHelp() = default;
 
@@ -194,7 +211,12 @@ RegisterHelp::Shown RegisterHelp::Show(std::optional<int32_t> topic) {
     const std::optional<std::string> page =
         topic ? file->TopicOf(static_cast<uint32_t>(*topic)) : std::optional<std::string>(kStartPage);
     if (!page) return {};
-    if (!file->ReadPage(*page)) {
+    return ShowPage(file, *page);
+}
+
+RegisterHelp::Shown RegisterHelp::ShowPage(const std::shared_ptr<platform::HelpViewer>& file, const std::string& page) {
+    std::optional<std::string> bytes = file->ReadPage(page);
+    if (!bytes) {
         // No such page, or the file closed on it: damaged there, or its
         // reader failed.
         if (file->IsOpen()) return {};
@@ -202,9 +224,20 @@ RegisterHelp::Shown RegisterHelp::Show(std::optional<int32_t> topic) {
         DropClosedFile();
         return {false, why};
     }
-    if (!window_) window_ = std::make_unique<Window>();
-    window_->Show(file, *page);
+    if (!window_) window_ = std::make_unique<Window>([this](const std::string& linked) { FollowLink(linked); });
+    window_->Show(file, page, std::move(*bytes));
     return {true, std::nullopt};
+}
+
+void RegisterHelp::FollowLink(const std::string& page) {
+    // The page comes from the file the window shows; once that has closed
+    // (its reader ended or did not answer in time), the click asks for it as
+    // F1 asks for a topic: from the help file, in a new reader.
+    std::shared_ptr<platform::HelpViewer> file = window_->browser->File();
+    std::string problem;
+    if (!file || !file->IsOpen()) file = OpenHelpFile(&problem);
+    const Shown shown = file ? ShowPage(file, page) : Shown{false, problem};
+    if (shown.problem) dialogs_.MessageBox(*shown.problem, "", ui::MB_OK);
 }
 
 QWidget* RegisterHelp::HelpWindow() const { return window_.get(); }

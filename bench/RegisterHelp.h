@@ -11,7 +11,8 @@
 // one reader, not one per selection. A reader that did not answer in time
 // or ended (killed) is told at the request it failed, and the next request
 // starts a new one; one that ended while the help lay open is replaced at
-// the next request without a word.
+// the next request without a word. A link clicked in the help window is such
+// a request too.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,10 @@
 #include <string>
 
 class QWidget;
+
+namespace ui {
+class Dialogs;
+}  // namespace ui
 
 namespace platform {
 class HelpViewer;
@@ -35,7 +40,8 @@ public:
     // What F1 says when the help file is missing.
     static constexpr const char* kNoHelpFileMessage = "Can not find the help file!";
 
-    explicit RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced);
+    // dialogs tells what a link clicked in the help window cannot show.
+    RegisterHelp(SettingsStore& settings, AdvancedSettings& advanced, ui::Dialogs& dialogs);
     // Closes every help window.
     ~RegisterHelp();
     RegisterHelp(const RegisterHelp&) = delete;
@@ -95,6 +101,12 @@ private:
     };
     // Shows the page of a context number, or the start page for none.
     Shown Show(std::optional<int32_t> topic);
+    // Reads the page (a path inside the file) once and shows what it read.
+    Shown ShowPage(const std::shared_ptr<platform::HelpViewer>& file, const std::string& page);
+    // A link to a page of the file, clicked in the help window: shown as a
+    // request for it, or why not told in a box (a page the file does not
+    // hold leaves the window as it is, unsaid).
+    void FollowLink(const std::string& page);
     // The help file open in its reader; null with the problem when it
     // cannot be.
     std::shared_ptr<platform::HelpViewer> OpenHelpFile(std::string* problem);
@@ -105,6 +117,7 @@ private:
 
     SettingsStore& settings_;
     AdvancedSettings& advanced_;
+    ui::Dialogs& dialogs_;
     std::string helpFilePath_;
     std::shared_ptr<platform::HelpViewer> file_;
     FileVersion fileVersion_;

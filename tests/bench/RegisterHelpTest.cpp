@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
 #include "bench/RegisterHelp.h"
@@ -46,7 +47,7 @@ struct HelpBench : VexFixture {
     QTextBrowser& Browser() { return *help.HelpWindow()->findChild<QTextBrowser*>(); }
     std::string PageText() { return Browser().toPlainText().toStdString(); }
 
-    RegisterHelp help{app.settings, app};
+    RegisterHelp help{app.settings, app, dialogs};
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -189,7 +190,7 @@ TEST(RegisterHelp, LinksOpenPagesOfTheHelpFileAndNothingElse) {
 
 TEST(RegisterHelp, TheHelpGoesAndClosesItsWindowWithIt) {
     HelpBench f;
-    auto help = std::make_unique<RegisterHelp>(f.app.settings, f.app);
+    auto help = std::make_unique<RegisterHelp>(f.app.settings, f.app, f.dialogs);
     help->TakeHelpFilePath();
     ASSERT_TRUE(help->ShowTopic(0x6001A));
     QPointer<QWidget> window = help->HelpWindow();
@@ -246,17 +247,28 @@ TEST(RegisterHelp, APageThatCrashesTheReaderIsToldAndShowsNothing) {
     EXPECT_EQ(f.help.HelpFileProblem(), refusal);
 }
 
+// The help with the real reader wrapped: each reader notes its process id
+// in pids, and the first one started after killOnce is made kills itself.
+struct ReaderNotingBench : HelpBench {
+    struct Files {
+        std::filesystem::path pids;
+        std::filesystem::path killOnce;
+        std::filesystem::path reader;
+    };
+    Files files{systemFolder / "pids", systemFolder / "kill-once",
+                testing_support::WrapHelpReaderIn(app.services.programFolder,
+                                                  testing_support::NoteReaderIn(systemFolder / "pids") + "\n" +
+                                                      testing_support::OnceMarked(systemFolder / "kill-once",
+                                                                                  "kill -KILL $$"))};
+};
+
 // A reader killed from outside says nothing of the file: killed as it
 // opens it, the request tells so, naming the reader, and the next request
 // shows the page in a new reader; killed while the help lies open, it is
 // reaped at once and the next request starts a new reader without a word.
 TEST(RegisterHelp, AKilledReaderIsToldAndTheNextRequestReadsTheFileAgain) {
-    HelpBench f;
-    const auto pids = f.systemFolder / "pids";
-    const auto killOnce = f.systemFolder / "kill-once";
-    const auto reader = testing_support::WrapHelpReaderIn(
-        f.app.services.programFolder,
-        testing_support::NoteReaderIn(pids) + "\n" + testing_support::OnceMarked(killOnce, "kill -KILL $$"));
+    ReaderNotingBench f;
+    const auto& [pids, killOnce, reader] = f.files;
     auto lastReader = [&] { return testing_support::ReadersNotedIn(pids).back(); };
 
     testing_support::WriteBytes(killOnce, "");
@@ -273,6 +285,58 @@ TEST(RegisterHelp, AKilledReaderIsToldAndTheNextRequestReadsTheFileAgain) {
     EXPECT_EQ(f.help.ShownPage(), "/reg-60031.htm");
     EXPECT_NE(lastReader(), open);
     EXPECT_EQ(f.help.HelpFileProblem(), std::nullopt);
+}
+
+
+// The help window shows the page the help read for it, and does not ask the
+// reader for it again: a reader that answers once and then hangs (a disk
+// that stalls) still gives the page, with nothing to tell.
+TEST(RegisterHelp, TheWindowShowsThePageAsReadWithoutAskingAgain) {
+    HelpBench f;
+    // Has none of the file's tables (three requests of 34 bytes), gives
+    // "/start.htm" (a request of 14 bytes) once, then hangs.
+    const auto reader = platform::HelpViewer::ReaderIn(f.app.services.programFolder);
+    std::filesystem::remove(reader);
+    testing_support::WriteBytes(reader,
+                                "#!/bin/sh\nprintf 'O---'\nhead -c 34 > /dev/null\nhead -c 14 > /dev/null\n"
+                                "printf 'B\\023\\000\\000\\000<h1>Read once</h1>\\n'\nexec sleep 60\n");
+    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    EXPECT_EQ(f.help.ShowStartPageAsked(), std::nullopt);
+    EXPECT_EQ(f.help.ShownPage(), "/start.htm");
+    EXPECT_TRUE(Contains(f.PageText(), "Read once")) << f.PageText();
+}
+
+// A link clicked in the help window is a request like F1: after the reader
+// ended while the help lay open, the linked page comes from a new reader
+// without a word; a reader that ends at the click is told in a box naming
+// it, the window keeps its page, and the next click shows the link.
+TEST(RegisterHelp, ALinkAfterTheReaderEndedReadsTheFileAgainOrSaysWhy) {
+    ReaderNotingBench f;
+    const auto& [pids, killOnce, reader] = f.files;
+    auto killShownReader = [&] {
+        const pid_t shown = testing_support::ReadersNotedIn(pids).back();
+        ASSERT_EQ(::kill(shown, SIGKILL), 0);
+        ASSERT_TRUE(testing_support::ProcessGoneWithin(shown, std::chrono::seconds(5))) << "left a zombie";
+    };
+    ASSERT_EQ(f.help.ShowTopicAsked(0x6001A), std::nullopt);
+    killShownReader();
+    emit f.Browser().anchorClicked(QUrl("reg-60031.htm"));
+    EXPECT_EQ(f.help.ShownPage(), "/reg-60031.htm");
+    EXPECT_TRUE(Contains(f.PageText(), "Register 0x31: input format")) << f.PageText();
+    EXPECT_EQ(testing_support::ReadersNotedIn(pids).size(), 2u);
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+
+    killShownReader();
+    testing_support::WriteBytes(killOnce, "");
+    emit f.Browser().anchorClicked(QUrl("slot10.htm"));
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Cannot open the help file " + kFixture +
+                                                             ": the help reader " + reader.string() +
+                                                             " ended (killed by SIGKILL)"});
+    EXPECT_EQ(f.help.ShownPage(), "/reg-60031.htm");
+    emit f.Browser().anchorClicked(QUrl("slot10.htm"));
+    EXPECT_EQ(f.help.ShownPage(), "/slot10.htm");
+    EXPECT_TRUE(Contains(f.PageText(), "Slot 10 register summary")) << f.PageText();
+    EXPECT_EQ(f.dialogs.Messages().size(), 1u);
 }
 
 }  // namespace
