@@ -18,7 +18,6 @@
 #include "bench/TimingControlPage.h"
 #include "isp/SerialFlashWindow.h"
 #include "link/LinkKind.h"
-#include "link/LptI2cMaster.h"
 #include "platform/SharedPort.h"
 #include "tools/DebugMessagePage.h"
 #include "tests/bench/MainWindowBench.h"
@@ -140,7 +139,7 @@ TEST(PrinterPortClaim, OnRs232WithoutAPrinterPortAReadIsOkWithoutAPortBoxAndGetT
     b.ClearLogs();
     page.gettype->Click();
     ASSERT_EQ(b.dialogs.Calls().size(), 2u);
-    EXPECT_EQ(b.dialogs.Calls()[0].caption, vex::LptI2cMaster::kNoticeCaption);
+    EXPECT_EQ(b.dialogs.Calls()[0].caption, "Printer Port");
     EXPECT_EQ(b.dialogs.Calls()[0].text, platform::PrinterPortProblem(unopened));
 }
 
