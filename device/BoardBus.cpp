@@ -22,4 +22,6 @@ std::optional<int> BoardBus::DirectWriteLimit() const { return link_->DirectWrit
 
 void BoardBus::ArmNotice() const { link_->ArmNotice(); }
 
+void BoardBus::BeginUserAction() const { link_->BeginUserAction(); }
+
 }  // namespace vex
