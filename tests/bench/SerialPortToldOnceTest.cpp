@@ -11,18 +11,16 @@
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
-#include "bench/BitEditorWindow.h"
 #include "bench/ReadingMessageWindow.h"
 #include "bench/TimingControlPage.h"
 #include "edid/EdidWindow.h"
+#include "link/LinkKind.h"
+#include "tests/bench/MainWindowBench.h"
 #include "tools/DitherPage.h"
 #include "tools/GammaPage.h"
 #include "tools/OdPage.h"
-#include "tools/PhaseSearchPage.h"
-#include "link/LinkKind.h"
-#include "tests/bench/MainWindowBench.h"
 #include "tools/OsdPage.h"
-#include "ui/UserInput.h"
+#include "tools/PhaseSearchPage.h"
 
 namespace {
 
@@ -50,7 +48,7 @@ struct SerialBench : MainWindowBench {
     void SelectCell(int col, int row) { Grid().ClickCell(col, row); }
 };
 
-struct Action {
+struct PortAction {
     const char* name;
     // Before each time, on the port that opens (a page read whose cells a
     // write needs); may be empty.
@@ -59,7 +57,7 @@ struct Action {
 };
 
 TEST(SerialPortThatDoesNotOpen, EveryActionTellsItInOneBoxAndTheNextActionTellsItsOwn) {
-    const Action actions[] = {
+    const PortAction actions[] = {
         // Before a Read locks the model: a locked one is not asked again.
         {"Get Type", {}, [](SerialBench& f) { f.Registers().gettype->Click(); }},
         {"Read", {}, [](SerialBench& f) { f.Registers().bbRead->Click(); }},
@@ -139,7 +137,7 @@ TEST(SerialPortThatDoesNotOpen, EveryActionTellsItInOneBoxAndTheNextActionTellsI
          }},
     };
     SerialBench f;
-    for (const Action& action : actions) {
+    for (const PortAction& action : actions) {
         SCOPED_TRACE(action.name);
         for (int time = 1; time <= 2; ++time) {
             SCOPED_TRACE(time == 1 ? "the first time" : "the second time");
