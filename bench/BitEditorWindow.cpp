@@ -291,7 +291,7 @@ void TAdjustWindow::CBitClick(int bit) {
     // changes, and the register's change mark stays as it was.
     if (BitBoxSync || state.BitEditorFill != 0) return;
     ui::CheckBox& box = *CBit(bit);
-    if (board_.Yielding() || writing_) {
+    if (writing_ || !board_.StartBusActionWithoutNotice()) {
         // Another handler is in the middle of a bus operation, or a change
         // is being written: the click is dropped and the box shows the
         // value again.
@@ -367,7 +367,7 @@ void TAdjustWindow::slCRChange() {
     // by the program writes nothing.
     const std::optional<int> scrolled = std::exchange(scrolledTo_, std::nullopt);
     if (BarSync || writing_ || !scrolled || *scrolled != slCR->Position()) return;
-    if (board_.Yielding()) {
+    if (!board_.StartBusActionWithoutNotice()) {
         MoveBar(state.AdjustValue);
         return;
     }

@@ -45,7 +45,7 @@ std::string WriteFailed(int reg) {
 
 void TCompareAllForm::CheckListBoxAllRegisterDblClick() {
     // A click queued while another bus operation yields starts nothing.
-    if (board_.Yielding() || !WriteBackArmed) return;
+    if (!WriteBackArmed || !board_.StartBusActionWithoutNotice()) return;
     const int selected = CheckListBoxAllRegister->ItemIndex();
     if (selected < 0) return;
     const std::vector<std::string> lines = Lines();

@@ -46,7 +46,7 @@ void ControlRegisterPage::sgCRSetEditText(const ui::StringGrid& grid, int col, i
 }
 
 void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
-    if (key != ui::kEnterChar || board_.Yielding()) return;
+    if (key != ui::kEnterChar || !board_.StartBusActionWithoutNotice()) return;
     // Nothing typed yet, or typed in another grid: there is nothing of this
     // grid's to write.
     if (cells_.EditGrid != &grid || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
@@ -81,7 +81,7 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
 }
 
 void ControlRegisterPage::sgCRSelectCell(const ui::StringGrid& grid, int col, int row, bool& /*canSelect*/) {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     const GridCell left = cells_.SelectedCell;
     // The IIC Device tab keeps its device's bytes in the page image, and
     // after a page change that failed the image still holds the page shown

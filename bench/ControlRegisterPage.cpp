@@ -166,7 +166,7 @@ void ControlRegisterPage::ConnectHandlers() {
 void ControlRegisterPage::bbReadClick() {
     // A Read reached from the repaint of another one (a queued F6 or click)
     // would start a page read inside the page read.
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     frame_.ReArmTimer3();
     ClearTimingPanel();
     bbRead->SetEnabled(false);
@@ -251,7 +251,7 @@ void ControlRegisterPage::StopOrRunMcu(bool halt, LinkKind link, bool shown) {
 }
 
 void ControlRegisterPage::PageSelectChange() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     if (RefuseMcuPage()) return;
     const int index = PageSelect->ItemIndex();
     const int32_t mask = PageMaskOf(index, ModelSlot);
@@ -284,7 +284,7 @@ bool ControlRegisterPage::RefuseMcuPage() {
 }
 
 void ControlRegisterPage::ComboBox1Change() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     bbReadClick();
     if (!ScalarTypeLock->Checked()) return;
     board_.models.Detect();

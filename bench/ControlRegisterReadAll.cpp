@@ -82,7 +82,7 @@ void ControlRegisterPage::CheckBoxDisableReadAllClick() {
 
 void ControlRegisterPage::ReadAllClick() {
     // A click queued while another bus operation yields starts nothing.
-    if (board_.Yielding() || readingBox == nullptr) return;
+    if (readingBox == nullptr || !board_.StartBusActionWithoutNotice()) return;
     ReadAll->SetEnabled(false);
     board_.bus.ArmNotice();
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());

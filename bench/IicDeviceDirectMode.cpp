@@ -35,7 +35,7 @@ void IicDevicePage::rgDeviceClick() {
     // A click that came while another handler yields changes no mode: the
     // switch goes back to the item it showed.
     if (!board_.StartBusAction()) return rgDevice->RestoreItemIndex(rgDevice->PreviousItemIndex());
-    if (ApplyDeviceSelect()) bbIICReadClick();
+    if (ApplyDeviceSelect()) ReadDevice();
 }
 
 void IicDevicePage::HaltTwice() {

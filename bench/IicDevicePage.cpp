@@ -159,7 +159,7 @@ void IicDevicePage::sgIICSetEditText(int col, int row, const std::string& text) 
 }
 
 void IicDevicePage::sgIICKeyPress(char& key) {
-    if (key != ui::kEnterChar || board_.Yielding()) return;
+    if (key != ui::kEnterChar || !board_.StartBusActionWithoutNotice()) return;
     // Nothing typed in this grid yet: there is nothing to write.
     if (cells_.EditGrid != sgIIC || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
     board_.bus.ArmNotice();

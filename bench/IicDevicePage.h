@@ -128,6 +128,8 @@ private:
     // Halts the MCU; false, with the message, when the address or the end
     // edit is empty.
     bool HaltAndCheckEdits();
+    // Read's work, also after a device select within that user action.
+    void ReadDevice();
     void ShowStatus(const char* status);
     void HaltTwice();
     // The item's remembered address and end into the edits.

@@ -35,6 +35,10 @@ bool IicDevicePage::HaltAndCheckEdits() {
 
 void IicDevicePage::bbIICReadClick() {
     if (!board_.StartBusAction()) return;
+    ReadDevice();
+}
+
+void IicDevicePage::ReadDevice() {
     if (!HaltAndCheckEdits()) return;
     HaltBeforeDeviceRead(board_.bus);
     board_.bus.ParseDeviceAddress(edAdress->Text());

@@ -70,9 +70,10 @@ bool TfMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
     if (sgTC->ActivePageIndex() == kTabDebugMessage) return;
+    if (key != kKeyStop && key != kKeyRun && key != kKeyRead) return;
     // A key that waited while a handler let the window repaint would start a
     // bus operation inside the one in progress.
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     const LinkKind link = board_.LinkChoice();
     // Unlike the buttons, the keys arm no USB notice and work while the
     // buttons are locked.
@@ -85,6 +86,9 @@ void TfMainForm::FormKeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
 }
 
 void TfMainForm::FormClose(ui::CloseAction& /*action*/) {
+    // The close is a user action of its own (a direct mode left over the
+    // link); it goes on even while a handler yields, as it always has.
+    board_.StartBusActionWithoutNotice();
     debugMessage->StopMonitorIfRunning();
     if (sgTC->ActivePageIndex() == kTabIicDevice && iicDevice->InDirectModeAt94()) {
         iicDevice->LeaveDirectModeOnLeaving();
@@ -96,6 +100,10 @@ void TfMainForm::FormClose(ui::CloseAction& /*action*/) {
 void TfMainForm::sgTCChanging(bool& /*allowChange*/) { PrevTabIndex = sgTC->ActivePageIndex(); }
 
 void TfMainForm::sgTCChange() {
+    // A tab change is a user action of its own (the device tab's select, a
+    // direct mode left); it goes on even while a handler yields, as it
+    // always has.
+    board_.StartBusActionWithoutNotice();
     const int tab = sgTC->ActivePageIndex();
     TabIndex = static_cast<uint8_t>(tab);
 

@@ -187,7 +187,7 @@ void TimingControlPage::ReadTconPanel(int w, int panel) {
 }
 
 void TimingControlPage::WriteTconPanel(int panel) {
-    if (board_.Yielding() || panel < 0 || panel >= kPanelCount) return;
+    if (panel < 0 || panel >= kPanelCount || !board_.StartBusActionWithoutNotice()) return;
     WindowPanel& p = panels[static_cast<size_t>(panel)];
     // The index is one byte: a window past 13 would land on other registers.
     const std::optional<int> w = WindowNumber(p.cbTCON->Text());
@@ -231,7 +231,7 @@ void TimingControlPage::bbTCONClick() {
 }
 
 void TimingControlPage::BitBtn1Click() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     const auto editOf = [this](int k) { return edCR(k); };
     if (RefuseNoValue(controlNoValue_, 0, kTconEditCount - 1, editOf, ControlCaption)) return;
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());
@@ -262,7 +262,7 @@ void TimingControlPage::RadioGroupClick(int swap) {
     // nothing (one that came while another handler yields) or whose write
     // failed puts the switch back as it was before the click.
     const auto takeBack = [&group] { group.RestoreItemIndex(group.PreviousItemIndex()); };
-    if (board_.Yielding()) return takeBack();
+    if (!board_.StartBusActionWithoutNotice()) return takeBack();
     const int index = group.ItemIndex();
     if (index < 0) return;
     const SwapBit& bit = kSwaps[swap];

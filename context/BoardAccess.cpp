@@ -13,7 +13,15 @@ BoardAccess::~BoardAccess() = default;
 
 bool BoardAccess::StartBusAction() {
     bus.ArmNotice();
-    return !Yielding();
+    return StartBusActionWithoutNotice();
+}
+
+bool BoardAccess::StartBusActionWithoutNotice() {
+    // A handler reached while another one yields starts nothing, and so
+    // leaves that one's action going.
+    if (Yielding()) return false;
+    bus.BeginUserAction();
+    return true;
 }
 
 void BoardAccess::ProcessMessages() {

@@ -44,8 +44,12 @@ public:
     bool Yielding() const { return yielding_ > 0; }
     // The first call of a handler that starts bus work: arms the link's
     // one-time notice for this user action, and tells whether the work may
-    // start (not while another handler yields).
+    // start (not while another handler yields). When it may, a user action
+    // begins: a serial port that does not open is told once in it.
     bool StartBusAction();
+    // The same for a handler that arms no notice (a key, a cell's edit, a
+    // list's choice).
+    bool StartBusActionWithoutNotice();
 
 private:
     int yielding_ = 0;

@@ -20,4 +20,6 @@ bool BoardBus::SpeaksFrames() const { return link_->SpeaksFrames(); }
 
 void BoardBus::ArmNotice() const { link_->ArmNotice(); }
 
+void BoardBus::BeginUserAction() const { link_->BeginUserAction(); }
+
 }  // namespace vex

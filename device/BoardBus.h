@@ -2,9 +2,9 @@
 // The board as the windows hold it: a handle of the board link that app/
 // owns. Its calls send nothing on the bus; they answer what a window shows
 // or decides from the link's state (the scaler type, the device address and
-// end, the link's named questions), arm the link's one-time notice for a
-// user action, and give the bus lock to code that must know whether it is
-// held. Every bus sequence a window starts is a function of device/ that
+// end, the link's named questions), begin a user action and arm the link's
+// one-time notice for it, and give the bus lock to code that must know
+// whether it is held. Every bus sequence a window starts is a function of device/ that
 // takes this handle; only device/'s own files reach the link behind it
 // (LinkBehind in device/BoardBusLink.h). The link itself stays out of the
 // windows' headers, so a window cannot call it.
@@ -38,6 +38,9 @@ public:
 
     // Arms the link's one-time notice for the user action that starts now.
     void ArmNotice() const;
+    // A user action starts now: what the link tells of a serial port that
+    // does not open, it tells once in it.
+    void BeginUserAction() const;
 
 private:
     friend BoardLink& LinkBehind(BoardBus bus);

@@ -295,7 +295,7 @@ void TfEDID::sgCRSetEditText(int col, int row, const std::string& text) {
 }
 
 void TfEDID::sgCRKeyPress(char& key) {
-    if (key != ui::kEnterChar || board_.Yielding()) return;
+    if (key != ui::kEnterChar || !board_.StartBusActionWithoutNotice()) return;
     const GridCell cell = cells_.EditCell;
     // Nothing typed in this grid (or typed in another window's grid): there
     // is no byte of the image to write.
@@ -394,7 +394,7 @@ void TfEDID::Button4Click() { mEDID_Data2->Clear(); }
 
 void TfEDID::ReadEEClick() {
     // A click that arrives while a read refreshes the grid is dropped.
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     const uint8_t slave = SlaveAddress();
     TakeLength();
     const int length = EdidImage.Length;
@@ -415,7 +415,7 @@ void TfEDID::ReadEEClick() {
 }
 
 void TfEDID::WriteEEClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     const uint8_t slave = SlaveAddress();
     const int pageSize = PageSize();
     TakeLength();

@@ -20,7 +20,7 @@ IspRunEntry::IspRunEntry(ui::Form& window, const IspServices& services, std::fun
       space_(window, [this] { SpacePressed(); }) {}
 
 void IspRunEntry::Start(const std::function<void()>& action) {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     IspRunGuard guard(coordinator_);
     if (!guard.Acquired()) return;
     running_ = true;

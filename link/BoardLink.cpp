@@ -426,6 +426,8 @@ void BoardLink::DisarmNotice() { transports_->usb.DisarmNotice(); }
 
 bool BoardLink::NoticeArmed() const { return transports_->usb.NoticeArmed(); }
 
+void BoardLink::BeginUserAction() { transports_->com.NewAction(); }
+
 uint8_t BoardLink::BridgeSequence() const { return transports_->usb.Sequence(); }
 
 }  // namespace vex

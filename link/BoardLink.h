@@ -328,6 +328,10 @@ public:
     void ArmNotice();
     void DisarmNotice();
     bool NoticeArmed() const;
+    // A user action begins (a click, a key, a choice). However often its
+    // steps open the serial port (the halt, the model detection, the
+    // frames), a port that does not open is told once in the action.
+    void BeginUserAction();
     // The sequence byte the bridge's last echo-tested read carried.
     uint8_t BridgeSequence() const;
 

@@ -24,6 +24,20 @@ int Rs232Link::BaudForIndex(int index) {
     return kBauds[index];
 }
 
+void Rs232Link::NewAction() {
+    std::lock_guard lock(lock_);
+    failureTold_ = false;
+}
+
+void Rs232Link::TellPortFailure(const std::string& box, const std::string& caption, const std::string& error) {
+    if (failureTold_) return;
+    failureTold_ = true;
+    lock_.AfterRelease([this, box, caption, error] {
+        host_.Log(error);
+        host_.MessageBox(box, caption);
+    });
+}
+
 void Rs232Link::ComOpen() {
     std::lock_guard lock(lock_);
     // The port is held exclusively, so an open handle has to go before the
@@ -36,20 +50,17 @@ void Rs232Link::ComOpen() {
     if (!opened.port) {
         // The box keeps its fixed text and adds the device, the system's
         // reason and what to do; the console gets the line too.
-        lock_.AfterRelease([this, error = opened.error] {
-            host_.Log(error);
-            host_.MessageBox(std::string(kOpenErrorText) + "\n\n" + platform::SerialPortProblem(error), "Comm Error");
-        });
+        TellPortFailure(std::string(kOpenErrorText) + "\n\n" + platform::SerialPortProblem(opened.error), "Comm Error",
+                        opened.error);
         return;
     }
     std::string error;
     if (!opened.port->SetLine(BaudForIndex(host_.BaudIndex()), &error)) {
-        lock_.AfterRelease([this, error] {
-            host_.Log(error);
-            host_.MessageBox(std::string(kSetErrorText) + "\n\n" + error, "Set Error");
-        });
+        TellPortFailure(std::string(kSetErrorText) + "\n\n" + error, "Set Error", error);
         return;  // the port closes with `opened`
     }
+    // A failure after this one is another, and is told again.
+    failureTold_ = false;
     port_ = std::move(opened.port);
 }
 

@@ -31,6 +31,12 @@ public:
     static constexpr const char* kOpenErrorText = "開啟通訊埠錯誤!!";
     static constexpr const char* kSetErrorText = "Com Port Error!!!";
 
+    // A user action begins. One action may open the port several times (its
+    // halt, the model detection, its frames): a port that does not open, or
+    // whose line cannot be set, is told at the first open that fails, and
+    // again in the same action only after an open that succeeded.
+    void NewAction();
+
     void ComOpen();
     void ComClose();
     bool IsOpen() const { return port_ != nullptr; }
@@ -64,12 +70,17 @@ public:
     int replyTimeoutMs = 200;
 
 private:
+    // Tells the user once in an action (see NewAction): the box, and the
+    // line with the device and the reason for the console.
+    void TellPortFailure(const std::string& box, const std::string& caption, const std::string& error);
+
     LinkHost& host_;
     BusLock& lock_;
     Pacer& pacer_;
     DeviceForCom deviceForCom_;
     std::unique_ptr<platform::SerialPort> port_;
     uint8_t reply_[McuReply::kMaxPayload + 1] = {};
+    bool failureTold_ = false;  // guarded by lock_: this action's failed open was told
 };
 
 }  // namespace vex

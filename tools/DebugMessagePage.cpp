@@ -159,7 +159,8 @@ void DebugMessagePage::Apply(const DebugMonitor::Event& event) {
 }
 
 void DebugMessagePage::MonitorStartClick() {
-    board_.bus.ArmNotice();
+    // Also reached from an ISP run's end, so it starts whatever the answer.
+    board_.StartBusAction();
     // Never two workers: a monitor that still runs is left to run.
     if (!monitor_->ReadyToStart()) return;
     SetRunningButtons();
@@ -183,7 +184,8 @@ void DebugMessagePage::pauseClick() {
 }
 
 void DebugMessagePage::RunFWClick() {
-    board_.bus.ArmNotice();
+    // The worker may be the one to send the run: it goes out either way.
+    board_.StartBusAction();
     PublishOptions();
     const bool delivered = monitor_->RunFirmware();
     Find->SetEnabled(false);

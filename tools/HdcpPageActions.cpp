@@ -89,7 +89,7 @@ void HdcpPage::btnSubHDCPWriteLoadFileClick() {
 }
 
 void HdcpPage::btnSubHDCPWriteWriteClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     btnSubHDCPWriteWrite->SetEnabled(false);
     lblsubHDCPWriteResult->SetVisible(false);
     // The checksum place is part of the written key: without it the write
@@ -129,7 +129,7 @@ void HdcpPage::FinishGoodWrite() {
 }
 
 void HdcpPage::btnSubHDCPTestTestWriteClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     btnSubHDCPTestTestWrite->SetEnabled(false);
     lblsubHDCPTestResult->SetVisible(false);
     ShowResult(*lblsubHDCPTestResult, WriteAndVerify());
@@ -137,7 +137,7 @@ void HdcpPage::btnSubHDCPTestTestWriteClick() {
 }
 
 void HdcpPage::btnSubHDCPReadReadClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     HdcpKeyArea area = KeyArea();
     if (DirectConnect() ? area.HdcpReadEeprom(*keys_) : area.HdcpReadViaMcu(*keys_)) {
         ShowKeys(*sgHDCPRead);
@@ -149,7 +149,7 @@ void HdcpPage::btnSubHDCPReadReadClick() {
 }
 
 void HdcpPage::btnSubHDCPWriteClearClick() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     EmptyResult(*lblsubHDCPWriteResult);
     btnSubHDCPWriteClear->SetEnabled(false);
     keys_->Wipe();

@@ -201,7 +201,7 @@ void OsdPage::bbDrawClick() {
 }
 
 void OsdPage::RawWrite() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusActionWithoutNotice()) return;
     const auto hexField = [](const ui::Edit& edit) {
         const std::string text = edit.Text();
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));

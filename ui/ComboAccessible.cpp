@@ -24,12 +24,15 @@ public:
         return Box()->isEditable() ? Box()->lineEdit()->text() : Box()->currentText();
     }
 
-    // The list of items, then the edit of an editable box, as children.
+    // The list of items, then the edit of an editable box, as children. The
+    // edit is named afresh as it is reached: a label may have come since the
+    // box was shown.
     int childCount() const override { return Box()->isEditable() ? 2 : 1; }
     QAccessibleInterface* child(int index) const override {
         if (index == 0) return QAccessible::queryAccessibleInterface(Box()->view());
-        if (index == 1 && Box()->isEditable()) return QAccessible::queryAccessibleInterface(Box()->lineEdit());
-        return nullptr;
+        if (index != 1 || !Box()->isEditable()) return nullptr;
+        NameComboEdit(*Box());
+        return QAccessible::queryAccessibleInterface(Box()->lineEdit());
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (child == nullptr) return -1;
@@ -61,5 +64,13 @@ public:
 }  // namespace
 
 void InstallComboAccessible() { InstallAccessibleInterface<ComboBox, ComboInterface>(); }
+
+void NameComboEdit(ComboBox& box) {
+    QLineEdit* edit = box.lineEdit();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&box);
+    if (edit == nullptr || face == nullptr) return;
+    const QString name = face->text(QAccessible::Name);
+    if (edit->accessibleName() != name) edit->setAccessibleName(name);
+}
 
 }  // namespace ui

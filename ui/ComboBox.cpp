@@ -59,6 +59,11 @@ void ComboBox::showPopup() {
     Control<QComboBox>::showPopup();
 }
 
+void ComboBox::showEvent(QShowEvent* event) {
+    if (isEditable()) NameComboEdit(*this);
+    Control<QComboBox>::showEvent(event);
+}
+
 void ComboBox::keyPressEvent(QKeyEvent* event) {
     choiceBefore_ = currentIndex();
     Control<QComboBox>::keyPressEvent(event);

@@ -2,7 +2,8 @@
 // A drop-down list. Setting ItemIndex or the items from the code runs
 // nothing; the user's choice of an item runs OnClick, then OnChange. In an
 // editable combo box, typing runs OnChange too. Assistive technology reads
-// it by its label, with the chosen item as its value.
+// it by its label, with the chosen item as its value; the edit of an
+// editable box carries the same name.
 
 #include <QComboBox>
 #include <string>
@@ -50,6 +51,8 @@ public:
     void showPopup() override;
 
 protected:
+    // By the time a box shows, its label or name is set: its edit takes it.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 

@@ -223,8 +223,12 @@ TEST_F(Rs232Test, OnlyCompleteRepliesBecomeRows) {
     }
 }
 
-TEST_F(Rs232Test, MissingPortShowsOneMessagePerOpenAndSendsNothing) {
+// One user action may open the port several times (its halt, the model
+// detection, its frames): a port that does not open is told once in it, and
+// once in each action after it.
+TEST_F(Rs232Test, MissingPortIsToldOncePerActionAndSendsNothing) {
     host.comPortIndex = 4;  // COM5
+    link.NewAction();
     link.ComOpen();
     EXPECT_FALSE(link.IsOpen());
     const auto kOpenError = OpenErrorBox(missing);
@@ -240,6 +244,15 @@ TEST_F(Rs232Test, MissingPortShowsOneMessagePerOpenAndSendsNothing) {
     EXPECT_FALSE(link.ComReadReply(16).has_value());
     link.ComClose();
 
+    // The same action opens the port again: the failure was told.
+    link.ComMcuStop();
+    link.ComMcuRun();
+    EXPECT_EQ(host.messageBoxes, (std::vector{kOpenError}));
+    EXPECT_EQ(host.logLines.size(), 1u);
+
+    // The next action tells its own failure, once.
+    link.NewAction();
+    link.ComMcuStop();
     link.ComMcuStop();
     EXPECT_EQ(host.messageBoxes, (std::vector{kOpenError, kOpenError}));
     EXPECT_FALSE(peer.WaitForFrames(1, 100ms));
@@ -248,11 +261,15 @@ TEST_F(Rs232Test, MissingPortShowsOneMessagePerOpenAndSendsNothing) {
         EXPECT_TRUE(sim.mcu.HaltRequests().empty());
     }
 
-    // No selection is COM1, the board.
+    // No selection is COM1, the board. A port that opened and then fails
+    // within the same action is a failure of its own, told again.
     host.comPortIndex = -1;
     link.ComMcuStop();
     EXPECT_TRUE(peer.WaitForFrames(1, 2s));
     EXPECT_EQ(host.messageBoxes.size(), 2u);
+    host.comPortIndex = 4;
+    link.ComMcuStop();
+    EXPECT_EQ(host.messageBoxes, (std::vector{kOpenError, kOpenError, kOpenError}));
 }
 
 TEST_F(Rs232Test, AnOperationWaitsForTheBusHeldByAnotherThread) {

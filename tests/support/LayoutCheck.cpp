@@ -4,7 +4,6 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
-#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -442,6 +441,62 @@ void CollectByFrame(QWidget& frame, std::map<QWidget*, std::vector<QWidget*>>& f
     }
 }
 
+// --- the accessibility tree ---
+
+// What a role is called in a fault line, for the roles a user works with
+// (each needs a name); nullptr for the others. A scroll area's own scroll
+// bars are left out: they are parts of the area (named by it), off the
+// keyboard's way, which scrolls the area itself.
+const char* ControlRoleName(QAccessible::Role role) {
+    switch (role) {
+        case QAccessible::EditableText: return "edit";
+        case QAccessible::ComboBox: return "combo box";
+        case QAccessible::List: return "list";
+        case QAccessible::Table: return "table";
+        case QAccessible::Tree: return "tree";
+        case QAccessible::Button: return "button";
+        case QAccessible::CheckBox: return "check box";
+        case QAccessible::RadioButton: return "radio button";
+        case QAccessible::SpinBox: return "spin box";
+        case QAccessible::Slider: return "slider";
+        case QAccessible::Dial: return "dial";
+        case QAccessible::ButtonMenu: return "menu button";
+        case QAccessible::ButtonDropDown: return "drop-down button";
+        case QAccessible::ButtonDropGrid: return "grid button";
+        case QAccessible::PageTab: return "tab";
+        case QAccessible::MenuItem: return "menu item";
+        case QAccessible::HotkeyField: return "hot key field";
+        case QAccessible::Link: return "link";
+        default: return nullptr;
+    }
+}
+
+// Every interface below face that assistive technology reaches and is not
+// invisible; a control without a name is a fault. An item view's items are
+// its data, named by what they show (an empty cell has no name): the walk
+// stops at the view.
+void WalkAccessible(QAccessibleInterface& face, const std::string& path, Faults& faults) {
+    const int count = face.childCount();
+    for (int i = 0; i < count; ++i) {
+        QAccessibleInterface* child = face.child(i);
+        if (child == nullptr || !child->isValid() || child->state().invisible) continue;
+        const QAccessible::Role role = child->role();
+        const QString name = child->text(QAccessible::Name).trimmed();
+        const char* control = ControlRoleName(role);
+        // The path names the controls and the named containers on the way.
+        std::string where = path;
+        if (control != nullptr) where += std::string(" / ") + control;
+        if (!name.isEmpty()) where += (control != nullptr ? "" : " /") + Quoted(name);
+        if (control != nullptr && name.isEmpty()) {
+            auto* widget = qobject_cast<QWidget*>(child->object());
+            faults.push_back(where + (widget != nullptr ? " (" + Describe(*widget) + ")" : std::string()) +
+                             ": no accessible name");
+        }
+        if (role == QAccessible::List || role == QAccessible::Table || role == QAccessible::Tree) continue;
+        WalkAccessible(*child, where, faults);
+    }
+}
+
 // --- views ---
 
 std::vector<ui::PageControl*> ShownPageControls(QWidget& window) {
@@ -557,6 +612,14 @@ std::vector<std::string> NameFaults(QWidget& window) {
             }
         }
     }
+    return faults;
+}
+
+std::vector<std::string> AccessibleFaults(QWidget& window) {
+    Faults faults;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&window);
+    if (face == nullptr) return {"the window has no accessible interface"};
+    WalkAccessible(*face, "the window", faults);
     return faults;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The layout and name checks every program's window tests run, in the font a
-// user sees (the application's font as Qt resolves it on this system).
+// The layout, name and accessibility checks every program's window tests
+// run, in the font a user sees (the application's font as Qt resolves it on
+// this system).
 //
 // LayoutFaults looks at the view a window shows now (its current tabs):
 // every shown control lies inside its parent, and so inside the window's
@@ -23,6 +24,14 @@
 // items: none twice in one group), and no two controls of one frame do,
 // shown or not.
 //
+// AccessibleFaults: the window as assistive technology walks it (the
+// AT-SPI bridge reads Qt's accessible interfaces): every interface reachable
+// from the window's that is not invisible and whose role is one a user works
+// with (an edit, combo box, list, table, button, check box, radio item, spin
+// box, slider, tab, menu item ...) has a name, parts of a control included
+// (the edit of an editable combo box). Item views' items are their data and
+// are not walked.
+//
 // Each fault is one line that names the control.
 
 #include <functional>
@@ -35,6 +44,7 @@ namespace testing_support {
 
 std::vector<std::string> LayoutFaults(QWidget& window);
 std::vector<std::string> NameFaults(QWidget& window);
+std::vector<std::string> AccessibleFaults(QWidget& window);
 
 // Runs visit once for each view of the window: each combination of its
 // shown tabs (the tabs of page controls on a tab included), with the tab

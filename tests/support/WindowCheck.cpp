@@ -88,6 +88,7 @@ void WindowCheck::CheckOpenWindows() {
             const std::string where = program_ + " \"" + name + (view.empty() ? "" : " / " + view) + "\": ";
             for (const std::string& fault : LayoutFaults(*form)) ADD_FAILURE() << where << fault;
             for (const std::string& fault : NameFaults(*form)) ADD_FAILURE() << where << fault;
+            for (const std::string& fault : AccessibleFaults(*form)) ADD_FAILURE() << where << fault;
             SavePicture(*form, program_, name, view);
         });
         if (match != nullptr) {

@@ -3,9 +3,10 @@
 // creates, in the state a user sees them (after a page read where there is
 // data): each window alive is one listed for the program
 // (tests/support/WindowList.cpp) and shows exactly its listed views, every
-// view passes the layout and name checks (tests/support/LayoutCheck.h), and
-// by the end of the check every listed window was checked. Each window is
-// shown for the check as the user opens it, and hidden again if it was.
+// view passes the layout, name and accessibility checks
+// (tests/support/LayoutCheck.h), and by the end of the check every listed
+// window was checked. Each window is shown for the check as the user opens
+// it, and hidden again if it was.
 //
 // With BENCHDESK_SCREENSHOTS naming a folder, each view is also saved there
 // as "<program>/<window>[ - <view>].png" (scripts/screenshots.sh). Windows

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -306,6 +307,48 @@ TEST(LayoutCheck, NamesComeFromTheControlsOwnLabelNeverItsGroupAlone) {
     EXPECT_EQ(box->text(QAccessible::Value), "Data");
     ASSERT_EQ(box->childCount(), 1);
     EXPECT_EQ(box->child(0)->object(), speed->view());
+}
+
+// The walk goes where assistive technology goes: through the accessible
+// interfaces, into the parts of a control (the edit of an editable combo
+// box, which the widget walk takes as one control), past hidden ones.
+TEST(LayoutCheck, TheAccessibleWalkFindsEveryUnnamedControlAndTheEditInsideACombo) {
+    SoundWindow w;
+    w.form.Show();
+    EXPECT_EQ(Joined(testing_support::AccessibleFaults(w.form)), "");
+
+    // A combo box of Qt's own, editable: its edit has no label of its own.
+    auto* plain = new QComboBox(&w.form);
+    plain->setGeometry(200, 40, 80, 22);
+    plain->setEditable(true);
+    plain->setAccessibleName("Window");
+    plain->show();
+    auto* bare = ui::NewButton(&w.form, "", 300, 40, 30);
+    bare->show();
+    ui::NewButton(&w.form, "", 300, 70, 30);  // made after the window showed: hidden
+    std::vector<std::string> faults = testing_support::AccessibleFaults(w.form);
+    EXPECT_EQ(faults.size(), 2u) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "combo box \"Window\" / edit (QLineEdit", "no accessible name")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "button (QPushButton at 300,40", "no accessible name")) << Joined(faults);
+    bare->setAccessibleName("Clear");
+    delete plain;
+
+    // The kit's box gives its edit its own name: its label's, also one that
+    // came after the box was shown.
+    auto* box = ui::NewComboBox(&w.form, {"1", "2"}, 200, 40, 80);
+    box->SetEditable(true);
+    box->show();
+    faults = testing_support::AccessibleFaults(w.form);
+    EXPECT_EQ(faults.size(), 2u) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "combo box (ui::ComboBox", "no accessible name")) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "/ edit (QLineEdit", "no accessible name")) << Joined(faults);
+    ui::PutAfterLabel(*ui::NewLabel(&w.form, "Window", 150, 44), *box);
+    EXPECT_EQ(Joined(testing_support::AccessibleFaults(w.form)), "");
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(box->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->role(), QAccessible::EditableText);
+    EXPECT_EQ(edit->text(QAccessible::Name), "Window");
+    EXPECT_EQ(Joined(NameFaults(w.form)), "");
 }
 
 // What the check measures with is what a line edit shows: at the width it
