@@ -426,7 +426,10 @@ void BoardLink::DisarmNotice() { transports_->usb.DisarmNotice(); }
 
 bool BoardLink::NoticeArmed() const { return transports_->usb.NoticeArmed(); }
 
-void BoardLink::BeginUserAction() { transports_->com.NewAction(); }
+void BoardLink::BeginUserAction() {
+    transports_->com.NewAction();
+    transports_->lpt.NewAction();
+}
 
 uint8_t BoardLink::BridgeSequence() const { return transports_->usb.Sequence(); }
 

@@ -330,7 +330,9 @@ public:
     bool NoticeArmed() const;
     // A user action begins (a click, a key, a choice). However often its
     // steps open the serial port (the halt, the model detection, the
-    // frames), a port that does not open is told once in the action.
+    // frames), a port that does not open is told once in the action; and a
+    // printer port another program holds is waited for the whole bound again
+    // and told again, once.
     void BeginUserAction();
     // The sequence byte the bridge's last echo-tested read carried.
     uint8_t BridgeSequence() const;

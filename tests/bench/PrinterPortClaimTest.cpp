@@ -28,6 +28,7 @@
 #include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/StringGrid.h"
 
 namespace port_claim {
 
@@ -87,6 +88,32 @@ TEST(PrinterPortClaim, AReadWhileAnotherProgramHoldsThePortIsToldWithinTheBoundS
     EXPECT_EQ(b.claims.size(), 6u);
     for (size_t i = 0; i < b.claims.size(); ++i) EXPECT_EQ(b.claims[i].rfind(i % 2 == 0 ? "claimed" : "released", 0), 0u);
     EXPECT_EQ(b.board.printerPort.UnclaimedAccesses(), 0);
+}
+
+// Every user action waits the whole bound and is told on its own, whether
+// it starts as a click (Read) or as a key in a cell (Enter): the Enter after
+// a Read that was told is not cut to a quick try and left unsaid.
+TEST(PrinterPortClaim, EachActionWhileAnotherProgramHoldsThePortIsToldOnceClickOrKey) {
+    SharedBench b;
+    b.Page().bbRead->Click();
+    ASSERT_EQ(b.Page().lbStatus->Caption(), "  O.K.");
+    testing_support::PortHolder other(b.lockFile);
+    ASSERT_TRUE(other.Holding());
+    b.ClearLogs();
+    const std::string busy = "[Printer Port] " + platform::PrinterPortBusy("of the simulated board");
+
+    b.Page().bbRead->Click();
+    EXPECT_EQ(b.Boxes(), std::vector<std::string>{busy});
+
+    b.ClearLogs();
+    const auto start = std::chrono::steady_clock::now();
+    ui::StringGrid& grid = *b.Page().sgCR;
+    grid.ClickCell(0x31 % 16 + 1, 0x31 / 16 + 1);
+    grid.TypeText("A5\r");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, platform::SharedPort::kClaimBound);
+    EXPECT_EQ(b.Boxes(), std::vector<std::string>{busy});
+    EXPECT_EQ(b.Page().lbStatus->Caption(), "  Write failed");
+    EXPECT_TRUE(b.board.pcBus.Log().empty()) << "nothing sent";
 }
 
 // The serial-flash run's steps are many holds of the bus: the run keeps the
