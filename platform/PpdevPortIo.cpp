@@ -76,17 +76,12 @@ public:
         if (claimed_) return {};
         if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
         int error = 0;
-        switch (ClaimWithin(bound, [this] { return calls_.Request(fd_, PPCLAIM, nullptr); }, error)) {
+        switch (ClaimWithin(bound, [this] { return ClaimOnce(); }, error)) {
             case TimedClaimResult::Granted: claimed_ = true; return {};
-            case TimedClaimResult::TimedOut:
-                // The interrupted claim stays queued in the kernel, which
-                // would hand this device the port when the holder lets go
-                // and keep it from everyone while nothing here uses it. A
-                // new open leaves the queue.
-                Reopen();
-                return {PortClaimResult::Outcome::Busy, {}};
+            case TimedClaimResult::TimedOut: return {PortClaimResult::Outcome::Busy, {}};
             case TimedClaimResult::Failed: break;
         }
+        if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
         return {PortClaimResult::Outcome::Refused, Failure("Cannot claim parallel port", device_, error)};
     }
 
@@ -100,6 +95,25 @@ public:
 
 private:
     int Offset(uint16_t port) const { return static_cast<int>(port) - static_cast<int>(base_); }
+
+    // One PPCLAIM. One that a signal interrupts (the bound's timer, or
+    // another: ppdev's claim is never restarted) leaves this device queued
+    // in the kernel, which would hand it the port when the holder lets go
+    // and keep it from everyone while nothing here uses it; a claim made
+    // again on the same open device would queue it a second time, which
+    // the kernel's list does not survive. A new open leaves the queue (and
+    // lets go of a port handed over meanwhile); a claim goes on from it.
+    int ClaimOnce() {
+        if (fd_ < 0) {
+            errno = EBADF;
+            return -1;
+        }
+        if (calls_.Request(fd_, PPCLAIM, nullptr) == 0) return 0;
+        const int code = errno;
+        if (code == EINTR) Reopen();
+        errno = code;
+        return -1;
+    }
 
     void Reopen() {
         calls_.Close(fd_);

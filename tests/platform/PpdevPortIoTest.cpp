@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "platform/TerminationSignals.h"
 
 namespace platform {
 namespace {
@@ -207,6 +211,40 @@ TEST(PpdevPortIoTest, AClaimWaitsTheBoundLeavesTheQueueAndIsGrantedWhenTheHolder
     EXPECT_EQ(port.ReadPort(0x379), std::nullopt);
     kernel.OtherReleases(next);
     EXPECT_EQ(kernel.QueuedTwice(), 0);
+}
+
+// A signal that is not the claim's timer (SIGTERM at a logout, whose
+// handler restarts what it can: ppdev's claim is never restarted) ends the
+// kernel's sleep early, the file still queued. Claiming again on that file
+// would queue it a second time; the claim goes on from a new open instead,
+// still bounded, and leaves nothing queued.
+TEST(PpdevPortIoTest, AClaimInterruptedByAnotherSignalGoesOnWithoutQueueingTheFileTwice) {
+    TerminationSignals endSignals;
+    ModelParport kernel;
+    PortIoOpen opened = OpenPpdevPortIo("/dev/parport0", 0x378, kernel);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    const int other = kernel.OtherClaims();
+    ASSERT_GE(other, 0);
+
+    PortClaimResult result;
+    milliseconds waited{};
+    std::thread claimer([&] {
+        const auto start = std::chrono::steady_clock::now();
+        result = opened.port->Claim(milliseconds(600));
+        waited = Since(start);
+    });
+    while (kernel.Queued() == 0) std::this_thread::sleep_for(milliseconds(5));
+    std::this_thread::sleep_for(milliseconds(50));
+    ::pthread_kill(claimer.native_handle(), SIGTERM);
+    claimer.join();
+    EXPECT_EQ(endSignals.Take(), std::vector<int>{SIGTERM});
+    EXPECT_EQ(result.outcome, Outcome::Busy);
+    EXPECT_GE(waited.count(), 600) << "the claim went on after the signal";
+    EXPECT_EQ(kernel.QueuedTwice(), 0);
+    EXPECT_EQ(kernel.Queued(), 0u);
+    kernel.OtherReleases(other);
+    EXPECT_FALSE(kernel.HeldByNobodyClaiming());
+    EXPECT_TRUE(opened.port->Claim(milliseconds(1000)).Granted());
 }
 
 }  // namespace
