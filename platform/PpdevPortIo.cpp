@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/PpdevCalls.h"
 #include "platform/TimedClaim.h"
 
 namespace platform {
@@ -26,22 +27,32 @@ std::string Failure(const char* what, const std::string& device, int code) {
     return std::string(what) + " " + device + ": " + std::generic_category().message(code);
 }
 
+class PpdevSystemCalls final : public PpdevCalls {
+public:
+    int Open(const std::string& device) override { return ::open(device.c_str(), O_RDWR | O_CLOEXEC); }
+    void Close(int fd) override { ::close(fd); }
+    int Request(int fd, unsigned long request, unsigned char* byte) override {
+        return byte != nullptr ? ::ioctl(fd, request, byte) : ::ioctl(fd, request);
+    }
+};
+
 class PpdevPortIo final : public PortIo {
 public:
-    PpdevPortIo(std::string device, int fd, uint16_t base) : device_(std::move(device)), fd_(fd), base_(base) {}
+    PpdevPortIo(std::string device, int fd, uint16_t base, PpdevCalls& calls)
+        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls) {}
     PpdevPortIo(const PpdevPortIo&) = delete;
     PpdevPortIo& operator=(const PpdevPortIo&) = delete;
     ~PpdevPortIo() override {
         Release();
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) calls_.Close(fd_);
     }
 
     void WritePort(uint16_t port, uint8_t value) override {
         if (!claimed_) return;
         unsigned char byte = value;
         switch (Offset(port)) {
-            case 0: ::ioctl(fd_, PPWDATA, &byte); break;
-            case 2: ::ioctl(fd_, PPWCONTROL, &byte); break;
+            case 0: calls_.Request(fd_, PPWDATA, &byte); break;
+            case 2: calls_.Request(fd_, PPWCONTROL, &byte); break;
             default: break;  // the status register and other addresses take no writes
         }
     }
@@ -57,7 +68,7 @@ public:
         if (!claimed_) return std::nullopt;
         unsigned char byte = 0;
         // A refused request (the device unplugged) is no value.
-        if (::ioctl(fd_, request, &byte) != 0) return std::nullopt;
+        if (calls_.Request(fd_, request, &byte) != 0) return std::nullopt;
         return byte;
     }
 
@@ -65,23 +76,18 @@ public:
         if (claimed_) return {};
         if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
         int error = 0;
-        switch (ClaimWithin(bound, [this] { return ::ioctl(fd_, PPCLAIM); }, error)) {
+        switch (ClaimWithin(bound, [this] { return ClaimOnce(); }, error)) {
             case TimedClaimResult::Granted: claimed_ = true; return {};
-            case TimedClaimResult::TimedOut:
-                // The interrupted claim stays queued in the kernel, which
-                // would hand this device the port when the holder lets go
-                // and keep it from everyone while nothing here uses it. A
-                // new open leaves the queue.
-                Reopen();
-                return {PortClaimResult::Outcome::Busy, {}};
+            case TimedClaimResult::TimedOut: return {PortClaimResult::Outcome::Busy, {}};
             case TimedClaimResult::Failed: break;
         }
+        if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
         return {PortClaimResult::Outcome::Refused, Failure("Cannot claim parallel port", device_, error)};
     }
 
     void Release() override {
         if (!claimed_) return;
-        ::ioctl(fd_, PPRELEASE);
+        calls_.Request(fd_, PPRELEASE, nullptr);
         claimed_ = false;
     }
 
@@ -90,25 +96,54 @@ public:
 private:
     int Offset(uint16_t port) const { return static_cast<int>(port) - static_cast<int>(base_); }
 
+    // One PPCLAIM. One that a signal interrupts (the bound's timer, or
+    // another: ppdev's claim is never restarted) leaves this device queued
+    // in the kernel, which would hand it the port when the holder lets go
+    // and keep it from everyone while nothing here uses it; a claim made
+    // again on the same open device would queue it a second time, which
+    // the kernel's list does not survive. A new open leaves the queue (and
+    // lets go of a port handed over meanwhile); a claim goes on from it.
+    int ClaimOnce() {
+        if (fd_ < 0) {
+            errno = EBADF;
+            return -1;
+        }
+        if (calls_.Request(fd_, PPCLAIM, nullptr) == 0) return 0;
+        const int code = errno;
+        if (code == EINTR) Reopen();
+        errno = code;
+        return -1;
+    }
+
     void Reopen() {
-        ::close(fd_);
-        fd_ = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
+        calls_.Close(fd_);
+        fd_ = calls_.Open(device_);
         if (fd_ < 0) reopenError_ = Failure("Cannot open parallel port", device_, errno);
     }
 
     std::string device_;
     int fd_;
     uint16_t base_;
+    PpdevCalls& calls_;
     bool claimed_ = false;
     std::string reopenError_;
 };
 
 }  // namespace
 
-PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+PpdevCalls& SystemPpdevCalls() {
+    static PpdevSystemCalls calls;
+    return calls;
+}
+
+PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base, PpdevCalls& calls) {
+    const int fd = calls.Open(device);
     if (fd < 0) return {nullptr, Failure("Cannot open parallel port", device, errno)};
-    return {std::make_unique<PpdevPortIo>(device, fd, base), {}};
+    return {std::make_unique<PpdevPortIo>(device, fd, base, calls), {}};
+}
+
+PortIoOpen OpenPpdevPortIo(const std::string& device, uint16_t base) {
+    return OpenPpdevPortIo(device, base, SystemPpdevCalls());
 }
 
 }  // namespace platform

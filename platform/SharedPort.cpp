@@ -33,6 +33,7 @@ bool SharedPort::Ready() {
         return false;
     }
     refused_ = true;
+    refusal_ = claim;
     refusedInAction_ = true;
     if (toldInAction_ || !notice_.empty()) return false;
     if (claim.outcome == PortClaimResult::Outcome::Busy) {
@@ -61,6 +62,7 @@ void SharedPort::EndOperation() {
     if (claimed_ && port_ != nullptr) port_->Release();
     claimed_ = false;
     refused_ = false;
+    refusal_ = {};
     optionalRefused_ = false;
 }
 

@@ -67,6 +67,9 @@ public:
 
     // The current operation's claim was refused: its accesses do nothing.
     bool Refused() const { return refused_; }
+    // How it was refused: Busy (another program kept the port past the
+    // bound), or Refused by the port itself, with its reason.
+    const PortClaimResult& Refusal() const { return refusal_; }
     // What to tell of a refusal in this action, once; "" when there is none
     // or it was told.
     std::string TakeNotice();
@@ -94,6 +97,7 @@ private:
     int optional_ = 0;
     bool claimed_ = false;
     bool refused_ = false;          // this operation: a claim of a needed step was refused
+    PortClaimResult refusal_;       // how
     bool optionalRefused_ = false;  // this operation: a quick try of an optional step was
     bool refusedInAction_ = false;
     bool toldInAction_ = false;

@@ -247,13 +247,22 @@ void Frmmain::FailNoHardware() {
                                : std::string(kNoHardware) + "\n\n" + platform::PrinterPortProblem(portUnopened_));
 }
 
-void Frmmain::FailPortBusy() { Fail(kPortBusy, std::string(kPortBusy) + "\n\n" + port_.TakeNotice()); }
+void Frmmain::FailPortRefused(const platform::PortClaimResult& refusal) {
+    if (refusal.outcome == platform::PortClaimResult::Outcome::Busy) {
+        return Fail(kPortBusy, std::string(kPortBusy) + "\n\n" + platform::PrinterPortBusy(port_.Name()));
+    }
+    Fail(kNoHardware, std::string(kNoHardware) + "\n\n" + platform::PrinterPortProblem(refusal.error));
+}
 
-bool Frmmain::OnPort(const std::function<void()>& steps) {
+std::optional<platform::PortClaimResult> Frmmain::OnPort(const std::function<void()>& steps) {
     port_.NewAction();
     const platform::SharedPort::Operation operation(port_);
     steps();
-    return !port_.Refused();
+    if (!port_.Refused()) return std::nullopt;
+    // Told in the burner's own box, each time: the shared port's notice is
+    // not wanted.
+    port_.TakeNotice();
+    return port_.Refusal();
 }
 
 SerialKind Frmmain::Kind() const {
@@ -537,13 +546,13 @@ void Frmmain::BurnCycle() {
     std::array<uint8_t, 257> verify{};
     // The burn and its verify are one bus operation: no other program's
     // byte comes between them.
-    if (!OnPort([&] {
+    if (const auto refused = OnPort([&] {
             written = iic_.PageWrite(0, burnImage_.data(), length, page);
             if (written != length) return;
             clock_.Sleep(10);
             read = iic_.SequentialRead(0, verify.data(), length);
         })) {
-        return FailPortBusy();
+        return FailPortRefused(*refused);
     }
     if (written == -1) return FailNoHardware();
     if (written != length) {
@@ -583,13 +592,13 @@ void Frmmain::ReadMonitor() {
     // The image changes only after a good read.
     BurnImage scratch{};
     int16_t length = 128;
-    if (!OnPort([&] {
+    if (const auto refused = OnPort([&] {
             blocks = iic_.SequentialRead(126, extensions.data(), 1);
             if (blocks != 127) return;
             length = extensions[0] == 1 ? 256 : 128;
             read = iic_.SequentialRead(0, scratch.data(), length);
         })) {
-        return FailPortBusy();
+        return FailPortRefused(*refused);
     }
     if (blocks == -1) return FailNoHardware();
     if (blocks == 126) return Fail("判断EDID块时地址无响应!", "判断EDID块时地址无响应！");

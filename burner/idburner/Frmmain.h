@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "burner/idburner/BurnerFields.h"
@@ -131,12 +132,14 @@ private:
     // kNoHardware in the status and in a box that adds why the port could
     // not be opened, when it could not.
     void FailNoHardware();
-    // A port another program kept: nothing was sent.
-    void FailPortBusy();
-    // The steps as one bus operation of a new user action; false when
-    // another program kept the port (its transfers then failed, nothing
-    // sent).
-    bool OnPort(const std::function<void()>& steps);
+    // A claim of the port that was refused, nothing sent: another program
+    // kept the port (kPortBusy), or the port refused the claim itself, which
+    // is no hardware with the port's reason and what to do, as a port that
+    // did not open.
+    void FailPortRefused(const platform::PortClaimResult& refusal);
+    // The steps as one bus operation of a new user action; how its claim
+    // was refused (its transfers then failed, nothing sent), or nothing.
+    std::optional<platform::PortClaimResult> OnPort(const std::function<void()>& steps);
     void Spin(ui::VerticalScrollBar& bar, ui::FocusEdit& box, int low, int high);
     bool Refused(const FieldResult& result, ui::FocusEdit& box);
     void SetFieldsEnabled(bool enabled);

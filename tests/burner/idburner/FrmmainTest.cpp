@@ -442,6 +442,26 @@ TEST_F(BurnerWindow, APortThatCannotBeOpenedIsNamedWithItsReasonWhenATransferFin
     }
 }
 
+// A device that opens but refuses the claim itself (hardware.ini naming a
+// device that is no parallel port): a read or a burn finds no hardware and
+// says why, each time; no other program is using the port.
+TEST_F(BurnerWindow, ADeviceThatRefusesTheClaimIsNoHardwareWithItsReasonNotABusyPort) {
+    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", folder.string());
+    platform::PortIoOpen opened = platform::OpenPpdevPortIo("/dev/null", IIC::kDataPort);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    Frmmain w(dialogs, *opened.port, clock);
+    const std::string box = "错误提示: 硬件未接或有问题！\n\n" +
+                            platform::PrinterPortProblem("Cannot claim parallel port /dev/null: Inappropriate ioctl for device");
+    dialogs.AnswerOpenFile(Write("good.bin", Edid128()));
+    w.Toolbar1->ClickButton("open");
+    for (const char* action : {"read", "write", "read"}) {
+        dialogs.ClearCalls();
+        w.Toolbar1->ClickButton(action);
+        EXPECT_EQ(w.Status(), "硬件未接或有问题！") << action;
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{box}) << action;
+    }
+}
+
 TEST_F(BurnerWindow, AnOddSizeBurnsRawWithoutSumTestOrSerialAdvance) {
     Bytes odd(200);
     std::iota(odd.begin(), odd.end(), 1);
