@@ -98,6 +98,18 @@ struct DeviceBench : MainWindowBench {
         board.usbBridge.SetAckPolling(false);
         board.mcu.SetEepromWriteTime(&clock, 10);
     }
+    // Bus time, as on a real bus (the simulated one takes none): every
+    // transaction on the PC's bus lets us pass on the clock.
+    void BusTakesTime(uint64_t us) {
+        const auto lock = board.Lock();
+        TimeNextTransaction(us);
+    }
+    void TimeNextTransaction(uint64_t us) {
+        board.pcBus.AtTransaction(0, [this, us] {
+            clock.AdvanceMicroseconds(us);
+            TimeNextTransaction(us);
+        });
+    }
     std::vector<uint8_t> EepromBytes(int end) {
         const auto lock = board.Lock();
         const auto& eeprom = board.deviceEeprom.Data();
@@ -207,6 +219,32 @@ TEST_P(DevicePerLink, EnterAndWriteOnPartsThatTakeTheirTimeLandAndEndOk) {
         EXPECT_EQ(f.EepromBytes(0x3F), grid);
         EXPECT_EQ(f.GridBytes(0x3F), grid);
         EXPECT_TRUE(f.dialogs.Messages().empty());
+    }
+}
+
+// A read-back that itself outlasts the bound: 256 bytes fetched through
+// the MCU, each a few transactions of bus time. Its first bytes come while
+// the MCU still writes the last one (and hands back its previous fetch);
+// it is read again once the MCU is done, and the Write ends "  O.K.".
+TEST(IicDevice, AWriteWhoseReadBackOutlastsTheBoundIsReadAgainOnceThePartIsReady) {
+    for (const int link : {vex::kCommIic, vex::kCommDdcci, vex::kCommUsb}) {
+        SCOPED_TRACE(testing_support::CommName(link));
+        DeviceBench f(link);
+        f.SlowParts();
+        f.ReadEeprom(false, "FF");
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        for (int offset = 0; offset < 256; ++offset) {
+            f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, vex::HexByte(static_cast<uint8_t>(0xA5 ^ offset)));
+        }
+        const std::vector<uint8_t> grid = f.GridBytes(0xFF);
+        f.BusTakesTime(300);
+        const uint32_t began = f.clock.TickCount();
+        f.Tab().bbIICWriteClick();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+        EXPECT_EQ(f.EepromBytes(0xFF), grid);
+        EXPECT_EQ(f.GridBytes(0xFF), grid);
+        EXPECT_GT(f.clock.TickCount() - began, 2 * platform::kWriteCycleBoundMs) << "a read-back took its time";
     }
 }
 
