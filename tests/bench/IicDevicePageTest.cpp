@@ -856,7 +856,8 @@ TEST(IicDevice, AWriteTheEepromDoesNotKeepIsToldAndTheCellShowsThePartsByte) {
 // A Write to a part that does not answer, where the link gives FF for a
 // read nobody answered (the bridge, the MCU) or fails the read (the
 // printer port): the write is told failed, and the grid keeps the bytes
-// the user typed, so a Write can send them again.
+// the user typed, so a Write can send them again. So does the cell of an
+// Enter that reads back FF.
 TEST(IicDevice, AWriteToAPartThatDoesNotAnswerKeepsTheTypedBytes) {
     struct Case {
         const char* name;
@@ -891,6 +892,16 @@ TEST(IicDevice, AWriteToAPartThatDoesNotAnswerKeepsTheTypedBytes) {
         EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(f.GridBytes(0x0F), typed);
+
+        // The printer port fails the transfer itself: its Enter puts the
+        // cell back as it was before the edit.
+        if (c.link == vex::kCommIic) continue;
+        f.dialogs.ClearCalls();
+        f.Type(0x05, "77\r");
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+        EXPECT_EQ(f.dialogs.Messages(),
+                  std::vector<std::string>{"Write failed at offset 0x05: it reads back 0xFF, not 0x77."});
+        EXPECT_EQ(f.Cell(0x05), "77");
     }
 }
 
