@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/WriteCycleWait.h"
@@ -14,7 +16,7 @@ namespace {
 // on the clock (bytes on a bus take time, and a try reads a part that
 // turns ready meanwhile as it was when the try began, as the first bytes
 // of a long read-back are).
-struct Case {
+struct ReadBackCase {
     const char* name;
     uint32_t readyMs;
     uint32_t tryMs;
@@ -24,7 +26,7 @@ struct Case {
 
 TEST(WriteCycleWait, AReadBackIsTriedUntilATryBeganOnceTheBoundHadPassed) {
     using platform::kWriteCycleBoundMs;
-    const Case cases[] = {
+    const ReadBackCase cases[] = {
         {"ready at once: one try, no wait", 0, 0, true, 1},
         {"ready after 10 ms, quick tries", 10, 0, true, 11},
         {"never ready, quick tries: the bound in time, not forever", UINT32_MAX, 0, false,
@@ -34,7 +36,7 @@ TEST(WriteCycleWait, AReadBackIsTriedUntilATryBeganOnceTheBoundHadPassed) {
         {"ready after 10 ms, each try longer than the bound", 10, 3 * kWriteCycleBoundMs, true, 2},
         {"never ready, each try longer than the bound", UINT32_MAX, 3 * kWriteCycleBoundMs, false, 2},
     };
-    for (const Case& c : cases) {
+    for (const ReadBackCase& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ManualClock clock(1000);
         const uint32_t written = clock.TickCount();
@@ -49,6 +51,21 @@ TEST(WriteCycleWait, AReadBackIsTriedUntilATryBeganOnceTheBoundHadPassed) {
         EXPECT_EQ(tries, c.tries);
         EXPECT_LE(clock.SleptMs(), kWriteCycleBoundMs) << "the pauses stay within the bound";
     }
+}
+
+// On the machine's clock, where every try takes its own time: a part that
+// never reads as written is given up within the bound and a try or two.
+TEST(WriteCycleWait, OnTheMachinesClockAPartThatNeverAnswersIsGivenUpInTime) {
+    platform::SteadyClock clock;
+    int tries = 0;
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::RetryWithinWriteCycle(clock, [&] {
+        ++tries;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return false;
+    }));
+    EXPECT_GE(tries, 2) << "a try that began before the bound is followed by one more";
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
 }
 
 // A verify of many blocks waits once in all: once the bound has passed
