@@ -703,6 +703,37 @@ TEST(IicDevice, DirectWriteOverUsbLandsEveryByteOnAPagingPartThatTakesItsTime) {
     }
 }
 
+// A slow part with 16-byte pages in place of the MCU's EEPROM (10 ms to
+// store each write): a direct Write of all of it lands whole on every
+// link, the bridge polling for the acknowledge itself or not.
+TEST(IicDevice, ADirectWriteLandsWholeOnASlowPartWithSixteenBytePagesOnEveryLink) {
+    for (const int link : {vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb}) {
+        for (const bool bridgePolls : {false, true}) {
+            if (bridgePolls && link != vex::kCommUsb) continue;
+            SCOPED_TRACE(testing_support::CommName(link) + (bridgePolls ? ", the bridge polls" : ""));
+            board::Eeprom24c part(256, 16);
+            DirectEepromBench f(link);
+            {
+                const auto lock = f.board.Lock();
+                part.SetTimedWriteCycle(&f.clock, 2 * board::Eeprom24c::kTypicalWriteCycleUs);
+                f.board.mcuBus.Detach(0xA0);
+                f.board.mcuBus.Attach(0xA0, &part);
+                f.board.usbBridge.SetAckPolling(bridgePolls);
+                f.board.usbBridge.SetPollClock(bridgePolls ? &f.clock : nullptr);
+            }
+            f.Tab().edLength->SetText("FF");
+            f.Tab().bbIICWriteClick();
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            EXPECT_TRUE(f.dialogs.Messages().empty());
+            const auto lock = f.board.Lock();
+            EXPECT_EQ(part.Data(), f.wanted);
+            EXPECT_EQ(f.GridBytes(0xFF), f.wanted);
+            f.board.mcuBus.Detach(0xA0);
+            f.board.mcuBus.Attach(0xA0, &f.board.deviceEeprom);
+        }
+    }
+}
+
 TEST(IicDevice, ADirectWriteTheEepromDoesNotTakeFailsNamingTheOffset) {
     struct Case {
         const char* name;
