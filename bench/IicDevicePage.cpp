@@ -178,9 +178,10 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     const ByteWrite written = WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value);
     const bool imageIsDevice = bench_.PageImageHolds == ShownDevice();
     if (written.held) {
-        // The cell shows what the device holds, written or not; the image
-        // follows it while it holds this device's bytes.
-        sgIIC->SetCells(col, row, HexByte(*written.held));
+        // The cell shows what the device holds, written or not (an FF that
+        // may be nobody's keeps the byte typed); the image follows the
+        // device while it holds this device's bytes.
+        sgIIC->SetCells(col, row, HexByte(ShownAfterWrite(*written.held, value)));
         if (imageIsDevice) bench_.PageImage[offset] = *written.held;
     } else if (written.failure) {
         // A byte not written, or whose fate is not known, changes nothing the

@@ -139,6 +139,11 @@ private:
     // shown when it could not be left; once left, or when none was in
     // force, the MCU is reached through itself again. Gives back false.
     bool ShowModeInForce(bool modeLeft);
+    // The byte a cell shows after writing `written` read back as `held`: FF
+    // may be a byte nobody answered for (the bridge and the MCU give FF for
+    // a read that was not acknowledged), so the cell keeps the byte the
+    // user wrote, and a Write or Enter sends it again.
+    static uint8_t ShownAfterWrite(uint8_t held, uint8_t written);
 
     // sgIIC's cell as its editor opened: a byte that was not written puts
     // it back.

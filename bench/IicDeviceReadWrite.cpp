@@ -71,6 +71,8 @@ void IicDevicePage::ReadDevice() {
     ShowStatus(ok ? kStatusDone : kStatusReadFailed);
 }
 
+uint8_t IicDevicePage::ShownAfterWrite(uint8_t held, uint8_t written) { return held == 0xFF ? written : held; }
+
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
     if (!HaltAndCheckEdits()) return;
@@ -108,13 +110,9 @@ void IicDevicePage::bbIICWriteClick() {
         bench_.PageImageHolds = ShownDevice();
         ShowImage(*sgIIC, held, 0, last);
         noValue_.Filled(0, last);
-        // A byte that reads back as FF may be one nobody answered for (the
-        // bridge and the MCU give FF for a read that was not acknowledged):
-        // its cell keeps the byte the user wrote, so a Write sends it again.
         for (int offset = 0; offset <= end; ++offset) {
-            if (held[offset] == 0xFF && bytes[offset] != 0xFF) {
-                sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(bytes[offset]));
-            }
+            const uint8_t shown = ShownAfterWrite(held[offset], bytes[offset]);
+            if (shown != held[offset]) sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(shown));
         }
     } else if (!written.failure) {
         // Written and not read back (the control slave): the image takes the

@@ -8,9 +8,12 @@ WriteCycleDeadline::WriteCycleDeadline(Clock& clock) : clock_(clock), start_(clo
 
 bool WriteCycleDeadline::Retry(const std::function<bool()>& attempt) {
     for (;;) {
+        // A try may take longer than the bound (many bytes over a slow
+        // link), and its first bytes are read as the part was when it began:
+        // the last try is one that began once the part had had the bound.
+        const bool last = clock_.TickCount() - start_ >= kWriteCycleBoundMs;
         if (attempt()) return true;
-        // No try after the bound, and no pause before none.
-        if (clock_.TickCount() - start_ + kWriteCyclePollPauseMs >= kWriteCycleBoundMs) return false;
+        if (last) return false;
         clock_.Sleep(kWriteCyclePollPauseMs);
     }
 }

@@ -30,10 +30,11 @@ inline constexpr uint32_t kLongestWriteCycleMs = 10;
 class WriteCycleDeadline {
 public:
     explicit WriteCycleDeadline(Clock& clock);
-    // Calls attempt, a pause apart, until it returns true or the bound has
-    // passed; false when no call did. The first call comes at once, also
-    // once the bound has passed, so a part that answers at once costs
-    // nothing.
+    // Calls attempt, a pause apart, until it returns true or a call that
+    // began once the bound had passed did not; false when no call did. The
+    // first call comes at once, also once the bound has passed, so a part
+    // that answers at once costs nothing; a call that outlasts the bound is
+    // followed by one more, which finds the part as the bound leaves it.
     bool Retry(const std::function<bool()>& attempt);
 
 private:

@@ -98,6 +98,18 @@ struct DeviceBench : MainWindowBench {
         board.usbBridge.SetAckPolling(false);
         board.mcu.SetEepromWriteTime(&clock, 10);
     }
+    // Bus time, as on a real bus (the simulated one takes none): every
+    // transaction on the PC's bus lets us pass on the clock.
+    void BusTakesTime(uint64_t us) {
+        const auto lock = board.Lock();
+        TimeNextTransaction(us);
+    }
+    void TimeNextTransaction(uint64_t us) {
+        board.pcBus.AtTransaction(0, [this, us] {
+            clock.AdvanceMicroseconds(us);
+            TimeNextTransaction(us);
+        });
+    }
     std::vector<uint8_t> EepromBytes(int end) {
         const auto lock = board.Lock();
         const auto& eeprom = board.deviceEeprom.Data();
@@ -207,6 +219,32 @@ TEST_P(DevicePerLink, EnterAndWriteOnPartsThatTakeTheirTimeLandAndEndOk) {
         EXPECT_EQ(f.EepromBytes(0x3F), grid);
         EXPECT_EQ(f.GridBytes(0x3F), grid);
         EXPECT_TRUE(f.dialogs.Messages().empty());
+    }
+}
+
+// A read-back that itself outlasts the bound: 256 bytes fetched through
+// the MCU, each a few transactions of bus time. Its first bytes come while
+// the MCU still writes the last one (and hands back its previous fetch);
+// it is read again once the MCU is done, and the Write ends "  O.K.".
+TEST(IicDevice, AWriteWhoseReadBackOutlastsTheBoundIsReadAgainOnceThePartIsReady) {
+    for (const int link : {vex::kCommIic, vex::kCommDdcci, vex::kCommUsb}) {
+        SCOPED_TRACE(testing_support::CommName(link));
+        DeviceBench f(link);
+        f.SlowParts();
+        f.ReadEeprom(false, "FF");
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        for (int offset = 0; offset < 256; ++offset) {
+            f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, vex::HexByte(static_cast<uint8_t>(0xA5 ^ offset)));
+        }
+        const std::vector<uint8_t> grid = f.GridBytes(0xFF);
+        f.BusTakesTime(300);
+        const uint32_t began = f.clock.TickCount();
+        f.Tab().bbIICWriteClick();
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+        EXPECT_EQ(f.EepromBytes(0xFF), grid);
+        EXPECT_EQ(f.GridBytes(0xFF), grid);
+        EXPECT_GT(f.clock.TickCount() - began, 2 * platform::kWriteCycleBoundMs) << "a read-back took its time";
     }
 }
 
@@ -665,6 +703,37 @@ TEST(IicDevice, DirectWriteOverUsbLandsEveryByteOnAPagingPartThatTakesItsTime) {
     }
 }
 
+// A slow part with 16-byte pages in place of the MCU's EEPROM (10 ms to
+// store each write): a direct Write of all of it lands whole on every
+// link, the bridge polling for the acknowledge itself or not.
+TEST(IicDevice, ADirectWriteLandsWholeOnASlowPartWithSixteenBytePagesOnEveryLink) {
+    for (const int link : {vex::kCommIic, vex::kCommRs232, vex::kCommDdcci, vex::kCommUsb}) {
+        for (const bool bridgePolls : {false, true}) {
+            if (bridgePolls && link != vex::kCommUsb) continue;
+            SCOPED_TRACE(testing_support::CommName(link) + (bridgePolls ? ", the bridge polls" : ""));
+            board::Eeprom24c part(256, 16);
+            DirectEepromBench f(link);
+            {
+                const auto lock = f.board.Lock();
+                part.SetTimedWriteCycle(&f.clock, 2 * board::Eeprom24c::kTypicalWriteCycleUs);
+                f.board.mcuBus.Detach(0xA0);
+                f.board.mcuBus.Attach(0xA0, &part);
+                f.board.usbBridge.SetAckPolling(bridgePolls);
+                f.board.usbBridge.SetPollClock(bridgePolls ? &f.clock : nullptr);
+            }
+            f.Tab().edLength->SetText("FF");
+            f.Tab().bbIICWriteClick();
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            EXPECT_TRUE(f.dialogs.Messages().empty());
+            const auto lock = f.board.Lock();
+            EXPECT_EQ(part.Data(), f.wanted);
+            EXPECT_EQ(f.GridBytes(0xFF), f.wanted);
+            f.board.mcuBus.Detach(0xA0);
+            f.board.mcuBus.Attach(0xA0, &f.board.deviceEeprom);
+        }
+    }
+}
+
 TEST(IicDevice, ADirectWriteTheEepromDoesNotTakeFailsNamingTheOffset) {
     struct Case {
         const char* name;
@@ -818,7 +887,8 @@ TEST(IicDevice, AWriteTheEepromDoesNotKeepIsToldAndTheCellShowsThePartsByte) {
 // A Write to a part that does not answer, where the link gives FF for a
 // read nobody answered (the bridge, the MCU) or fails the read (the
 // printer port): the write is told failed, and the grid keeps the bytes
-// the user typed, so a Write can send them again.
+// the user typed, so a Write can send them again. So does the cell of an
+// Enter that reads back FF.
 TEST(IicDevice, AWriteToAPartThatDoesNotAnswerKeepsTheTypedBytes) {
     struct Case {
         const char* name;
@@ -853,6 +923,16 @@ TEST(IicDevice, AWriteToAPartThatDoesNotAnswerKeepsTheTypedBytes) {
         EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(f.GridBytes(0x0F), typed);
+
+        // The printer port fails the transfer itself: its Enter puts the
+        // cell back as it was before the edit.
+        if (c.link == vex::kCommIic) continue;
+        f.dialogs.ClearCalls();
+        f.Type(0x05, "77\r");
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+        EXPECT_EQ(f.dialogs.Messages(),
+                  std::vector<std::string>{"Write failed at offset 0x05: it reads back 0xFF, not 0x77."});
+        EXPECT_EQ(f.Cell(0x05), "77");
     }
 }
 

@@ -217,6 +217,17 @@ TEST(EdidOverUsb, PagesAndTheEnterWriteGoOutAsI2cWriteBlocks) {
     EXPECT_EQ(f.board.edidEeprom.Data()[0x3C], 0x9E);
 }
 
+// The page size stays the user's choice: 16-byte pages roll over on an
+// 8-byte-page part, and the first page that does not read back as written
+// ends the write as differing, as on the printer port.
+TEST(EdidOverUsb, SixteenBytePagesOnAnEightBytePagePartFailTheChecksum) {
+    EdidBench f(vex::kCommUsb);  // the board's part has 8-byte pages
+    f.UsePage(16);
+    f.LoadImage(LoadEdidFixture("analog128.hex"));
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Checksum Fail!");
+}
+
 TEST(EdidOverUsb, WithoutABridgeWritesFailReadsChangeNothingAndTheNoticeComesOnce) {
     EdidBench f(vex::kCommUsb);
     f.board.usbBridge.SetNoBridge(true);
