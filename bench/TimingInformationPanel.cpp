@@ -1,7 +1,7 @@
 #include "bench/TimingInformationPanel.h"
 
 #include <QPalette>
-#include <QScrollArea>
+#include "ui/ScrollArea.h"
 #include <QStyle>
 #include <algorithm>
 #include <array>
@@ -70,7 +70,7 @@ TimingInformationPanel::TimingInformationPanel(BoardAccess& board, BenchState& b
     const int left = page.Timinginfo->x();
     const int top = page.PortWindow->y() + page.PortWindow->height() + 6;
     GroupBox7 = ui::NewGroupBox(&sheet, "", left, top, 280, 176);
-    auto* scroll = new QScrollArea(GroupBox7);
+    auto* scroll = new ui::ScrollArea(GroupBox7);
     scroll->setGeometry(4, 6, GroupBox7->width() - 8, GroupBox7->height() - 10);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

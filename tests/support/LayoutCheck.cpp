@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <typeinfo>
 
 #include "tests/support/GridCheck.h"
 #include "ui/Lamp.h"
@@ -471,8 +472,18 @@ const char* ControlRoleName(QAccessible::Role role) {
     }
 }
 
+// Qt's own interface for a scroll area reads its list of children unchecked,
+// and the list shrinks when a scroll bar hides: a screen reader that asks for
+// a child it counted before crashes the program (ui/ScrollArea.h).
+bool ReadsPastItsChildren(QAccessibleInterface& face) {
+    const std::string type = typeid(face).name();
+    return type.find("QAccessibleAbstractScrollArea") != std::string::npos ||
+           type.find("QAccessibleScrollArea") != std::string::npos;
+}
+
 // Every interface below face that assistive technology reaches and is not
-// invisible; a control without a name is a fault. An item view's items are
+// invisible; a control without a name is a fault, and so is an interface
+// that reads past its children. An item view's items are
 // its data, named by what they show (an empty cell has no name): the walk
 // stops at the view.
 void WalkAccessible(QAccessibleInterface& face, const std::string& path, Faults& faults) {
@@ -487,10 +498,11 @@ void WalkAccessible(QAccessibleInterface& face, const std::string& path, Faults&
         std::string where = path;
         if (control != nullptr) where += std::string(" / ") + control;
         if (!name.isEmpty()) where += (control != nullptr ? "" : " /") + Quoted(name);
-        if (control != nullptr && name.isEmpty()) {
-            auto* widget = qobject_cast<QWidget*>(child->object());
-            faults.push_back(where + (widget != nullptr ? " (" + Describe(*widget) + ")" : std::string()) +
-                             ": no accessible name");
+        auto* widget = qobject_cast<QWidget*>(child->object());
+        const std::string described = widget != nullptr ? " (" + Describe(*widget) + ")" : std::string();
+        if (control != nullptr && name.isEmpty()) faults.push_back(where + described + ": no accessible name");
+        if (ReadsPastItsChildren(*child)) {
+            faults.push_back(where + described + ": Qt's interface for a scroll area, which reads past its children");
         }
         if (role == QAccessible::List || role == QAccessible::Table || role == QAccessible::Tree) continue;
         WalkAccessible(*child, where, faults);

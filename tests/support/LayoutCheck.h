@@ -29,8 +29,9 @@
 // from the window's that is not invisible and whose role is one a user works
 // with (an edit, combo box, list, table, button, check box, radio item, spin
 // box, slider, tab, menu item ...) has a name, parts of a control included
-// (the edit of an editable combo box). Item views' items are their data and
-// are not walked.
+// (the edit of an editable combo box), and none is Qt's interface for a
+// scroll area, which reads past its children (ui/ScrollArea.h). Item views'
+// items are their data and are not walked.
 //
 // Each fault is one line that names the control.
 

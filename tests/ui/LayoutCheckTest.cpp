@@ -35,6 +35,7 @@
 #include "ui/LongestTexts.h"
 #include "ui/PageControl.h"
 #include "ui/PrintArea.h"
+#include "ui/ScrollArea.h"
 #include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
 
@@ -349,6 +350,18 @@ TEST(LayoutCheck, TheAccessibleWalkFindsEveryUnnamedControlAndTheEditInsideAComb
     EXPECT_EQ(edit->role(), QAccessible::EditableText);
     EXPECT_EQ(edit->text(QAccessible::Name), "Window");
     EXPECT_EQ(Joined(NameFaults(w.form)), "");
+
+    // A scroll area of Qt's own is one whose interface reads past its
+    // children; the kit's is not.
+    auto* area = new QScrollArea(&w.form);
+    area->setGeometry(300, 100, 60, 40);
+    area->show();
+    faults = testing_support::AccessibleFaults(w.form);
+    EXPECT_EQ(faults.size(), 1u) << Joined(faults);
+    EXPECT_TRUE(Has(faults, "(QScrollArea at 300,100", "reads past its children")) << Joined(faults);
+    delete area;
+    (new ui::ScrollArea(&w.form))->show();
+    EXPECT_EQ(Joined(testing_support::AccessibleFaults(w.form)), "");
 }
 
 // What the check measures with is what a line edit shows: at the width it
