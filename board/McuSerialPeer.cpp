@@ -18,6 +18,12 @@ McuSerialPeer::McuSerialPeer(BoardMcu& mcu, std::recursive_mutex* boardLock)
     // keeps its name from every line made later, which the PC would open
     // in its place.
     pty_.HoldLine();
+    // Returns once the worker's start is behind it: from then on it
+    // allocates nothing until a frame comes, so a process that forks (a
+    // test that runs a piece as another user) never copies a lock the
+    // worker held in the middle of its start.
+    std::unique_lock lock(framesMutex_);
+    framesChanged_.wait(lock, [this] { return workerRunning_; });
 }
 
 McuSerialPeer::~McuSerialPeer() {
@@ -43,6 +49,11 @@ bool McuSerialPeer::WaitForFrames(size_t count, std::chrono::milliseconds timeou
 void McuSerialPeer::Run() {
     Frame frame{};
     size_t filled = 0;
+    {
+        std::lock_guard lock(framesMutex_);
+        workerRunning_ = true;
+    }
+    framesChanged_.notify_all();
     for (;;) {
         const platform::PseudoTerminal::Event event = pty_.Wait(-1);
         if (event == platform::PseudoTerminal::Event::Woken) return;

@@ -89,6 +89,8 @@ private:
     mutable std::mutex framesMutex_;
     mutable std::condition_variable framesChanged_;
     std::vector<Frame> frames_;
+    // The worker has begun its loop (guarded by framesMutex_).
+    bool workerRunning_ = false;
 
     std::thread worker_;
 };
