@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 #include <numeric>
+#include <optional>
 
 #include "board/McuControlSlave.h"
 #include "board/McuIspEngine.h"
@@ -233,6 +234,61 @@ TEST(KsxWriterWindowEnds, AnMcuLeftInIspModeIsToldAtEveryEnd) {
             f.bus.Detach(0x94);
             f.bus.Detach(0x96);
         }
+    }
+}
+
+// A select or leave whose acknowledge could not be read (the port's reads
+// failing, its writes still reaching the board) may have been taken: the
+// MCU may be in ISP mode after it. The run says so where it stops, and
+// closing the window tells it, as for a step the MCU refused.
+TEST_F(KsxWriterWindowTest, AnIspModeSwitchWhoseAcknowledgeIsLostIsToldAsMaybe) {
+    Load(*window, 0, "bank1.bin", Bytes(0x100, 5));
+    window->Run->Click();
+    ASSERT_FALSE(engine.InIspMode());
+    const size_t leave = f.Transactions().size() - 1;  // the run's last write leaves ISP mode
+    ASSERT_EQ(f.Transactions()[leave], "S @94+ 90+ 00+ P");
+    const std::string told =
+        "The chip may still be in ISP mode, and the monitor's firmware does not run until it leaves it. To leave ISP "
+        "mode, power the monitor off and on, or open the KSX7310Write window again (\"KSX7310\" in the chooser) and run "
+        "\"Auto\" to its end.";
+    struct Lost {
+        const char* step;
+        std::optional<size_t> atTransaction;  // none: from the first access on
+        const char* stopped;
+    };
+    const Lost cases[] = {
+        {"the link check's select", std::nullopt, "Run stopped at the link check; the MCU may still be in ISP mode.\r\n"},
+        {"the leave", leave, "Run stopped at leaving ISP mode; the MCU may still be in ISP mode.\r\n"},
+    };
+    for (const Lost& lost : cases) {
+        SCOPED_TRACE(lost.step);
+        FlashPenProgramFixture g;
+        board::I2cBus bus;
+        board::McuControlSlave mcu{g.bus, bus};
+        McuIspEngine chip{McuIspEngine::Flavour::Ksx7310};
+        mcu.SetIspChip(&chip);
+        g.bus.Attach(0x94, &mcu);
+        g.bus.Attach(0x96, &chip.AddressSlave());
+        g.Start();
+        flashpen::KSX7310Write& w = g.OpenKsx();
+        testing_support::WriteBytes(g.folder / "bank1.bin", Bytes(0x100, 5));
+        g.dialogs.AnswerOpenFile((g.folder / "bank1.bin").string());
+        w.Com64K->Click();
+        if (lost.atTransaction) {
+            g.bus.AtTransaction(static_cast<int>(*lost.atTransaction), [&g] { g.wiring.SetReadsFailAfter(0); });
+        } else {
+            g.wiring.SetReadsFailAfter(0);
+        }
+        w.Run->Click();
+        g.wiring.SetReadsFailAfter(std::nullopt);
+        const std::string status = w.StatusText();
+        EXPECT_EQ(status.substr(status.rfind("MCU link error")), std::string("MCU link error\r\n") + lost.stopped);
+        EXPECT_EQ(chip.InIspMode(), lost.atTransaction == std::nullopt);
+        g.dialogs.ClearCalls();
+        w.Close();
+        EXPECT_EQ(g.dialogs.Messages(), std::vector<std::string>{told});
+        g.bus.Detach(0x94);
+        g.bus.Detach(0x96);
     }
 }
 
