@@ -29,13 +29,18 @@ std::string Bytes(size_t n, int seed) {
     return bytes;
 }
 
-struct KsxWriterWindowTest : ::testing::Test {
-    KsxWriterWindowTest() {
+// The program with the KSX7310 writer open, on the simulated KSX7310.
+struct KsxWriterRig {
+    KsxWriterRig() {
         control.SetIspChip(&engine);
         f.bus.Attach(0x94, &control);
         f.bus.Attach(0x96, &engine.AddressSlave());
         f.Start();
         window = &f.OpenKsx();
+    }
+    ~KsxWriterRig() {
+        f.bus.Detach(0x94);
+        f.bus.Detach(0x96);
     }
     void Load(flashpen::KSX7310Write& w, int bank, const std::string& name, const std::string& bytes) {
         testing_support::WriteBytes(f.folder / name, bytes);
@@ -55,6 +60,8 @@ struct KsxWriterWindowTest : ::testing::Test {
     McuIspEngine engine{McuIspEngine::Flavour::Ksx7310};
     flashpen::KSX7310Write* window = nullptr;
 };
+
+struct KsxWriterWindowTest : ::testing::Test, KsxWriterRig {};
 
 TEST_F(KsxWriterWindowTest, MainWritesBankOneWithTheStatusLines) {
     const std::string image = Bytes(64, 3);
@@ -213,15 +220,10 @@ TEST(KsxWriterWindowEnds, AnMcuLeftInIspModeIsToldAtEveryEnd) {
     for (const auto& [name, end] : ends) {
         for (const bool eraseOnly : {true, false}) {
             SCOPED_TRACE(std::string(name) + (eraseOnly ? ", after Erase" : ", after Auto"));
-            FlashPenProgramFixture f;
-            board::I2cBus mcuBus;
-            board::McuControlSlave control{f.bus, mcuBus};
-            McuIspEngine engine{McuIspEngine::Flavour::Ksx7310};
-            control.SetIspChip(&engine);
-            f.bus.Attach(0x94, &control);
-            f.bus.Attach(0x96, &engine.AddressSlave());
-            f.Start();
-            flashpen::KSX7310Write& window = f.OpenKsx();
+            KsxWriterRig rig;
+            FlashPenProgramFixture& f = rig.f;
+            const McuIspEngine& engine = rig.engine;
+            flashpen::KSX7310Write& window = *rig.window;
             (eraseOnly ? window.EraseOp : window.AutoOp)->SetChecked(true);
             window.Run->Click();  // Auto with no bank loaded: asked for, then ISP mode left
             ASSERT_EQ(engine.InIspMode(), eraseOnly);
@@ -231,8 +233,6 @@ TEST(KsxWriterWindowEnds, AnMcuLeftInIspModeIsToldAtEveryEnd) {
             EXPECT_EQ(f.dialogs.Messages(), eraseOnly ? std::vector<std::string>{told} : std::vector<std::string>{});
             EXPECT_TRUE(f.Transactions().empty());
             EXPECT_TRUE(f.program.LoadedKsxWindow() == nullptr || f.program.Ended());
-            f.bus.Detach(0x94);
-            f.bus.Detach(0x96);
         }
     }
 }
@@ -262,18 +262,10 @@ TEST_F(KsxWriterWindowTest, AnIspModeSwitchWhoseAcknowledgeIsLostIsToldAsMaybe) 
     };
     for (const Lost& lost : cases) {
         SCOPED_TRACE(lost.step);
-        FlashPenProgramFixture g;
-        board::I2cBus bus;
-        board::McuControlSlave mcu{g.bus, bus};
-        McuIspEngine chip{McuIspEngine::Flavour::Ksx7310};
-        mcu.SetIspChip(&chip);
-        g.bus.Attach(0x94, &mcu);
-        g.bus.Attach(0x96, &chip.AddressSlave());
-        g.Start();
-        flashpen::KSX7310Write& w = g.OpenKsx();
-        testing_support::WriteBytes(g.folder / "bank1.bin", Bytes(0x100, 5));
-        g.dialogs.AnswerOpenFile((g.folder / "bank1.bin").string());
-        w.Com64K->Click();
+        KsxWriterRig rig;
+        FlashPenProgramFixture& g = rig.f;
+        flashpen::KSX7310Write& w = *rig.window;
+        rig.Load(w, 0, "bank1.bin", Bytes(0x100, 5));
         if (lost.atTransaction) {
             g.bus.AtTransaction(static_cast<int>(*lost.atTransaction), [&g] { g.wiring.SetReadsFailAfter(0); });
         } else {
@@ -283,12 +275,10 @@ TEST_F(KsxWriterWindowTest, AnIspModeSwitchWhoseAcknowledgeIsLostIsToldAsMaybe) 
         g.wiring.SetReadsFailAfter(std::nullopt);
         const std::string status = w.StatusText();
         EXPECT_EQ(status.substr(status.rfind("MCU link error")), std::string("MCU link error\r\n") + lost.stopped);
-        EXPECT_EQ(chip.InIspMode(), lost.atTransaction == std::nullopt);
+        EXPECT_EQ(rig.engine.InIspMode(), lost.atTransaction == std::nullopt);
         g.dialogs.ClearCalls();
         w.Close();
         EXPECT_EQ(g.dialogs.Messages(), std::vector<std::string>{told});
-        g.bus.Detach(0x94);
-        g.bus.Detach(0x96);
     }
 }
 
