@@ -62,8 +62,11 @@ struct FlashPen {
     int32_t KsxLastAddress = 0;
     uint16_t KsxBankSum = 0;
     // KSX7310 ISP state: a select (0x90) the MCU took, and no leave of ISP
-    // mode (0x90 = 0x00) taken since.
+    // mode (0x90 = 0x00) taken since; also while unknown (KsxIspUnknown): a
+    // select, or a leave, whose acknowledge could not be read may have been
+    // taken.
     bool KsxIspActive = false;
+    bool KsxIspUnknown = false;
 };
 
 }  // namespace flashwriter

@@ -253,7 +253,9 @@ bool KSX7310Write::WriteBank(int bank) {
 bool KSX7310Write::StopRun(const std::string& where) {
     // The failed step's "MCU link error" ends without a line break.
     if (!status_.empty() && status_.back() != '\n') SetText(status_ + flashwriter::Tongxun7310::kLineBreak);
-    Append("Run stopped at " + where + (program_.Pen->KsxIspActive ? "; the MCU stays in ISP mode." : "."));
+    const flashwriter::FlashPen& pen = *program_.Pen;
+    Append("Run stopped at " + where +
+           (!pen.KsxIspActive ? "." : pen.KsxIspUnknown ? "; the MCU may still be in ISP mode." : "; the MCU stays in ISP mode."));
     Repaint();
     return false;
 }
@@ -270,7 +272,7 @@ void KSX7310Write::Form_Unload() {
 
 void KSX7310Write::TellChipLeftInIspMode() {
     if (!program_.Pen->KsxIspActive) return;
-    TellIspModeKept(FormDialogs(), "", true,
+    TellIspModeKept(FormDialogs(), "", !program_.Pen->KsxIspUnknown,
                     "open the KSX7310Write window again (\"KSX7310\" in the chooser) and run \"Auto\" to its end");
 }
 

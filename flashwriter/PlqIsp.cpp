@@ -55,6 +55,10 @@ bool PlqIsp::WriteCommand(int code, int argument) {
 
 bool PlqIsp::WriteData(int count) { return tongxun_.IicWriteBlock(Address(), count, true); }
 
+bool PlqIsp::RefusedAtItsLastByte(int count) const {
+    return !tongxun_.LastTransferLost() && tongxun_.LastRefusedByte() == count;
+}
+
 bool PlqIsp::enter_isp() {
     const probe::IicPort::Operation operation(tongxun_.Port());
     if (pen_.IspActive) {
@@ -86,7 +90,13 @@ bool PlqIsp::enter_isp() {
 PlqIsp::Quit PlqIsp::quit_isp() {
     const probe::IicPort::Operation operation(tongxun_.Port());
     const bool acknowledged = WriteCommand(kQuit, 0x00);
-    if (!acknowledged && tongxun_.LastTransferLost()) {
+    // Out: the chip took the command and refused its 0x00, or, not known to
+    // be in ISP mode, did not answer at its command address, as no chip
+    // outside ISP mode does. A chip in ISP mode that did not answer at all
+    // (a board that fell silent) may still be in it.
+    const bool out = !acknowledged && (RefusedAtItsLastByte(2) || (!pen_.IspActive && !tongxun_.LastTransferLost() &&
+                                                                   tongxun_.LastRefusedByte() == 0));
+    if (!acknowledged && !out) {
         lastQuit_ = Quit::LinkFailed;
         Line(StatusLine::Mode, kQuitLinkFailed, TextColour::Red);
         if (hooks_.setQuitOption) hooks_.setQuitOption(false);
@@ -131,10 +141,11 @@ bool PlqIsp::erase_pages(int32_t startAddress, int32_t endAddress) {
         }
         pen_.IspSendBuf[0] = 0x00;
         pen_.IspSendBuf[1] = 0x00;
-        // The chip does not acknowledge the data of a page it erases; a
-        // write whose acknowledge could not be read is no such refusal.
+        // The chip does not acknowledge the last byte of the data of a page
+        // it erases; a write refused before it (by a board that fell
+        // silent) or whose acknowledge could not be read is no such refusal.
         lastAck = WriteData(2);
-        if (!lastAck && tongxun_.LastTransferLost()) {
+        if (!lastAck && !RefusedAtItsLastByte(2)) {
             Line(StatusLine::Operation, "page erase fail", TextColour::Red);
             return false;
         }

@@ -57,8 +57,9 @@ public:
     static constexpr const char* kQuitLinkFailed = "quit isp: link failed";
     static constexpr const char* kQuitRefused = "isp mode is not out";
 
-    // What a quit did: the chip left ISP mode (it refused the command), it
-    // stayed (it acknowledged it), or the link failed and nobody knows.
+    // What a quit did: the chip left ISP mode (it refused the command's
+    // last byte), it stayed (it acknowledged it), or nobody knows: the link
+    // failed, or a chip known to be in ISP mode did not answer at all.
     enum class Quit { Out, Stayed, LinkFailed };
 
     PlqIsp(FlashPen& pen, Tongxun& tongxun, platform::Clock& clock, PlqStatus& status, PlqWindowHooks hooks);
@@ -94,6 +95,11 @@ private:
     int CommandAddress() const;
     bool WriteCommand(int code, int argument);
     bool WriteData(int count);
+    // The chip answers a quit, and the data of a page erase, by refusing
+    // their last byte: whether the last write of count bytes after its
+    // address was refused there and nowhere before (a board that fell
+    // silent refuses the address already) and its acknowledges were read.
+    bool RefusedAtItsLastByte(int count) const;
     // The page loop of the three programming procedures; false when a page
     // command was not acknowledged or a page's transfer was lost.
     bool ProgramPages(PageLoop kind, int32_t highest, bool& lastData);

@@ -112,12 +112,14 @@ bool Tongxun::LostSince(uint32_t failedBefore) {
 bool Tongxun::WriteBlock(int firstByte, int count, bool stop) {
     const probe::IicPort::Operation operation(port_);
     lost_ = false;
+    refused_ = -1;
     if (!WriteCountFits(count)) return false;
     const uint32_t failedBefore = port_.FailedReads();
     IicStart();
     for (int i = 0; i <= count; ++i) {
         const int byte = i == 0 ? firstByte : pen_.IspSendBuf[static_cast<size_t>(i - 1)];
         if (!IicWriteByte(byte)) {
+            refused_ = i;
             IicStop();
             LostSince(failedBefore);
             return false;

@@ -57,6 +57,9 @@ public:
     // acknowledges, and so whether the chip took what was sent, are unknown
     // (a false result is then no refusal of the chip).
     bool LastTransferLost() const { return lost_; }
+    // The byte of the last block write that was not acknowledged: 0 its
+    // address, k the k-th byte after it; -1 when none was refused.
+    int LastRefusedByte() const { return refused_; }
 
     // HwCrc = bytes 3 and 4 of a 5-byte read from 0x97 (0 when unanswered);
     // true when the read was answered.
@@ -96,6 +99,7 @@ private:
     probe::DelayLoop& loop_;
     platform::Clock& clock_;
     bool lost_ = false;
+    int refused_ = -1;
 };
 
 }  // namespace flashwriter

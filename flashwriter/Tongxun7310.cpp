@@ -86,8 +86,18 @@ bool Tongxun7310::Write(uint8_t reg, uint8_t value) {
     buf[0] = chip_.slaves.control;
     buf[1] = reg;
     buf[2] = value;
+    const uint32_t failedBefore = master_.Port().FailedReads();
     const bool delivered = master_.Delivered(IicWrite(3, 3));
-    if (delivered && reg == kControl) pen_.KsxIspActive = value != kLeaveIsp;
+    if (reg != kControl) return delivered;
+    if (delivered) {
+        pen_.KsxIspActive = value != kLeaveIsp;
+        pen_.KsxIspUnknown = false;
+    } else if (master_.Port().FailedReads() != failedBefore && (value == kLeaveIsp) == pen_.KsxIspActive) {
+        // Its acknowledge not read, the switch may have been taken: a
+        // select out of ISP mode, or the leave.
+        pen_.KsxIspActive = true;
+        pen_.KsxIspUnknown = true;
+    }
     return delivered;
 }
 

@@ -13,7 +13,9 @@
 // nothing after it (no page after a page address that was lost).
 //
 // A select the MCU took puts it in ISP mode, and only a leave it took ends
-// that: FlashPen::KsxIspActive follows both.
+// that: FlashPen::KsxIspActive follows both, and a switch whose acknowledge
+// could not be read counts as one that may have been taken
+// (FlashPen::KsxIspUnknown).
 //
 // Progress goes to the writer window's status box, repainted after each line.
 

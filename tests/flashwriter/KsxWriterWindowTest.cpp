@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 #include <numeric>
+#include <optional>
 
 #include "board/McuControlSlave.h"
 #include "board/McuIspEngine.h"
@@ -28,13 +29,18 @@ std::string Bytes(size_t n, int seed) {
     return bytes;
 }
 
-struct KsxWriterWindowTest : ::testing::Test {
-    KsxWriterWindowTest() {
+// The program with the KSX7310 writer open, on the simulated KSX7310.
+struct KsxWriterRig {
+    KsxWriterRig() {
         control.SetIspChip(&engine);
         f.bus.Attach(0x94, &control);
         f.bus.Attach(0x96, &engine.AddressSlave());
         f.Start();
         window = &f.OpenKsx();
+    }
+    ~KsxWriterRig() {
+        f.bus.Detach(0x94);
+        f.bus.Detach(0x96);
     }
     void Load(flashpen::KSX7310Write& w, int bank, const std::string& name, const std::string& bytes) {
         testing_support::WriteBytes(f.folder / name, bytes);
@@ -54,6 +60,8 @@ struct KsxWriterWindowTest : ::testing::Test {
     McuIspEngine engine{McuIspEngine::Flavour::Ksx7310};
     flashpen::KSX7310Write* window = nullptr;
 };
+
+struct KsxWriterWindowTest : ::testing::Test, KsxWriterRig {};
 
 TEST_F(KsxWriterWindowTest, MainWritesBankOneWithTheStatusLines) {
     const std::string image = Bytes(64, 3);
@@ -212,15 +220,10 @@ TEST(KsxWriterWindowEnds, AnMcuLeftInIspModeIsToldAtEveryEnd) {
     for (const auto& [name, end] : ends) {
         for (const bool eraseOnly : {true, false}) {
             SCOPED_TRACE(std::string(name) + (eraseOnly ? ", after Erase" : ", after Auto"));
-            FlashPenProgramFixture f;
-            board::I2cBus mcuBus;
-            board::McuControlSlave control{f.bus, mcuBus};
-            McuIspEngine engine{McuIspEngine::Flavour::Ksx7310};
-            control.SetIspChip(&engine);
-            f.bus.Attach(0x94, &control);
-            f.bus.Attach(0x96, &engine.AddressSlave());
-            f.Start();
-            flashpen::KSX7310Write& window = f.OpenKsx();
+            KsxWriterRig rig;
+            FlashPenProgramFixture& f = rig.f;
+            const McuIspEngine& engine = rig.engine;
+            flashpen::KSX7310Write& window = *rig.window;
             (eraseOnly ? window.EraseOp : window.AutoOp)->SetChecked(true);
             window.Run->Click();  // Auto with no bank loaded: asked for, then ISP mode left
             ASSERT_EQ(engine.InIspMode(), eraseOnly);
@@ -230,9 +233,52 @@ TEST(KsxWriterWindowEnds, AnMcuLeftInIspModeIsToldAtEveryEnd) {
             EXPECT_EQ(f.dialogs.Messages(), eraseOnly ? std::vector<std::string>{told} : std::vector<std::string>{});
             EXPECT_TRUE(f.Transactions().empty());
             EXPECT_TRUE(f.program.LoadedKsxWindow() == nullptr || f.program.Ended());
-            f.bus.Detach(0x94);
-            f.bus.Detach(0x96);
         }
+    }
+}
+
+// A select or leave whose acknowledge could not be read (the port's reads
+// failing, its writes still reaching the board) may have been taken: the
+// MCU may be in ISP mode after it. The run says so where it stops, and
+// closing the window tells it, as for a step the MCU refused.
+TEST_F(KsxWriterWindowTest, AnIspModeSwitchWhoseAcknowledgeIsLostIsToldAsMaybe) {
+    Load(*window, 0, "bank1.bin", Bytes(0x100, 5));
+    window->Run->Click();
+    ASSERT_FALSE(engine.InIspMode());
+    const size_t leave = f.Transactions().size() - 1;  // the run's last write leaves ISP mode
+    ASSERT_EQ(f.Transactions()[leave], "S @94+ 90+ 00+ P");
+    const std::string told =
+        "The chip may still be in ISP mode, and the monitor's firmware does not run until it leaves it. To leave ISP "
+        "mode, power the monitor off and on, or open the KSX7310Write window again (\"KSX7310\" in the chooser) and run "
+        "\"Auto\" to its end.";
+    struct Lost {
+        const char* step;
+        std::optional<size_t> atTransaction;  // none: from the first access on
+        const char* stopped;
+    };
+    const Lost cases[] = {
+        {"the link check's select", std::nullopt, "Run stopped at the link check; the MCU may still be in ISP mode.\r\n"},
+        {"the leave", leave, "Run stopped at leaving ISP mode; the MCU may still be in ISP mode.\r\n"},
+    };
+    for (const Lost& lost : cases) {
+        SCOPED_TRACE(lost.step);
+        KsxWriterRig rig;
+        FlashPenProgramFixture& g = rig.f;
+        flashpen::KSX7310Write& w = *rig.window;
+        rig.Load(w, 0, "bank1.bin", Bytes(0x100, 5));
+        if (lost.atTransaction) {
+            g.bus.AtTransaction(static_cast<int>(*lost.atTransaction), [&g] { g.wiring.SetReadsFailAfter(0); });
+        } else {
+            g.wiring.SetReadsFailAfter(0);
+        }
+        w.Run->Click();
+        g.wiring.SetReadsFailAfter(std::nullopt);
+        const std::string status = w.StatusText();
+        EXPECT_EQ(status.substr(status.rfind("MCU link error")), std::string("MCU link error\r\n") + lost.stopped);
+        EXPECT_EQ(rig.engine.InIspMode(), lost.atTransaction == std::nullopt);
+        g.dialogs.ClearCalls();
+        w.Close();
+        EXPECT_EQ(g.dialogs.Messages(), std::vector<std::string>{told});
     }
 }
 

@@ -170,6 +170,42 @@ TEST_F(PlqIspTest, APageEraseWhoseDataWriteIsLostFails) {
     EXPECT_EQ(Log().size(), 2u);
 }
 
+// A board that falls silent (the cable pulled, the monitor's I2C gone)
+// refuses every byte, the address first. The chip says "done" to a quit
+// and a page erase by refusing their last byte only; a silence is no such
+// answer: the quit keeps ISP mode as one lost on the link, and the page
+// erase fails with the page as it was.
+TEST_F(PlqIspTest, ABoardThatFallsSilentNeverReadsAsAQuitOrEraseTaken) {
+    Enter();
+    bench.quitOption = true;
+    bench.pins.bus.FallSilentAfter(0);
+    EXPECT_EQ(isp.quit_isp(), flashwriter::PlqIsp::Quit::LinkFailed);
+    EXPECT_EQ(Log(), std::vector<std::string>{"S @96- P"});
+    EXPECT_EQ(Events(), std::vector<std::string>{"2 red quit isp: link failed"});
+    EXPECT_TRUE(pen.IspActive);
+    EXPECT_FALSE(bench.quitOption);
+    EXPECT_TRUE(chip->InIspMode());
+
+    // The page command taken, its data met by silence.
+    bench.pins.bus.FallSilentAfter(-1);
+    chip->FillBank(0, 0x00);
+    Reset();
+    bench.pins.bus.FallSilentAfter(1);
+    EXPECT_FALSE(isp.erase_pages(0, 0x7F));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"S @96+ 30+ 00+ P", "S @94- P"}));
+    EXPECT_EQ(Events(), std::vector<std::string>{"3 red page erase fail"});
+    EXPECT_EQ(chip->Bank(0)[0], 0x00);
+
+    // Answering again: a chip outside ISP mode does not answer at its
+    // command address, and a quit then says so as before.
+    bench.pins.bus.FallSilentAfter(-1);
+    ASSERT_EQ(isp.quit_isp(), flashwriter::PlqIsp::Quit::Out);
+    Reset();
+    EXPECT_EQ(isp.quit_isp(), flashwriter::PlqIsp::Quit::Out);
+    EXPECT_EQ(Log(), std::vector<std::string>{"S @96- P"});
+    EXPECT_EQ(Events(), std::vector<std::string>{"2 black isp mode is out"});
+}
+
 TEST_F(PlqIspTest, EraseAll) {
     Enter();
     chip->FillBank(0, 0x00);

@@ -170,9 +170,14 @@ TEST_F(PlqWindowTest, ProgramOnAPortWhoseReadsFailEndsInCrcError) {
                                               std::optional<int>(30000), std::optional<int>(171900)}) {
         SCOPED_TRACE(accesses.value_or(-1));
         f.wiring.SetReadsFailAfter(std::nullopt);
-        // The user leaves ISP mode as far as the chip is concerned and enters it again.
+        // The user leaves ISP mode as far as the chip is concerned and enters
+        // it again. After a failed run the first quit meets the bus as the
+        // failed read left it, mid-byte: the chip does not take it, and it is
+        // told as lost; the user chooses it once more.
         window->Option5->SetChecked(true);
+        if (window->Label2->Caption() == "quit isp: link failed") window->Option5->SetChecked(true);
         ASSERT_EQ(window->Label2->Caption(), "isp mode is out");
+        ASSERT_FALSE(chip->InIspMode());
         EnterIsp();
         f.wiring.SetReadsFailAfter(accesses);
         window->Command4->Click();
@@ -195,6 +200,24 @@ TEST_F(PlqWindowTest, ProgramOnAPortWhoseReadsFailEndsInCrcError) {
         EXPECT_TRUE(f.Pen().IspActive);
         EXPECT_FALSE(window->Option5->Checked());
     }
+}
+
+// The board falls silent in the pages of a run (the cable pulled): the run
+// ends in "CRC Error", its quit is told as lost on the link, never "isp mode
+// is out" over a chip that stays in ISP mode, and File > Exit says the chip
+// may still be in it.
+TEST_F(PlqWindowTest, ABoardThatFallsSilentInARunLeavesTheChipToldInIspMode) {
+    Load("image.hex", testing_support::IntelHexOf(Pattern(0x1234, 3)));
+    EnterIsp();
+    f.bus.FallSilentAfter(5);
+    window->Command4->Click();
+    EXPECT_EQ(window->Label3->Caption(), "CRC Error");
+    EXPECT_EQ(window->Label2->Caption(), "quit isp: link failed");
+    EXPECT_EQ(window->Label2->FontColor(), ui::color::Red);
+    EXPECT_TRUE(chip->InIspMode());
+    window->ExitItem->Click();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"quit isp: link failed\n\nThe chip may still be in ISP mode" + kIspModeKept});
 }
 
 // A HEX file with a line that is no valid record is refused whole, its line
