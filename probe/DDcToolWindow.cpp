@@ -470,6 +470,9 @@ void DDcTool::Command1_Click() {
         ddc.Check_Sum_256();
         ShowTransfer(transfer.Write_HDMI_Ddc());
     }
+    // Another program kept the port, which was told: nothing was written,
+    // and the power cycle would switch the monitor off under that program.
+    if (program_.Port.OperationRefused()) return;
     if (Check2->checkState() == Qt::Checked) Timer2->SetEnabled(true);
     else Timer4->SetEnabled(true);
 }

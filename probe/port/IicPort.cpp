@@ -35,6 +35,7 @@ IicPort::Operation::~Operation() { port_.EndOperation(); }
 
 void IicPort::BeginOperation() {
     if (operations_++ > 0) return;
+    lastOperationRefused_ = false;
     operationPort_ = ports_.PortAt(PortAddress);
     if (operationPort_ == nullptr) return;
     operationPort_->NewAction();
@@ -44,9 +45,14 @@ void IicPort::BeginOperation() {
 void IicPort::EndOperation() {
     if (operations_ == 0 || --operations_ > 0 || operationPort_ == nullptr) return;
     platform::SharedPort* port = std::exchange(operationPort_, nullptr);
+    lastOperationRefused_ = port->Refused();
     port->EndOperation();
     const std::string notice = port->TakeNotice();
     if (!notice.empty() && TellPortNotice) TellPortNotice(notice);
+}
+
+bool IicPort::OperationRefused() const {
+    return operationPort_ != nullptr ? operationPort_->Refused() : lastOperationRefused_;
 }
 
 const IspBoard& IicPort::Board() const {

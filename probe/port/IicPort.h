@@ -78,6 +78,11 @@ public:
         IicPort& port_;
     };
 
+    // The claim of the operation running, or else of the last one, was
+    // refused: it sent nothing, and what the command meant to do after it
+    // (a power cycle, a check) has nothing to follow.
+    bool OperationRefused() const;
+
     void SDA_H();
     void SDA_L();
     void SCL_H();
@@ -121,6 +126,7 @@ private:
     PortAtAddress& ports_;
     int operations_ = 0;
     platform::SharedPort* operationPort_ = nullptr;  // the port the outermost operation began on
+    bool lastOperationRefused_ = false;
     std::filesystem::path systemFolder_;
     std::ostream& warnings_;
     int32_t warnedSenseAddress_ = -1;

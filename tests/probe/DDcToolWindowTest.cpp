@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "board/SupplySwitch.h"
 #include "edid/codec/DdcEditFile.h"
 #include "platform/SerialPort.h"
+#include "platform/SharedPort.h"
 #include "probe/HDMIDDCReadWindow.h"
 #include "probe/KeyUpEdit.h"
 #include "probe/ProbeProgram.h"
@@ -26,6 +28,7 @@
 #include "tests/probe/PinBench.h"
 #include "probe/Version.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/PortHolder.h"
 #include "tests/support/RealFileDialogUser.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SignalLoop.h"
@@ -255,6 +258,37 @@ TEST(DDcToolWindowTest, PowerCycleCheckPassesAndAdvancesTheSerial) {
     EXPECT_EQ(image[13], 0);
     EXPECT_EQ(image[14], 0);
     EXPECT_EQ(image[15], 0);
+}
+
+// "Write Ddc" beside another program that holds the printer port (vexbench
+// in an ISP run): the write is told within a few seconds and sends nothing,
+// and the action ends there: its power cycle would switch the monitor off
+// under the other program's run, and its check would report an image that
+// was never sent. With the Quillmark process and without it.
+TEST(DDcToolWindowTest, AWriteWhileAnotherProgramHoldsThePortEndsWithNothingSentAndNoPowerCycle) {
+    for (const char* par : {kQuickPar, "0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n"}) {
+        SCOPED_TRACE(par == kQuickPar ? "power cycle" : "plain check");
+        ToolFixture f(par);
+        DDcTool& t = *f.tool;
+        const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
+        f.bench.wiring.ShareClaimsThrough(lock);
+        testing_support::PortHolder other(lock);
+        ASSERT_TRUE(other.Holding());
+        const auto start = std::chrono::steady_clock::now();
+        t.Command1->Click();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+        EXPECT_EQ(f.Panel2(), "Write Data is Fail");
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
+
+        // The other program lets go: nothing of the write comes after it.
+        other.Release();
+        for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get(), t.Timer4.get()}) f.Elapse(*timer);
+        EXPECT_TRUE(f.supply.Log().empty()) << "the supply was switched";
+        EXPECT_TRUE(f.bench.bus.Log().empty()) << "something was sent";
+        EXPECT_EQ(f.Panel2(), "Write Data is Fail");
+    }
 }
 
 TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) {
