@@ -1019,6 +1019,43 @@ TEST(IicDevice, ALinkLostMidWriteIsToldAndTheCellsHoldOnlyThePartsOrTheTypedByte
     }
 }
 
+// A write-protected part behind an MCU that hands back its previous fetch
+// while it writes, that fetch FF (a blank byte, read last): FF typed or
+// filled in through the MCU reads back as FF at once whether or not the part
+// took it. The read-back waits out the write before it trusts an FF, and
+// the write is told failed with the part's byte.
+TEST(IicDevice, AnFfReadBackRightAfterAWriteThroughTheMcuIsNoProof) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
+        for (const bool enter : {true, false}) {
+            SCOPED_TRACE(testing_support::CommName(link) + (enter ? ", Enter" : ", Write"));
+            DeviceBench f(link);
+            f.SlowParts();
+            f.board.deviceEeprom.Data()[0x3F] = 0xFF;
+            f.board.deviceEeprom.Data()[0x13] = 0x10;
+            f.ReadEeprom(false, "3F");
+            ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            f.board.deviceEeprom.SetWriteProtect(true);
+            const std::vector<uint8_t> held = f.EepromBytes(0x3F);
+            f.dialogs.ClearCalls();
+            if (enter) {
+                f.Type(0x13, "FF\r");
+            } else {
+                for (int offset = 0; offset <= 0x3F; ++offset) {
+                    f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "FF");
+                }
+                f.Tab().bbIICWriteClick();
+            }
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+            const uint8_t first = enter ? 0x13 : 0x00;
+            const std::string told = "Write failed at offset 0x" + vex::HexByte(first) + ": it reads back 0x" +
+                                     vex::HexByte(held[first]) + ", not 0xFF.";
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
+            EXPECT_EQ(f.Cell(0x13), "10");
+            EXPECT_EQ(f.EepromBytes(0x3F), held);
+        }
+    }
+}
+
 TEST(IicDevice, SendDataNeedsThreeLeadingBytesAndShowsWhatIsReadBack) {
     DeviceBench f;
     auto& edits = f.Tab().Edits;
