@@ -94,19 +94,37 @@ bool ReadDirectOnce(BoardLink& link, uint8_t device, int end, DeviceImage& read)
     return link.OverBridge() ? link.DeviceRead(device, 0, end + 1, read) : link.DevReadDirect(device, end + 1, read);
 }
 
+// Through the MCU a read right after a write may hand back the byte the MCU
+// fetched before, while it still writes: FF wherever the part was blank, so
+// bytes written all FF that read back at once prove nothing. The MCU carries
+// requests out in order, so that read shows the write was carried out; the
+// write cycle is then waited out before the read-back that counts.
+void LookAgainAtAnFfThroughTheMcu(platform::Clock& clock, std::span<const uint8_t> written,
+                                  const std::function<bool()>& readsAsWritten) {
+    if (!std::all_of(written.begin(), written.end(), [](uint8_t b) { return b == 0xFF; })) return;
+    if (readsAsWritten()) clock.Sleep(platform::kLongestWriteCycleMs);
+}
+
 // The range read back after a write of image by readOnce, tried again
 // while it fails or differs (the part may still be storing, the MCU still
 // writing it) within the write-cycle bound, so a part that is ready at
 // once costs one read; once only when the part was waited for already
-// (retry false). held takes the last read when it came whole.
+// (retry false). throughMcu: an FF range is looked at again
+// (LookAgainAtAnFfThroughTheMcu). held takes the last read when it came
+// whole.
 DeviceWrite ReadBackChecked(platform::Clock& clock, const std::function<bool(DeviceImage&)>& readOnce,
-                            const DeviceImage& image, DeviceImage& held, int end, bool retry = true) {
+                            const DeviceImage& image, DeviceImage& held, int end, bool retry = true,
+                            bool throughMcu = false) {
     DeviceImage read = held;
     bool readBack = false;
     const auto readsAsWritten = [&] {
         readBack = readOnce(read);
         return readBack && !Differs(image, read, end);
     };
+    if (throughMcu) {
+        LookAgainAtAnFfThroughTheMcu(clock, std::span<const uint8_t>(image.data(), static_cast<size_t>(end + 1)),
+                                     readsAsWritten);
+    }
     if (retry) {
         platform::RetryWithinWriteCycle(clock, readsAsWritten);
     } else {
@@ -120,12 +138,14 @@ DeviceWrite ReadBackChecked(platform::Clock& clock, const std::function<bool(Dev
 // One byte read back by readOnce (the byte the device holds at offset, or
 // nothing when the read failed), tried again as ReadBackChecked does.
 ByteWrite ByteReadBack(platform::Clock& clock, uint8_t offset, uint8_t value,
-                       const std::function<std::optional<uint8_t>()>& readOnce) {
+                       const std::function<std::optional<uint8_t>()>& readOnce, bool throughMcu = false) {
     std::optional<uint8_t> held;
-    platform::RetryWithinWriteCycle(clock, [&] {
+    const auto readsAsWritten = [&] {
         held = readOnce();
         return held == value;
-    });
+    };
+    if (throughMcu) LookAgainAtAnFfThroughTheMcu(clock, std::span<const uint8_t>(&value, 1), readsAsWritten);
+    platform::RetryWithinWriteCycle(clock, readsAsWritten);
     if (!held) {
         return {"Write failed at offset " + OffsetText(offset) + ": the device could not be read back.", std::nullopt};
     }
@@ -187,7 +207,7 @@ DeviceWrite WriteDeviceThroughMcu(BoardBus bus, platform::Clock& clock, const De
     // reads it.
     return ReadBackChecked(
         clock, [&](DeviceImage& read) { return ReadDeviceThroughMcu(bus, read, {}); }, image, held,
-        link.DeviceEnd());
+        link.DeviceEnd(), true, true);
 }
 
 DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end, uint8_t protectedOffset,
@@ -234,19 +254,25 @@ ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uin
         // The MCU carries the frames out in order: the read's reply is the
         // byte after the write (or, while the MCU still writes, the byte it
         // fetched before).
-        return ByteReadBack(clock, offset, value, [&]() -> std::optional<uint8_t> {
-            const auto reply = link.SendReadFrame(device, offset, 1) ? link.ReadFrameReply(1) : std::nullopt;
-            if (!reply || !reply->complete) return std::nullopt;
-            return reply->payload[0];
-        });
+        return ByteReadBack(
+            clock, offset, value,
+            [&]() -> std::optional<uint8_t> {
+                const auto reply = link.SendReadFrame(device, offset, 1) ? link.ReadFrameReply(1) : std::nullopt;
+                if (!reply || !reply->complete) return std::nullopt;
+                return reply->payload[0];
+            },
+            true);
     }
     if (!direct) {
         if (!link.DevWriteViaMcu(offset, value)) return notWritten;
-        return ByteReadBack(clock, offset, value, [&]() -> std::optional<uint8_t> {
-            DeviceImage read{};
-            if (!link.DevReadViaMcu(offset, 0, true, read)) return std::nullopt;
-            return read[link.DevReadViaMcuOffsetFirst() ? 0 : offset];
-        });
+        return ByteReadBack(
+            clock, offset, value,
+            [&]() -> std::optional<uint8_t> {
+                DeviceImage read{};
+                if (!link.DevReadViaMcu(offset, 0, true, read)) return std::nullopt;
+                return read[link.DevReadViaMcuOffsetFirst() ? 0 : offset];
+            },
+            true);
     }
     const std::array<uint8_t, 3> message{device, offset, value};
     const bool written = link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);

@@ -59,7 +59,9 @@ bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOf
 // is tried again while it fails or differs, within the write-cycle bound
 // (platform/WriteCycleWait.h): a part still storing, or an MCU still
 // writing it (which hands back the byte it fetched before), is waited for,
-// and a part that is ready at once is read once.
+// and a part that is ready at once is read once. Through the MCU, bytes
+// written all FF that read back at once are read again after the write
+// cycle: FF is what a blank part's earlier fetch hands back.
 struct DeviceWrite {
     std::optional<std::string> failure;
     bool readBack = false;

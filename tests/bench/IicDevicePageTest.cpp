@@ -28,6 +28,7 @@
 #include "link/LinkKind.h"
 #include "platform/WriteCycleWait.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/LinkNames.h"
 #include "tests/support/ShownMessageBoxes.h"
 #include "tests/support/SignalLoop.h"
@@ -933,6 +934,125 @@ TEST(IicDevice, AWriteToAPartThatDoesNotAnswerKeepsTheTypedBytes) {
         EXPECT_EQ(f.dialogs.Messages(),
                   std::vector<std::string>{"Write failed at offset 0x05: it reads back 0xFF, not 0x77."});
         EXPECT_EQ(f.Cell(0x05), "77");
+    }
+}
+
+// The link lost in the middle of a Write or an Enter, on parts that take
+// their time (DeviceBench::SlowParts): the write is told failed, never
+// "  O.K." over bytes that did not all land; the part holds only its own
+// bytes or the typed ones, and every cell the typed byte or the part's.
+TEST(IicDevice, ALinkLostMidWriteIsToldAndTheCellsHoldOnlyThePartsOrTheTypedBytes) {
+    using Lose = void (*)(board::SimBoard&);
+    struct Case {
+        const char* name;
+        int link;
+        bool direct;
+        bool enter;  // else Write
+        Lose lose;
+    };
+    const Lose boardOffThePort = [](board::SimBoard& b) { b.printerPort.SetBoardConnected(false); };
+    const Lose portGone = [](board::SimBoard& b) {
+        b.printerPort.SetReadsFailAfter(0);
+        b.printerPort.SetBoardConnected(false);
+    };
+    const Lose bridgeSilent = [](board::SimBoard& b) { testing_support::BridgeRepliesStop(b)(); };
+    const Lose bridgeUnplugged = [](board::SimBoard& b) { b.usbBridge.Unplug(); };
+    const Lose serialSilent = [](board::SimBoard& b) { b.serialPeer.SetConnected(false); };
+    const Case cases[] = {
+        {"printer port, through the MCU, Write", vex::kCommIic, false, false, boardOffThePort},
+        {"printer port, through the MCU, Enter", vex::kCommIic, false, true, portGone},
+        {"printer port, direct, Write", vex::kCommIic, true, false, portGone},
+        {"printer port, direct, Enter", vex::kCommIic, true, true, boardOffThePort},
+        {"USB, through the MCU, Write", vex::kCommUsb, false, false, bridgeUnplugged},
+        {"USB, through the MCU, Enter", vex::kCommUsb, false, true, bridgeSilent},
+        {"USB, direct, Write", vex::kCommUsb, true, false, bridgeSilent},
+        {"USB, direct, Enter", vex::kCommUsb, true, true, bridgeUnplugged},
+        {"RS-232, through the MCU, Write", vex::kCommRs232, false, false, serialSilent},
+        {"RS-232, through the MCU, Enter", vex::kCommRs232, false, true, serialSilent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceBench f(c.link);
+        f.SlowParts();
+        f.app.link.SetFrameReplyTimeout(20);  // the silent MCU's replies are not waited for long
+        f.ReadEeprom(c.direct, "3F");
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        const std::vector<uint8_t> before = f.EepromBytes(0x3F);
+        const std::vector<uint8_t> shownBefore = f.GridBytes(0x3F);
+        std::vector<uint8_t> typed = shownBefore;
+        for (int offset = 0; offset <= 0x3F; ++offset) {
+            if (c.enter && offset != 0x13) continue;
+            typed[offset] = static_cast<uint8_t>(~before[offset]);
+            if (!c.enter) f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, vex::HexByte(typed[offset]));
+        }
+        // Lost a few transfers in: on the MCU's bus over RS-232 (the frames
+        // reach it there), else on the PC's bus.
+        bool lost = false;
+        {
+            const auto lock = f.board.Lock();
+            board::I2cBus& bus = c.link == vex::kCommRs232 ? f.board.mcuBus : f.board.pcBus;
+            // Over RS-232 an Enter's one transfer there is the write's: the
+            // MCU goes silent once it carried it out, before the read-back.
+            const int after = !c.enter ? 7 : c.link == vex::kCommRs232 ? 0 : 1;
+            bus.AtTransaction(after, [&f, &c, &lost] {
+                c.lose(f.board);
+                lost = true;
+            });
+        }
+        f.dialogs.ClearCalls();
+        if (c.enter) {
+            f.Type(0x13, vex::HexByte(typed[0x13]) + "\r");
+        } else {
+            f.Tab().bbIICWriteClick();
+        }
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+        const std::vector<uint8_t> held = f.EepromBytes(0x3F);
+        const std::vector<uint8_t> grid = f.GridBytes(0x3F);
+        for (int offset = 0; offset <= 0x3F; ++offset) {
+            EXPECT_TRUE(held[offset] == before[offset] || held[offset] == typed[offset]) << offset;
+            // An Enter not written puts the cell back as it was before the edit.
+            EXPECT_TRUE(grid[offset] == typed[offset] || grid[offset] == held[offset] ||
+                        (c.enter && grid[offset] == shownBefore[offset]))
+                << offset;
+        }
+    }
+}
+
+// A write-protected part behind an MCU that hands back its previous fetch
+// while it writes, that fetch FF (a blank byte, read last): FF typed or
+// filled in through the MCU reads back as FF at once whether or not the part
+// took it. The read-back waits out the write before it trusts an FF, and
+// the write is told failed with the part's byte.
+TEST(IicDevice, AnFfReadBackRightAfterAWriteThroughTheMcuIsNoProof) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
+        for (const bool enter : {true, false}) {
+            SCOPED_TRACE(testing_support::CommName(link) + (enter ? ", Enter" : ", Write"));
+            DeviceBench f(link);
+            f.SlowParts();
+            f.board.deviceEeprom.Data()[0x3F] = 0xFF;
+            f.board.deviceEeprom.Data()[0x13] = 0x10;
+            f.ReadEeprom(false, "3F");
+            ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            f.board.deviceEeprom.SetWriteProtect(true);
+            const std::vector<uint8_t> held = f.EepromBytes(0x3F);
+            f.dialogs.ClearCalls();
+            if (enter) {
+                f.Type(0x13, "FF\r");
+            } else {
+                for (int offset = 0; offset <= 0x3F; ++offset) {
+                    f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "FF");
+                }
+                f.Tab().bbIICWriteClick();
+            }
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+            const uint8_t first = enter ? 0x13 : 0x00;
+            const std::string told = "Write failed at offset 0x" + vex::HexByte(first) + ": it reads back 0x" +
+                                     vex::HexByte(held[first]) + ", not 0xFF.";
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
+            EXPECT_EQ(f.Cell(0x13), "10");
+            EXPECT_EQ(f.EepromBytes(0x3F), held);
+        }
     }
 }
 
