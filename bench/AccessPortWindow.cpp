@@ -171,7 +171,7 @@ std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
 }
 
 void TForm_AccressPort::Button1Click() {
-    if (board_.Yielding() || LengthIsZero()) return;
+    if (LengthIsZero() || !board_.StartBusAction()) return;
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     std::array<uint8_t, 256> values{};
@@ -225,7 +225,7 @@ void TForm_AccressPort::ShowNoValues() {
 }
 
 void TForm_AccressPort::Button2Click() {
-    if (board_.Yielding() || LengthIsZero()) return;
+    if (LengthIsZero() || !board_.StartBusAction()) return;
     const std::optional<PortFields> fields = ReadFields();
     if (!fields) return;
     const int count = std::min<int>(fields->count, kShownValues);
@@ -325,7 +325,7 @@ int TForm_AccressPort::GetAdjustAddress() const {
 }
 
 void TForm_AccressPort::ScrollBar1Scroll(int position) {
-    if (board_.Yielding() || GetAdjustAddress() == -1) return;
+    if (GetAdjustAddress() == -1 || !board_.StartBusActionWithoutNotice()) return;
     const auto value = static_cast<uint8_t>(position);
     if (!LengthIsZero()) {
         const uint8_t indexRegister = HexField(*AccressPortReg);

@@ -75,7 +75,7 @@ void TCompareAllForm::WriteBackRegister(int reg, int index, uint8_t value, int p
     // line stay as they were.
     const std::optional<uint8_t> detected = board_.models.Detect();
     if (!detected) {
-        notices_.dialogs.ShowMessage(kNoAnswerToWriteBack);
+        if (!board_.bus.PortRefusedInAction()) notices_.dialogs.ShowMessage(kNoAnswerToWriteBack);
         return;
     }
     const uint8_t scalerType = *detected;
@@ -123,6 +123,9 @@ void TCompareAllForm::WriteBackBankedLine(const std::string& line, int32_t slot,
 }
 
 void TCompareAllForm::ShowWriteBack(const WriteBackResult& result, int reg, int position) {
+    // A printer port another program holds was told in its own box.
+    const bool failed = result.unreadSaved || result.failedWrite || !result.readBack;
+    if (failed && board_.bus.PortRefusedInAction()) return;
     if (result.unreadSaved) {
         notices_.dialogs.ShowMessage(SavedReadFailed(*result.unreadSaved));
     } else if (result.failedWrite) {

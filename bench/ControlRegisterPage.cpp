@@ -245,7 +245,7 @@ void ControlRegisterPage::StopOrRunMcu(bool halt, LinkKind link, bool shown) {
         // The status follows the last action, so an earlier "  O.K." never
         // stands over a command the board did not take.
         lbStatus->SetCaption(delivered ? kStatusDone : kStatusWriteFailed);
-    } else if (!delivered) {
+    } else if (!delivered && !board_.bus.PortRefusedInAction()) {
         notices_.dialogs.ShowMessage(halt ? kHaltNotDelivered : kRunNotDelivered);
     }
 }
@@ -313,7 +313,7 @@ void ControlRegisterPage::gettypeClick() {
     // A board that did not answer named no model: the model, its pages and
     // the list stay as they were.
     if (!board_.models.Detect()) {
-        notices_.dialogs.ShowMessage(StoppedText("Get Type", kBoardSilent));
+        if (!board_.bus.PortRefusedInAction()) notices_.dialogs.ShowMessage(StoppedText("Get Type", kBoardSilent));
         return;
     }
     SelectModelSlot();

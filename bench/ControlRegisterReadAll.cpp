@@ -149,14 +149,15 @@ bool ControlRegisterPage::WriteReadAllDump(const std::filesystem::path& path) {
             });
         }
     }
+    // A printer port another program holds was told in its own box.
     if (!result) {
-        notices_.dialogs.ShowMessage(kNoAnswer);
+        if (!board_.bus.PortRefusedInAction()) notices_.dialogs.ShowMessage(kNoAnswer);
         return false;
     }
     // A dump that stopped writes nothing: the earlier file stays whole, and
     // the bar stays where the dump stopped.
     if (result->failure) {
-        notices_.dialogs.ShowMessage(DumpFailureText(*result->failure));
+        if (!board_.bus.PortRefusedInAction()) notices_.dialogs.ShowMessage(DumpFailureText(*result->failure));
         return false;
     }
     // The file is replaced whole: a failed write leaves the earlier dump.

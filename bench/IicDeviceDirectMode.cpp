@@ -22,11 +22,14 @@ namespace {
 constexpr uint32_t kHaltGapMs = 2;
 constexpr int kResetWaitMs = 1000;
 
-std::string ModeNotLeftText(const std::string& mode, uint8_t controlSlave) {
+std::string ModeNotLeftText(const std::string& mode, uint8_t controlSlave, bool portRefused) {
     // The switch back reads the mode register before it writes it, and
-    // either may be the step that failed.
-    return "The MCU could not be switched back from \"" + mode + "\": the exchange with its control slave at 0x" +
-           HexByte(controlSlave) + " failed. The board stays in the direct mode.";
+    // either may be the step that failed; or another program held the
+    // printer port, and nothing was sent.
+    const std::string why = portRefused
+                                ? "the printer port is in use by another program"
+                                : "the exchange with its control slave at 0x" + HexByte(controlSlave) + " failed";
+    return "The MCU could not be switched back from \"" + mode + "\": " + why + ". The board stays in the direct mode.";
 }
 
 }  // namespace
@@ -123,7 +126,8 @@ bool IicDevicePage::LeaveDirectModeOnLeaving() {
     const uint8_t mode = DirectMode;
     if (LeaveDirectMode()) return true;
     const std::vector<std::string> items = rgDevice->Items();
-    notices_.dialogs.ShowMessage(ModeNotLeftText(items.at(mode), DirectDeviceAddress));
+    notices_.dialogs.ShowMessage(
+        ModeNotLeftText(items.at(mode), DirectDeviceAddress, board_.bus.PortRefusedInAction()));
     return false;
 }
 

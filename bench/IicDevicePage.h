@@ -125,9 +125,11 @@ public:
 private:
     void BuildControls(ui::TabSheet& sheet);
     void ConnectHandlers();
-    // Halts the MCU; false, with the message, when the address or the end
-    // edit is empty.
-    bool HaltAndCheckEdits();
+    // Shows the tab at work (working, "Reading" or "Writing") and halts the
+    // MCU; false, with the message and the status as it was, when the
+    // address or the end edit is empty. A box the halt raises (a printer
+    // port another program holds) so never opens under an earlier "  O.K.".
+    bool HaltAndCheckEdits(const char* working);
     // Read's work, also after a device select within that user action.
     void ReadDevice();
     void ShowStatus(const char* status);

@@ -15,6 +15,7 @@
 #include "device/McuHalt.h"
 #include "link/HexText.h"
 #include "ui/Dialogs.h"
+#include "ui/Label.h"
 #include "ui/NoValueCells.h"
 
 namespace vex {
@@ -26,9 +27,12 @@ constexpr const char* kEmptyEditsCaption = "Error Operation";
 
 }  // namespace
 
-bool IicDevicePage::HaltAndCheckEdits() {
+bool IicDevicePage::HaltAndCheckEdits(const char* working) {
+    const std::string before = lbEE->Caption();
+    ShowStatus(working);
     HaltMcu(board_.bus, board_.LinkChoice());
     if (!edAdress->Text().empty() && !edLength->Text().empty()) return true;
+    lbEE->SetCaption(before);
     notices_.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
     return false;
 }
@@ -39,7 +43,7 @@ void IicDevicePage::bbIICReadClick() {
 }
 
 void IicDevicePage::ReadDevice() {
-    if (!HaltAndCheckEdits()) return;
+    if (!HaltAndCheckEdits(kStatusReading)) return;
     HaltBeforeDeviceRead(board_.bus);
     board_.bus.ParseDeviceAddress(edAdress->Text());
     board_.bus.ParseDeviceEnd(edLength->Text());
@@ -75,7 +79,7 @@ uint8_t IicDevicePage::ShownAfterWrite(uint8_t held, uint8_t written) { return h
 
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
-    if (!HaltAndCheckEdits()) return;
+    if (!HaltAndCheckEdits(kStatusWriting)) return;
     board_.bus.ParseDeviceAddress(edAdress->Text());
     board_.bus.ParseDeviceEnd(edLength->Text());
     const int end = board_.bus.DeviceEnd();
@@ -121,7 +125,11 @@ void IicDevicePage::bbIICWriteClick() {
         bench_.PageImageHolds = ShownDevice();
     }
     ShowStatus(written.failure ? kStatusWriteFailed : kStatusDone);
-    if (written.failure && !written.failure->empty()) notices_.dialogs.ShowMessage(*written.failure);
+    // A write the printer port was refused for sent nothing: the port's box
+    // said so, and what the device did is not known.
+    if (written.failure && !written.failure->empty() && !board_.bus.PortRefusedInAction()) {
+        notices_.dialogs.ShowMessage(*written.failure);
+    }
 }
 
 }  // namespace vex

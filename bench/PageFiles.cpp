@@ -136,14 +136,19 @@ void PageFiles::RunScript(const std::filesystem::path& path) {
         return pattern ? ScriptOutput::Pattern : ScriptOutput::Script;
     };
     std::string output;
-    const std::string problem = RunRegisterScript(script, board_.bus, chooseOutput, output);
-    if (problem.empty()) {
+    const ScriptRun run = RunRegisterScript(script, board_.bus, chooseOutput, output);
+    if (run.whole) {
         if (!outputPath.empty()) WriteOrSay(outputPath, output);
         return;
     }
     // Only a whole run is saved: a file the user chose keeps what it held.
-    const std::string unsaved = outputPath.empty() ? "" : " No output was written to " + outputPath.string() + ".";
-    notices_.dialogs.MessageBox(problem + unsaved, kPageFileErrorCaption, ui::MB_OK);
+    std::string told = run.message;
+    if (!outputPath.empty()) {
+        told += (told.empty() ? "" : " ") + ("No output was written to " + outputPath.string() + ".");
+    }
+    // A run the port was kept from before it sent anything: the link's box
+    // said all there is.
+    if (!told.empty()) notices_.dialogs.MessageBox(told, kPageFileErrorCaption, ui::MB_OK);
 }
 
 void PageFiles::SayCannotRead(const std::string& error) {

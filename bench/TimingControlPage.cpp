@@ -283,6 +283,8 @@ void TimingControlPage::RadioGroupClick(int swap) {
 }
 
 void TimingControlPage::ShowFailure(const std::string& action) {
+    // A printer port another program holds was told in its own box.
+    if (board_.bus.PortRefusedInAction()) return;
     notices_.dialogs.ShowMessage(StoppedText(action, tcon_->Failure()));
 }
 

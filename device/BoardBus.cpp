@@ -22,4 +22,6 @@ void BoardBus::ArmNotice() const { link_->ArmNotice(); }
 
 void BoardBus::BeginUserAction() const { link_->BeginUserAction(); }
 
+bool BoardBus::PortRefusedInAction() const { return link_->PortRefusedInAction(); }
+
 }  // namespace vex

@@ -41,6 +41,11 @@ public:
     // A user action starts now: what the link tells of a serial port that
     // does not open, it tells once in it.
     void BeginUserAction() const;
+    // The last step of this user action on this thread that needed the
+    // printer port was refused (another program holds it), and a box of
+    // this action told it: what just failed sent nothing, and its window says
+    // nothing more of it.
+    bool PortRefusedInAction() const;
 
 private:
     friend BoardLink& LinkBehind(BoardBus bus);

@@ -44,6 +44,19 @@ std::string Hex2(unsigned value) { return platform::HexText(value, 2, platform::
 
 std::string LineText(int line) { return "Line " + std::to_string(line) + ": "; }
 
+// A run another program's hold of the printer port stopped at record
+// `stopped` (its refusal told in the link's box): where, and which records
+// before it were sent; nothing more when none was.
+std::string StoppedByPortText(const std::vector<ScriptRecord>& records, size_t stopped) {
+    if (stopped == 0) return {};
+    const std::string sent =
+        stopped == 1 ? "The line before it (line " + std::to_string(records[0].line) + ") was sent."
+                     : "The " + std::to_string(stopped) + " lines before it (lines " + std::to_string(records[0].line) +
+                           " to " + std::to_string(records[stopped - 1].line) + ") were sent.";
+    return LineText(records[stopped].line) +
+           "the printer port is in use by another program, so the script stopped there. " + sent;
+}
+
 // A token after "0x" is a value when it starts with a hex digit and its
 // second character is one too or a separator (a one-digit value "0x5,").
 bool IsHexToken(const std::string& token) {
@@ -234,30 +247,35 @@ std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, con
     return line + "\r\n";
 }
 
-std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
-                              const std::function<ScriptOutput()>& chooseOutput, std::string& output) {
+ScriptRun RunRegisterScript(std::string_view fileBytes, BoardBus bus,
+                            const std::function<ScriptOutput()>& chooseOutput, std::string& output) {
     output.clear();
     const CheckedScript script = CheckRegisterScript(fileBytes);
-    if (!script.error.empty()) return script.error + " Nothing was written.";
+    if (!script.error.empty()) return {false, script.error + " Nothing was written."};
 
     bool asked = false;
     ScriptOutput format = ScriptOutput::None;
-    std::string failure;
-    for (const ScriptRecord& record : script.records) {
+    std::optional<std::string> failure;
+    for (size_t at = 0; at < script.records.size(); ++at) {
+        const ScriptRecord& record = script.records[at];
+        // A record the port was kept from failed for that, not for the board.
+        const auto stopped = [&](const std::string& linkFailure) {
+            failure = bus.PortRefusedInAction() ? StoppedByPortText(script.records, at) : linkFailure;
+        };
         if (record.write) {
             const std::optional<uint8_t> failed = RegWriteRun(bus, record.reg, record.autoIncrement, record.count,
                                                               record.data.data());
             if (failed) {
-                failure = LineText(record.line) + "the write of register 0x" + HexByte(*failed) +
-                          " failed; the script stopped there.";
+                stopped(LineText(record.line) + "the write of register 0x" + HexByte(*failed) +
+                        " failed; the script stopped there.");
                 break;
             }
             continue;
         }
         std::array<uint8_t, 256> read{};
         if (record.count > 0 && !LinkBehind(bus).RegRead(record.reg, record.count, record.autoIncrement, read)) {
-            failure = LineText(record.line) + "the read of " + std::to_string(record.count) +
-                      " registers from 0x" + HexByte(record.reg) + " failed; the script stopped there.";
+            stopped(LineText(record.line) + "the read of " + std::to_string(record.count) + " registers from 0x" +
+                    HexByte(record.reg) + " failed; the script stopped there.");
             break;
         }
         if (!asked) {
@@ -273,13 +291,13 @@ std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
             output += ScriptRecordLine(record.autoIncrement, record.count, record.reg, read.data());
         }
     }
-    if (!failure.empty()) {
+    if (failure) {
         // A capture cut short would pass for a whole one ("_END," and all).
         output.clear();
-        return failure;
+        return {false, *failure};
     }
     if (format == ScriptOutput::Script) output += "_END,";
-    return failure;
+    return {true, {}};
 }
 
 }  // namespace vex

@@ -89,9 +89,18 @@ std::string ScriptRecordLine(bool autoIncrement, uint8_t count, uint8_t reg, con
 // at the first "OUT" record; the output file's bytes collect in output (left
 // empty when no "OUT" record came or no output was chosen). A write or read
 // that fails stops the run and leaves the output empty: only a whole run has
-// an output to save. The result is empty, or the message for the user: what
-// was wrong or what failed, naming the line.
-std::string RunRegisterScript(std::string_view fileBytes, BoardBus bus,
-                              const std::function<ScriptOutput()>& chooseOutput, std::string& output);
+// an output to save. Each record is one bus operation: another program may
+// take the printer port between two of them, and a record it keeps the port
+// from stops the run there, the records before it sent.
+struct ScriptRun {
+    bool whole = false;
+    // What to tell the user: what was wrong or what failed, naming the line;
+    // "" for a whole run, and for a run that another program's hold of the
+    // printer port stopped before it sent anything (the link told that).
+    // One stopped so after some records names where and what was sent.
+    std::string message;
+};
+ScriptRun RunRegisterScript(std::string_view fileBytes, BoardBus bus,
+                            const std::function<ScriptOutput()>& chooseOutput, std::string& output);
 
 }  // namespace vex

@@ -403,6 +403,8 @@ void BoardLink::ArmNotice() {
     transports_->lpt.NewAction();
 }
 
+bool BoardLink::PortRefusedInAction() const { return transports_->lpt.RefusalToldInAction(); }
+
 void BoardLink::BeginPortRun() {
     std::lock_guard lock(lock_);
     transports_->lpt.BeginRun();

@@ -288,6 +288,10 @@ public:
     // action (ArmNotice starts one), in a "Printer Port" box.
     void BeginPortRun();
     void EndPortRun();
+    // The last printer-port step of the user action running, on the calling
+    // thread, was refused, and a box of this action told it: what just failed
+    // sent nothing, and failed for that, not for the device or the link.
+    bool PortRefusedInAction() const;
     // Printer-port steps the stored link does not need. On a link that
     // speaks frames (RS-232) the board is reached by its serial port, and
     // the steps inside (which go the printer-port way, as they always have

@@ -21,7 +21,18 @@ LptI2cMaster::LptI2cMaster(platform::PortIo& port, Pacer& pacer, BusLock& busLoc
     lock_.SetHoldHooks([this] { port_.BeginOperation(); }, [this] { EndHold(); });
 }
 
-LptI2cMaster::~LptI2cMaster() { lock_.SetHoldHooks({}, {}); }
+LptI2cMaster::~LptI2cMaster() {
+    {
+        // A transaction left open still holds the port: it ends with a STOP,
+        // so the program that gets the port next finds the bus idle.
+        std::lock_guard lock(lock_);
+        if (port_.TransactionOpen()) {
+            SendStop();
+            port_.SetTransactionOpen(false);
+        }
+    }
+    lock_.SetHoldHooks({}, {});
+}
 
 void LptI2cMaster::EndHold() {
     port_.EndOperation();
@@ -33,6 +44,11 @@ void LptI2cMaster::EndHold() {
 void LptI2cMaster::NewAction() {
     std::lock_guard lock(lock_);
     port_.NewAction();
+}
+
+bool LptI2cMaster::RefusalToldInAction() const {
+    std::lock_guard lock(lock_);
+    return port_.RefusalToldInAction();
 }
 
 void LptI2cMaster::BeginRun() { port_.BeginOperation(); }
@@ -127,22 +143,29 @@ int32_t LptI2cMaster::WriteTransfer(int32_t n, uint8_t flags, const uint8_t* byt
     }
     pacer_.SpinTurns(settlePasses * kSettleTurnsPerPass);
     busIdle_ = false;
-    if (flags & kIicStop) {
-        LptWaitEdge();
-        SclLow();
-        LptWaitEdge();
-        SdaLow();
-        // Only a line that really went low can be released into a STOP;
-        // otherwise the bus is left with SCL low and SDA driven low.
-        if (SdaReadsLow()) {
-            LptWaitEdge();
-            SclHigh();
-            LptWaitEdge();
-            SdaRelease();
-            busIdle_ = true;
-        }
-    }
+    if (flags & kIicStop) SendStop();
+    // A write left without its STOP is a transaction this program keeps
+    // open: the port stays claimed until a later transfer ends it. One that
+    // asked for a STOP is over, also when the line could not be released
+    // into it (a line that does not go low is no transaction's).
+    port_.SetTransactionOpen((flags & kIicStop) == 0);
     return acked;
+}
+
+void LptI2cMaster::SendStop() {
+    LptWaitEdge();
+    SclLow();
+    LptWaitEdge();
+    SdaLow();
+    // Only a line that really went low can be released into a STOP;
+    // otherwise the bus is left with SCL low and SDA driven low.
+    if (SdaReadsLow()) {
+        LptWaitEdge();
+        SclHigh();
+        LptWaitEdge();
+        SdaRelease();
+        busIdle_ = true;
+    }
 }
 
 bool LptI2cMaster::LptWriteBytes(int32_t n, uint8_t flags, const uint8_t* bytes) {
@@ -184,6 +207,10 @@ bool LptI2cMaster::LptReadBytes(uint8_t slave, uint8_t subAddress, int32_t n, ui
     // Open until its STOP: an address that was not acknowledged ends it
     // without one.
     busIdle_ = false;
+    // The read ends whatever transaction was open, within this operation:
+    // with its STOP, or at an address no slave acknowledged, where SDA is
+    // left released and the next START is a clean one.
+    port_.SetTransactionOpen(false);
     // START, from the idle bus or from the end of an acknowledge clock.
     SclLow();
     SclHigh();

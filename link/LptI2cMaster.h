@@ -11,7 +11,10 @@
 // with BeginRun) and released at its end (platform::SharedPort). A port
 // another program keeps past the claim's bound fails the operation's
 // transfers with nothing sent, and the user is told once in the action,
-// after the bus is released.
+// after the bus is released. A write sent without its STOP keeps the claim
+// past the operation's end until a later transfer ends the transaction (or
+// the master's end sends the STOP): no other program comes in the middle of
+// it.
 
 #include <cstdint>
 #include <string>
@@ -71,6 +74,9 @@ public:
     // A new user action: its first claim waits the whole bound again and
     // its refusal is told (platform::SharedPort::NewAction).
     void NewAction();
+    // The calling thread's last access to the port in this action was
+    // refused, and told in it (platform::SharedPort::RefusalToldInAction).
+    bool RefusalToldInAction() const;
     // A run of several holds of the bus lock (the windows repaint between
     // its steps) kept as one bus operation: the claim its first step makes
     // lasts until EndRun. Called under the bus lock.
@@ -98,6 +104,8 @@ private:
     int32_t WriteTransfer(int32_t n, uint8_t flags, const uint8_t* bytes, int waitsBeforeAck,
                           uint64_t settlePasses, bool& lastAcked);
     bool SendReadAddressByte(uint8_t byte);
+    // The STOP after a write (see WriteTransfer).
+    void SendStop();
     // At the start of every transfer, under the bus lock.
     void TellUnopenedOnce();
 

@@ -15,19 +15,31 @@
 // that refuses the claim itself (a device that is no parallel port) is told
 // once in the run. Every call is made by one
 // thread at a time (the bus lock's holder, or the window thread).
+//
+// A transaction the program leaves open on the wire (a write sent with a
+// START and no STOP) keeps the claim past the operation's end, until a later
+// transfer of the program ends it: another program that got the port there
+// would come in the middle of it.
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/PortIo.h"
 
 namespace platform {
 
+// What went out in the user action before a claim was refused: nothing, or
+// earlier steps (its operations before the refused one wrote to the port).
+enum class SentBefore { Nothing, EarlierSteps };
+
 // What the user is told when another program holds the port: the device,
-// that another program is using it, and to try again when it is done.
-std::string PrinterPortBusy(const std::string& name);
+// that another program is using it, what of the action was sent, and to try
+// again when it is done.
+std::string PrinterPortBusy(const std::string& name, SentBefore sent = SentBefore::Nothing);
 
 class SharedPort final : public PortIo {
 public:
@@ -64,6 +76,22 @@ public:
     // A new user action: the next claim waits the whole bound again, and its
     // refusal is told again.
     void NewAction();
+    // Whether an operation of this user action wrote to the port (on the
+    // thread that began it: a worker's traffic is no step of the window's
+    // action).
+    SentBefore SentInAction() const { return sentInAction_ ? SentBefore::EarlierSteps : SentBefore::Nothing; }
+    // The calling thread's last access to the port in this action (in a step
+    // the action needs) was refused, and a refusal was told in this action
+    // (TakeNotice gave its text): what just failed failed for that and sent
+    // nothing, and the user knows why.
+    bool RefusalToldInAction() const;
+
+    // The master left a transaction open on the wire (true) or ended it
+    // (false). While it is open the claim outlasts the operation's end; once
+    // it is ended outside an operation the claim is released. Only a claimed
+    // port has a transaction of this program's on it.
+    void SetTransactionOpen(bool open);
+    bool TransactionOpen() const { return transactionOpen_; }
 
     // The current operation's claim was refused: its accesses do nothing.
     bool Refused() const { return refused_; }
@@ -91,6 +119,8 @@ private:
     // True when the port is claimed for the current operation (claimed now
     // when it was not).
     bool Ready();
+    // Notes what became of an access of the calling thread.
+    void NoteAccess(bool ready);
 
     PortIo* port_;
     int depth_ = 0;
@@ -102,6 +132,12 @@ private:
     bool refusedInAction_ = false;
     bool toldInAction_ = false;
     bool refusalTold_ = false;      // a claim the port refused, told once in the run
+    bool sentInAction_ = false;     // a write of the action's thread reached the port
+    // Per thread (the window's, a worker's): its last needed access in this
+    // action was refused.
+    std::map<std::thread::id, bool> lastRefused_;
+    std::thread::id actionThread_;  // the thread that began the action
+    bool transactionOpen_ = false;  // the claim is kept past the operation's end
     std::string notice_;
 };
 

@@ -82,6 +82,8 @@ DccPage::PageChoice DccPage::ChosenPage() const {
 }
 
 void DccPage::ShowFailure(const std::string& action, const RegisterRun& run) {
+    // A printer port another program holds was told in its own box.
+    if (board_.bus.PortRefusedInAction()) return;
     notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 

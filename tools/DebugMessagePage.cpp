@@ -170,7 +170,10 @@ void DebugMessagePage::MonitorStartClick() {
     // The monitor polls on either way: a firmware still held may be let run
     // with "Run F/W".
     const std::optional<DebugMonitor::Started> started = monitor_->Start();
-    if (started && !started->runDelivered) notices_.dialogs.ShowMessage(kStartRunNotDelivered);
+    // A printer port another program holds was told in its own box.
+    if (started && !started->runDelivered && !board_.bus.PortRefusedInAction()) {
+        notices_.dialogs.ShowMessage(kStartRunNotDelivered);
+    }
 }
 
 void DebugMessagePage::MonitorStopClick() {
@@ -190,7 +193,7 @@ void DebugMessagePage::RunFWClick() {
     const bool delivered = monitor_->RunFirmware();
     Find->SetEnabled(false);
     Save->SetEnabled(false);
-    if (!delivered) notices_.dialogs.ShowMessage(kRunNotDelivered);
+    if (!delivered && !board_.bus.PortRefusedInAction()) notices_.dialogs.ShowMessage(kRunNotDelivered);
 }
 
 void DebugMessagePage::StopMonitorIfRunning() {

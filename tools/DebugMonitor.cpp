@@ -193,7 +193,11 @@ void DebugMonitor::RunWorker() {
     Post({Event::Row, kStartRow, "", ""});
     while (MonitorRun.load() != 0) {
         // A "Run F/W" that comes while the firmware is let go on asks again.
-        if (ResumeRequest.exchange(0) != 0 && !LetFirmwareGoOn()) Post({Event::RunNotDelivered, "", "", ""});
+        // One another program's hold of the printer port kept from the board
+        // was told in the port's box.
+        if (ResumeRequest.exchange(0) != 0 && !LetFirmwareGoOn() && !board_.bus.PortRefusedInAction()) {
+            Post({Event::RunNotDelivered, "", "", ""});
+        }
         if (phase_ == Phase::Poll) {
             PollPhase();
         } else {

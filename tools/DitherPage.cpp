@@ -230,6 +230,8 @@ void DitherPage::Btn_ToICClick() {
     if (identified && run.Ok()) ProgBar_Dither->SetPosition(ProgBar_Dither->Max());
     Btn_ToIC->SetEnabled(true);
     ProgBar_Dither->SetVisible(false);
+    // A printer port another program holds was told in its own box.
+    if (board_.bus.PortRefusedInAction()) return;
     if (!identified) {
         notices_.dialogs.ShowMessage(StoppedText("Write To IC", kBoardSilent));
     } else if (!run.Ok()) {

@@ -119,6 +119,12 @@ void GammaPage::GT_GridKeyPress(char& key) {
 
 void GammaPage::ErrorMessage(const std::string& text) { notices_.dialogs.MessageBox(text, kErrorCaption, ui::MB_OK); }
 
+void GammaPage::StoppedMessage(const std::string& action, const RegisterRun& run) {
+    // A printer port another program holds was told in its own box.
+    if (board_.bus.PortRefusedInAction()) return;
+    ErrorMessage(StoppedText(action, run.FailureText()));
+}
+
 void GammaPage::GammaGridExchange(Exchange direction) {
     for (int c = 0; c < kGammaChannels; ++c) {
         for (int k = 0; k < kLevels; ++k) {
@@ -242,16 +248,14 @@ void GammaPage::Btn_WriteICClick() {
     WriteGammaTables(run, tables, [this] { ProBar_WriteGT->SetPosition(ProBar_WriteGT->Position() + 1); });
     Btn_WriteIC->SetEnabled(true);
     ProBar_WriteGT->SetVisible(false);
-    if (!run.Ok()) ErrorMessage(StoppedText("Write To IC", run.FailureText()));
+    if (!run.Ok()) StoppedMessage("Write To IC", run);
 }
 
 void GammaPage::SetGammaBit(bool enabled) {
     if (!board_.StartBusAction()) return;
     RegisterRun run(board_.bus);
     SetGammaEnabled(run, enabled);
-    if (!run.Ok()) {
-        ErrorMessage(StoppedText(enabled ? "Enable Gamma" : "Disable Gamma", run.FailureText()));
-    }
+    if (!run.Ok()) StoppedMessage(enabled ? "Enable Gamma" : "Disable Gamma", run);
 }
 
 void GammaPage::Btn_EnableClick() { SetGammaBit(true); }

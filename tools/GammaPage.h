@@ -19,6 +19,7 @@ namespace vex {
 
 class BoardAccess;
 class Notices;
+class RegisterRun;
 class SettingsStore;
 
 class GammaPage {
@@ -85,6 +86,9 @@ private:
     int Type() const { return GTTypeCombox->ItemIndex(); }
     void ClearValues();
     void ErrorMessage(const std::string& text);
+    // What stopped a run of the bus, unless the printer port was refused in
+    // the action (told in its own box).
+    void StoppedMessage(const std::string& action, const RegisterRun& run);
     // Halts the MCU and sets or clears the gamma bit of register 0x67 when
     // it differs.
     void SetGammaBit(bool enabled);

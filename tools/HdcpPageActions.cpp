@@ -145,7 +145,8 @@ void HdcpPage::btnSubHDCPReadReadClick() {
     }
     // Nothing read is shown: the grid would otherwise hold an earlier read.
     EmptyKeys(*sgHDCPRead);
-    notices_.dialogs.ShowMessage(StoppedText("Read", area.Failure()));
+    // A printer port another program holds was told in its own box.
+    if (!board_.bus.PortRefusedInAction()) notices_.dialogs.ShowMessage(StoppedText("Read", area.Failure()));
 }
 
 void HdcpPage::btnSubHDCPWriteClearClick() {
@@ -158,7 +159,7 @@ void HdcpPage::btnSubHDCPWriteClearClick() {
     if (LoadKeyFile(HdcpLowerName(keys_->name)) == HdcpLoad::Loaded) btnSubHDCPWriteWrite->SetEnabled(true);
     prbHDCPProgress->SetPosition(0);
     btnSubHDCPWriteClear->SetEnabled(true);
-    if (!cleared) notices_.dialogs.ShowMessage(StoppedText("Clear", area.Failure()));
+    if (!cleared && !board_.bus.PortRefusedInAction()) notices_.dialogs.ShowMessage(StoppedText("Clear", area.Failure()));
 }
 
 }  // namespace vex

@@ -125,6 +125,8 @@ TTestForm::TTestForm(BoardAccess& board, Notices& notices)
 }
 
 void TTestForm::ShowStopped(const std::string& action, const RegisterRun& run) {
+    // A printer port another program holds was told in its own box.
+    if (board_.bus.PortRefusedInAction()) return;
     notices_.dialogs.ShowMessage(StoppedText(action, run.FailureText()));
 }
 
@@ -151,7 +153,7 @@ void TTestForm::LoadTiming() {
 }
 
 void TTestForm::Step(const char* name, size_t first, size_t count, int delta) {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusAction()) return;
     RegisterRun run(board_.bus);
     const TimingStep step =
         StepSdramTiming(run, std::span<const uint8_t>(kManualTimingRegisters).subspan(first, count), delta);
@@ -169,7 +171,7 @@ void TTestForm::Button4Click() { Step("SDR_D_DLY", kFirstDataField, 4, +1); }
 void TTestForm::Button6Click() { Step("SDR_D_DLY", kFirstDataField, 4, -1); }
 
 void TTestForm::WriteRtc(const char* caption, uint8_t value) {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusAction()) return;
     RegisterRun run(board_.bus);
     const bool applied = SetRtcWrite(run, value);
     ShowApplied(caption, run, applied);
@@ -179,7 +181,7 @@ void TTestForm::Button8Click() { WriteRtc("RTC_WR enable", 0x88); }
 void TTestForm::Button3Click() { WriteRtc("RTC_WR disable", 0x00); }
 
 void TTestForm::Button9Click() {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusAction()) return;
     int32_t count = 0;
     int32_t value = 0;
     SdramAddress start;
@@ -199,7 +201,7 @@ void TTestForm::Button9Click() {
 }
 
 void TTestForm::RunCommand(const char* caption, const std::function<void(RegisterRun&)>& command) {
-    if (board_.Yielding()) return;
+    if (!board_.StartBusAction()) return;
     RegisterRun run(board_.bus);
     command(run);
     if (!run.Ok()) ShowStopped(caption, run);

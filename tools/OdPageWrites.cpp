@@ -27,7 +27,7 @@ void OdPage::SetWriting(bool writing) {
 }
 
 void OdPage::F3KeyDown(int key) {
-    if (key != kKeyF3 || RefusesWrite()) return;
+    if (key != kKeyF3 || RefusesWrite() || !board_.StartBusActionWithoutNotice()) return;
     WriteMarked(false);
 }
 
@@ -60,7 +60,8 @@ bool OdPage::DetectModel(const std::string& action) {
     // Without the board's model the OD page register is not known.
     if (board_.models.Detect()) return true;
     LabelWriteProcess->SetCaption(kFailed);
-    Message(StoppedText(action, kBoardSilent));
+    // A printer port another program holds was told in its own box.
+    if (!board_.bus.PortRefusedInAction()) Message(StoppedText(action, kBoardSilent));
     return false;
 }
 

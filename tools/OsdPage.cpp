@@ -197,7 +197,12 @@ void OsdPage::bbDrawClick() {
     const std::string failure = WriteOsd(board_.bus, OsdRecordWrites(fields.window, record), true);
     // The label shows the record that was written: none when a write failed.
     lbCR->SetCaption(failure.empty() ? OsdRecordText(record) : kNoRecord);
-    if (!failure.empty()) notices_.dialogs.ShowMessage(StoppedText("Draw", failure));
+    if (!failure.empty()) ShowStopped("Draw", failure);
+}
+
+void OsdPage::ShowStopped(const std::string& action, const std::string& failure) {
+    if (board_.bus.PortRefusedInAction()) return;
+    notices_.dialogs.ShowMessage(StoppedText(action, failure));
 }
 
 void OsdPage::RawWrite() {
@@ -207,7 +212,7 @@ void OsdPage::RawWrite() {
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     };
     const std::string failure = WriteOsd(board_.bus, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
-    if (!failure.empty()) notices_.dialogs.ShowMessage(StoppedText("Write", failure));
+    if (!failure.empty()) ShowStopped("Write", failure);
 }
 
 void OsdPage::bbWriteClick() {

@@ -74,6 +74,9 @@ private:
     // Writes the row, column and data edits as one OSD record.
     void RawWrite();
     void RawKey(char& key);
+    // What stopped a write, unless the printer port was refused in the
+    // action (told in its own box).
+    void ShowStopped(const std::string& action, const std::string& failure);
     std::vector<QWidget*> GradientControls() const;
 
     BoardAccess& board_;

@@ -311,12 +311,16 @@ bool PhaseSearchPage::SweepEnded(int kind, const PhaseSweepResult& result) {
                                  ? StoppedText(kind == 0 ? "Preliminary search" : "Fine tune", result.linkFailure)
                                  : result.message;
     if (stop.empty()) return true;
+    // A printer port another program holds was told in its own box.
+    if (!result.linkFailure.empty() && board_.bus.PortRefusedInAction()) return false;
     // A refusal before the bus was touched wrote nothing to speak of.
     ShowMessage(result.started ? stop + " " + LogsWrittenText(result.methodsLogged) : stop);
     return false;
 }
 
 void PhaseSearchPage::ShowStopped(const std::string& action, const std::string& failure) {
+    // A printer port another program holds was told in its own box.
+    if (board_.bus.PortRefusedInAction()) return;
     ShowMessage(StoppedText(action, failure));
 }
 

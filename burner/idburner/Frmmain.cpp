@@ -249,7 +249,8 @@ void Frmmain::FailNoHardware() {
 
 void Frmmain::FailPortRefused(const platform::PortClaimResult& refusal) {
     if (refusal.outcome == platform::PortClaimResult::Outcome::Busy) {
-        return Fail(kPortBusy, std::string(kPortBusy) + "\n\n" + platform::PrinterPortBusy(port_.Name()));
+        return Fail(kPortBusy, std::string(kPortBusy) + "\n\n" +
+                                   platform::PrinterPortBusy(port_.Name(), port_.SentInAction()));
     }
     Fail(kNoHardware, std::string(kNoHardware) + "\n\n" + platform::PrinterPortProblem(refusal.error));
 }

@@ -2,14 +2,19 @@
 // runs on the test's thread until the firmware has seen what the case needs.
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ConnectionWindow.h"
 #include "link/LinkKind.h"
 #include "tests/bench/DebugMessageBench.h"
 #include "tests/support/LinkNames.h"
+#include "tests/support/PortHolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -369,6 +374,65 @@ TEST(DebugMonitorRunFirmware, ARunTheLinkDoesNotDeliverIsToldOnEveryPath) {
             f.Page().StopMonitorIfRunning();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The firmware's commands go with a START and no STOP, as it has always
+// taken them. On a printer port other programs share, no claim ends while
+// one is open: each release (the stand-in logs the bus at every one) finds
+// the bus idle, whether the worker acknowledged a message, let the firmware
+// go on for "Run F/W", or "Run F/W" sent the go-on itself with the monitor
+// stopped. Another program that waits for the port meanwhile gets it once a
+// transfer ends the transaction, here the program's end with its STOP.
+TEST(DebugMonitorSharedPort, NoClaimEndsWhileACommandLeftOpenIsOnTheBus) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path lockFile = folder / "simulated-printer-port.lock";
+    std::atomic<int> releases{0};
+    std::atomic<int> releasedOpen{0};
+    std::unique_ptr<testing_support::PortHolder> other;
+    std::atomic<bool> otherHolds{false};
+    std::thread waiting;
+    {
+        DebugMessageBench f;
+        f.board.printerPort.ShareClaimsThrough(lockFile);
+        f.board.printerPort.SetClaimObserver([&](const std::string& event, int) {
+            if (event != "released") return;
+            ++releases;
+            if (f.board.pcBus.InTransaction()) ++releasedOpen;
+        });
+        const auto releasesGrowBy = [&](int more) {
+            const int target = releases + more;
+            return DebugMessageBench::WaitFor([&] { return releases >= target; });
+        };
+        f.Page().CheckBox2->SetChecked(false);  // no auto stop: the test stops
+        f.Firmware().QueueMessage(DebugFirmware::TextFrame("A", 42));
+        f.Page().MonitorStartClick();
+        ASSERT_TRUE(DebugMessageBench::WaitFor([&] { return Acks(f) == 1; }));
+        ASSERT_TRUE(releasesGrowBy(5));
+        const int goOns = f.Firmware().Count(0x00);
+        f.Page().RunFWClick();
+        ASSERT_TRUE(DebugMessageBench::WaitFor([&] { return f.Firmware().Count(0x00) > goOns; }));
+        ASSERT_TRUE(releasesGrowBy(5));
+        f.Page().MonitorStopClick();
+
+        f.Page().RunFWClick();
+        EXPECT_EQ(f.Firmware().Count(0x00), goOns + 2) << "the go-on from the window";
+        ASSERT_TRUE(f.board.pcBus.InTransaction());
+        waiting = std::thread([&] {
+            other = std::make_unique<testing_support::PortHolder>(lockFile);
+            otherHolds = other->Holding();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(otherHolds) << "the other program waits while the go-on is open";
+        EXPECT_EQ(releasedOpen, 0);
+        f.ClearLogs();
+    }
+    waiting.join();
+    EXPECT_TRUE(otherHolds) << "the program's end stopped the transaction and let the port go";
+    EXPECT_EQ(releasedOpen, 0);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // sends nothing, and works once the port is let go; an ISP run keeps one
 // claim from its first step to its last. On RS-232 with no printer port on
 // the machine, a page Read that came by frames raises no printer-port box;
-// an action that needs the port still gets it.
+// an action that needs the port still gets it. A refused action says only
+// that; one refused part-way (a script) says what went out.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +23,23 @@
 #include "link/LinkKind.h"
 #include "platform/SharedPort.h"
 #include "tools/DebugMessagePage.h"
+#include "bench/PageFiles.h"
+#include "bench/ReadingMessageWindow.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/LinkFailures.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/TempFolder.h"
+#include "tools/DccPage.h"
+#include "tools/DitherPage.h"
+#include "tools/GammaPage.h"
+#include "tools/HdcpPage.h"
+#include "tools/ManualPhaseWindow.h"
+#include "tools/OdPage.h"
+#include "tools/OsdPage.h"
+#include "tools/PhaseSearchPage.h"
+#include "ui/ScriptedDialogs.h"
+#include "ui/UserInput.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
@@ -39,7 +56,9 @@ using Events = std::vector<std::string>;
 // the program shares it with the other programs on the simulated board; the
 // claims it makes, as the port sees them.
 struct SharedBench : MainWindowBench {
-    SharedBench() {
+    // shownBy: the program's dialogs in place of the bench's scripted ones.
+    explicit SharedBench(ui::ScriptedDialogs* shownBy = nullptr)
+        : MainWindowBench(1, shownBy), shown(shownBy != nullptr ? *shownBy : dialogs) {
         board.printerPort.ShareClaimsThrough(lockFile);
         board.printerPort.SetClaimObserver([this](const std::string& event, int writes) {
             claims.push_back(event == "released" ? event + " " + std::to_string(writes) : event);
@@ -49,9 +68,25 @@ struct SharedBench : MainWindowBench {
     vex::ControlRegisterPage& Page() { return *Main().controlRegister; }
     std::vector<std::string> Boxes() {
         std::vector<std::string> boxes;
-        for (const ui::DialogCall& call : dialogs.Calls()) boxes.push_back("[" + call.caption + "] " + call.text);
+        for (const ui::DialogCall& call : shown.Calls()) {
+            const bool fileDialog = call.kind == ui::DialogKind::OpenFile || call.kind == ui::DialogKind::SaveFile;
+            if (!fileDialog) boxes.push_back("[" + call.caption + "] " + call.text);
+        }
         return boxes;
     }
+    // The busy notice as the port's box shows it.
+    static std::string Busy(platform::SentBefore sent = platform::SentBefore::Nothing) {
+        return "[Printer Port] " + platform::PrinterPortBusy("of the simulated board", sent);
+    }
+    // A script file the Open button runs.
+    void RunScript(const std::string& text) {
+        const std::filesystem::path script = folder / "run.pro";
+        testing_support::WriteBytes(script, text);
+        shown.AnswerOpenFile(script.string(), vex::PageFiles::kScriptFilter);
+        Main().tlOpen->Click();
+    }
+
+    ui::ScriptedDialogs& shown;
 
     testing_support::TempFolder folder;
     std::filesystem::path lockFile = folder / "simulated-printer-port.lock";
@@ -168,6 +203,151 @@ TEST(PrinterPortClaim, OnRs232WithoutAPrinterPortAReadIsOkWithoutAPortBoxAndGetT
     ASSERT_EQ(b.dialogs.Calls().size(), 2u);
     EXPECT_EQ(b.dialogs.Calls()[0].caption, "Printer Port");
     EXPECT_EQ(b.dialogs.Calls()[0].text, platform::PrinterPortProblem(unopened));
+}
+
+// A register script runs each record as one bus operation, so another
+// program may take the port between two of them. Refused at its first
+// record nothing was sent, and the port's box says only that; refused at its
+// third, the box says the earlier steps went out, and the script names where
+// it stopped and the two lines that were sent.
+TEST(PrinterPortClaim, AScriptRefusedPartWaySaysWhereItStoppedAndThatItsEarlierLinesWereSent) {
+    const std::string script =
+        "*/\n_SET, 0x01, _N, 0x10, 0x11,\n_SET, 0x01, _N, 0x11, 0x22,\n_SET, 0x01, _N, 0x12, 0x33,\n_END,";
+    using Writes = std::vector<std::pair<uint8_t, uint8_t>>;
+    for (const bool atThirdLine : {false, true}) {
+        SCOPED_TRACE(atThirdLine ? "taken after the second line" : "held from the start");
+        SharedBench b;
+        std::optional<testing_support::PortHolder> other;
+        // The other program takes the port once the second line's operation
+        // has let it go.
+        testing_support::FaultOnWrite takeThePort(b.board, 0x11, std::nullopt, [&] {
+            b.app.link.BusMutex().AfterRelease([&] { other.emplace(b.lockFile); });
+        });
+        if (!atThirdLine) other.emplace(b.lockFile);
+        const size_t mark = b.board.scaler.Writes().size();
+        b.RunScript(script);
+        ASSERT_TRUE(other && other->Holding());
+        const auto& all = b.board.scaler.Writes();
+        const Writes written(all.begin() + static_cast<long>(mark), all.end());
+        if (atThirdLine) {
+            EXPECT_EQ(b.Boxes(), (std::vector<std::string>{
+                                     SharedBench::Busy(platform::SentBefore::EarlierSteps),
+                                     "[error] Line 4: the printer port is in use by another program, so the script "
+                                     "stopped there. The 2 lines before it (lines 2 to 3) were sent."}));
+            EXPECT_EQ(written, (Writes{{0x10, 0x11}, {0x11, 0x22}}));
+        } else {
+            EXPECT_EQ(b.Boxes(), std::vector<std::string>{SharedBench::Busy()});
+            EXPECT_EQ(written, Writes{});
+        }
+    }
+}
+
+// Scripted dialogs that note what the IIC Device tab's status shows as each
+// message box opens.
+struct StatusNotingDialogs : ui::ScriptedDialogs {
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        if (status) statusAtBoxes.push_back(status());
+        return ui::ScriptedDialogs::MessageBox(text, caption, flags);
+    }
+    std::function<std::string()> status;
+    std::vector<std::string> statusAtBoxes;
+};
+struct StatusNotingBench : private StatusNotingDialogs, SharedBench {
+    StatusNotingBench() : SharedBench(this) {}
+    StatusNotingDialogs& Noting() { return *this; }
+};
+
+// A direct-mode Write while another program holds the port sent nothing:
+// the port's box alone tells it (no "the device did not take the bytes"),
+// opened while the tab says it writes, not under the "  O.K." of the mode
+// switch before it; the cells keep what the read showed.
+TEST(PrinterPortClaim, ADirectModeWriteRefusedShowsTheBusyNoticeOnly) {
+    StatusNotingBench b;
+    b.PickTab(vex::TfMainForm::kTabIicDevice);
+    vex::IicDevicePage& tab = *b.Main().iicDevice;
+    tab.rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+    ASSERT_EQ(tab.lbEE->Caption(), "  O.K.");
+    const std::string cell = tab.sgIIC->Cells(1, 1);
+    b.ClearLogs();
+    b.Noting().status = [&tab] { return tab.lbEE->Caption(); };
+    testing_support::PortHolder other(b.lockFile);
+    ASSERT_TRUE(other.Holding());
+
+    tab.bbIICWrite->Click();
+    EXPECT_EQ(b.Boxes(), std::vector<std::string>{SharedBench::Busy()});
+    EXPECT_EQ(b.Noting().statusAtBoxes, std::vector<std::string>{"Writing"});
+    EXPECT_EQ(tab.lbEE->Caption(), "  Write failed");
+    EXPECT_EQ(tab.sgIIC->Cells(1, 1), cell);
+    EXPECT_TRUE(b.board.pcBus.Log().empty()) << "nothing sent";
+}
+
+// Every action whose failure text follows a refused claim: the port's box
+// is all the user is told (the status or result field still shows the
+// failure), never a text that blames the board, the link or the device.
+// Leaving a direct mode names the port as the reason the mode stays.
+TEST(PrinterPortRefusedAction, EachActionShowsTheBusyNoticeAndNoOtherCause) {
+    using Tab = vex::TfMainForm;
+    const struct {
+        const char* name;
+        std::function<void(SharedBench&)> before;  // with the port free
+        std::function<void(SharedBench&)> act;
+        std::vector<std::string> after;  // boxes after the busy notice
+    } actions[] = {
+        {"Get Type", {}, [](SharedBench& b) { b.Page().gettype->Click(); }, {}},
+        {"the manual phase window's step", {}, [](SharedBench& b) { b.app.TestForm->Button1->Click(); }, {}},
+        {"Read All", {},
+         [](SharedBench& b) {
+             b.shown.AnswerModal(ui::mrNone, [](ui::Form& box) {
+                 static_cast<vex::TWaittingMessageBox&>(box).TimerWaittingMessage.Fire();
+             });
+             b.Page().ReadAll->Click();
+         },
+         {"[WaittingMessage] "}},
+        {"F5 on the IIC Device tab", [](SharedBench& b) { b.PickTab(Tab::kTabIicDevice); },
+         [](SharedBench& b) { ui::SendKey(*b.Main().iicDevice->sgIIC, Qt::Key_F5); }, {}},
+        {"Timing Control's Read", [](SharedBench& b) { b.PickTab(Tab::kTabTimingControl); },
+         [](SharedBench& b) { b.Main().timingControl->bbTCON->Click(); }, {}},
+        {"DCC READ", [](SharedBench& b) { b.PickTab(Tab::kTabDcc); },
+         [](SharedBench& b) { b.Main().dcc->Button1->Click(); }, {}},
+        {"Dither Write To IC", [](SharedBench& b) { b.PickTab(Tab::kTabDither); },
+         [](SharedBench& b) { b.Main().dither->Btn_ToIC->Click(); }, {}},
+        {"Gamma Write To IC", [](SharedBench& b) { b.PickTab(Tab::kTabGamma); },
+         [](SharedBench& b) { b.Main().gamma->Btn_WriteIC->Click(); }, {}},
+        {"OSD Draw", [](SharedBench& b) { b.PickTab(Tab::kTabOsd); },
+         [](SharedBench& b) { b.Main().osd->bbDraw->Click(); }, {}},
+        {"OD Write All To IC", [](SharedBench& b) { b.PickTab(Tab::kTabOd); },
+         [](SharedBench& b) { b.Main().od->WriteToIC->Click(); }, {}},
+        {"HDCP Read", [](SharedBench& b) { b.PickTab(Tab::kTabHdcp); },
+         [](SharedBench& b) { b.Main().hdcp->btnSubHDCPReadRead->Click(); }, {}},
+        {"Phase Search CRC test", [](SharedBench& b) { b.PickTab(Tab::kTabPhaseSearch); },
+         [](SharedBench& b) { b.Main().phaseSearch->Button32->Click(); }, {}},
+        {"Run F/W", [](SharedBench& b) { b.PickTab(Tab::kTabDebugMessage); },
+         [](SharedBench& b) { b.Main().debugMessage->RunFWClick(); }, {}},
+        {"leaving a direct mode",
+         [](SharedBench& b) {
+             b.PickTab(Tab::kTabIicDevice);
+             b.Main().iicDevice->rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+         },
+         [](SharedBench& b) { b.PickTab(Tab::kTabControlRegister); },
+         {"[] The MCU could not be switched back from \"7310/7320 Direct Connect\": the printer port is in use by "
+          "another program. The board stays in the direct mode."}},
+    };
+    // One program for all of them: each action is a user action of its own,
+    // waited for the whole bound; the other program lets go between them.
+    SharedBench b;
+    std::optional<testing_support::PortHolder> other;
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        other.reset();
+        if (a.before) a.before(b);
+        b.ClearLogs();
+        other.emplace(b.lockFile);
+        ASSERT_TRUE(other->Holding());
+        a.act(b);
+        std::vector<std::string> boxes{SharedBench::Busy()};
+        boxes.insert(boxes.end(), a.after.begin(), a.after.end());
+        EXPECT_EQ(b.Boxes(), boxes);
+    }
 }
 
 }  // namespace port_claim

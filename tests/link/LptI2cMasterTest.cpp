@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "board/Eeprom24c.h"
 #include "board/I2cBus.h"
 #include "board/PrinterPortWiring.h"
 #include "link/LptI2cMaster.h"
+#include "tests/support/PortHolder.h"
 #include "tests/support/ScriptedI2cDevice.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -194,6 +201,60 @@ TEST_P(LptMasterTest, AStatusReadThatFailedIsNeverAnAcknowledgeOrADataBit) {
     wiring.SetReadsFailAfter(0);
     EXPECT_FALSE(master.LptTestSda());
     bus.ClearLog();  // transfers cut short by the port are not the master's doing
+}
+
+// A write sent without its STOP (the debug slave's commands) is a
+// transaction this program keeps open: the port's claim outlasts the
+// operation until a later transfer ends the transaction, so another program
+// waiting for the port (a real process here) never gets it in the middle of
+// one; the master's end closes a transaction still open with a STOP before
+// the claim goes.
+TEST(LptMasterOnASharedPort, NoClaimEndsWhileATransactionIsOpenAndTheEndStopsOne) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path lockFile = folder / "port.lock";
+    board::I2cBus bus;
+    board::Eeprom24c eeprom;
+    bus.Attach(0xA0, &eeprom);
+    board::PrinterPortWiring wiring(bus);
+    wiring.ShareClaimsThrough(lockFile);
+    std::vector<std::string> releases;  // the bus at each release
+    wiring.SetClaimObserver([&](const std::string& event, int) {
+        if (event == "released") releases.push_back(bus.InTransaction() ? "open" : "idle");
+    });
+    vex::Pacer pacer{0};
+    vex::BusLock busLock;
+    auto master = std::make_unique<vex::LptI2cMaster>(wiring, pacer, busLock);
+
+    const uint8_t command[] = {0xA0, 0x20, 0x00};
+    EXPECT_TRUE(master->LptWriteBytes(3, vex::kIicStart, command));
+    ASSERT_TRUE(bus.InTransaction());
+    EXPECT_EQ(releases, std::vector<std::string>{}) << "the claim outlasts the operation";
+
+    // Another program asks for the port now, and waits.
+    std::unique_ptr<testing_support::PortHolder> other;
+    std::atomic<bool> otherHolds{false};
+    std::thread waiting([&] {
+        other = std::make_unique<testing_support::PortHolder>(lockFile);
+        otherHolds = other->Holding();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(otherHolds) << "not in the middle of the transaction";
+
+    // The next exchange (the answer's read) ends it with its STOP: the port goes.
+    uint8_t answer[1] = {};
+    EXPECT_TRUE(master->LptReadBytes(0xA0, 0x00, 1, answer));
+    waiting.join();
+    EXPECT_TRUE(otherHolds);
+    EXPECT_EQ(releases, std::vector<std::string>{"idle"});
+    other->Release();
+
+    // A transaction open when the program closes the port ends with a STOP.
+    EXPECT_TRUE(master->LptWriteBytes(3, vex::kIicStart, command));
+    bus.ClearLog();
+    master.reset();
+    EXPECT_EQ(bus.LogText(), "P");
+    EXPECT_EQ(releases, (std::vector<std::string>{"idle", "idle"}));
+    EXPECT_EQ(bus.ProtocolErrors(), 0);
 }
 
 }  // namespace

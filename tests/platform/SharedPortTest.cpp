@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,107 @@ TEST(SharedPortTest, AClaimNotGrantedSendsNothingAndIsToldOnceInTheAction) {
     }
     EXPECT_EQ(port.Take(), Events{"claim 3000"});
     EXPECT_NE(shared.TakeNotice(), "") << "a new action is told again";
+}
+
+// A refusal after an earlier operation of the action wrote to the port says
+// that its earlier steps went out; one that met the port before anything
+// was sent says nothing was. Writes of another thread (the monitor's
+// worker) are no steps of the window's action.
+TEST(SharedPortTest, TheBusyNoticeSaysNothingWasSentOnlyWhenNothingWas) {
+    const std::string nothing =
+        "The printer port /dev/parport0 is in use by another program, so nothing was sent. Try again when it is "
+        "done.";
+    const std::string partWay =
+        "The printer port /dev/parport0 is in use by another program, so the action stopped part-way: its earlier "
+        "steps were sent, the rest was not. Try again when it is done.";
+    EXPECT_EQ(PrinterPortBusy("/dev/parport0"), nothing);
+    EXPECT_EQ(PrinterPortBusy("/dev/parport0", SentBefore::EarlierSteps), partWay);
+    const auto refusedAfter = [](const std::function<void(SharedPort&)>& before) {
+        RecordingPort port;
+        SharedPort shared(&port);
+        shared.NewAction();
+        before(shared);
+        port.answers = {{Outcome::Busy, {}}};
+        shared.WritePort(0x378, 0x8F);
+        return shared.TakeNotice();
+    };
+    EXPECT_EQ(refusedAfter([](SharedPort&) {}), nothing);
+    EXPECT_EQ(refusedAfter([](SharedPort& shared) { shared.WritePort(0x378, 0x0F); }), partWay);
+    EXPECT_EQ(refusedAfter([](SharedPort& shared) { (void)shared.ReadPort(0x379); }), nothing)
+        << "a read changes nothing on the bus";
+    EXPECT_EQ(refusedAfter([](SharedPort& shared) { std::thread([&] { shared.WritePort(0x378, 0x0F); }).join(); }),
+              nothing);
+    EXPECT_EQ(refusedAfter([](SharedPort& shared) {
+                  shared.WritePort(0x378, 0x0F);
+                  shared.NewAction();
+              }),
+              nothing)
+        << "a new action starts with nothing sent";
+}
+
+// What just failed failed for a refusal the user was told of: the last
+// needed access of the action's thread was refused, and the action told a
+// refusal. Not after the port was granted again, not in a new action, not
+// for a step the action does not need.
+TEST(SharedPortTest, ARefusalToldInTheActionCoversOnlyWhatItRefused) {
+    RecordingPort port;
+    SharedPort shared(&port);
+    port.answers = {{Outcome::Busy, {}}, {}, {Outcome::Busy, {}}};
+    shared.NewAction();
+    shared.WritePort(0x378, 0x8F);
+    EXPECT_FALSE(shared.RefusalToldInAction()) << "not told yet";
+    EXPECT_NE(shared.TakeNotice(), "");
+    EXPECT_TRUE(shared.RefusalToldInAction());
+    shared.WritePort(0x378, 0x8F);
+    EXPECT_FALSE(shared.RefusalToldInAction()) << "granted: a failure now is the board's";
+    shared.NewAction();
+    {
+        const SharedPort::Operation operation(shared);
+        shared.BeginOptional();
+        shared.WritePort(0x378, 0x8F);
+        shared.EndOptional();
+    }
+    EXPECT_EQ(shared.TakeNotice(), "");
+    EXPECT_FALSE(shared.RefusalToldInAction());
+}
+
+// A transaction the master leaves open keeps the claim past the end of its
+// operation, until a transfer of a later one ends it; only a claimed port
+// has one.
+TEST(SharedPortTest, AnOpenTransactionKeepsTheClaimUntilItIsEnded) {
+    RecordingPort port;
+    SharedPort shared(&port);
+    {
+        const SharedPort::Operation operation(shared);
+        shared.WritePort(0x378, 0x8F);
+        shared.SetTransactionOpen(true);
+    }
+    EXPECT_EQ(port.Take(), (Events{"claim 3000", "W888=143"})) << "held past the end";
+    {
+        const SharedPort::Operation operation(shared);
+        shared.WritePort(0x378, 0x0F);
+        shared.SetTransactionOpen(false);
+        EXPECT_EQ(port.Take(), Events{"W888=15"}) << "no second claim, no release before the end";
+    }
+    EXPECT_EQ(port.Take(), Events{"release"});
+    // Ended outside an operation, the claim goes at once.
+    {
+        const SharedPort::Operation operation(shared);
+        shared.WritePort(0x378, 0x8F);
+        shared.SetTransactionOpen(true);
+    }
+    EXPECT_EQ(port.Take(), (Events{"claim 3000", "W888=143"}));
+    shared.SetTransactionOpen(false);
+    EXPECT_EQ(port.Take(), Events{"release"});
+    // A refused operation sent nothing: there is no transaction to keep.
+    port.answers = {{Outcome::Busy, {}}};
+    {
+        const SharedPort::Operation operation(shared);
+        shared.WritePort(0x378, 0x8F);
+        shared.SetTransactionOpen(true);
+    }
+    EXPECT_FALSE(shared.TransactionOpen());
+    EXPECT_EQ(port.Take(), Events{"claim 3000"});
 }
 
 // Steps the action does not need try quickly and are not told, and keep no
