@@ -19,6 +19,7 @@
 #include "tests/support/IntelHexText.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
+#include "ui/MenuBar.h"
 #include "ui/RadioButton.h"
 
 namespace {

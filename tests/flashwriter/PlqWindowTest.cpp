@@ -750,7 +750,9 @@ TEST(PlqWindowEnds, ExitBesideAHolderTellsTheRefusalOnly) {
         ASSERT_EQ(chip.InIspMode(), c.entered);
         chip.RefuseQuit(true);
         std::optional<testing_support::PortHolder> other;
-        if (c.held) ASSERT_TRUE(other.emplace(lock).Holding());
+        if (c.held) {
+            ASSERT_TRUE(other.emplace(lock).Holding());
+        }
         f.bus.ClearLog();
         f.dialogs.ClearCalls();
         testing_support::ActionTime time(f.clock);
