@@ -104,14 +104,18 @@ bool UsbLink::UsbOpen() {
     // claimed by one device object at a time.
     device_.reset();
     openError_.clear();
+    inUse_ = false;
     auto device = library_.CreateDevice();
     if (!device) return false;
-    if (device->DeviceCount() > 0 && !device->Open(0)) {
+    // A bridge another program holds is left alone: a reset would abort
+    // what that program is doing on it.
+    if (device->DeviceCount() > 0 && !device->Open(0) && !device->InUse()) {
         device->Reset();
         device->Open(0);
     }
     if (!device->IsOpen()) {
         openError_ = device->OpenError();
+        inUse_ = device->InUse();
         return false;
     }
 
@@ -149,10 +153,12 @@ bool UsbLink::EnsureConnection() {
     if (noticeArmed_) {
         noticeArmed_ = false;
         // The notice keeps its words and adds why, when the bridge's side
-        // says (none named, not connected, not permitted).
-        const std::string notice = openError_.empty() ? std::string(kNotInstalledNotice)
-                                                      : std::string(kNotInstalledNotice) + "\n\n" +
-                                                            platform::UsbBridgeProblem(openError_);
+        // says (none named, not connected, not permitted). A bridge another
+        // program holds is installed: it is told as in use, and only that.
+        const std::string notice = inUse_                ? openError_
+                                   : openError_.empty() ? std::string(kNotInstalledNotice)
+                                                        : std::string(kNotInstalledNotice) + "\n\n" +
+                                                              platform::UsbBridgeProblem(openError_);
         lock_.AfterRelease([this, notice] { host_.ShowMessage(notice); });
     }
     return false;

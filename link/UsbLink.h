@@ -2,7 +2,8 @@
 // Private to link/. The USB bridge link: request blocks on a bulk OUT endpoint, replies on a
 // bulk IN endpoint, one kept connection opened by the first request, a
 // sequence byte echoed by the echo-tested reads, and the one-time notice
-// when no bridge is installed.
+// when no bridge is installed, or when another program holds it (then
+// nothing is sent to the bridge, not even a reset).
 
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,7 @@ private:
     uint8_t sequence_ = 0;
     bool noticeArmed_ = true;
     std::string openError_;  // why the last UsbOpen left no connection
+    bool inUse_ = false;     // it found the bridge held by another program
 };
 
 }  // namespace vex
