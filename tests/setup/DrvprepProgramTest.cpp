@@ -695,6 +695,12 @@ TEST(DrvprepRun, ASignalWhileABoxIsOpenAnswersItAndEndsWithoutVexbench) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(loop.Run([&dialog] { return dialog.DoModal(); }), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        // A dialog that did not end leaves its worker waiting on this thread:
+        // served here, so that such a failure ends the test, not hangs it.
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             !dialog.WorkerEnded() && std::chrono::steady_clock::now() < until;) {
+            QCoreApplication::processEvents();
+        }
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind(c.box, 0), 0u) << shown[0];
         EXPECT_TRUE(testing_support::ShownMessageBoxes().empty());
