@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +33,7 @@
 #include "tests/support/PortHolder.h"
 #include "tests/support/SpawnedProgram.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
@@ -133,10 +133,9 @@ TEST(TwoPrograms, EveryProgramShowsItsWindowWhileAnotherProcessHoldsThePort) {
 // with mode 0700, says nothing of a lock, and keeps its window up.
 TEST(TwoPrograms, EveryProgramOfAnotherUserWithoutASessionFolderMeetsInAFolderOfItsOwn) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user needs root to play";
-    constexpr uid_t kNobody = 65534;
+    using testing_support::kNobody;
     testing_support::TempFolder folder;
-    const passwd* nobody = ::getpwuid(kNobody);
-    const std::string runtime = "runtime-" + (nobody != nullptr ? std::string(nobody->pw_name) : "65534");
+    const std::string runtime = "runtime-" + testing_support::NobodysName();
     const std::pair<const char*, std::string> programs[] = {{"vexbench", BENCHDESK_VEXBENCH_PROGRAM},
                                                             {"ddcprobe", BENCHDESK_DDCPROBE_PROGRAM},
                                                             {"flashpen", BENCHDESK_FLASHPEN_PROGRAM},
@@ -151,8 +150,7 @@ TEST(TwoPrograms, EveryProgramOfAnotherUserWithoutASessionFolderMeetsInAFolderOf
         ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
         fs::create_directories(own / "system");  // root's
         fs::permissions(own / "tmp", fs::perms::all | fs::perms::sticky_bit);
-        started.push_back(Spawn("/usr/bin/setpriv",
-                                {"--reuid=65534", "--regid=65534", "--clear-groups", path},
+        started.push_back(Spawn(testing_support::kSetpriv, testing_support::AsNobody({path}),
                                 {{"BENCHDESK_BOARD", "sim"},
                                  {"QT_QPA_PLATFORM", "offscreen"},
                                  {"XDG_RUNTIME_DIR", std::nullopt},

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,6 +35,7 @@
 #include "tests/support/PortHolder.h"
 #include "tests/support/SpawnedProgram.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
@@ -224,10 +224,8 @@ TEST(PrinterPortClaim, TheSimulatedPortAnswersAnotherUserWhateverLockItFinds) {
     namespace fs = std::filesystem;
     using namespace std::chrono_literals;
     if (::geteuid() != 0) GTEST_SKIP() << "another user needs root to play";
-    constexpr uid_t kNobody = 65534;
-    const passwd* nobody = ::getpwuid(kNobody);
-    const std::string fallback =
-        "tmp/runtime-" + (nobody != nullptr ? std::string(nobody->pw_name) : std::to_string(kNobody));
+    using testing_support::kNobody;
+    const std::string fallback = "tmp/runtime-" + testing_support::NobodysName();
     const std::string lockName = "/benchdesk/simulated-printer-port.lock";
     const struct {
         const char* name;
@@ -268,9 +266,7 @@ TEST(PrinterPortClaim, TheSimulatedPortAnswersAnotherUserWhateverLockItFinds) {
         const fs::path seen = scratch / "out" / "seen";
         const fs::path errors = scratch / "out" / "errors";
         const pid_t helper = testing_support::Spawn(
-            "/usr/bin/setpriv",
-            {"--reuid=65534", "--regid=65534", "--clear-groups", self,
-             "--gtest_filter=PrinterPortClaimAsAnotherUser.*"},
+            testing_support::kSetpriv, testing_support::AsNobody({self, "--gtest_filter=PrinterPortClaimAsAnotherUser.*"}),
             {{"BENCHDESK_TEST_SEEN", seen.string()},
              {"XDG_RUNTIME_DIR", c.session ? std::optional((scratch / "run").string()) : std::nullopt},
              {"TMPDIR", (scratch / "tmp").string()},

@@ -1,7 +1,6 @@
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +20,8 @@ using platform_test::RunUnprivileged;
 using platform_test::ScopedEnv;
 using testing_support::TempFolder;
 
-// The user the unprivileged parts of the tests run as, and the name the
-// runtime folder takes after it.
-constexpr uid_t kNobody = 65534;
-std::string NobodysName() {
-    const passwd* entry = ::getpwuid(kNobody);
-    return entry != nullptr ? entry->pw_name : std::to_string(kNobody);
-}
+using testing_support::kNobody;
+using testing_support::NobodysName;
 
 // A folder made by root for `owner` with `mode`; with linkTo, a link to it.
 struct MadeFolder {

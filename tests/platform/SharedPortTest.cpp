@@ -203,7 +203,7 @@ TEST(SharedPortTest, AClaimBetweenProcessesWaitsTheBoundThenIsGrantedWhenTheHold
 // reason.
 TEST(SharedPortTest, ALockFileRootLeftInTheUsersOwnFolderIsReplacedAndShared) {
     if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
-    constexpr uid_t kNobody = 65534;
+    using testing_support::kNobody;
     testing_support::TempFolder scratch;
     const auto own = scratch / "own";
     const auto roots = scratch / "roots";
