@@ -85,6 +85,7 @@ TEST(BridgeHeldByAnotherProgram, TheSecondIsToldInUseAndSendsNothingAndTheFirsts
     vex::TfEDID& edid = *p.first.app.fEDID;
     p.first.app.fConfigForm->ButtonEDIDClick();
     for (int i = 0; i < 128; ++i) edid.EdidImage.Data[i] = static_cast<uint8_t>(0x11 * i + 3);
+    edid.EdidImage.Give(0, 128);
     std::vector<std::vector<std::string>> secondSaw;
     p.usb.BeforeBulkTransfer(kFirst, 9, [&] {
         secondSaw.push_back(p.SecondReads());
