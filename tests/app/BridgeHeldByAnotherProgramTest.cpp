@@ -201,6 +201,7 @@ TEST(BridgeHeldByAnotherProgram, AHolderLettingGoMidActionLetsNothingMoreOfItThr
          [](VexFixture& f) {
              vex::TfEDID& edid = *f.app.fEDID;
              for (int i = 0; i < 128; ++i) edid.EdidImage.Data[i] = static_cast<uint8_t>(0x5A ^ i);
+             edid.EdidImage.Give(0, 128);
              edid.WriteEEClick();
          },
          [](VexFixture& f) { return f.app.Form1->Label1->Caption(); }, "Write EDID Fail!", "Write EDID OK!", 2, false},
