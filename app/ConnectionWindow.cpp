@@ -167,7 +167,7 @@ void TfConfigForm::FormShow() {
     advanced.TrackBar2->SetPosition(static_cast<int>(inRangeOrDefault(usbRate, 10, 2, setting::kUsbRate)));
     advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
 
-    if (BoardLink::OverBridge(LinkOf(rgCom->ItemIndex())) && BridgeProbe()) {
+    if (BoardLink::OverBridge(LinkOf(rgCom->ItemIndex())) && BridgeProbe().found) {
         uint8_t rateByte = usbRateValid ? static_cast<uint8_t>(usbRate * 10) : 20;
         advanced.TrackBar2->SetPosition(rateByte / 10);
         advanced.Label10->SetCaption(std::to_string(advanced.TrackBar2->Position()));
@@ -186,17 +186,21 @@ void TfConfigForm::FormShow() {
     app_.settings.FullSpecHelp = ini.ReadString(setting::kHelpSection, setting::kFullSpecKey, "") == "1" ? 1 : 0;
 }
 
-bool TfConfigForm::BridgeProbe() {
+TfConfigForm::BridgeProbeResult TfConfigForm::BridgeProbe() {
     auto device = app_.services.usbLibrary.CreateDevice();
-    if (!device) return false;
+    if (!device) return {};
     const int count = device->DeviceCount();
-    if (count > 0 && !device->Open(0)) {
+    // On Linux only one device object can claim the bridge: while the kept
+    // connection holds it, a present bridge counts as found. A bridge held
+    // by the kept connection or by another program is never reset: that
+    // would abort the transfers of whoever holds it.
+    const bool keptOpen = count > 0 && app_.link.BridgeOpen();
+    if (count > 0 && !device->Open(0) && !device->InUse()) {
         device->Reset();
         device->Open(0);
     }
-    // On Linux only one device object can claim the bridge: while the kept
-    // connection holds it, a present bridge counts as found.
-    return device->IsOpen() || (count > 0 && app_.link.BridgeOpen());
+    if (device->IsOpen() || keptOpen) return {.found = true, .inUse = {}};
+    return {.found = false, .inUse = device->InUse() ? device->OpenError() : std::string()};
 }
 
 void TfConfigForm::rgComClick() {
@@ -217,7 +221,13 @@ void TfConfigForm::rgComClick() {
         SetCommType(app_.link, kCommUsb);
         advanced.cbCom_Port->SetEnabled(false);
         advanced.cbBaud->SetEnabled(false);
-        if (!BridgeProbe()) app_.ShowHint("No USB Device");
+        // A bridge another program holds is there: told as in use, never as
+        // missing.
+        const BridgeProbeResult probe = BridgeProbe();
+        if (!probe.inUse.empty())
+            app_.ShowMessage(probe.inUse);
+        else if (!probe.found)
+            app_.ShowHint("No USB Device");
     }
 }
 
@@ -344,7 +354,7 @@ void TfConfigForm::OnDeviceChange(uint32_t eventCode) {
 }
 
 void TfConfigForm::SendUsbRate(uint8_t rate) {
-    if (!BoardLink::OverBridge(LinkOf(rgCom->ItemIndex())) || !BridgeProbe()) return;
+    if (!BoardLink::OverBridge(LinkOf(rgCom->ItemIndex())) || !BridgeProbe().found) return;
     app_.link.SendBridgeRate(rate);
     app_.link.pacer().BusyWait(2);
 }

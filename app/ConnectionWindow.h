@@ -55,8 +55,14 @@ public:
 
     void SendUsbRate(uint8_t rate);
     void ShowVersion();
-    // True when a bridge answers; uses a temporary device object.
-    bool BridgeProbe();
+    // What the bridge probe found, with a temporary device object: a bridge
+    // (found), or none. A bridge another program holds is not found and
+    // nothing was sent to it; inUse then says so, for the user.
+    struct BridgeProbeResult {
+        bool found = false;
+        std::string inUse;
+    };
+    BridgeProbeResult BridgeProbe();
 
     void SetParam(const int32_t* value, const std::string& name);
     void LoadParam(uint32_t* value, const std::string& name);

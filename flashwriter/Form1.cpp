@@ -204,6 +204,8 @@ void Form1::Option2_Click() { program_.Pen->ChipSelect = flashwriter::PlqIsp::kC
 void Form1::Option4_Click() {
     ClearStatus();
     isp_->enter_isp();
+    // An entry not sent leaves the option free to be chosen again.
+    if (program_.Port.OperationRefused()) Option4->SetChecked(false);
 }
 
 void Form1::Option5_Click() {
@@ -357,7 +359,10 @@ void Form1::About_Click() { program_.ShowAbout(); }
 
 void Form1::exit_Click() {
     // A quit the chip took closes silently; one it refused or the link lost
-    // is told as the window closes (its status line goes with it).
+    // is told as the window closes (its status line goes with it). One the
+    // port's claim kept from being sent is told by the port alone: the
+    // chip is as it was, told at the close only when this run knows it is
+    // in ISP mode.
     isp_->quit_isp();
     Close();
 }
@@ -429,7 +434,7 @@ void Form1::blank_entire() {
     Show(StatusLine::Mode, "blankentire:isp mode is  exist", TextColour::Black);
     if (isp_->erase_all()) {
         Show(StatusLine::Operation, "Blank ok", TextColour::Black);
-    } else {
+    } else if (!program_.Port.OperationRefused()) {
         Show(StatusLine::Operation, "Blank fail", TextColour::Red);
     }
 }

@@ -196,6 +196,8 @@ void KSX7310Write::Run_Click() {
     WriteStatus->SetFontColor(ui::color::Black);
     SetText("");
     if (!engine_->LinkCheck()) {
+        // Not sent: the port's notice says so, and the MCU is as it was.
+        if (program_.Port.OperationRefused()) return;
         Append(flashwriter::Tongxun7310::kLinkError);
         TurnRed();
         // Its select may have been taken although the value read back was wrong.
@@ -251,6 +253,9 @@ bool KSX7310Write::WriteBank(int bank) {
 }
 
 bool KSX7310Write::StopRun(const std::string& where) {
+    // A step the port's claim kept from being sent stops the run with the
+    // port's notice alone.
+    if (program_.Port.OperationRefused()) return false;
     // The failed step's "MCU link error" ends without a line break.
     if (!status_.empty() && status_.back() != '\n') SetText(status_ + flashwriter::Tongxun7310::kLineBreak);
     const flashwriter::FlashPen& pen = *program_.Pen;

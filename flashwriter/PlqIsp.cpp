@@ -55,6 +55,8 @@ bool PlqIsp::WriteCommand(int code, int argument) {
 
 bool PlqIsp::WriteData(int count) { return tongxun_.IicWriteBlock(Address(), count, true); }
 
+bool PlqIsp::Refused() const { return tongxun_.Port().OperationRefused(); }
+
 bool PlqIsp::RefusedAtItsLastByte(int count) const {
     return !tongxun_.LastTransferLost() && tongxun_.LastRefusedByte() == count;
 }
@@ -73,6 +75,7 @@ bool PlqIsp::enter_isp() {
         for (int i = 0; i < codes - 1; ++i)
             pen_.IspSendBuf[static_cast<size_t>(i)] = static_cast<uint8_t>(pen_.SecurityCode[static_cast<size_t>(3 + i)]);
         acknowledged = tongxun_.IicWriteBlock(pen_.SecurityCode[2] & 0xFF, codes - 1, true);
+        if (Refused()) return false;
         lost = !acknowledged && tongxun_.LastTransferLost();
     }
     pen_.IspActive = acknowledged;
@@ -90,6 +93,11 @@ bool PlqIsp::enter_isp() {
 PlqIsp::Quit PlqIsp::quit_isp() {
     const probe::IicPort::Operation operation(tongxun_.Port());
     const bool acknowledged = WriteCommand(kQuit, 0x00);
+    if (Refused()) {
+        // The chip is as it was; the option shows no quit taken.
+        if (hooks_.setQuitOption) hooks_.setQuitOption(false);
+        return Quit::NotSent;
+    }
     // Out: the chip took the command and refused its 0x00, or, not known to
     // be in ISP mode, did not answer at its command address, as no chip
     // outside ISP mode does. A chip in ISP mode that did not answer at all
@@ -117,9 +125,9 @@ PlqIsp::Quit PlqIsp::quit_isp() {
 
 bool PlqIsp::erase_all() {
     const probe::IicPort::Operation operation(tongxun_.Port());
-    // The command's acknowledge is not looked at, but one that was lost
-    // gets no data write after it.
-    if (!WriteCommand(kEraseAll, 0x00) && tongxun_.LastTransferLost()) return false;
+    // The command's acknowledge is not looked at, but one that was lost or
+    // not sent gets no data write after it.
+    if (!WriteCommand(kEraseAll, 0x00) && (Refused() || tongxun_.LastTransferLost())) return false;
     pen_.IspSendBuf[0] = 0x00;
     pen_.IspSendBuf[1] = 0x00;
     const bool acknowledged = WriteData(2);
@@ -136,7 +144,7 @@ bool PlqIsp::erase_pages(int32_t startAddress, int32_t endAddress) {
     bool lastAck = false;
     for (int page = first; page <= last; ++page) {
         if (!WriteCommand(kPageErase, page)) {
-            Line(StatusLine::Operation, "page erase fail", TextColour::Red);
+            if (!Refused()) Line(StatusLine::Operation, "page erase fail", TextColour::Red);
             return false;
         }
         pen_.IspSendBuf[0] = 0x00;
@@ -241,7 +249,7 @@ bool PlqIsp::read_page(int32_t page) {
         pen_.IspSendBuf[0] = 0x00;
         ok = tongxun_.IicWriteRead(Address(), 1, kPageSize);
     }
-    if (!ok) Line(StatusLine::Operation, "Page Read fail", TextColour::Red);
+    if (!ok && !Refused()) Line(StatusLine::Operation, "Page Read fail", TextColour::Red);
     return ok;
 }
 
@@ -257,7 +265,7 @@ void PlqIsp::program_chip() {
     // Pages programmed over flash not erased would AND the image into the
     // old bytes, and a CRC verdict would judge that mix.
     if (!erase_all()) {
-        Line(StatusLine::Operation, "Blank fail", TextColour::Red, true);
+        if (!Refused()) Line(StatusLine::Operation, "Blank fail", TextColour::Red, true);
         return;
     }
     Line(StatusLine::Operation, "Blank ok", TextColour::Black, true);

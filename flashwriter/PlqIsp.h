@@ -16,6 +16,11 @@
 // sent after it, and it is never taken as a refusal that means success
 // (a quit that left ISP mode, a page erased). A CRC that was not read shows
 // no value.
+//
+// An action whose claim of the port was refused (another program holds it)
+// sent nothing: it ends at that transfer, leaves the chip, IspActive and
+// the last quit as they were and writes no status text, as the port's own
+// notice tells the user what happened.
 
 #include <cstdint>
 #include <functional>
@@ -60,15 +65,16 @@ public:
     // What a quit did: the chip left ISP mode (it refused the command's
     // last byte), it stayed (it acknowledged it), or nobody knows: the link
     // failed, or a chip known to be in ISP mode did not answer at all.
-    enum class Quit { Out, Stayed, LinkFailed };
+    // NotSent: the port's claim was refused, so no quit went out.
+    enum class Quit { Out, Stayed, LinkFailed, NotSent };
 
     PlqIsp(FlashPen& pen, Tongxun& tongxun, platform::Clock& clock, PlqStatus& status, PlqWindowHooks hooks);
 
     bool enter_isp();
     // A quit whose link failed keeps IspActive and deselects the option,
-    // as one the chip stayed in ISP mode for.
+    // as one the chip stayed in ISP mode for; one not sent deselects it too.
     Quit quit_isp();
-    // What the last quit since the last entry gave; nothing when none was sent.
+    // What the last quit sent since the last entry gave; nothing when none was sent.
     std::optional<Quit> LastQuit() const { return lastQuit_; }
     bool erase_all();
     // The acknowledge of the last data write, which means failure here;
@@ -91,6 +97,8 @@ public:
 
 private:
     enum class PageLoop { Code, Bank0, Bank1 };
+    // The action's claim of the port was refused: nothing of it was sent.
+    bool Refused() const;
     int Address() const;
     int CommandAddress() const;
     bool WriteCommand(int code, int argument);

@@ -88,7 +88,8 @@ bool Tongxun7310::Write(uint8_t reg, uint8_t value) {
     buf[2] = value;
     const uint32_t failedBefore = master_.Port().FailedReads();
     const bool delivered = master_.Delivered(IicWrite(3, 3));
-    if (reg != kControl) return delivered;
+    // Not sent at all: the MCU is as it was.
+    if (reg != kControl || Refused()) return delivered;
     if (delivered) {
         pen_.KsxIspActive = value != kLeaveIsp;
         pen_.KsxIspUnknown = false;
@@ -118,6 +119,7 @@ std::optional<uint8_t> Tongxun7310::Read(uint8_t reg) {
 bool Tongxun7310::PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd) {
     auto value = Read(reg);
     for (int rereads = 0; !value || (*value & mask) != 0;) {
+        if (Refused()) return false;
         value = Read(reg);
         if (++rereads >= bound) return false;
         if (value && (*value & earlyEnd) != 0) return true;
@@ -130,7 +132,11 @@ void Tongxun7310::Append(const std::string& text) {
     status_.Repaint();
 }
 
+bool Tongxun7310::Refused() { return master_.Port().OperationRefused(); }
+
 void Tongxun7310::LinkError() {
+    // A step the port's claim kept from being sent is told by the port alone.
+    if (Refused()) return;
     status_.SetText(status_.Text() + kLinkError);
     status_.TurnRed();
     status_.Repaint();

@@ -17,6 +17,10 @@
 // could not be read counts as one that may have been taken
 // (FlashPen::KsxIspUnknown).
 //
+// A step whose claim of the port was refused (another program holds it)
+// sent nothing: it fails without "MCU link error", changes no ISP state,
+// and no poll goes on after it; the port's own notice tells the user.
+//
 // Progress goes to the writer window's status box, repainted after each line.
 
 #include <cstdint>
@@ -88,6 +92,8 @@ private:
     std::optional<uint8_t> Read(uint8_t reg);
     bool PollClear(uint8_t reg, uint8_t mask, int bound, uint8_t earlyEnd = 0);
     bool PageAckClock();
+    // The run's claim of the port was refused: nothing of it was sent.
+    bool Refused();
     void Append(const std::string& text);
     void LinkError();
     int32_t LastAddress() const;

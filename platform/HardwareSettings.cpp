@@ -127,6 +127,12 @@ std::string UsbBridgeProblem(const std::string& error) {
            ". drvprep gives your user access to it; plug the bridge in again after it has run.";
 }
 
+std::string UsbBridgeInUse(const std::string& bridgeId) {
+    return "The USB bridge " + bridgeId +
+           " is in use by another program, so nothing was sent. Try again when that program has let it go "
+           "(a vexbench keeps the bridge until it is closed).";
+}
+
 std::optional<std::pair<uint16_t, uint16_t>> UsbBridgeId() {
     const std::string value = Setting("USB", "Bridge");
     const size_t colon = value.find(':');

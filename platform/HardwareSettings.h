@@ -46,6 +46,11 @@ std::string NoUsbBridgeIdReason();
 // the access drvprep gives to it.
 std::string UsbBridgeProblem(const std::string& error);
 
+// What the user is told when another program holds the bridge (bridgeId
+// "VVVV:PPPP" as hardware.ini names it): nothing was sent, and when to try
+// again. A program keeps the bridge from its first use until it ends.
+std::string UsbBridgeInUse(const std::string& bridgeId);
+
 // A hardware.ini that is there but cannot be read (a FIFO, a folder, a file
 // past the settings bound, no permission) gives the defaults, and the line
 // "Cannot read PATH: REASON; the default devices are used" goes to standard

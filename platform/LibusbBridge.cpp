@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/AsciiText.h"
+#include "platform/HardwareSettings.h"
+#include "platform/LibusbCalls.h"
 
 namespace platform {
 
@@ -25,31 +27,34 @@ constexpr int kBridgeInterface = 0;
 // that it ends only after the last of them.
 class LibusbSession {
 public:
-    explicit LibusbSession(libusb_context* context) : context_(context) {}
-    ~LibusbSession() { libusb_exit(context_); }
+    LibusbSession(LibusbCalls& calls, libusb_context* context) : calls_(calls), context_(context) {}
+    ~LibusbSession() { calls_.Exit(context_); }
     LibusbSession(const LibusbSession&) = delete;
     LibusbSession& operator=(const LibusbSession&) = delete;
 
+    LibusbCalls& Calls() const { return calls_; }
     libusb_context* Context() const { return context_; }
 
 private:
+    LibusbCalls& calls_;
     libusb_context* context_;
 };
 
 // Calls visit(device) for each present device with the bridge's ids, in the
 // system's order, until it returns false.
-void ForEachBridge(libusb_context* context, uint16_t vendorId, uint16_t productId,
+void ForEachBridge(const LibusbSession& session, uint16_t vendorId, uint16_t productId,
                    const std::function<bool(libusb_device*)>& visit) {
+    LibusbCalls& calls = session.Calls();
     libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(context, &list);
+    const ssize_t count = calls.GetDeviceList(session.Context(), &list);
     if (count < 0) return;
     for (ssize_t i = 0; i < count; ++i) {
         libusb_device_descriptor descriptor{};
-        if (libusb_get_device_descriptor(list[i], &descriptor) != LIBUSB_SUCCESS) continue;
+        if (calls.GetDeviceDescriptor(list[i], &descriptor) != LIBUSB_SUCCESS) continue;
         if (descriptor.idVendor != vendorId || descriptor.idProduct != productId) continue;
         if (!visit(list[i])) break;
     }
-    libusb_free_device_list(list, 1);
+    calls.FreeDeviceList(list, 1);
 }
 
 // "04b4:8613", as hardware.ini names the bridge.
@@ -59,14 +64,14 @@ std::string BridgeIdText(uint16_t vendorId, uint16_t productId) {
 
 // Opens the index-th bridge (no interface claimed); null when there is none
 // or it cannot be opened, and then `error` (when given) says which.
-libusb_device_handle* OpenBridgeHandle(libusb_context* context, uint16_t vendorId, uint16_t productId, int index,
-                                       std::string* error = nullptr) {
+libusb_device_handle* OpenBridgeHandle(const LibusbSession& session, uint16_t vendorId, uint16_t productId,
+                                       int index, std::string* error = nullptr) {
     libusb_device_handle* handle = nullptr;
     int k = 0;
     int result = LIBUSB_ERROR_NO_DEVICE;
-    ForEachBridge(context, vendorId, productId, [&](libusb_device* device) {
+    ForEachBridge(session, vendorId, productId, [&](libusb_device* device) {
         if (k++ != index) return true;
-        result = libusb_open(device, &handle);
+        result = session.Calls().Open(device, &handle);
         if (result != LIBUSB_SUCCESS) handle = nullptr;
         return false;
     });
@@ -76,6 +81,22 @@ libusb_device_handle* OpenBridgeHandle(libusb_context* context, uint16_t vendorI
                                                   : "Cannot open the USB device " + id + ": " + libusb_strerror(result);
     }
     return handle;
+}
+
+// Claims the bridge's interface on handle, a kernel driver bound to it
+// detached for the time being (automatically where offered: it comes back
+// on release). Claiming sends nothing to the device.
+int ClaimBridgeInterface(LibusbCalls& calls, libusb_device_handle* handle) {
+    if (calls.SetAutoDetachKernelDriver(handle, 1) != LIBUSB_SUCCESS &&
+        calls.KernelDriverActive(handle, kBridgeInterface) == 1)
+        calls.DetachKernelDriver(handle, kBridgeInterface);
+    return calls.ClaimInterface(handle, kBridgeInterface);
+}
+
+// A claim refused as busy with no kernel driver left on the interface: a
+// program holds it through usbfs (another one, or another handle of this).
+bool HeldByAProgram(LibusbCalls& calls, libusb_device_handle* handle, int claimed) {
+    return claimed == LIBUSB_ERROR_BUSY && calls.KernelDriverActive(handle, kBridgeInterface) != 1;
 }
 
 class LibusbBridgeDevice final : public UsbBridgeDevice {
@@ -88,7 +109,7 @@ public:
 
     int DeviceCount() override {
         int count = 0;
-        ForEachBridge(session_->Context(), vendorId_, productId_, [&](libusb_device*) {
+        ForEachBridge(*session_, vendorId_, productId_, [&](libusb_device*) {
             ++count;
             return true;
         });
@@ -97,17 +118,12 @@ public:
 
     bool Open(int index) override {
         Close();
-        libusb_device_handle* handle = OpenBridgeHandle(session_->Context(), vendorId_, productId_, index, &error_);
+        inUse_ = false;
+        libusb_device_handle* handle = OpenBridgeHandle(*session_, vendorId_, productId_, index, &error_);
         if (!handle) return false;
-        // Prefer automatic detach (the kernel driver comes back on release);
-        // where that is not offered, detach by hand.
-        if (libusb_set_auto_detach_kernel_driver(handle, 1) != LIBUSB_SUCCESS &&
-            libusb_kernel_driver_active(handle, kBridgeInterface) == 1)
-            libusb_detach_kernel_driver(handle, kBridgeInterface);
-        if (const int claimed = libusb_claim_interface(handle, kBridgeInterface); claimed != LIBUSB_SUCCESS) {
-            error_ = "Cannot claim the USB device " + BridgeIdText(vendorId_, productId_) + ": " +
-                     libusb_strerror(claimed);
-            libusb_close(handle);
+        if (const int claimed = ClaimBridgeInterface(Calls(), handle); claimed != LIBUSB_SUCCESS) {
+            TellRefusedClaim(handle, claimed);
+            Calls().Close(handle);
             return false;
         }
         error_.clear();
@@ -119,19 +135,28 @@ public:
     void Reset() override {
         if (handle_) {
             // A device that comes back as a new one leaves the handle useless.
-            if (libusb_reset_device(handle_) == LIBUSB_ERROR_NOT_FOUND) Close();
+            if (Calls().ResetDevice(handle_) == LIBUSB_ERROR_NOT_FOUND) Close();
             return;
         }
         // Not open (typically because opening failed): reach the first
-        // bridge just for the reset.
-        libusb_device_handle* handle = OpenBridgeHandle(session_->Context(), vendorId_, productId_, 0);
+        // bridge just for the reset, claimed first, so that a bridge another
+        // program holds is left alone: a reset would abort what it is doing
+        // there (an EEPROM write, an ISP run).
+        libusb_device_handle* handle = OpenBridgeHandle(*session_, vendorId_, productId_, 0);
         if (!handle) return;
-        libusb_reset_device(handle);
-        libusb_close(handle);
+        const int claimed = ClaimBridgeInterface(Calls(), handle);
+        if (HeldByAProgram(Calls(), handle, claimed)) {
+            TellRefusedClaim(handle, claimed);
+        } else {
+            Calls().ResetDevice(handle);
+            if (claimed == LIBUSB_SUCCESS) Calls().ReleaseInterface(handle, kBridgeInterface);
+        }
+        Calls().Close(handle);
     }
 
     bool IsOpen() override { return handle_ != nullptr; }
     std::string OpenError() override { return handle_ != nullptr ? std::string() : error_; }
+    bool InUse() override { return handle_ == nullptr && inUse_; }
 
     int EndpointCount() override { return static_cast<int>(endpoints_.size()); }
 
@@ -151,17 +176,27 @@ public:
         const int wanted = length > INT_MAX ? INT_MAX : static_cast<int>(length);
         int moved = 0;
         // On a time-out or error, moved still counts what did get through.
-        libusb_bulk_transfer(handle_, in ? in_ : out_, buffer, wanted, &moved, kTransferTimeoutMs);
+        Calls().BulkTransfer(handle_, in ? in_ : out_, buffer, wanted, &moved, kTransferTimeoutMs);
         length = moved;
     }
 
 private:
+    LibusbCalls& Calls() const { return session_->Calls(); }
+
     void Close() {
         endpoints_.clear();
         if (!handle_) return;
-        libusb_release_interface(handle_, kBridgeInterface);
-        libusb_close(handle_);
+        Calls().ReleaseInterface(handle_, kBridgeInterface);
+        Calls().Close(handle_);
         handle_ = nullptr;
+    }
+
+    // Why the claim on handle was refused; a program holding the bridge is
+    // told as such, with nothing of drivers or access.
+    void TellRefusedClaim(libusb_device_handle* handle, int claimed) {
+        const std::string id = BridgeIdText(vendorId_, productId_);
+        inUse_ = HeldByAProgram(Calls(), handle, claimed);
+        error_ = inUse_ ? UsbBridgeInUse(id) : "Cannot claim the USB device " + id + ": " + libusb_strerror(claimed);
     }
 
     // Endpoint 0 is the control endpoint, listed first so that indexes count
@@ -169,7 +204,7 @@ private:
     void ReadEndpoints() {
         endpoints_.assign(1, UsbEndpointInfo{0x00, 0x00});
         libusb_config_descriptor* config = nullptr;
-        if (libusb_get_active_config_descriptor(libusb_get_device(handle_), &config) != LIBUSB_SUCCESS) return;
+        if (Calls().GetActiveConfigDescriptor(Calls().GetDevice(handle_), &config) != LIBUSB_SUCCESS) return;
         for (int i = 0; i < config->bNumInterfaces; ++i) {
             const libusb_interface& interface = config->interface[i];
             if (interface.num_altsetting < 1) continue;
@@ -179,7 +214,7 @@ private:
                 endpoints_.push_back({setting.endpoint[e].bEndpointAddress, setting.endpoint[e].bmAttributes});
             break;
         }
-        libusb_free_config_descriptor(config);
+        Calls().FreeConfigDescriptor(config);
     }
 
     std::shared_ptr<LibusbSession> session_;
@@ -187,6 +222,7 @@ private:
     uint16_t productId_;
     libusb_device_handle* handle_ = nullptr;
     std::string error_;  // why the last open failed
+    bool inUse_ = false;  // the last open or reset found another program's claim
     std::vector<UsbEndpointInfo> endpoints_;
     uint8_t in_ = 0;
     uint8_t out_ = 0;
@@ -196,12 +232,12 @@ class LibusbBridgeLibrary final : public UsbBridgeLibrary {
 public:
     LibusbBridgeLibrary(std::shared_ptr<LibusbSession> session, uint16_t vendorId, uint16_t productId)
         : session_(std::move(session)), vendorId_(vendorId), productId_(productId) {
-        if (!libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)) return;
+        LibusbCalls& calls = session_->Calls();
+        if (!calls.HasCapability(LIBUSB_CAP_HAS_HOTPLUG)) return;
         const int events = LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT;
-        if (libusb_hotplug_register_callback(session_->Context(), static_cast<libusb_hotplug_event>(events),
-                                             static_cast<libusb_hotplug_flag>(0), vendorId_, productId_,
-                                             LIBUSB_HOTPLUG_MATCH_ANY, &LibusbBridgeLibrary::OnHotplug, this,
-                                             &hotplug_) != LIBUSB_SUCCESS)
+        if (calls.HotplugRegisterCallback(session_->Context(), events, 0, vendorId_, productId_,
+                                          LIBUSB_HOTPLUG_MATCH_ANY, &LibusbBridgeLibrary::OnHotplug, this,
+                                          &hotplug_) != LIBUSB_SUCCESS)
             return;
         hotplugRegistered_ = true;
         events_ = std::thread([this] { EventLoop(); });
@@ -210,7 +246,7 @@ public:
     ~LibusbBridgeLibrary() override {
         stop_ = true;
         // Deregistering also wakes the event loop; its time-out bounds the wait.
-        if (hotplugRegistered_) libusb_hotplug_deregister_callback(session_->Context(), hotplug_);
+        if (hotplugRegistered_) session_->Calls().HotplugDeregisterCallback(session_->Context(), hotplug_);
         if (events_.joinable()) events_.join();
     }
 
@@ -234,7 +270,7 @@ private:
     void EventLoop() {
         while (!stop_) {
             timeval timeout{0, kEventPollUs};
-            const int result = libusb_handle_events_timeout_completed(session_->Context(), &timeout, nullptr);
+            const int result = session_->Calls().HandleEventsTimeoutCompleted(session_->Context(), &timeout, nullptr);
             // A failing event source must not turn the loop into a busy spin.
             if (result < 0 && result != LIBUSB_ERROR_INTERRUPTED && result != LIBUSB_ERROR_TIMEOUT)
                 std::this_thread::sleep_for(std::chrono::microseconds(kEventPollUs));
@@ -262,15 +298,21 @@ private:
 
 }  // namespace
 
-std::unique_ptr<UsbBridgeLibrary> OpenLibusbBridgeLibrary(uint16_t vendorId, uint16_t productId,
-                                                          std::string* error) {
+std::unique_ptr<UsbBridgeLibrary> OpenLibusbBridgeLibrary(uint16_t vendorId, uint16_t productId, std::string* error,
+                                                          LibusbCalls& calls) {
     libusb_context* context = nullptr;
-    const int result = libusb_init(&context);
+    const int result = calls.Init(&context);
     if (result != LIBUSB_SUCCESS) {
         if (error) *error = std::string("USB access could not be started: ") + libusb_strerror(result);
         return nullptr;
     }
-    return std::make_unique<LibusbBridgeLibrary>(std::make_shared<LibusbSession>(context), vendorId, productId);
+    return std::make_unique<LibusbBridgeLibrary>(std::make_shared<LibusbSession>(calls, context), vendorId,
+                                                 productId);
+}
+
+std::unique_ptr<UsbBridgeLibrary> OpenLibusbBridgeLibrary(uint16_t vendorId, uint16_t productId,
+                                                          std::string* error) {
+    return OpenLibusbBridgeLibrary(vendorId, productId, error, SystemLibusbCalls());
 }
 
 }  // namespace platform

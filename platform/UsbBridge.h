@@ -21,6 +21,8 @@ public:
     virtual ~UsbBridgeDevice() = default;
     virtual int DeviceCount() = 0;
     virtual bool Open(int index) = 0;
+    // Resets the bridge; never one whose interface another program holds
+    // (InUse() then tells it).
     virtual void Reset() = 0;
     virtual bool IsOpen() = 0;
     // Endpoints of the open interface, the control endpoint 0 included.
@@ -34,6 +36,12 @@ public:
     // Why the last open left no device open, for the user: the bridge and
     // the reason ("" when it is open, or the backend cannot say).
     virtual std::string OpenError() { return {}; }
+    // Whether the last open (or reset) found the bridge's interface claimed
+    // by another program, or another device object of this one. Nothing may
+    // then be sent to the bridge, a reset least of all: it would abort that
+    // program's transfers. OpenError() then says so whole
+    // (platform::UsbBridgeInUse).
+    virtual bool InUse() { return false; }
 };
 
 class UsbBridgeLibrary {

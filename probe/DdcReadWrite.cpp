@@ -41,6 +41,9 @@ DdcTransferResult DdcReadWrite::WriteBytes(int count) {
         buf[1] = static_cast<uint16_t>(address);
         buf[2] = static_cast<uint8_t>(ddc_.DdcImage[static_cast<size_t>(address)]);
         master_.IicWrite(3, Iic2::kStartAndStop);
+        // Another program holds the port: nothing went out, and nothing
+        // after it is tried, so the refusal is told at once.
+        if (master_.Port().OperationRefused()) return Outcome(true, false);
         if (master_.LastWriteMissedAck()) ok = false;
         // At least the speed's pause, then until the part answers again: at
         // low speeds the pause is shorter than its write cycle (or none). A
@@ -65,6 +68,7 @@ DdcTransferResult DdcReadWrite::Read(int count, bool pause) {
         buf[0] = kDevice;
         buf[1] = static_cast<uint16_t>(address);
         if (master_.IicRead(kDevice, static_cast<uint8_t>(address), 1) != 0) ok = false;
+        if (master_.Port().OperationRefused()) return Outcome(false, false);  // as for a write
         // A failed read leaves the buffer as it was; the check shows it.
         ddc_.DdcReadBack[static_cast<size_t>(address)] = static_cast<int16_t>(master_.IicReadBuf[0]);
         if (pause) master_.Timing().LongDelay101();

@@ -4,7 +4,9 @@
 // speed's pause and then, once the part took its address, the EEPROM's
 // write cycle waited out by polling it, fast and slow reads into the
 // read-back, and the comparisons. Every address is tried even after a
-// missing acknowledge; the run fails when any of its transactions did. The
+// missing acknowledge; the run fails when any of its transactions did. A
+// transfer whose claim of the port was refused (another program holds it)
+// ends the run there, failed: nothing is sent or waited for after it. The
 // window shows the result's text in its status panel and picks the lamp
 // colour with LampColor: red after every write (its check turns it blue),
 // blue after a good read.

@@ -366,8 +366,9 @@ void RegisterDebugWindow::ReadAll() {
     program_.Timing.LongDelay101();
     // Where a register that failed can put the part out of step, the rest
     // are not read; elsewhere every register is read, and only those that
-    // failed show "--".
-    const bool readOn = protocol_->RegistersIndependent();
+    // failed show "--". A read the port's claim refused (another program
+    // holds the port) ends the reads there too: the rest would be refused.
+    bool readOn = protocol_->RegistersIndependent();
     std::optional<int> firstFailed;
     int unread = 0;
     for (int j = 0; j <= range.lastIndex; ++j) {
@@ -377,6 +378,7 @@ void RegisterDebugWindow::ReadAll() {
         if (!value) {
             ++unread;
             if (!firstFailed) firstFailed = j;
+            if (program_.Port.OperationRefused()) readOn = false;
         }
         auto* cell = Text8[static_cast<size_t>(j)];
         cell->SetText(value ? ValueTransfer::ValueToHex(*value) : kUnread);
@@ -403,8 +405,8 @@ void RegisterDebugWindow::WriteAll() {
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
     // As Read All: on past a register that failed only where each one is a
-    // transaction of its own.
-    const bool writeOn = protocol_->RegistersIndependent();
+    // transaction of its own, and never past one the port's claim refused.
+    bool writeOn = protocol_->RegistersIndependent();
     int unread = 0;
     int failed = 0;
     std::optional<int> firstFailed;
@@ -421,6 +423,7 @@ void RegisterDebugWindow::WriteAll() {
         if (!protocol_->WriteAllCell(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(d))) {
             ++failed;
             if (!firstFailed) firstFailed = subAddress;
+            if (program_.Port.OperationRefused()) writeOn = false;
             if (!writeOn) break;
         }
     }

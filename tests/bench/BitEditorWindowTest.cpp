@@ -306,13 +306,20 @@ TEST(BitEditor, ANoticeOfAFailedStepEndsTheArrowsRepeat) {
         ui::ScrollBar& bar = *f.editor.slCR;
         // While a notice is open, what the arrow's repeat timer does: a step
         // each tick while the arrow repeats (a few in all: a repeat that went
-        // on would open notice after notice).
+        // on would open notice after notice). Qt's own repeat timer may step
+        // first on a loaded machine (its threshold passes while the notice
+        // opens): every step while a notice is open counts.
         int repeatsWhileOpen = 0;
+        bool noticeOpen = false;
+        bool repeatTicked = false;
         QTimer repeat;
         repeat.setInterval(0);
+        QObject::connect(&bar, &QAbstractSlider::actionTriggered, &repeat, [&] {
+            if (noticeOpen) ++repeatsWhileOpen;
+        });
         QObject::connect(&repeat, &QTimer::timeout, [&] {
+            repeatTicked = true;
             if (repeatsWhileOpen >= 3 || bar.RepeatingStep() == QAbstractSlider::SliderNoAction) return;
-            ++repeatsWhileOpen;
             bar.triggerAction(bar.RepeatingStep());
         });
         // The user reads each notice and closes it after the repeat had its
@@ -326,9 +333,13 @@ TEST(BitEditor, ANoticeOfAFailedStepEndsTheArrowsRepeat) {
                 if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
                     seen.emplace_back(box);
                     notices.push_back(box->text().toStdString());
+                    noticeOpen = true;
+                    repeatTicked = false;
                     repeat.start();
-                    continue;  // open for one more tick
+                    continue;
                 }
+                if (!repeatTicked) continue;
+                noticeOpen = false;
                 box->accept();
             }
         });

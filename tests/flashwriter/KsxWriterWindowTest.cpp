@@ -12,10 +12,14 @@
 
 #include "board/McuControlSlave.h"
 #include "board/McuIspEngine.h"
+#include "platform/SharedPort.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
+#include "tests/support/ActionTime.h"
+#include "tests/support/PortHolder.h"
 #include "tests/support/IntelHexText.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
+#include "ui/MenuBar.h"
 #include "ui/RadioButton.h"
 
 namespace {
@@ -279,6 +283,58 @@ TEST_F(KsxWriterWindowTest, AnIspModeSwitchWhoseAcknowledgeIsLostIsToldAsMaybe) 
         g.dialogs.ClearCalls();
         w.Close();
         EXPECT_EQ(g.dialogs.Messages(), std::vector<std::string>{told});
+    }
+}
+
+// Run beside a program that holds the printer port (vexbench in the middle
+// of a run): the port's notice is the one thing told, within a second of the
+// claim's bound. Nothing is sent, the status box stays empty, and neither
+// the run nor the window's close speaks of ISP mode, which nothing changed.
+// After an erase-only run that really left the MCU in ISP mode, a refused
+// Run still says only that, and the close tells the mode that erase left.
+TEST(KsxWriterBesideAHolder, ARunIsToldOnceAndOnlyThatAndSendsNothing) {
+    const std::string stays =
+        "The chip stays in ISP mode, and the monitor's firmware does not run until it leaves it. To leave ISP mode, "
+        "power the monitor off and on, or open the KSX7310Write window again (\"KSX7310\" in the chooser) and run "
+        "\"Auto\" to its end.";
+    for (const bool erasedBefore : {false, true}) {
+        SCOPED_TRACE(erasedBefore ? "after an erase-only run" : "never in ISP mode");
+        KsxWriterRig rig;
+        FlashPenProgramFixture& f = rig.f;
+        flashpen::KSX7310Write& window = *rig.window;
+        const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
+        f.wiring.ShareClaimsThrough(lock);
+        rig.Load(window, 0, "bank1.bin", Bytes(0x300, 5));
+        if (erasedBefore) {
+            window.EraseOp->SetChecked(true);
+            window.Run->Click();
+            ASSERT_TRUE(rig.engine.InIspMode());
+        }
+        const std::vector<uint8_t> flash = rig.Flash(0, 0x300);
+        testing_support::PortHolder other(lock);
+        ASSERT_TRUE(other.Holding());
+        for (ui::RadioButton* operation : {window.AutoOp, window.EraseOp}) {
+            SCOPED_TRACE(operation->Caption());
+            operation->SetChecked(true);
+            f.dialogs.ClearCalls();
+            f.bus.ClearLog();
+            f.trace.clear();
+            testing_support::ActionTime time(f.clock);
+            window.Run->Click();
+            EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+            EXPECT_TRUE(f.trace.empty()) << "nothing sent";
+            EXPECT_TRUE(f.Transactions().empty());
+            EXPECT_EQ(window.StatusText(), "");
+            EXPECT_FALSE(window.StatusRed());
+            EXPECT_EQ(f.Pen().KsxIspActive, erasedBefore);
+            EXPECT_FALSE(f.Pen().KsxIspUnknown);
+            EXPECT_EQ(rig.engine.InIspMode(), erasedBefore);
+            EXPECT_EQ(rig.Flash(0, 0x300), flash);
+        }
+        f.dialogs.ClearCalls();
+        window.Close();
+        EXPECT_EQ(f.dialogs.Messages(), erasedBefore ? std::vector<std::string>{stays} : std::vector<std::string>{});
     }
 }
 

@@ -21,6 +21,7 @@
 #include "flashwriter/PageBox.h"
 #include "platform/SharedPort.h"
 #include "tests/flashwriter/FlashPenProgramFixture.h"
+#include "tests/support/ActionTime.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/IntelHexText.h"
 #include "tests/support/ShownMessageBoxes.h"
@@ -625,33 +626,143 @@ TEST_F(Plq840WindowTest, PairLoadsIntoBothBanksAndProgramsWithWriteOk) {
 }
 
 // flashpen beside a program that holds the printer port (vexbench in the
-// middle of a run): "go to isp mode" is told within a few seconds that the
-// port is another program's, sends nothing and leaves the window as it
-// was; once the port is let go it enters ISP mode.
-TEST_F(PlqWindowTest, GoingToIspModeWhileAnotherProgramHoldsThePortIsToldAndSendsNothing) {
+// middle of a run): every action of the PLQ window ends at its refused
+// claim and is told once, by the port's notice, within a second of the
+// claim's bound. Nothing is sent, the chip and ISP mode stay as they were,
+// and no status line tells a failure or a change of ISP mode: nothing
+// happened to the chip. Once the port is let go, the actions go through.
+TEST_F(PlqWindowTest, EveryActionBesideAHolderIsToldOnceAndOnlyThatAndSendsNothing) {
     const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
     f.wiring.ShareClaimsThrough(lock);
-    testing_support::PortHolder other(lock);
-    ASSERT_TRUE(other.Holding());
-    f.trace.clear();
-    f.dialogs.ClearCalls();
-    const auto start = std::chrono::steady_clock::now();
-    window->Option4->SetChecked(true);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
-    EXPECT_LT(waited, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
-    EXPECT_TRUE(f.trace.empty()) << "nothing sent";
-    EXPECT_TRUE(f.Transactions().empty());
-    EXPECT_FALSE(chip->InIspMode());
-    EXPECT_NE(window->Label2->Caption(), "isp mode is exist");
+    const auto image = Pattern(0x300, 4);
+    Load("image.bin", std::string(image.begin(), image.end()));
+    struct Action {
+        const char* name;
+        std::function<void()> press;
+        const char* modeLine;  // what the mode line shows before the first transfer
+    };
+    const auto run = [this](ui::RadioButton* operation) {
+        return [this, operation] {
+            operation->SetChecked(true);
+            window->Command4->Click();
+        };
+    };
+    const auto besideAHolder = [&](const std::vector<Action>& actions, bool inIspMode) {
+        testing_support::PortHolder other(lock);
+        ASSERT_TRUE(other.Holding());
+        for (const Action& action : actions) {
+            SCOPED_TRACE(action.name);
+            f.trace.clear();
+            f.bus.ClearLog();
+            f.dialogs.ClearCalls();
+            const std::string page = Page();
+            testing_support::ActionTime time(f.clock);
+            action.press();
+            EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+            EXPECT_TRUE(f.trace.empty()) << "nothing sent";
+            EXPECT_TRUE(f.Transactions().empty());
+            EXPECT_EQ(chip->InIspMode(), inIspMode);
+            EXPECT_EQ(f.Pen().IspActive, inIspMode);
+            const bool quit = std::string(action.name) == "quit isp mode";
+            EXPECT_EQ(window->Option4->Checked(), inIspMode && !quit) << "chosen as the chip's mode is";
+            EXPECT_FALSE(window->Option5->Checked()) << "no quit taken";
+            EXPECT_EQ(window->Label2->Caption(), action.modeLine);
+            EXPECT_EQ(window->Label3->Caption(), "");
+            EXPECT_EQ(Page(), page);
+        }
+    };
 
-    other.Release();
-    f.dialogs.ClearCalls();
-    window->Option4->SetChecked(false);
+    besideAHolder({{"go to isp mode", [this] { window->Option4->SetChecked(true); }, ""},
+                   {"quit isp mode", [this] { window->Option5->SetChecked(true); }, ""}},
+                  false);
+    EXPECT_FALSE(window->Isp().LastQuit().has_value());
+
+    // The port let go: the entry goes through, and a page read sets the
+    // chip's page view for the page keys.
     window->Option4->SetChecked(true);
-    EXPECT_EQ(window->Label2->Caption(), "isp mode is exist");
-    EXPECT_TRUE(f.dialogs.Calls().empty());
+    ASSERT_EQ(window->Label2->Caption(), "isp mode is exist");
+    window->Option9->SetChecked(true);
+    f.dialogs.AnswerInput("01");
+    window->Command4->Click();
+    ASSERT_EQ(Page().substr(0, Page().find("\r\n")), "this is 1  page (Read Page Code)");
     EXPECT_EQ(f.wiring.UnclaimedAccesses(), 0);
+
+    // The page keys first: Erase all and Program end the page views.
+    besideAHolder(
+        {{"Page Down on the chip's page", [this] { PageKey(Qt::Key_PageDown); }, "isp mode is exist"},
+         {"Run: Page Erase",
+          [&] {
+              f.dialogs.AnswerInput("0000");
+              f.dialogs.AnswerInput("00FF");
+              run(window->Option6)();
+          },
+          "page erase:isp mode is  exist"},
+         {"Run: Erase All", run(window->Option7), "blankentire:isp mode is  exist"},
+         {"Run: Program", run(window->Option8), "program:isp mode is exist"},
+         {"Run: Page Read",
+          [&] {
+              f.dialogs.AnswerInput("02");
+              run(window->Option9)();
+          },
+          "read_code:isp mode is  exist"},
+         {"quit isp mode", [this] { window->Option5->SetChecked(true); }, ""}},
+        true);
+    EXPECT_EQ(f.program.ReadPage, 1) << "the page shown";
+
+    // Nothing the refusals did is in the way of a whole program action.
+    window->Option8->SetChecked(true);
+    window->Command4->Click();
+    EXPECT_EQ(window->Label3->Caption(), "Write Ok");
+    EXPECT_FALSE(chip->InIspMode());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip->Bank(0).begin()));
+}
+
+// File > Exit beside a holder: the quit is not sent, so the port's notice is
+// the one box and the window closes without a word of ISP mode, which this
+// run never put the chip in. After an entry that was sent, the close tells
+// that the chip stays in ISP mode. With the port free, a quit the chip
+// refuses shows its box as before.
+TEST(PlqWindowEnds, ExitBesideAHolderTellsTheRefusalOnly) {
+    const std::string busy = platform::PrinterPortBusy("of the simulated board");
+    const std::string stays = "The chip stays in ISP mode" + kIspModeKept;
+    struct Case {
+        const char* name;
+        bool entered;
+        bool held;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"never entered, port held", false, true, {busy}},
+        {"entered, port held", true, true, {busy, stays}},
+        {"entered, port free, quit refused", true, false, {"isp mode is not out\n\n" + stays}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashPenProgramFixture f;
+        PlqIspChip chip(PlqIspChip::Model::Plq830, {0x5A, 0xC3, 0x3C});
+        chip.AttachTo(f.bus);
+        const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
+        f.wiring.ShareClaimsThrough(lock);
+        f.Start();
+        flashpen::Form1& window = f.OpenPlq(0);
+        if (c.entered) window.Option4->SetChecked(true);
+        ASSERT_EQ(chip.InIspMode(), c.entered);
+        chip.RefuseQuit(true);
+        std::optional<testing_support::PortHolder> other;
+        if (c.held) {
+            ASSERT_TRUE(other.emplace(lock).Holding());
+        }
+        f.bus.ClearLog();
+        f.dialogs.ClearCalls();
+        testing_support::ActionTime time(f.clock);
+        window.ExitItem->Click();
+        EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
+        EXPECT_EQ(f.dialogs.Messages(), c.told);
+        EXPECT_EQ(f.Transactions().empty(), c.held);
+        EXPECT_EQ(chip.InIspMode(), c.entered);
+        EXPECT_EQ(f.program.LoadedPlqWindow(), nullptr) << "the window went";
+    }
 }
 
 }  // namespace

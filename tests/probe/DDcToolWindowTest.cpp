@@ -24,9 +24,11 @@
 #include "probe/HDMIDDCReadWindow.h"
 #include "probe/KeyUpEdit.h"
 #include "probe/ProbeProgram.h"
+#include "probe/SpeedFile.h"
 #include "probe/SupplySwitchPort.h"
 #include "tests/probe/PinBench.h"
 #include "probe/Version.h"
+#include "tests/support/ActionTime.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/RealFileDialogUser.h"
@@ -260,34 +262,73 @@ TEST(DDcToolWindowTest, PowerCycleCheckPassesAndAdvancesTheSerial) {
     EXPECT_EQ(image[15], 0);
 }
 
-// "Write Ddc" beside another program that holds the printer port (vexbench
-// in an ISP run): the write is told within a few seconds and sends nothing,
-// and the action ends there: its power cycle would switch the monitor off
-// under the other program's run, and its check would report an image that
-// was never sent. With the Quillmark process and without it.
-TEST(DDcToolWindowTest, AWriteWhileAnotherProgramHoldsThePortEndsWithNothingSentAndNoPowerCycle) {
-    for (const char* par : {kQuickPar, "0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n"}) {
-        SCOPED_TRACE(par == kQuickPar ? "power cycle" : "plain check");
-        ToolFixture f(par);
+// "Write Ddc" and the read commands beside another program that holds the
+// printer port (vexbench in an ISP run): each ends at its first refused
+// transfer and is told within a second of the claim's bound, at the slowest
+// bus speed, whose pause after each byte would otherwise run on for every
+// byte of the image; nothing is sent. A write's action ends there: its power
+// cycle would switch the monitor off under the other program's run, and its
+// check would report an image that was never sent. A read changes nothing
+// shown. With the supply switch and without it; the MCU's block, byte by
+// byte (the EEPROM, each byte with its pause), 256 bytes.
+TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSent) {
+    const char* plainPar = "0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n";
+    const char* eepromPar = "0\r\n1\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n";
+    const auto write = [](DDcTool& t) { t.Command1->Click(); };
+    const auto read = [](DDcTool& t) { t.smReadDdc_Click(); };
+    struct Action {
+        const char* name;
+        const char* par;
+        bool whole;  // a 256-byte image opened first
+        std::function<void(DDcTool&)> press;
+        const char* shown;
+    };
+    const Action actions[] = {
+        {"Write Ddc, the block, power cycle", kQuickPar, false, write, "Write Data is Fail"},
+        {"Write Ddc, the block, plain check", plainPar, false, write, "Write Data is Fail"},
+        {"Write Ddc, byte by byte", eepromPar, false, write, "Write Data is Fail"},
+        {"Write Ddc, 256 bytes", kQuickPar, true, write, "Write Data is Fail"},
+        {"Read Ddc", kQuickPar, false, read, "Read Data is Fail"},
+        {"Read Ddc, slowly", eepromPar, false, read, "Read Data is Fail"},
+        {"Read HDMI Ddc", kQuickPar, false, [](DDcTool& t) { t.smReadHDMIDdc_Click(); }, "Read Data is Fail"},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.name);
+        ToolFixture f(action.par);
         DDcTool& t = *f.tool;
+        f.program.Timing.IicSpeed = kMaxIicSpeed;
+        f.program.Timing.CalibrateDelay();
+        if (action.whole) {
+            std::string bytes(256, '\0');
+            std::copy(board::SampleEdid().begin(), board::SampleEdid().end(), bytes.begin());
+            f.WriteOpen("h.bin", bytes);
+            t.OHDBF_Click();
+            ASSERT_EQ(t.DDCTYPE->Text(), "HDMI 256Byte EDID Data");
+        }
         const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
         f.bench.wiring.ShareClaimsThrough(lock);
         testing_support::PortHolder other(lock);
         ASSERT_TRUE(other.Holding());
-        const auto start = std::chrono::steady_clock::now();
-        t.Command1->Click();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+        const auto before = f.Showing();
+        f.dialogs.ClearCalls();
+        f.bench.bus.ClearLog();
+        f.bench.trace.clear();
+        testing_support::ActionTime time(f.bench.clock);
+        action.press(t);
+        EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
-        EXPECT_EQ(f.Panel2(), "Write Data is Fail");
+        EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0) << "nothing sent";
+        EXPECT_EQ(f.Panel2(), action.shown);
         EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        EXPECT_TRUE(f.Showing() == before);
         for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
 
-        // The other program lets go: nothing of the write comes after it.
+        // The other program lets go: nothing of the action comes after it.
         other.Release();
         for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get(), t.Timer4.get()}) f.Elapse(*timer);
         EXPECT_TRUE(f.supply.Log().empty()) << "the supply was switched";
         EXPECT_TRUE(f.bench.bus.Log().empty()) << "something was sent";
-        EXPECT_EQ(f.Panel2(), "Write Data is Fail");
+        EXPECT_EQ(f.Panel2(), action.shown);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "tests/probe/PinBench.h"
 #include "platform/SharedPort.h"
 #include "tests/probe/ProbeProgramBench.h"
+#include "tests/support/ActionTime.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/TempFolder.h"
 #include "ui/RadioButton.h"
@@ -327,29 +328,47 @@ TEST(RegisterDebugWindowTest, ReadAllFillsTheCellsBetweenBusyAndIdle) {
 }
 
 // ddcprobe beside a program that holds the printer port (vexbench reading
-// a page): Read All is told within a few seconds that the port is another
-// program's, sends nothing and shows no value; once the port is let go it
-// reads.
-TEST(RegisterDebugWindowTest, ReadAllWhileAnotherProgramHoldsThePortIsToldAndSendsNothing) {
+// a page): Write All and Read All end at their first refused register, told
+// within a second of the claim's bound that the port is another program's,
+// even in the KSX7310 window, which goes on past a register that failed;
+// nothing is sent, the cells keep no value they were not given, and the
+// notice says where it stopped. Once the port is let go Read All reads.
+TEST(RegisterDebugWindowTest, ReadAllAndWriteAllBesideAHolderEndAtTheRefusalAndSendNothing) {
     DebugWindowFixture f;
     KSX7310Debug& w = f.Ksx();
     DebugWindowFixture::Choose(w, 4);
     for (int j = 0; j < 4; ++j) f.ksx.SetRegister(5, 0x10 + j, static_cast<uint8_t>(0xB0 + j));
+    w.btRead[1]->Click();
+    ASSERT_EQ(w.Text8[3]->Text(), "B3");
     const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
     f.bench.wiring.ShareClaimsThrough(lock);
     testing_support::PortHolder other(lock);
     ASSERT_TRUE(other.Holding());
-    f.Reset();
-    f.dialogs.ClearCalls();
-    const auto start = std::chrono::steady_clock::now();
-    w.btRead[1]->Click();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
-    EXPECT_LT(waited, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
-    EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0) << "nothing sent";
-    EXPECT_TRUE(f.bench.bus.Log().empty());
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), "--");
-    EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+    struct Command {
+        const char* name;
+        ui::Button* button;
+        const char* notice;
+        const char* cell;  // the cells after it
+    };
+    const Command commands[] = {
+        {"Write All", w.btWrite[1], "Write failed at Sub Addr 10: not delivered, the rest not sent", "B3"},
+        {"Read All", w.btRead[1], "Read failed at Sub Addr 10: 4 of 4 registers unread (--)", "--"},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        f.Reset();
+        f.dialogs.ClearCalls();
+        testing_support::ActionTime time(f.bench.clock);
+        command.button->Click();
+        EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+        EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0) << "nothing sent";
+        EXPECT_TRUE(f.bench.bus.Log().empty());
+        EXPECT_EQ(w.StatusBar1->PanelText(0), command.notice);
+        EXPECT_EQ(w.Text8[3]->Text(), command.cell);
+        EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+    }
+    EXPECT_EQ(f.ksx.Register(5, 0x13), 0xB3);
 
     other.Release();
     f.dialogs.ClearCalls();

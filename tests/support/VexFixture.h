@@ -19,6 +19,7 @@
 #include "link/Pacer.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "platform/UsbBridge.h"
 #include "tests/support/HelpFiles.h"
 #include "tests/support/SimModels.h"
 #include "tests/support/TempFolder.h"
@@ -42,15 +43,19 @@ struct VexFixture {
     // The board carries a scaler of the bench's model scalerType (the
     // default reads 0x25 on a single page). realDialogs, when given, shows
     // the program's dialogs in place of the scripted ones. hotKeyDisplay, when
-    // given, is the X display the ISP hot key is grabbed on.
+    // given, is the X display the ISP hot key is grabbed on. usbLibrary,
+    // when given, is what the program reaches its USB bridge through in
+    // place of the board's bridge.
     explicit VexFixture(int scalerType = 1, ui::Dialogs* realDialogs = nullptr,
-                        std::optional<std::string> hotKeyDisplay = std::nullopt)
+                        std::optional<std::string> hotKeyDisplay = std::nullopt,
+                        platform::UsbBridgeLibrary* usbLibrary = nullptr)
         : scalerType(scalerType),
           board(SimScalerOf(scalerType)),
           app(vex::VexServices{
               clock, pacer, realDialogs != nullptr ? *realDialogs : static_cast<ui::Dialogs&>(dialogs),
               systemFolder / "system", systemFolder / "program", board.printerPort,
-              board.usbBridge, [this](int com) { return com == 1 ? board.serialPeer.DevicePath() : "/nonexistent/ttyS9"; },
+              usbLibrary != nullptr ? *usbLibrary : static_cast<platform::UsbBridgeLibrary&>(board.usbBridge),
+              [this](int com) { return com == 1 ? board.serialPeer.DevicePath() : "/nonexistent/ttyS9"; },
               [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      std::string* error) {
                   started.push_back({program, arguments});

@@ -31,6 +31,7 @@
 #include "platform/NullDevices.h"
 #include "platform/PortIo.h"
 #include "platform/SharedPort.h"
+#include "tests/support/ActionTime.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/ScopedEnv.h"
@@ -344,9 +345,10 @@ TEST_F(BurnerWindow, AGoodBurnCountsAdvancesTheSerialAndRestoresTheWaitingText) 
 }
 
 // idburner beside a program that holds the printer port: a burn and a read
-// are told within a few seconds that the port is another program's and send
-// nothing (the part keeps what it held); once the port is let go the burn
-// goes through, its write and verify one claim.
+// end at their refused claim, told within a second of the claim's bound
+// (the busy-waits counted at their length) that the port is another
+// program's, and send nothing (the part keeps what it held); once the port
+// is let go the burn goes through, its write and verify one claim.
 TEST_F(BurnerWindow, ABurnOrReadWhileAnotherProgramHoldsThePortIsToldAndSendsNothing) {
     const fs::path lock = folder / "simulated-printer-port.lock";
     board.printerPort.ShareClaimsThrough(lock);
@@ -359,12 +361,14 @@ TEST_F(BurnerWindow, ABurnOrReadWhileAnotherProgramHoldsThePortIsToldAndSendsNot
     const std::string busy = std::string("错误提示: 并口被其他程序占用！\n\n") + platform::PrinterPortBusy("of the simulated board");
     for (const char* action : {"write", "read"}) {
         const int writes = board.printerPort.PortWrites();
-        const auto start = std::chrono::steady_clock::now();
+        board.pcBus.ClearLog();
+        testing_support::ActionTime time(clock);
         window->Toolbar1->ClickButton(action);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+        EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin) << action;
         EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{busy}) << action;
         EXPECT_EQ(window->Status(), "并口被其他程序占用！") << action;
         EXPECT_EQ(board.printerPort.PortWrites(), writes) << action;
+        EXPECT_TRUE(board.pcBus.Log().empty()) << action;
     }
     EXPECT_EQ(Eeprom(128), before);
     EXPECT_TRUE(claims.empty());
