@@ -129,11 +129,15 @@ void IicDevicePage::ShowStatus(const char* status) { lbEE->SetCaption(status); }
 
 void IicDevicePage::bbIICStopClick() {
     if (!board_.StartBusAction()) return;
+    // A box the command raises (another program's port) opens under this,
+    // not under an earlier "  O.K.".
+    ShowStatus(kStatusWriting);
     ShowStatus(HaltMcu(board_.bus, board_.LinkChoice()) ? kStatusDone : kStatusWriteFailed);
 }
 
 void IicDevicePage::bbIICRunClick() {
     if (!board_.StartBusAction()) return;
+    ShowStatus(kStatusWriting);
     ShowStatus(RunMcu(board_.bus, board_.LinkChoice()) ? kStatusDone : kStatusWriteFailed);
 }
 
@@ -175,6 +179,7 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
     const int col = cells_.EditCell.column;
     const int row = cells_.EditCell.row;
+    ShowStatus(kStatusWriting);
     const ByteWrite written = WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value);
     const bool imageIsDevice = bench_.PageImageHolds == ShownDevice();
     if (written.held) {
@@ -191,7 +196,11 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     }
     if (written.failure) {
         ShowStatus(kStatusWriteFailed);
-        if (!written.failure->empty()) notices_.dialogs.ShowMessage(*written.failure);
+        // A write the printer port was refused for sent nothing: the port's
+        // box said so, and what the device holds is not known.
+        if (!written.failure->empty() && !board_.bus.PortRefusedInAction()) {
+            notices_.dialogs.ShowMessage(*written.failure);
+        }
         return;
     }
     ShowStatus(kStatusDone);
@@ -233,6 +242,7 @@ void IicDevicePage::SendDataClick() {
         notices_.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
         return;
     }
+    ShowStatus(kStatusWriting);
     const std::optional<std::array<uint8_t, kSendDataReply>> reply =
         SendAndReadBack(board_.bus, std::span<const uint8_t>(message.data(), static_cast<size_t>(n)));
     // A transfer the link reports as failed shows no reply, never an earlier

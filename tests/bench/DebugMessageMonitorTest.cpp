@@ -391,7 +391,7 @@ TEST(DebugMonitorSharedPort, NoClaimEndsWhileACommandLeftOpenIsOnTheBus) {
     testing_support::TempFolder folder;
     const std::filesystem::path lockFile = folder / "simulated-printer-port.lock";
     std::atomic<int> releases{0};
-    std::atomic<int> releasedOpen{0};
+    std::vector<std::string> releasedOpen;  // the lines at a release inside a transaction
     std::unique_ptr<testing_support::PortHolder> other;
     std::atomic<bool> otherHolds{false};
     std::thread waiting;
@@ -401,7 +401,11 @@ TEST(DebugMonitorSharedPort, NoClaimEndsWhileACommandLeftOpenIsOnTheBus) {
         f.board.printerPort.SetClaimObserver([&](const std::string& event, int) {
             if (event != "released") return;
             ++releases;
-            if (f.board.pcBus.InTransaction()) ++releasedOpen;
+            const bool idle = f.board.printerPort.SdaHigh() && f.board.printerPort.SclHigh();
+            if (!idle || f.board.pcBus.InTransaction()) {
+                releasedOpen.push_back(std::string(f.board.printerPort.SdaHigh() ? "SDA high" : "SDA low") +
+                                       (f.board.printerPort.SclHigh() ? ", SCL high" : ", SCL low"));
+            }
         });
         const auto releasesGrowBy = [&](int more) {
             const int target = releases + more;
@@ -427,12 +431,12 @@ TEST(DebugMonitorSharedPort, NoClaimEndsWhileACommandLeftOpenIsOnTheBus) {
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(otherHolds) << "the other program waits while the go-on is open";
-        EXPECT_EQ(releasedOpen, 0);
+        EXPECT_EQ(releasedOpen, std::vector<std::string>{});
         f.ClearLogs();
     }
     waiting.join();
     EXPECT_TRUE(otherHolds) << "the program's end stopped the transaction and let the port go";
-    EXPECT_EQ(releasedOpen, 0);
+    EXPECT_EQ(releasedOpen, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -379,28 +379,36 @@ struct StatusNotingBench : private StatusNotingDialogs, SharedBench {
     StatusNotingDialogs& Noting() { return *this; }
 };
 
-// A direct-mode Write while another program holds the port sent nothing:
-// the port's box alone tells it (no "the device did not take the bytes"),
-// opened while the tab says it writes, not under the "  O.K." of the mode
-// switch before it; the cells keep what the read showed.
+// A direct-mode Write or Enter while another program holds the port sent
+// nothing: the port's box alone tells it (no "the device did not take the
+// bytes"), opened while the tab says it writes, not under the "  O.K." of
+// the mode switch before it; the cells keep what the read showed.
 TEST(PrinterPortClaim, ADirectModeWriteRefusedShowsTheBusyNoticeOnly) {
-    StatusNotingBench b;
-    b.PickTab(vex::TfMainForm::kTabIicDevice);
-    vex::IicDevicePage& tab = *b.Main().iicDevice;
-    tab.rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
-    ASSERT_EQ(tab.lbEE->Caption(), "  O.K.");
-    const std::string cell = tab.sgIIC->Cells(1, 1);
-    b.ClearLogs();
-    b.Noting().status = [&tab] { return tab.lbEE->Caption(); };
-    testing_support::PortHolder other(b.lockFile);
-    ASSERT_TRUE(other.Holding());
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "Write");
+        StatusNotingBench b;
+        b.PickTab(vex::TfMainForm::kTabIicDevice);
+        vex::IicDevicePage& tab = *b.Main().iicDevice;
+        tab.rgDevice->SetItemIndex(vex::IicDevicePage::kDirectModeOne);
+        ASSERT_EQ(tab.lbEE->Caption(), "  O.K.");
+        const std::string cell = tab.sgIIC->Cells(4, 2);
+        b.ClearLogs();
+        b.Noting().status = [&tab] { return tab.lbEE->Caption(); };
+        testing_support::PortHolder other(b.lockFile);
+        ASSERT_TRUE(other.Holding());
 
-    tab.bbIICWrite->Click();
-    EXPECT_EQ(b.Boxes(), std::vector<std::string>{SharedBench::Busy()});
-    EXPECT_EQ(b.Noting().statusAtBoxes, std::vector<std::string>{"Writing"});
-    EXPECT_EQ(tab.lbEE->Caption(), "  Write failed");
-    EXPECT_EQ(tab.sgIIC->Cells(1, 1), cell);
-    EXPECT_TRUE(b.board.pcBus.Log().empty()) << "nothing sent";
+        if (enter) {
+            tab.sgIIC->ClickCell(4, 2);  // offset 0x13
+            tab.sgIIC->TypeText(cell == "5A" ? "A5\r" : "5A\r");
+        } else {
+            tab.bbIICWrite->Click();
+        }
+        EXPECT_EQ(b.Boxes(), std::vector<std::string>{SharedBench::Busy()});
+        EXPECT_EQ(b.Noting().statusAtBoxes, std::vector<std::string>{"Writing"});
+        EXPECT_EQ(tab.lbEE->Caption(), "  Write failed");
+        EXPECT_EQ(tab.sgIIC->Cells(4, 2), cell);
+        EXPECT_TRUE(b.board.pcBus.Log().empty()) << "nothing sent";
+    }
 }
 
 // Every action whose failure text follows a refused claim: the port's box

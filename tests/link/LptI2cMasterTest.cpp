@@ -217,9 +217,11 @@ TEST(LptMasterOnASharedPort, NoClaimEndsWhileATransactionIsOpenAndTheEndStopsOne
     bus.Attach(0xA0, &eeprom);
     board::PrinterPortWiring wiring(bus);
     wiring.ShareClaimsThrough(lockFile);
-    std::vector<std::string> releases;  // the bus at each release
+    std::vector<std::string> releases;  // the lines and the bus at each release
     wiring.SetClaimObserver([&](const std::string& event, int) {
-        if (event == "released") releases.push_back(bus.InTransaction() ? "open" : "idle");
+        if (event != "released") return;
+        releases.push_back(std::string(wiring.SdaHigh() ? "SDA high" : "SDA low") +
+                           (wiring.SclHigh() ? ", SCL high" : ", SCL low") + (bus.InTransaction() ? ", open" : ""));
     });
     vex::Pacer pacer{0};
     vex::BusLock busLock;
@@ -228,6 +230,7 @@ TEST(LptMasterOnASharedPort, NoClaimEndsWhileATransactionIsOpenAndTheEndStopsOne
     const uint8_t command[] = {0xA0, 0x20, 0x00};
     EXPECT_TRUE(master->LptWriteBytes(3, vex::kIicStart, command));
     ASSERT_TRUE(bus.InTransaction());
+    EXPECT_FALSE(wiring.SdaHigh()) << "the slave's acknowledge holds SDA";
     EXPECT_EQ(releases, std::vector<std::string>{}) << "the claim outlasts the operation";
 
     // Another program asks for the port now, and waits.
@@ -245,7 +248,7 @@ TEST(LptMasterOnASharedPort, NoClaimEndsWhileATransactionIsOpenAndTheEndStopsOne
     EXPECT_TRUE(master->LptReadBytes(0xA0, 0x00, 1, answer));
     waiting.join();
     EXPECT_TRUE(otherHolds);
-    EXPECT_EQ(releases, std::vector<std::string>{"idle"});
+    EXPECT_EQ(releases, std::vector<std::string>{"SDA high, SCL high"});
     other->Release();
 
     // A transaction open when the program closes the port ends with a STOP.
@@ -253,7 +256,7 @@ TEST(LptMasterOnASharedPort, NoClaimEndsWhileATransactionIsOpenAndTheEndStopsOne
     bus.ClearLog();
     master.reset();
     EXPECT_EQ(bus.LogText(), "P");
-    EXPECT_EQ(releases, (std::vector<std::string>{"idle", "idle"}));
+    EXPECT_EQ(releases, (std::vector<std::string>{"SDA high, SCL high", "SDA high, SCL high"}));
     EXPECT_EQ(bus.ProtocolErrors(), 0);
 }
 
