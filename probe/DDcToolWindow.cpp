@@ -503,6 +503,9 @@ void DDcTool::Timer4_Timer() {
 
 void DDcTool::CheckWrite() {
     auto& transfer = program_.DdcTransfer;
+    // The check belongs to the write before it: a port another program
+    // takes in between is told with the write already sent.
+    program_.Port.ContinueAction();
     const bool whole = DdcDataKind == kKind256;
     const DdcTransferResult read = whole ? transfer.Read_HDMI_Ddc()
                                    : program_.Ddc.Params.MemoryType != 0 ? transfer.Read_Ddc_Slow()

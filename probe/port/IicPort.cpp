@@ -36,9 +36,12 @@ IicPort::Operation::~Operation() { port_.EndOperation(); }
 void IicPort::BeginOperation() {
     if (operations_++ > 0) return;
     lastOperationRefused_ = false;
+    const bool continued = std::exchange(continueAction_, false);
     operationPort_ = ports_.PortAt(PortAddress);
     if (operationPort_ == nullptr) return;
-    operationPort_->NewAction();
+    // An action goes on only on the port it began on.
+    const platform::SharedPort* before = std::exchange(lastPort_, operationPort_);
+    if (!continued || operationPort_ != before) operationPort_->NewAction();
     operationPort_->BeginOperation();
 }
 

@@ -66,7 +66,8 @@ public:
     // (platform::SharedPort). A claim that is not granted makes the
     // operation's line accesses do nothing and its reads fail, so its
     // transfers fail with nothing sent; the outermost end tells it once
-    // through TellPortNotice. Each outermost operation is a new user action.
+    // through TellPortNotice. Each outermost operation is a new user action,
+    // unless ContinueAction came before it.
     class Operation {
     public:
         explicit Operation(IicPort& port);
@@ -77,6 +78,11 @@ public:
     private:
         IicPort& port_;
     };
+
+    // The next outermost operation goes on with the user action of the one
+    // before it (a step a timer runs after it, as a write's check): a
+    // refusal there tells that the action's earlier steps were sent.
+    void ContinueAction() { continueAction_ = true; }
 
     // The claim of the operation running, or else of the last one, was
     // refused: it sent nothing, and what the command meant to do after it
@@ -127,6 +133,8 @@ private:
     int operations_ = 0;
     platform::SharedPort* operationPort_ = nullptr;  // the port the outermost operation began on
     bool lastOperationRefused_ = false;
+    bool continueAction_ = false;  // the next outermost operation starts no new action
+    const platform::SharedPort* lastPort_ = nullptr;  // the port the last outermost operation began on
     std::filesystem::path systemFolder_;
     std::ostream& warnings_;
     int32_t warnedSenseAddress_ = -1;

@@ -615,6 +615,31 @@ TEST(DDcToolWindowTest, ReadOnAPortWhoseReadsFailSaysItFailedAndKeepsTheImage) {
 // The check after a write reads the monitor again; when that read fails,
 // the read-back still holds the last good check's bytes, which match the
 // image: the verdict is the failed read, never "Verify Data is Ok".
+// The check after a write belongs to the write's action: another program
+// that takes the port in between is told with the write already sent, never
+// as "nothing was sent"; the check is no pass.
+TEST(DDcToolWindowTest, ACheckRefusedAfterItsWriteSaysTheWriteWasSent) {
+    ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
+    DDcTool& t = *f.tool;
+    const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
+    f.bench.wiring.ShareClaimsThrough(lock);
+    t.Command1->Click();
+    ASSERT_EQ(f.Panel2(), "Write Data is Ok");
+    ASSERT_TRUE(t.Timer4->Enabled());
+    testing_support::PortHolder other(lock);
+    ASSERT_TRUE(other.Holding());
+    f.dialogs.ClearCalls();
+    f.Elapse(*t.Timer4);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy(
+                                        "of the simulated board", platform::SentBefore::EarlierSteps)});
+    EXPECT_EQ(f.Panel2(), "Read Data is Fail");
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+    // A new press is an action of its own: refused at once, nothing sent.
+    f.dialogs.ClearCalls();
+    t.smReadDdc_Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+}
+
 TEST(DDcToolWindowTest, ACheckWhoseReadFailsIsNoPass) {
     ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
     DDcTool& t = *f.tool;
