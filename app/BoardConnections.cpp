@@ -83,7 +83,7 @@ BoardConnections OpenSimulatedBoard(platform::Clock& clock) {
     }
     // Its printer port is claimed as a ppdev port is: one program of this
     // user on the simulated board at a time.
-    connections.simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
+    connections.simulated->printerPort.ShareClaimsWithThisUsersPrograms();
     connections.port = &connections.simulated->printerPort;
     connections.usb = &connections.simulated->usbBridge;
     connections.deviceForCom = [path = connections.simulated->serialPeer.DevicePath()](int) { return path; };

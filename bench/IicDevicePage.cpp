@@ -181,7 +181,7 @@ void IicDevicePage::sgIICKeyPress(char& key) {
         // The cell shows what the device holds, written or not (an FF that
         // may be nobody's keeps the byte typed); the image follows the
         // device while it holds this device's bytes.
-        sgIIC->SetCells(col, row, HexByte(ShownAfterWrite(*written.held, value)));
+        sgIIC->SetCells(col, row, HexByte(ShownAfterWrite(*written.held, value, written.partAnswered)));
         if (imageIsDevice) bench_.PageImage[offset] = *written.held;
     } else if (written.failure) {
         // A byte not written, or whose fate is not known, changes nothing the

@@ -142,8 +142,10 @@ private:
     // The byte a cell shows after writing `written` read back as `held`: FF
     // may be a byte nobody answered for (the bridge and the MCU give FF for
     // a read that was not acknowledged), so the cell keeps the byte the
-    // user wrote, and a Write or Enter sends it again.
-    static uint8_t ShownAfterWrite(uint8_t held, uint8_t written);
+    // user wrote, and a Write or Enter sends it again; unless the part
+    // answered the read itself (partAnswered: the printer port's direct
+    // route), where FF is what it holds.
+    static uint8_t ShownAfterWrite(uint8_t held, uint8_t written, bool partAnswered);
 
     // sgIIC's cell as its editor opened: a byte that was not written puts
     // it back.

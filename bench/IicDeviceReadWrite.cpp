@@ -71,7 +71,9 @@ void IicDevicePage::ReadDevice() {
     ShowStatus(ok ? kStatusDone : kStatusReadFailed);
 }
 
-uint8_t IicDevicePage::ShownAfterWrite(uint8_t held, uint8_t written) { return held == 0xFF ? written : held; }
+uint8_t IicDevicePage::ShownAfterWrite(uint8_t held, uint8_t written, bool partAnswered) {
+    return held == 0xFF && !partAnswered ? written : held;
+}
 
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
@@ -111,7 +113,7 @@ void IicDevicePage::bbIICWriteClick() {
         ShowImage(*sgIIC, held, 0, last);
         noValue_.Filled(0, last);
         for (int offset = 0; offset <= end; ++offset) {
-            const uint8_t shown = ShownAfterWrite(held[offset], bytes[offset]);
+            const uint8_t shown = ShownAfterWrite(held[offset], bytes[offset], written.partAnswered);
             if (shown != held[offset]) sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, HexByte(shown));
         }
     } else if (!written.failure) {

@@ -1,5 +1,6 @@
 #include "board/PrinterPortWiring.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -78,13 +79,35 @@ void PrinterPortWiring::SetPinProfile(std::optional<PinProfile> profile) {
     profile_ = profile;
 }
 
-std::filesystem::path PrinterPortWiring::ProgramsLockFile() {
-    return platform::RuntimeFolder() / "simulated-printer-port.lock";
+std::optional<std::filesystem::path> PrinterPortWiring::ProgramsLockFile(std::string* whyNone) {
+    std::optional<std::filesystem::path> folder = platform::RuntimeFolder(whyNone);
+    if (!folder) return std::nullopt;
+    return *folder / "simulated-printer-port.lock";
+}
+
+void PrinterPortWiring::ShareClaimsWithThisUsersPrograms() {
+    std::string whyNone;
+    if (const std::optional<std::filesystem::path> lockFile = ProgramsLockFile(&whyNone)) {
+        ShareClaimsThrough(*lockFile);
+    } else {
+        const auto board = boardLock_.Hold();
+        AnswerAlone(whyNone);
+    }
 }
 
 void PrinterPortWiring::ShareClaimsThrough(const std::filesystem::path& lockFile) {
     const auto board = boardLock_.Hold();
     sharedClaim_ = std::make_unique<platform::LockFileClaim>(lockFile);
+    alone_ = false;
+}
+
+void PrinterPortWiring::AnswerAlone(const std::string& why) {
+    if (alone_) return;
+    alone_ = true;
+    std::fprintf(stderr,
+                 "simulated board: no lock to share the printer port with this user's other programs (%s); "
+                 "the port answers for this program alone\n",
+                 why.c_str());
 }
 
 void PrinterPortWiring::SetClaimObserver(std::function<void(const std::string& event, int writes)> observer) {
@@ -103,13 +126,15 @@ platform::PortClaimResult PrinterPortWiring::Claim(std::chrono::milliseconds bou
     {
         const auto board = boardLock_.Hold();
         if (claimed_) return {};
-        shared = sharedClaim_.get();
+        if (Shared()) shared = sharedClaim_.get();
     }
-    if (shared != nullptr) {
-        platform::PortClaimResult result = shared->Claim(bound);
-        if (!result.Granted()) return result;
-    }
+    platform::PortClaimResult result;
+    if (shared != nullptr) result = shared->Claim(bound);
+    if (result.outcome == platform::PortClaimResult::Outcome::Busy) return result;
     const auto board = boardLock_.Hold();
+    // A lock that does not open or lock is this board's own trouble, not
+    // the port's: the port answers alone rather than refuse.
+    if (result.outcome == platform::PortClaimResult::Outcome::Refused) AnswerAlone(result.error);
     claimed_ = true;
     writesAtClaim_ = writes_;
     if (claimObserver_) claimObserver_("claimed", 0);
@@ -127,7 +152,7 @@ void PrinterPortWiring::Release() {
 bool PrinterPortWiring::AccessAllowed() {
     if (claimed_) return true;
     ++unclaimedAccesses_;
-    if (!sharedClaim_) return true;
+    if (!Shared()) return true;
     if (claimObserver_) claimObserver_("refused", 0);
     return false;
 }

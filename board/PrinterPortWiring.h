@@ -23,7 +23,8 @@
 // port between processes: one holder at a time through a lock file, a second
 // claimant sleeps until the holder lets go (a timer signal ends its wait, as
 // it ends a PPCLAIM), and a register access outside a claim is refused (a
-// write goes nowhere, a read gives no value).
+// write goes nowhere, a read gives no value). A lock that cannot be had is
+// no refusal of the port: the port then answers for its program alone.
 
 #include <cstdint>
 #include <filesystem>
@@ -64,10 +65,19 @@ public:
     platform::PortClaimResult Claim(std::chrono::milliseconds bound) override;
     void Release() override;
     std::string Name() const override { return "of the simulated board"; }
-    // The claim shared with every program that claims through lockFile
-    // (ProgramsLockFile(): the programs of this user on the simulated board).
+    // The claim shared with the programs of this user on the simulated board
+    // (every program on BENCHDESK_BOARD=sim), through ProgramsLockFile().
+    // Where no lock can be had (no runtime folder of the user's own, a lock
+    // file that does not open or lock), the port answers for this program
+    // alone, said once on standard error: the simulated board is never
+    // refused for a lock of its own.
+    void ShareClaimsWithThisUsersPrograms();
+    // The claim shared with every program that claims through lockFile,
+    // answering alone as above when it cannot be had.
     void ShareClaimsThrough(const std::filesystem::path& lockFile);
-    static std::filesystem::path ProgramsLockFile();
+    // The lock file in the user's runtime folder (platform::RuntimeFolder);
+    // nullopt, with why, when there is no such folder.
+    static std::optional<std::filesystem::path> ProgramsLockFile(std::string* whyNone = nullptr);
     // Register accesses made while the port was not claimed (refused when
     // shared).
     int UnclaimedAccesses() const;
@@ -116,6 +126,9 @@ private:
     void DriveBit();
     // False for an access outside a claim of a shared port: refused.
     bool AccessAllowed();
+    bool Shared() const { return sharedClaim_ != nullptr && !alone_; }
+    // From now on the port answers for this program alone; why, said once.
+    void AnswerAlone(const std::string& why);
 
     I2cBus& bus_;
     uint16_t base_;
@@ -136,6 +149,7 @@ private:
     std::optional<int> readsFailFrom_;  // in accesses_
     std::optional<NoiseSource> statusNoise_;
     std::unique_ptr<platform::LockFileClaim> sharedClaim_;
+    bool alone_ = false;  // the shared claim could not be had
     bool claimed_ = false;
     int writesAtClaim_ = 0;
     int unclaimedAccesses_ = 0;

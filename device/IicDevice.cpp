@@ -95,36 +95,60 @@ bool ReadDirectOnce(BoardLink& link, uint8_t device, int end, DeviceImage& read)
 }
 
 // Through the MCU a read right after a write may hand back the byte the MCU
-// fetched before, while it still writes: FF wherever the part was blank, so
-// bytes written all FF that read back at once prove nothing. The MCU carries
-// requests out in order, so that read shows the write was carried out; the
-// write cycle is then waited out before the read-back that counts.
-void LookAgainAtAnFfThroughTheMcu(platform::Clock& clock, std::span<const uint8_t> written,
-                                  const std::function<bool()>& readsAsWritten) {
-    if (!std::all_of(written.begin(), written.end(), [](uint8_t b) { return b == 0xFF; })) return;
+// fetched before, while it still writes: every read hands it back until the
+// write cycle is over. What it fetched before is made known by fetching it:
+// each write through the MCU first fetches one byte (FetchThroughMcu), so
+// no earlier fetch, by another window or before the program started,
+// counts. A read-back whose first byte differs from that fetch and reads as
+// written came after the MCU's write; one whose first byte equals it proves
+// nothing at once (nor does any when the fetch failed), and the write cycle
+// is waited out before the read-back that counts. The MCU carries requests
+// out in order, so such a read shows the write was carried out.
+struct McuPreviousFetch {
+    std::optional<uint8_t> byte;
+    bool MayHandBack(uint8_t firstWritten) const { return !byte || *byte == firstWritten; }
+};
+
+void LookAgainAfterTheMcusWrite(platform::Clock& clock, const McuPreviousFetch& previous, uint8_t firstWritten,
+                                const std::function<bool()>& readsAsWritten) {
+    if (!previous.MayHandBack(firstWritten)) return;
     if (readsAsWritten()) clock.Sleep(platform::kLongestWriteCycleMs);
+}
+
+// The byte DeviceAddress holds at offset, fetched through the MCU: a read
+// frame over frames (in the caller's session), else the debug slave's
+// device read of that offset alone (without auto-increment, so a bridge
+// request's 16 fetches are all of it and the MCU's last fetch is the byte
+// given). Nothing when the read failed.
+std::optional<uint8_t> FetchThroughMcu(BoardLink& link, uint8_t offset) {
+    if (link.SpeaksFrames()) {
+        const auto device = static_cast<uint8_t>(link.DeviceAddress());
+        const auto reply = link.SendReadFrame(device, offset, 1) ? link.ReadFrameReply(1) : std::nullopt;
+        if (!reply || !reply->complete) return std::nullopt;
+        return reply->payload[0];
+    }
+    DeviceImage read{};
+    if (!link.DevReadViaMcu(offset, 0, false, read)) return std::nullopt;
+    return read[link.DevReadViaMcuOffsetFirst() ? 0 : offset];
 }
 
 // The range read back after a write of image by readOnce, tried again
 // while it fails or differs (the part may still be storing, the MCU still
 // writing it) within the write-cycle bound, so a part that is ready at
 // once costs one read; once only when the part was waited for already
-// (retry false). throughMcu: an FF range is looked at again
-// (LookAgainAtAnFfThroughTheMcu). held takes the last read when it came
-// whole.
+// (retry false). mcu: written through the MCU, which fetched that last
+// before (LookAgainAfterTheMcusWrite). held takes the last read when it
+// came whole.
 DeviceWrite ReadBackChecked(platform::Clock& clock, const std::function<bool(DeviceImage&)>& readOnce,
                             const DeviceImage& image, DeviceImage& held, int end, bool retry = true,
-                            bool throughMcu = false) {
+                            const McuPreviousFetch* mcu = nullptr) {
     DeviceImage read = held;
     bool readBack = false;
     const auto readsAsWritten = [&] {
         readBack = readOnce(read);
         return readBack && !Differs(image, read, end);
     };
-    if (throughMcu) {
-        LookAgainAtAnFfThroughTheMcu(clock, std::span<const uint8_t>(image.data(), static_cast<size_t>(end + 1)),
-                                     readsAsWritten);
-    }
+    if (mcu != nullptr) LookAgainAfterTheMcusWrite(clock, *mcu, image[0], readsAsWritten);
     if (retry) {
         platform::RetryWithinWriteCycle(clock, readsAsWritten);
     } else {
@@ -138,13 +162,14 @@ DeviceWrite ReadBackChecked(platform::Clock& clock, const std::function<bool(Dev
 // One byte read back by readOnce (the byte the device holds at offset, or
 // nothing when the read failed), tried again as ReadBackChecked does.
 ByteWrite ByteReadBack(platform::Clock& clock, uint8_t offset, uint8_t value,
-                       const std::function<std::optional<uint8_t>()>& readOnce, bool throughMcu = false) {
+                       const std::function<std::optional<uint8_t>()>& readOnce,
+                       const McuPreviousFetch* mcu = nullptr) {
     std::optional<uint8_t> held;
     const auto readsAsWritten = [&] {
         held = readOnce();
         return held == value;
     };
-    if (throughMcu) LookAgainAtAnFfThroughTheMcu(clock, std::span<const uint8_t>(&value, 1), readsAsWritten);
+    if (mcu != nullptr) LookAgainAfterTheMcusWrite(clock, *mcu, value, readsAsWritten);
     platform::RetryWithinWriteCycle(clock, readsAsWritten);
     if (!held) {
         return {"Write failed at offset " + OffsetText(offset) + ": the device could not be read back.", std::nullopt};
@@ -196,9 +221,19 @@ bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOf
 DeviceWrite WriteDeviceThroughMcu(BoardBus bus, platform::Clock& clock, const DeviceImage& image, DeviceImage& held) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard lock(link.BusMutex());
+    const int end = link.DeviceEnd();
+    // The MCU's fetch before the writes, the way the read-back goes: the
+    // range's last byte, which is as likely as any to differ from its first
+    // (the one a read-back right after the writes could take for it).
+    McuPreviousFetch previous;
+    {
+        std::optional<BoardLink::FrameSession> frames;
+        if (link.SpeaksFrames()) frames.emplace(link);
+        previous.byte = FetchThroughMcu(link, static_cast<uint8_t>(end));
+    }
     bool ok = true;
     // The device select goes with the first byte; the bridge takes it once.
-    for (int i = 0; i <= link.DeviceEnd(); ++i) {
+    for (int i = 0; i <= end; ++i) {
         ok = link.DevWriteViaMcu(static_cast<uint8_t>(i), image[static_cast<size_t>(i)], i == 0) && ok;
     }
     if (!ok) return {std::string(), false};
@@ -206,8 +241,8 @@ DeviceWrite WriteDeviceThroughMcu(BoardBus bus, platform::Clock& clock, const De
     // acknowledges and keeps its bytes): the range is read back as Read
     // reads it.
     return ReadBackChecked(
-        clock, [&](DeviceImage& read) { return ReadDeviceThroughMcu(bus, read, {}); }, image, held,
-        link.DeviceEnd(), true, true);
+        clock, [&](DeviceImage& read) { return ReadDeviceThroughMcu(bus, read, {}); }, image, held, end, true,
+        &previous);
 }
 
 DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t device, int end, uint8_t protectedOffset,
@@ -218,9 +253,13 @@ DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t devi
         // Any other device may be a page-write EEPROM.
         const RangeWrite written = WriteInPieces(link, clock, device, 0, end, image, true);
         if (written.failure) return {written.failure, false};
-        return ReadBackChecked(
+        DeviceWrite readBack = ReadBackChecked(
             clock, [&](DeviceImage& read) { return ReadDirectOnce(link, device, end, read); }, image, held, end,
             written.waitedOut);
+        // Read on the printer port, where the part acknowledged its read:
+        // every byte is its own.
+        readBack.partAnswered = readBack.readBack && link.ReportsAcknowledge();
+        return readBack;
     }
     // The control slave's registers take any length; its offset 0x94 is
     // skipped, as on read and Enter. They act on being written (a mode
@@ -247,32 +286,21 @@ ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uin
     // The control slave's registers act on being written (a mode ends, the
     // MCU resets): they are not read back.
     const bool controlRegister = direct && device == controlSlave;
+    const auto fetch = [&]() { return FetchThroughMcu(link, offset); };
     if (link.SpeaksFrames()) {
         BoardLink::FrameSession frames(link);
-        if (!link.SendWriteFrame(device, offset, value)) return notWritten;
-        if (controlRegister) return {};
+        if (controlRegister) return link.SendWriteFrame(device, offset, value) ? ByteWrite{} : notWritten;
         // The MCU carries the frames out in order: the read's reply is the
         // byte after the write (or, while the MCU still writes, the byte it
         // fetched before).
-        return ByteReadBack(
-            clock, offset, value,
-            [&]() -> std::optional<uint8_t> {
-                const auto reply = link.SendReadFrame(device, offset, 1) ? link.ReadFrameReply(1) : std::nullopt;
-                if (!reply || !reply->complete) return std::nullopt;
-                return reply->payload[0];
-            },
-            true);
+        const McuPreviousFetch previous{fetch()};
+        if (!link.SendWriteFrame(device, offset, value)) return notWritten;
+        return ByteReadBack(clock, offset, value, fetch, &previous);
     }
     if (!direct) {
+        const McuPreviousFetch previous{fetch()};
         if (!link.DevWriteViaMcu(offset, value)) return notWritten;
-        return ByteReadBack(
-            clock, offset, value,
-            [&]() -> std::optional<uint8_t> {
-                DeviceImage read{};
-                if (!link.DevReadViaMcu(offset, 0, true, read)) return std::nullopt;
-                return read[link.DevReadViaMcuOffsetFirst() ? 0 : offset];
-            },
-            true);
+        return ByteReadBack(clock, offset, value, fetch, &previous);
     }
     const std::array<uint8_t, 3> message{device, offset, value};
     const bool written = link.BusWrite(message, kIicStart | kIicStop, kBridgeCommandFlag);
@@ -281,11 +309,14 @@ ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uin
     // reaches it: polled on the printer port; over the bridge, where no
     // acknowledge can tell when, the read-back waits for it.
     if (!written || (link.ReportsAcknowledge() && !WaitOutWriteCycle(link, clock, device))) return notWritten;
-    return ByteReadBack(clock, offset, value, [&]() -> std::optional<uint8_t> {
+    ByteWrite readBack = ByteReadBack(clock, offset, value, [&]() -> std::optional<uint8_t> {
         std::array<uint8_t, 16> read{};
         if (!link.DeviceRead(device, offset, 1, read)) return std::nullopt;
         return read[0];
     });
+    // Read where the part acknowledged its read: the byte is its own.
+    readBack.partAnswered = link.ReportsAcknowledge();
+    return readBack;
 }
 
 std::optional<std::array<uint8_t, kSendDataReply>> SendAndReadBack(BoardBus bus, std::span<const uint8_t> message) {

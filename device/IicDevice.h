@@ -59,12 +59,18 @@ bool ReadDeviceDirect(BoardBus bus, uint8_t device, int end, uint8_t protectedOf
 // is tried again while it fails or differs, within the write-cycle bound
 // (platform/WriteCycleWait.h): a part still storing, or an MCU still
 // writing it (which hands back the byte it fetched before), is waited for,
-// and a part that is ready at once is read once. Through the MCU, bytes
-// written all FF that read back at once are read again after the write
-// cycle: FF is what a blank part's earlier fetch hands back.
+// and a part that is ready at once is read once. Through the MCU the write
+// first fetches one byte of the device, so the MCU's previous fetch is
+// known: a read-back whose first byte equals it (or any, when that fetch
+// failed) and reads as written at once is read again after the write cycle.
+// partAnswered: every byte read back is the part's own answer (read on the
+// printer port, where the part acknowledged the read), so an FF is what it
+// holds; over the bridge and through the MCU an FF may be a read nobody
+// answered.
 struct DeviceWrite {
     std::optional<std::string> failure;
     bool readBack = false;
+    bool partAnswered = false;
 };
 
 // Bytes 0 .. DeviceEnd of image to DeviceAddress through the MCU, then read
@@ -86,11 +92,13 @@ DeviceWrite WriteDeviceDirect(BoardBus bus, platform::Clock& clock, uint8_t devi
 // out on the printer port when it may be an EEPROM, not the control slave
 // at controlSlave); else through the MCU. Then read back the same way (not
 // from the control slave), as a DeviceWrite's read-back is: held is what
-// the device holds at offset. failure as for DeviceWrite; the write cycle
-// not over in time fails it too.
+// the device holds at offset. failure and partAnswered as for
+// DeviceWrite; the write cycle not over in time fails it too. Through the
+// MCU the byte at offset is fetched before the write (its previous fetch).
 struct ByteWrite {
     std::optional<std::string> failure;
     std::optional<uint8_t> held;
+    bool partAnswered = false;
 };
 ByteWrite WriteDeviceByte(BoardBus bus, platform::Clock& clock, bool direct, uint8_t controlSlave, uint8_t offset,
                           uint8_t value);

@@ -166,6 +166,7 @@ void TfEDID::GtoBClick() {
         EncodeExtension();
         TakeLength();
         for (int i = 0; i < EdidImage.Length; ++i) ShowByte(i);
+        EdidImage.Give(0, EdidImage.Length);
         EdidImage.FieldsBehind = false;
     });
 }

@@ -30,6 +30,7 @@
 #include "ui/Label.h"
 #include "ui/LongestTexts.h"
 #include "ui/Memo.h"
+#include "ui/NoValueCells.h"
 #include "ui/PageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
@@ -101,6 +102,12 @@ std::string CalculatorChecksum(const std::string& memoText) {
         bytes[collected++] = static_cast<uint8_t>((digitAt(p + 1) * 16 + digitAt(p + 2)) % 256);
     }
     return HexByte(edid::EdidBlockChecksum(std::span<const uint8_t>(bytes).first(edid::kEdidBlockSize - 1)));
+}
+
+// Write EEPROM refused: the bytes of the image that hold no value.
+std::string NoValueToWriteText(const std::vector<int>& offsets) {
+    return "Write not sent: the EDID holds no value at " + ui::HexRanges(offsets) +
+           "; read it, open a file or type it first";
 }
 
 bool EndsWithKsx(const std::string& name) {
@@ -305,6 +312,7 @@ void TfEDID::sgCRKeyPress(char& key) {
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
     EdidImage.Data[offset] = value;
+    EdidImage.Give(offset, 1);
     // The last written value is the part's: a write that failed, or that
     // the part did not keep, leaves it as it was.
     if (WriteEdidByte(board_.bus, board_.clock, slave, offset, value) != EdidWrite::Written) {
@@ -349,6 +357,7 @@ void TfEDID::tlOpenClick() {
         EdidImage.Data[i] = bytes[i];
         ShowByte(static_cast<int>(i));
     }
+    EdidImage.Give(0, static_cast<int>(bytes.size()));
     EdidImage.FieldsBehind = true;
 }
 
@@ -375,10 +384,12 @@ void TfEDID::UpdateCheckSumClick() {
     eOldCheckSum2->SetText(HexByte(data[255]));
     edid::SetEdidBlockChecksum(std::span<uint8_t, 128>(data.data(), 128));
     ShowByte(127);
+    EdidImage.Give(127, 1);
     eNewCheckSum1->SetText(HexByte(data[127]));
     if (cbEDID_length->ItemIndex() != 1) return;
     edid::SetEdidBlockChecksum(std::span<uint8_t, 128>(data.data() + 128, 128));
     ShowByte(255);
+    EdidImage.Give(255, 1);
     eNewCheckSum2->SetText(HexByte(data[255]));
 }
 
@@ -406,6 +417,7 @@ void TfEDID::ReadEEClick() {
     }
     EdidImage.Backup = EdidImage.Data;
     std::copy_n(bytes.begin(), length, EdidImage.Data.begin());
+    EdidImage.Give(0, length);
     for (int i = 0; i < length; ++i) {
         ShowByte(i);
         board_.ProcessMessages();
@@ -419,6 +431,16 @@ void TfEDID::WriteEEClick() {
     const uint8_t slave = SlaveAddress();
     const int pageSize = PageSize();
     TakeLength();
+    // Bytes nobody gave would go out as the zeros the image starts with (or
+    // whatever it held before a failed read) over the monitor's EDID.
+    std::vector<int> noValue;
+    for (int i = 0; i < EdidImage.Length; ++i) {
+        if (!EdidImage.Given.test(static_cast<size_t>(i))) noValue.push_back(i);
+    }
+    if (!noValue.empty()) {
+        notices_.dialogs.ShowMessage(NoValueToWriteText(noValue));
+        return;
+    }
     ShowResult(WriteAndVerify(slave, pageSize));
 }
 

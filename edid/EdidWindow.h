@@ -4,6 +4,7 @@
 // monitor's EDID EEPROM over the selected link.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,13 @@ struct EdidImageState {
     // "Open File" or a read has put a new image under the fields; until the
     // next "BIN to GUI" (or "GUI to BIN") the editors store nothing.
     bool FieldsBehind = false;
+    // The bytes the window was given and shows: by a read, a file, "GUI to
+    // BIN", "UpdateCheckSum" or an Enter. The others hold no value (zero at
+    // start, blank in the grid): Write EEPROM sends none of them.
+    std::bitset<256> Given;
+    void Give(int first, int count) {
+        for (int i = first; i < first + count && i < 256; ++i) Given.set(static_cast<size_t>(i));
+    }
 };
 
 class TfEDID : public ui::Form {

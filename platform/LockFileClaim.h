@@ -14,7 +14,9 @@ namespace platform {
 
 class LockFileClaim {
 public:
-    // The file is made (owner only) at the first claim.
+    // The file is made (owner only) at the first claim. In a folder of this
+    // user's own, a file there this user may neither open nor owns (made by
+    // a program run as root) is replaced.
     explicit LockFileClaim(std::filesystem::path file);
     ~LockFileClaim();
     LockFileClaim(const LockFileClaim&) = delete;

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         // status bit 7 set while low.
         simulated->printerPort.SetPinProfile(board::PinProfile{0x80, true, 0x08, true, 0x80, true});
         // Claimed as a ppdev port is, between the programs on the simulated board.
-        simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
+        simulated->printerPort.ShareClaimsWithThisUsersPrograms();
         ports = std::make_unique<probe::PortAtOneAddress>(simulated->printerPort, 0x378);
     } else {
         ports = std::make_unique<probe::HardwarePortAtAddress>(std::cerr);

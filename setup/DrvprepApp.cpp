@@ -5,6 +5,7 @@
 #include "setup/ComponentProbe.h"
 #include "setup/ProgressDialog.h"
 #include "ui/Dialogs.h"
+#include "ui/SignalClose.h"
 
 namespace setup {
 
@@ -19,11 +20,15 @@ CDrvprepApp::CDrvprepApp(SetupPaths paths, ComponentProbe& probe, SetupActions& 
       actions_(actions),
       dialogs_(dialogs),
       signalClose_(signalClose),
-      hardwareSettingsTold_([&dialogs](const std::string& line) {
+      hardwareSettingsTold_([&dialogs, signalClose](const std::string& line) {
           // The progress dialog's worker reads the file too: the box is
-          // shown on the window thread.
-          QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                    [&dialogs, line] { dialogs.MessageBox(line, "drvprep", ui::MB_ICONWARNING); });
+          // shown on the window thread, unless a signal asked the program
+          // to end (standard error has the line).
+          QMetaObject::invokeMethod(QCoreApplication::instance(), [&dialogs, signalClose, line] {
+              if (signalClose == nullptr || !signalClose->Asked()) {
+                  dialogs.MessageBox(line, "drvprep", ui::MB_ICONWARNING);
+              }
+          });
       }) {}
 
 bool CDrvprepApp::InitInstance(const std::vector<std::string>& arguments) {

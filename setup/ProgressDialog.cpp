@@ -69,9 +69,16 @@ int CProgDialog::DoModal() {
         }
         return -1;
     }
-    // A signal to end is a close of this window: ignored until the worker
-    // has ended it, so the steps run to their end and the program ends then.
-    if (signalClose != nullptr) signalClose->CloseWith([this] { Close(); });
+    // A signal to end is a close of this window, ignored until the worker
+    // has ended it; the box shown then is answered (SignalClose::CloseWith),
+    // so the worker goes on, ends after the step under way and ends the
+    // dialog, and the program ends then.
+    if (signalClose != nullptr) {
+        signalClose->CloseWith([this] {
+            endAsked_ = true;
+            Close();
+        });
+    }
     ShowModal();
     if (signalClose != nullptr) signalClose->CloseWith(nullptr);
     return workerEnded_ ? 0 : -1;
@@ -96,13 +103,14 @@ void CProgDialog::SetStep(const std::string& text) {
 void CProgDialog::ShowNotInstalled(const std::string& line, const std::string& message) {
     QMetaObject::invokeMethod(this, [this, line, message] {
         StepText->SetCaption(line);
-        FormDialogs().MessageBox(message, "Update Progress", ui::MB_ICONWARNING);
+        if (!endAsked_) FormDialogs().MessageBox(message, "Update Progress", ui::MB_ICONWARNING);
     }, Qt::BlockingQueuedConnection);
 }
 
 void CProgDialog::ShowReplugMessage() {
-    QMetaObject::invokeMethod(this, [this] { FormDialogs().ShowMessage(kReplugMessage); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, [this] {
+        if (!endAsked_) FormDialogs().ShowMessage(kReplugMessage);
+    }, Qt::BlockingQueuedConnection);
 }
 
 void CProgDialog::EndDialog() {

@@ -2,7 +2,9 @@
 // "Update Progress": drvprep's one window. It decides what is needed when it
 // is created; when nothing is, it starts vexbench and never shows. Otherwise
 // it shows a progress bar while a worker thread runs the install steps, and
-// ends once the worker hands the end over; closing it before is ignored.
+// ends once the worker hands the end over; closing it before is ignored. A
+// signal to end is such a close, and more: the box the worker waits on is
+// answered, and the worker ends after the step under way.
 
 #include <atomic>
 #include <string>
@@ -43,10 +45,14 @@ private:
     void ShowNotInstalled(const std::string& line, const std::string& message) override;
     void ShowReplugMessage() override;
     void EndDialog() override;
+    bool EndAsked() const override { return endAsked_; }
 
     CDrvprepApp& app_;
     QThread* worker_ = nullptr;
     std::atomic<bool> workerEnded_{false};
+    // Set on the window's thread, where the boxes are shown, and read by the
+    // worker between its steps.
+    std::atomic<bool> endAsked_{false};
 };
 
 }  // namespace setup

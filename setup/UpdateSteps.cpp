@@ -76,42 +76,58 @@ private:
     std::vector<Part> parts_;
 };
 
+// The USB steps; they stop where a signal asked the program to end.
+void RunUsbSteps(const CDrvprepApp& app, UpdateTarget& target, NotInstalled& failed) {
+    SetupActions& actions = app.Actions();
+    target.SetStep(kStepUsb);
+    actions.RemoveDevices();
+    target.SetBar(40);
+    bool usbDone = failed.Note(actions.RunSetupBat(), "USB bridge access");
+    target.SetBar(50);
+    actions.RefreshOemInfs();
+    if (target.EndAsked()) return;
+    target.SetStep(kStepFirmware);
+    constexpr char kFirmware[] = "bridge firmware";
+    if (app.m_bReInstall) {
+        usbDone = failed.Note(actions.RunFirmwareBat(), kFirmware) && usbDone;
+        if (target.EndAsked()) return;
+    }
+    target.SetBar(60);
+    usbDone = failed.Note(actions.RunFirmwareBat(), kFirmware) && usbDone;
+    target.SetBar(70);
+    if (target.EndAsked()) return;
+    target.SetStep(kStepDevices);
+    usbDone = failed.Note(actions.ReenumerateDevices(), "USB device restart") && usbDone;
+    target.SetBar(80);
+    if (target.EndAsked()) return;
+    actions.WaitNoPendingInstallEvents(kInstallWaitMs);
+    // Without the marker the next start would run every USB step again.
+    if (usbDone) failed.Note(MakeUsbMarker(app.Paths()), "USB marker");
+}
+
 }  // namespace
 
 void UpdateThreadProc(const CDrvprepApp& app, UpdateTarget& target) {
-    SetupActions& actions = app.Actions();
     NotInstalled failed;
     if (app.g_bNeedPort) {
         target.SetStep(kStepPort);
-        failed.Note(actions.RunPort95(), "printer port access");
+        failed.Note(app.Actions().RunPort95(), "printer port access");
     }
     target.SetBar(30);
-    if (app.g_bNeedUsbDrv || app.g_bNeedFw) {
-        target.SetStep(kStepUsb);
-        actions.RemoveDevices();
-        target.SetBar(40);
-        bool usbDone = failed.Note(actions.RunSetupBat(), "USB bridge access");
-        target.SetBar(50);
-        actions.RefreshOemInfs();
-        target.SetStep(kStepFirmware);
-        constexpr char kFirmware[] = "bridge firmware";
-        if (app.m_bReInstall) usbDone = failed.Note(actions.RunFirmwareBat(), kFirmware) && usbDone;
-        target.SetBar(60);
-        usbDone = failed.Note(actions.RunFirmwareBat(), kFirmware) && usbDone;
-        target.SetBar(70);
-        target.SetStep(kStepDevices);
-        usbDone = failed.Note(actions.ReenumerateDevices(), "USB device restart") && usbDone;
-        target.SetBar(80);
-        actions.WaitNoPendingInstallEvents(kInstallWaitMs);
-        // Without the marker the next start would run every USB step again.
-        if (usbDone) failed.Note(MakeUsbMarker(app.Paths()), "USB marker");
+    if ((app.g_bNeedUsbDrv || app.g_bNeedFw) && !target.EndAsked()) RunUsbSteps(app, target, failed);
+    if (target.EndAsked()) {
+        target.EndDialog();
+        return;
     }
     target.SetBar(100);
     if (!failed.Empty()) target.ShowNotInstalled(failed.Line(), failed.Message());
-    if (app.m_bReInstall || app.g_bNeedFw) target.ShowReplugMessage();
+    if ((app.m_bReInstall || app.g_bNeedFw) && !target.EndAsked()) target.ShowReplugMessage();
     if (failed.Empty()) target.SetStep(kStepStart);
-    if (const StepResult started = actions.LaunchMain(); !started.Succeeded()) {
-        target.ShowNotInstalled(kStartFailed, started.reason);
+    // A signal that answered a message ends the program without vexbench.
+    if (!target.EndAsked()) {
+        if (const StepResult started = app.Actions().LaunchMain(); !started.Succeeded()) {
+            target.ShowNotInstalled(kStartFailed, started.reason);
+        }
     }
     target.EndDialog();
 }

@@ -22,6 +22,8 @@ public:
     virtual void ShowReplugMessage() = 0;
     // Hands the end of the dialog over; the worker uses the target no more.
     virtual void EndDialog() = 0;
+    // A signal asked the program to end.
+    virtual bool EndAsked() const = 0;
 };
 
 inline constexpr char kReplugMessage[] = "Please re-plug in the usb device";
@@ -39,7 +41,9 @@ inline constexpr char kStartFailed[] = "vexbench not started";
 // succeeded. When anything was not installed the window says what, and a
 // message (held until closed) says why and that the next start tries again;
 // then the re-plug message when due. A vexbench that cannot be started is
-// told the same way.
+// told the same way. Once a signal asked the program to end, the step under
+// way finishes and nothing follows it (no step, which may ask for the
+// password again, no message, no vexbench): the dialog ends.
 void UpdateThreadProc(const CDrvprepApp& app, UpdateTarget& target);
 
 }  // namespace setup

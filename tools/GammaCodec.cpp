@@ -152,7 +152,7 @@ GammaTextRead GammaFirmwareTextToBytes(std::string_view text, GammaBytes& bytes,
         }
         return GammaTextRead::Converted;
     }
-    return anyByte ? GammaTextRead::TooShort : GammaTextRead::Converted;
+    return anyByte ? GammaTextRead::TooShort : GammaTextRead::NoCode;
 }
 
 std::string GammaFileText(const GammaValues& values) {

@@ -55,8 +55,9 @@ std::vector<std::string> GammaFirmwareLines(const GammaBytes& bytes, int channel
 // Reading firmware text into the byte tables. The table is 387 bytes for the
 // New type and 384 for any other. TooLong: a single channel's table filled and
 // decimal digits follow past the 20 (New) or 13 (other) characters after it;
-// the caller asks whether to convert anyway.
-enum class GammaTextRead { Converted, TooShort, TooLong };
+// the caller asks whether to convert anyway. NoCode: the text holds no byte
+// at all, and the tables are as they were.
+enum class GammaTextRead { Converted, TooShort, TooLong, NoCode };
 GammaTextRead GammaFirmwareTextToBytes(std::string_view text, GammaBytes& bytes, int channel, int type);
 
 // The gamma table file: 256 lines of R, G, B, each right-aligned in 4

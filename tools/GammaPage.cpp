@@ -150,13 +150,24 @@ void GammaPage::BtnGT2FWClick() {
         return;
     }
     GammaValuesToBytes(values_, bytes_, Channel(), Type());
+    GiveBytes(GammaChannelsOf(Channel()), true);
     MemoFW->SetLines(GammaFirmwareLines(bytes_, Channel(), Type()));
+}
+
+void GammaPage::GiveBytes(GammaChannelRange range, bool given) {
+    for (int c = range.first; c < range.end; ++c) bytesGiven_[static_cast<size_t>(c)] = given;
 }
 
 void GammaPage::BtnFW2GTClick() {
     bool converted = false;
+    bool filled = true;
     switch (GammaFirmwareTextToBytes(MemoFW->Text(), bytes_, Channel(), Type())) {
         case GammaTextRead::Converted: converted = true; break;
+        case GammaTextRead::NoCode:
+            // Nothing read: the tables keep what they held, with or without a value.
+            converted = true;
+            filled = false;
+            break;
         case GammaTextRead::TooShort: ErrorMessage("too short code"); break;
         case GammaTextRead::TooLong:
             converted = notices_.dialogs.MessageBox("too long code, still convert?", "Warning Message",
@@ -165,8 +176,10 @@ void GammaPage::BtnFW2GTClick() {
     }
     if (!converted) {
         bytes_ = {};
+        bytesGiven_ = {};
         return;
     }
+    if (filled) GiveBytes(GammaChannelsOf(Channel()), true);
     GammaBytesToValues(bytes_, values_, Channel(), Type());
     GammaGridExchange(Exchange::TableToGrid);
 }
@@ -220,10 +233,25 @@ void GammaPage::Btn_GTClearClick() { ClearValues(); }
 void GammaPage::Btn_MemoClearClick() {
     MemoFW->Clear();
     bytes_ = {};
+    bytesGiven_ = {};
 }
 
 void GammaPage::Btn_WriteICClick() {
     if (!board_.StartBusAction()) return;
+    const GammaChannelRange channels = GammaChannelsOf(Channel());
+    // A table no conversion filled would go out as zeros the memo never showed.
+    std::string noValue;
+    int without = 0;
+    for (int c = channels.first; c < channels.end; ++c) {
+        if (bytesGiven_[static_cast<size_t>(c)]) continue;
+        noValue += (noValue.empty() ? "" : ", ") + RGBRadioGroup->Items().at(static_cast<size_t>(c));
+        ++without;
+    }
+    if (without > 0) {
+        ErrorMessage("Write To IC not sent: the firmware code of " + noValue + (without == 1 ? " holds" : " hold") +
+                     " no value; convert the gamma table or the firmware code first.");
+        return;
+    }
     ProBar_WriteGT->SetPosition(0);
     ProBar_WriteGT->SetVisible(true);
     Btn_WriteIC->SetEnabled(false);
@@ -231,7 +259,6 @@ void GammaPage::Btn_WriteICClick() {
     HaltMcuAndCheck(board_.bus);
 
     const int count = GammaByteCount(Type());
-    const GammaChannelRange channels = GammaChannelsOf(Channel());
     ProBar_WriteGT->SetMax(count * (channels.end - channels.first));
     std::vector<GammaChannelBytes> tables;
     for (int c = channels.first; c < channels.end; ++c) {

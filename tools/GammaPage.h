@@ -5,6 +5,8 @@
 // source text, writes the bytes into the chip's gamma port, and switches the
 // chip's gamma on and off.
 
+#include <array>
+
 #include "tools/GammaCodec.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
@@ -89,11 +91,19 @@ private:
     // it differs.
     void SetGammaBit(bool enabled);
 
+    // The channels of range whose byte tables a conversion filled.
+    void GiveBytes(GammaChannelRange range, bool given);
+
     BoardAccess& board_;
     Notices& notices_;
     SettingsStore& settings_;
     GammaValues values_{};
     GammaBytes bytes_{};
+    // The channels whose byte tables a conversion filled (the values by
+    // BtnGT2FW, the firmware code by BtnFW2GT); the others hold no value
+    // (zero at start, after "Clear" of the memo or a text refused), and
+    // Write To IC sends none of them.
+    std::array<bool, kGammaChannels> bytesGiven_{};
 };
 
 }  // namespace vex

@@ -155,7 +155,9 @@ void HdcpPage::btnSubHDCPWriteClearClick() {
     keys_->Wipe();
     HdcpKeyArea area = KeyArea();
     const bool cleared = DirectConnect() ? area.HdcpClearEeprom() : area.HdcpClearViaMcu();
-    if (LoadKeyFile(HdcpLowerName(keys_->name)) == HdcpLoad::Loaded) btnSubHDCPWriteWrite->SetEnabled(true);
+    // The keys are zeros now: "Write" stays only with the key file loaded
+    // again, never over them.
+    btnSubHDCPWriteWrite->SetEnabled(LoadKeyFile(HdcpLowerName(keys_->name)) == HdcpLoad::Loaded);
     prbHDCPProgress->SetPosition(0);
     btnSubHDCPWriteClear->SetEnabled(true);
     if (!cleared) notices_.dialogs.ShowMessage(StoppedText("Clear", area.Failure()));

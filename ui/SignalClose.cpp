@@ -1,6 +1,7 @@
 #include "ui/SignalClose.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <utility>
 
@@ -21,11 +22,28 @@ bool SignalClose::Asked() {
     return asked_;
 }
 
-void SignalClose::CloseWith(std::function<void()> close) { close_ = std::move(close); }
+namespace {
+
+// Every Qt dialog shown modally ends as by Escape (a message box gives its
+// escape answer).
+void AnswerBoxesShown() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QDialog*>(window);
+        if (box != nullptr && box->isVisible() && box->isModal()) box->reject();
+    }
+}
+
+}  // namespace
+
+void SignalClose::CloseWith(std::function<void()> close) {
+    close_ = std::move(close);
+    closeAnswersBoxes_ = true;
+}
 
 int SignalClose::Exec(std::function<void()> closeMainWindow) {
     const bool askedBefore = Asked();
     close_ = std::move(closeMainWindow);
+    closeAnswersBoxes_ = false;
     int result = 0;
     if (askedBefore) {
         close_();
@@ -41,6 +59,7 @@ void SignalClose::Answer() {
     asked_ = true;
     if (close_) {
         const std::function<void()> close = close_;  // the close may change close_
+        if (closeAnswersBoxes_) AnswerBoxesShown();
         close();
     } else {
         // Ends every event loop running now, and makes every later one

@@ -9,6 +9,8 @@
 //   close box would run it: at the loop, or in the middle of a run at its
 //   next ProcessMessages (a run that never yields finishes first). The run
 //   ends as it ends on a close, and the loop ends once it has returned;
+// - while a modal window's close is given (CloseWith): the boxes shown are
+//   answered, then that close runs;
 // - before (start-up) and after (the program's end): the event loops
 //   running end, and every one started later ends at once (a box answered as
 //   by Escape, a modal window as by its close box); Exec then runs the close
@@ -38,7 +40,12 @@ public:
     // A signal asked the program to end, one still unanswered included.
     bool Asked();
 
-    // The close a signal runs from now on (nothing: the loops running end).
+    // The close a signal runs from now on, for a modal window that waits
+    // on work it does not end itself (drvprep's progress window, whose
+    // close waits for its worker): the boxes shown then (Qt dialogs run
+    // modally, a message box the work waits on) are first answered as by
+    // Escape, so the work goes on to where the close can end it. Nothing:
+    // the loops running end.
     void CloseWith(std::function<void()> close);
 
     // Runs the application's event loop with closeMainWindow as a signal's
@@ -53,6 +60,7 @@ private:
     platform::TerminationSignals& signals_;
     QSocketNotifier* notifier_ = nullptr;
     std::function<void()> close_;
+    bool closeAnswersBoxes_ = false;  // the close given by CloseWith
     bool asked_ = false;
 };
 

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         simulated = std::make_unique<board::SimBoard>();
         idburner::WireForBurner(*simulated, clock);
         // Claimed as a ppdev port is, between the programs on the simulated board.
-        simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
+        simulated->printerPort.ShareClaimsWithThisUsersPrograms();
         port = &simulated->printerPort;
     } else {
         platform::PortIoOpen opened = platform::OpenHardwarePortIo(idburner::IIC::kDataPort);

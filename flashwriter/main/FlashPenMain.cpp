@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         simulated = std::make_unique<board::SimBoard>();
         plqChip = PutIspTarget(*simulated);
         // Claimed as a ppdev port is, between the programs on the simulated board.
-        simulated->printerPort.ShareClaimsThrough(board::PrinterPortWiring::ProgramsLockFile());
+        simulated->printerPort.ShareClaimsWithThisUsersPrograms();
         ports = std::make_unique<probe::PortAtOneAddress>(simulated->printerPort, 0x378);
     } else {
         ports = std::make_unique<probe::HardwarePortAtAddress>(std::cerr);

@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,53 +31,20 @@
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/PortHolder.h"
+#include "tests/support/SpawnedProgram.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
-
-extern char** environ;
 
 namespace two_programs {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Starts program with arguments and the environment of this process, some
-// of its variables set as given; the process id, or -1.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
-            const std::map<std::string, std::string>& set) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string line = *entry;
-        if (!set.contains(line.substr(0, line.find('=')))) environment.push_back(line);
-    }
-    for (const auto& [name, value] : set) environment.push_back(name + "=" + value);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& line : environment) envp.push_back(line.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Waits until done() or the bound passes; done()'s last answer.
-template <typename Done>
-bool WaitFor(Done done, std::chrono::seconds bound) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using testing_support::Spawn;
+using testing_support::WaitFor;
 
 // Processes waiting in a claim of `file` (the kernel's list of locks marks
 // a waiter "->").
@@ -116,7 +82,7 @@ TEST(TwoPrograms, EveryProgramShowsItsWindowWhileAnotherProcessHoldsThePort) {
     testing_support::TempFolder folder;
     const fs::path runtime = folder / "run";
     fs::create_directories(runtime / "benchdesk");
-    fs::permissions(runtime, fs::perms::owner_all);
+    for (const fs::path& own : {runtime, runtime / "benchdesk"}) fs::permissions(own, fs::perms::owner_all);
     const fs::path lock = runtime / "benchdesk" / "simulated-printer-port.lock";
     testing_support::PortHolder other(lock);
     ASSERT_TRUE(other.Holding());
@@ -154,6 +120,62 @@ TEST(TwoPrograms, EveryProgramShowsItsWindowWhileAnotherProcessHoldsThePort) {
     std::this_thread::sleep_for(500ms);
     for (size_t i = 0; i < started.size(); ++i) EXPECT_TRUE(Alive(started[i])) << programs[i].name;
     EXPECT_EQ(WaitersOn(lock), 0) << "a program waits for the port at its start";
+    for (const pid_t pid : started) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+// Every program on the simulated board as another user starts it over ssh
+// or from cron (the tests run as root; the programs run as "nobody"): no
+// session folder, the system folder root's. Each makes the folder where the
+// user's programs meet on its port in the temporary folder, the user's own
+// with mode 0700, says nothing of a lock, and keeps its window up.
+TEST(TwoPrograms, EveryProgramOfAnotherUserWithoutASessionFolderMeetsInAFolderOfItsOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user needs root to play";
+    using testing_support::kNobody;
+    testing_support::TempFolder folder;
+    const std::string runtime = "runtime-" + testing_support::NobodysName();
+    const std::pair<const char*, std::string> programs[] = {{"vexbench", BENCHDESK_VEXBENCH_PROGRAM},
+                                                            {"ddcprobe", BENCHDESK_DDCPROBE_PROGRAM},
+                                                            {"flashpen", BENCHDESK_FLASHPEN_PROGRAM},
+                                                            {"idburner", BENCHDESK_IDBURNER_PROGRAM}};
+    std::vector<pid_t> started;
+    for (const auto& [name, path] : programs) {
+        const fs::path own = folder / name;
+        for (const fs::path& made : {own / "Edid Init", own / "Initial", own / "tmp", own / "out"}) {
+            fs::create_directories(made);
+            ASSERT_EQ(::chown(made.c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+        fs::create_directories(own / "system");  // root's
+        fs::permissions(own / "tmp", fs::perms::all | fs::perms::sticky_bit);
+        started.push_back(Spawn(testing_support::kSetpriv, testing_support::AsNobody({path}),
+                                {{"BENCHDESK_BOARD", "sim"},
+                                 {"QT_QPA_PLATFORM", "offscreen"},
+                                 {"XDG_RUNTIME_DIR", std::nullopt},
+                                 {"TMPDIR", (own / "tmp").string()},
+                                 {"BENCHDESK_SYSDIR", (own / "system").string()},
+                                 {"BENCHDESK_PROGDIR", own.string()}},
+                                own / "out" / "errors"));
+        ASSERT_GT(started.back(), 0) << name;
+    }
+    for (size_t i = 0; i < started.size(); ++i) {
+        const char* name = programs[i].first;
+        const fs::path meeting = folder / name / "tmp" / runtime / "benchdesk";
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(meeting); }, 60s)) << name << " made no folder to meet in";
+        struct stat status {};
+        EXPECT_TRUE(::lstat(meeting.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == kNobody &&
+                    (status.st_mode & 0777) == 0700)
+            << name;
+    }
+    std::this_thread::sleep_for(1s);
+    for (size_t i = 0; i < started.size(); ++i) {
+        const char* name = programs[i].first;
+        EXPECT_TRUE(Alive(started[i])) << name;
+        const std::string said = testing_support::Contents(folder / name / "out" / "errors");
+        EXPECT_EQ(said.find("simulated board:"), std::string::npos) << name << ": " << said;
+    }
     for (const pid_t pid : started) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);

@@ -134,7 +134,8 @@ TEST(GammaCodec, FirmwareTextLengthFaults) {
     };
     const Case cases[] = {
         {"0x01, 0x02,", 0, GammaTextRead::TooShort},
-        {"no tokens at all 123", 0, GammaTextRead::Converted},
+        {"no tokens at all 123", 0, GammaTextRead::NoCode},
+        {"no tokens at all 123", kGammaAllChannels, GammaTextRead::NoCode},
         {red, kGammaAllChannels, GammaTextRead::TooShort},
         {red + "\r\n" + red, 0, GammaTextRead::TooLong},
         {red + "\r\n// the end", 0, GammaTextRead::Converted},

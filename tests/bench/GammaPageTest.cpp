@@ -281,6 +281,53 @@ TEST(GammaPage, WriteToIcCountsByTypeAndChannel) {
     }
 }
 
+// Write To IC sends only firmware bytes a conversion filled. On a fresh
+// page, for a channel never converted, after the memo's "Clear" and after a
+// text refused, nothing goes to the chip and the box names the channels
+// without a value; a text without any code changes nothing.
+TEST(GammaPage, WriteToIcSendsNoTableAConversionDidNotFill) {
+    GammaBench f;
+    GammaPage& page = f.Page();
+    page.GTTypeCombox->SetItemIndex(vex::kGammaNew);
+    const auto writeAndTell = [&](int channel) {
+        page.RGBRadioGroup->SetItemIndex(channel);
+        f.dialogs.ClearCalls();
+        f.Preset(0x67, 0x05);
+        page.Btn_WriteIC->Click();
+        return f.dialogs.Calls().empty() ? std::string() : f.LastDialog().text;
+    };
+    const auto refused = [](const std::string& channels, bool one) {
+        return "Write To IC not sent: the firmware code of " + channels + (one ? " holds" : " hold") +
+               " no value; convert the gamma table or the firmware code first.";
+    };
+    EXPECT_EQ(writeAndTell(GammaPage::kAll), refused("R, G, B", false));
+    EXPECT_TRUE(f.NewWrites().empty());
+
+    f.FillGrid();
+    page.RGBRadioGroup->SetItemIndex(1);
+    page.BtnGT2FW->Click();
+    EXPECT_EQ(writeAndTell(GammaPage::kAll), refused("R, B", false));
+    EXPECT_TRUE(f.NewWrites().empty());
+    EXPECT_EQ(writeAndTell(1), "");
+    EXPECT_EQ(f.NewWrites().size(), 387u + 2u) << "G's bytes, its select and the enable";
+
+    page.MemoFW->SetText("no code here");
+    page.RGBRadioGroup->SetItemIndex(1);
+    page.BtnFW2GT->Click();
+    EXPECT_EQ(writeAndTell(1), "") << "a text without code leaves G's bytes";
+
+    page.Btn_MemoClear->Click();
+    EXPECT_EQ(writeAndTell(1), refused("G", true));
+    EXPECT_TRUE(f.NewWrites().empty());
+
+    page.RGBRadioGroup->SetItemIndex(0);
+    page.BtnGT2FW->Click();
+    page.MemoFW->SetText("0x01, 0x02,");
+    page.BtnFW2GT->Click();  // too short: every table emptied
+    EXPECT_EQ(writeAndTell(0), refused("R", true));
+    EXPECT_TRUE(f.NewWrites().empty());
+}
+
 TEST(GammaPage, EnableAndDisableWriteOnlyWhenTheBitDiffers) {
     struct Case {
         bool enable;

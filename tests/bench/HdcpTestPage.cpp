@@ -517,6 +517,21 @@ TEST(HdcpPageTest, ReadClearAndTestWriteRunToTheEndWithoutMessages) {
     }
 }
 
+// "Clear" zeroes the loaded keys and loads the key file again: when it is
+// gone meanwhile, "Write" is disabled, so no zeros go to a board as its key.
+TEST(HdcpPageTest, AfterAClearWhoseKeyFileIsGoneWriteSendsNothing) {
+    HdcpBench f;
+    f.ShowWithTwoFiles();
+    ASSERT_TRUE(f.Page().btnSubHDCPWriteWrite->Enabled());
+    std::filesystem::remove(f.keys / kFirst);
+    f.Page().btnSubHDCPWriteClear->click();
+    EXPECT_FALSE(f.Page().btnSubHDCPWriteWrite->Enabled());
+    f.ClearLogs();
+    f.Page().btnSubHDCPWriteWrite->click();
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_FALSE(std::filesystem::exists(f.keys / "KeyRecord.txt"));
+}
+
 // Showing the tab labels the grids, resets the choices and finds a file.
 TEST(HdcpPageTest, ShowingThePageResetsItsChoices) {
     HdcpBench f;

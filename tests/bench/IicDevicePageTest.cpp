@@ -991,9 +991,16 @@ TEST(IicDevice, ALinkLostMidWriteIsToldAndTheCellsHoldOnlyThePartsOrTheTypedByte
         {
             const auto lock = f.board.Lock();
             board::I2cBus& bus = c.link == vex::kCommRs232 ? f.board.mcuBus : f.board.pcBus;
-            // Over RS-232 an Enter's one transfer there is the write's: the
-            // MCU goes silent once it carried it out, before the read-back.
-            const int after = !c.enter ? 7 : c.link == vex::kCommRs232 ? 0 : 1;
+            // Through the MCU a write first fetches one byte of the part: 3
+            // transfers on the printer port, the select and the 16 fetches of
+            // a bridge request, one read on the MCU's bus over RS-232. Over
+            // RS-232 an Enter's one transfer after it is the write's: the MCU
+            // goes silent once it carried it out, before the read-back.
+            const int fetchFirst = c.direct                      ? 0
+                                   : c.link == vex::kCommUsb     ? 33
+                                   : c.link == vex::kCommRs232   ? 1
+                                                                 : 3;
+            const int after = fetchFirst + (!c.enter ? 7 : c.link == vex::kCommRs232 ? 0 : 1);
             bus.AtTransaction(after, [&f, &c, &lost] {
                 c.lose(f.board);
                 lost = true;
@@ -1052,6 +1059,142 @@ TEST(IicDevice, AnFfReadBackRightAfterAWriteThroughTheMcuIsNoProof) {
             EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
             EXPECT_EQ(f.Cell(0x13), "10");
             EXPECT_EQ(f.EepromBytes(0x3F), held);
+        }
+    }
+}
+
+// The MCU hands back what it fetched last while it writes (DeviceBench::
+// SlowParts). The last byte read, 9C at 0x1F, written where the part holds
+// 60 (Enter at 0x13 with its cell selected before the Read, so that no
+// other fetch comes between; or Write of 9C over the whole range) reads
+// back at once as 9C whether or not the part took it. On a write-protected
+// part the write is told failed with the part's byte in the cell, on every
+// link through the MCU; a healthy part takes it "  O.K." however long the
+// bus takes for each transfer.
+TEST(IicDevice, AReadBackEqualToTheMcusPreviousFetchIsNoProof) {
+    struct Speed {
+        bool writeProtected;
+        uint64_t busUs;  // bus time of each transfer on the PC's bus
+    };
+    const Speed speeds[] = {{true, 0}, {false, 0}, {false, 2000}};
+    for (const int link : {vex::kCommIic, vex::kCommDdcci, vex::kCommUsb, vex::kCommRs232}) {
+        for (const bool enter : {true, false}) {
+            for (const Speed& speed : speeds) {
+                SCOPED_TRACE(testing_support::CommName(link) + (enter ? ", Enter" : ", Write") +
+                             (speed.writeProtected ? ", write-protected" : ", healthy") + ", " +
+                             std::to_string(speed.busUs) + " us a transfer");
+                DeviceBench f(link);
+                f.SlowParts();
+                {
+                    const auto lock = f.board.Lock();
+                    f.board.deviceEeprom.Data()[0x13] = 0x60;
+                    f.board.deviceEeprom.Data()[0x1F] = 0x9C;
+                }
+                f.Tab().sgIIC->ClickCell(0x13 % 16 + 1, 0x13 / 16 + 1);
+                f.ReadEeprom(false, "1F");
+                ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+                if (speed.writeProtected) f.board.deviceEeprom.SetWriteProtect(true);
+                const std::vector<uint8_t> before = f.EepromBytes(0x1F);
+                f.BusTakesTime(speed.busUs);
+                f.dialogs.ClearCalls();
+                if (enter) {
+                    f.Tab().sgIIC->TypeText("9C\r");
+                } else {
+                    for (int offset = 0; offset <= 0x1F; ++offset) {
+                        f.Tab().sgIIC->SetCells(offset % 16 + 1, offset / 16 + 1, "9C");
+                    }
+                    f.Tab().bbIICWriteClick();
+                }
+                const uint8_t first = enter ? 0x13 : 0x00;
+                if (!speed.writeProtected) {
+                    EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+                    EXPECT_TRUE(f.dialogs.Messages().empty());
+                    EXPECT_EQ(f.EepromBytes(0x1F)[first], 0x9C);
+                    EXPECT_EQ(f.Cell(first), "9C");
+                    continue;
+                }
+                EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+                EXPECT_EQ(f.dialogs.Messages(),
+                          std::vector<std::string>{"Write failed at offset 0x" + vex::HexByte(first) +
+                                                   ": it reads back 0x" + vex::HexByte(before[first]) +
+                                                   ", not 0x9C."});
+                EXPECT_EQ(f.Cell(first), vex::HexByte(before[first]));
+                EXPECT_EQ(f.EepromBytes(0x1F), before);
+            }
+        }
+    }
+}
+
+// A part that is ready at once: only a write of the byte the MCU fetched
+// last before it (here the byte the part already holds) waits out the
+// write cycle; any other reads back at once and costs no wait.
+TEST(IicDevice, OnlyAWriteOfTheMcusPreviousFetchWaitsTheWriteCycle) {
+    for (const int link : {vex::kCommIic, vex::kCommUsb, vex::kCommRs232}) {
+        SCOPED_TRACE(testing_support::CommName(link));
+        DeviceBench f(link);
+        f.ReadEeprom(false, "1F");
+        ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        const uint8_t held = f.EepromBytes(0x13)[0x13];
+        uint64_t slept = f.clock.SleptMs();
+        f.Type(0x13, vex::HexByte(static_cast<uint8_t>(~held)) + "\r");
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        EXPECT_EQ(f.clock.SleptMs(), slept) << "another byte";
+        slept = f.clock.SleptMs();
+        f.Type(0x14, f.Cell(0x14) + "\r");
+        EXPECT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+        EXPECT_EQ(f.clock.SleptMs() - slept, platform::kLongestWriteCycleMs) << "the byte fetched before";
+    }
+}
+
+// A blank write-protected EEPROM acknowledges every byte, reads FF and
+// keeps it. Where the part answered the read itself (the printer port's
+// direct route, also under DDC/CI) that FF is its own, and the cells of a
+// failed Write or Enter show it; over the bridge and through the MCU an FF
+// may be a read nobody answered, and they keep the bytes typed.
+TEST(IicDevice, AfterAFailedWriteTheCellsShowAnFfOnlyWhereThePartAnsweredTheRead) {
+    struct Case {
+        const char* name;
+        int link;
+        bool direct;
+        bool ffShown;
+    };
+    const Case cases[] = {
+        {"printer port, direct", vex::kCommIic, true, true},
+        {"DDC/CI, direct", vex::kCommDdcci, true, true},
+        {"USB, direct", vex::kCommUsb, true, false},
+        {"printer port, through the MCU", vex::kCommIic, false, false},
+        {"USB, through the MCU", vex::kCommUsb, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool enter : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (enter ? ", Enter" : ", Write"));
+            DeviceBench f(c.link);
+            {
+                const auto lock = f.board.Lock();
+                std::fill(f.board.deviceEeprom.Data().begin(), f.board.deviceEeprom.Data().end(), 0xFF);
+            }
+            f.ReadEeprom(c.direct, "0F");
+            ASSERT_EQ(f.Tab().lbEE->Caption(), "  O.K.");
+            f.board.deviceEeprom.SetWriteProtect(true);
+            f.dialogs.ClearCalls();
+            std::vector<uint8_t> typed(16, 0xFF);
+            if (enter) {
+                typed[0x03] = 0x5A;
+                f.Type(0x03, "5A\r");
+            } else {
+                for (int offset = 0; offset < 16; ++offset) {
+                    typed[offset] = static_cast<uint8_t>(0x11 * (offset % 15 + 1));
+                    f.Tab().sgIIC->SetCells(offset + 1, 1, vex::HexByte(typed[offset]));
+                }
+                f.Tab().bbIICWriteClick();
+            }
+            EXPECT_EQ(f.Tab().lbEE->Caption(), "  Write failed");
+            const uint8_t first = enter ? 0x03 : 0x00;
+            EXPECT_EQ(f.dialogs.Messages(),
+                      std::vector<std::string>{"Write failed at offset 0x" + vex::HexByte(first) +
+                                               ": it reads back 0xFF, not 0x" + vex::HexByte(typed[first]) + "."});
+            EXPECT_EQ(f.GridBytes(0x0F), c.ffShown ? std::vector<uint8_t>(16, 0xFF) : typed);
+            EXPECT_EQ(f.EepromBytes(0x0F), std::vector<uint8_t>(16, 0xFF));
         }
     }
 }

@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +26,16 @@
 #include "bench/TimingControlPage.h"
 #include "isp/SerialFlashWindow.h"
 #include "link/LinkKind.h"
+#include "board/PrinterPortWiring.h"
+#include "platform/LockFileClaim.h"
 #include "platform/SharedPort.h"
 #include "tools/DebugMessagePage.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/PortHolder.h"
+#include "tests/support/SpawnedProgram.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
@@ -168,6 +181,117 @@ TEST(PrinterPortClaim, OnRs232WithoutAPrinterPortAReadIsOkWithoutAPortBoxAndGetT
     ASSERT_EQ(b.dialogs.Calls().size(), 2u);
     EXPECT_EQ(b.dialogs.Calls()[0].caption, "Printer Port");
     EXPECT_EQ(b.dialogs.Calls()[0].text, platform::PrinterPortProblem(unopened));
+}
+
+// The helper of the test below, a process of its own that the test starts
+// as another user: vexbench on the simulated board, its port shared as the
+// program shares it; reads a page twice and writes what it saw to
+// $BENCHDESK_TEST_SEEN: the status after each Read, the boxes, and whether
+// another program of the user holding the lock keeps the port from it.
+TEST(PrinterPortClaimAsAnotherUser, ReadsAPageTwice) {
+    const char* seen = std::getenv("BENCHDESK_TEST_SEEN");
+    if (seen == nullptr) GTEST_SKIP() << "started only by PrinterPortClaim.TheSimulatedPortAnswersAnotherUser...";
+    MainWindowBench b;
+    b.board.printerPort.ShareClaimsWithThisUsersPrograms();  // as the program's start does
+    vex::ControlRegisterPage& page = *b.Main().controlRegister;
+    std::string result;
+    for (int read = 0; read < 2; ++read) {
+        page.bbRead->Click();
+        result += page.lbStatus->Caption() + "|";
+    }
+    for (const std::string& message : b.dialogs.Messages()) result += "box: " + message + "|";
+    if (const auto lock = board::PrinterPortWiring::ProgramsLockFile()) {
+        platform::LockFileClaim other(*lock);
+        const bool held = other.Claim(std::chrono::milliseconds(1000)).Granted();
+        const bool kept = b.board.printerPort.Claim(std::chrono::milliseconds(50)).outcome ==
+                          platform::PortClaimResult::Outcome::Busy;
+        struct stat status {};
+        const bool own = ::stat(lock->c_str(), &status) == 0 && status.st_uid == ::geteuid();
+        result += (held && kept ? "met at " : "not met at ") + lock->string() + (own ? "" : " (not the user's)");
+    }
+    testing_support::WriteBytes(seen, result);
+}
+
+// The simulated board's port as another user runs vexbench (the tests run
+// as root; the program runs as "nobody"), the system folder of its
+// environment root's: with no session folder (ssh, cron, sudo -u), another
+// user's (su without "-"), or a lock folder or file a program run as root
+// left, the port is shared through a lock of the user's own and a page Read
+// is "  O.K."; where no lock can be had at all, the port answers for the
+// program alone, said once on standard error, and the Read is "  O.K." all
+// the same. No printer-port box either way.
+TEST(PrinterPortClaim, TheSimulatedPortAnswersAnotherUserWhateverLockItFinds) {
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    if (::geteuid() != 0) GTEST_SKIP() << "another user needs root to play";
+    using testing_support::kNobody;
+    const std::string fallback = "tmp/runtime-" + testing_support::NobodysName();
+    const std::string lockName = "/benchdesk/simulated-printer-port.lock";
+    const struct {
+        const char* name;
+        bool session;  // XDG_RUNTIME_DIR set to "run"
+        // Made by root before the program starts, as the user's own but
+        // rootMade, which stays root's.
+        std::vector<std::string> made;
+        std::string rootMade;
+        std::string lock;  // where the programs meet; empty: no lock
+    } cases[] = {
+        {"no session folder", false, {}, "", fallback + lockName},
+        {"another user's session folder", true, {"run"}, "run", fallback + lockName},
+        {"a lock folder made by root", true, {"run", "run/benchdesk"}, "run/benchdesk", fallback + lockName},
+        {"a lock file made by root", true, {"run", "run/benchdesk", "run" + lockName}, "run" + lockName,
+         "run" + lockName},
+        {"no lock to be had", false, {fallback}, fallback, ""},
+    };
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder scratch;
+        fs::create_directories(scratch / "tmp");
+        fs::create_directories(scratch / "out");
+        fs::permissions(scratch / "tmp", fs::perms::all | fs::perms::sticky_bit);
+        fs::permissions(scratch / "out", fs::perms::all);
+        for (const std::string& made : c.made) {
+            const fs::path path = scratch / made;
+            if (made.ends_with(".lock")) {
+                testing_support::WriteBytes(path, "");
+            } else {
+                fs::create_directory(path);
+            }
+            const uid_t owner = made == c.rootMade ? 0 : kNobody;
+            ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+            fs::permissions(path, made.ends_with(".lock") ? fs::perms::owner_read | fs::perms::owner_write
+                                                          : fs::perms::owner_all);
+        }
+        const fs::path seen = scratch / "out" / "seen";
+        const fs::path errors = scratch / "out" / "errors";
+        const pid_t helper = testing_support::Spawn(
+            testing_support::kSetpriv, testing_support::AsNobody({self, "--gtest_filter=PrinterPortClaimAsAnotherUser.*"}),
+            {{"BENCHDESK_TEST_SEEN", seen.string()},
+             {"XDG_RUNTIME_DIR", c.session ? std::optional((scratch / "run").string()) : std::nullopt},
+             {"TMPDIR", (scratch / "tmp").string()},
+             {"BENCHDESK_SYSDIR", scratch.path().string()},  // root's
+             {"QT_QPA_PLATFORM", "offscreen"}},
+            errors);
+        ASSERT_GT(helper, 0);
+        int status = -1;
+        if (!testing_support::WaitFor([&] { return ::waitpid(helper, &status, WNOHANG) == helper; }, 120s)) {
+            ::kill(helper, SIGKILL);
+            ::waitpid(helper, &status, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+        EXPECT_EQ(testing_support::Contents(seen),
+                  "  O.K.|  O.K.|" + (c.lock.empty() ? std::string() : "met at " + (scratch / c.lock).string()));
+        const std::string said = testing_support::Contents(errors);
+        const size_t first = said.find("simulated board: ");
+        if (c.lock.empty()) {
+            EXPECT_NE(said.find("the port answers for this program alone"), std::string::npos) << said;
+            EXPECT_EQ(said.find("simulated board: ", first + 1), std::string::npos) << "said once\n" << said;
+        } else {
+            EXPECT_EQ(first, std::string::npos) << said;
+        }
+    }
 }
 
 }  // namespace port_claim

@@ -129,7 +129,8 @@ TEST(SerialPortThatDoesNotOpen, EveryActionTellsItInOneBoxAndTheNextActionTellsI
         {"EDID byte",
          [](SerialBench& f) { f.app.fEDID->sgCR->ClickCell(2, 3); },
          [](SerialBench& f) { f.app.fEDID->sgCR->TypeText("C3\r"); }},
-        {"Gamma write", {}, [](SerialBench& f) { f.Main().gamma->Btn_WriteIC->Click(); }},
+        {"Gamma write", [](SerialBench& f) { f.Main().gamma->BtnGT2FW->Click(); },
+         [](SerialBench& f) { f.Main().gamma->Btn_WriteIC->Click(); }},
         {"Debug Message Start", {},
          [](SerialBench& f) {
              f.Main().debugMessage->MonitorStart->Click();

@@ -56,10 +56,13 @@ TEST(IicDevice, ThroughTheMcuTheBridgeSelectsTheDeviceOnceThePortWithEveryByteTh
         EXPECT_EQ(written.failure, std::nullopt);
         EXPECT_TRUE(written.readBack);
         EXPECT_EQ(Bytes(held.begin(), held.begin() + 4), (Bytes{0x10, 0x11, 0x12, 0x00})) << "the range read back";
+        // First the last byte of the range is fetched (the MCU's previous
+        // fetch), with its device named.
         if (link == vex::kCommUsb) {
             const std::vector<WriteRequest> writes = WriteRequests(f);
-            ASSERT_GT(writes.size(), 7u) << "the read-back's requests follow";
-            EXPECT_EQ(std::vector<WriteRequest>(writes.begin(), writes.begin() + 7),
+            ASSERT_GT(writes.size(), 8u) << "the read-back's requests follow";
+            EXPECT_EQ(writes.front(), (WriteRequest{0x6A, 0x01, 0x80, {0xA0}}));
+            EXPECT_EQ(std::vector<WriteRequest>(writes.begin() + 1, writes.begin() + 8),
                       (std::vector<WriteRequest>{{0x6A, 0x02, 0x80, {0xA0}},
                                                  {0x6A, 0x03, 0x80, {0x10}},
                                                  {0x6A, 0x04, 0x80, {0x00}},
@@ -69,8 +72,9 @@ TEST(IicDevice, ThroughTheMcuTheBridgeSelectsTheDeviceOnceThePortWithEveryByteTh
                                                  {0x6A, 0x04, 0x80, {0x02}}}));
         } else {
             const std::vector<std::string> all = f.Transactions();
-            ASSERT_GT(all.size(), 9u) << "the read-back's transfers follow";
-            for (int i = 0; i < 9; i += 3) EXPECT_EQ(all[static_cast<size_t>(i)], "S @6A+ 02+ A0+ P") << i;
+            ASSERT_GT(all.size(), 12u) << "the read-back's transfers follow";
+            EXPECT_EQ(all[1], "S @6A+ 44+ 02+ P");
+            for (int i = 3; i < 12; i += 3) EXPECT_EQ(all[static_cast<size_t>(i)], "S @6A+ 02+ A0+ P") << i;
         }
     }
 }
@@ -86,13 +90,14 @@ TEST(IicDevice, OverFramesTheReadComesInWholeRowsAndAByteIsAWriteFrame) {
     EXPECT_EQ(rows, (std::vector<int>{0, 1})) << "rows 0 and 1 cover offsets 0 to 0x11";
     EXPECT_EQ(image[0x1F], 0x5F) << "the whole second row";
 
-    // The byte's write frame, then its read frame: the reply is what the
-    // device holds.
+    // The byte's read frame (the MCU's previous fetch), its write frame,
+    // then its read frame again: the reply is what the device holds.
     EXPECT_EQ(vex::WriteDeviceByte(f.link, f.clock, false, 0x94, 0x05, 0x99).held, 0x99);
     const std::vector<Frame> frames = f.board.serialPeer.ReceivedFrames();
-    ASSERT_EQ(frames.size(), 4u);
-    EXPECT_EQ(frames[2], (Frame{0x5D, 0xA0, 0x05, 0x99, 0x00}));
-    EXPECT_EQ(frames[3], (Frame{0x5C, 0xA0, 0x05, 0x01, 0x00}));
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[2], (Frame{0x5C, 0xA0, 0x05, 0x01, 0x00}));
+    EXPECT_EQ(frames[3], (Frame{0x5D, 0xA0, 0x05, 0x99, 0x00}));
+    EXPECT_EQ(frames[4], (Frame{0x5C, 0xA0, 0x05, 0x01, 0x00}));
     EXPECT_TRUE(f.Transactions().empty());
 }
 
@@ -180,15 +185,19 @@ TEST_P(ReadBackPerLink, APartReadyAtOnceIsReadBackOnceWithoutAWait) {
         std::string writeReadBack;  // how each read of Write's read-back begins
         long writeReadBacks;
     };
-    const std::vector<std::string> framesOfEnter = {"5D A0 13 5A 00", "5C A0 13 01 00"};
-    const Wires port{{"S @6A+ 02+ A0+ P", "S @6A+ 06+ 5A+ P", "S @6A+ 04+ 13+ P", "S @6A+ 01+ A0+ P",
-                      "S @6A+ 44+ 13+ P", "S @6A+ 08+ Sr @6B+ r5A- P"},
+    // Through the MCU the byte written over is fetched first (the MCU's
+    // previous fetch, FF), then written and read back.
+    const std::vector<std::string> framesOfEnter = {"5C A0 13 01 00", "5D A0 13 5A 00", "5C A0 13 01 00"};
+    const Wires port{{"S @6A+ 01+ A0+ P", "S @6A+ 44+ 13+ P", "S @6A+ 08+ Sr @6B+ rFF- P", "S @6A+ 02+ A0+ P",
+                      "S @6A+ 06+ 5A+ P", "S @6A+ 04+ 13+ P", "S @6A+ 01+ A0+ P", "S @6A+ 44+ 13+ P",
+                      "S @6A+ 08+ Sr @6B+ r5A- P"},
                      {"S @A0+ 13+ 5A+ P", "S @A0+ P", "S @A0+ 13+ Sr @A1+ r5A- P"},
                      "S @6A+ 44+",
-                     3};
+                     4};
     const Wires wires = link == vex::kCommUsb
-                            ? Wires{{"6A 02 00 01 80 11 A0", "6A 03 00 01 80 11 5A", "6A 04 00 01 80 11 13",
-                                     "6A 01 00 01 80 11 A0", "6A 44 13 FF 10 07"},
+                            ? Wires{{"6A 01 00 01 80 11 A0", "6A 44 13 00 10 07", "6A 02 00 01 80 11 A0",
+                                     "6A 03 00 01 80 11 5A", "6A 04 00 01 80 11 13", "6A 01 00 01 80 11 A0",
+                                     "6A 44 13 00 10 07"},
                                     {"A0 13 00 01 80 11 5A", "A0 13 10 81 10 09"},
                                     "6A 44 00 FF 10 07",
                                     1}
@@ -202,10 +211,15 @@ TEST_P(ReadBackPerLink, APartReadyAtOnceIsReadBackOnceWithoutAWait) {
     vex::SetDirectMode(f.link, 0x94, 1);
     for (const bool direct : {false, true}) {
         SCOPED_TRACE(direct ? "Enter, direct" : "Enter, through the MCU");
+        {
+            const auto lock = f.board.Lock();
+            f.board.deviceEeprom.Data()[0x13] = 0xFF;  // not the byte written
+        }
         f.ClearLogs();
         const uint64_t slept = f.clock.SleptMs();
         EXPECT_EQ(vex::WriteDeviceByte(f.link, f.clock, direct, 0x94, 0x13, 0x5A).failure, std::nullopt);
-        EXPECT_EQ(Wire(f, link, 2), direct ? wires.enterDirect : wires.enterThroughMcu);
+        const std::vector<std::string>& enter = direct ? wires.enterDirect : wires.enterThroughMcu;
+        EXPECT_EQ(Wire(f, link, enter.size()), enter);
         EXPECT_EQ(f.clock.SleptMs(), slept);
     }
     f.ClearLogs();

@@ -5,12 +5,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "edid/EdidFileErrorWindow.h"
 #include "edid/EdidResultWindow.h"
 #include "edid/EdidWindow.h"
+#include "edid/codec/EdidTextFile.h"
 #include "link/HexText.h"
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
@@ -43,9 +46,17 @@ struct EdidBench : MainWindowBench {
     void Use256(bool on) { Edid().cbEDID_length->SetItemIndex(on ? 1 : 0); }
     void UsePage(int size) { Edid().cbByte_Num->SetItemIndex(size == 16 ? 1 : 0); }
 
-    // Puts bytes into the image as "Open File" would, through a file.
+    // Puts bytes into the image through "Open File", as a user would: a file
+    // of them opened in the length that holds them all, the length then put
+    // back as it was.
     void LoadImage(const std::vector<uint8_t>& bytes) {
-        std::copy(bytes.begin(), bytes.end(), Image().begin());
+        const std::filesystem::path file = systemFolder.path() / "loaded.ksx";
+        std::ofstream(file, std::ios::binary) << edid::EdidTextFileText(bytes);
+        const int length = Edid().cbEDID_length->ItemIndex();
+        if (bytes.size() > 128) Use256(true);
+        dialogs.AnswerOpenFile(file.string());
+        Edid().tlOpenClick();
+        Edid().cbEDID_length->SetItemIndex(length);
     }
 
     // Types text into the cell of offset, then Enter.

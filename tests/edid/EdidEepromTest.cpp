@@ -136,6 +136,7 @@ TEST(EdidOverIic, EnterWritesWaitOutTheWriteCycleSoTheNextAccessFindsThePartRead
 
 TEST(EdidOverIic, ASilentPartFailsTheFirstPageAfterFiftyAttemptsAndIsNotReadBack) {
     EdidBench f;
+    f.LoadImage(LoadEdidFixture("analog128.hex"));
     f.board.pcBus.SetAbsent(0xA0, true);
     f.Edid().WriteEEClick();
     EXPECT_EQ(f.Result(), "Write EDID Fail!");
@@ -241,9 +242,82 @@ TEST(EdidOverUsb, WithoutABridgeWritesFailReadsChangeNothingAndTheNoticeComesOnc
     f.Edid().ReadEEClick();
     EXPECT_EQ(f.Result(), "Read EDID Fail!");
     EXPECT_EQ(f.Image(), before);
-    EXPECT_EQ(f.Cell(0), "");
+    EXPECT_EQ(f.Cell(0), vex::HexByte(before[0])) << "the file's byte, nothing read";
     EXPECT_TRUE(f.Edid().EdidImage.FirstDisplay);
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{kNotice});
+}
+
+// Write EEPROM sends only bytes the window was given and shows. In a fresh
+// window (the image zero, the grid blank) and after a Read that failed
+// nothing goes to the part: the message names the bytes without a value,
+// the part keeps its EDID and no result is shown.
+TEST(EdidWriteEeprom, AnImageNobodyGaveIsNotSent) {
+    const auto fixture = LoadEdidFixture("digital128.hex");
+    const std::string told =
+        "Write not sent: the EDID holds no value at 0x00-0x7F; read it, open a file or type it first";
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        const auto end = link == vex::kCommUsb ? board::SimBoard::Link::Usb : board::SimBoard::Link::PrinterPort;
+        for (const bool failedRead : {false, true}) {
+            SCOPED_TRACE(testing_support::CommName(link) + (failedRead ? ", after a failed Read" : ", fresh"));
+            EdidBench f(link);
+            std::copy(fixture.begin(), fixture.end(), f.board.edidEeprom.Data().begin());
+            if (failedRead) {
+                f.board.SetLinkConnected(end, false);
+                f.Edid().ReadEEClick();
+                ASSERT_EQ(f.Result(), "Read EDID Fail!");
+                f.CloseResult();
+                f.board.SetLinkConnected(end, true);
+            }
+            const std::vector<uint8_t> held = f.board.edidEeprom.Data();
+            f.ClearLogs();
+            f.dialogs.ClearCalls();
+            f.Edid().WriteEEClick();
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
+            EXPECT_EQ(f.Result(), "");
+            EXPECT_TRUE(f.Transactions().empty());
+            EXPECT_TRUE(f.board.usbBridge.OutBlocks().empty());
+            EXPECT_EQ(f.board.edidEeprom.Data(), held);
+        }
+    }
+}
+
+// A Read, an Open and GUI to BIN give the window the length's bytes, and
+// Write EEPROM writes them as ever. A typed byte (Enter) and UpdateCheckSum
+// give only their own: a 256-byte write after a 128-byte read names the
+// extension's bytes that still hold none.
+TEST(EdidWriteEeprom, AReadAnOpenOrGuiToBinGivesTheBytesToWrite) {
+    const auto onPart = LoadEdidFixture("digital128.hex");
+    enum class Source { Read, Open, GuiToBin };
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        for (const Source source : {Source::Read, Source::Open, Source::GuiToBin}) {
+            SCOPED_TRACE(testing_support::CommName(link) + " " + std::to_string(static_cast<int>(source)));
+            EdidBench f(link);
+            std::copy(onPart.begin(), onPart.end(), f.board.edidEeprom.Data().begin());
+            switch (source) {
+                case Source::Read: f.Edid().ReadEEClick(); break;
+                case Source::Open: f.LoadImage(LoadEdidFixture("analog128.hex")); break;
+                case Source::GuiToBin: f.Edid().GtoBClick(); break;
+            }
+            ASSERT_EQ(f.Result(), "");
+            f.Edid().WriteEEClick();
+            EXPECT_EQ(f.Result(), "Write EDID OK!");
+            EXPECT_TRUE(f.dialogs.Messages().empty());
+            EXPECT_TRUE(PartHolds(f.board.edidEeprom.Data(), f.Image(), 128));
+        }
+    }
+
+    EdidBench f;
+    f.Edid().ReadEEClick();
+    f.Use256(true);
+    f.TypeAt(0x90, "5A\r");
+    f.Edid().UpdateCheckSumClick();
+    const std::vector<uint8_t> held = f.board.edidEeprom.Data();
+    f.ClearLogs();
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"Write not sent: the EDID holds no value at 0x80-0x8F, "
+                                                             "0x91-0xFE; read it, open a file or type it first"});
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.board.edidEeprom.Data(), held);
 }
 
 // An Enter write that failed shows the window's write failure: one the
@@ -343,12 +417,13 @@ TEST(EdidOverUsb, ATimedWriteCycleIsWaitedOutWhetherOrNotTheBridgePolls) {
 
 TEST(EdidOverRs232, EnterSendsTheWriteFrameToThePartBehindTheMcuAndReadAndWriteSendNothing) {
     EdidBench f(vex::kCommRs232);
-    f.LoadImage(LoadEdidFixture("digital128.hex"));
+    const auto fixture = LoadEdidFixture("digital128.hex");
+    f.LoadImage(fixture);
     f.Edid().ReadEEClick();
     EXPECT_EQ(f.Result(), "Read EDID Fail!");
     f.Edid().WriteEEClick();
     EXPECT_EQ(f.Result(), "Checksum Fail!");
-    EXPECT_EQ(f.Cell(0), "") << "nothing was read";
+    EXPECT_EQ(f.Cell(0), vex::HexByte(fixture[0])) << "the file's byte: nothing was read";
 
     f.TypeAt(0x21, "C3\r");
     ASSERT_TRUE(f.board.serialPeer.WaitForFrames(1, std::chrono::seconds(2)));
@@ -364,6 +439,7 @@ TEST(EdidOverRs232, EnterSendsTheWriteFrameToThePartBehindTheMcuAndReadAndWriteS
 
 TEST(EdidOverDdcci, ReadAndWriteTransferNothingAndEnterGoesOverThePrinterPort) {
     EdidBench f(vex::kCommDdcci);
+    f.LoadImage(LoadEdidFixture("digital128.hex"));
     f.Edid().ReadEEClick();
     EXPECT_EQ(f.Result(), "Read EDID Fail!");
     f.Edid().WriteEEClick();

@@ -151,7 +151,7 @@ TEST(EdidFiles, AFileThatCannotBeReadOrWrittenIsNamedAndChangesNothing) {
     ASSERT_EQ(messages.size(), 2u);
     for (const auto& message : messages) EXPECT_NE(message.find(missing.string()), std::string::npos) << message;
     EXPECT_EQ(f.Image(), before);
-    EXPECT_EQ(f.Cell(0), "");
+    EXPECT_EQ(f.Cell(0), vex::HexByte(before[0])) << "the grid shows the image opened before";
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 
     // A register page file (raw bytes, same extension) opens harmlessly.
@@ -194,7 +194,7 @@ TEST(EdidChecksums, In128ModeByte255AndItsNewChecksumStayAlone) {
     EXPECT_EQ(f.Image()[255], 0xED);
     EXPECT_EQ(f.Edid().eOldCheckSum2->Text(), "ED") << "shown for 128-byte images too";
     EXPECT_EQ(f.Edid().eNewCheckSum2->Text(), "5A");
-    EXPECT_EQ(f.Cell(255), "");
+    EXPECT_EQ(f.Cell(255), "ED") << "as the file showed it";
 }
 
 TEST(EdidChecksums, TheCalculatorSumsTheFirst127TokensOfItsMemo) {

@@ -28,8 +28,7 @@ staged_vexbench_pids() {
 }
 
 cleanup() {
-    # SIGKILL: a program asked to end by SIGTERM first ends its run, and
-    # drvprep waits in its box.
+    # SIGKILL: a program asked to end by SIGTERM first ends its run.
     for pid in "${started[@]}" $(staged_vexbench_pids); do kill -KILL "$pid" 2>/dev/null; done
     wait
     rm -rf "$stage"
@@ -171,41 +170,18 @@ wait_for_end() {
     ended_status=running
 }
 
-# Waits until the process $1 has taken the signal numbered $2 (it is no
-# longer pending).
-signal_taken() {
-    local bit=$((1 << ($2 - 1)))
-    for _ in $(seq 300); do
-        local pending
-        pending=$(awk '/^(SigPnd|ShdPnd):/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return
-        local all=0
-        for mask in $pending; do all=$((all | 0x$mask)); done
-        ((all & bit)) || return 0
-        sleep 0.1
-    done
-}
-
-# A signal to end is a close of the main window: each windowed program ends
-# by itself (status 0). drvprep ignores a close while its steps wait on the
-# user's box: it stays after SIGHUP and a first SIGTERM, and the second
-# SIGTERM ends it at once, by the signal.
-declare -A end_signal=([vexbench]=TERM [ddcprobe]=HUP [flashpen]=TERM [idburner]=HUP [blockmule]=TERM)
-for program in "${windowed[@]}"; do
+# A signal to end is a close of the main window: each program ends by itself
+# (status 0), drvprep too, whose box waiting on the user is answered.
+declare -A end_signal=([vexbench]=TERM [ddcprobe]=HUP [flashpen]=TERM [idburner]=HUP [blockmule]=TERM [drvprep]=HUP)
+for program in "${windowed[@]}" drvprep; do
     kill "-${end_signal[$program]}" "${pid_of[$program]}"
 done
-for program in "${windowed[@]}"; do
+for program in "${windowed[@]}" drvprep; do
     wait_for_end "${pid_of[$program]}"
     [ "$ended_status" = 0 ] ||
         fail "$program did not end by itself on SIG${end_signal[$program]} (status $ended_status)"
 done
-drvprep=${pid_of[drvprep]}
-for signal in HUP TERM TERM; do
-    kill "-$signal" "$drvprep" 2>/dev/null
-    signal_taken "$drvprep" "$(kill -l "$signal")"
-done
-wait_for_end "$drvprep"
-[ "$ended_status" = $((128 + $(kill -l TERM))) ] ||
-    fail "drvprep's second SIGTERM did not end it at once (status $ended_status)"
+[ -z "$(staged_vexbench_pids)" ] || fail "drvprep started vexbench as it ended on a signal"
 
 [ "$failures" -eq 0 ] && echo "The staged install under $prefix holds every program, and each starts there"
 exit $((failures > 0))

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -16,8 +18,10 @@
 #include <vector>
 
 #include "platform/LockFileClaim.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace platform {
 namespace {
@@ -190,6 +194,45 @@ TEST(SharedPortTest, AClaimBetweenProcessesWaitsTheBoundThenIsGrantedWhenTheHold
     EXPECT_EQ(other.Claim(milliseconds(50)).outcome, Outcome::Busy);
     claim.Release();
     EXPECT_TRUE(other.Claim(milliseconds(1000)).Granted());
+}
+
+// A lock file a program run as root left (the tests run as root; the
+// claimants run as "nobody"): in a folder of the user's own the user's
+// claimants replace it and meet on the new one, which is the user's; in a
+// folder that is not the user's it stays, and the claim is refused with the
+// reason.
+TEST(SharedPortTest, ALockFileRootLeftInTheUsersOwnFolderIsReplacedAndShared) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+    using testing_support::kNobody;
+    testing_support::TempFolder scratch;
+    const auto own = scratch / "own";
+    const auto roots = scratch / "roots";
+    for (const auto& folder : {own, roots}) {
+        std::filesystem::create_directory(folder);
+        testing_support::WriteBytes(folder / "port.lock", "");
+        std::filesystem::permissions(folder / "port.lock", std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write);
+    }
+    ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+    std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+
+    const std::string seen = testing_support::RunUnprivileged([&] {
+        LockFileClaim first(own / "port.lock");
+        LockFileClaim second(own / "port.lock");
+        std::string result = first.Claim(milliseconds(1000)).Granted() ? "granted" : "not granted";
+        result += second.Claim(milliseconds(50)).outcome == Outcome::Busy ? ", then busy" : ", then not busy";
+        first.Release();
+        result += second.Claim(milliseconds(1000)).Granted() ? ", then granted" : ", then not granted";
+        struct stat status {};
+        if (::stat((own / "port.lock").c_str(), &status) == 0 && status.st_uid == ::geteuid()) result += "; the user's";
+        LockFileClaim elsewhere(roots / "port.lock");
+        return result + "; " + elsewhere.Claim(milliseconds(50)).error;
+    });
+    EXPECT_EQ(seen, "granted, then busy, then granted; the user's; Cannot claim through " +
+                        (roots / "port.lock").string() + ": Permission denied");
+    struct stat status {};
+    ASSERT_EQ(::stat((roots / "port.lock").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u) << "another user's folder is left as it was";
 }
 
 }  // namespace

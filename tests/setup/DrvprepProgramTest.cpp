@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -16,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/AsciiText.h"
@@ -32,12 +36,15 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ShownMessageBoxes.h"
+#include "tests/support/SpawnedProgram.h"
 #include "tests/support/SignalLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnreadFiles.h"
 #include "tests/support/WindowCheck.h"
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
+#include "ui/QtDialogs.h"
 #include "ui/ScriptedDialogs.h"
 
 namespace {
@@ -51,11 +58,7 @@ using testing_support::WriteBytes;
 // A run that did not succeed says why: "the STEP step's reason".
 class RecordingActions final : public setup::SetupActions {
 public:
-    setup::StepResult RunPort95() override {
-        Record("Port");
-        if (duringPort) duringPort();
-        return {0};
-    }
+    setup::StepResult RunPort95() override { return Record("Port"), setup::StepResult{0}; }
     setup::StepResult RunSetupBat() override { return Record("SetupBat"), Result(setupStatus, "usb"); }
     setup::StepResult RunFirmwareBat() override { return Record("Firmware"), Result(firmwareStatus, "firmware"); }
     void RemoveDevices() override { Record("Remove"); }
@@ -71,15 +74,19 @@ public:
 
     std::optional<int> setupStatus = 0;
     std::optional<int> firmwareStatus = 0;
-    std::function<void()> duringPort;
+    // Runs in each operation, named as recorded, on the worker's thread.
+    std::function<void(const std::string& call)> during;
 
 private:
     static setup::StepResult Result(std::optional<int> status, const std::string& step) {
         return {status, status == 0 ? "" : "the " + step + " step's reason"};
     }
     void Record(const std::string& call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(call);
+        }
+        if (during) during(call);
     }
     std::mutex mutex_;
     Calls calls_;
@@ -572,7 +579,8 @@ TEST(DrvprepRun, CloseAndEscapeAreIgnoredUntilTheWorkerHasEnded) {
     std::mutex mutex;
     std::condition_variable changed;
     bool released = false;
-    m.actions.duringPort = [&] {
+    m.actions.during = [&](const std::string& call) {
+        if (call != "Port") return;
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return released; });
     };
@@ -597,38 +605,108 @@ TEST(DrvprepRun, CloseAndEscapeAreIgnoredUntilTheWorkerHasEnded) {
     EXPECT_EQ(m.actions.Recorded(), (Calls{"Port", "LaunchMain"}));
 }
 
-// SIGTERM is a close of the window: while the worker runs it is ignored as
-// a close is, the steps go to their end (vexbench started, as at every end)
-// and the program ends with the dialog.
-TEST(DrvprepRun, ASignalWhileTheStepsRunLetsThemEndAndTheDialogThen) {
-    Machine m;
-    m.Marker();
-    Machine::Stamp(m.paths.installedFirmwareStamp, 100);
-    testing_support::SignalLoop loop;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-    m.actions.duringPort = [&] {
-        std::raise(SIGTERM);  // on the worker's thread
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return released; });
+// SIGTERM is a close of the window: while a step runs it is ignored as a
+// close is, and the step goes to its end; then nothing more starts (no step,
+// which would ask for the password again, no box, no vexbench) and the
+// program ends with the dialog.
+TEST(DrvprepRun, ASignalWhileAStepRunsLetsItEndAndStartsNothingMore) {
+    const struct {
+        const char* step;
+        bool portLoaded, marker;
+        Calls calls;
+    } cases[] = {
+        {"Port", false, true, {"Port"}},
+        {"Port", false, false, {"Port"}},
+        {"SetupBat", true, false, {"Remove", "SetupBat", "Refresh"}},
+        {"Firmware", true, false, {"Remove", "SetupBat", "Refresh", "Firmware"}},
     };
-    setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs, &loop.signalClose);
-    setup::CProgDialog dialog(app);
-    bool stillOpen = false;
-    QTimer answered;
-    QObject::connect(&answered, &QTimer::timeout, &dialog, [&] {
-        if (!loop.signalClose.Asked()) return;
-        answered.stop();
-        stillOpen = dialog.Visible() && dialog.InModalRun() && !dialog.WorkerEnded();
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    });
-    answered.start(5);
-    EXPECT_EQ(dialog.DoModal(), 0);
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(m.actions.Recorded(), (Calls{"Port", "LaunchMain"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.marker ? "" : ", marker missing"));
+        Machine m;
+        if (c.portLoaded) m.PortLoaded();
+        if (c.marker) m.Marker();
+        Machine::Stamp(m.paths.installedFirmwareStamp, 100);
+        m.actions.setupStatus = 1;  // a box would follow
+        testing_support::SignalLoop loop;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        m.actions.during = [&](const std::string& call) {
+            if (call != c.step) return;
+            std::raise(SIGTERM);  // on the worker's thread
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return released; });
+        };
+        setup::CDrvprepApp app(m.paths, m.probe, m.actions, m.dialogs, &loop.signalClose);
+        setup::CProgDialog dialog(app);
+        bool stillOpen = false;
+        QTimer answered;
+        QObject::connect(&answered, &QTimer::timeout, &dialog, [&] {
+            if (!loop.signalClose.Asked()) return;
+            answered.stop();
+            stillOpen = dialog.Visible() && dialog.InModalRun() && !dialog.WorkerEnded();
+            std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        });
+        answered.start(5);
+        EXPECT_EQ(dialog.DoModal(), 0);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(m.actions.Recorded(), c.calls);
+        EXPECT_TRUE(m.dialogs.Messages().empty());
+        EXPECT_EQ(fs::exists(m.paths.usbMarker), c.marker) << "no marker made by steps not run";
+    }
+}
+
+// A signal while the window waits on a box (a real one, as on screen): the
+// box is answered, the next one not shown, vexbench not started, and the
+// dialog ends at once. A second signal is not needed.
+TEST(DrvprepRun, ASignalWhileABoxIsOpenAnswersItAndEndsWithoutVexbench) {
+    const struct {
+        const char* box;
+        std::optional<int> setupStatus;
+        Calls calls;
+    } cases[] = {
+        // The "Not installed" box; the re-plug box would follow it.
+        {"Not installed", 1, {"Remove", "SetupBat", "Refresh", "Firmware", "Reenumerate", "Wait15000"}},
+        {"Please re-plug", 0, {"Remove", "SetupBat", "Refresh", "Firmware", "Reenumerate", "Wait15000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        Machine m;
+        m.PortLoaded();
+        m.Marker();
+        Machine::Stamp(m.paths.firmwareStampToInstall, 100);  // and none installed: firmware and re-plug due
+        m.actions.setupStatus = c.setupStatus;
+        testing_support::SignalLoop loop;
+        ui::QtDialogs dialogs("drvprep");
+        setup::CDrvprepApp app(m.paths, m.probe, m.actions, dialogs, &loop.signalClose);
+        setup::CProgDialog dialog(app);
+        std::vector<std::string> shown;
+        QTimer raise;
+        QObject::connect(&raise, &QTimer::timeout, [&] {
+            const std::vector<QMessageBox*> boxes = testing_support::ShownMessageBoxes();
+            if (boxes.empty()) return;
+            shown.push_back(boxes.front()->text().toStdString());
+            raise.stop();
+            std::raise(SIGTERM);
+        });
+        raise.start(5);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(loop.Run([&dialog] { return dialog.DoModal(); }), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        // A dialog that did not end leaves its worker waiting on this thread:
+        // served here, so that such a failure ends the test, not hangs it.
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             !dialog.WorkerEnded() && std::chrono::steady_clock::now() < until;) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.box, 0), 0u) << shown[0];
+        EXPECT_TRUE(testing_support::ShownMessageBoxes().empty());
+        EXPECT_EQ(m.actions.Recorded(), c.calls) << "no vexbench";
+        EXPECT_TRUE(dialog.WorkerEnded());
+    }
 }
 
 // A signal before the window shows: nothing is installed or started.
@@ -641,6 +719,65 @@ TEST(DrvprepRun, ASignalBeforeTheWindowRunsNothing) {
     EXPECT_EQ(dialog.DoModal(), -1);
     EXPECT_TRUE(m.actions.Recorded().empty());
     EXPECT_TRUE(m.dialogs.captions.empty());
+}
+
+// The processes whose environment holds `variable` ("NAME=value").
+std::vector<pid_t> ProcessesWithVariable(const std::string& variable) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string environment = testing_support::Contents(entry.path() / "environ");
+        for (std::string_view rest = environment; !rest.empty();) {
+            const size_t end = std::min(rest.find('\0'), rest.size());
+            if (rest.substr(0, end) == variable) found.push_back(std::stoi(name));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+    }
+    return found;
+}
+
+// drvprep itself, started as a user starts it, with steps that cannot run
+// (neither pkexec nor udevadm on its PATH): it shows its "Not installed" box
+// and waits there. Each signal that asks it to end ends it within a few
+// seconds, by itself (status 0), as every program with a box open ends.
+TEST(DrvprepProgram, ASignalEndsItWhileItsBoxIsOpen) {
+    using namespace std::chrono_literals;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        TempFolder folder;
+        fs::create_directories(folder / "bin");
+        const fs::path errors = folder / "errors";
+        const pid_t drvprep = testing_support::Spawn(BENCHDESK_DRVPREP_PROGRAM, {},
+                                                     {{"BENCHDESK_SYSDIR", (folder / "sys").string()},
+                                                      {"PATH", (folder / "bin").string()},
+                                                      {"QT_QPA_PLATFORM", "offscreen"}},
+                                                     errors);
+        ASSERT_GT(drvprep, 0);
+        int status = 0;
+        const auto ended = [&] { return ::waitpid(drvprep, &status, WNOHANG) == drvprep; };
+        // Its last step, the wait for device events, says it was skipped;
+        // the box follows at once.
+        EXPECT_TRUE(testing_support::WaitFor(
+            [&] { return testing_support::Contents(errors).find("wait for device events skipped") != std::string::npos; },
+            60s));
+        std::this_thread::sleep_for(500ms);
+        ASSERT_FALSE(ended()) << "drvprep did not wait on its box\n" << testing_support::Contents(errors);
+
+        ::kill(drvprep, signal);
+        const bool endedSoon = testing_support::WaitFor(ended, 5s);
+        if (!endedSoon) {
+            ::kill(drvprep, SIGKILL);
+            ::waitpid(drvprep, &status, 0);
+        }
+        EXPECT_TRUE(endedSoon) << "still waiting on its box";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by itself, status " << status;
+        // A vexbench it started would carry its environment.
+        for (const pid_t started : ProcessesWithVariable("BENCHDESK_SYSDIR=" + (folder / "sys").string())) {
+            ADD_FAILURE() << "vexbench started, process " << started;
+            ::kill(started, SIGKILL);
+        }
+    }
 }
 
 TEST(DrvprepExports, ReInstallRunsTheUsbStepsWithoutFirmwareAndIsUsbStableCounts) {

@@ -3,13 +3,34 @@
 // permission ever fails.
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
+
+// The user the tests play when they run as root: "nobody".
+inline constexpr uid_t kNobody = 65534;
+
+// Its name, as folders named after the user take it.
+inline std::string NobodysName() {
+    const passwd* entry = ::getpwuid(kNobody);
+    return entry != nullptr ? entry->pw_name : std::to_string(kNobody);
+}
+
+// A program of its own started as that user (Spawn the first, with the
+// rest as its arguments): command, run through setpriv.
+inline constexpr char kSetpriv[] = "/usr/bin/setpriv";
+inline std::vector<std::string> AsNobody(const std::vector<std::string>& command) {
+    std::vector<std::string> arguments{"--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
+                                       "--clear-groups"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
+}
 
 // Runs `body` in a child process that, when the tests run as root, has first
 // given up root for the "nobody" user; returns what `body` returned, or a
@@ -21,7 +42,6 @@ inline std::string RunUnprivileged(const std::function<std::string()>& body) {
     if (child < 0) return "child failed: fork";
     if (child == 0) {
         ::close(pipeEnds[0]);
-        constexpr uid_t kNobody = 65534;
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
             ::_exit(2);
         }
