@@ -153,8 +153,12 @@ TEST(BridgeHeldByAnotherProgram, EveryActionIsToldInUseOnceWhetherItsHandlerArms
          [&] { return page.lbStatus->Caption(); }, "  Write failed"},
         {"EDID Read", [&] { edid.ReadEEClick(); }, [&] { return p.second.app.Form1->Label1->Caption(); },
          "Read EDID Fail!"},
-        {"EDID Write", [&] { edid.WriteEEClick(); }, [&] { return p.second.app.Form1->Label1->Caption(); },
-         "Write EDID Fail!"},
+        {"EDID Write",
+         [&] {
+             edid.EdidImage.Give(0, 128);
+             edid.WriteEEClick();
+         },
+         [&] { return p.second.app.Form1->Label1->Caption(); }, "Write EDID Fail!"},
         // The run's own window tells that its link failed, and no pass.
         {"serial-flash run",
          [&] {
