@@ -337,7 +337,8 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
 
 // A write that went out, and another program holds the port when its check
 // reads the image back: the check read nothing, told by the port's box
-// alone; the write's result stays, its lamp red as after every write.
+// alone, which says the write went out; the write's result stays, its lamp
+// red as after every write.
 TEST(DDcToolWindowTest, ACheckBesideAHolderLeavesTheWritesResult) {
     ToolFixture f(kQuickPar);
     DDcTool& t = *f.tool;
@@ -350,10 +351,16 @@ TEST(DDcToolWindowTest, ACheckBesideAHolderLeavesTheWritesResult) {
     f.dialogs.ClearCalls();
     f.bench.bus.ClearLog();
     for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get()}) f.Elapse(*timer);
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+    // The check belongs to the write's action: the write was sent.
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy(
+                                        "of the simulated board", platform::SentBefore::EarlierSteps)});
     EXPECT_TRUE(f.bench.bus.Log().empty());
     EXPECT_EQ(f.Panel2(), "Write Data is Ok");
     EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+    // A new press is an action of its own: nothing of it was sent.
+    f.dialogs.ClearCalls();
+    t.smReadDdc_Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
 }
 
 TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) {
@@ -639,31 +646,6 @@ TEST(DDcToolWindowTest, ReadOnAPortWhoseReadsFailSaysItFailedAndKeepsTheImage) {
 // The check after a write reads the monitor again; when that read fails,
 // the read-back still holds the last good check's bytes, which match the
 // image: the verdict is the failed read, never "Verify Data is Ok".
-// The check after a write belongs to the write's action: another program
-// that takes the port in between is told with the write already sent, never
-// as "nothing was sent"; the check is no pass.
-TEST(DDcToolWindowTest, ACheckRefusedAfterItsWriteSaysTheWriteWasSent) {
-    ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
-    DDcTool& t = *f.tool;
-    const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
-    f.bench.wiring.ShareClaimsThrough(lock);
-    t.Command1->Click();
-    ASSERT_EQ(f.Panel2(), "Write Data is Ok");
-    ASSERT_TRUE(t.Timer4->Enabled());
-    testing_support::PortHolder other(lock);
-    ASSERT_TRUE(other.Holding());
-    f.dialogs.ClearCalls();
-    f.Elapse(*t.Timer4);
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy(
-                                        "of the simulated board", platform::SentBefore::EarlierSteps)});
-    EXPECT_EQ(f.Panel2(), "Read Data is Fail");
-    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
-    // A new press is an action of its own: refused at once, nothing sent.
-    f.dialogs.ClearCalls();
-    t.smReadDdc_Click();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
-}
-
 TEST(DDcToolWindowTest, ACheckWhoseReadFailsIsNoPass) {
     ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
     DDcTool& t = *f.tool;
