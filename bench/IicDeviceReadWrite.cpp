@@ -86,7 +86,7 @@ void IicDevicePage::bbIICWriteClick() {
     // no value: the device keeps its bytes rather than take 00 for them.
     if (const std::vector<int> blank = noValue_.Without(0, end, cellText); !blank.empty()) {
         ShowStatus(kStatusNoValue);
-        notices_.dialogs.ShowMessage(noValue_.RefusalText("Write", "offsets " + ui::HexRanges(blank), blank, "Read"));
+        notices_.dialogs.ShowMessage(noValue_.RefusalText("Write", ui::NamedHexRanges("offset", blank), blank, "Read"));
         return;
     }
     DeviceImage bytes{};

@@ -70,6 +70,10 @@ std::string HexRanges(const std::vector<int>& numbers) {
     return text;
 }
 
+std::string NamedHexRanges(std::string_view noun, const std::vector<int>& numbers) {
+    return std::string(noun) + (numbers.size() == 1 ? " " : "s ") + HexRanges(numbers);
+}
+
 std::string BlankText(std::string_view action, std::string_view what, bool oneCell, std::string_view fill) {
     return NoValue(action, what, oneCell) + "; " + std::string(fill) + (oneCell ? " it" : " them") + " first.";
 }

@@ -39,6 +39,9 @@ bool IsBlank(std::string_view text);
 
 // The numbers (ascending) as hex ranges: "0x00-0x12, 0x14".
 std::string HexRanges(const std::vector<int>& numbers);
+// The numbers named by NOUN, plural for more than one: "offset 0x03",
+// "offsets 0x00-0x12, 0x14".
+std::string NamedHexRanges(std::string_view noun, const std::vector<int>& numbers);
 
 // What an action that sent nothing for blank cells or edits says: "ACTION
 // not sent: WHAT hold no value; FILL them first." (holds and it, for one).

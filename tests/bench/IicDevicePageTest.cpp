@@ -831,7 +831,7 @@ TEST(IicDevice, AWriteAfterAReadThatFailedSendsNothingAndNamesTheCellsWithoutAVa
     const std::vector<uint8_t> before = g.board.deviceEeprom.Data();
     g.Tab().bbIICWriteClick();
     EXPECT_EQ(g.Tab().lbEE->Caption(), "  Not sent: no value");
-    EXPECT_EQ(g.dialogs.Messages().back(), "Write not sent: offsets 0x03 holds no value; Read or type it first.");
+    EXPECT_EQ(g.dialogs.Messages().back(), "Write not sent: offset 0x03 holds no value; Read or type it first.");
     EXPECT_EQ(g.board.deviceEeprom.Data(), before);
 
     g.Tab().sgIIC->SetCells(4, 1, "00");
