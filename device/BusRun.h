@@ -11,7 +11,9 @@ namespace vex {
 // A run whose window repaints between its bus steps (an ISP run, the
 // read-all dump, a long loop), kept as one bus operation: the printer
 // port's claim that its first step makes lasts until the run ends, so no
-// other program's byte comes between its steps. Claims nothing itself.
+// other program's byte comes between its steps; a USB bridge another
+// program holds refuses the rest of the run at its first step. Claims
+// nothing itself.
 class BusRun {
 public:
     explicit BusRun(BoardBus bus);

@@ -400,16 +400,19 @@ void BoardLink::SetPortUnopened(const std::string& error) {
 
 void BoardLink::ArmNotice() {
     transports_->usb.ArmNotice();
+    transports_->usb.NewAction();
     transports_->lpt.NewAction();
 }
 
 void BoardLink::BeginPortRun() {
     std::lock_guard lock(lock_);
     transports_->lpt.BeginRun();
+    transports_->usb.BeginRun();
 }
 
 void BoardLink::EndPortRun() {
     std::lock_guard lock(lock_);
+    transports_->usb.EndRun();
     transports_->lpt.EndRun();
 }
 
@@ -429,6 +432,7 @@ bool BoardLink::NoticeArmed() const { return transports_->usb.NoticeArmed(); }
 void BoardLink::BeginUserAction() {
     transports_->com.NewAction();
     transports_->lpt.NewAction();
+    transports_->usb.NewAction();
 }
 
 uint8_t BoardLink::BridgeSequence() const { return transports_->usb.Sequence(); }

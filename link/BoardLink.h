@@ -285,7 +285,9 @@ public:
     // first step makes lasts, so no other program's byte comes between its
     // steps. A port another program keeps past the claim's bound fails the
     // operation's transfers with nothing sent and is told once in the user
-    // action (ArmNotice starts one), in a "Printer Port" box.
+    // action (ArmNotice starts one), in a "Printer Port" box. So does a USB
+    // bridge another program holds: no request of the operation after the
+    // refused one is tried, and it is told once in the action.
     void BeginPortRun();
     void EndPortRun();
     // Printer-port steps the stored link does not need. On a link that
@@ -311,8 +313,9 @@ public:
     // ---- The connection: the printer port's edge delay ("IIC Speed"), the
     // bridge's kept connection and its I2C rate, and the one-time notice
     // when no bridge is installed. Handlers of user actions arm the notice
-    // (and start a new action for the printer port's claim); the first
-    // failed open after that shows it and disarms it.
+    // (and start a new action for the printer port's claim and the bridge's
+    // in-use notice); the first failed open after that shows it and
+    // disarms it.
     uint32_t EdgeDelay() const;
     void SetEdgeDelay(uint32_t factor);
     // The printer port could not be opened (error: "Cannot open parallel
@@ -330,9 +333,10 @@ public:
     bool NoticeArmed() const;
     // A user action begins (a click, a key, a choice). However often its
     // steps open the serial port (the halt, the model detection, the
-    // frames), a port that does not open is told once in the action; and a
+    // frames), a port that does not open is told once in the action; a
     // printer port another program holds is waited for the whole bound again
-    // and told again, once.
+    // and told again, once; and so is a USB bridge another program holds
+    // (told, with no wait), whether the handler armed the notice or not.
     void BeginUserAction();
     // The sequence byte the bridge's last echo-tested read carried.
     uint8_t BridgeSequence() const;

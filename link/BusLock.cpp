@@ -7,6 +7,7 @@ namespace vex {
 void BusLock::lock() {
     mutex_.lock();
     if (depth_++ == 0) {
+        ++holds_;
         owner_.store(std::this_thread::get_id());
         if (holdBegins_) holdBegins_();
     }

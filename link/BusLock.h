@@ -11,6 +11,7 @@
 // with it (SetHoldHooks).
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,10 @@ public:
 
     bool HeldByThisThread() const { return owner_.load() == std::this_thread::get_id(); }
 
+    // Which outermost hold this is: one number for the whole of one bus
+    // operation, another for each later one. Read by the holder only.
+    uint64_t HoldNumber() const { return holds_; }
+
     // Runs action once the outermost holder has released the lock, on that
     // thread; at once when this thread does not hold it.
     void AfterRelease(std::function<void()> action);
@@ -37,6 +42,7 @@ private:
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};
     int depth_ = 0;                               // guarded by mutex_
+    uint64_t holds_ = 0;                          // guarded by mutex_
     std::vector<std::function<void()>> pending_;  // guarded by mutex_
     std::function<void()> holdBegins_;
     std::function<void()> holdEnds_;

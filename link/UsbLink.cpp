@@ -88,6 +88,21 @@ void UsbLink::DisarmNotice() {
     noticeArmed_ = false;
 }
 
+void UsbLink::NewAction() {
+    std::lock_guard lock(lock_);
+    inUseTold_ = false;
+}
+
+void UsbLink::BeginRun() {
+    std::lock_guard lock(lock_);
+    ++runDepth_;
+}
+
+void UsbLink::EndRun() {
+    std::lock_guard lock(lock_);
+    if (runDepth_ > 0 && --runDepth_ == 0) refusedInRun_ = false;
+}
+
 bool UsbLink::NoticeArmed() const {
     std::lock_guard lock(lock_);
     return noticeArmed_;
@@ -149,16 +164,33 @@ void UsbLink::UsbClose() {
 
 bool UsbLink::EnsureConnection() {
     if (device_) return true;
+    // A bus operation another program's hold of the bridge refused tries
+    // nothing more, even once that program lets go: what the user is told
+    // ("nothing was sent") stays true, and no step after the refused one
+    // goes out without it.
+    if (refusedHold_ == lock_.HoldNumber() || refusedInRun_) return false;
     if (UsbOpen()) return true;
+    if (inUse_) {
+        refusedHold_ = lock_.HoldNumber();
+        refusedInRun_ = runDepth_ > 0;
+        // A bridge another program holds is installed: it is told as in
+        // use, and only that, once in each user action, as a printer port
+        // another program holds is; the action tells nothing more of the
+        // bridge.
+        if (!inUseTold_) {
+            inUseTold_ = true;
+            noticeArmed_ = false;
+            lock_.AfterRelease([this, notice = openError_] { host_.ShowMessage(notice); });
+        }
+        return false;
+    }
     if (noticeArmed_) {
         noticeArmed_ = false;
         // The notice keeps its words and adds why, when the bridge's side
-        // says (none named, not connected, not permitted). A bridge another
-        // program holds is installed: it is told as in use, and only that.
-        const std::string notice = inUse_                ? openError_
-                                   : openError_.empty() ? std::string(kNotInstalledNotice)
-                                                        : std::string(kNotInstalledNotice) + "\n\n" +
-                                                              platform::UsbBridgeProblem(openError_);
+        // says (none named, not connected, not permitted).
+        const std::string notice = openError_.empty() ? std::string(kNotInstalledNotice)
+                                                      : std::string(kNotInstalledNotice) + "\n\n" +
+                                                            platform::UsbBridgeProblem(openError_);
         lock_.AfterRelease([this, notice] { host_.ShowMessage(notice); });
     }
     return false;

@@ -2,8 +2,9 @@
 // Private to link/. The USB bridge link: request blocks on a bulk OUT endpoint, replies on a
 // bulk IN endpoint, one kept connection opened by the first request, a
 // sequence byte echoed by the echo-tested reads, and the one-time notice
-// when no bridge is installed, or when another program holds it (then
-// nothing is sent to the bridge, not even a reset).
+// when no bridge is installed. A bridge another program holds gets nothing,
+// not even a reset: the bus operation it refused tries nothing more, and
+// the user is told once in each user action that it is in use.
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,14 @@ public:
     // Armed by handlers before a user action; the first failed open after it
     // shows the notice and disarms it.
     void ArmNotice();
+    // A user action begins: a bridge another program holds is told again,
+    // once, whether the action's handler armed the notice or not.
+    void NewAction();
+    // A run kept as one bus operation though the lock is let go between its
+    // steps (BoardLink::BeginPortRun): a refusal by another program's hold
+    // lasts until the run's end. Runs nest.
+    void BeginRun();
+    void EndRun();
     void DisarmNotice();
     bool NoticeArmed() const;
     uint8_t Sequence() const;
@@ -81,6 +90,12 @@ private:
     bool noticeArmed_ = true;
     std::string openError_;  // why the last UsbOpen left no connection
     bool inUse_ = false;     // it found the bridge held by another program
+    // Another program's hold refused the bus operation of this hold of the
+    // lock (0: none), or the run in progress.
+    uint64_t refusedHold_ = 0;
+    bool refusedInRun_ = false;
+    int runDepth_ = 0;
+    bool inUseTold_ = false;  // in this user action
 };
 
 }  // namespace vex

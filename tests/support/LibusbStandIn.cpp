@@ -71,6 +71,10 @@ void LibusbStandIn::BeforeBulkTransfer(int k, int nth, std::function<void()> act
     hooks_.push_back({k, nth, std::move(action)});
 }
 
+void LibusbStandIn::AfterRefusedClaim(int k, int nth, std::function<void()> action) {
+    refusedClaimHooks_.push_back({k, nth, std::move(action)});
+}
+
 LibusbStandIn::Context& LibusbStandIn::ContextOf(libusb_device* device) {
     for (const auto& context : contexts_)
         if (reinterpret_cast<libusb_device*>(&context->device) == device) return *context;
@@ -79,6 +83,16 @@ LibusbStandIn::Context& LibusbStandIn::ContextOf(libusb_device* device) {
 
 LibusbStandIn::Handle& LibusbStandIn::HandleOf(libusb_device_handle* handle) {
     return *reinterpret_cast<Handle*>(handle);
+}
+
+void LibusbStandIn::RunHook(std::vector<Hook>& hooks, int program) {
+    for (auto hook = hooks.begin(); hook != hooks.end(); ++hook) {
+        if (hook->program != program || --hook->eventsLeft > 0) continue;
+        std::function<void()> action = std::move(hook->action);
+        hooks.erase(hook);
+        action();
+        return;
+    }
 }
 
 bool LibusbStandIn::Stale(const Handle& handle) const { return handle.generation != generation_; }
@@ -147,7 +161,9 @@ int LibusbStandIn::ClaimInterface(libusb_device_handle* handle, int interfaceNum
     if (Stale(claiming)) return LIBUSB_ERROR_NO_DEVICE;
     if (claimError_ != 0) return claimError_;
     if (kernelDriverBound_ || (claimer_ != nullptr && claimer_ != &claiming)) {
-        ++programs_[claiming.context->program].claimsRefused;
+        const int program = claiming.context->program;
+        ++programs_[program].claimsRefused;
+        RunHook(refusedClaimHooks_, program);
         return LIBUSB_ERROR_BUSY;
     }
     claimer_ = &claiming;
@@ -190,13 +206,7 @@ int LibusbStandIn::BulkTransfer(libusb_device_handle* handle, unsigned char endp
     Handle& moving = HandleOf(handle);
     const int program = moving.context->program;
     ++programs_[program].bulkTransfers;
-    for (auto hook = hooks_.begin(); hook != hooks_.end(); ++hook) {
-        if (hook->program != program || --hook->transfersLeft > 0) continue;
-        std::function<void()> action = std::move(hook->action);
-        hooks_.erase(hook);
-        action();
-        break;
-    }
+    RunHook(hooks_, program);
     *transferred = 0;
     if (Stale(moving)) return LIBUSB_ERROR_NO_DEVICE;
     if (claimer_ != &moving) return LIBUSB_ERROR_IO;

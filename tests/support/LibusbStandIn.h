@@ -12,7 +12,7 @@
 // stops part-way. The claiming handle's bulk transfers reach the bridge's
 // far end: a device object of the library attached (the simulated board's
 // bridge), one per claim. No hot-plug events. One thread only; an action
-// run before a transfer may call back in.
+// run before a transfer or after a refused claim may call back in.
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +50,10 @@ public:
     // Runs action once, just before the nth bulk transfer program k makes
     // from now on (1: its next one).
     void BeforeBulkTransfer(int k, int nth, std::function<void()> action);
+    // Runs action once, just after the nth claim of program k refused as
+    // busy from now on (the holder letting go then, in the middle of what
+    // k is doing).
+    void AfterRefusedClaim(int k, int nth, std::function<void()> action);
 
     int Init(libusb_context** context) override;
     void Exit(libusb_context* context) override;
@@ -81,13 +85,16 @@ private:
     struct Handle;
     struct Hook {
         int program;
-        int transfersLeft;
+        int eventsLeft;  // this many more of program's events, the hook's last
         std::function<void()> action;
     };
 
     Context& ContextOf(libusb_device* device);
     Handle& HandleOf(libusb_device_handle* handle);
     bool Stale(const Handle& handle) const;
+    // Counts one event of program down on its hooks and runs (and drops)
+    // the first whose count it ends.
+    static void RunHook(std::vector<Hook>& hooks, int program);
 
     uint16_t vendorId_;
     uint16_t productId_;
@@ -100,6 +107,7 @@ private:
     std::vector<std::unique_ptr<Context>> contexts_;
     std::vector<Program> programs_;
     std::vector<Hook> hooks_;
+    std::vector<Hook> refusedClaimHooks_;
     // The interface's endpoints: bulk IN 0x81, bulk OUT 0x02, interrupt IN 0x83.
     std::vector<libusb_endpoint_descriptor> endpoints_;
     libusb_interface_descriptor setting_{};
