@@ -454,25 +454,32 @@ void DDcTool::VScroll2_Change() {
     EDID_Read_Data_Show();
 }
 
-void DDcTool::ShowTransfer(const DdcTransferResult& result) {
+bool DDcTool::ShowTransfer(const DdcTransferResult& result, const std::string& panelBefore) {
+    if (program_.Port.OperationRefused()) {
+        StatusBar1->SetPanelText(1, panelBefore);
+        return false;
+    }
     StatusBar1->SetPanelText(1, result.text);
     Shape1->SetFillColor(DdcReadWrite::LampColor(result));
+    return true;
 }
 
 void DDcTool::Command1_Click() {
     auto& ddc = program_.Ddc;
     auto& transfer = program_.DdcTransfer;
+    const std::string panel = StatusBar1->PanelText(1);
     StatusBar1->SetPanelText(1, kWaiting);
+    DdcTransferResult written;
     if (DdcDataKind != kKind256) {
         ddc.Check_Sum_128();
-        ShowTransfer(ddc.Params.MemoryType == 0 ? transfer.Write_Ddc_Block() : transfer.Write_Ddc_Bytes());
+        written = ddc.Params.MemoryType == 0 ? transfer.Write_Ddc_Block() : transfer.Write_Ddc_Bytes();
     } else {
         ddc.Check_Sum_256();
-        ShowTransfer(transfer.Write_HDMI_Ddc());
+        written = transfer.Write_HDMI_Ddc();
     }
     // Another program kept the port, which was told: nothing was written,
     // and the power cycle would switch the monitor off under that program.
-    if (program_.Port.OperationRefused()) return;
+    if (!ShowTransfer(written, panel)) return;
     if (Check2->checkState() == Qt::Checked) Timer2->SetEnabled(true);
     else Timer4->SetEnabled(true);
 }
@@ -507,10 +514,11 @@ void DDcTool::CheckWrite() {
     const DdcTransferResult read = whole ? transfer.Read_HDMI_Ddc()
                                    : program_.Ddc.Params.MemoryType != 0 ? transfer.Read_Ddc_Slow()
                                                                           : transfer.Read_Ddc();
-    ShowTransfer(read);
-    // A read that failed left earlier bytes in the read-back, which may well
-    // match the image: the check stays failed ("Read Data is Fail", red).
-    if (!read.ok) return;
+    // A read another program's hold refused checked nothing: the write's
+    // result stays. A read that failed left earlier bytes in the read-back,
+    // which may well match the image: the check stays failed ("Read Data is
+    // Fail", red).
+    if (!ShowTransfer(read, StatusBar1->PanelText(1)) || !read.ok) return;
     ShowResult(whole ? transfer.Verify_HDMI_Ddc() : transfer.Verify_Ddc());
 }
 
@@ -678,13 +686,13 @@ void DDcTool::smSVrnFile_Click() {
 
 void DDcTool::smReadDdc_Click() {
     auto& ddc = program_.Ddc;
+    const std::string panel = StatusBar1->PanelText(1);
     StatusBar1->SetPanelText(1, kWaiting);
     const DdcTransferResult read =
         ddc.Params.MemoryType != 0 ? program_.DdcTransfer.Read_Ddc_Slow() : program_.DdcTransfer.Read_Ddc();
-    ShowTransfer(read);
     // The bytes of a failed read are partly the read-back's earlier ones:
     // the image, its kind and the grid stay as they were.
-    if (!read.ok) return;
+    if (!ShowTransfer(read, panel) || !read.ok) return;
     DdcDataKind = kKind128;
     for (int i = 0; i < 128; ++i) SetCell(i, ddc.DdcReadBack[static_cast<size_t>(i)]);
     std::copy_n(ddc.DdcReadBack.begin(), 128, ddc.DdcFileBuffer.begin());
@@ -697,10 +705,10 @@ void DDcTool::smReadDdc_Click() {
 
 void DDcTool::smReadHDMIDdc_Click() {
     auto& ddc = program_.Ddc;
+    const std::string panel = StatusBar1->PanelText(1);
     StatusBar1->SetPanelText(1, kWaiting);
     const DdcTransferResult read = program_.DdcTransfer.Read_HDMI_Ddc();
-    ShowTransfer(read);
-    if (!read.ok) return;  // as for Read Ddc
+    if (!ShowTransfer(read, panel) || !read.ok) return;  // as for Read Ddc
     DdcDataKind = kKind256;
     ShowHdmiWindow();
     HdmiWindow->ShowBytes(ddc.DdcReadBack);

@@ -129,7 +129,11 @@ private:
     void BuildControls();
     void BuildMenus();
     void SetCell(int index, int value);
-    void ShowTransfer(const DdcTransferResult& result);
+    // The status panel and the lamp show the transfer's result; one whose
+    // claim of the printer port was refused (another program holds it, told
+    // in the port's box) sent nothing and shows nothing: the panel goes back
+    // to panelBefore, the lamp stays. False then, and the action ends.
+    bool ShowTransfer(const DdcTransferResult& result, const std::string& panelBefore);
     // Reads the image back and shows the verdict.
     void CheckWrite();
     void ShowResult(bool pass);

@@ -256,7 +256,7 @@ void RegisterDebugWindow::BitClickedWithoutValue() {
 void RegisterDebugWindow::btStop_Click() {
     const IicPort::Operation operation(program_.Port);
     if (!protocol_->Stop()) {
-        ShowNotice("Stop not delivered to the MCU");
+        if (!program_.Port.OperationRefused()) ShowNotice("Stop not delivered to the MCU");
         return;
     }
     ShowNotice("");
@@ -267,7 +267,7 @@ void RegisterDebugWindow::btStop_Click() {
 void RegisterDebugWindow::btLoop_Click() {
     const IicPort::Operation operation(program_.Port);
     if (!protocol_->Loop()) {
-        ShowNotice("Loop not delivered to the MCU");
+        if (!program_.Port.OperationRefused()) ShowNotice("Loop not delivered to the MCU");
         return;
     }
     ShowNotice("");
@@ -331,6 +331,7 @@ void RegisterDebugWindow::ReadOne() {
     if (s > 255) return;
     const auto value = protocol_->SingleRead(item, static_cast<uint8_t>(s));
     if (!value) {
+        if (program_.Port.OperationRefused()) return;
         ShowUnread();
         ShowNotice("Read failed at Sub Addr " + ValueTransfer::ValueToHex(s) + ": no value");
         return;
@@ -353,8 +354,8 @@ void RegisterDebugWindow::WriteOne() {
         ShowNotice(kOutOfRange);
         return;
     }
-    ShowNotice(protocol_->SingleWrite(item, static_cast<uint8_t>(s), static_cast<uint8_t>(d)) ? std::string()
-                                                                                               : WriteFailed(s));
+    const bool written = protocol_->SingleWrite(item, static_cast<uint8_t>(s), static_cast<uint8_t>(d));
+    if (!program_.Port.OperationRefused()) ShowNotice(written ? std::string() : WriteFailed(s));
 }
 
 void RegisterDebugWindow::ReadAll() {
@@ -366,19 +367,23 @@ void RegisterDebugWindow::ReadAll() {
     program_.Timing.LongDelay101();
     // Where a register that failed can put the part out of step, the rest
     // are not read; elsewhere every register is read, and only those that
-    // failed show "--". A read the port's claim refused (another program
-    // holds the port) ends the reads there too: the rest would be refused.
-    bool readOn = protocol_->RegistersIndependent();
+    // failed show "--".
+    const bool readOn = protocol_->RegistersIndependent();
     std::optional<int> firstFailed;
     int unread = 0;
     for (int j = 0; j <= range.lastIndex; ++j) {
         const int subAddress = range.startSubAddress + j;
         std::optional<uint8_t> value;
         if (readOn || !firstFailed) value = protocol_->ReadAllCell(item, static_cast<uint8_t>(subAddress));
+        // Another program keeps the port: nothing was read, and the cells
+        // keep what they showed.
+        if (!value && program_.Port.OperationRefused()) {
+            SetStatus(kPanelState, kIdle);
+            return;
+        }
         if (!value) {
             ++unread;
             if (!firstFailed) firstFailed = j;
-            if (program_.Port.OperationRefused()) readOn = false;
         }
         auto* cell = Text8[static_cast<size_t>(j)];
         cell->SetText(value ? ValueTransfer::ValueToHex(*value) : kUnread);
@@ -405,8 +410,8 @@ void RegisterDebugWindow::WriteAll() {
     SetStatus(kPanelState, kBusy);
     program_.Timing.LongDelay101();
     // As Read All: on past a register that failed only where each one is a
-    // transaction of its own, and never past one the port's claim refused.
-    bool writeOn = protocol_->RegistersIndependent();
+    // transaction of its own.
+    const bool writeOn = protocol_->RegistersIndependent();
     int unread = 0;
     int failed = 0;
     std::optional<int> firstFailed;
@@ -421,9 +426,13 @@ void RegisterDebugWindow::WriteAll() {
         if (d > 255) continue;  // only a pasted text reads that high; no byte can carry it
         const int subAddress = range.startSubAddress + j;
         if (!protocol_->WriteAllCell(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(d))) {
+            // Another program keeps the port: nothing was sent.
+            if (program_.Port.OperationRefused()) {
+                SetStatus(kPanelState, kIdle);
+                return;
+            }
             ++failed;
             if (!firstFailed) firstFailed = subAddress;
-            if (program_.Port.OperationRefused()) writeOn = false;
             if (!writeOn) break;
         }
     }
@@ -528,7 +537,7 @@ void RegisterDebugWindow::Text8_KeyDown(int k, int& key) {
     cell->SetText(ValueTransfer::ValueToHex(value));
     if (!protocol_->ArrowKeyWrite(item, static_cast<uint8_t>(subAddress), static_cast<uint8_t>(value))) {
         cell->SetText(before);
-        ShowNotice(WriteFailed(subAddress));
+        if (!program_.Port.OperationRefused()) ShowNotice(WriteFailed(subAddress));
         return;
     }
     ShowNotice("");

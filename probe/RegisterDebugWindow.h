@@ -14,7 +14,10 @@
 // a lost byte puts the part out of step (PLQ); the notice says how many
 // failed and the first.
 // The notice panel of the status bar says what failed; there is no message
-// box.
+// box. A command another program's hold of the printer port kept from being
+// sent is told by the port's box alone: the MCU is as it was, so the window
+// shows nothing of it (no "--", no notice, the buttons and cells as they
+// were).
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,10 @@
 #pragma once
-// flashpen's program on the simulated printer-port wiring at 0x378, with its
-// "Initial" folder (empty, or with the files that come with the program and
-// a security.cod) and its own system folder. Every port access lands in
-// `trace`; the bus log shows what the chips saw. Dialogs are scripted.
+// flashpen's program on the simulated printer-port wiring at 0x378 (or on
+// its hardware path: the ppdev backend on a model of the kernel's port in
+// front of the wiring), with its "Initial" folder (empty, or with the files
+// that come with the program and a security.cod) and its own system folder.
+// Every port access lands in `trace`; the bus log shows what the chips saw.
+// Dialogs are scripted.
 
 #include <filesystem>
 #include <functional>
@@ -18,10 +20,13 @@
 #include "flashwriter/KSX7310Write.h"
 #include "flashwriter/Main.h"
 #include "platform/Clock.h"
+#include "platform/PortIo.h"
+#include "platform/PpdevCalls.h"
 #include "probe/port/IicDelay.h"
 #include "probe/port/PortAtAddress.h"
 #include "tests/probe/PinBench.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/ModelParport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
 #include "ui/Button.h"
@@ -31,13 +36,19 @@ namespace flashwriter_test {
 // security.cod for the simulated PLQ chip: slave address 0x94, three codes.
 inline const std::string kPlqSecurity = std::string("\x94\x03\x5A\xC3\x3C", 5);
 
+// Where the program's port accesses go: straight to the wiring, or through
+// the ppdev backend and the model of the kernel's port (`kernel`, where a
+// test makes another program hold the port) in front of it.
+enum class PortPath { Wiring, Ppdev };
+
 struct FlashPenProgramFixture {
     // shipped: the program's InitPort.csv and CurrIspBoard.csv; security:
     // the bytes of security.cod (none: no file); realDialogs: the program's
     // own dialogs in place of the scripted ones.
     explicit FlashPenProgramFixture(bool shipped = true, const std::string* security = &kPlqSecurity,
-                                    ui::Dialogs* realDialogs = nullptr)
-        : shownDialogs(realDialogs != nullptr ? *realDialogs : dialogs) {
+                                    ui::Dialogs* realDialogs = nullptr, PortPath path = PortPath::Wiring)
+        : ports(path == PortPath::Ppdev ? *ppdev.port : static_cast<platform::PortIo&>(recording), 0x378),
+          shownDialogs(realDialogs != nullptr ? *realDialogs : dialogs) {
         std::filesystem::create_directories(system);
         if (shipped) {
             std::filesystem::create_directories(initial);
@@ -71,7 +82,9 @@ struct FlashPenProgramFixture {
     board::I2cBus bus;
     board::PrinterPortWiring wiring{bus};
     probe_test::RecordingPort recording{wiring, trace};
-    probe::PortAtOneAddress ports{recording, 0x378};
+    testing_support::ModelParport kernel{&recording};
+    platform::PortIoOpen ppdev = platform::OpenPpdevPortIo("/dev/parport0", 0x378, kernel);
+    probe::PortAtOneAddress ports;
     platform::ManualClock clock;
     probe::VirtualDelayLoop loop{clock, nullptr};
     testing_support::TestDialogs dialogs;

@@ -765,5 +765,56 @@ TEST(PlqWindowEnds, ExitBesideAHolderTellsTheRefusalOnly) {
     }
 }
 
+// On the machine's port, as flashpen opens it: the ppdev device, here on a
+// model of the kernel's port in front of the wiring, held by another
+// program's file. "go to isp mode", and Run's Program in ISP mode, are told
+// within a second of the claim's bound by the port's notice alone and send
+// nothing, not even a request to the device without the port.
+TEST(PlqOnTheMachinesPort, GoingToIspModeAndProgramBesideAHolderAreToldAtTheBoundAndSendNothing) {
+    FlashPenProgramFixture f(true, &flashwriter_test::kPlqSecurity, nullptr, flashwriter_test::PortPath::Ppdev);
+    ASSERT_NE(f.ppdev.port, nullptr) << f.ppdev.error;
+    PlqIspChip chip(PlqIspChip::Model::Plq830, {0x5A, 0xC3, 0x3C});
+    chip.AttachTo(f.bus);
+    f.Start();
+    flashpen::Form1& window = f.OpenPlq(0);
+    testing_support::WriteBytes(f.folder / "image.bin", std::string(0x300, '\x5A'));
+    f.dialogs.AnswerOpenFile((f.folder / "image.bin").string());
+    window.Command1->Click();
+    const auto besideAHolder = [&](const std::function<void()>& press, bool inIspMode) {
+        const int other = f.kernel.OtherClaims();
+        ASSERT_GE(other, 0);
+        f.trace.clear();
+        f.dialogs.ClearCalls();
+        testing_support::ActionTime time(f.clock);
+        press();
+        EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("/dev/parport0")});
+        EXPECT_TRUE(f.trace.empty()) << "nothing sent";
+        EXPECT_EQ(chip.InIspMode(), inIspMode);
+        EXPECT_EQ(window.Label3->Caption(), "");
+        f.kernel.OtherReleases(other);
+    };
+
+    {
+        SCOPED_TRACE("go to isp mode");
+        besideAHolder([&] { window.Option4->SetChecked(true); }, false);
+    }
+    window.Option4->SetChecked(true);
+    ASSERT_EQ(window.Label2->Caption(), "isp mode is exist");
+    {
+        SCOPED_TRACE("Run: Program");
+        besideAHolder(
+            [&] {
+                window.Option8->SetChecked(true);
+                window.Command4->Click();
+            },
+            true);
+    }
+    EXPECT_EQ(f.kernel.RefusedRequests(), 0);
+    EXPECT_EQ(f.kernel.Queued(), 0u);
+    window.Command4->Click();
+    EXPECT_EQ(window.Label3->Caption(), "Write Ok");
+}
+
 }  // namespace
 

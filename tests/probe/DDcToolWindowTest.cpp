@@ -268,9 +268,11 @@ TEST(DDcToolWindowTest, PowerCycleCheckPassesAndAdvancesTheSerial) {
 // bus speed, whose pause after each byte would otherwise run on for every
 // byte of the image; nothing is sent. A write's action ends there: its power
 // cycle would switch the monitor off under the other program's run, and its
-// check would report an image that was never sent. A read changes nothing
-// shown. With the supply switch and without it; the MCU's block, byte by
-// byte (the EEPROM, each byte with its pause), 256 bytes.
+// check would report an image that was never sent. The port's box is all
+// that is told: the status panel and the lamp keep what the last read
+// showed, as nothing happened to the monitor. With the supply switch and
+// without it; the MCU's block, byte by byte (the EEPROM, each byte with its
+// pause), 256 bytes.
 TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSent) {
     const char* plainPar = "0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n";
     const char* eepromPar = "0\r\n1\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n";
@@ -281,16 +283,15 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         const char* par;
         bool whole;  // a 256-byte image opened first
         std::function<void(DDcTool&)> press;
-        const char* shown;
     };
     const Action actions[] = {
-        {"Write Ddc, the block, power cycle", kQuickPar, false, write, "Write Data is Fail"},
-        {"Write Ddc, the block, plain check", plainPar, false, write, "Write Data is Fail"},
-        {"Write Ddc, byte by byte", eepromPar, false, write, "Write Data is Fail"},
-        {"Write Ddc, 256 bytes", kQuickPar, true, write, "Write Data is Fail"},
-        {"Read Ddc", kQuickPar, false, read, "Read Data is Fail"},
-        {"Read Ddc, slowly", eepromPar, false, read, "Read Data is Fail"},
-        {"Read HDMI Ddc", kQuickPar, false, [](DDcTool& t) { t.smReadHDMIDdc_Click(); }, "Read Data is Fail"},
+        {"Write Ddc, the block, power cycle", kQuickPar, false, write},
+        {"Write Ddc, the block, plain check", plainPar, false, write},
+        {"Write Ddc, byte by byte", eepromPar, false, write},
+        {"Write Ddc, 256 bytes", kQuickPar, true, write},
+        {"Read Ddc", kQuickPar, false, read},
+        {"Read Ddc, slowly", eepromPar, false, read},
+        {"Read HDMI Ddc", kQuickPar, false, [](DDcTool& t) { t.smReadHDMIDdc_Click(); }},
     };
     for (const Action& action : actions) {
         SCOPED_TRACE(action.name);
@@ -298,6 +299,8 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         DDcTool& t = *f.tool;
         f.program.Timing.IicSpeed = kMaxIicSpeed;
         f.program.Timing.CalibrateDelay();
+        read(t);
+        ASSERT_EQ(f.Panel2(), "Read Data is Ok");
         if (action.whole) {
             std::string bytes(256, '\0');
             std::copy(board::SampleEdid().begin(), board::SampleEdid().end(), bytes.begin());
@@ -318,8 +321,8 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
         EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0) << "nothing sent";
-        EXPECT_EQ(f.Panel2(), action.shown);
-        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        EXPECT_EQ(f.Panel2(), "Read Data is Ok");
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampBlue);
         EXPECT_TRUE(f.Showing() == before);
         for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
 
@@ -328,8 +331,29 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get(), t.Timer4.get()}) f.Elapse(*timer);
         EXPECT_TRUE(f.supply.Log().empty()) << "the supply was switched";
         EXPECT_TRUE(f.bench.bus.Log().empty()) << "something was sent";
-        EXPECT_EQ(f.Panel2(), action.shown);
+        EXPECT_EQ(f.Panel2(), "Read Data is Ok");
     }
+}
+
+// A write that went out, and another program holds the port when its check
+// reads the image back: the check read nothing, told by the port's box
+// alone; the write's result stays, its lamp red as after every write.
+TEST(DDcToolWindowTest, ACheckBesideAHolderLeavesTheWritesResult) {
+    ToolFixture f(kQuickPar);
+    DDcTool& t = *f.tool;
+    t.Command1->Click();
+    ASSERT_EQ(f.Panel2(), "Write Data is Ok");
+    const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
+    f.bench.wiring.ShareClaimsThrough(lock);
+    testing_support::PortHolder other(lock);
+    ASSERT_TRUE(other.Holding());
+    f.dialogs.ClearCalls();
+    f.bench.bus.ClearLog();
+    for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get()}) f.Elapse(*timer);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+    EXPECT_TRUE(f.bench.bus.Log().empty());
+    EXPECT_EQ(f.Panel2(), "Write Data is Ok");
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
 }
 
 TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) {

@@ -328,52 +328,68 @@ TEST(RegisterDebugWindowTest, ReadAllFillsTheCellsBetweenBusyAndIdle) {
 }
 
 // ddcprobe beside a program that holds the printer port (vexbench reading
-// a page): Write All and Read All end at their first refused register, told
-// within a second of the claim's bound that the port is another program's,
-// even in the KSX7310 window, which goes on past a register that failed;
-// nothing is sent, the cells keep no value they were not given, and the
-// notice says where it stopped. Once the port is let go Read All reads.
-TEST(RegisterDebugWindowTest, ReadAllAndWriteAllBesideAHolderEndAtTheRefusalAndSendNothing) {
+// a page): every command of the debug window ends at its refused claim, told
+// within a second of the claim's bound by the port's box alone, even Read
+// All and Write All in the KSX7310 window, which go on past a register that
+// failed. Nothing is sent and the MCU is as it was, so the window shows
+// nothing of it: no "--", no notice, the value boxes, bits, cells and
+// buttons as they were. Once the port is let go Read All reads.
+TEST(RegisterDebugWindowTest, EveryCommandBesideAHolderIsToldByThePortAloneAndSendsNothing) {
     DebugWindowFixture f;
     KSX7310Debug& w = f.Ksx();
     DebugWindowFixture::Choose(w, 4);
     for (int j = 0; j < 4; ++j) f.ksx.SetRegister(5, 0x10 + j, static_cast<uint8_t>(0xB0 + j));
     w.btRead[1]->Click();
     ASSERT_EQ(w.Text8[3]->Text(), "B3");
+    w.Text1->SetText("11");
+    w.btRead[0]->Click();
+    ASSERT_EQ(w.Text3->Text(), "B1");
+    w.btStop->Click();
+    ASSERT_TRUE(f.ksx.InDebugMode());
+    const auto shown = [&w] {
+        std::vector<std::string> texts{w.StatusBar1->PanelText(0), w.StatusBar1->PanelText(2), w.Text2->Text(),
+                                       w.Text3->Text(), w.btStop->Enabled() ? "Stop" : "", w.btLoop->Enabled() ? "Loop" : ""};
+        for (int j = 0; j < 4; ++j) texts.push_back(w.Text8[static_cast<size_t>(j)]->Text());
+        for (bool bit : DebugWindowFixture::Bits(w)) texts.push_back(bit ? "1" : "0");
+        return texts;
+    };
+    const std::vector<std::string> before = shown();
     const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
     f.bench.wiring.ShareClaimsThrough(lock);
     testing_support::PortHolder other(lock);
     ASSERT_TRUE(other.Holding());
     struct Command {
         const char* name;
-        ui::Button* button;
-        const char* notice;
-        const char* cell;  // the cells after it
+        std::function<void()> press;
     };
     const Command commands[] = {
-        {"Write All", w.btWrite[1], "Write failed at Sub Addr 10: not delivered, the rest not sent", "B3"},
-        {"Read All", w.btRead[1], "Read failed at Sub Addr 10: 4 of 4 registers unread (--)", "--"},
+        {"Loop", [&w] { w.btLoop->Click(); }},
+        {"Read", [&w] { w.btRead[0]->Click(); }},
+        {"Write", [&w] { w.btWrite[0]->Click(); }},
+        {"Write All", [&w] { w.btWrite[1]->Click(); }},
+        {"Read All", [&w] { w.btRead[1]->Click(); }},
+        {"a cell's arrow key", [&w] { DebugWindowFixture::Press(w.Text8[3], Qt::Key_Right); }},
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
         f.Reset();
         f.dialogs.ClearCalls();
         testing_support::ActionTime time(f.bench.clock);
-        command.button->Click();
+        command.press();
         EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
         EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0) << "nothing sent";
         EXPECT_TRUE(f.bench.bus.Log().empty());
-        EXPECT_EQ(w.StatusBar1->PanelText(0), command.notice);
-        EXPECT_EQ(w.Text8[3]->Text(), command.cell);
-        EXPECT_EQ(w.StatusBar1->PanelText(2), "Idle Status");
+        EXPECT_EQ(shown(), before);
     }
+    EXPECT_TRUE(f.ksx.InDebugMode());
     EXPECT_EQ(f.ksx.Register(5, 0x13), 0xB3);
 
     other.Release();
     f.dialogs.ClearCalls();
+    f.ksx.SetRegister(5, 0x13, 0xC3);
     w.btRead[1]->Click();
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(w.Text8[static_cast<size_t>(j)]->Text(), platform::HexByte(0xB0 + j));
+    EXPECT_EQ(w.Text8[3]->Text(), "C3");
     EXPECT_TRUE(f.dialogs.Calls().empty());
     EXPECT_EQ(f.bench.wiring.UnclaimedAccesses(), 0);
 }

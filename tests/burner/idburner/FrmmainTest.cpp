@@ -30,9 +30,11 @@
 #include "platform/HardwareSettings.h"
 #include "platform/NullDevices.h"
 #include "platform/PortIo.h"
+#include "platform/PpdevCalls.h"
 #include "platform/SharedPort.h"
 #include "tests/support/ActionTime.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ModelParport.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -379,6 +381,43 @@ TEST_F(BurnerWindow, ABurnOrReadWhileAnotherProgramHoldsThePortIsToldAndSendsNot
     EXPECT_EQ(Eeprom(128), Edid128());
     EXPECT_EQ(claims, (std::vector<std::string>{"claimed", "released"}));
     EXPECT_EQ(board.printerPort.UnclaimedAccesses(), 0);
+}
+
+// The same on the machine's port, as idburner's main opens it: the ppdev
+// device, here on a model of the kernel's port in front of the board's
+// wiring, held by another program's file. A burn and a read are told within
+// a second of the claim's bound and send nothing, not even a request to the
+// device without the port; once it is let go the burn goes through.
+TEST_F(BurnerWindow, OnTheMachinesPortABurnOrReadBesideAHolderIsToldAtTheBoundAndSendsNothing) {
+    testing_support::ModelParport kernel(&board.printerPort);
+    platform::PortIoOpen ppdev = platform::OpenPpdevPortIo("/dev/parport0", IIC::kDataPort, kernel);
+    ASSERT_NE(ppdev.port, nullptr) << ppdev.error;
+    Frmmain machine(dialogs, *ppdev.port, clock);
+    dialogs.AnswerOpenFile(Write("good.bin", Edid128()));
+    machine.Toolbar1->ClickButton("open");
+    const Bytes before = Eeprom(128);
+    const int other = kernel.OtherClaims();
+    ASSERT_GE(other, 0);
+    const std::string busy = std::string("错误提示: 并口被其他程序占用！\n\n") + platform::PrinterPortBusy("/dev/parport0");
+    for (const char* action : {"write", "read"}) {
+        SCOPED_TRACE(action);
+        board.pcBus.ClearLog();
+        testing_support::ActionTime time(clock);
+        machine.Toolbar1->ClickButton(action);
+        EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
+        EXPECT_EQ(BoxesAndClear(), std::vector<std::string>{busy});
+        EXPECT_EQ(machine.Status(), "并口被其他程序占用！");
+        EXPECT_TRUE(board.pcBus.Log().empty());
+    }
+    EXPECT_EQ(Eeprom(128), before);
+    EXPECT_EQ(kernel.RefusedRequests(), 0);
+    EXPECT_EQ(kernel.Queued(), 0u);
+
+    kernel.OtherReleases(other);
+    machine.Toolbar1->ClickButton("write");
+    EXPECT_EQ(machine.Status(), "烧录成功！Times：1");
+    EXPECT_EQ(Eeprom(128), Edid128());
+    EXPECT_FALSE(kernel.Held());
 }
 
 TEST_F(BurnerWindow, BurnFailuresShowTheirTextAndStopTheTimer) {
