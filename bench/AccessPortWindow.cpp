@@ -232,8 +232,7 @@ void TForm_AccressPort::Button2Click() {
     const auto cellText = [this](int k) { return AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1); };
     if (const std::vector<int> blank = noValue_.Without(0, count - 1, cellText); !blank.empty()) {
         lbStatus->SetCaption(kNoValueText);
-        notices_.dialogs.ShowMessage(
-            ui::NoValueText("WRITE", "values " + ui::HexRanges(blank), blank.size() == 1, "READ"));
+        notices_.dialogs.ShowMessage(noValue_.RefusalText("WRITE", ui::NamedHexRanges("value", blank), blank, "READ"));
         return;
     }
     std::vector<uint8_t> values;

@@ -110,7 +110,8 @@ private:
     BoardAccess& board_;
     Notices& notices_;
     TfMainForm* mainWindow_ = nullptr;
-    // The values whose cells a failed READ emptied.
+    // The values whose cells a failed READ emptied, and which are blank:
+    // WRITE sends none of them.
     ui::NoValueCells noValue_;
 };
 

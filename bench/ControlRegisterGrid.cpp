@@ -23,6 +23,7 @@
 #include "ui/Canvas.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -39,8 +40,7 @@ void ControlRegisterPage::ShowRegisterCell(uint8_t reg, uint8_t value) {
     sgCR->SetCells(reg % 16 + 1, reg / 16 + 1, HexByte(value));
 }
 
-void ControlRegisterPage::sgCRSetEditText(const ui::StringGrid& grid, int col, int row, const std::string& text) {
-    cells_.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+void ControlRegisterPage::sgCRSetEditText(const ui::StringGrid& grid, int col, int row, const std::string& /*text*/) {
     cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
     cells_.EditGrid = &grid;
 }
@@ -51,7 +51,17 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
     // grid's to write.
     if (cells_.EditGrid != &grid || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
     const uint8_t reg = RegisterAt(cells_.EditCell.row, cells_.EditCell.column);
-    const uint8_t value = cells_.EditValue;
+    // The register gets the value its cell shows now: the text typed, or
+    // what a read back or a write not done has shown there since.
+    const std::string text = sgCR->Cells(cells_.EditCell.column, cells_.EditCell.row);
+    if (ui::IsBlank(text)) {
+        // A blank holds no value: nothing is written, and the cell shows
+        // again what it showed before the edit.
+        cellBeforeEdit_.PutBack(*sgCR, cells_.EditCell.column, cells_.EditCell.row);
+        lbStatus->SetCaption(kNoValueText);
+        return;
+    }
+    const auto value = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     // After a page read that failed the chip may still be on another page
     // than the one shown: the register is not written there.
     if (const std::optional<std::string> unread = PageShownUnread()) {

@@ -21,6 +21,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/LongestTexts.h"
+#include "ui/NoValueCells.h"
 #include "ui/Panel.h"
 
 namespace vex {
@@ -155,9 +156,8 @@ void IicDevicePage::edLengthChange() {
     if (item >= 0) iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.bus.DeviceEnd());
 }
 
-void IicDevicePage::sgIICSetEditText(int col, int row, const std::string& text) {
+void IicDevicePage::sgIICSetEditText(int col, int row, const std::string& /*text*/) {
     board_.bus.ParseDeviceAddress(edAdress->Text());
-    cells_.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
     cells_.EditGrid = sgIIC;
 }
@@ -167,18 +167,27 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     // Nothing typed in this grid yet: there is nothing to write.
     if (cells_.EditGrid != sgIIC || cells_.EditCell.row == 0 || cells_.EditCell.column == 0) return;
     board_.bus.ArmNotice();
-    const auto offset = static_cast<uint8_t>(16 * (cells_.EditCell.row - 1) + cells_.EditCell.column - 1);
-    const uint8_t value = cells_.EditValue;
+    const int col = cells_.EditCell.column;
+    const int row = cells_.EditCell.row;
+    const auto offset = static_cast<uint8_t>(16 * (row - 1) + col - 1);
     const auto device = static_cast<uint8_t>(board_.bus.DeviceAddress());
     // Offset 0x94 of the control slave is never written from the grid: the
     // cell shows again what it showed before the edit.
     if (offset == DirectDeviceAddress && device == DirectDeviceAddress) {
-        cellBeforeEdit_.PutBack(*sgIIC, cells_.EditCell.column, cells_.EditCell.row);
+        cellBeforeEdit_.PutBack(*sgIIC, col, row);
         return;
     }
+    // The device gets the byte the cell shows now: the text typed, or what
+    // a read back has shown there since. A blank holds no value: nothing is
+    // written, and the cell shows again what it showed before the edit.
+    const std::string text = sgIIC->Cells(col, row);
+    if (ui::IsBlank(text)) {
+        cellBeforeEdit_.PutBack(*sgIIC, col, row);
+        ShowStatus(kStatusNoValue);
+        return;
+    }
+    const auto value = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
-    const int col = cells_.EditCell.column;
-    const int row = cells_.EditCell.row;
     ShowStatus(kStatusWriting);
     const ByteWrite written = WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value);
     const bool imageIsDevice = bench_.PageImageHolds == ShownDevice();

@@ -152,7 +152,8 @@ private:
     // sgIIC's cell as its editor opened: a byte that was not written puts
     // it back.
     TextBeforeEdit cellBeforeEdit_;
-    // The offsets whose cells a failed Read emptied.
+    // The offsets whose cells are blank (a failed Read emptied them, or
+    // nothing filled them): a Write sends none of them.
     ui::NoValueCells noValue_;
 
     BoardAccess& board_;

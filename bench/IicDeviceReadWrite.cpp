@@ -86,12 +86,11 @@ void IicDevicePage::bbIICWriteClick() {
     board_.bus.ParseDeviceEnd(edLength->Text());
     const int end = board_.bus.DeviceEnd();
     const auto cellText = [this](int offset) { return sgIIC->Cells(offset % 16 + 1, offset / 16 + 1); };
-    // A cell a failed Read emptied holds no value: the device keeps its
-    // bytes rather than take 00 for them.
+    // A blank cell (a failed Read emptied it, or nothing filled it) holds
+    // no value: the device keeps its bytes rather than take 00 for them.
     if (const std::vector<int> blank = noValue_.Without(0, end, cellText); !blank.empty()) {
         ShowStatus(kStatusNoValue);
-        notices_.dialogs.ShowMessage(
-            ui::NoValueText("Write", "offsets " + ui::HexRanges(blank), blank.size() == 1, "Read"));
+        notices_.dialogs.ShowMessage(noValue_.RefusalText("Write", ui::NamedHexRanges("offset", blank), blank, "Read"));
         return;
     }
     DeviceImage bytes{};

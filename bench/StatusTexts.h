@@ -9,8 +9,8 @@ inline constexpr const char* kReadingText = "Reading";
 inline constexpr const char* kDoneText = "  O.K.";
 inline constexpr const char* kReadFailedText = "  Read failed";
 inline constexpr const char* kWriteFailedText = "  Write failed";
-// A write refused because a cell it would send holds no value: a read that
-// failed emptied it.
+// A write refused because a cell it would send holds no value: it is blank,
+// as a read that failed or nothing yet left it.
 inline constexpr const char* kNoValueText = "  Not sent: no value";
 
 }  // namespace vex

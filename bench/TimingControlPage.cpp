@@ -295,7 +295,7 @@ bool TimingControlPage::RefuseNoValue(const ui::NoValueCells& cells, int first, 
     if (blank.empty()) return false;
     std::string names;
     for (const int i : blank) names += (names.empty() ? "" : ", ") + captionOf(i);
-    notices_.dialogs.ShowMessage(ui::NoValueText("Write", names, blank.size() == 1, "Read"));
+    notices_.dialogs.ShowMessage(cells.RefusalText("Write", names, blank, "Read"));
     return true;
 }
 

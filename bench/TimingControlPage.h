@@ -86,9 +86,9 @@ private:
     // Tells the user that action stopped at the access the link reported as
     // failed.
     void ShowFailure(const std::string& action);
-    // With any edit of first .. last (numbered as in cells) that a failed
-    // read emptied, the write is refused, saying which by their captions,
-    // and true comes back.
+    // With any edit of first .. last (numbered as in cells) blank, as a
+    // failed read or nothing yet left it, the write is refused, saying which
+    // by their captions, and true comes back.
     bool RefuseNoValue(const ui::NoValueCells& cells, int first, int last, const std::function<ui::Edit*(int)>& editOf,
                        const std::function<std::string(int)>& captionOf);
 
@@ -97,8 +97,9 @@ private:
     BenchState& bench_;
     const ControlRegisterPage& registers_;
     std::unique_ptr<TimingController> tcon_;
-    // The edits a failed read emptied: each panel's five (VS, VE, HS, HE,
-    // CR) and the six control bytes.
+    // The edits (blank ones hold no value) with those a failed read
+    // emptied: each panel's five (VS, VE, HS, HE, CR) and the six control
+    // bytes.
     std::array<ui::NoValueCells, kPanelCount> panelNoValue_;
     ui::NoValueCells controlNoValue_;
 };

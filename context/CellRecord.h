@@ -4,6 +4,8 @@
 // grid): an edit or a selection in one grid changes what the next Enter or
 // selection in another works on. The program object holds the one record and
 // hands it to those windows. All fields are zero when the program starts.
+// Enter writes the edited cell's value as the cell shows it then, never a
+// copy of the text taken while typing, which a read may have replaced.
 
 #include <cstdint>
 
@@ -16,7 +18,6 @@ struct GridCell {
 
 struct CellRecord {
     GridCell EditCell;
-    uint8_t EditValue = 0;
     // The grid whose cell was edited: Enter writes only what was typed in
     // the grid that receives it.
     const void* EditGrid = nullptr;

@@ -279,7 +279,20 @@ uint8_t TfEDID::SlaveAddress() const {
 
 int TfEDID::PageSize() const { return cbByte_Num->ItemIndex() == 1 ? 16 : 8; }
 
-void TfEDID::ShowByte(int i) { sgCR->SetCells(i % 16 + 1, i / 16 + 1, HexByte(EdidImage.Data[static_cast<size_t>(i)])); }
+void TfEDID::ShowByte(int i) {
+    sgCR->SetCells(i % 16 + 1, i / 16 + 1, HexByte(EdidImage.Data[static_cast<size_t>(i)]));
+    EdidImage.Typed.reset(static_cast<size_t>(i));
+}
+
+std::string TfEDID::CellText(int i) const { return sgCR->Cells(i % 16 + 1, i / 16 + 1); }
+
+uint8_t TfEDID::TakeCell(int i) {
+    const auto value = static_cast<uint8_t>(ParseHex(CellText(i).c_str(), 2));
+    EdidImage.Data[static_cast<size_t>(i)] = value;
+    EdidImage.Give(i, 1);
+    EdidImage.Typed.reset(static_cast<size_t>(i));
+    return value;
+}
 
 void TfEDID::ShowResult(const std::string& text) {
     if (Form1 != nullptr) Form1->ShowResult(text);
@@ -295,10 +308,10 @@ void TfEDID::sgCRSelectCell(int col, int row, bool& /*canSelect*/) {
     cells_.SelectedCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
 }
 
-void TfEDID::sgCRSetEditText(int col, int row, const std::string& text) {
-    cells_.EditValue = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+void TfEDID::sgCRSetEditText(int col, int row, const std::string& /*text*/) {
     cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
     cells_.EditGrid = sgCR;
+    if (col >= 1 && col <= 16 && row >= 1 && row <= 16) EdidImage.Typed.set(static_cast<size_t>((row - 1) * 16 + col - 1));
 }
 
 void TfEDID::sgCRKeyPress(char& key) {
@@ -308,11 +321,17 @@ void TfEDID::sgCRKeyPress(char& key) {
     // is no byte of the image to write.
     if (cells_.EditGrid != sgCR || cell.row < 1 || cell.row > 16 || cell.column < 1 || cell.column > 16) return;
     const uint8_t offset = static_cast<uint8_t>((cell.row - 1) * 16 + (cell.column - 1));
-    const uint8_t value = cells_.EditValue;
+    // The byte the cell shows now goes: the text typed, or the image's byte
+    // shown there since. A blank holds no value: nothing goes, and the cell
+    // shows again the image's byte where the window was given one.
+    if (ui::IsBlank(CellText(offset))) {
+        if (EdidImage.Given.test(offset)) ShowByte(offset);
+        notices_.dialogs.ShowMessage(NoValueToWriteText({offset}));
+        return;
+    }
     const uint8_t slave = SlaveAddress();
     // The image follows every link's write, so a later save keeps the byte.
-    EdidImage.Data[offset] = value;
-    EdidImage.Give(offset, 1);
+    const uint8_t value = TakeCell(offset);
     // The last written value is the part's: a write that failed, or that
     // the part did not keep, leaves it as it was.
     if (WriteEdidByte(board_.bus, board_.clock, slave, offset, value) != EdidWrite::Written) {
@@ -432,14 +451,21 @@ void TfEDID::WriteEEClick() {
     const int pageSize = PageSize();
     TakeLength();
     // Bytes nobody gave would go out as the zeros the image starts with (or
-    // whatever it held before a failed read) over the monitor's EDID.
+    // whatever it held before a failed read) over the monitor's EDID; a
+    // cell typed into shows its text, blank or not, whatever the image holds.
     std::vector<int> noValue;
     for (int i = 0; i < EdidImage.Length; ++i) {
-        if (!EdidImage.Given.test(static_cast<size_t>(i))) noValue.push_back(i);
+        const auto at = static_cast<size_t>(i);
+        if (EdidImage.Typed.test(at) ? ui::IsBlank(CellText(i)) : !EdidImage.Given.test(at)) noValue.push_back(i);
     }
     if (!noValue.empty()) {
         notices_.dialogs.ShowMessage(NoValueToWriteText(noValue));
         return;
+    }
+    // Text typed without Enter is what its cells show: the image takes it
+    // first, as Enter would, and the write sends it with the rest.
+    for (int i = 0; i < EdidImage.Length; ++i) {
+        if (EdidImage.Typed.test(static_cast<size_t>(i))) TakeCell(i);
     }
     ShowResult(WriteAndVerify(slave, pageSize));
 }

@@ -55,9 +55,13 @@ struct EdidImageState {
     // next "BIN to GUI" (or "GUI to BIN") the editors store nothing.
     bool FieldsBehind = false;
     // The bytes the window was given and shows: by a read, a file, "GUI to
-    // BIN", "UpdateCheckSum" or an Enter. The others hold no value (zero at
-    // start, blank in the grid): Write EEPROM sends none of them.
+    // BIN", "UpdateCheckSum", an Enter or a Write EEPROM that took the
+    // typed text. The others hold no value (zero at start, blank in the
+    // grid): Write EEPROM sends none of them.
     std::bitset<256> Given;
+    // The cells typed into since their byte was last shown there: they show
+    // the typed text, which the image takes only at Enter or Write EEPROM.
+    std::bitset<256> Typed;
     void Give(int first, int count) {
         for (int i = first; i < first + count && i < 256; ++i) Given.set(static_cast<size_t>(i));
     }
@@ -245,6 +249,11 @@ public:
     bool CellMarked(int col, int row) const;
     // Writes byte i's two hex digits into its cell.
     void ShowByte(int i);
+    // Cell i's text.
+    std::string CellText(int i) const;
+    // The image takes the value cell i shows (its first two hex digits), as
+    // given; the cell must not be blank. The byte taken.
+    uint8_t TakeCell(int i);
 
 private:
     // The row pitch of the field pages.

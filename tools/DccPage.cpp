@@ -112,8 +112,7 @@ void DccPage::Button2Click() {
     const PageChoice chosen = ChosenPage();
     const auto cellText = [this](int k) { return Grid_6605H_Page0->Cells(1 + k % 16, 1 + k / 16); };
     if (const std::vector<int> blank = noValue_.Without(0, chosen.bytes - 1, cellText); !blank.empty()) {
-        notices_.dialogs.ShowMessage(
-            ui::NoValueText("WRITE", "bytes " + ui::HexRanges(blank), blank.size() == 1, "READ"));
+        notices_.dialogs.ShowMessage(noValue_.RefusalText("WRITE", ui::NamedHexRanges("byte", blank), blank, "READ"));
         return;
     }
     std::vector<uint8_t> values;

@@ -38,10 +38,10 @@ public:
     // failed leaves every cell " " and says which register failed.
     void Button1Click();
     // Writes the grid's bytes to the chosen page; with no page chosen no
-    // data byte is written. A cell a failed READ emptied holds no value:
-    // with any among the page's, nothing is written and the message says
-    // which. The writes stop at the first the link reports as failed, which
-    // is told.
+    // data byte is written. A blank cell (a failed READ emptied it, or
+    // nothing filled it) holds no value: with any among the page's, nothing
+    // is written and the message says which. The writes stop at the first
+    // the link reports as failed, which is told.
     void Button2Click();
 
 private:
@@ -55,7 +55,7 @@ private:
 
     BoardAccess& board_;
     Notices& notices_;
-    // The bytes whose cells a failed READ emptied.
+    // The bytes whose cells a failed READ emptied, and which are blank.
     ui::NoValueCells noValue_;
 };
 

@@ -148,6 +148,15 @@ private:
     void ExportTo(const std::string& kind, const std::string& text);
     void WriteColors();
     void OdCommitEdit();
+    // The edit in progress taken as Enter takes it: the editor's text into
+    // the cell, then the commit. Whether the editor was open.
+    bool TakeEdit();
+    // Before a write: an edit left open is taken as Enter takes it, so its
+    // cell sends what it shows (the sign rule applied, the cell marked).
+    void TakeEditBeforeWrite();
+    // With a blank cell (it holds no value) among those at `indices`, says
+    // that `action` sent nothing and gives true.
+    bool RefusesBlankCells(const std::string& action, const std::vector<int>& indices);
     void OdSaveUndo();
     // The grid cell under a point of its viewport; nothing outside the data
     // cells.

@@ -31,16 +31,18 @@ void OdPage::ODGridGetEditText(int column, int row) {
 }
 
 void OdPage::ODGridKeyDown(int& key) {
-    if (key == ui::vk::Return && editStarted_) {
-        // The editor hands its text to the cell first, so that the commit
-        // has the last word on it.
-        const bool editorOpen = ODGrid->EditorMode();
-        if (editorOpen) ODGrid->SetEditorMode(false);
-        enterPressed_ = true;
-        OdCommitEdit();
-        if (editorOpen) key = 0;
-    }
+    if (key == ui::vk::Return && editStarted_ && TakeEdit()) key = 0;
     F3KeyDown(key);
+}
+
+bool OdPage::TakeEdit() {
+    // The editor hands its text to the cell first, so that the commit has
+    // the last word on it.
+    const bool editorOpen = ODGrid->EditorMode();
+    if (editorOpen) ODGrid->SetEditorMode(false);
+    enterPressed_ = true;
+    OdCommitEdit();
+    return editorOpen;
 }
 
 void OdPage::OdCommitEdit() {

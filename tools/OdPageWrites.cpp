@@ -2,6 +2,7 @@
 // table through the USB bridge, and OD switched on and off.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "context/BoardAccess.h"
@@ -10,6 +11,7 @@
 #include "device/OdWrites.h"
 #include "device/RegisterRun.h"
 #include "tools/OdPage.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -20,6 +22,24 @@ constexpr const char* kFailed = "Write failed";
 }  // namespace
 
 bool OdPage::RefusesWrite() const { return writing_ || board_.Yielding(); }
+
+void OdPage::TakeEditBeforeWrite() {
+    if (editStarted_) TakeEdit();
+}
+
+bool OdPage::RefusesBlankCells(const std::string& action, const std::vector<int>& indices) {
+    std::vector<int> blank;
+    for (int at : indices) {
+        if (ui::IsBlank(ODGrid->Cells(at % kOdSize + 1, at / kOdSize + 1))) blank.push_back(at);
+    }
+    if (blank.empty()) return false;
+    const std::string first = OdCellPlace(blank.front());
+    const std::string what = blank.size() == 1
+                                 ? "the cell at " + first
+                                 : std::to_string(blank.size()) + " cells (the first at " + first + ")";
+    Message(ui::BlankText(action, what, blank.size() == 1, "load a table or type"));
+    return true;
+}
 
 void OdPage::SetWriting(bool writing) {
     writing_ = writing;
@@ -37,12 +57,14 @@ void OdPage::SingleWriteClick() {
 }
 
 void OdPage::WriteMarked(bool checkLink) {
+    TakeEditBeforeWrite();
     std::vector<int> marked;
     for (int column = 1; column <= kOdSize; ++column) {
         for (int row = 1; row <= kOdSize; ++row) {
             if (MarkAt(column, row) == kSelected) marked.push_back(OdAt(row, column));
         }
     }
+    if (RefusesBlankCells(checkLink ? "SingleWrite" : "F3", marked)) return;
     if (const auto refusal = OdOutOfRange(GridValues(), marked)) {
         Message(*refusal);
         return;
@@ -100,9 +122,11 @@ void OdPage::OdWriteMarkedCells() {
 
 void OdPage::WriteToICClick() {
     if (RefusesWrite() || !board_.StartBusAction()) return;
+    TakeEditBeforeWrite();
     const OdValues values = GridValues();
     std::vector<int> written(kOdTableBytes);
     for (int at = 0; at < kOdTableBytes; ++at) written[size_t(at)] = at;
+    if (RefusesBlankCells("Write All To IC", written)) return;
     if (const auto refusal = OdOutOfRange(values, written)) {
         Message(*refusal);
         return;

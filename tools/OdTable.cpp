@@ -34,14 +34,17 @@ bool ReadFile(const std::filesystem::path& path, std::string& text, std::string*
 
 }  // namespace
 
+std::string OdCellPlace(int at) {
+    return "Previous " + std::to_string(OdLevel(at / kOdSize + 1)) + ", Current " +
+           std::to_string(OdLevel(at % kOdSize + 1));
+}
+
 std::optional<std::string> OdOutOfRange(const OdValues& values, const std::vector<int>& indices) {
     for (int at : indices) {
         const int32_t v = values[static_cast<size_t>(at)];
         if (v >= -128 && v <= 127) continue;
-        const int row = at / kOdSize + 1;
-        const int column = at % kOdSize + 1;
-        return "The value " + std::to_string(v) + " at Previous " + std::to_string(OdLevel(row)) + ", Current " +
-               std::to_string(OdLevel(column)) + " is not between -128 and 127; nothing was written";
+        return "The value " + std::to_string(v) + " at " + OdCellPlace(at) +
+               " is not between -128 and 127; nothing was written";
     }
     return std::nullopt;
 }

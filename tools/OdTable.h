@@ -26,6 +26,9 @@ constexpr int OdAt(int row, int column) { return (row - 1) * kOdSize + (column -
 // The gray level of index 1 to 33: 0, 8, ..., 248 and 255.
 constexpr int OdLevel(int index) { return index == kOdSize ? 255 : 8 * (index - 1); }
 
+// Where value number `at` sits: "Previous 8, Current 16" (its levels).
+std::string OdCellPlace(int at);
+
 // The first cell whose value lies outside -128 to 127, if any, as a message
 // naming its levels.
 std::optional<std::string> OdOutOfRange(const OdValues& values, const std::vector<int>& indices);

@@ -13,6 +13,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
 #include "ui/LongestTexts.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -20,6 +21,8 @@ namespace {
 
 // The record label before a draw, and after one whose writes failed.
 constexpr const char* kNoRecord = "Factor:";
+// The raw fields' captions, in the order they are written.
+constexpr const char* kRawCaptions[] = {"OSD_Addr_MSB_90", "OSD_Addr_LSB_91", "OSD_Data_92"};
 
 std::vector<std::string> Numbers(int first, int last) {
     std::vector<std::string> items;
@@ -123,11 +126,10 @@ void OsdPage::Build(ui::TabSheet& sheet) {
 
     // The three raw fields in a column right of the widest of their labels.
     ui::Edit** raw[] = {&edRow, &edCol, &edData};
-    const char* rawCaptions[] = {"OSD_Addr_MSB_90:", "OSD_Addr_LSB_91:", "OSD_Data_92:"};
     ui::Label* rawLabels[3];
     int rawColumn = 340;
     for (int i = 0; i < 3; ++i) {
-        rawLabels[i] = ui::NewLabel(&sheet, rawCaptions[i], 220, 362 + 26 * i);
+        rawLabels[i] = ui::NewLabel(&sheet, std::string(kRawCaptions[i]) + ":", 220, 362 + 26 * i);
         rawColumn = std::max(rawColumn, rawLabels[i]->geometry().right() + 5);
     }
     for (int i = 0; i < 3; ++i) {
@@ -207,6 +209,19 @@ void OsdPage::ShowStopped(const std::string& action, const std::string& failure)
 
 void OsdPage::RawWrite() {
     if (!board_.StartBusActionWithoutNotice()) return;
+    // A blank field holds no value: no port gets a 00 the page never showed.
+    const ui::Edit* const fields[] = {edRow, edCol, edData};
+    std::string blank;
+    int blanks = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!ui::IsBlank(fields[i]->Text())) continue;
+        blank += (blank.empty() ? "" : ", ") + std::string(kRawCaptions[i]);
+        ++blanks;
+    }
+    if (blanks > 0) {
+        notices_.dialogs.ShowMessage(ui::BlankText("Write", blank, blanks == 1, "type"));
+        return;
+    }
     const auto hexField = [](const ui::Edit& edit) {
         const std::string text = edit.Text();
         return static_cast<uint8_t>(ParseHex(text.c_str(), 2));

@@ -56,7 +56,8 @@ public:
     // Draws the window: a position that is not a decimal number is reported
     // and nothing is sent.
     void bbDrawClick();
-    // Writes edRow, edCol and edData to 0x90, 0x91 and 0x92.
+    // Writes edRow, edCol and edData to 0x90, 0x91 and 0x92; with a field
+    // blank (it holds no value) nothing, and a message names it.
     void bbWriteClick();
     // Enter in any of the three raw fields does the raw write.
     void edRowKeyPress(char& key);

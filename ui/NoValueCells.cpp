@@ -10,11 +10,16 @@ namespace {
 
 bool InCells(int cell) { return cell >= 0 && cell < 256; }
 
-bool Blank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
 std::string HexNumber(int number) { return "0x" + platform::HexByte(static_cast<uint8_t>(number)); }
+
+// "ACTION not sent: WHAT hold no value" (holds, for one).
+std::string NoValue(std::string_view action, std::string_view what, bool oneCell) {
+    std::string text(action);
+    text += " not sent: ";
+    text += what;
+    text += oneCell ? " holds" : " hold";
+    return text + " no value";
+}
 
 }  // namespace
 
@@ -33,9 +38,23 @@ void NoValueCells::Filled(int first, int last) {
 std::vector<int> NoValueCells::Without(int first, int last, const std::function<std::string(int)>& textOf) const {
     std::vector<int> cells;
     for (int cell = first; cell <= last; ++cell) {
-        if (InCells(cell) && emptied_.test(static_cast<size_t>(cell)) && Blank(textOf(cell))) cells.push_back(cell);
+        if (InCells(cell) && IsBlank(textOf(cell))) cells.push_back(cell);
     }
     return cells;
+}
+
+std::string NoValueCells::RefusalText(std::string_view action, std::string_view what, const std::vector<int>& blank,
+                                      std::string_view read) const {
+    const bool oneCell = blank.size() == 1;
+    const bool allEmptied = std::all_of(blank.begin(), blank.end(), [this](int cell) {
+        return InCells(cell) && emptied_.test(static_cast<size_t>(cell));
+    });
+    if (!allEmptied) return BlankText(action, what, oneCell, std::string(read) + " or type");
+    return NoValue(action, what, oneCell) + " since a " + std::string(read) + " failed.";
+}
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
 std::string HexRanges(const std::vector<int>& numbers) {
@@ -51,14 +70,12 @@ std::string HexRanges(const std::vector<int>& numbers) {
     return text;
 }
 
-std::string NoValueText(std::string_view action, std::string_view what, bool oneCell, std::string_view read) {
-    std::string text(action);
-    text += " not sent: ";
-    text += what;
-    text += oneCell ? " holds" : " hold";
-    text += " no value since a ";
-    text += read;
-    return text + " failed.";
+std::string NamedHexRanges(std::string_view noun, const std::vector<int>& numbers) {
+    return std::string(noun) + (numbers.size() == 1 ? " " : "s ") + HexRanges(numbers);
+}
+
+std::string BlankText(std::string_view action, std::string_view what, bool oneCell, std::string_view fill) {
+    return NoValue(action, what, oneCell) + "; " + std::string(fill) + (oneCell ? " it" : " them") + " first.";
 }
 
 }  // namespace ui

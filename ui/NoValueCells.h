@@ -1,9 +1,10 @@
 #pragma once
-// The cells (or edits) of a window, numbered 0 to 255, that a read which
-// failed emptied. Such a cell holds no value while it stays blank: a write
-// sends nothing from it, where a blank the user left in a grid never read
-// counts as 0. A read that fills the cell, or any text in it (the user's),
-// gives it a value again.
+// The cells (or edits) of a window, numbered 0 to 255, and which of them
+// hold no value. A blank cell (no text, or spaces only) holds none, whatever
+// left it blank: a read that failed, nothing having filled it yet, or the
+// user's own erasing. A write sends nothing from such a cell; it refuses and
+// names the cells. The cells a failed read emptied are remembered so that
+// the refusal can say why.
 
 #include <bitset>
 #include <functional>
@@ -20,19 +21,30 @@ public:
     // A read filled cells first .. last (blanks it shows past what it read
     // are the read's own, not left by a failure).
     void Filled(int first, int last);
-    // The cells of first .. last that a failed read emptied and that are
-    // still blank; textOf gives a cell's text.
+    // The blank cells of first .. last; textOf gives a cell's text.
     std::vector<int> Without(int first, int last, const std::function<std::string(int)>& textOf) const;
+    // What ACTION says when it sends nothing for `blank` (cells Without
+    // gave), named by WHAT: "ACTION not sent: WHAT hold no value since a
+    // READ failed." when a failed READ emptied them all, else BlankText
+    // with "READ or type".
+    std::string RefusalText(std::string_view action, std::string_view what, const std::vector<int>& blank,
+                            std::string_view read) const;
 
 private:
     std::bitset<256> emptied_;
 };
 
+// A cell's or edit's text that shows no value: empty, or spaces only.
+bool IsBlank(std::string_view text);
+
 // The numbers (ascending) as hex ranges: "0x00-0x12, 0x14".
 std::string HexRanges(const std::vector<int>& numbers);
+// The numbers named by NOUN, plural for more than one: "offset 0x03",
+// "offsets 0x00-0x12, 0x14".
+std::string NamedHexRanges(std::string_view noun, const std::vector<int>& numbers);
 
-// What an action that sent nothing for such cells says: "ACTION not sent:
-// WHAT hold no value since a READ failed." (holds, for one cell).
-std::string NoValueText(std::string_view action, std::string_view what, bool oneCell, std::string_view read);
+// What an action that sent nothing for blank cells or edits says: "ACTION
+// not sent: WHAT hold no value; FILL them first." (holds and it, for one).
+std::string BlankText(std::string_view action, std::string_view what, bool oneCell, std::string_view fill);
 
 }  // namespace ui

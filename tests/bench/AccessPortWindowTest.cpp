@@ -131,12 +131,17 @@ TEST(AccessPortWindow, WriteSendsExactlyTheAskedForValuesAndAtMostEighty) {
     EXPECT_EQ(f.Subs()[0x82], 0x30);
     EXPECT_EQ(f.Subs()[0x83], beyond);
 
+    // A blank cell (never read, never typed) holds no value: nothing goes.
     f.writesBefore = f.board.scaler.Writes().size();
     f.SetFields("60", "00", "61", "200");
     f.Window().Button2->click();
-    const Writes writes = f.NewWrites();
-    ASSERT_EQ(writes.size(), 81u) << "the index and the grid's 80 cells";
-    EXPECT_EQ(writes[6], (std::pair<uint8_t, uint8_t>{0x61, 0x00})) << "a blank cell writes 0";
+    EXPECT_TRUE(f.NewWrites().empty());
+    EXPECT_EQ(f.Window().lbStatus->Caption(), "  Not sent: no value");
+    EXPECT_EQ(f.dialogs.Messages().back(), "WRITE not sent: values 0x05-0x4F hold no value; READ or type them first.");
+
+    for (int k = 5; k < 80; ++k) f.Window().AccressPortGrid->SetCells(k % 16 + 1, k / 16 + 1, "0");
+    f.Window().Button2->click();
+    ASSERT_EQ(f.NewWrites().size(), 81u) << "the index and the grid's 80 cells";
 }
 
 // F1 in the port's grid tells why the help file cannot be shown, as F1 in

@@ -184,7 +184,7 @@ TEST(DccPage, AFailedTransferStopsReadAndWriteAndIsTold) {
 
 // A cell a failed READ emptied holds no value: WRITE sends nothing and
 // names the page's bytes without one; typed into, a cell is written. The
-// blanks a READ leaves past its page's length are 00 for a longer page.
+// blanks a READ leaves past its page's length hold no value either.
 TEST(DccPage, AWriteAfterAReadThatFailedSendsNothingFromItsEmptiedCells) {
     DccBench f;
     f.board.SetLinkConnected(board::SimBoard::Link::PrinterPort, false);
@@ -204,9 +204,14 @@ TEST(DccPage, AWriteAfterAReadThatFailedSendsNothingFromItsEmptiedCells) {
     f.writesBefore = f.board.scaler.Writes().size();
     f.ClearLogs();
     f.Dcc().Button2->Click();
-    EXPECT_TRUE(f.dialogs.Messages().empty());
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"WRITE not sent: bytes 0x01-0x13 hold no value; READ or type them first."});
+    EXPECT_TRUE(f.Writes().empty());
+
+    for (int k = 1; k < 20; ++k) f.Grid().SetCells(1 + k % 16, 1 + k / 16, "5");
+    f.Dcc().Button2->Click();
     ASSERT_EQ(f.Writes().size(), 2u + 20u);
-    EXPECT_EQ(f.Writes().back(), (std::pair<uint8_t, uint8_t>{0xE7, 0x00}));
+    EXPECT_EQ(f.Writes().back(), (std::pair<uint8_t, uint8_t>{0xE7, 0x05}));
 }
 
 }  // namespace

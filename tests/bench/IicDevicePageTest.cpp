@@ -779,7 +779,8 @@ board::SimBoard::Link BoardEnd(int link) {
 // the user has not typed into since sends nothing: the EEPROM keeps its
 // bytes, and the message names the offsets without a value. A Read that
 // comes whole gives the cells values again. A blank in a grid never read
-// is sent as 00.
+// holds no value either: nothing is sent until every cell of the range
+// shows a byte.
 TEST(IicDevice, AWriteAfterAReadThatFailedSendsNothingAndNamesTheCellsWithoutAValue) {
     struct Case {
         const char* name;
@@ -827,10 +828,18 @@ TEST(IicDevice, AWriteAfterAReadThatFailedSendsNothingAndNamesTheCellsWithoutAVa
     DeviceBench g;
     g.Tab().edLength->SetText("03");
     for (int offset = 0; offset < 3; ++offset) g.Tab().sgIIC->SetCells(offset + 1, 1, "11");
+    const std::vector<uint8_t> before = g.board.deviceEeprom.Data();
+    g.Tab().bbIICWriteClick();
+    EXPECT_EQ(g.Tab().lbEE->Caption(), "  Not sent: no value");
+    EXPECT_EQ(g.dialogs.Messages().back(), "Write not sent: offset 0x03 holds no value; Read or type it first.");
+    EXPECT_EQ(g.board.deviceEeprom.Data(), before);
+
+    g.Tab().sgIIC->SetCells(4, 1, "00");
     g.Tab().bbIICWriteClick();
     EXPECT_EQ(g.Tab().lbEE->Caption(), "  O.K.");
     const auto& written = g.board.deviceEeprom.Data();
-    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 4), (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 5),
+              (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x00, before[4]}));
 }
 
 // A write-protected EEPROM acknowledges every byte and keeps its own: Enter

@@ -435,6 +435,7 @@ TEST(OdPage, MarkedCellsWriteColumnByColumn) {
         f.SetCell(3, 2, "-7");
         f.SetCell(2, 3, "6");
         f.SetCell(2, 2, "0");
+        f.SetCell(3, 3, "0");
         f.Drag({{2, 2}, {3, 3}});
         f.Page().SingleWrite->Click();
         const std::vector<std::pair<uint8_t, uint8_t>> expected = {
@@ -475,6 +476,36 @@ TEST(OdPage, OutOfRangeCellSendsNothing) {
     EXPECT_NE(f.dialogs.Messages()[0].find("Previous 8, Current 16"), std::string::npos);
     EXPECT_TRUE(f.Transactions().empty());
     EXPECT_TRUE(f.board.usbBridge.Log().empty());
+}
+
+// A blank cell holds no value: a write of it sends nothing and names it.
+TEST(OdPage, AMarkedBlankCellSendsNothingAndIsNamed) {
+    OdWriteBench f(8);
+    f.SetCell(2, 2, "0");
+    f.Drag({{2, 2}, {4, 2}});
+    f.Page().SingleWrite->Click();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"SingleWrite not sent: 2 cells (the first at Previous 8, Current 16) hold no "
+                                       "value; load a table or type them first."});
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_TRUE(f.board.usbBridge.Log().empty());
+}
+
+// Text typed and not yet ended by Enter is taken as Enter takes it before
+// either write: the sign rule applied, the cell marked, then sent.
+TEST(OdPage, TextTypedWithoutEnterIsTakenAsEnterTakesItBeforeAWrite) {
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "Write All To IC" : "SingleWrite");
+        OdWriteBench f(8);
+        f.Page().Init_OD_Tbl->Click();
+        f.Page().InputCorrect->SetChecked(true);
+        f.Type(3, 2, "5");
+        (all ? f.Page().WriteToIC : f.Page().SingleWrite)->Click();
+        EXPECT_EQ(f.Cell(3, 2), "-5");
+        EXPECT_EQ(f.Page().MarkAt(3, 2), OdPage::kSelected);
+        EXPECT_EQ(f.memory.Memory()[size_t(OdAt(2, 3))], 0xFB);
+        EXPECT_EQ(f.Page().LabelWriteProcess->Caption(), "Finished");
+    }
 }
 
 TEST(OdPage, WholeTableThroughTheBridgeOnEveryLink) {
@@ -523,6 +554,7 @@ TEST(OdPage, WholeTableThroughTheBridgeOnEveryLink) {
 TEST(OdPage, WholeTableWithoutBridgeIsNotFinished) {
     OdWriteBench f(8);
     f.board.usbBridge.SetNoBridge(true);
+    f.Page().Init_OD_Tbl->Click();
     f.Page().WriteToIC->Click();
     EXPECT_EQ(f.Page().LabelWriteProcess->Caption(), "Write failed");
     EXPECT_EQ(f.memory.ValuesWritten(), 0);
@@ -573,6 +605,7 @@ TEST(OdPage, AFailedWriteIsNeverFinished) {
         SCOPED_TRACE(c.name);
         OdWriteBench f(8);
         vex::SetCommType(f.app.link, c.link);
+        f.Page().Init_OD_Tbl->Click();
         for (int column = 2; column <= 4; ++column) f.SetCell(column, 2, std::string("-").append(std::to_string(column)));
         f.Drag({{2, 2}, {4, 2}});
         std::vector<std::unique_ptr<FaultOnWrite>> faults;

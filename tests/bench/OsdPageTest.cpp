@@ -206,6 +206,7 @@ TEST(OsdPage, AFailedWriteStopsTheDrawAndShowsNoRecord) {
         OsdBench f;
         vex::SetCommType(f.app.link, c.link);
         f.FillWindow7();
+        for (ui::Edit* raw : {f.Osd().edRow, f.Osd().edCol, f.Osd().edData}) raw->SetText("01");
         f.ClearLogs();
         const auto fault = c.failure.Start(f.board);
         (c.draw ? f.Osd().bbDraw : f.Osd().bbWrite)->Click();

@@ -122,7 +122,13 @@ TEST(SerialPortThatDoesNotOpen, EveryActionTellsItInOneBoxAndTheNextActionTellsI
         {"Timing Control switch",
          [](SerialBench& f) { f.Main().timingControl->swaps[3]->SetItemIndex(0); },
          [](SerialBench& f) { f.Main().timingControl->swaps[3]->SetItemIndex(1); }},
-        {"OSD Write", {}, [](SerialBench& f) { f.Main().osd->bbWrite->Click(); }},
+        {"OSD Write",
+         [](SerialBench& f) {
+             for (ui::Edit* field : {f.Main().osd->edRow, f.Main().osd->edCol, f.Main().osd->edData}) {
+                 field->SetText("01");
+             }
+         },
+         [](SerialBench& f) { f.Main().osd->bbWrite->Click(); }},
         {"Dither write", {}, [](SerialBench& f) { f.Main().dither->Btn_ToIC->Click(); }},
         {"OD on", {}, [](SerialBench& f) { f.Main().od->ODon->Click(); }},
         {"Phase Search freeze on", {}, [](SerialBench& f) { f.Main().phaseSearch->Button21->Click(); }},

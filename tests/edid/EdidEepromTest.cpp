@@ -320,6 +320,38 @@ TEST(EdidWriteEeprom, AReadAnOpenOrGuiToBinGivesTheBytesToWrite) {
     EXPECT_EQ(f.board.edidEeprom.Data(), held);
 }
 
+// Text typed into a cell and left without Enter is what the cell shows:
+// Write EEPROM takes it as Enter would (the image keeps it) and sends it.
+// A cell typed blank holds no value: Write EEPROM, and Enter in it, send
+// nothing and name it; after Enter the cell shows the image's byte again.
+TEST(EdidWriteEeprom, TypedTextIsSentAsEnterWouldTakeItAndABlankIsNot) {
+    EdidBench f;
+    f.Edid().ReadEEClick();
+    ASSERT_EQ(f.Result(), "");
+    f.TypeAt(0x13, "5A");
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.Result(), "Write EDID OK!");
+    EXPECT_EQ(f.board.edidEeprom.Data()[0x13], 0x5A);
+    EXPECT_EQ(f.Image()[0x13], 0x5A);
+    f.CloseResult();
+
+    const std::vector<uint8_t> held = f.board.edidEeprom.Data();
+    const std::string told = "Write not sent: the EDID holds no value at 0x20; read it, open a file or type it first";
+    f.TypeAt(0x20, " ");
+    f.ClearLogs();
+    f.dialogs.ClearCalls();
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
+    EXPECT_EQ(f.Result(), "");
+    EXPECT_TRUE(f.Transactions().empty());
+
+    f.TypeAt(0x20, " \r");
+    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{told, told}));
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.Cell(0x20), vex::HexByte(held[0x20]));
+    EXPECT_EQ(f.board.edidEeprom.Data(), held);
+}
+
 // An Enter write that failed shows the window's write failure: one the
 // link reports as failed, and on the links that read the part one it does
 // not read back (a silent part behind the bridge, which reports no
@@ -467,7 +499,7 @@ TEST_P(EnterWithoutAnEdit, PutsNothingOnTheLink) {
     // A value typed into the Control Register grid (at its current cell) is
     // not this grid's.
     f.Main().controlRegister->sgCR->TypeText("12");
-    ASSERT_EQ(f.app.cellRecord.EditValue, 0x12);
+    ASSERT_EQ(f.app.cellRecord.EditGrid, f.Main().controlRegister->sgCR);
     enter();
 
     // Only now an edit of the EDID grid: the one frame or transfer seen is its.

@@ -236,7 +236,7 @@ TEST(EdidGrid, TheCellsOfABytesAndTheTypedValueMakeThePendingEdit) {
     for (const Case c : {Case{16, 8, "7", 0x07, 127}, Case{1, 9, "x5", 0x05, 128}, Case{3, 1, "g1", 0x01, 2}}) {
         f.Edid().sgCR->ClickCell(c.col, c.row);
         f.Edid().sgCR->TypeText(c.typed);
-        EXPECT_EQ(cells.EditValue, c.value) << c.typed;
+        EXPECT_EQ(f.Edid().sgCR->Cells(c.col, c.row), c.typed);
         EXPECT_EQ(cells.EditCell.row, c.row);
         EXPECT_EQ(cells.EditCell.column, c.col);
         EXPECT_EQ(cells.SelectedCell.row, c.row);
