@@ -445,7 +445,13 @@ TEST(PrinterPortRefusedAction, EachActionShowsTheBusyNoticeAndNoOtherCause) {
          [](SharedBench& b) { b.Main().gamma->Btn_Enable->Click(); }, {}},
         {"OSD Draw", [](SharedBench& b) { b.PickTab(Tab::kTabOsd); },
          [](SharedBench& b) { b.Main().osd->bbDraw->Click(); }, {}},
-        {"OD Write All To IC", [](SharedBench& b) { b.PickTab(Tab::kTabOd); },
+        {"OD Write All To IC",
+         [](SharedBench& b) {
+             b.PickTab(Tab::kTabOd);
+             // A table typed in whole, so the write has values to send.
+             for (int row = 1; row <= 33; ++row)
+                 for (int column = 1; column <= 33; ++column) b.Main().od->ODGrid->SetCells(column, row, "1");
+         },
          [](SharedBench& b) { b.Main().od->WriteToIC->Click(); }, {}},
         {"HDCP Read", [](SharedBench& b) { b.PickTab(Tab::kTabHdcp); },
          [](SharedBench& b) { b.Main().hdcp->btnSubHDCPReadRead->Click(); }, {}},
