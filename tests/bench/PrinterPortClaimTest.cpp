@@ -445,7 +445,14 @@ TEST(PrinterPortRefusedAction, EachActionShowsTheBusyNoticeAndNoOtherCause) {
          [](SharedBench& b) { b.Main().gamma->Btn_Enable->Click(); }, {}},
         {"OSD Draw", [](SharedBench& b) { b.PickTab(Tab::kTabOsd); },
          [](SharedBench& b) { b.Main().osd->bbDraw->Click(); }, {}},
-        {"OD Write All To IC", [](SharedBench& b) { b.PickTab(Tab::kTabOd); },
+        {"OD Write All To IC",
+         [](SharedBench& b) {
+             b.PickTab(Tab::kTabOd);
+             // A table typed in: blank cells would send nothing.
+             for (int column = 1; column <= 33; ++column) {
+                 for (int row = 1; row <= 33; ++row) b.Main().od->ODGrid->SetCells(column, row, "0");
+             }
+         },
          [](SharedBench& b) { b.Main().od->WriteToIC->Click(); }, {}},
         {"HDCP Read", [](SharedBench& b) { b.PickTab(Tab::kTabHdcp); },
          [](SharedBench& b) { b.Main().hdcp->btnSubHDCPReadRead->Click(); }, {}},
