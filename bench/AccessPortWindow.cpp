@@ -235,8 +235,14 @@ void TForm_AccressPort::Button2Click() {
         notices_.dialogs.ShowMessage(noValue_.RefusalText("WRITE", ui::NamedHexRanges("value", blank), blank, "READ"));
         return;
     }
+    if (const std::vector<int> notHex = ui::NotHexCells(0, count - 1, cellText); !notHex.empty()) {
+        lbStatus->SetCaption(kNoValueText);
+        notices_.dialogs.ShowMessage(
+            ui::NotANumberText("WRITE", ui::NamedHexRanges("value", notHex), notHex, cellText));
+        return;
+    }
     std::vector<uint8_t> values;
-    for (int k = 0; k < count; ++k) values.push_back(static_cast<uint8_t>(ParseHex(cellText(k).c_str(), 2)));
+    for (int k = 0; k < count; ++k) values.push_back(static_cast<uint8_t>(ui::HexValueOf(cellText(k)).value_or(0)));
     // The values go to successive sub-registers; the write stops at the
     // first that failed.
     const bool written = WriteAccessPort(board_.bus, fields->Port(), values);

@@ -12,6 +12,7 @@
 #include "link/HexText.h"
 #include "ui/ControlBuilders.h"
 #include "ui/LongestTexts.h"
+#include "ui/NoValueCells.h"
 #include "ui/Panel.h"
 #include "ui/ScopedFlag.h"
 #include "ui/Text.h"
@@ -166,9 +167,11 @@ std::optional<uint8_t> TAdjustWindow::ShownValue(uint8_t reg) const {
     if (page_ == nullptr) return bench_.PageImage[reg];
     // A page not read whole: the chip may be on another page.
     if (page_->PageShownUnread()) return std::nullopt;
-    const std::string cell = page_->sgCR->Cells(reg % 16 + 1, reg / 16 + 1);
-    if (cell.empty()) return std::nullopt;
-    return static_cast<uint8_t>(ParseHex(cell.c_str(), 2));
+    // A cell that shows no hex byte (blank, or text typed that is none)
+    // gives the bits nothing to start from.
+    const std::optional<uint32_t> shown = ui::HexValueOf(page_->sgCR->Cells(reg % 16 + 1, reg / 16 + 1));
+    if (!shown) return std::nullopt;
+    return static_cast<uint8_t>(*shown);
 }
 
 void TAdjustWindow::TakeShownValue(std::optional<uint8_t> value) {

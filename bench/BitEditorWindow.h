@@ -105,8 +105,9 @@ private:
     // The register edCR names.
     uint8_t Register() const;
     // The value the Control Register grid shows for reg on the page shown:
-    // every change starts from it. Nothing for an empty cell (a read that
-    // failed) or while the page shown was not read whole, which take no
+    // every change starts from it. Nothing for a cell that shows no hex
+    // byte (empty after a read that failed, blank, or typed text that is
+    // none) or while the page shown was not read whole, which take no
     // change.
     std::optional<uint8_t> ShownValue(uint8_t reg) const;
     void ShowValue(uint8_t value);

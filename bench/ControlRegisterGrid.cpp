@@ -54,14 +54,19 @@ void ControlRegisterPage::sgCRKeyPress(const ui::StringGrid& grid, char& key) {
     // The register gets the value its cell shows now: the text typed, or
     // what a read back or a write not done has shown there since.
     const std::string text = sgCR->Cells(cells_.EditCell.column, cells_.EditCell.row);
-    if (ui::IsBlank(text)) {
-        // A blank holds no value: nothing is written, and the cell shows
-        // again what it showed before the edit.
+    const std::optional<uint32_t> shown = ui::HexValueOf(text);
+    if (!shown) {
+        // A blank, or text that is no hex byte ("5G"), holds no value:
+        // nothing is written, and the cell shows again what it showed
+        // before the edit; the text that was no byte is named.
         cellBeforeEdit_.PutBack(*sgCR, cells_.EditCell.column, cells_.EditCell.row);
         lbStatus->SetCaption(kNoValueText);
+        if (!ui::IsBlank(text)) {
+            notices_.dialogs.ShowMessage(ui::NotANumberText("Write", "register 0x" + HexByte(reg), text));
+        }
         return;
     }
-    const auto value = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    const auto value = static_cast<uint8_t>(*shown);
     // After a page read that failed the chip may still be on another page
     // than the one shown: the register is not written there.
     if (const std::optional<std::string> unread = PageShownUnread()) {

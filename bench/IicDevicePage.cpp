@@ -181,12 +181,17 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     // a read back has shown there since. A blank holds no value: nothing is
     // written, and the cell shows again what it showed before the edit.
     const std::string text = sgIIC->Cells(col, row);
-    if (ui::IsBlank(text)) {
+    const std::optional<uint32_t> shown = ui::HexValueOf(text);
+    if (!shown) {
         cellBeforeEdit_.PutBack(*sgIIC, col, row);
         ShowStatus(kStatusNoValue);
+        // Text that is no hex byte ("5G") is named: the cell no longer shows it.
+        if (!ui::IsBlank(text)) {
+            notices_.dialogs.ShowMessage(ui::NotANumberText("Write", ui::NamedHexRanges("offset", {offset}), text));
+        }
         return;
     }
-    const auto value = static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+    const auto value = static_cast<uint8_t>(*shown);
     const bool direct = rgDevice->ItemIndex() != kThroughMcu;
     ShowStatus(kStatusWriting);
     const ByteWrite written = WriteDeviceByte(board_.bus, board_.clock, direct, DirectDeviceAddress, offset, value);

@@ -93,9 +93,21 @@ void IicDevicePage::bbIICWriteClick() {
         notices_.dialogs.ShowMessage(noValue_.RefusalText("Write", ui::NamedHexRanges("offset", blank), blank, "Read"));
         return;
     }
+    // Nor does text that is no hex byte ("5G"): no byte goes that the cell
+    // does not show.
+    if (const std::vector<int> notHex = ui::NotHexCells(0, end, cellText); !notHex.empty()) {
+        ShowStatus(kStatusNoValue);
+        notices_.dialogs.ShowMessage(
+            ui::NotANumberText("Write", ui::NamedHexRanges("offset", notHex), notHex, cellText));
+        return;
+    }
+    // The bytes past the length are not sent (the control slave's image
+    // keeps them as before).
     DeviceImage bytes{};
     for (int offset = 0; offset < 256; ++offset) {
-        bytes[static_cast<size_t>(offset)] = static_cast<uint8_t>(ParseHex(cellText(offset).c_str(), 2));
+        const std::string text = cellText(offset);
+        const std::optional<uint32_t> shown = offset <= end ? ui::HexValueOf(text) : std::nullopt;
+        bytes[static_cast<size_t>(offset)] = static_cast<uint8_t>(shown ? *shown : ParseHex(text.c_str(), 2));
     }
     ShowStatus(kStatusWriting);
     board_.ProcessMessages();

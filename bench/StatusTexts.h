@@ -10,7 +10,7 @@ inline constexpr const char* kDoneText = "  O.K.";
 inline constexpr const char* kReadFailedText = "  Read failed";
 inline constexpr const char* kWriteFailedText = "  Write failed";
 // A write refused because a cell it would send holds no value: it is blank,
-// as a read that failed or nothing yet left it.
+// as a read that failed or nothing yet left it, or its text is no hex byte.
 inline constexpr const char* kNoValueText = "  Not sent: no value";
 
 }  // namespace vex

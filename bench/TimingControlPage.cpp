@@ -202,11 +202,9 @@ void TimingControlPage::WriteTconPanel(int panel) {
         return;
     }
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());
-    const TconWindow window{static_cast<uint16_t>(ParseHex(p.edTCVS->Text().c_str(), 3)),
-                            static_cast<uint16_t>(ParseHex(p.edTCVE->Text().c_str(), 3)),
-                            static_cast<uint16_t>(ParseHex(p.edTCHS->Text().c_str(), 3)),
-                            static_cast<uint16_t>(ParseHex(p.edTCHE->Text().c_str(), 3)),
-                            static_cast<uint8_t>(ParseHex(p.edTCCR->Text().c_str(), 2))};
+    const TconWindow window{static_cast<uint16_t>(EditValue(*p.edTCVS)), static_cast<uint16_t>(EditValue(*p.edTCVE)),
+                            static_cast<uint16_t>(EditValue(*p.edTCHS)), static_cast<uint16_t>(EditValue(*p.edTCHE)),
+                            static_cast<uint8_t>(EditValue(*p.edTCCR))};
     if (!tcon_->WriteWindow(*w, window)) ShowFailure("Writing window " + std::to_string(*w));
 }
 
@@ -237,7 +235,7 @@ void TimingControlPage::BitBtn1Click() {
     HaltMcuAndCheck(board_.bus, board_.LinkChoice());
     TconControlBytes bytes{};
     for (int k = 0; k < kTconEditCount; ++k) {
-        bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2));
+        bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(EditValue(*edCR(k)));
     }
     if (!tcon_->WriteControlBytes(bytes)) ShowFailure("Writing the TCON control bytes");
 }
@@ -250,7 +248,7 @@ void TimingControlPage::edCRKeyPress(int k, char& key) {
 void TimingControlPage::WriteTconCtrl(int k) {
     if (edCR(k) == nullptr || !board_.StartBusAction()) return;
     if (RefuseNoValue(controlNoValue_, k, k, [this](int i) { return edCR(i); }, ControlCaption)) return;
-    if (!tcon_->WriteControlByte(k, static_cast<uint8_t>(ParseHex(edCR(k)->Text().c_str(), 2)))) {
+    if (!tcon_->WriteControlByte(k, static_cast<uint8_t>(EditValue(*edCR(k))))) {
         ShowFailure("Writing TC_CTRL" + std::to_string(k));
     }
 }
@@ -291,12 +289,33 @@ void TimingControlPage::ShowFailure(const std::string& action) {
 bool TimingControlPage::RefuseNoValue(const ui::NoValueCells& cells, int first, int last,
                                       const std::function<ui::Edit*(int)>& editOf,
                                       const std::function<std::string(int)>& captionOf) {
-    const std::vector<int> blank = cells.Without(first, last, [&editOf](int i) { return editOf(i)->Text(); });
-    if (blank.empty()) return false;
-    std::string names;
-    for (const int i : blank) names += (names.empty() ? "" : ", ") + captionOf(i);
-    notices_.dialogs.ShowMessage(cells.RefusalText("Write", names, blank, "Read"));
+    const auto textOf = [&editOf](int i) { return editOf(i)->Text(); };
+    const auto namesOf = [&captionOf](const std::vector<int>& edits) {
+        std::string names;
+        for (const int i : edits) names += (names.empty() ? "" : ", ") + captionOf(i);
+        return names;
+    };
+    if (const std::vector<int> blank = cells.Without(first, last, textOf); !blank.empty()) {
+        notices_.dialogs.ShowMessage(cells.RefusalText("Write", namesOf(blank), blank, "Read"));
+        return true;
+    }
+    // Text that is no hex number as wide as its edit ("5G") goes neither.
+    std::vector<int> notHex;
+    bool allBytes = true;
+    for (int i = first; i <= last; ++i) {
+        const ui::Edit& edit = *editOf(i);
+        if (ui::NotHexCells(i, i, textOf, edit.MaxLength()).empty()) continue;
+        notHex.push_back(i);
+        allBytes = allBytes && edit.MaxLength() == 2;
+    }
+    if (notHex.empty()) return false;
+    notices_.dialogs.ShowMessage(
+        ui::NotANumberText("Write", namesOf(notHex), notHex, textOf, allBytes ? "hex byte" : "hex number"));
     return true;
+}
+
+uint32_t TimingControlPage::EditValue(const ui::Edit& edit) {
+    return ui::HexValueOf(edit.Text(), edit.MaxLength()).value_or(0);
 }
 
 }  // namespace vex

@@ -87,10 +87,14 @@ private:
     // failed.
     void ShowFailure(const std::string& action);
     // With any edit of first .. last (numbered as in cells) blank, as a
-    // failed read or nothing yet left it, the write is refused, saying which
-    // by their captions, and true comes back.
+    // failed read or nothing yet left it, or holding text that is no hex
+    // number as wide as the edit, the write is refused, saying which by
+    // their captions, and true comes back.
     bool RefuseNoValue(const ui::NoValueCells& cells, int first, int last, const std::function<ui::Edit*(int)>& editOf,
                        const std::function<std::string(int)>& captionOf);
+    // The hex number an edit shows, one digit for each its width allows
+    // (RefuseNoValue has refused any other text).
+    static uint32_t EditValue(const ui::Edit& edit);
 
     BoardAccess& board_;
     Notices& notices_;

@@ -287,7 +287,8 @@ void TfEDID::ShowByte(int i) {
 std::string TfEDID::CellText(int i) const { return sgCR->Cells(i % 16 + 1, i / 16 + 1); }
 
 uint8_t TfEDID::TakeCell(int i) {
-    const auto value = static_cast<uint8_t>(ParseHex(CellText(i).c_str(), 2));
+    // The callers have refused a cell whose text is no hex byte.
+    const auto value = static_cast<uint8_t>(ui::HexValueOf(CellText(i)).value_or(0));
     EdidImage.Data[static_cast<size_t>(i)] = value;
     EdidImage.Give(i, 1);
     EdidImage.Typed.reset(static_cast<size_t>(i));
@@ -324,9 +325,12 @@ void TfEDID::sgCRKeyPress(char& key) {
     // The byte the cell shows now goes: the text typed, or the image's byte
     // shown there since. A blank holds no value: nothing goes, and the cell
     // shows again the image's byte where the window was given one.
-    if (ui::IsBlank(CellText(offset))) {
+    // Text that is no hex byte ("5G") goes neither, and is named.
+    if (const std::string text = CellText(offset); !ui::HexValueOf(text)) {
         if (EdidImage.Given.test(offset)) ShowByte(offset);
-        notices_.dialogs.ShowMessage(NoValueToWriteText({offset}));
+        notices_.dialogs.ShowMessage(ui::IsBlank(text)
+                                         ? NoValueToWriteText({offset})
+                                         : ui::NotANumberText("Write", ui::NamedHexRanges("offset", {offset}), text));
         return;
     }
     const uint8_t slave = SlaveAddress();
@@ -460,6 +464,14 @@ void TfEDID::WriteEEClick() {
     }
     if (!noValue.empty()) {
         notices_.dialogs.ShowMessage(NoValueToWriteText(noValue));
+        return;
+    }
+    // Nor while a cell typed into holds text that is no hex byte ("5G");
+    // the others show the image's bytes.
+    const auto cellText = [this](int i) { return CellText(i); };
+    if (const std::vector<int> notHex = ui::NotHexCells(0, EdidImage.Length - 1, cellText); !notHex.empty()) {
+        notices_.dialogs.ShowMessage(
+            ui::NotANumberText("Write", ui::NamedHexRanges("offset", notHex), notHex, cellText));
         return;
     }
     // Text typed without Enter is what its cells show: the image takes it

@@ -115,8 +115,14 @@ void DccPage::Button2Click() {
         notices_.dialogs.ShowMessage(noValue_.RefusalText("WRITE", ui::NamedHexRanges("byte", blank), blank, "READ"));
         return;
     }
+    if (const std::vector<int> notHex = ui::NotHexCells(0, chosen.bytes - 1, cellText); !notHex.empty()) {
+        notices_.dialogs.ShowMessage(ui::NotANumberText("WRITE", ui::NamedHexRanges("byte", notHex), notHex, cellText));
+        return;
+    }
     std::vector<uint8_t> values;
-    for (int k = 0; k < chosen.bytes; ++k) values.push_back(static_cast<uint8_t>(ParseHex(cellText(k).c_str(), 2)));
+    for (int k = 0; k < chosen.bytes; ++k) {
+        values.push_back(static_cast<uint8_t>(ui::HexValueOf(cellText(k)).value_or(0)));
+    }
     RegisterRun run(board_.bus);
     WriteDccPage(run, chosen.bits, values);
     if (!run.Ok()) ShowFailure("WRITE", run);

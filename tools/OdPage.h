@@ -154,9 +154,10 @@ private:
     // Before a write: an edit left open is taken as Enter takes it, so its
     // cell sends what it shows (the sign rule applied, the cell marked).
     void TakeEditBeforeWrite();
-    // With a blank cell (it holds no value) among those at `indices`, says
-    // that `action` sent nothing and gives true.
-    bool RefusesBlankCells(const std::string& action, const std::vector<int>& indices);
+    // With a blank cell (it holds no value), or one whose text is no
+    // decimal number, among those at `indices`, says that `action` sent
+    // nothing and gives true.
+    bool RefusesCellsWithoutValue(const std::string& action, const std::vector<int>& indices);
     void OdSaveUndo();
     // The grid cell under a point of its viewport; nothing outside the data
     // cells.

@@ -27,17 +27,31 @@ void OdPage::TakeEditBeforeWrite() {
     if (editStarted_) TakeEdit();
 }
 
-bool OdPage::RefusesBlankCells(const std::string& action, const std::vector<int>& indices) {
+bool OdPage::RefusesCellsWithoutValue(const std::string& action, const std::vector<int>& indices) {
+    const auto textOf = [this](int at) { return ODGrid->Cells(at % kOdSize + 1, at / kOdSize + 1); };
+    const auto named = [](const std::vector<int>& cells) {
+        const std::string first = OdCellPlace(cells.front());
+        return cells.size() == 1 ? "the cell at " + first
+                                 : std::to_string(cells.size()) + " cells (the first at " + first + ")";
+    };
     std::vector<int> blank;
+    std::vector<int> notNumber;
     for (int at : indices) {
-        if (ui::IsBlank(ODGrid->Cells(at % kOdSize + 1, at / kOdSize + 1))) blank.push_back(at);
+        const std::string text = textOf(at);
+        if (ui::IsBlank(text)) {
+            blank.push_back(at);
+        } else if (!OdIsNumber(text)) {
+            notNumber.push_back(at);
+        }
     }
-    if (blank.empty()) return false;
-    const std::string first = OdCellPlace(blank.front());
-    const std::string what = blank.size() == 1
-                                 ? "the cell at " + first
-                                 : std::to_string(blank.size()) + " cells (the first at " + first + ")";
-    Message(ui::BlankText(action, what, blank.size() == 1, "load a table or type"));
+    if (!blank.empty()) {
+        Message(ui::BlankText(action, named(blank), blank.size() == 1, "load a table or type"));
+        return true;
+    }
+    if (notNumber.empty()) return false;
+    // Text that is no decimal number ("5G") would go as the number it
+    // starts with, or 0: a byte the cell does not show.
+    Message(ui::NotANumberText(action, named(notNumber), notNumber, textOf, "decimal number"));
     return true;
 }
 
@@ -64,7 +78,7 @@ void OdPage::WriteMarked(bool checkLink) {
             if (MarkAt(column, row) == kSelected) marked.push_back(OdAt(row, column));
         }
     }
-    if (RefusesBlankCells(checkLink ? "SingleWrite" : "F3", marked)) return;
+    if (RefusesCellsWithoutValue(checkLink ? "SingleWrite" : "F3", marked)) return;
     if (const auto refusal = OdOutOfRange(GridValues(), marked)) {
         Message(*refusal);
         return;
@@ -126,7 +140,7 @@ void OdPage::WriteToICClick() {
     const OdValues values = GridValues();
     std::vector<int> written(kOdTableBytes);
     for (int at = 0; at < kOdTableBytes; ++at) written[size_t(at)] = at;
-    if (RefusesBlankCells("Write All To IC", written)) return;
+    if (RefusesCellsWithoutValue("Write All To IC", written)) return;
     if (const auto refusal = OdOutOfRange(values, written)) {
         Message(*refusal);
         return;

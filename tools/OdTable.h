@@ -36,6 +36,10 @@ std::optional<std::string> OdOutOfRange(const OdValues& values, const std::vecto
 // The leading decimal number of a cell or field text: blanks, an optional
 // sign and digits; 0 when there is none. Saturates at the 32-bit range.
 int32_t OdLeadingNumber(std::string_view text);
+// Whether a cell's text is a decimal number whole, as OdLeadingNumber reads
+// it: blanks around an optional sign and at least one digit. "5G", "0x5A"
+// or "zz" are not: a write would send a number the cell does not show.
+bool OdIsNumber(std::string_view text);
 
 // Files. The readers fill at most 1089 values of `values` in file order and
 // leave the rest as they are; false when the file cannot be opened or is

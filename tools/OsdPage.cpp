@@ -222,9 +222,16 @@ void OsdPage::RawWrite() {
         notices_.dialogs.ShowMessage(ui::BlankText("Write", blank, blanks == 1, "type"));
         return;
     }
+    // Nor does one whose text is no hex byte ("5G").
+    const auto textOf = [&fields](int i) { return fields[i]->Text(); };
+    if (const std::vector<int> notHex = ui::NotHexCells(0, 2, textOf); !notHex.empty()) {
+        std::string names;
+        for (const int i : notHex) names += (names.empty() ? "" : ", ") + std::string(kRawCaptions[i]);
+        notices_.dialogs.ShowMessage(ui::NotANumberText("Write", names, notHex, textOf));
+        return;
+    }
     const auto hexField = [](const ui::Edit& edit) {
-        const std::string text = edit.Text();
-        return static_cast<uint8_t>(ParseHex(text.c_str(), 2));
+        return static_cast<uint8_t>(ui::HexValueOf(edit.Text()).value_or(0));
     };
     const std::string failure = WriteOsd(board_.bus, {{hexField(*edRow), hexField(*edCol), hexField(*edData)}}, false);
     if (!failure.empty()) ShowStopped("Write", failure);

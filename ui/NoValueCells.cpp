@@ -57,6 +57,51 @@ bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
+std::optional<uint32_t> HexValueOf(std::string_view text, int digits) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > static_cast<size_t>(digits)) return std::nullopt;
+    uint32_t value = 0;
+    for (const char c : text) {
+        const int digit = platform::HexDigitOf(c);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+std::vector<int> NotHexCells(int first, int last, const std::function<std::string(int)>& textOf, int digits) {
+    std::vector<int> cells;
+    for (int cell = first; cell <= last; ++cell) {
+        const std::string text = textOf(cell);
+        if (!IsBlank(text) && !HexValueOf(text, digits)) cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::string NotANumberText(std::string_view action, std::string_view what, const std::vector<int>& cells,
+                           const std::function<std::string(int)>& textOf, std::string_view kind) {
+    constexpr size_t kTextsNamed = 3;
+    const bool one = cells.size() == 1;
+    std::string text(action);
+    text += " not sent: ";
+    text += what;
+    text += one ? " holds " : " hold ";
+    for (size_t i = 0; i < cells.size() && i < kTextsNamed; ++i) {
+        if (i > 0) text += ", ";
+        text += "\"" + textOf(cells[i]) + "\"";
+    }
+    if (cells.size() > kTextsNamed) text += ", ...";
+    text += one ? ", not a " : ", not ";
+    text += kind;
+    return text + (one ? "." : "s.");
+}
+
+std::string NotANumberText(std::string_view action, std::string_view what, const std::string& text,
+                           std::string_view kind) {
+    return NotANumberText(action, what, {0}, [&text](int) { return text; }, kind);
+}
+
 std::string HexRanges(const std::vector<int>& numbers) {
     std::string text;
     for (size_t i = 0; i < numbers.size();) {

@@ -7,7 +7,9 @@
 // the refusal can say why.
 
 #include <bitset>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,26 @@ private:
 
 // A cell's or edit's text that shows no value: empty, or spaces only.
 bool IsBlank(std::string_view text);
+
+// The number a cell's or edit's text shows in hex: one to `digits` hex
+// digits once the spaces around them are trimmed. None for any other text
+// (blank, "5G", "0x5A", more digits than the field is wide): a write sends
+// no number the text does not show.
+std::optional<uint32_t> HexValueOf(std::string_view text, int digits = 2);
+
+// The cells of first .. last whose text is not blank but shows no hex
+// number of `digits` digits (HexValueOf); textOf gives a cell's text.
+std::vector<int> NotHexCells(int first, int last, const std::function<std::string(int)>& textOf, int digits = 2);
+
+// What an action that sent nothing for `cells` whose text is no number of
+// the window's says, named by WHAT, with the texts (textOf) of the first
+// three: "ACTION not sent: WHAT holds "5G", not a KIND." or "ACTION not
+// sent: WHAT hold "5G", "zz", not KINDs."
+std::string NotANumberText(std::string_view action, std::string_view what, const std::vector<int>& cells,
+                           const std::function<std::string(int)>& textOf, std::string_view kind = "hex byte");
+// The same for one cell or edit that holds `text`.
+std::string NotANumberText(std::string_view action, std::string_view what, const std::string& text,
+                           std::string_view kind = "hex byte");
 
 // The numbers (ascending) as hex ranges: "0x00-0x12, 0x14".
 std::string HexRanges(const std::vector<int>& numbers);

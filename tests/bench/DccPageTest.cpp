@@ -182,6 +182,19 @@ TEST(DccPage, AFailedTransferStopsReadAndWriteAndIsTold) {
     }
 }
 
+// A cell whose text is no hex byte holds no value either: WRITE sends
+// nothing, names it with its text and leaves it as typed.
+TEST(DccPage, AWriteOfTextThatIsNoHexByteSendsNothing) {
+    DccBench f;
+    f.FillGrid("5A");
+    f.Grid().SetCells(3, 2, "5AA");
+    f.Dcc().Button2->Click();
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"WRITE not sent: byte 0x12 holds \"5AA\", not a hex byte."});
+    EXPECT_TRUE(f.Writes().empty());
+    EXPECT_EQ(f.Cell(0x12), "5AA");
+}
+
 // A cell a failed READ emptied holds no value: WRITE sends nothing and
 // names the page's bytes without one; typed into, a cell is written. The
 // blanks a READ leaves past its page's length hold no value either.

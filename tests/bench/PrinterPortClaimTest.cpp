@@ -448,9 +448,10 @@ TEST(PrinterPortRefusedAction, EachActionShowsTheBusyNoticeAndNoOtherCause) {
         {"OD Write All To IC",
          [](SharedBench& b) {
              b.PickTab(Tab::kTabOd);
-             // A table typed in whole, so the write has values to send.
-             for (int row = 1; row <= 33; ++row)
-                 for (int column = 1; column <= 33; ++column) b.Main().od->ODGrid->SetCells(column, row, "1");
+             // A table typed in: blank cells would send nothing.
+             for (int column = 1; column <= 33; ++column) {
+                 for (int row = 1; row <= 33; ++row) b.Main().od->ODGrid->SetCells(column, row, "0");
+             }
          },
          [](SharedBench& b) { b.Main().od->WriteToIC->Click(); }, {}},
         {"HDCP Read", [](SharedBench& b) { b.PickTab(Tab::kTabHdcp); },

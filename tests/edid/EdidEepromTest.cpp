@@ -352,6 +352,34 @@ TEST(EdidWriteEeprom, TypedTextIsSentAsEnterWouldTakeItAndABlankIsNot) {
     EXPECT_EQ(f.board.edidEeprom.Data(), held);
 }
 
+// Text typed that is no hex byte ("5G", "0x5A") holds no value either:
+// Write EEPROM sends nothing, names it with its text and leaves it as typed;
+// Enter in it sends nothing and the cell shows the image's byte again.
+TEST(EdidWriteEeprom, TextThatIsNoHexByteIsNotSent) {
+    EdidBench f;
+    f.Edid().ReadEEClick();
+    ASSERT_EQ(f.Result(), "");
+    const std::vector<uint8_t> held = f.board.edidEeprom.Data();
+    f.TypeAt(0x20, "5G");
+    f.TypeAt(0x21, "0x5A");
+    f.ClearLogs();
+    f.dialogs.ClearCalls();
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{
+                                        "Write not sent: offsets 0x20-0x21 hold \"5G\", \"0x5A\", not hex bytes."});
+    EXPECT_EQ(f.Result(), "");
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.Cell(0x20), "5G");
+
+    f.dialogs.ClearCalls();
+    f.TypeAt(0x20, "zz\r");
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Write not sent: offset 0x20 holds \"zz\", not a hex byte."});
+    EXPECT_TRUE(f.Transactions().empty());
+    EXPECT_EQ(f.Cell(0x20), vex::HexByte(held[0x20]));
+    EXPECT_EQ(f.board.edidEeprom.Data(), held);
+}
+
 // An Enter write that failed shows the window's write failure: one the
 // link reports as failed, and on the links that read the part one it does
 // not read back (a silent part behind the bridge, which reports no

@@ -233,7 +233,7 @@ TEST(EdidGrid, TheCellsOfABytesAndTheTypedValueMakeThePendingEdit) {
         uint8_t value;
         uint8_t offset;
     };
-    for (const Case c : {Case{16, 8, "7", 0x07, 127}, Case{1, 9, "x5", 0x05, 128}, Case{3, 1, "g1", 0x01, 2}}) {
+    for (const Case c : {Case{16, 8, "7", 0x07, 127}, Case{1, 9, " 5", 0x05, 128}, Case{3, 1, "01", 0x01, 2}}) {
         f.Edid().sgCR->ClickCell(c.col, c.row);
         f.Edid().sgCR->TypeText(c.typed);
         EXPECT_EQ(f.Edid().sgCR->Cells(c.col, c.row), c.typed);
