@@ -47,6 +47,17 @@ bool PartHolds(const std::vector<uint8_t>& part, const std::array<uint8_t, 256>&
     return std::equal(image.begin(), image.begin() + n, part.begin());
 }
 
+// Write EEPROM refused: it tells `told` alone, its result line stays
+// empty and nothing reaches the bus.
+void ExpectWriteNotSent(EdidBench& f, const std::string& told) {
+    f.ClearLogs();
+    f.dialogs.ClearCalls();
+    f.Edid().WriteEEClick();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
+    EXPECT_EQ(f.Result(), "");
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
 TEST(EdidOverIic, ReadIsOneRandomReadOfTheLengthStraightIntoTheImage) {
     const auto fixture = LoadEdidFixture("digital256.hex");
     for (const int length : {128, 256}) {
@@ -269,12 +280,7 @@ TEST(EdidWriteEeprom, AnImageNobodyGaveIsNotSent) {
                 f.board.SetLinkConnected(end, true);
             }
             const std::vector<uint8_t> held = f.board.edidEeprom.Data();
-            f.ClearLogs();
-            f.dialogs.ClearCalls();
-            f.Edid().WriteEEClick();
-            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
-            EXPECT_EQ(f.Result(), "");
-            EXPECT_TRUE(f.Transactions().empty());
+            ExpectWriteNotSent(f, told);
             EXPECT_TRUE(f.board.usbBridge.OutBlocks().empty());
             EXPECT_EQ(f.board.edidEeprom.Data(), held);
         }
@@ -338,12 +344,7 @@ TEST(EdidWriteEeprom, TypedTextIsSentAsEnterWouldTakeItAndABlankIsNot) {
     const std::vector<uint8_t> held = f.board.edidEeprom.Data();
     const std::string told = "Write not sent: the EDID holds no value at 0x20; read it, open a file or type it first";
     f.TypeAt(0x20, " ");
-    f.ClearLogs();
-    f.dialogs.ClearCalls();
-    f.Edid().WriteEEClick();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{told});
-    EXPECT_EQ(f.Result(), "");
-    EXPECT_TRUE(f.Transactions().empty());
+    ExpectWriteNotSent(f, told);
 
     f.TypeAt(0x20, " \r");
     EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{told, told}));
@@ -362,13 +363,7 @@ TEST(EdidWriteEeprom, TextThatIsNoHexByteIsNotSent) {
     const std::vector<uint8_t> held = f.board.edidEeprom.Data();
     f.TypeAt(0x20, "5G");
     f.TypeAt(0x21, "0x5A");
-    f.ClearLogs();
-    f.dialogs.ClearCalls();
-    f.Edid().WriteEEClick();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{
-                                        "Write not sent: offsets 0x20-0x21 hold \"5G\", \"0x5A\", not hex bytes."});
-    EXPECT_EQ(f.Result(), "");
-    EXPECT_TRUE(f.Transactions().empty());
+    ExpectWriteNotSent(f, "Write not sent: offsets 0x20-0x21 hold \"5G\", \"0x5A\", not hex bytes.");
     EXPECT_EQ(f.Cell(0x20), "5G");
 
     f.dialogs.ClearCalls();
