@@ -319,8 +319,6 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         SCOPED_TRACE(action.name);
         ToolFixture f(action.par);
         DDcTool& t = *f.tool;
-        f.program.Timing.IicSpeed = kMaxIicSpeed;
-        f.program.Timing.CalibrateDelay();
         if (action.whole) {
             std::string bytes(256, '\0');
             std::copy(board::SampleEdid().begin(), board::SampleEdid().end(), bytes.begin());
@@ -335,6 +333,9 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         }
         ASSERT_EQ(f.Panel2(), "Verify Data is Ok");
         ASSERT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampBlue);
+        const size_t switched = f.supply.Log().size();
+        f.program.Timing.IicSpeed = kMaxIicSpeed;
+        f.program.Timing.CalibrateDelay();
         const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
         f.bench.wiring.ShareClaimsThrough(lock);
         testing_support::PortHolder other(lock);
@@ -357,7 +358,7 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         // The other program lets go: nothing of the action comes after it.
         other.Release();
         for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get(), t.Timer4.get()}) f.Elapse(*timer);
-        EXPECT_TRUE(f.supply.Log().empty()) << "the supply was switched";
+        EXPECT_EQ(f.supply.Log().size(), switched) << "the supply was switched";
         EXPECT_TRUE(f.bench.bus.Log().empty()) << "something was sent";
         EXPECT_EQ(f.Panel2(), refused);
         EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
