@@ -173,6 +173,10 @@ void ControlRegisterPage::bbReadClick() {
     board_.ProcessMessages();
     board_.bus.ArmNotice();
     HaltMcu(board_.bus, board_.LinkChoice());
+    if (HaltRefused()) {
+        bbRead->SetEnabled(ButtonsLocked == 0);
+        return;
+    }
 
     if (FirstReadPending == 1) {
         FirstReadPending = 0;
@@ -270,6 +274,7 @@ void ControlRegisterPage::PageSelectChange() {
 
     // The halt goes by the stored link, not by the connection window's choice.
     HaltMcuForPageChange(board_.bus);
+    if (HaltRefused()) return;
     board_.pacer.BusyWait(kPageChangeHaltWait);
     RegReadPage(static_cast<uint8_t>(index));
 }

@@ -173,6 +173,14 @@ public:
     // whether the page came whole and is shown, also when a later step (the
     // timing panel's reads, the restores) failed.
     bool RegReadPage(uint8_t page, bool* shown = nullptr);
+    // After the halt a page read begins with: true when the printer port's
+    // claim refused it (told in the port's box), and the grid and status
+    // then show the page as not read. The read ends there: answered after
+    // the other program let go, the box would otherwise be followed by a
+    // page read no halt preceded, and by "  O.K.".
+    bool HaltRefused();
+    // The bit editor and the grid's marks after the grid changed.
+    void FollowNewImage();
     // The page the grid shows: the model's, and Page Select's page.
     ImageOrigin ShownPage() const;
     // Why the page image is not that page as read whole (Save File and the

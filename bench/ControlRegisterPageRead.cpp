@@ -48,20 +48,36 @@ bool ControlRegisterPage::RegReadPage(uint8_t page, bool* shown) {
     } else {
         ShowNoValues(*sgCR);
     }
-    // The bit editor shows what its register's cell now holds.
-    if (bitEditor != nullptr) bitEditor->FollowGrid();
     // The timing panel shows this page's timing or none, as after Read: a
     // page not read whole, one that looks like a dead bus, and a page read
     // over RS-232 (which refreshes no timing) leave it empty, not showing
     // the page shown before.
     if (!timingShown) ClearTimingPanel();
-    // Marks follow the new image (and the previous one a Read kept), also
-    // on cells whose text stayed the same: they all repaint.
-    sgCR->viewport()->update();
+    FollowNewImage();
     // The timing reads come before the restores: a failed one is the first.
     const bool ok = read.ok && timingRead;
     lbStatus->SetCaption(ok ? kStatusDone : read.writeFailed && timingRead ? kStatusWriteFailed : kStatusFailed);
     return ok;
+}
+
+void ControlRegisterPage::FollowNewImage() {
+    // The bit editor shows what its register's cell now holds.
+    if (bitEditor != nullptr) bitEditor->FollowGrid();
+    // Marks follow the new image (and the previous one a Read kept), also
+    // on cells whose text stayed the same: they all repaint.
+    sgCR->viewport()->update();
+}
+
+bool ControlRegisterPage::HaltRefused() {
+    if (!board_.bus.PortRefusedInAction()) return false;
+    // Shown as a page read that sent nothing: no values, the timing panel
+    // empty, and the page shown not read whole.
+    pageReadFailed_ = true;
+    ShowNoValues(*sgCR);
+    ClearTimingPanel();
+    FollowNewImage();
+    lbStatus->SetCaption(kStatusFailed);
+    return true;
 }
 
 }  // namespace vex

@@ -129,7 +129,10 @@ private:
     // MCU; false, with the message and the status as it was, when the
     // address or the end edit is empty. A box the halt raises (a printer
     // port another program holds) so never opens under an earlier "  O.K.".
-    bool HaltAndCheckEdits(const char* working);
+    // A halt the port's claim refused ends the action too (false, the status
+    // `refused`): answered once the other program let go, the box would
+    // otherwise be followed by the transfer and its "  O.K.".
+    bool HaltAndCheckEdits(const char* working, const char* refused);
     // Read's work, also after a device select within that user action.
     void ReadDevice();
     void ShowStatus(const char* status);

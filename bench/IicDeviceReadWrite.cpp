@@ -27,10 +27,14 @@ constexpr const char* kEmptyEditsCaption = "Error Operation";
 
 }  // namespace
 
-bool IicDevicePage::HaltAndCheckEdits(const char* working) {
+bool IicDevicePage::HaltAndCheckEdits(const char* working, const char* refused) {
     const std::string before = lbEE->Caption();
     ShowStatus(working);
     HaltMcu(board_.bus, board_.LinkChoice());
+    if (board_.bus.PortRefusedInAction()) {
+        ShowStatus(refused);
+        return false;
+    }
     if (!edAdress->Text().empty() && !edLength->Text().empty()) return true;
     lbEE->SetCaption(before);
     notices_.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
@@ -43,7 +47,7 @@ void IicDevicePage::bbIICReadClick() {
 }
 
 void IicDevicePage::ReadDevice() {
-    if (!HaltAndCheckEdits(kStatusReading)) return;
+    if (!HaltAndCheckEdits(kStatusReading, kStatusReadFailed)) return;
     HaltBeforeDeviceRead(board_.bus);
     board_.bus.ParseDeviceAddress(edAdress->Text());
     board_.bus.ParseDeviceEnd(edLength->Text());
@@ -81,7 +85,7 @@ uint8_t IicDevicePage::ShownAfterWrite(uint8_t held, uint8_t written, bool partA
 
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
-    if (!HaltAndCheckEdits(kStatusWriting)) return;
+    if (!HaltAndCheckEdits(kStatusWriting, kStatusWriteFailed)) return;
     board_.bus.ParseDeviceAddress(edAdress->Text());
     board_.bus.ParseDeviceEnd(edLength->Text());
     const int end = board_.bus.DeviceEnd();

@@ -146,6 +146,11 @@ void KSX7310Write::TurnRed() {
 
 void KSX7310Write::Repaint() { WriteStatus->repaint(); }
 
+void KSX7310Write::RestoreStatus(const std::string& text, bool red) {
+    SetText(text);
+    if (red) TurnRed();
+}
+
 void KSX7310Write::Append(const std::string& line) { SetText(status_ + line + flashwriter::Tongxun7310::kLineBreak); }
 
 void KSX7310Write::Com64K_Click() { Load_KSX7310_NormalFile(0); }
@@ -192,12 +197,16 @@ void KSX7310Write::Run_Click() {
     // The whole run is one bus operation: no other program's byte comes
     // between its steps.
     const probe::IicPort::Operation operation(program_.Port);
+    const std::string statusBefore = status_;
+    const bool redBefore = red_;
     red_ = false;
     WriteStatus->SetFontColor(ui::color::Black);
     SetText("");
     if (!engine_->LinkCheck()) {
-        // Not sent: the port's notice says so, and the MCU is as it was.
-        if (program_.Port.OperationRefused()) return;
+        // Not sent: the port's notice says so, and the MCU is as it was, so
+        // the status stays what it says of the MCU (that it stays in ISP
+        // mode, when an earlier run stopped so).
+        if (program_.Port.OperationRefused()) return RestoreStatus(statusBefore, redBefore);
         Append(flashwriter::Tongxun7310::kLinkError);
         TurnRed();
         // Its select may have been taken although the value read back was wrong.

@@ -102,6 +102,8 @@ private:
     // and that the MCU stays in ISP mode. False.
     bool StopRun(const std::string& where);
     void Append(const std::string& line);
+    // The status box as a run found it, for a run that sent nothing.
+    void RestoreStatus(const std::string& text, bool red);
 
     FlashPenProgram& program_;
     std::unique_ptr<FormNotices> notices_;

@@ -40,11 +40,10 @@ bool SharedPort::Ready() {
     refusal_ = claim;
     refusedInAction_ = true;
     if (toldInAction_ || !notice_.empty()) return false;
-    if (claim.outcome == PortClaimResult::Outcome::Busy) {
-        notice_ = PrinterPortBusy(port_->Name(), SentInAction());
-    } else if (!std::exchange(refusalTold_, true)) {
-        notice_ = PrinterPortProblem(claim.error);
-    }
+    // Each action that sent nothing is told why, whatever the reason: a
+    // device that refuses every claim (an adapter unplugged) too.
+    notice_ = claim.outcome == PortClaimResult::Outcome::Busy ? PrinterPortBusy(port_->Name(), SentInAction())
+                                                              : PrinterPortProblem(claim.error);
     return false;
 }
 

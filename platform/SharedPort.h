@@ -12,9 +12,9 @@
 // program tells the user once in the action (TakeNotice). Later claims in
 // the same user action are a quick try only, so an action of several
 // operations is told within the bound, not after one bound for each. A port
-// that refuses the claim itself (a device that is no parallel port) is told
-// once in the run. Every call is made by one
-// thread at a time (the bus lock's holder, or the window thread).
+// that refuses the claim itself (a device that is no parallel port, an
+// adapter unplugged) is told the same way, once in each action. Every call is
+// made by one thread at a time (the bus lock's holder, or the window thread).
 //
 // A transaction the program leaves open on the wire (a write sent with a
 // START and no STOP) keeps the claim past the operation's end, until a later
@@ -131,7 +131,6 @@ private:
     bool optionalRefused_ = false;  // this operation: a quick try of an optional step was
     bool refusedInAction_ = false;
     bool toldInAction_ = false;
-    bool refusalTold_ = false;      // a claim the port refused, told once in the run
     bool sentInAction_ = false;     // a write of the action's thread reached the port
     // Per thread (the window's, a worker's): its last needed access in this
     // action was refused.

@@ -41,6 +41,9 @@ namespace {
 
 constexpr char kWaiting[] = "Please Waiting ...";
 constexpr char kBadKey[] = "please input number(0---9 or a-f or A-F)";
+// Why a transfer sent nothing, after what it did not do.
+constexpr char kPortInUse[] = "the printer port is in use by another program";
+constexpr char kPortNotClaimed[] = "the printer port could not be claimed";
 constexpr int kWeekMax = 53;
 constexpr int kYearMin = 1990;
 constexpr int kYearMax = 1990 + 255;
@@ -454,9 +457,13 @@ void DDcTool::VScroll2_Change() {
     EDID_Read_Data_Show();
 }
 
-bool DDcTool::ShowTransfer(const DdcTransferResult& result, const std::string& panelBefore) {
+bool DDcTool::ShowTransfer(const DdcTransferResult& result, const char* notDone) {
     if (program_.Port.OperationRefused()) {
-        StatusBar1->SetPanelText(1, panelBefore);
+        // At a production station the lamp is the verdict: a blue one left
+        // from the unit before would pass a unit never written.
+        StatusBar1->SetPanelText(1, std::string(notDone) + ": " +
+                                        (program_.Port.OperationRefusedAsBusy() ? kPortInUse : kPortNotClaimed));
+        Shape1->SetFillColor(DdcReadWrite::kLampRed);
         return false;
     }
     StatusBar1->SetPanelText(1, result.text);
@@ -467,7 +474,6 @@ bool DDcTool::ShowTransfer(const DdcTransferResult& result, const std::string& p
 void DDcTool::Command1_Click() {
     auto& ddc = program_.Ddc;
     auto& transfer = program_.DdcTransfer;
-    const std::string panel = StatusBar1->PanelText(1);
     StatusBar1->SetPanelText(1, kWaiting);
     DdcTransferResult written;
     if (DdcDataKind != kKind256) {
@@ -479,7 +485,7 @@ void DDcTool::Command1_Click() {
     }
     // Another program kept the port, which was told: nothing was written,
     // and the power cycle would switch the monitor off under that program.
-    if (!ShowTransfer(written, panel)) return;
+    if (!ShowTransfer(written, "Not written")) return;
     if (Check2->checkState() == Qt::Checked) Timer2->SetEnabled(true);
     else Timer4->SetEnabled(true);
 }
@@ -517,11 +523,11 @@ void DDcTool::CheckWrite() {
     const DdcTransferResult read = whole ? transfer.Read_HDMI_Ddc()
                                    : program_.Ddc.Params.MemoryType != 0 ? transfer.Read_Ddc_Slow()
                                                                           : transfer.Read_Ddc();
-    // A read another program's hold refused checked nothing: the write's
-    // result stays. A read that failed left earlier bytes in the read-back,
+    // A read another program's hold refused checked nothing: the unit is not
+    // verified. A read that failed left earlier bytes in the read-back,
     // which may well match the image: the check stays failed ("Read Data is
     // Fail", red).
-    if (!ShowTransfer(read, StatusBar1->PanelText(1)) || !read.ok) return;
+    if (!ShowTransfer(read, "Not verified") || !read.ok) return;
     ShowResult(whole ? transfer.Verify_HDMI_Ddc() : transfer.Verify_Ddc());
 }
 
@@ -689,13 +695,12 @@ void DDcTool::smSVrnFile_Click() {
 
 void DDcTool::smReadDdc_Click() {
     auto& ddc = program_.Ddc;
-    const std::string panel = StatusBar1->PanelText(1);
     StatusBar1->SetPanelText(1, kWaiting);
     const DdcTransferResult read =
         ddc.Params.MemoryType != 0 ? program_.DdcTransfer.Read_Ddc_Slow() : program_.DdcTransfer.Read_Ddc();
     // The bytes of a failed read are partly the read-back's earlier ones:
     // the image, its kind and the grid stay as they were.
-    if (!ShowTransfer(read, panel) || !read.ok) return;
+    if (!ShowTransfer(read, "Not read") || !read.ok) return;
     DdcDataKind = kKind128;
     for (int i = 0; i < 128; ++i) SetCell(i, ddc.DdcReadBack[static_cast<size_t>(i)]);
     std::copy_n(ddc.DdcReadBack.begin(), 128, ddc.DdcFileBuffer.begin());
@@ -708,10 +713,9 @@ void DDcTool::smReadDdc_Click() {
 
 void DDcTool::smReadHDMIDdc_Click() {
     auto& ddc = program_.Ddc;
-    const std::string panel = StatusBar1->PanelText(1);
     StatusBar1->SetPanelText(1, kWaiting);
     const DdcTransferResult read = program_.DdcTransfer.Read_HDMI_Ddc();
-    if (!ShowTransfer(read, panel) || !read.ok) return;  // as for Read Ddc
+    if (!ShowTransfer(read, "Not read") || !read.ok) return;  // as for Read Ddc
     DdcDataKind = kKind256;
     ShowHdmiWindow();
     HdmiWindow->ShowBytes(ddc.DdcReadBack);

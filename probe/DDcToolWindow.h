@@ -129,11 +129,13 @@ private:
     void BuildControls();
     void BuildMenus();
     void SetCell(int index, int value);
-    // The status panel and the lamp show the transfer's result; one whose
-    // claim of the printer port was refused (another program holds it, told
-    // in the port's box) sent nothing and shows nothing: the panel goes back
-    // to panelBefore, the lamp stays. False then, and the action ends.
-    bool ShowTransfer(const DdcTransferResult& result, const std::string& panelBefore);
+    // The status panel and the lamp show the transfer's result. One whose
+    // claim of the printer port was refused (another program holds it, or
+    // the port refused the claim; the port's box says which) sent nothing:
+    // no verdict, of this unit or an earlier one, may stand. The panel says
+    // what was not done (notDone: "Not written", ...) and that the port is
+    // the reason, the lamp turns red. False then, and the action ends.
+    bool ShowTransfer(const DdcTransferResult& result, const char* notDone);
     // Reads the image back and shows the verdict.
     void CheckWrite();
     void ShowResult(bool pass);

@@ -36,6 +36,7 @@ IicPort::Operation::~Operation() { port_.EndOperation(); }
 void IicPort::BeginOperation() {
     if (operations_++ > 0) return;
     lastOperationRefused_ = false;
+    lastRefusedAsBusy_ = false;
     const bool continued = std::exchange(continueAction_, false);
     operationPort_ = ports_.PortAt(PortAddress);
     if (operationPort_ == nullptr) return;
@@ -49,6 +50,7 @@ void IicPort::EndOperation() {
     if (operations_ == 0 || --operations_ > 0 || operationPort_ == nullptr) return;
     platform::SharedPort* port = std::exchange(operationPort_, nullptr);
     lastOperationRefused_ = port->Refused();
+    lastRefusedAsBusy_ = port->Refusal().outcome == platform::PortClaimResult::Outcome::Busy;
     port->EndOperation();
     const std::string notice = port->TakeNotice();
     if (!notice.empty() && TellPortNotice) TellPortNotice(notice);
@@ -56,6 +58,11 @@ void IicPort::EndOperation() {
 
 bool IicPort::OperationRefused() const {
     return operationPort_ != nullptr ? operationPort_->Refused() : lastOperationRefused_;
+}
+
+bool IicPort::OperationRefusedAsBusy() const {
+    if (operationPort_ == nullptr) return lastRefusedAsBusy_;
+    return operationPort_->Refusal().outcome == platform::PortClaimResult::Outcome::Busy;
 }
 
 const IspBoard& IicPort::Board() const {

@@ -88,6 +88,10 @@ public:
     // refused: it sent nothing, and what the command meant to do after it
     // (a power cycle, a check) has nothing to follow.
     bool OperationRefused() const;
+    // Why, for a window's status: another program kept the port past the
+    // claim's bound (true), or the port itself refused the claim (an
+    // adapter unplugged, a device that is no printer port).
+    bool OperationRefusedAsBusy() const;
 
     void SDA_H();
     void SDA_L();
@@ -133,6 +137,7 @@ private:
     int operations_ = 0;
     platform::SharedPort* operationPort_ = nullptr;  // the port the outermost operation began on
     bool lastOperationRefused_ = false;
+    bool lastRefusedAsBusy_ = false;
     bool continueAction_ = false;  // the next outermost operation starts no new action
     const platform::SharedPort* lastPort_ = nullptr;  // the port the last outermost operation began on
     std::filesystem::path systemFolder_;

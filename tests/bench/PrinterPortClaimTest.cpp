@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AdvancedSettingsWindow.h"
@@ -40,6 +41,7 @@
 #include "tests/support/PortHolder.h"
 #include "tests/support/SpawnedProgram.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDialogs.h"
 #include "tools/DccPage.h"
 #include "tools/DitherPage.h"
 #include "tools/GammaPage.h"
@@ -68,8 +70,8 @@ using Events = std::vector<std::string>;
 // claims it makes, as the port sees them.
 struct SharedBench : MainWindowBench {
     // shownBy: the program's dialogs in place of the bench's scripted ones.
-    explicit SharedBench(ui::ScriptedDialogs* shownBy = nullptr)
-        : MainWindowBench(1, shownBy), shown(shownBy != nullptr ? *shownBy : dialogs) {
+    explicit SharedBench(ui::ScriptedDialogs* shownBy = nullptr, int model = 1)
+        : MainWindowBench(model, shownBy), shown(shownBy != nullptr ? *shownBy : dialogs) {
         board.printerPort.ShareClaimsThrough(lockFile);
         board.printerPort.SetClaimObserver([this](const std::string& event, int writes) {
             claims.push_back(event == "released" ? event + " " + std::to_string(writes) : event);
@@ -484,6 +486,68 @@ TEST(PrinterPortRefusedAction, EachActionShowsTheBusyNoticeAndNoOtherCause) {
         std::vector<std::string> boxes{SharedBench::Busy()};
         boxes.insert(boxes.end(), a.after.begin(), a.after.end());
         EXPECT_EQ(b.Boxes(), boxes);
+    }
+}
+
+// Dialogs where the user answers the port's box only after the other
+// program let go of the port (whileShown lets go), as at a bench where the
+// box waits while the other program finishes its run.
+struct AnsweredLater : testing_support::TestDialogs {
+    std::function<void()> whileShown;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        if (whileShown) std::exchange(whileShown, {})();
+        return TestDialogs::MessageBox(text, caption, flags);
+    }
+};
+
+// Every action whose status line follows the first step's claim, with the
+// port's box answered once the port is free: the action ends at the refused
+// step and its status line says it failed, never "  O.K." over a halt that
+// was not sent. Only the refused step's box is told, and nothing more goes
+// out.
+TEST(PrinterPortRefusedAction, AStatusLineNeverSaysOkAfterTheBoxIsAnsweredLate) {
+    using Tab = vex::TfMainForm;
+    struct Action {
+        const char* name;
+        std::function<void(SharedBench&)> before;  // with the port free
+        std::function<void(SharedBench&)> act;
+        std::function<std::string(SharedBench&)> status;
+        const char* failed;
+    };
+    const auto pageStatus = [](SharedBench& b) { return b.Page().lbStatus->Caption(); };
+    const auto iicStatus = [](SharedBench& b) { return b.Main().iicDevice->lbEE->Caption(); };
+    const auto iicTab = [](SharedBench& b) {
+        b.PickTab(Tab::kTabIicDevice);
+        b.Main().iicDevice->edLength->SetText("03");
+        b.Main().iicDevice->bbIICReadClick();
+    };
+    const Action actions[] = {
+        {"Read", {}, [](SharedBench& b) { b.Page().bbRead->Click(); }, pageStatus, "  Read failed"},
+        {"F6", {}, [](SharedBench& b) { b.Press(Qt::Key_F6); }, pageStatus, "  Read failed"},
+        {"Page Select", {}, [](SharedBench& b) { testing_support::MainWindowBench::Pick(*b.Page().PageSelect, 1); },
+         pageStatus, "  Read failed"},
+        {"the IIC Device tab's Read", iicTab, [](SharedBench& b) { b.Main().iicDevice->bbIICReadClick(); }, iicStatus,
+         "  Read failed"},
+        {"the IIC Device tab's Write", iicTab, [](SharedBench& b) { b.Main().iicDevice->bbIICWriteClick(); },
+         iicStatus, "  Write failed"},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        AnsweredLater dialogs;
+        SharedBench b(&dialogs, 8);  // a model with pages
+        b.Page().bbRead->Click();
+        if (a.before) a.before(b);
+        ASSERT_EQ(a.status(b), "  O.K.");
+        testing_support::PortHolder other(b.lockFile);
+        ASSERT_TRUE(other.Holding());
+        dialogs.whileShown = [&other] { other.Release(); };
+        b.ClearLogs();
+        b.claims.clear();
+        a.act(b);
+        EXPECT_EQ(b.Boxes(), std::vector<std::string>{SharedBench::Busy()});
+        EXPECT_EQ(a.status(b), a.failed);
+        EXPECT_TRUE(b.board.pcBus.Log().empty()) << "sent after the refusal";
+        EXPECT_TRUE(b.claims.empty()) << "the port claimed after the refusal";
     }
 }
 

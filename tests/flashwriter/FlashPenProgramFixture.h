@@ -29,6 +29,7 @@
 #include "tests/support/ModelParport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnpluggedParport.h"
 #include "ui/Button.h"
 
 namespace flashwriter_test {
@@ -38,8 +39,9 @@ inline const std::string kPlqSecurity = std::string("\x94\x03\x5A\xC3\x3C", 5);
 
 // Where the program's port accesses go: straight to the wiring, or through
 // the ppdev backend and the model of the kernel's port (`kernel`, where a
-// test makes another program hold the port) in front of it.
-enum class PortPath { Wiring, Ppdev };
+// test makes another program hold the port) in front of it, or through the
+// ppdev backend to an adapter pulled out (`unplugged`: every claim fails).
+enum class PortPath { Wiring, Ppdev, Unplugged };
 
 struct FlashPenProgramFixture {
     // shipped: the program's InitPort.csv and CurrIspBoard.csv; security:
@@ -47,7 +49,10 @@ struct FlashPenProgramFixture {
     // own dialogs in place of the scripted ones.
     explicit FlashPenProgramFixture(bool shipped = true, const std::string* security = &kPlqSecurity,
                                     ui::Dialogs* realDialogs = nullptr, PortPath path = PortPath::Wiring)
-        : ports(path == PortPath::Ppdev ? *ppdev.port : static_cast<platform::PortIo&>(recording), 0x378),
+        : ports(path == PortPath::Ppdev       ? *ppdev.port
+                : path == PortPath::Unplugged ? *unpluggedPpdev.port
+                                              : static_cast<platform::PortIo&>(recording),
+                0x378),
           shownDialogs(realDialogs != nullptr ? *realDialogs : dialogs) {
         std::filesystem::create_directories(system);
         if (shipped) {
@@ -84,6 +89,8 @@ struct FlashPenProgramFixture {
     probe_test::RecordingPort recording{wiring, trace};
     testing_support::ModelParport kernel{&recording};
     platform::PortIoOpen ppdev = platform::OpenPpdevPortIo("/dev/parport0", 0x378, kernel);
+    testing_support::UnpluggedParport unplugged;
+    platform::PortIoOpen unpluggedPpdev = platform::OpenPpdevPortIo("/dev/parport0", 0x378, unplugged);
     probe::PortAtOneAddress ports;
     platform::ManualClock clock;
     probe::VirtualDelayLoop loop{clock, nullptr};

@@ -119,7 +119,7 @@ int OpenHandlesOn(const fs::path& device) {
 
 // flashpen keeps one open device for its port, through its start, a run's
 // claims and the addresses applied in "Setting"; a device that is no
-// parallel port refuses the claim, told once with what to do; another
+// parallel port refuses the claim, told with what to do at every press; another
 // address without a ppdev device closes it and 378 opens it again.
 TEST(FlashPenStartTest, ThePortIsOneOpenDeviceThroughStartRunsAndAddresses) {
     testing_support::TempFolder folder;
@@ -139,8 +139,9 @@ TEST(FlashPenStartTest, ThePortIsOneOpenDeviceThroughStartRunsAndAddresses) {
         plq.Option4->SetChecked(true);
         EXPECT_EQ(OpenHandlesOn(device), 1);
     }
-    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{platform::PrinterPortProblem(
-                                      "Cannot claim parallel port " + device.string() + ": Inappropriate ioctl for device")});
+    const std::string refused = platform::PrinterPortProblem("Cannot claim parallel port " + device.string() +
+                                                             ": Inappropriate ioctl for device");
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>(2, refused)) << "told at every press";
 
     const auto apply = [&](const std::string& address) {
         program.ShowAbout();

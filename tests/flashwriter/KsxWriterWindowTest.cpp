@@ -288,27 +288,37 @@ TEST_F(KsxWriterWindowTest, AnIspModeSwitchWhoseAcknowledgeIsLostIsToldAsMaybe) 
 
 // Run beside a program that holds the printer port (vexbench in the middle
 // of a run): the port's notice is the one thing told, within a second of the
-// claim's bound. Nothing is sent, the status box stays empty, and neither
-// the run nor the window's close speaks of ISP mode, which nothing changed.
-// After an erase-only run that really left the MCU in ISP mode, a refused
-// Run still says only that, and the close tells the mode that erase left.
+// claim's bound. Nothing is sent, and the status box keeps what it said, in
+// its colour: the MCU is as the run before left it (in ISP mode after an
+// erase-only run or a run stopped at a refused erase). The close tells the
+// mode only where a run before left it.
 TEST(KsxWriterBesideAHolder, ARunIsToldOnceAndOnlyThatAndSendsNothing) {
     const std::string stays =
         "The chip stays in ISP mode, and the monitor's firmware does not run until it leaves it. To leave ISP mode, "
         "power the monitor off and on, or open the KSX7310Write window again (\"KSX7310\" in the chooser) and run "
         "\"Auto\" to its end.";
-    for (const bool erasedBefore : {false, true}) {
-        SCOPED_TRACE(erasedBefore ? "after an erase-only run" : "never in ISP mode");
+    enum class Before { Nothing, EraseOnly, StoppedInIsp };
+    for (const Before before : {Before::Nothing, Before::EraseOnly, Before::StoppedInIsp}) {
+        SCOPED_TRACE(static_cast<int>(before));
         KsxWriterRig rig;
         FlashPenProgramFixture& f = rig.f;
         flashpen::KSX7310Write& window = *rig.window;
         const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
         f.wiring.ShareClaimsThrough(lock);
         rig.Load(window, 0, "bank1.bin", Bytes(0x300, 5));
-        if (erasedBefore) {
-            window.EraseOp->SetChecked(true);
+        if (before != Before::Nothing) {
+            (before == Before::EraseOnly ? window.EraseOp : window.AutoOp)->SetChecked(true);
+            rig.engine.RefuseMassErase(before == Before::StoppedInIsp);
             window.Run->Click();
+            rig.engine.RefuseMassErase(false);
             ASSERT_TRUE(rig.engine.InIspMode());
+        }
+        const bool inIsp = before != Before::Nothing;
+        const std::string status = window.StatusText();
+        const bool red = window.StatusRed();
+        if (before == Before::StoppedInIsp) {
+            ASSERT_NE(status.find("the MCU stays in ISP mode."), std::string::npos) << status;
+            ASSERT_TRUE(red);
         }
         const std::vector<uint8_t> flash = rig.Flash(0, 0x300);
         testing_support::PortHolder other(lock);
@@ -325,16 +335,16 @@ TEST(KsxWriterBesideAHolder, ARunIsToldOnceAndOnlyThatAndSendsNothing) {
             EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
             EXPECT_TRUE(f.trace.empty()) << "nothing sent";
             EXPECT_TRUE(f.Transactions().empty());
-            EXPECT_EQ(window.StatusText(), "");
-            EXPECT_FALSE(window.StatusRed());
-            EXPECT_EQ(f.Pen().KsxIspActive, erasedBefore);
+            EXPECT_EQ(window.StatusText(), status);
+            EXPECT_EQ(window.StatusRed(), red);
+            EXPECT_EQ(f.Pen().KsxIspActive, inIsp);
             EXPECT_FALSE(f.Pen().KsxIspUnknown);
-            EXPECT_EQ(rig.engine.InIspMode(), erasedBefore);
+            EXPECT_EQ(rig.engine.InIspMode(), inIsp);
             EXPECT_EQ(rig.Flash(0, 0x300), flash);
         }
         f.dialogs.ClearCalls();
         window.Close();
-        EXPECT_EQ(f.dialogs.Messages(), erasedBefore ? std::vector<std::string>{stays} : std::vector<std::string>{});
+        EXPECT_EQ(f.dialogs.Messages(), inIsp ? std::vector<std::string>{stays} : std::vector<std::string>{});
     }
 }
 

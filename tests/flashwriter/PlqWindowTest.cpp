@@ -816,5 +816,40 @@ TEST(PlqOnTheMachinesPort, GoingToIspModeAndProgramBesideAHolderAreToldAtTheBoun
     EXPECT_EQ(window.Label3->Caption(), "Write Ok");
 }
 
+// A USB printer-port adapter pulled out (its claim fails with ENXIO): each
+// press of "go to isp mode" and of the KSX7310 writer's Run tries the port,
+// sends nothing and is told with the device and why, not only the first
+// one of the run.
+TEST(FlashPenOnAnUnpluggedPort, EveryPressIsTold) {
+    FlashPenProgramFixture f(true, &flashwriter_test::kPlqSecurity, nullptr, flashwriter_test::PortPath::Unplugged);
+    ASSERT_NE(f.unpluggedPpdev.port, nullptr) << f.unpluggedPpdev.error;
+    f.Start();
+    const std::string box =
+        platform::PrinterPortProblem("Cannot claim parallel port /dev/parport0: No such device or address");
+    const auto pressed = [&](const std::function<void()>& press) {
+        f.dialogs.ClearCalls();
+        const int claims = f.unplugged.Claims();
+        press();
+        EXPECT_GT(f.unplugged.Claims(), claims) << "the port was tried";
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{box});
+    };
+    flashpen::Form1& plq = f.OpenPlq(0);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE("go to isp mode, press " + std::to_string(press + 1));
+        pressed([&] { plq.Option4->SetChecked(true); });
+        EXPECT_FALSE(plq.Option4->Checked());
+        EXPECT_FALSE(f.Pen().IspActive);
+    }
+    plq.Close();
+    flashpen::KSX7310Write& ksx = f.OpenKsx();
+    ksx.EraseOp->SetChecked(true);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE("KSX7310 Run, press " + std::to_string(press + 1));
+        pressed([&] { ksx.Run->Click(); });
+        EXPECT_EQ(ksx.StatusText(), "");
+    }
+    EXPECT_TRUE(f.Transactions().empty());
+}
+
 }  // namespace
 

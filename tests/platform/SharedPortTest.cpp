@@ -239,21 +239,29 @@ TEST(SharedPortTest, OptionalStepsTryQuicklyAndAreNotTold) {
     EXPECT_EQ(shared.TakeNotice(), "");
 }
 
-// A device that refuses the claim itself (no parallel port) is told with
-// what to do, once in the run.
-TEST(SharedPortTest, AClaimTheDeviceRefusesIsToldOnceInTheRun) {
+// A device that refuses the claim itself (no parallel port, an adapter
+// unplugged) is told with what to do in every action it refuses, once in
+// the action.
+TEST(SharedPortTest, AClaimTheDeviceRefusesIsToldInEveryAction) {
     RecordingPort port;
     SharedPort shared(&port);
-    const std::string error = "Cannot claim parallel port /dev/null: Inappropriate ioctl for device";
-    port.answers = {{Outcome::Refused, error}, {Outcome::Refused, error}};
-    for (const std::string& expected : {PrinterPortProblem(error), std::string()}) {
+    const std::string error = "Cannot claim parallel port /dev/parport0: No such device or address";
+    port.answers = {{Outcome::Refused, error}, {Outcome::Refused, error}, {Outcome::Refused, error}};
+    for (int action = 0; action < 2; ++action) {
+        SCOPED_TRACE(action);
         shared.NewAction();
         {
             const SharedPort::Operation operation(shared);
             EXPECT_EQ(shared.ReadPort(0x379), std::nullopt);
         }
-        EXPECT_EQ(shared.TakeNotice(), expected);
+        EXPECT_EQ(shared.TakeNotice(), PrinterPortProblem(error));
+        EXPECT_TRUE(shared.RefusalToldInAction());
     }
+    {
+        const SharedPort::Operation later(shared);
+        shared.WritePort(0x378, 0x0F);
+    }
+    EXPECT_EQ(shared.TakeNotice(), "") << "told once in the action";
 }
 
 // The claim between processes: a claimant waits while another process

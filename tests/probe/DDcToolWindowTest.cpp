@@ -20,6 +20,7 @@
 #include "board/SupplySwitch.h"
 #include "edid/codec/DdcEditFile.h"
 #include "platform/SerialPort.h"
+#include "platform/PpdevCalls.h"
 #include "platform/SharedPort.h"
 #include "probe/HDMIDDCReadWindow.h"
 #include "probe/KeyUpEdit.h"
@@ -36,6 +37,7 @@
 #include "tests/support/SignalLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/UnpluggedParport.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/UnreadFiles.h"
 #include "ui/QtDialogs.h"
@@ -88,9 +90,12 @@ public:
 };
 
 // The writer window on the simulated wiring with the MCU's EDID memory at
-// 0xA0, the given Ddc.par and "new.dat" (the sample EDID when none is given).
+// 0xA0, the given Ddc.par and "new.dat" (the sample EDID when none is given);
+// on other ports when given.
 struct ToolFixture {
-    explicit ToolFixture(const char* par = kQuickPar, const std::string* startImage = nullptr) {
+    explicit ToolFixture(const char* par = kQuickPar, const std::string* startImage = nullptr,
+                         probe::PortAtAddress* ports = nullptr)
+        : portsUsed(ports) {
         std::filesystem::create_directories(settings);
         std::filesystem::create_directories(folder / "sys");
         if (par != nullptr) WriteBytes(settings / "Ddc.par", par);
@@ -136,7 +141,8 @@ struct ToolFixture {
     ToolDialogs dialogs;
     std::ostringstream warnings;
     std::function<void()> onEnd;  // what the program's end does
-    ProbeProgram program{ProbeServices{dialogs, bench.ports, bench.clock, bench.loop, settings, folder / "sys",
+    probe::PortAtAddress* portsUsed = nullptr;
+    ProbeProgram program{ProbeServices{dialogs, portsUsed != nullptr ? *portsUsed : bench.ports, bench.clock, bench.loop, settings, folder / "sys",
                                        warnings, [this] { if (onEnd) onEnd(); }, {}, {}}};
     std::unique_ptr<DDcTool> tool;
 
@@ -262,45 +268,57 @@ TEST(DDcToolWindowTest, PowerCycleCheckPassesAndAdvancesTheSerial) {
     EXPECT_EQ(image[15], 0);
 }
 
-// "Write Ddc" and the read commands beside another program that holds the
-// printer port (vexbench in an ISP run): each ends at its first refused
-// transfer and is told within a second of the claim's bound, at the slowest
-// bus speed, whose pause after each byte would otherwise run on for every
-// byte of the image; nothing is sent. A write's action ends there: its power
-// cycle would switch the monitor off under the other program's run, and its
-// check would report an image that was never sent. The port's box is all
-// that is told: the status panel and the lamp keep what the last read
-// showed, as nothing happened to the monitor. With the supply switch and
-// without it; the MCU's block, byte by byte (the EEPROM, each byte with its
-// pause), 256 bytes.
+// "Write Ddc" (the button, F1, a scanned code) and the read commands beside
+// another program that holds the printer port (vexbench in an ISP run):
+// each ends at its first refused transfer and is told within a second of the
+// claim's bound, at the slowest bus speed, whose pause after each byte would
+// otherwise run on for every byte of the image; nothing is sent. A write's
+// action ends there: its power cycle would switch the monitor off under the
+// other program's run, and its check would report an image that was never
+// sent. The unit before passed ("Verify Data is Ok", blue): that verdict
+// goes, as at a production station the lamp is the verdict; the panel says
+// what was not done and that the port is why, and the lamp is red. The
+// image and the grid stay (a scanned code is applied before the write, as
+// always). With the supply switch and without it; the MCU's block, byte by
+// byte (the EEPROM, each byte with its pause), 256 bytes.
 TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSent) {
     const char* plainPar = "0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n";
     const char* eepromPar = "0\r\n1\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n1\r\n";
-    const auto write = [](DDcTool& t) { t.Command1->Click(); };
-    const auto read = [](DDcTool& t) { t.smReadDdc_Click(); };
+    const auto write = [](ToolFixture&, DDcTool& t) { t.Command1->Click(); };
+    const auto read = [](ToolFixture&, DDcTool& t) { t.smReadDdc_Click(); };
     struct Action {
         const char* name;
         const char* par;
         bool whole;  // a 256-byte image opened first
-        std::function<void(DDcTool&)> press;
+        std::function<void(ToolFixture&, DDcTool&)> press;
+        const char* panel;  // what the panel says after the refusal
+        bool imageKept = true;
     };
     const Action actions[] = {
-        {"Write Ddc, the block, power cycle", kQuickPar, false, write},
-        {"Write Ddc, the block, plain check", plainPar, false, write},
-        {"Write Ddc, byte by byte", eepromPar, false, write},
-        {"Write Ddc, 256 bytes", kQuickPar, true, write},
-        {"Read Ddc", kQuickPar, false, read},
-        {"Read Ddc, slowly", eepromPar, false, read},
-        {"Read HDMI Ddc", kQuickPar, false, [](DDcTool& t) { t.smReadHDMIDdc_Click(); }},
+        {"Write Ddc, the block, power cycle", kQuickPar, false, write, "Not written"},
+        {"Write Ddc, the block, plain check", plainPar, false, write, "Not written"},
+        {"Write Ddc, byte by byte", eepromPar, false, write, "Not written"},
+        {"Write Ddc, 256 bytes", kQuickPar, true, write, "Not written"},
+        {"F1", kQuickPar, false,
+         [](ToolFixture&, DDcTool& t) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+             QApplication::sendEvent(t.ZPRID, &press);
+         },
+         "Not written"},
+        {"a scanned code", kQuickPar, false,
+         [](ToolFixture& f, DDcTool& t) {
+             t.ZPRID->SetText("XYA825BCDEFGHIJ");
+             f.Key(t.ZPRID, Qt::Key_Return);
+         },
+         "Not written", false},
+        {"Read Ddc", kQuickPar, false, read, "Not read"},
+        {"Read Ddc, slowly", eepromPar, false, read, "Not read"},
+        {"Read HDMI Ddc", kQuickPar, false, [](ToolFixture&, DDcTool& t) { t.smReadHDMIDdc_Click(); }, "Not read"},
     };
     for (const Action& action : actions) {
         SCOPED_TRACE(action.name);
         ToolFixture f(action.par);
         DDcTool& t = *f.tool;
-        f.program.Timing.IicSpeed = kMaxIicSpeed;
-        f.program.Timing.CalibrateDelay();
-        read(t);
-        ASSERT_EQ(f.Panel2(), "Read Data is Ok");
         if (action.whole) {
             std::string bytes(256, '\0');
             std::copy(board::SampleEdid().begin(), board::SampleEdid().end(), bytes.begin());
@@ -308,6 +326,16 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
             t.OHDBF_Click();
             ASSERT_EQ(t.DDCTYPE->Text(), "HDMI 256Byte EDID Data");
         }
+        // The unit before: written and verified.
+        t.Command1->Click();
+        for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get(), t.Timer4.get()}) {
+            if (timer->Enabled()) f.Elapse(*timer);
+        }
+        ASSERT_EQ(f.Panel2(), "Verify Data is Ok");
+        ASSERT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampBlue);
+        const size_t switched = f.supply.Log().size();
+        f.program.Timing.IicSpeed = kMaxIicSpeed;
+        f.program.Timing.CalibrateDelay();
         const std::filesystem::path lock = f.folder / "simulated-printer-port.lock";
         f.bench.wiring.ShareClaimsThrough(lock);
         testing_support::PortHolder other(lock);
@@ -317,29 +345,31 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         f.bench.bus.ClearLog();
         f.bench.trace.clear();
         testing_support::ActionTime time(f.bench.clock);
-        action.press(t);
+        action.press(f, t);
         EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
         EXPECT_EQ(f.bench.Count('W') + f.bench.Count('R'), 0) << "nothing sent";
-        EXPECT_EQ(f.Panel2(), "Read Data is Ok");
-        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampBlue);
-        EXPECT_TRUE(f.Showing() == before);
+        const std::string refused = std::string(action.panel) + ": the printer port is in use by another program";
+        EXPECT_EQ(f.Panel2(), refused);
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        if (action.imageKept) EXPECT_TRUE(f.Showing() == before);
         for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
 
         // The other program lets go: nothing of the action comes after it.
         other.Release();
         for (auto* timer : {t.Timer2.get(), t.Timer3.get(), t.Timer1.get(), t.Timer4.get()}) f.Elapse(*timer);
-        EXPECT_TRUE(f.supply.Log().empty()) << "the supply was switched";
+        EXPECT_EQ(f.supply.Log().size(), switched) << "the supply was switched";
         EXPECT_TRUE(f.bench.bus.Log().empty()) << "something was sent";
-        EXPECT_EQ(f.Panel2(), "Read Data is Ok");
+        EXPECT_EQ(f.Panel2(), refused);
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
     }
 }
 
 // A write that went out, and another program holds the port when its check
-// reads the image back: the check read nothing, told by the port's box
-// alone, which says the write went out; the write's result stays, its lamp
-// red as after every write.
-TEST(DDcToolWindowTest, ACheckBesideAHolderLeavesTheWritesResult) {
+// reads the image back: the check read nothing, told by the port's box,
+// which says the write went out; the panel says the unit is not verified
+// and why, the lamp red as after every write.
+TEST(DDcToolWindowTest, ACheckBesideAHolderSaysTheUnitIsNotVerified) {
     ToolFixture f(kQuickPar);
     DDcTool& t = *f.tool;
     t.Command1->Click();
@@ -355,12 +385,47 @@ TEST(DDcToolWindowTest, ACheckBesideAHolderLeavesTheWritesResult) {
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy(
                                         "of the simulated board", platform::SentBefore::EarlierSteps)});
     EXPECT_TRUE(f.bench.bus.Log().empty());
-    EXPECT_EQ(f.Panel2(), "Write Data is Ok");
+    EXPECT_EQ(f.Panel2(), "Not verified: the printer port is in use by another program");
     EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
     // A new press is an action of its own: nothing of it was sent.
     f.dialogs.ClearCalls();
     t.smReadDdc_Click();
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
+}
+
+// A USB printer-port adapter pulled out (its claim fails with ENXIO): every
+// press tries the port, sends nothing and is told, in the port's box with
+// the device and why and in the panel, never only the first one of the run;
+// no earlier verdict stays.
+TEST(DDcToolWindowTest, APortWhoseClaimFailsIsToldAtEveryPress) {
+    testing_support::UnpluggedParport unplugged;
+    platform::PortIoOpen ppdev = platform::OpenPpdevPortIo("/dev/parport0", 0x378, unplugged);
+    ASSERT_NE(ppdev.port, nullptr) << ppdev.error;
+    probe::SamePortAtEveryAddress ports(*ppdev.port);
+    ToolFixture f(kQuickPar, nullptr, &ports);
+    DDcTool& t = *f.tool;
+    const std::string box =
+        platform::PrinterPortProblem("Cannot claim parallel port /dev/parport0: No such device or address");
+    const std::pair<const char*, std::function<void()>> presses[] = {
+        {"Not written", [&] { t.Command1->Click(); }},
+        {"Not written", [&] { t.Command1->Click(); }},
+        {"Not read", [&] { t.smReadDdc_Click(); }},
+        {"Not read", [&] { t.smReadHDMIDdc_Click(); }},
+    };
+    for (const auto& [notDone, press] : presses) {
+        SCOPED_TRACE(notDone);
+        t.Shape1->SetFillColor(DdcReadWrite::kLampBlue);
+        t.StatusBar1->SetPanelText(1, "Verify Data is Ok");
+        f.dialogs.ClearCalls();
+        const int claims = unplugged.Claims();
+        press();
+        EXPECT_GT(unplugged.Claims(), claims);
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{box});
+        EXPECT_EQ(f.Panel2(), std::string(notDone) + ": the printer port could not be claimed");
+        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+        EXPECT_FALSE(t.Timer2->Enabled());
+    }
+    EXPECT_TRUE(f.bench.bus.Log().empty());
 }
 
 TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) {
