@@ -129,7 +129,13 @@ private:
     // MCU; false, with the message and the status as it was, when the
     // address or the end edit is empty. A box the halt raises (a printer
     // port another program holds) so never opens under an earlier "  O.K.".
-    bool HaltAndCheckEdits(const char* working);
+    // The address and end edits checked and the MCU halted: an edit that
+    // shows no hex byte is named (ACTION not sent) before anything is sent,
+    // empty ones are told after the halt as ever; false then.
+    bool HaltAndCheckEdits(const char* working, const char* action);
+    // Whether the address edit (and the end edit, withEnd) shows a hex byte:
+    // the link takes them; else the first that does not is named and false.
+    bool DeviceFieldsHeld(const char* action, bool withEnd);
     // Read's work, also after a device select within that user action.
     void ReadDevice();
     void ShowStatus(const char* status);
