@@ -129,9 +129,8 @@ private:
     // MCU; false, with the message and the status as it was, when the
     // address or the end edit is empty. A box the halt raises (a printer
     // port another program holds) so never opens under an earlier "  O.K.".
-    // The address and end edits checked and the MCU halted: an edit that
-    // shows no hex byte is named (ACTION not sent) before anything is sent,
-    // empty ones are told after the halt as ever; false then.
+    // An edit that shows no hex byte ("1O", spaces) is named (ACTION not
+    // sent) before anything is sent: false, nothing halted.
     bool HaltAndCheckEdits(const char* working, const char* action);
     // Whether the address edit (and the end edit, withEnd) shows a hex byte:
     // the link takes them; else the first that does not is named and false.

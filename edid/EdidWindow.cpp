@@ -275,7 +275,7 @@ void TfEDID::FormCreate() { EdidImage.FirstDisplay = true; }
 void TfEDID::TakeLength() { EdidImage.Length = cbEDID_length->ItemIndex() == 1 ? 256 : 128; }
 
 std::optional<uint8_t> TfEDID::SlaveAddress(const char* action) {
-    // An edit that shows no byte ("", "A O") would send the EDID to another
+    // An edit that shows no byte ("", "1O") would send the EDID to another
     // device, the general call for an empty one.
     if (const auto refused = ui::FieldRefusal(action, "Slave Address", slv_addr->Text())) {
         notices_.dialogs.ShowMessage(*refused);
