@@ -49,7 +49,7 @@ struct FieldBench : MainWindowBench {
         Port().AccressPortVal->SetText(val);
         Port().AccressPortPort->SetText(port);
         Port().AccressPortLength->SetText("4");
-        for (int k = 0; k < 4; ++k) Port().AccressPortGrid->SetCells(k + 1, 1, "1" + std::to_string(k));
+        for (int k = 0; k < 4; ++k) Port().AccressPortGrid->SetCells(k + 1, 1, std::to_string(10 + k));
     }
     // The quick-adjust bar on, the value of the grid's third cell chosen.
     void QuickAdjust(const char* reg, const char* val, const char* port) {
