@@ -23,6 +23,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Dialogs.h"
 #include "ui/LongestTexts.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -342,8 +343,11 @@ void TAdvancedSetting::RadioGroup1Click() {
     const int item = RadioGroup1->ItemIndex();
     if (item >= 0 && item <= kCustomSlaveItem) {
         Edit2->SetEnabled(item == kCustomSlaveItem);
-        const std::string text = Edit2->Text();
-        const auto custom = static_cast<uint32_t>(ParseHex(text.c_str(), 2));
+        // An edit emptied to type anew holds no address: the custom one last
+        // stored stands, never 0x00 (the general call).
+        const std::optional<uint32_t> typed = ui::HexValueOf(Edit2->Text());
+        const uint32_t stored = app_.settings.Load(setting::kSlaveCustom);
+        const uint32_t custom = typed ? *typed : stored == kMissingSetting ? kDefaultSlaveAddress : stored;
         app_.link.SetSlaveAddress(SlaveAddressForSelection(static_cast<uint32_t>(item), custom));
     }
     app_.settings.Store(setting::kSlaveSelection, static_cast<uint32_t>(item));
@@ -357,7 +361,11 @@ void TAdvancedSetting::Edit2Change() {
         Edit2->SetText(app_.SlaveCustomText);
         return;
     }
-    const auto custom = static_cast<uint32_t>(ParseHex(text.c_str(), static_cast<int32_t>(text.size())));
+    // Emptied (to type anew) it holds no address: nothing is stored and the
+    // address last typed stands, so no transfer goes to 0x00 meanwhile.
+    const std::optional<uint32_t> typed = ui::HexValueOf(text);
+    if (!typed) return;
+    const uint32_t custom = *typed;
     // Only the custom item follows the edit: the show handler rewrites the
     // edit while another item may be selected, and that item's address stands.
     if (RadioGroup1->ItemIndex() == kCustomSlaveItem) app_.link.SetSlaveAddress(custom);

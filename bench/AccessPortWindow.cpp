@@ -155,24 +155,39 @@ void TForm_AccressPort::ConnectHandlers() {
 
 bool TForm_AccressPort::LengthIsZero() const { return AccressPortLength->Text() == "0"; }
 
-uint8_t TForm_AccressPort::HexField(const ui::Edit& edit) const {
-    return static_cast<uint8_t>(ParseHex(edit.Text().c_str(), 2));
+std::optional<uint8_t> TForm_AccressPort::HexField(const ui::Edit& edit) {
+    const std::optional<uint32_t> value = ui::HexValueOf(edit.Text());
+    if (!value) return std::nullopt;
+    return static_cast<uint8_t>(*value);
 }
 
-std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields() {
+std::optional<AccessPortSelect> TForm_AccressPort::PortShown(const char* action) {
+    const std::pair<const char*, const ui::Edit*> fields[] = {
+        {"Reg", AccressPortReg}, {"Val", AccressPortVal}, {"Port", AccressPortPort}};
+    for (const auto& [name, edit] : fields) {
+        if (const auto refused = ui::FieldRefusal(action, name, edit->Text())) {
+            notices_.dialogs.ShowMessage(*refused);
+            return std::nullopt;
+        }
+    }
+    return AccessPortSelect{*HexField(*AccressPortReg), *HexField(*AccressPortVal), *HexField(*AccressPortPort)};
+}
+
+std::optional<TForm_AccressPort::PortFields> TForm_AccressPort::ReadFields(const char* action) {
+    const std::optional<AccessPortSelect> port = PortShown(action);
+    if (!port) return std::nullopt;
     const std::string lengthText = AccressPortLength->Text();
     const std::optional<long> length = DecimalOf(lengthText);
     if (!length) {
         notices_.dialogs.ShowMessage("'" + lengthText + "' is not a valid integer value");
         return std::nullopt;
     }
-    return PortFields{HexField(*AccressPortReg), HexField(*AccressPortVal), HexField(*AccressPortPort),
-                      static_cast<uint8_t>(*length & 0xFF)};
+    return PortFields{port->indexRegister, port->indexValue, port->dataRegister, static_cast<uint8_t>(*length & 0xFF)};
 }
 
 void TForm_AccressPort::Button1Click() {
     if (LengthIsZero() || !board_.StartBusAction()) return;
-    const std::optional<PortFields> fields = ReadFields();
+    const std::optional<PortFields> fields = ReadFields("READ");
     if (!fields) return;
     std::array<uint8_t, 256> values{};
     const bool read = ReadAccessPort(board_.bus, fields->Port(), std::span(values.data(), fields->count));
@@ -226,7 +241,7 @@ void TForm_AccressPort::ShowNoValues() {
 
 void TForm_AccressPort::Button2Click() {
     if (LengthIsZero() || !board_.StartBusAction()) return;
-    const std::optional<PortFields> fields = ReadFields();
+    const std::optional<PortFields> fields = ReadFields("WRITE");
     if (!fields) return;
     const int count = std::min<int>(fields->count, kShownValues);
     const auto cellText = [this](int k) { return AccressPortGrid->Cells(k % kColumns + 1, k / kColumns + 1); };
@@ -253,8 +268,12 @@ void TForm_AccressPort::AccressPortGridSelectCell(int col, int row, bool& canSel
     canSelect = true;
     if (col < 1 || row < 1) return;
     PortCellOffset = OffsetOf(col, row);
-    const uint8_t indexValue = HexField(*AccressPortVal);
-    const uint8_t dataRegister = HexField(*AccressPortPort);
+    // Fields that show no port name no sub-register and no topic.
+    const std::optional<uint8_t> shownValue = HexField(*AccressPortVal);
+    const std::optional<uint8_t> shownPort = HexField(*AccressPortPort);
+    if (!shownValue || !shownPort) return;
+    const uint8_t indexValue = *shownValue;
+    const uint8_t dataRegister = *shownPort;
 
     // The model and page are the Control Register page's.
     if (mainWindow_ == nullptr) return;
@@ -297,15 +316,19 @@ void TForm_AccressPort::AccressPortGridDrawCell(int col, int row, const QRect& r
 
 void TForm_AccressPort::AccressPortGridKeyDown(int& key, Qt::KeyboardModifiers) {
     if (key != ui::vk::F1 || mainWindow_ == nullptr) return;
-    const uint8_t indexValue = HexField(*AccressPortVal);
-    const uint8_t dataRegister = HexField(*AccressPortPort);
+    const std::optional<uint8_t> indexValue = HexField(*AccressPortVal);
+    const std::optional<uint8_t> dataRegister = HexField(*AccressPortPort);
     const int offset = OffsetOf(AccressPortGrid->Col(), AccressPortGrid->Row());
     RegisterHelp& help = *mainWindow_->registerHelp;
     help.TakeHelpFilePath();
     const ControlRegisterPage& page = *mainWindow_->controlRegister;
+    // Fields that show no port have no topics: the help opens at its start.
     const std::optional<PortTopics> topics =
-        PortHelpTopic(dataRegister, indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
-                      page.PageSelect->ItemIndex(), HelpBankRegisterValue(page.ModelSlot, mainWindow_->bench.PageImage));
+        indexValue && dataRegister
+            ? PortHelpTopic(*dataRegister, *indexValue, page.ModelSlot, static_cast<int32_t>(page.PageMask),
+                            page.PageSelect->ItemIndex(),
+                            HelpBankRegisterValue(page.ModelSlot, mainWindow_->bench.PageImage))
+            : std::nullopt;
     std::optional<std::string> problem;
     if (!topics) {
         // A port without topics opens the help file at its start, once.
@@ -333,12 +356,18 @@ void TForm_AccressPort::ScrollBar1Scroll(int position) {
     if (GetAdjustAddress() == -1 || !board_.StartBusActionWithoutNotice()) return;
     const auto value = static_cast<uint8_t>(position);
     if (!LengthIsZero()) {
-        const uint8_t indexRegister = HexField(*AccressPortReg);
-        const uint8_t indexValue = HexField(*AccressPortVal);
-        const uint8_t dataRegister = HexField(*AccressPortPort);
+        // A port field that shows no byte sends nothing: the bar stays where
+        // it was and steps no more (the message takes the mouse's release).
+        const std::optional<AccessPortSelect> port = PortShown("Quick Adjust");
+        if (!port) {
+            ScrollBar1->setSliderPosition(ScrollBar1->Position());
+            ScrollBar1->StopRepeat();
+            return;
+        }
         // The whole index value, bits outside the port's index mask included.
         const bool written = WriteAccessPortCell(
-            board_.bus, {indexRegister, static_cast<uint8_t>(indexValue + PortCellOffset), dataRegister}, value);
+            board_.bus,
+            {port->indexRegister, static_cast<uint8_t>(port->indexValue + PortCellOffset), port->dataRegister}, value);
         lbStatus->SetCaption(written ? kDoneText : kWriteFailedText);
         // The value shown is the one last written, and the bar stays where
         // it was, so the next step goes on from there. A held arrow steps no

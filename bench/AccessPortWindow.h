@@ -99,9 +99,15 @@ private:
     void ConnectHandlers();
     // "Length" is exactly "0": READ, WRITE and the sweep send nothing.
     bool LengthIsZero() const;
-    // The four fields; nothing, with a message, when "Length" is no number.
-    std::optional<PortFields> ReadFields();
-    uint8_t HexField(const ui::Edit& edit) const;
+    // The port "Reg", "Val" and "Port" show; nothing, with a message naming
+    // the first that shows no hex byte (ACTION not sent), else the index
+    // value would go to another register.
+    std::optional<AccessPortSelect> PortShown(const char* action);
+    // The four fields; nothing, with a message, when a port field shows no
+    // hex byte or "Length" is no number.
+    std::optional<PortFields> ReadFields(const char* action);
+    // The byte a port field shows, if it shows one.
+    static std::optional<uint8_t> HexField(const ui::Edit& edit);
     void ShowRead(const PortFields& fields, const std::array<uint8_t, 256>& values);
     // The data cells blank, as after a read of no values; a WRITE sends
     // none of them.

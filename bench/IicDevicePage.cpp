@@ -142,22 +142,26 @@ void IicDevicePage::bbIICRunClick() {
     ShowStatus(RunMcu(board_.bus, board_.LinkChoice()) ? kStatusDone : kStatusWriteFailed);
 }
 
+// An edit that shows no hex byte (emptied to type anew, "1O") sets
+// nothing: the device, its end and the item's remembered ones stay as the
+// edit last showed them, and the actions that use them refuse it.
 void IicDevicePage::edAdressChange() {
-    board_.bus.ParseDeviceAddress(edAdress->Text());
+    const std::optional<uint32_t> address = ui::HexValueOf(edAdress->Text());
+    if (!address) return;
+    board_.bus.SetDeviceAddress(static_cast<uint8_t>(*address));
     const int item = rgDevice->ItemIndex();
-    if (item >= 0) {
-        iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.bus.DeviceAddress());
-    }
+    if (item >= 0) iicDeviceDefaults.address[static_cast<size_t>(item)] = static_cast<uint8_t>(*address);
 }
 
 void IicDevicePage::edLengthChange() {
-    board_.bus.ParseDeviceEnd(edLength->Text());
+    const std::optional<uint32_t> end = ui::HexValueOf(edLength->Text());
+    if (!end) return;
+    board_.bus.SetDeviceEnd(static_cast<uint8_t>(*end));
     const int item = rgDevice->ItemIndex();
-    if (item >= 0) iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(board_.bus.DeviceEnd());
+    if (item >= 0) iicDeviceDefaults.end[static_cast<size_t>(item)] = static_cast<uint8_t>(*end);
 }
 
 void IicDevicePage::sgIICSetEditText(int col, int row, const std::string& /*text*/) {
-    board_.bus.ParseDeviceAddress(edAdress->Text());
     cells_.EditCell = {static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
     cells_.EditGrid = sgIIC;
 }
@@ -170,6 +174,12 @@ void IicDevicePage::sgIICKeyPress(char& key) {
     const int col = cells_.EditCell.column;
     const int row = cells_.EditCell.row;
     const auto offset = static_cast<uint8_t>(16 * (row - 1) + col - 1);
+    // The byte goes to the device the address edit shows, or nowhere.
+    if (!DeviceFieldsHeld("Write", false)) {
+        cellBeforeEdit_.PutBack(*sgIIC, col, row);
+        ShowStatus(kStatusNoValue);
+        return;
+    }
     const auto device = static_cast<uint8_t>(board_.bus.DeviceAddress());
     // Offset 0x94 of the control slave is never written from the grid: the
     // cell shows again what it showed before the edit.
@@ -248,13 +258,20 @@ void IicDevicePage::SendDataClick() {
     if (!board_.StartBusAction()) return;
     std::array<uint8_t, 8> message{};
     int n = 0;
-    while (n < 8 && !Edits[static_cast<size_t>(n)]->Text().empty()) {
-        message[static_cast<size_t>(n)] = static_cast<uint8_t>(ParseHex(Edits[static_cast<size_t>(n)]->Text().c_str(), 2));
-        ++n;
-    }
+    while (n < 8 && !Edits[static_cast<size_t>(n)]->Text().empty()) ++n;
     if (n < 3) {
         notices_.dialogs.MessageBox("must assert device and slave address.", "", ui::MB_OK);
         return;
+    }
+    // Every byte of the message is one its edit shows: a field of spaces or
+    // "1O" would send another device, sub-address or byte.
+    for (int k = 0; k < n; ++k) {
+        const ui::Edit& edit = *Edits[static_cast<size_t>(k)];
+        if (const auto refused = ui::FieldRefusal("SendData", edit.accessibleName().toStdString(), edit.Text())) {
+            notices_.dialogs.ShowMessage(*refused);
+            return;
+        }
+        message[static_cast<size_t>(k)] = static_cast<uint8_t>(*ui::HexValueOf(edit.Text()));
     }
     ShowStatus(kStatusWriting);
     const std::optional<std::array<uint8_t, kSendDataReply>> reply =

@@ -129,10 +129,15 @@ private:
     // MCU; false, with the message and the status as it was, when the
     // address or the end edit is empty. A box the halt raises (a printer
     // port another program holds) so never opens under an earlier "  O.K.".
-    // A halt the port's claim refused ends the action too (false, the status
+    // An edit that shows no hex byte ("1O", spaces) is named (ACTION not
+    // sent) before anything is sent: false, nothing halted. A halt the
+    // port's claim refused ends the action too (false, the status
     // `refused`): answered once the other program let go, the box would
     // otherwise be followed by the transfer and its "  O.K.".
-    bool HaltAndCheckEdits(const char* working, const char* refused);
+    bool HaltAndCheckEdits(const char* working, const char* refused, const char* action);
+    // Whether the address edit (and the end edit, withEnd) shows a hex byte:
+    // the link takes them; else the first that does not is named and false.
+    bool DeviceFieldsHeld(const char* action, bool withEnd);
     // Read's work, also after a device select within that user action.
     void ReadDevice();
     void ShowStatus(const char* status);

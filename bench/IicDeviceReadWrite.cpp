@@ -27,7 +27,11 @@ constexpr const char* kEmptyEditsCaption = "Error Operation";
 
 }  // namespace
 
-bool IicDevicePage::HaltAndCheckEdits(const char* working, const char* refused) {
+bool IicDevicePage::HaltAndCheckEdits(const char* working, const char* refused, const char* action) {
+    // Text that is no hex byte ("1O", spaces) is refused before anything
+    // is sent; empty edits are told once the MCU is halted.
+    const bool empty = edAdress->Text().empty() || edLength->Text().empty();
+    if (!empty && !DeviceFieldsHeld(action, true)) return false;
     const std::string before = lbEE->Caption();
     ShowStatus(working);
     HaltMcu(board_.bus, board_.LinkChoice());
@@ -35,10 +39,24 @@ bool IicDevicePage::HaltAndCheckEdits(const char* working, const char* refused) 
         ShowStatus(refused);
         return false;
     }
-    if (!edAdress->Text().empty() && !edLength->Text().empty()) return true;
+    if (!empty) return true;
     lbEE->SetCaption(before);
     notices_.dialogs.MessageBox(kEmptyEdits, kEmptyEditsCaption, ui::MB_OK);
     return false;
+}
+
+bool IicDevicePage::DeviceFieldsHeld(const char* action, bool withEnd) {
+    const std::optional<uint32_t> address = ui::HexValueOf(edAdress->Text());
+    const std::optional<uint32_t> end = ui::HexValueOf(edLength->Text());
+    std::optional<std::string> refused = ui::FieldRefusal(action, "Device Address", edAdress->Text());
+    if (!refused && withEnd) refused = ui::FieldRefusal(action, "R/W End Address", edLength->Text());
+    if (refused) {
+        notices_.dialogs.ShowMessage(*refused);
+        return false;
+    }
+    board_.bus.SetDeviceAddress(static_cast<uint8_t>(*address));
+    if (withEnd) board_.bus.SetDeviceEnd(static_cast<uint8_t>(*end));
+    return true;
 }
 
 void IicDevicePage::bbIICReadClick() {
@@ -47,10 +65,8 @@ void IicDevicePage::bbIICReadClick() {
 }
 
 void IicDevicePage::ReadDevice() {
-    if (!HaltAndCheckEdits(kStatusReading, kStatusReadFailed)) return;
+    if (!HaltAndCheckEdits(kStatusReading, kStatusReadFailed, "Read")) return;
     HaltBeforeDeviceRead(board_.bus);
-    board_.bus.ParseDeviceAddress(edAdress->Text());
-    board_.bus.ParseDeviceEnd(edLength->Text());
     ShowStatus(kStatusReading);
     board_.ProcessMessages();
 
@@ -85,9 +101,7 @@ uint8_t IicDevicePage::ShownAfterWrite(uint8_t held, uint8_t written, bool partA
 
 void IicDevicePage::bbIICWriteClick() {
     if (!board_.StartBusAction()) return;
-    if (!HaltAndCheckEdits(kStatusWriting, kStatusWriteFailed)) return;
-    board_.bus.ParseDeviceAddress(edAdress->Text());
-    board_.bus.ParseDeviceEnd(edLength->Text());
+    if (!HaltAndCheckEdits(kStatusWriting, kStatusWriteFailed, "Write")) return;
     const int end = board_.bus.DeviceEnd();
     const auto cellText = [this](int offset) { return sgIIC->Cells(offset % 16 + 1, offset / 16 + 1); };
     // A blank cell (a failed Read emptied it, or nothing filled it) holds

@@ -12,9 +12,9 @@ int32_t BoardBus::DeviceAddress() const { return link_->DeviceAddress(); }
 
 int32_t BoardBus::DeviceEnd() const { return link_->DeviceEnd(); }
 
-void BoardBus::ParseDeviceAddress(const std::string& text) const { link_->ParseDeviceAddress(text); }
+void BoardBus::SetDeviceAddress(uint8_t address) const { link_->SetDeviceAddress(address); }
 
-void BoardBus::ParseDeviceEnd(const std::string& text) const { link_->ParseDeviceEnd(text); }
+void BoardBus::SetDeviceEnd(uint8_t end) const { link_->SetDeviceEnd(end); }
 
 bool BoardBus::SpeaksFrames() const { return link_->SpeaksFrames(); }
 

@@ -29,9 +29,9 @@ public:
     uint8_t ScalerType() const;
     int32_t DeviceAddress() const;
     int32_t DeviceEnd() const;
-    // The IIC Device tab's address and length edits, read as hex.
-    void ParseDeviceAddress(const std::string& text) const;
-    void ParseDeviceEnd(const std::string& text) const;
+    // The IIC Device tab's address and end, as its edits show them.
+    void SetDeviceAddress(uint8_t address) const;
+    void SetDeviceEnd(uint8_t end) const;
 
     // The link's named questions (see BoardLink).
     bool SpeaksFrames() const;

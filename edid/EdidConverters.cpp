@@ -37,9 +37,12 @@ void TfEDID::Guarded(const std::function<void()>& work) {
 }
 
 bool TfEDID::FieldsCurrent() {
-    if (!EdidImage.FieldsBehind) return true;
-    notices_.dialogs.ShowMessage(kFieldsBehindMessage);
-    return false;
+    if (EdidImage.FieldsBehind) {
+        notices_.dialogs.ShowMessage(kFieldsBehindMessage);
+        return false;
+    }
+    // The fields store into and load from the image the grid shows.
+    return TakeTypedCells({"Field change", "not stored"}, 255);
 }
 
 void TfEDID::WireDescriptorEditor(DescriptorEditor& e, bool extension) {
@@ -156,6 +159,8 @@ void TfEDID::UpDown3_eClick(ui::UpDownButton button) { PairStep(*Descriptor_e, b
 
 void TfEDID::GtoBClick() {
     Guarded([&] {
+        // The header and the bytes no field covers are the grid's.
+        if (!TakeTypedCells({"GUI to BIN", "not done"}, 255)) return;
         EncodeBaseFields();
         DescriptorSlotStore(*Descriptor, EdidImage.BaseSlot);
         DescriptorSlotStore(*Descriptor_e, EdidImage.ExtSlot);
@@ -172,6 +177,7 @@ void TfEDID::GtoBClick() {
 }
 
 void TfEDID::BtoGClick() {
+    if (!TakeTypedCells({"BIN to GUI", "not done"}, 255)) return;
     EdidImage.FieldsBehind = false;
     DecodeBaseFields();
     ext_flag->SetText(std::to_string(EdidImage.Data[126]));

@@ -104,11 +104,13 @@ std::string CalculatorChecksum(const std::string& memoText) {
     return HexByte(edid::EdidBlockChecksum(std::span<const uint8_t>(bytes).first(edid::kEdidBlockSize - 1)));
 }
 
-// Write EEPROM refused: the bytes of the image that hold no value.
-std::string NoValueToWriteText(const std::vector<int>& offsets) {
-    return "Write not sent: the EDID holds no value at " + ui::HexRanges(offsets) +
-           "; read it, open a file or type it first";
+// An action refused ("Write not sent"): the bytes of the image that hold
+// no value.
+std::string NoValueText(const std::string& refused, const std::vector<int>& offsets) {
+    return refused + ": the EDID holds no value at " + ui::HexRanges(offsets) + "; read it, open a file or type it first";
 }
+
+std::string NoValueToWriteText(const std::vector<int>& offsets) { return NoValueText("Write not sent", offsets); }
 
 bool EndsWithKsx(const std::string& name) {
     if (name.size() < 4) return false;
@@ -272,9 +274,15 @@ void TfEDID::FormCreate() { EdidImage.FirstDisplay = true; }
 
 void TfEDID::TakeLength() { EdidImage.Length = cbEDID_length->ItemIndex() == 1 ? 256 : 128; }
 
-uint8_t TfEDID::SlaveAddress() const {
+std::optional<uint8_t> TfEDID::SlaveAddress(const char* action) {
+    // An edit that shows no byte ("", "1O") would send the EDID to another
+    // device, the general call for an empty one.
+    if (const auto refused = ui::FieldRefusal(action, "Slave Address", slv_addr->Text())) {
+        notices_.dialogs.ShowMessage(*refused);
+        return std::nullopt;
+    }
     // The write-direction address byte; the transports form the read address.
-    return static_cast<uint8_t>(ParseHex(slv_addr->Text().c_str(), 2) & 0xFE);
+    return static_cast<uint8_t>(*ui::HexValueOf(slv_addr->Text()) & 0xFE);
 }
 
 int TfEDID::PageSize() const { return cbByte_Num->ItemIndex() == 1 ? 16 : 8; }
@@ -293,6 +301,35 @@ uint8_t TfEDID::TakeCell(int i) {
     EdidImage.Give(i, 1);
     EdidImage.Typed.reset(static_cast<size_t>(i));
     return value;
+}
+
+bool TfEDID::TakeTypedCells(const ImageUse& use, int last) {
+    std::vector<int> typed;
+    for (int i = 0; i <= last; ++i) {
+        if (EdidImage.Typed.test(static_cast<size_t>(i))) typed.push_back(i);
+    }
+    const auto cellText = [this](int i) { return CellText(i); };
+    std::vector<int> blank;
+    std::vector<int> notHex;
+    for (const int i : typed) {
+        const std::string text = CellText(i);
+        if (ui::IsBlank(text)) {
+            blank.push_back(i);
+        } else if (!ui::HexValueOf(text)) {
+            notHex.push_back(i);
+        }
+    }
+    if (!blank.empty()) {
+        notices_.dialogs.ShowMessage(NoValueText(std::string(use.action) + " " + use.outcome, blank));
+        return false;
+    }
+    if (!notHex.empty()) {
+        notices_.dialogs.ShowMessage(ui::NotANumberText(use.action, ui::NamedHexRanges("offset", notHex), notHex,
+                                                        cellText, "hex byte", use.outcome));
+        return false;
+    }
+    for (const int i : typed) TakeCell(i);
+    return true;
 }
 
 void TfEDID::ShowResult(const std::string& text) {
@@ -333,12 +370,13 @@ void TfEDID::sgCRKeyPress(char& key) {
                                          : ui::NotANumberText("Write", ui::NamedHexRanges("offset", {offset}), text));
         return;
     }
-    const uint8_t slave = SlaveAddress();
+    const std::optional<uint8_t> slave = SlaveAddress("Write");
+    if (!slave) return;
     // The image follows every link's write, so a later save keeps the byte.
     const uint8_t value = TakeCell(offset);
     // The last written value is the part's: a write that failed, or that
     // the part did not keep, leaves it as it was.
-    if (WriteEdidByte(board_.bus, board_.clock, slave, offset, value) != EdidWrite::Written) {
+    if (WriteEdidByte(board_.bus, board_.clock, *slave, offset, value) != EdidWrite::Written) {
         ShowResult("Write EDID Fail!");
         return;
     }
@@ -385,6 +423,8 @@ void TfEDID::tlOpenClick() {
 }
 
 void TfEDID::tlSaveClick() {
+    TakeLength();
+    if (!TakeTypedCells({"Save File", "not written"}, EdidImage.Length - 1)) return;
     ui::FileDialogOptions options;
     options.filter = "KSX bench desk(*.ksx)|*.ksx";
     const std::optional<std::string> chosen = notices_.dialogs.SaveFile(options);
@@ -402,6 +442,8 @@ void TfEDID::tlSaveClick() {
 // ---- Checksums ----
 
 void TfEDID::UpdateCheckSumClick() {
+    const bool both = cbEDID_length->ItemIndex() == 1;
+    if (!TakeTypedCells({"UpdateCheckSum", "not done"}, both ? 255 : 127)) return;
     auto& data = EdidImage.Data;
     eOldCheckSum1->SetText(HexByte(data[127]));
     eOldCheckSum2->SetText(HexByte(data[255]));
@@ -409,7 +451,7 @@ void TfEDID::UpdateCheckSumClick() {
     ShowByte(127);
     EdidImage.Give(127, 1);
     eNewCheckSum1->SetText(HexByte(data[127]));
-    if (cbEDID_length->ItemIndex() != 1) return;
+    if (!both) return;
     edid::SetEdidBlockChecksum(std::span<uint8_t, 128>(data.data() + 128, 128));
     ShowByte(255);
     EdidImage.Give(255, 1);
@@ -429,12 +471,13 @@ void TfEDID::Button4Click() { mEDID_Data2->Clear(); }
 void TfEDID::ReadEEClick() {
     // A click that arrives while a read refreshes the grid is dropped.
     if (!board_.StartBusActionWithoutNotice()) return;
-    const uint8_t slave = SlaveAddress();
+    const std::optional<uint8_t> slave = SlaveAddress("Read");
+    if (!slave) return;
     TakeLength();
     const int length = EdidImage.Length;
     std::array<uint8_t, 256> bytes{};
     // A read that fails keeps the marks of what the last good read changed.
-    if (!ReadEdid(board_.bus, slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
+    if (!ReadEdid(board_.bus, *slave, std::span<uint8_t>(bytes.data(), static_cast<size_t>(length)))) {
         ShowResult("Read EDID Fail!");
         return;
     }
@@ -451,35 +494,25 @@ void TfEDID::ReadEEClick() {
 
 void TfEDID::WriteEEClick() {
     if (!board_.StartBusActionWithoutNotice()) return;
-    const uint8_t slave = SlaveAddress();
+    const std::optional<uint8_t> slave = SlaveAddress("Write");
+    if (!slave) return;
     const int pageSize = PageSize();
     TakeLength();
     // Bytes nobody gave would go out as the zeros the image starts with (or
-    // whatever it held before a failed read) over the monitor's EDID; a
-    // cell typed into shows its text, blank or not, whatever the image holds.
+    // whatever it held before a failed read) over the monitor's EDID. A
+    // cell typed into shows its text, whatever the image holds: the image
+    // takes it first, as Enter would, and the write sends it with the rest.
     std::vector<int> noValue;
     for (int i = 0; i < EdidImage.Length; ++i) {
         const auto at = static_cast<size_t>(i);
-        if (EdidImage.Typed.test(at) ? ui::IsBlank(CellText(i)) : !EdidImage.Given.test(at)) noValue.push_back(i);
+        if (!EdidImage.Typed.test(at) && !EdidImage.Given.test(at)) noValue.push_back(i);
     }
     if (!noValue.empty()) {
         notices_.dialogs.ShowMessage(NoValueToWriteText(noValue));
         return;
     }
-    // Nor while a cell typed into holds text that is no hex byte ("5G");
-    // the others show the image's bytes.
-    const auto cellText = [this](int i) { return CellText(i); };
-    if (const std::vector<int> notHex = ui::NotHexCells(0, EdidImage.Length - 1, cellText); !notHex.empty()) {
-        notices_.dialogs.ShowMessage(
-            ui::NotANumberText("Write", ui::NamedHexRanges("offset", notHex), notHex, cellText));
-        return;
-    }
-    // Text typed without Enter is what its cells show: the image takes it
-    // first, as Enter would, and the write sends it with the rest.
-    for (int i = 0; i < EdidImage.Length; ++i) {
-        if (EdidImage.Typed.test(static_cast<size_t>(i))) TakeCell(i);
-    }
-    ShowResult(WriteAndVerify(slave, pageSize));
+    if (!TakeTypedCells({"Write", "not sent"}, EdidImage.Length - 1)) return;
+    ShowResult(WriteAndVerify(*slave, pageSize));
 }
 
 std::string TfEDID::WriteAndVerify(uint8_t slave, int pageSize) {

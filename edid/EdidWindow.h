@@ -254,6 +254,18 @@ public:
     // The image takes the value cell i shows (its first two hex digits), as
     // given; the cell must not be blank. The byte taken.
     uint8_t TakeCell(int i);
+    // An action that uses the image, and what it does not do when refused:
+    // {"Write", "not sent"}.
+    struct ImageUse {
+        const char* action;
+        const char* outcome;
+    };
+    // The image takes the text typed without Enter into cells 0 .. last, as
+    // Enter would, so what an action checks, saves, converts or writes is
+    // what the grid shows. A cell typed blank, or with text that is no hex
+    // byte, holds no value: nothing is taken, the message names the cells
+    // (with the action and its outcome), and false.
+    bool TakeTypedCells(const ImageUse& use, int last);
 
 private:
     // The row pitch of the field pages.
@@ -272,7 +284,8 @@ private:
     void WireDescriptorEditor(DescriptorEditor& editor, bool extension);
     // Runs a handler's work; a field refused shows its message and ends it.
     void Guarded(const std::function<void()>& work);
-    // False, with the message, while the fields show an earlier image.
+    // False, with the message, while the fields show an earlier image or
+    // the image cannot take what the grid shows (TakeTypedCells).
     bool FieldsCurrent();
     // The base block's fields, bytes 8 to 53, both ways.
     void EncodeBaseFields();
@@ -303,7 +316,9 @@ private:
     void PairStep(DescriptorEditor& editor, ui::UpDownButton button);
     // EdidImage.Length from "EDID length".
     void TakeLength();
-    uint8_t SlaveAddress() const;
+    // The slave address edit's byte; nothing, with a message naming it
+    // (ACTION not sent), when it shows none.
+    std::optional<uint8_t> SlaveAddress(const char* action);
     int PageSize() const;
     void ShowResult(const std::string& text);
     void FileError(const std::string& error);

@@ -107,6 +107,11 @@ private:
     // The key area over the link chosen now, with the page's settings.
     HdcpKeyArea KeyArea();
     bool DirectConnect() const;
+    // Through the MCU the key address edit names the key device: an edit
+    // that shows no hex byte ("", "A O") would send the keys to another
+    // device (00 is the general call), so ACTION sends nothing, the message
+    // names it, and false. Direct Connect does not use it.
+    bool KeyAddressHeld(const char* action);
     // The selected write and its verify; a write that failed is not verified.
     bool WriteAndVerify();
     // After a verified Write with its checksum place: the record, the

@@ -12,9 +12,10 @@
 #include "device/BusRun.h"
 #include "device/HdcpKeyArea.h"
 #include "device/RegisterRun.h"
-#include "link/HexText.h"
 #include "tools/HdcpPage.h"
 #include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -28,13 +29,21 @@ constexpr const char* kNoNextFile = "No HDCP KEY File Available!";
 
 HdcpKeyArea HdcpPage::KeyArea() {
     HdcpKeyArea::Setup setup;
-    setup.keyAddress = static_cast<uint8_t>(ParseHex(edtHDCPKeyAddress->Text().c_str(), 2));
+    // The actions have refused an edit that shows no byte where it is used.
+    setup.keyAddress = static_cast<uint8_t>(ui::HexValueOf(edtHDCPKeyAddress->Text()).value_or(HdcpKeyAddress));
     setup.speedPosition = advanced_.IicSpeedPosition();
     return HdcpKeyArea(board_.bus, board_.clock, setup,
                        [this](int position) { prbHDCPProgress->SetPosition(position); });
 }
 
 bool HdcpPage::DirectConnect() const { return rgHDCPDeviceSelect->ItemIndex() == kDirectConnect; }
+
+bool HdcpPage::KeyAddressHeld(const char* action) {
+    if (DirectConnect()) return true;
+    const auto refused = ui::FieldRefusal(action, "HDCPKey Address", edtHDCPKeyAddress->Text());
+    if (refused) notices_.dialogs.ShowMessage(*refused);
+    return !refused;
+}
 
 bool HdcpPage::WriteAndVerify() {
     // The keys written and read back are one bus operation.
@@ -89,7 +98,7 @@ void HdcpPage::btnSubHDCPWriteLoadFileClick() {
 }
 
 void HdcpPage::btnSubHDCPWriteWriteClick() {
-    if (!board_.StartBusActionWithoutNotice()) return;
+    if (!board_.StartBusActionWithoutNotice() || !KeyAddressHeld("Write")) return;
     btnSubHDCPWriteWrite->SetEnabled(false);
     lblsubHDCPWriteResult->SetVisible(false);
     // The checksum place is part of the written key: without it the write
@@ -129,7 +138,7 @@ void HdcpPage::FinishGoodWrite() {
 }
 
 void HdcpPage::btnSubHDCPTestTestWriteClick() {
-    if (!board_.StartBusActionWithoutNotice()) return;
+    if (!board_.StartBusActionWithoutNotice() || !KeyAddressHeld("Test Write")) return;
     btnSubHDCPTestTestWrite->SetEnabled(false);
     lblsubHDCPTestResult->SetVisible(false);
     ShowResult(*lblsubHDCPTestResult, WriteAndVerify());
@@ -137,7 +146,7 @@ void HdcpPage::btnSubHDCPTestTestWriteClick() {
 }
 
 void HdcpPage::btnSubHDCPReadReadClick() {
-    if (!board_.StartBusActionWithoutNotice()) return;
+    if (!board_.StartBusActionWithoutNotice() || !KeyAddressHeld("Read")) return;
     HdcpKeyArea area = KeyArea();
     if (DirectConnect() ? area.HdcpReadEeprom(*keys_) : area.HdcpReadViaMcu(*keys_)) {
         ShowKeys(*sgHDCPRead);
@@ -150,7 +159,8 @@ void HdcpPage::btnSubHDCPReadReadClick() {
 }
 
 void HdcpPage::btnSubHDCPWriteClearClick() {
-    if (!board_.StartBusActionWithoutNotice()) return;
+    // The keys stay loaded when the clear sends nothing.
+    if (!board_.StartBusActionWithoutNotice() || !KeyAddressHeld("Clear")) return;
     EmptyResult(*lblsubHDCPWriteResult);
     btnSubHDCPWriteClear->SetEnabled(false);
     keys_->Wipe();

@@ -10,7 +10,14 @@ namespace {
 
 bool InCells(int cell) { return cell >= 0 && cell < 256; }
 
-std::string HexNumber(int number) { return "0x" + platform::HexByte(static_cast<uint8_t>(number)); }
+// The texts here are built by appending: GCC 12 in Release takes a literal
+// put before a temporary string ("0x" + text) for a copy of unbounded
+// length (-Wstringop-overflow), a false alarm that appending does not raise.
+std::string HexNumber(int number) {
+    std::string text = "0x";
+    text += platform::HexByte(static_cast<uint8_t>(number));
+    return text;
+}
 
 // "ACTION not sent: WHAT hold no value" (holds, for one).
 std::string NoValue(std::string_view action, std::string_view what, bool oneCell) {
@@ -80,16 +87,21 @@ std::vector<int> NotHexCells(int first, int last, const std::function<std::strin
 }
 
 std::string NotANumberText(std::string_view action, std::string_view what, const std::vector<int>& cells,
-                           const std::function<std::string(int)>& textOf, std::string_view kind) {
+                           const std::function<std::string(int)>& textOf, std::string_view kind,
+                           std::string_view outcome) {
     constexpr size_t kTextsNamed = 3;
     const bool one = cells.size() == 1;
     std::string text(action);
-    text += " not sent: ";
+    text += " ";
+    text += outcome;
+    text += ": ";
     text += what;
     text += one ? " holds " : " hold ";
     for (size_t i = 0; i < cells.size() && i < kTextsNamed; ++i) {
         if (i > 0) text += ", ";
-        text += "\"" + textOf(cells[i]) + "\"";
+        text += '"';
+        text += textOf(cells[i]);
+        text += '"';
     }
     if (cells.size() > kTextsNamed) text += ", ...";
     text += one ? ", not a " : ", not ";
@@ -102,6 +114,12 @@ std::string NotANumberText(std::string_view action, std::string_view what, const
     return NotANumberText(action, what, {0}, [&text](int) { return text; }, kind);
 }
 
+std::optional<std::string> FieldRefusal(std::string_view action, std::string_view field, const std::string& text,
+                                        int digits) {
+    if (HexValueOf(text, digits)) return std::nullopt;
+    return NotANumberText(action, field, text, digits == 2 ? "hex byte" : "hex number");
+}
+
 std::string HexRanges(const std::vector<int>& numbers) {
     std::string text;
     for (size_t i = 0; i < numbers.size();) {
@@ -109,7 +127,10 @@ std::string HexRanges(const std::vector<int>& numbers) {
         while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
         if (!text.empty()) text += ", ";
         text += HexNumber(numbers[i]);
-        if (end > i) text += "-" + HexNumber(numbers[end]);
+        if (end > i) {
+            text += '-';
+            text += HexNumber(numbers[end]);
+        }
         i = end + 1;
     }
     return text;

@@ -52,12 +52,21 @@ std::vector<int> NotHexCells(int first, int last, const std::function<std::strin
 // What an action that sent nothing for `cells` whose text is no number of
 // the window's says, named by WHAT, with the texts (textOf) of the first
 // three: "ACTION not sent: WHAT holds "5G", not a KIND." or "ACTION not
-// sent: WHAT hold "5G", "zz", not KINDs."
+// sent: WHAT hold "5G", "zz", not KINDs." An action that sends nothing
+// says what it did not do instead (OUTCOME: "not done").
 std::string NotANumberText(std::string_view action, std::string_view what, const std::vector<int>& cells,
-                           const std::function<std::string(int)>& textOf, std::string_view kind = "hex byte");
+                           const std::function<std::string(int)>& textOf, std::string_view kind = "hex byte",
+                           std::string_view outcome = "not sent");
 // The same for one cell or edit that holds `text`.
 std::string NotANumberText(std::string_view action, std::string_view what, const std::string& text,
                            std::string_view kind = "hex byte");
+
+// What an action that sends the number a typed field shows says when the
+// field shows none (HexValueOf: empty, spaces, "1O", too many digits):
+// "ACTION not sent: FIELD holds "1O", not a hex byte." ("hex number" for a
+// field wider than a byte). None while the field shows a number.
+std::optional<std::string> FieldRefusal(std::string_view action, std::string_view field, const std::string& text,
+                                        int digits = 2);
 
 // The numbers (ascending) as hex ranges: "0x00-0x12, 0x14".
 std::string HexRanges(const std::vector<int>& numbers);

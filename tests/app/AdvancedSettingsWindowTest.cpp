@@ -61,16 +61,19 @@ TEST_F(AdvancedTest, CustomAddressEditSetsTheSlaveAddressOrRefusesAndReverts) {
         uint32_t address;
         uint32_t stored;
         std::string editAfter;
+        std::string accepted;  // the text a refusal goes back to
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"6a", 0x6A, 106, "6a", false},
-        {"7", 0x07, 7, "7", false},
-        {"", 0x00, 0, "", false},
-        {"C3", 0xC3, 0xC3, "C3", false},
+        {"6a", 0x6A, 106, "6a", "6a", false},
+        {"7", 0x07, 7, "7", "7", false},
+        // Emptied to type anew: no address, so the one last typed stands
+        // (never 0x00, the general call) and nothing is stored.
+        {"", 0x5D, 0x5D, "", "5d", false},
+        {"C3", 0xC3, 0xC3, "C3", "C3", false},
         // A non-hex character: the box, and back to the last accepted text.
-        {"G", 0x5D, 0x5D, "5d", true},
-        {"1x", 0x01, 0x01, "1", true},
+        {"G", 0x5D, 0x5D, "5d", "5d", true},
+        {"1x", 0x01, 0x01, "1", "1", true},
     };
     Open();
     Adv().RadioGroup1->Button(2)->click();
@@ -84,7 +87,7 @@ TEST_F(AdvancedTest, CustomAddressEditSetsTheSlaveAddressOrRefusesAndReverts) {
         EXPECT_EQ(SlaveAddress(), c.address);
         EXPECT_EQ(f.Stored("DDC Slave Address Custom"), c.stored);
         EXPECT_EQ(Adv().Edit2->Text(), c.editAfter);
-        EXPECT_EQ(f.app.SlaveCustomText, c.editAfter);
+        EXPECT_EQ(f.app.SlaveCustomText, c.accepted);
         if (c.refused) {
             ASSERT_EQ(f.dialogs.Calls().size(), 1u);
             EXPECT_EQ(f.dialogs.Calls()[0].text, "Incorrect Input!");
@@ -93,6 +96,13 @@ TEST_F(AdvancedTest, CustomAddressEditSetsTheSlaveAddressOrRefusesAndReverts) {
             EXPECT_TRUE(f.dialogs.Calls().empty());
         }
     }
+    // The custom item chosen while its edit is empty takes the address
+    // last stored.
+    TypeCustom("5d");
+    TypeCustom("");
+    Adv().RadioGroup1->Button(1)->click();
+    Adv().RadioGroup1->Button(2)->click();
+    EXPECT_EQ(SlaveAddress(), 0x5Du);
 }
 
 TEST_F(AdvancedTest, SlaveAddressItemsAndTheStoredSelection) {

@@ -259,7 +259,9 @@ TEST(BlankCells, AWriteOfTextThatIsNoNumberSendsNothingAndNamesIt) {
         c.write(f);
         EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(c.typed(f), typed);
-        if (c.statusOf) EXPECT_EQ(c.statusOf(f), c.status);
+        if (c.statusOf) {
+            EXPECT_EQ(c.statusOf(f), c.status);
+        }
         EXPECT_EQ(f.board.scaler.Writes().size(), scalerWrites);
         EXPECT_EQ(f.board.deviceEeprom.Data(), eeprom);
     }

@@ -546,4 +546,50 @@ TEST(HdcpPageTest, ShowingThePageResetsItsChoices) {
     EXPECT_EQ(f.Page().sgHDCPWrite->Cells(8, 24), std::to_string(static_cast<int>(f.first.values[39])));
 }
 
+// Through the MCU the key address names the key device: an address edit
+// that shows no hex byte (emptied, spaces, a letter O for a zero, a G) would send
+// the keys to another device (00 is the general call), so no action sends
+// anything, the message names the edit with its text, and the loaded keys
+// stay. Typed as a user types it (lower case) the address is the device's.
+TEST(HdcpPageTest, AKeyAddressThatIsNoHexByteSendsNothingThroughTheMcu) {
+    struct Case {
+        const char* action;
+        const char* text;
+        std::function<void(HdcpPage&)> click;
+    };
+    const Case cases[] = {
+        {"Write", "", [](HdcpPage& p) { p.btnSubHDCPWriteWrite->click(); }},
+        {"Test Write", "  ", [](HdcpPage& p) { p.btnSubHDCPTestTestWriteClick(); }},
+        {"Read", "G", [](HdcpPage& p) { p.btnSubHDCPReadReadClick(); }},
+        {"Clear", "AO", [](HdcpPage& p) { p.btnSubHDCPWriteClear->click(); }},
+    };
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.action) + " over " + (link == vex::kCommUsb ? "USB" : "IIC"));
+            HdcpBench f(link);
+            f.ShowWithTwoFiles();
+            const std::string shownKey = f.Page().sgHDCPWrite->Cells(16, 21);
+            f.Page().edtHDCPKeyAddress->SetText(c.text);
+            c.click(f.Page());
+            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{std::string(c.action) +
+                                                                     " not sent: HDCPKey Address holds \"" + c.text +
+                                                                     "\", not a hex byte."});
+            EXPECT_TRUE(f.Transactions().empty());
+            EXPECT_TRUE(f.board.usbBridge.OutBlocks().empty());
+            EXPECT_TRUE(f.Page().btnSubHDCPWriteWrite->Enabled()) << "the keys stay loaded";
+            EXPECT_EQ(f.Page().sgHDCPWrite->Cells(16, 21), shownKey);
+            EXPECT_FALSE(std::filesystem::exists(f.keys / "KeyRecord.txt"));
+        }
+    }
+    for (const int link : {vex::kCommIic, vex::kCommUsb}) {
+        HdcpBench f(link);
+        f.ShowWithTwoFiles();
+        f.Page().edtHDCPKeyAddress->SetText("ac");
+        f.Page().btnSubHDCPWriteWrite->click();
+        EXPECT_EQ(f.Page().lblsubHDCPWriteResult->Caption(), "Writing Success");
+        const auto lock = f.board.Lock();
+        EXPECT_EQ(Bytes(f.board.hdcpKeyEeprom.Data(), 0, 256), Bytes(f.first.bytes, 0, 256));
+    }
+}
+
 }  // namespace
