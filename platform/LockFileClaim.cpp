@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -74,8 +73,7 @@ TimedClaimResult ClaimBetweenPrograms(int fd, std::chrono::milliseconds bound, i
     const TimedClaimResult turn =
         ClaimWithin(bound, [fd] { return LockByte(fd, F_WRLCK, kTurnstileByte, true); }, error);
     if (turn != TimedClaimResult::Granted) return turn;
-    const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                 deadline - std::chrono::steady_clock::now()));
+    const std::chrono::milliseconds left = TimeLeft(deadline);
     const TimedClaimResult claim =
         ClaimWithin(left, [fd] { return LockByte(fd, F_WRLCK, kClaimByte, true); }, error);
     LockByte(fd, F_UNLCK, kTurnstileByte, false);

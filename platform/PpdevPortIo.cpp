@@ -44,10 +44,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kKernelClaimTry{20};
 constexpr milliseconds kBetweenTries{20};
 
-milliseconds Left(std::chrono::steady_clock::time_point deadline) {
-    return std::max(milliseconds(0),
-                    std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
-}
 
 std::string Failure(const char* what, const std::string& device, int code) {
     return std::string(what) + " " + device + ": " + std::generic_category().message(code);
@@ -121,9 +117,9 @@ public:
         }
         TimedClaimResult result = TimedClaimResult::TimedOut;
         for (;;) {
-            result = ClaimWithin(std::min(kKernelClaimTry, Left(deadline)), [this] { return ClaimOnce(); }, error);
-            if (result != TimedClaimResult::TimedOut || Left(deadline) == milliseconds(0)) break;
-            std::this_thread::sleep_for(std::min(kBetweenTries, Left(deadline)));
+            result = ClaimWithin(std::min(kKernelClaimTry, TimeLeft(deadline)), [this] { return ClaimOnce(); }, error);
+            if (result != TimedClaimResult::TimedOut || TimeLeft(deadline) == milliseconds(0)) break;
+            std::this_thread::sleep_for(std::min(kBetweenTries, TimeLeft(deadline)));
         }
         if (result == TimedClaimResult::Granted) {
             claimed_ = true;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <linux/ppdev.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,7 +194,14 @@ private:
 class PinModuleRead final : public Program {
 public:
     PinModuleRead(const fs::path& kernel, size_t bufferEntries)
-        : model_(&board_.printerPort, kernel), master_(port_, timing_, bufferEntries) {}
+        : model_(&board_.printerPort, kernel), master_(port_, timing_, bufferEntries) {
+        // The board's port wired as the probe's bench adapter: SDA out data
+        // bit 7, SDA in status bit 7, SCL out control bit 3, each set high.
+        board_.printerPort.SetPinProfile(board::PinProfile{});
+        port_.IspBoardTable[0] = {"bench", {0, true, 0x80}, {2, true, 0x08}, {1, true, 0x80}, {}};
+        port_.IspBoardCount = 1;
+        port_.InitPortImage();
+    }
     Pressed Press() override {
         const bool read = master_.IicRead(0xA0, 0x00, 16) == 0;
         const auto& eeprom = board_.edidEeprom.Data();
