@@ -44,7 +44,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kKernelClaimTry{20};
 constexpr milliseconds kBetweenTries{20};
 
-
 std::string Failure(const char* what, const std::string& device, int code) {
     return std::string(what) + " " + device + ": " + std::generic_category().message(code);
 }
