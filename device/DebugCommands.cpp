@@ -35,6 +35,8 @@ std::optional<uint8_t> DebugCommandExchange(BoardBus bus, platform::Clock& clock
     return sent ? answer : std::nullopt;
 }
 
+void EndDebugCommand(BoardBus bus) { LinkBehind(bus).EndOpenTransaction(); }
+
 std::optional<uint8_t> ReadDebugAnswer(BoardBus bus) {
     BoardLink& link = LinkBehind(bus);
     std::lock_guard held(link.BusMutex());

@@ -21,6 +21,10 @@ namespace vex {
 // the bus then gave no byte of the firmware's.
 std::optional<uint8_t> DebugCommandExchange(BoardBus bus, platform::Clock& clock, uint8_t command, bool read,
                                             uint32_t pauseMs);
+// Ends the last command when no exchange follows it at once (the go-on of
+// "Run F/W" with the monitor stopped): its write gets its STOP and the
+// printer port is let go.
+void EndDebugCommand(BoardBus bus);
 // The answer byte as the slave holds it now, without a command; nothing
 // when the read failed.
 std::optional<uint8_t> ReadDebugAnswer(BoardBus bus);

@@ -45,6 +45,7 @@ int BoardLink::CommType() const {
 
 void BoardLink::SetCommType(int commType) {
     std::lock_guard lock(lock_);
+    if (commType != state_->commType) transports_->lpt.EndOpenTransaction();
     state_->commType = commType;
 }
 
@@ -405,6 +406,8 @@ void BoardLink::ArmNotice() {
 }
 
 bool BoardLink::PortRefusedInAction() const { return transports_->lpt.RefusalToldInAction(); }
+
+void BoardLink::EndOpenTransaction() { transports_->lpt.EndOpenTransaction(); }
 
 void BoardLink::BeginPortRun() {
     std::lock_guard lock(lock_);

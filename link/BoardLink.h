@@ -294,6 +294,10 @@ public:
     // thread, was refused, and a box of this action told it: what just failed
     // sent nothing, and failed for that, not for the device or the link.
     bool PortRefusedInAction() const;
+    // A write left open on the printer port (a debug command with no answer
+    // read after it) ends with its STOP, and the port is let go: what an
+    // action calls when nothing follows that write at once.
+    void EndOpenTransaction();
     // Printer-port steps the stored link does not need. On a link that
     // speaks frames (RS-232) the board is reached by its serial port, and
     // the steps inside (which go the printer-port way, as they always have
@@ -350,6 +354,8 @@ private:
     friend struct LinkKinds;
 
     int CommType() const;
+    // A switch to another link ends a command left open on the printer port
+    // (EndOpenTransaction): the new link's traffic does not end it.
     void SetCommType(int commType);
     // The transport of a link.
     LinkOps& OpsFor(LinkKind link);

@@ -22,16 +22,18 @@ LptI2cMaster::LptI2cMaster(platform::PortIo& port, Pacer& pacer, BusLock& busLoc
 }
 
 LptI2cMaster::~LptI2cMaster() {
-    {
-        // A transaction left open still holds the port: it ends with a STOP,
-        // so the program that gets the port next finds the bus idle.
-        std::lock_guard lock(lock_);
-        if (port_.TransactionOpen()) {
-            SendStop();
-            port_.SetTransactionOpen(false);
-        }
-    }
+    EndOpenTransaction();
     lock_.SetHoldHooks({}, {});
+}
+
+void LptI2cMaster::EndOpenTransaction() {
+    // A transaction left open still holds the port: it ends with a STOP, so
+    // the program that gets the port next finds the bus idle. The claim is
+    // let go when this hold of the bus lock ends.
+    std::lock_guard lock(lock_);
+    if (!port_.TransactionOpen()) return;
+    SendStop();
+    port_.SetTransactionOpen(false);
 }
 
 void LptI2cMaster::EndHold() {

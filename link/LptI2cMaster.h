@@ -12,9 +12,9 @@
 // another program keeps past the claim's bound fails the operation's
 // transfers with nothing sent, and the user is told once in the action,
 // after the bus is released. A write sent without its STOP keeps the claim
-// past the operation's end until a later transfer ends the transaction (or
-// the master's end sends the STOP): no other program comes in the middle of
-// it.
+// past the operation's end until a later transfer ends the transaction, or
+// EndOpenTransaction (the action's end, a link switch, the master's end)
+// sends its STOP: no other program comes in the middle of it.
 
 #include <cstdint>
 #include <string>
@@ -77,6 +77,10 @@ public:
     // The calling thread's last access to the port in this action was
     // refused, and told in it (platform::SharedPort::RefusalToldInAction).
     bool RefusalToldInAction() const;
+    // A write left open (a command no answer read follows at once) ends
+    // with its STOP, and the port's claim it kept is let go: an action
+    // leaves no transaction of this program's on the bus behind it.
+    void EndOpenTransaction();
     // A run of several holds of the bus lock (the windows repaint between
     // its steps) kept as one bus operation: the claim its first step makes
     // lasts until EndRun. Called under the bus lock.

@@ -53,7 +53,34 @@ int OpenReplacingAnothersFile(const std::filesystem::path& file) {
     return fd;
 }
 
+// The two bytes of the claim between programs.
+constexpr off_t kTurnstileByte = 0;
+constexpr off_t kClaimByte = 1;
+
+int LockByte(int fd, short type, off_t byte, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+}
+
 }  // namespace
+
+TimedClaimResult ClaimBetweenPrograms(int fd, std::chrono::milliseconds bound, int& error) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const TimedClaimResult turn =
+        ClaimWithin(bound, [fd] { return LockByte(fd, F_WRLCK, kTurnstileByte, true); }, error);
+    if (turn != TimedClaimResult::Granted) return turn;
+    const std::chrono::milliseconds left = TimeLeft(deadline);
+    const TimedClaimResult claim =
+        ClaimWithin(left, [fd] { return LockByte(fd, F_WRLCK, kClaimByte, true); }, error);
+    LockByte(fd, F_UNLCK, kTurnstileByte, false);
+    return claim;
+}
+
+void ReleaseBetweenPrograms(int fd) { LockByte(fd, F_UNLCK, kClaimByte, false); }
 
 LockFileClaim::LockFileClaim(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -75,7 +102,7 @@ PortClaimResult LockFileClaim::Claim(std::chrono::milliseconds bound) {
         }
     }
     int error = 0;
-    switch (ClaimWithin(bound, [this] { return ::flock(fd_, LOCK_EX); }, error)) {
+    switch (ClaimBetweenPrograms(fd_, bound, error)) {
         case TimedClaimResult::Granted: held_ = true; return {};
         case TimedClaimResult::TimedOut: return {PortClaimResult::Outcome::Busy, {}};
         case TimedClaimResult::Failed: break;
@@ -86,7 +113,7 @@ PortClaimResult LockFileClaim::Claim(std::chrono::milliseconds bound) {
 
 void LockFileClaim::Release() {
     if (!held_) return;
-    ::flock(fd_, LOCK_UN);
+    ReleaseBetweenPrograms(fd_);
     held_ = false;
 }
 

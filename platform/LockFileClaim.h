@@ -1,16 +1,29 @@
 #pragma once
-// A claim shared between processes through a lock file (flock), as the
-// kernel shares a printer port between the programs that claim it: one
-// holder at a time, a second claimant sleeps until the holder lets go (or
-// its time bound ends the wait), and a process that ends lets go with it.
+// The claim the programs of this tool set make between them on one file:
+// the simulated port's lock file, the ppdev port's device node. One holder
+// at a time; a claimant waits (at most its time bound) until the holder
+// lets go and then has it, also when the holder claims again at once (the
+// debug monitor lets go and claims every few milliseconds): a claim first
+// passes a turnstile that a waiting claimant keeps shut, so the holder's
+// next claim queues behind the waiting one. A process that ends lets go
+// with it. Open-file-description byte locks (F_OFD_SETLKW): byte 0 the
+// turnstile, byte 1 the claim; the descriptor must be open for writing.
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "platform/PortIo.h"
+#include "platform/TimedClaim.h"
 
 namespace platform {
+
+// Claims on fd within bound: Granted, TimedOut while another program holds
+// it, Failed (error: errno) when the file takes no lock.
+TimedClaimResult ClaimBetweenPrograms(int fd, std::chrono::milliseconds bound, int& error);
+void ReleaseBetweenPrograms(int fd);
+
+// The claim through a lock file of its own (the simulated board's port).
 
 class LockFileClaim {
 public:

@@ -3,6 +3,17 @@
 // after it, so other programs can use the port between this one's
 // operations. Its three registers are reached by ioctl, which ppdev refuses
 // while the port is not claimed.
+//
+// ppdev runs every request of every process under one lock, and PPCLAIM
+// sleeps inside it while another process holds the port: a claimant asleep
+// there freezes the holder, whose next register access and whose PPRELEASE
+// wait for the lock. So the programs of this tool set wait for each other
+// outside the kernel: each first claims the device's node between them
+// (ClaimBetweenPrograms), waiting there for the one that has the port to
+// let go, and makes PPCLAIM only while it holds that claim, where PPCLAIM
+// returns at once unless a program outside the tool set holds the port.
+// Against such a program each PPCLAIM is a short try, repeated within the
+// bound, so no try keeps that program frozen for long.
 
 #include "platform/PortIo.h"
 
@@ -11,17 +22,27 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#include "platform/LockFileClaim.h"
 #include "platform/PpdevCalls.h"
 #include "platform/TimedClaim.h"
 
 namespace platform {
 
 namespace {
+
+using std::chrono::milliseconds;
+
+// One PPCLAIM's sleep beside a program outside the tool set, and the pause
+// after it in which that program runs on.
+constexpr milliseconds kKernelClaimTry{20};
+constexpr milliseconds kBetweenTries{20};
 
 std::string Failure(const char* what, const std::string& device, int code) {
     return std::string(what) + " " + device + ": " + std::generic_category().message(code);
@@ -34,17 +55,21 @@ public:
     int Request(int fd, unsigned long request, unsigned char* byte) override {
         return byte != nullptr ? ::ioctl(fd, request, byte) : ::ioctl(fd, request);
     }
+    // A second open of a ppdev device only allocates its state; the port is
+    // registered at the first PPCLAIM, which this descriptor never makes.
+    int OpenNode(const std::string& device) override { return ::open(device.c_str(), O_RDWR | O_CLOEXEC); }
 };
 
 class PpdevPortIo final : public PortIo {
 public:
     PpdevPortIo(std::string device, int fd, uint16_t base, PpdevCalls& calls)
-        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls) {}
+        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), node_(calls.OpenNode(device_)) {}
     PpdevPortIo(const PpdevPortIo&) = delete;
     PpdevPortIo& operator=(const PpdevPortIo&) = delete;
     ~PpdevPortIo() override {
         Release();
         if (fd_ >= 0) calls_.Close(fd_);
+        if (node_ >= 0) ::close(node_);
     }
 
     void WritePort(uint16_t port, uint8_t value) override {
@@ -72,15 +97,35 @@ public:
         return byte;
     }
 
-    PortClaimResult Claim(std::chrono::milliseconds bound) override {
+    PortClaimResult Claim(milliseconds bound) override {
         if (claimed_) return {};
         if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
+        const auto deadline = std::chrono::steady_clock::now() + bound;
         int error = 0;
-        switch (ClaimWithin(bound, [this] { return ClaimOnce(); }, error)) {
-            case TimedClaimResult::Granted: claimed_ = true; return {};
-            case TimedClaimResult::TimedOut: return {PortClaimResult::Outcome::Busy, {}};
-            case TimedClaimResult::Failed: break;
+        if (node_ >= 0) {
+            switch (ClaimBetweenPrograms(node_, bound, error)) {
+                case TimedClaimResult::Granted: break;
+                case TimedClaimResult::TimedOut: return {PortClaimResult::Outcome::Busy, {}};
+                case TimedClaimResult::Failed:
+                    // A node that takes no lock: the kernel's claim alone,
+                    // in short tries.
+                    ::close(node_);
+                    node_ = -1;
+                    break;
+            }
         }
+        TimedClaimResult result = TimedClaimResult::TimedOut;
+        for (;;) {
+            result = ClaimWithin(std::min(kKernelClaimTry, TimeLeft(deadline)), [this] { return ClaimOnce(); }, error);
+            if (result != TimedClaimResult::TimedOut || TimeLeft(deadline) == milliseconds(0)) break;
+            std::this_thread::sleep_for(std::min(kBetweenTries, TimeLeft(deadline)));
+        }
+        if (result == TimedClaimResult::Granted) {
+            claimed_ = true;
+            return {};
+        }
+        if (node_ >= 0) ReleaseBetweenPrograms(node_);
+        if (result == TimedClaimResult::TimedOut) return {PortClaimResult::Outcome::Busy, {}};
         if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
         return {PortClaimResult::Outcome::Refused, Failure("Cannot claim parallel port", device_, error)};
     }
@@ -88,6 +133,9 @@ public:
     void Release() override {
         if (!claimed_) return;
         calls_.Request(fd_, PPRELEASE, nullptr);
+        // The port first: the program the node's claim goes to next finds
+        // it free.
+        if (node_ >= 0) ReleaseBetweenPrograms(node_);
         claimed_ = false;
     }
 
@@ -127,6 +175,9 @@ private:
     PpdevCalls& calls_;
     bool claimed_ = false;
     std::string reopenError_;
+    // The node the programs claim the port on between them; -1 when it did
+    // not open or takes no lock.
+    int node_;
 };
 
 }  // namespace

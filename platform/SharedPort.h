@@ -18,8 +18,9 @@
 //
 // A transaction the program leaves open on the wire (a write sent with a
 // START and no STOP) keeps the claim past the operation's end, until a later
-// transfer of the program ends it: another program that got the port there
-// would come in the middle of it.
+// transfer of the program ends it (or the master sends its STOP when the
+// action ends): another program that got the port there would come in the
+// middle of it.
 
 #include <chrono>
 #include <cstdint>

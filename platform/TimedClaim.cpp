@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -71,6 +72,11 @@ private:
 };
 
 }  // namespace
+
+std::chrono::milliseconds TimeLeft(std::chrono::steady_clock::time_point deadline) {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+}
 
 TimedClaimResult ClaimWithin(std::chrono::milliseconds bound, const std::function<int()>& claim, int& error) {
     InstallClaimTimerHandler();

@@ -20,4 +20,8 @@ enum class TimedClaimResult { Granted, TimedOut, Failed };
 // is made again. `error` gets errno of a Failed call.
 TimedClaimResult ClaimWithin(std::chrono::milliseconds bound, const std::function<int()>& claim, int& error);
 
+// What is left until deadline, rounded up so a bound is waited whole; 0 once
+// it has passed. For a claim made in steps within one bound.
+std::chrono::milliseconds TimeLeft(std::chrono::steady_clock::time_point deadline);
+
 }  // namespace platform

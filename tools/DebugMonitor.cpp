@@ -412,7 +412,12 @@ bool DebugMonitor::RunFirmware() {
         ResumeRequest = 1;  // the worker sends the run and tells when it was not delivered
         return true;
     }
-    return LetFirmwareGoOn();
+    const bool delivered = LetFirmwareGoOn();
+    // No exchange follows the go-on here: the action ends it, so the port
+    // is not kept past it (nor left mid-transaction to whoever gets it when
+    // the program ends).
+    EndDebugCommand(board_.bus);
+    return delivered;
 }
 
 }  // namespace vex

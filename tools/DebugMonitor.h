@@ -87,7 +87,8 @@ public:
     // "Pause": the request and a pause waiter.
     void Pause();
     // "Run F/W". False when it sent the run and the go-on itself (the
-    // monitor stopped) and the link did not deliver them; while the monitor
+    // monitor stopped; the go-on then ends with its STOP, letting the
+    // printer port go) and the link did not deliver them; while the monitor
     // runs the worker sends them and queues RunNotDelivered when they were not.
     bool RunFirmware();
     // Hands the queued events to the sink, in order.

@@ -32,7 +32,7 @@ inline std::ostream& operator<<(std::ostream& out, const Row& row) {
 }
 
 struct DebugMessageBench : MainWindowBench {
-    DebugMessageBench() {
+    explicit DebugMessageBench(const PortOnWiring& portOnWiring = {}) : MainWindowBench(1, nullptr, portOnWiring) {
         board.debugSlave.SetDebugFirmware(true);
         PickTab(vex::TfMainForm::kTabDebugMessage);
         ClearLogs();

@@ -383,10 +383,12 @@ namespace {
 // The firmware's commands go with a START and no STOP, as it has always
 // taken them. On a printer port other programs share, no claim ends while
 // one is open: each release (the stand-in logs the bus at every one) finds
-// the bus idle, whether the worker acknowledged a message, let the firmware
-// go on for "Run F/W", or "Run F/W" sent the go-on itself with the monitor
-// stopped. Another program that waits for the port meanwhile gets it once a
-// transfer ends the transaction, here the program's end with its STOP.
+// the bus idle, whether the worker acknowledged a message or let the
+// firmware go on for "Run F/W" (its next exchange follows at once). "Run
+// F/W" with the monitor stopped sends the go-on itself, and nothing follows
+// it: the action ends it with a STOP and lets the port go, so another
+// program waiting for the port has it within a second, and a link switch or
+// the program's end after it finds nothing open.
 TEST(DebugMonitorSharedPort, NoClaimEndsWhileACommandLeftOpenIsOnTheBus) {
     testing_support::TempFolder folder;
     const std::filesystem::path lockFile = folder / "simulated-printer-port.lock";
@@ -422,20 +424,25 @@ TEST(DebugMonitorSharedPort, NoClaimEndsWhileACommandLeftOpenIsOnTheBus) {
         ASSERT_TRUE(releasesGrowBy(5));
         f.Page().MonitorStopClick();
 
+        f.ClearLogs();
         f.Page().RunFWClick();
         EXPECT_EQ(f.Firmware().Count(0x00), goOns + 2) << "the go-on from the window";
-        ASSERT_TRUE(f.board.pcBus.InTransaction());
+        EXPECT_EQ(f.Transactions().back(), "S @6A+ 00+ 00+ P") << "the go-on's bytes, ended with a STOP";
+        EXPECT_FALSE(f.board.pcBus.InTransaction());
         waiting = std::thread([&] {
             other = std::make_unique<testing_support::PortHolder>(lockFile);
             otherHolds = other->Holding();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_FALSE(otherHolds) << "the other program waits while the go-on is open";
-        EXPECT_EQ(releasedOpen, std::vector<std::string>{});
+        EXPECT_TRUE(DebugMessageBench::WaitFor([&] { return otherHolds.load(); }, std::chrono::seconds(1)))
+            << "the port is free after Run F/W";
+        waiting.join();
+        other.reset();
+        // A switch to the bridge after it, and the program's end, find no
+        // transaction to end.
         f.ClearLogs();
+        vex::SetCommType(f.app.link, vex::kCommUsb);
+        EXPECT_TRUE(f.Transactions().empty());
     }
-    waiting.join();
-    EXPECT_TRUE(otherHolds) << "the program's end stopped the transaction and let the port go";
     EXPECT_EQ(releasedOpen, std::vector<std::string>{});
 }
 

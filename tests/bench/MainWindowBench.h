@@ -29,7 +29,8 @@
 namespace testing_support {
 
 struct MainWindowBench : VexFixture {
-    explicit MainWindowBench(int model = 1, ui::Dialogs* realDialogs = nullptr) : VexFixture(model, realDialogs) {
+    explicit MainWindowBench(int model = 1, ui::Dialogs* realDialogs = nullptr, const PortOnWiring& portOnWiring = {})
+        : VexFixture(model, realDialogs, std::nullopt, nullptr, portOnWiring) {
         Start();
         app.fConfigForm->ButtonConfigurationClick();
         // The timing panel's own port reads after a page change registers

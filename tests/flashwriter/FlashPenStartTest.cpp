@@ -117,19 +117,22 @@ int OpenHandlesOn(const fs::path& device) {
     return handles;
 }
 
-// flashpen keeps one open device for its port, through its start, a run's
-// claims and the addresses applied in "Setting"; a device that is no
-// parallel port refuses the claim, told with what to do at every press; another
-// address without a ppdev device closes it and 378 opens it again.
+// flashpen keeps one open device for its port (two descriptors: the one
+// its requests go to, and the one the programs' claim between them is taken
+// on), through its start, a run's claims and the addresses applied in
+// "Setting"; a device that is no parallel port refuses the claim, told with
+// what to do at every press; another address without a ppdev device closes it and 378
+// opens it again.
 TEST(FlashPenStartTest, ThePortIsOneOpenDeviceThroughStartRunsAndAddresses) {
     testing_support::TempFolder folder;
     ShippedInitialIn(folder.path());
     const fs::path device = folder / "parport0";
     testing_support::WriteBytes(device, "");
+    constexpr int kOnePort = 2;
     OnTheMachinesPort started(folder.path(), device);
     flashpen::FlashPenProgram& program = started.program;
     testing_support::TestDialogs& dialogs = started.dialogs;
-    EXPECT_EQ(OpenHandlesOn(device), 1);
+    EXPECT_EQ(OpenHandlesOn(device), kOnePort);
     EXPECT_TRUE(dialogs.Messages().empty());
 
     program.StartWindow()->Command1->Click();
@@ -137,7 +140,7 @@ TEST(FlashPenStartTest, ThePortIsOneOpenDeviceThroughStartRunsAndAddresses) {
     for (int run = 0; run < 2; ++run) {
         plq.Option4->SetChecked(false);
         plq.Option4->SetChecked(true);
-        EXPECT_EQ(OpenHandlesOn(device), 1);
+        EXPECT_EQ(OpenHandlesOn(device), kOnePort);
     }
     const std::string refused = platform::PrinterPortProblem("Cannot claim parallel port " + device.string() +
                                                              ": Inappropriate ioctl for device");
@@ -149,9 +152,9 @@ TEST(FlashPenStartTest, ThePortIsOneOpenDeviceThroughStartRunsAndAddresses) {
         program.About()->Enter_Click();
         return OpenHandlesOn(device);
     };
-    EXPECT_EQ(apply("378"), 1);
+    EXPECT_EQ(apply("378"), kOnePort);
     EXPECT_EQ(apply("278"), 0);
-    EXPECT_EQ(apply("378"), 1);
+    EXPECT_EQ(apply("378"), kOnePort);
 }
 
 TEST(FlashPenStartTest, FirstStartMakesInitialAndAnEmptySecurityFileAndAsksBeforeTheChooser) {

@@ -2,24 +2,74 @@
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
+#include <signal.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <optional>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
 
 namespace testing_support {
 
-ModelParport::ModelParport(platform::PortIo* wiring, uint16_t base) : wiring_(wiring), base_(base) {}
+namespace {
+
+// A claimant asleep looks at the port this often.
+constexpr long kSleepCheckNs = 300'000;
+
+int OpenInFolder(const std::filesystem::path& file) {
+    return ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// A lock between processes that, like the kernel's mutex, no signal breaks.
+void Flock(int fd, int operation) {
+    while (::flock(fd, operation) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+ModelParport::ModelParport(platform::PortIo* wiring, uint16_t base, const std::filesystem::path& shared)
+    : wiring_(wiring), base_(base) {
+    if (shared.empty()) {
+        own_ = std::make_unique<TempFolder>();
+        folder_ = own_->path();
+    } else {
+        folder_ = shared;
+        std::filesystem::create_directories(folder_);
+    }
+    requestsFd_ = OpenInFolder(folder_ / "requests");
+    kernelFd_ = OpenInFolder(folder_ / "kernel");
+    ::close(OpenInFolder(folder_ / "node"));
+    // A file made now is zeros: no holder, nothing queued.
+    Flock(kernelFd_, LOCK_EX);
+    struct stat status {};
+    if (::fstat(kernelFd_, &status) == 0 && status.st_size < static_cast<off_t>(sizeof(Kernel))) {
+        [[maybe_unused]] const int sized = ::ftruncate(kernelFd_, sizeof(Kernel));
+    }
+    Flock(kernelFd_, LOCK_UN);
+    void* mapped = ::mmap(nullptr, sizeof(Kernel), PROT_READ | PROT_WRITE, MAP_SHARED, kernelFd_, 0);
+    if (mapped != MAP_FAILED) kernel_ = static_cast<Kernel*>(mapped);
+}
 
 ModelParport::~ModelParport() {
-    for (auto& [fd, file] : files_) {
-        ::close(file.wake[0]);
-        ::close(file.wake[1]);
+    // As a program that ends: its files are closed.
+    std::vector<int> files;
+    {
+        const std::lock_guard lock(mutex_);
+        files.assign(open_.begin(), open_.end());
     }
+    for (const int fd : files) Close(fd);
+    if (kernel_ != nullptr) ::munmap(kernel_, sizeof(Kernel));
+    ::close(kernelFd_);
+    ::close(requestsFd_);
 }
 
 int ModelParport::Fail(int code) {
@@ -27,44 +77,66 @@ int ModelParport::Fail(int code) {
     return -1;
 }
 
+void ModelParport::LockState() {
+    mutex_.lock();
+    Flock(kernelFd_, LOCK_EX);
+}
+
+void ModelParport::UnlockState() {
+    Flock(kernelFd_, LOCK_UN);
+    mutex_.unlock();
+}
+
 int ModelParport::Open(const std::string&) {
-    const std::lock_guard lock(mutex_);
-    File file;
-    if (::pipe2(file.wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-    const int fd = nextFd_++;
-    files_[fd] = file;
+    if (kernel_ == nullptr) return Fail(ENODEV);
+    LockState();
+    const int fd = std::max(kernel_->nextFd, 100);
+    kernel_->nextFd = fd + 1;
+    open_.insert(fd);
+    UnlockState();
     return fd;
 }
 
+int ModelParport::OpenNode(const std::string&) { return ::open((folder_ / "node").c_str(), O_RDWR | O_CLOEXEC); }
+
 // As ppdev's release of a file: not under the requests' lock.
 void ModelParport::Close(int fd) {
-    const std::lock_guard lock(mutex_);
-    const auto found = files_.find(fd);
-    if (found == files_.end()) return;
-    if (holder_ == fd) HandOnLocked();
-    queue_.erase(std::remove(queue_.begin(), queue_.end(), fd), queue_.end());
-    ::close(found->second.wake[0]);
-    ::close(found->second.wake[1]);
-    files_.erase(found);
+    LockState();
+    if (open_.erase(fd) > 0) {
+        if (kernel_->holder == fd) {
+            if (kernel_->holderClaimed != 0 && wiring_ != nullptr) wiring_->Release();
+            HandOnLocked();
+        }
+        LeaveQueueLocked(fd);
+    }
+    UnlockState();
 }
 
 int ModelParport::Request(int fd, unsigned long request, unsigned char* byte) {
     const std::lock_guard requests(requests_);
-    std::unique_lock lock(mutex_);
-    const auto found = files_.find(fd);
-    if (found == files_.end()) return Fail(EBADF);
-    File& file = found->second;
-    if (request == PPCLAIM) return ClaimLocked(fd, lock);
-    if (!file.claimed) {  // "claim the port first"
+    Flock(requestsFd_, LOCK_EX);
+    LockState();
+    int result = 0;
+    if (open_.count(fd) == 0) {
+        result = Fail(EBADF);
+    } else if (request == PPCLAIM) {
+        result = ClaimLocked(fd);
+    } else if (kernel_->holder != fd || kernel_->holderClaimed == 0) {  // "claim the port first"
         ++refused_;
-        return Fail(EINVAL);
-    }
-    if (request == PPRELEASE) {
-        file.claimed = false;
+        result = Fail(EINVAL);
+    } else if (request == PPRELEASE) {
+        kernel_->holderClaimed = 0;
+        if (wiring_ != nullptr) wiring_->Release();
         HandOnLocked();
-        return 0;
+    } else {
+        result = RegisterLocked(request, byte);
     }
-    return RegisterLocked(request, byte);
+    const int code = errno;
+    UnlockState();
+    Flock(requestsFd_, LOCK_UN);
+    NoteRequestDone();
+    errno = code;
+    return result;
 }
 
 int ModelParport::RegisterLocked(unsigned long request, unsigned char* byte) {
@@ -92,46 +164,90 @@ int ModelParport::RegisterLocked(unsigned long request, unsigned char* byte) {
     return 0;
 }
 
-int ModelParport::ClaimLocked(int fd, std::unique_lock<std::mutex>& lock) {
+// Called with the state held; returns with it held. Sleeps (the state let
+// go, the requests' lock kept) until the port is this file's or a signal
+// comes.
+int ModelParport::ClaimLocked(int fd) {
     ++claims_;
-    File& file = files_[fd];
-    if (file.claimed) return Fail(EINVAL);
-    if (holder_ < 0 || holder_ == fd) {
-        if (holder_ < 0 && wiring_ != nullptr) wiring_->Claim(std::chrono::milliseconds(0));
-        holder_ = fd;
-        file.claimed = true;
+    if (kernel_->holder == fd && kernel_->holderClaimed != 0) return Fail(EINVAL);
+    if (kernel_->holder == 0 || kernel_->holder == fd) {
+        kernel_->holder = fd;
+        kernel_->holderClaimed = 1;
+        if (wiring_ != nullptr) wiring_->Claim(std::chrono::milliseconds(0));
         return 0;
     }
-    if (std::find(queue_.begin(), queue_.end(), fd) != queue_.end()) ++queuedTwice_;
-    queue_.push_back(fd);
-    const int wake = file.wake[0];
+    if (QueuedLocked(fd)) {
+        ++queuedTwice_;
+    } else if (static_cast<size_t>(kernel_->queued) < kMaxQueued) {
+        kernel_->queue[static_cast<size_t>(kernel_->queued++)] = fd;
+    }
+    // Signals wait while the port is looked at, and end the sleep between
+    // looks, as the kernel's interruptible sleep.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    int result = 0;
     for (;;) {
-        lock.unlock();
-        pollfd woken{wake, POLLIN, 0};
-        const int ready = ::poll(&woken, 1, -1);
-        lock.lock();
+        UnlockState();
+        const timespec look{0, kSleepCheckNs};
+        const int slept = ::ppoll(nullptr, 0, &look, &before);
+        const int code = errno;
+        LockState();
         // Interrupted: the file stays queued, as the kernel leaves it.
-        if (ready < 0) return Fail(errno);
-        char drained[8];
-        while (::read(wake, drained, sizeof drained) > 0) {
+        if (slept < 0 && code == EINTR) {
+            result = Fail(EINTR);
+            break;
         }
-        if (holder_ == fd) {
-            files_[fd].claimed = true;
-            return 0;
+        if (kernel_->holder == fd) {
+            kernel_->holderClaimed = 1;
+            if (wiring_ != nullptr) wiring_->Claim(std::chrono::milliseconds(0));
+            break;
         }
     }
+    const int code = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = code;
+    return result;
 }
 
 void ModelParport::HandOnLocked() {
-    holder_ = -1;
-    if (queue_.empty()) {
-        if (wiring_ != nullptr) wiring_->Release();
-        return;
+    kernel_->holder = 0;
+    kernel_->holderClaimed = 0;
+    if (kernel_->queued == 0) return;
+    kernel_->holder = kernel_->queue[0];
+    LeaveQueueLocked(kernel_->holder);
+}
+
+bool ModelParport::QueuedLocked(int fd) const {
+    const auto end = kernel_->queue.begin() + kernel_->queued;
+    return std::find(kernel_->queue.begin(), end, fd) != end;
+}
+
+void ModelParport::LeaveQueueLocked(int fd) {
+    const auto end = kernel_->queue.begin() + kernel_->queued;
+    kernel_->queued = static_cast<int>(std::remove(kernel_->queue.begin(), end, fd) - kernel_->queue.begin());
+}
+
+void ModelParport::NoteRequestDone() {
+    const std::lock_guard lock(pauseMutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (measuring_ && lastDone_ != std::chrono::steady_clock::time_point{}) {
+        longest_ = std::max(longest_, now - lastDone_);
     }
-    holder_ = queue_.front();
-    queue_.pop_front();
-    const char go = 'g';
-    [[maybe_unused]] const ssize_t put = ::write(files_[holder_].wake[1], &go, 1);
+    lastDone_ = now;
+}
+
+void ModelParport::MeasurePauses() {
+    const std::lock_guard lock(pauseMutex_);
+    measuring_ = true;
+    lastDone_ = {};
+    longest_ = {};
+}
+
+std::chrono::milliseconds ModelParport::LongestPause() {
+    const std::lock_guard lock(pauseMutex_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
 }
 
 int ModelParport::OtherClaims() {
@@ -148,18 +264,24 @@ void ModelParport::OtherReleases(int fd) {
 }
 
 size_t ModelParport::Queued() {
-    const std::lock_guard lock(mutex_);
-    return queue_.size();
+    LockState();
+    const size_t queued = static_cast<size_t>(kernel_->queued);
+    UnlockState();
+    return queued;
 }
 
 bool ModelParport::Held() {
-    const std::lock_guard lock(mutex_);
-    return holder_ >= 0;
+    LockState();
+    const bool held = kernel_->holder != 0;
+    UnlockState();
+    return held;
 }
 
 bool ModelParport::HeldByNobodyClaiming() {
-    const std::lock_guard lock(mutex_);
-    return holder_ >= 0 && !files_[holder_].claimed;
+    LockState();
+    const bool nobody = kernel_->holder != 0 && kernel_->holderClaimed == 0;
+    UnlockState();
+    return nobody;
 }
 
 int ModelParport::QueuedTwice() {

@@ -13,16 +13,25 @@
 // so a claimant asleep keeps every other file's requests (the holder's
 // release too) waiting until its sleep ends.
 //
+// The kernel's state lives in a folder: models made on the same folder, in
+// one process or in several, are one port, its one lock held across them
+// (each process a program on the machine's port). Without a folder the
+// model's port is its own. The folder also holds the device's node the
+// programs claim the port on between them (OpenNode).
+//
 // Behind the registers, the simulated board's port when one is given
-// (claimed from it while a file holds the port), else three latches with
-// the status register reading 0x80. "Another program" is a file the test
-// opens itself (OtherClaims), held from any thread.
+// (claimed from it while a file of this model holds the port), else three
+// latches with the status register reading 0x80. "Another program" is a
+// file the test opens itself (OtherClaims), held from any thread: one
+// outside the tool set, which claims the port without the node's claim.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <deque>
-#include <map>
+#include <filesystem>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/PortIo.h"
@@ -30,9 +39,12 @@
 
 namespace testing_support {
 
+class TempFolder;
+
 class ModelParport final : public platform::PpdevCalls {
 public:
-    explicit ModelParport(platform::PortIo* wiring = nullptr, uint16_t base = 0x378);
+    explicit ModelParport(platform::PortIo* wiring = nullptr, uint16_t base = 0x378,
+                          const std::filesystem::path& shared = {});
     ~ModelParport() override;
     ModelParport(const ModelParport&) = delete;
     ModelParport& operator=(const ModelParport&) = delete;
@@ -40,6 +52,7 @@ public:
     int Open(const std::string& device) override;
     void Close(int fd) override;
     int Request(int fd, unsigned long request, unsigned char* byte) override;
+    int OpenNode(const std::string& device) override;
 
     // Another program: its own file, claimed (sleeping while the port is
     // held) and released by the test; -1 when the claim was interrupted.
@@ -60,33 +73,69 @@ public:
     // without the port.
     int Claims();
     int RefusedRequests();
+    // The longest time this model's files went without a request done, from
+    // the end of one to the end of the next (a request waiting for ppdev's
+    // lock or a claim waiting for the port keeps its program frozen), since
+    // the first request after MeasurePauses.
+    void MeasurePauses();
+    std::chrono::milliseconds LongestPause();
+
+    static constexpr size_t kMaxQueued = 64;
 
 private:
-    struct File {
-        std::array<int, 2> wake{-1, -1};
-        bool claimed = false;
+    // The kernel's state, in the folder's file "kernel", mapped shared.
+    // Descriptors start at 100: 0 is no file.
+    struct Kernel {
+        int nextFd;
+        int holder;
+        int holderClaimed;
+        int queued;
+        std::array<int, kMaxQueued> queue;
     };
 
     static int Fail(int code);
-    int ClaimLocked(int fd, std::unique_lock<std::mutex>& lock);
+    // The model's state, across processes (the file's flock) and threads;
+    // never held while a claim sleeps.
+    void LockState();
+    void UnlockState();
+    int ClaimLocked(int fd);
     int RegisterLocked(unsigned long request, unsigned char* byte);
     void HandOnLocked();
+    void LeaveQueueLocked(int fd);
+    bool QueuedLocked(int fd) const;
+    void NoteRequestDone();
 
     platform::PortIo* wiring_;
     uint16_t base_;
-    // ppdev's one lock around every request; a claim sleeps holding it.
+    std::unique_ptr<TempFolder> own_;
+    std::filesystem::path folder_;
+    // ppdev's one lock around every request: this process's threads, then
+    // the processes (flock of the folder's file "requests").
     std::mutex requests_;
-    // The model's own state, never held while a claim sleeps.
+    int requestsFd_ = -1;
     std::mutex mutex_;
-    std::map<int, File> files_;
-    std::deque<int> queue_;
-    int nextFd_ = 100;
-    int holder_ = -1;
+    int kernelFd_ = -1;
+    Kernel* kernel_ = nullptr;
+    std::set<int> open_;  // this model's files; guarded by mutex_
     int queuedTwice_ = 0;
     int claims_ = 0;
     int refused_ = 0;
     unsigned char data_ = 0;
     unsigned char control_ = 0;
+
+    std::mutex pauseMutex_;
+    bool measuring_ = false;
+    std::chrono::steady_clock::time_point lastDone_{};
+    std::chrono::steady_clock::duration longest_{};
+};
+
+// A program's port on the machine as its main opens it: the ppdev backend
+// on a model shared through `folder`, in front of `wiring`.
+struct PpdevOnModel {
+    PpdevOnModel(platform::PortIo* wiring, const std::filesystem::path& folder)
+        : kernel(wiring, 0x378, folder), port(platform::OpenPpdevPortIo("/dev/parport0", 0x378, kernel).port) {}
+    ModelParport kernel;
+    std::unique_ptr<platform::PortIo> port;
 };
 
 }  // namespace testing_support

@@ -1,15 +1,18 @@
 #pragma once
 // Another program holding the printer port: a child process that claims a
-// simulated port's lock file (flock, as every program on the simulated board
-// claims it) and keeps it until Release() or the object ends. The child does
-// nothing but open, lock, say so on a pipe and wait for the pipe to close.
+// simulated port's lock file (as every program on the simulated board claims
+// it, platform::ClaimBetweenPrograms) and keeps it until Release() or the
+// object ends. The child does nothing but open, claim, say so on a pipe and
+// wait for the pipe to close.
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+
+#include "platform/LockFileClaim.h"
 
 namespace testing_support {
 
@@ -24,7 +27,11 @@ public:
             ::close(held[0]);
             ::close(release[1]);
             const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(2);
+            int error = 0;
+            if (fd < 0 || platform::ClaimBetweenPrograms(fd, std::chrono::minutes(1), error) !=
+                              platform::TimedClaimResult::Granted) {
+                ::_exit(2);
+            }
             const char yes = 'y';
             if (::write(held[1], &yes, 1) != 1) ::_exit(3);
             char ignored;

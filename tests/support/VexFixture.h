@@ -8,6 +8,8 @@
 // start-up restore.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,21 +41,28 @@ struct StartedProgram {
     std::vector<std::string> arguments;
 };
 
+// What a program reaches the board's printer port through, made on the
+// board's wiring (the ppdev port on a model of the kernel's, for one).
+using PortOnWiring = std::function<std::shared_ptr<platform::PortIo>(platform::PortIo& wiring)>;
+
 struct VexFixture {
     // The board carries a scaler of the bench's model scalerType (the
     // default reads 0x25 on a single page). realDialogs, when given, shows
     // the program's dialogs in place of the scripted ones. hotKeyDisplay, when
     // given, is the X display the ISP hot key is grabbed on. usbLibrary,
     // when given, is what the program reaches its USB bridge through in
-    // place of the board's bridge.
+    // place of the board's bridge. portOnWiring, when given, makes what the
+    // program reaches the printer port through in place of the wiring.
     explicit VexFixture(int scalerType = 1, ui::Dialogs* realDialogs = nullptr,
                         std::optional<std::string> hotKeyDisplay = std::nullopt,
-                        platform::UsbBridgeLibrary* usbLibrary = nullptr)
+                        platform::UsbBridgeLibrary* usbLibrary = nullptr, const PortOnWiring& portOnWiring = {})
         : scalerType(scalerType),
           board(SimScalerOf(scalerType)),
+          port(portOnWiring ? portOnWiring(board.printerPort) : nullptr),
           app(vex::VexServices{
               clock, pacer, realDialogs != nullptr ? *realDialogs : static_cast<ui::Dialogs&>(dialogs),
-              systemFolder / "system", systemFolder / "program", board.printerPort,
+              systemFolder / "system", systemFolder / "program",
+              port != nullptr ? *port : static_cast<platform::PortIo&>(board.printerPort),
               usbLibrary != nullptr ? *usbLibrary : static_cast<platform::UsbBridgeLibrary&>(board.usbBridge),
               [this](int com) { return com == 1 ? board.serialPeer.DevicePath() : "/nonexistent/ttyS9"; },
               [this](const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -93,6 +102,7 @@ struct VexFixture {
     // board is gone.
     platform::ManualClock clock;
     board::SimBoard board;
+    std::shared_ptr<platform::PortIo> port;  // none: the wiring
     vex::Pacer pacer{0};
     TestDialogs dialogs;
     std::vector<StartedProgram> started;
