@@ -139,8 +139,9 @@ TEST(LinuxSetupActions, WaitSettlesWithoutRootAndMainStartsWithoutArguments) {
 
     system.runStatus = std::nullopt;  // no udevadm
     actions.WaitNoPendingInstallEvents(15000);
-    EXPECT_EQ(system.errors.str(), "drvprep: wait for device events skipped: Cannot start /bin/udevadm; /bin/udevadm "
-                                   "is not installed: it comes with the package \"udev\" (sudo apt-get install udev)\n");
+    EXPECT_EQ(system.errors.str(),
+              "drvprep: wait for device events skipped: Cannot start /bin/udevadm; /bin/udevadm is not installed: it "
+              "comes with the package \"udev\" (sudo apt-get install udev)\n");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ namespace testing_support {
 inline bool TestsRunAsRoot() { return ::geteuid() == 0; }
 
 // What a case that cannot be made without root says when it is skipped.
-inline constexpr char kNeedsRoot[] = "needs root: another user's files and processes cannot be made as an ordinary user";
+inline constexpr char kNeedsRoot[] =
+    "needs root: another user's files and processes cannot be made as an ordinary user";
 
 // The user the tests play when they run as root: "nobody".
 inline constexpr uid_t kNobody = 65534;
