@@ -10,6 +10,7 @@
 # folder of its own, no XDG_RUNTIME_DIR, and the build tree for the run; the
 # build tree goes back to its owner afterwards.
 set -euo pipefail
+export PATH="$PATH:/usr/sbin:/sbin"  # useradd, runuser
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 user=benchdesk-tester
