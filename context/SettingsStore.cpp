@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/AsciiText.h"
+#include "platform/FileOwner.h"
 
 namespace vex {
 
@@ -113,7 +114,10 @@ void SettingsStore::StoreFailed(const std::filesystem::path& file, const std::st
 
 void SettingsStore::TellOnce(const std::filesystem::path& file, const std::string& text) {
     if (!toldFiles_.insert(file).second) return;
-    if (tell_) tell_(text);
+    // A file (or the folder) a run with sudo took over is named with whose
+    // it is and how to give it back.
+    const std::string giveBack = platform::GiveBackRemedy(file);
+    if (tell_) tell_(giveBack.empty() ? text : text + "\n" + giveBack + ".");
 }
 
 }  // namespace vex

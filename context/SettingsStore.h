@@ -60,7 +60,9 @@ public:
                   std::filesystem::path programFolder);
 
     // Where a problem with a settings file is told (once per file and run):
-    // the message names the file and the reason. Without one nothing is told.
+    // the message names the file and the reason, and for a file or folder a
+    // run with sudo took over, whose it is and how to give it back. Without
+    // one nothing is told.
     void TellProblemsTo(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
 
     // Stores *value under name; a null pointer stores nothing.

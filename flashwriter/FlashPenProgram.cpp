@@ -9,14 +9,16 @@
 #include "flashwriter/KSX7310Write.h"
 #include "flashwriter/Main.h"
 #include "flashwriter/Version.h"
+#include "platform/FileOwner.h"
 #include "ui/Dialogs.h"
 
 namespace flashpen {
 
 std::filesystem::path FlashPenInitialFolder() { return probe::SettingsFolderNamed("Initial"); }
 
-std::string FlashPenProgram::FolderProblem(const std::string& problem) const {
-    return problem + "\n\n" + probe::SettingsFolderRemedy(InitialFolder());
+std::string FlashPenProgram::FolderProblem(const std::string& problem, const std::filesystem::path& file) const {
+    const std::string giveBack = platform::GiveBackRemedy(file);
+    return problem + "\n\n" + (giveBack.empty() ? probe::SettingsFolderRemedy(InitialFolder()) : giveBack + ".");
 }
 
 FlashPenProgram::FlashPenProgram(FlashPenServices services)

@@ -99,10 +99,11 @@ public:
     std::ostream& Warnings() const { return services_.warnings; }
     const std::filesystem::path& InitialFolder() const { return services_.initialFolder; }
     std::filesystem::path InitialFile(const char* name) const { return services_.initialFolder / name; }
-    // A message about a file of the "Initial" folder (security.cod that
+    // A message about `file` of the "Initial" folder (security.cod that
     // cannot be made, read or saved), with the remedy of a folder the user
-    // may not write.
-    std::string FolderProblem(const std::string& problem) const;
+    // may not write: giving back what a run with sudo took over of the
+    // user's own, else copying an installed folder.
+    std::string FolderProblem(const std::string& problem, const std::filesystem::path& file) const;
 
     // Creates the chooser and shows it; its load runs the start-up.
     Main& ShowStartWindow();

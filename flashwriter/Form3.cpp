@@ -100,7 +100,7 @@ void Form3::Command1_Click() {
     std::string error;
     if (!flashwriter::fileop::WriteSecurityFile(path_, *bytes, &error)) {
         // The file as it was stays; the user may try again or leave.
-        FormDialogs().MessageBox(program_.FolderProblem(error), kProgramTitle, ui::MB_OK);
+        FormDialogs().MessageBox(program_.FolderProblem(error, path_), kProgramTitle, ui::MB_OK);
         return;
     }
     Close();

@@ -75,13 +75,13 @@ void Main::check_file() {
     std::filesystem::create_directories(program_.InitialFolder(), error);
     std::string problem;
     if (!flashwriter::fileop::CreateSecurityFileIfAbsent(path, &problem)) {
-        FormDialogs().MessageBox(program_.FolderProblem(problem), kProgramTitle, ui::MB_OK);
+        FormDialogs().MessageBox(program_.FolderProblem(problem, path), kProgramTitle, ui::MB_OK);
         return;
     }
     const auto length = std::filesystem::file_size(path, error);
     if (!error && length == 0) program_.RunSecurityWindow();
     if (!flashwriter::fileop::ReadSecurityFile(path, *program_.Pen, &problem)) {
-        FormDialogs().MessageBox(program_.FolderProblem(problem), kProgramTitle, ui::MB_OK);
+        FormDialogs().MessageBox(program_.FolderProblem(problem, path), kProgramTitle, ui::MB_OK);
     }
 }
 

@@ -50,7 +50,7 @@ void Rs232Link::ComOpen() {
     if (!opened.port) {
         // The box keeps its fixed text and adds the device, the system's
         // reason and what to do; the console gets the line too.
-        TellPortFailure(std::string(kOpenErrorText) + "\n\n" + platform::SerialPortProblem(opened.error), "Comm Error",
+        TellPortFailure(std::string(kOpenErrorText) + "\n\n" + platform::SerialPortProblem(opened), "Comm Error",
                         opened.error);
         return;
     }

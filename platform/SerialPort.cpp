@@ -1,6 +1,7 @@
 // SerialPort on a Linux terminal device. The port is held exclusively (TIOCEXCL
 // for other users, flock for every other opener, root included), so a second
-// open fails as a second open of a COM port does. Reads never block.
+// open fails as a second open of a COM port does, and is told as a port in
+// use whichever of the two refused it. Reads never block.
 
 #include "platform/SerialPort.h"
 
@@ -198,26 +199,46 @@ private:
 }  // namespace
 
 SerialOpen OpenSerialDevice(const std::string& path) {
+    const auto inUse = [&path] {
+        return SerialOpen{nullptr, "Serial port " + path + " is in use by another program", SerialOpenFailure::kInUse};
+    };
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {nullptr, "Cannot open serial port " + path + ": " + Reason(errno)};
+    if (fd < 0) {
+        const int code = errno;
+        // EBUSY: the holder set TIOCEXCL, which only root gets past.
+        if (code == EBUSY) return inUse();
+        const bool permission = code == EACCES || code == EPERM;
+        return {nullptr, "Cannot open serial port " + path + ": " + Reason(code),
+                permission ? SerialOpenFailure::kNoPermission : SerialOpenFailure::kOther};
+    }
     auto fail = [&](std::string message) {
         ::close(fd);
-        return SerialOpen{nullptr, std::move(message)};
+        return SerialOpen{nullptr, std::move(message), SerialOpenFailure::kOther};
     };
     if (!::isatty(fd)) return fail("Cannot open serial port " + path + ": not a terminal device");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
-        if (code == EWOULDBLOCK) return fail("Serial port " + path + " is in use by another program");
+        if (code == EWOULDBLOCK) {
+            ::close(fd);
+            return inUse();
+        }
         return fail("Cannot lock serial port " + path + ": " + Reason(code));
     }
     if (::ioctl(fd, TIOCEXCL) != 0) return fail("Cannot lock serial port " + path + ": " + Reason(errno));
     return {std::make_unique<TermiosSerialPort>(fd, path), {}};
 }
 
-std::string SerialPortProblem(const std::string& error) {
-    return error + "\n\nCOM n is /dev/ttyS(n-1) unless [Serial] COMn in " + HardwareSettingsFile().string() +
-           " names another device (a USB serial adapter: /dev/ttyUSB0). Your user needs access to it: add it to the "
-           "group of the device (usually dialout) and log in again.";
+std::string SerialPortProblem(const std::string& error, SerialOpenFailure failure) {
+    std::string text = error + "\n\n";
+    if (failure == SerialOpenFailure::kInUse) text += "Try again when that program has let it go. ";
+    text += "COM n is /dev/ttyS(n-1) unless [Serial] COMn in " + HardwareSettingsFile().string() +
+            " names another device (a USB serial adapter: /dev/ttyUSB0).";
+    if (failure == SerialOpenFailure::kNoPermission) {
+        text += " Your user needs access to it: add it to the group of the device (usually dialout) and log in again.";
+    }
+    return text;
 }
+
+std::string SerialPortProblem(const SerialOpen& failed) { return SerialPortProblem(failed.error, failed.failure); }
 
 }  // namespace platform

@@ -27,17 +27,28 @@ public:
     virtual void PurgeInput() = 0;
 };
 
+// Why a serial port did not open, as far as the remedy goes.
+enum class SerialOpenFailure {
+    kNone,
+    kInUse,         // another program holds it
+    kNoPermission,  // the user may not open the device
+    kOther,         // missing, not a terminal, ...
+};
+
 struct SerialOpen {
     std::unique_ptr<SerialPort> port;
     std::string error;
+    SerialOpenFailure failure = SerialOpenFailure::kNone;
 };
 
 // Opens a termios device for reading and writing, exclusively.
 SerialOpen OpenSerialDevice(const std::string& path);
 
 // What the user is told about a serial port that could not be opened: the
-// error (it names the device and the system's reason), then what to do: the
-// device of a COM number in hardware.ini, and the device's group (dialout).
-std::string SerialPortProblem(const std::string& error);
+// error (it names the device and the system's reason), then what to do: wait
+// for the program that holds it; the device of a COM number in hardware.ini;
+// for a permission refused, the device's group (dialout).
+std::string SerialPortProblem(const std::string& error, SerialOpenFailure failure);
+std::string SerialPortProblem(const SerialOpen& failed);
 
 }  // namespace platform

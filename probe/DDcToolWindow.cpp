@@ -8,7 +8,6 @@
 
 #include "platform/AsciiText.h"
 #include "platform/FieldStream.h"
-#include "platform/SerialPort.h"
 #include "probe/DdcFiles.h"
 #include "probe/HDMIDDCReadWindow.h"
 #include "probe/KeyUpEdit.h"
@@ -538,7 +537,7 @@ void DDcTool::SupplyPortError(const std::string& why) {
     // Every timer of the sequence is off by now: the box holds no step.
     if (why.empty() || supplyPortTold_) return;
     supplyPortTold_ = true;
-    FormDialogs().MessageBox(std::string(kSupplyPortError) + "\n\n" + platform::SerialPortProblem(why), kProgramTitle,
+    FormDialogs().MessageBox(std::string(kSupplyPortError) + "\n\n" + why, kProgramTitle,
                              ui::MB_OK | ui::MB_ICONWARNING);
 }
 

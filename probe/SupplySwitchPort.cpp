@@ -9,13 +9,13 @@ namespace {
 
 class ComPortSwitch : public SupplySwitchPort {
 public:
-    bool Open(std::string* error) override {
+    bool Open(std::string* problem) override {
         auto opened = platform::OpenSerialDevice(platform::SerialDeviceForCom(1));
         if (!opened.port) {
-            if (error != nullptr) *error = opened.error;
+            if (problem != nullptr) *problem = platform::SerialPortProblem(opened);
             return false;
         }
-        if (!opened.port->SetLine(9600, error)) return false;
+        if (!opened.port->SetLine(9600, problem)) return false;
         port_ = std::move(opened.port);
         return true;
     }

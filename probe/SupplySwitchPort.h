@@ -14,8 +14,9 @@ class SupplySwitchPort {
 public:
     virtual ~SupplySwitchPort() = default;
     // false when the port could not be opened or closed; a failed open says
-    // why in `error` (the device and the system's reason).
-    virtual bool Open(std::string* error) = 0;
+    // in `problem` what the user is told: the device, the system's reason
+    // and what to do.
+    virtual bool Open(std::string* problem) = 0;
     virtual bool Close() = 0;
     virtual bool IsOpen() const = 0;
 };

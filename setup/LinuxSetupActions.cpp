@@ -59,6 +59,13 @@ std::string LinuxSetupActions::RootOnlyProblem(const std::filesystem::path& path
     return {};
 }
 
+// What to do about a system program that could not be started: install its
+// package, when it is not there at all.
+std::string LinuxSetupActions::MissingToolRemedy(const char* program) {
+    const bool there = services_.owner && services_.owner(program).has_value();
+    return there ? std::string() : drvprep_helper::MissingToolRemedy(program);
+}
+
 StepResult LinuxSetupActions::RunHelper(const std::vector<std::string>& verb) {
     const std::string step = verb.front();
     std::string problem = RootOnlyProblem(paths_.helper.parent_path(), true);
@@ -78,9 +85,10 @@ StepResult LinuxSetupActions::RunHelper(const std::vector<std::string>& verb) {
     const std::vector<std::string> lines = OutputLines(output);
     if (services_.errors != nullptr) *services_.errors << output << std::flush;
     if (!status) {
-        const std::string why = error.empty() ? std::string("cannot start ") + kPkexec : error;
-        Report(step + " step skipped: " + why);
-        return {std::nullopt, "skipped: " + why};
+        std::string why = error.empty() ? std::string("cannot start ") + kPkexec : error;
+        const std::string remedy = MissingToolRemedy(kPkexec);
+        Report(step + " step skipped: " + why + (remedy.empty() ? "" : "; " + remedy));
+        return {std::nullopt, "skipped: " + why + (remedy.empty() ? "" : "\n" + remedy)};
     }
     if (*status == 0) return {0};
     const std::string ended = Joined(arguments) + " ended with status " + std::to_string(*status);
@@ -124,7 +132,8 @@ void LinuxSetupActions::WaitNoPendingInstallEvents(uint32_t ms) {
     const std::optional<int> status =
         services_.run ? services_.run(kUdevadm, arguments, &error, nullptr) : std::nullopt;
     if (!status) {
-        Report("wait for device events skipped: " + error);
+        const std::string remedy = MissingToolRemedy(kUdevadm);
+        Report("wait for device events skipped: " + error + (remedy.empty() ? "" : "; " + remedy));
     } else if (*status != 0) {
         Report(std::string(kUdevadm) + " " + Joined(arguments) + " ended with status " + std::to_string(*status));
     }

@@ -7,7 +7,8 @@
 // bridge through usbfs), so there are no devices to remove and no driver
 // packages to refresh. Every skip or failure is one line on the error stream
 // and the reason of the step's result; the helper's own lines (and pkexec's)
-// are taken from its standard error into both.
+// are taken from its standard error into both. A pkexec or udevadm that is
+// not installed is told with the package that brings it.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,11 +22,12 @@
 #include "platform/FileOwner.h"
 #include "setup/SetupActions.h"
 #include "setup/SetupPaths.h"
+#include "setup/helper/ToolPackages.h"
 
 namespace setup {
 
-inline constexpr char kPkexec[] = "/usr/bin/pkexec";
-inline constexpr char kUdevadm[] = "/bin/udevadm";
+using drvprep_helper::kPkexec;
+using drvprep_helper::kUdevadm;
 
 struct SystemServices {
     // Runs a program and waits for it: its exit status, or nullopt (with the
@@ -69,6 +71,9 @@ private:
     StepResult RunHelper(const std::vector<std::string>& verb);
     // Empty when path belongs to root and only root may write it.
     std::string RootOnlyProblem(const std::filesystem::path& path, bool folder);
+    // The package to install when `program` could not be started because it
+    // is not there; empty when it is there.
+    std::string MissingToolRemedy(const char* program);
     void Report(const std::string& line);
 
     SetupPaths paths_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileOwner.h"
 #include "platform/Folders.h"
 
 namespace probe {
@@ -30,7 +31,11 @@ bool SettingsSaves::Save(const std::filesystem::path& file, const std::string& t
               << file.parent_path().filename().string() << "\")\n";
     if (!saveTold_) {
         saveTold_ = true;
-        save_ = error + "\n\nThe settings are not kept after this run. " + SettingsFolderRemedy(file.parent_path());
+        // A folder of the user's own that a run with sudo took over is given
+        // back; an installed one is copied.
+        const std::string giveBack = platform::GiveBackRemedy(file);
+        save_ = error + "\n\nThe settings are not kept after this run. " +
+                (giveBack.empty() ? SettingsFolderRemedy(file.parent_path()) : giveBack + ".");
         Tell();
     }
     return false;
@@ -42,7 +47,8 @@ void SettingsSaves::ReadRefused(const std::filesystem::path& file, const std::st
 }
 
 void SettingsSaves::TellReadRefused(const std::filesystem::path& file, const std::string& line) {
-    TellOnce(file.string(), line);
+    const std::string giveBack = platform::GiveBackRemedy(file);
+    TellOnce(file.string(), giveBack.empty() ? line : line + "\n" + giveBack + ".");
 }
 
 void SettingsSaves::TellOnce(const std::string& key, const std::string& text) {

@@ -27,7 +27,9 @@ std::string SettingsFolderRemedy(const std::filesystem::path& settingsFolder);
 // program started from the desktop does not run on other settings unseen:
 // - a file that cannot be saved keeps its value in memory for the run: each
 //   failure is a line on warnings, and the first one of the run is also told
-//   to the user (tellUser, a box of the program) with the remedy;
+//   to the user (tellUser, a box of the program) with the remedy (files of
+//   the user's that a run with sudo took over: the command that gives them
+//   back, also for a file refused when read);
 // - a file that is there but refused when read (a FIFO, a folder, a file
 //   past the settings bound, no permission): the program uses its defaults,
 //   each refusal is a line on warnings, and each file is told to the user

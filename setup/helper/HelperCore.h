@@ -21,10 +21,9 @@
 #include <string_view>
 #include <vector>
 
-namespace drvprep_helper {
+#include "setup/helper/ToolPackages.h"
 
-inline constexpr char kModprobe[] = "/sbin/modprobe";
-inline constexpr char kUdevadm[] = "/bin/udevadm";
+namespace drvprep_helper {
 
 struct HelperEnvironment {
     std::filesystem::path root;       // prefix of every file written

@@ -1,5 +1,6 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -131,15 +132,15 @@ TEST(SettingsFileProblems, AnUnwritableSettingsFileIsToldOnceAndEveryChoiceHolds
     EXPECT_TRUE(fs::is_empty(SettingsIniFile(f)));
 }
 
-// The system folder is root's and another user runs the program (run as
-// root, the program runs as "nobody"): the stored settings read, but none
-// can be stored. One message names each file with the reason, at its
-// first store; every choice holds for the run; registry.txt keeps what root
-// stored.
+// The system folder is one the user may not write (root's, the program run
+// as "nobody", when root runs the tests): the stored settings read, but none
+// can be stored. One message names each file with the reason, at its first
+// store; every choice holds for the run; registry.txt keeps what was stored.
 TEST(SettingsFileProblems, ASystemFolderTheUserMayNotWriteIsToldOnceAndTheChoiceHoldsForTheRun) {
     VexFixture f;
     f.Seed(vex::setting::kCommunicationType, 1);
     const std::string stored = testing_support::Contents(SettingsRegistryFile(f));
+    testing_support::KeepFromWriting(f.app.services.systemFolder);
     const std::string seen = testing_support::RunUnprivileged([&f] {
         f.Start();
         auto& config = *f.app.fConfigForm;
@@ -161,6 +162,56 @@ TEST(SettingsFileProblems, ASystemFolderTheUserMayNotWriteIsToldOnceAndTheChoice
     }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(testing_support::Contents(SettingsRegistryFile(f)), stored);
+}
+
+// After "sudo -E vexbench" the user's settings are root's: the folder it
+// made (the first run was the sudo one), or a file it left that the user may
+// not read. Each start tells each file once with the reason, whose it is and
+// the command that gives it back; a later store tells nothing more. Run as
+// root, the user is "nobody", whose own folder holds the system folder.
+TEST(SettingsFileProblems, SettingsARunWithSudoTookOverAreToldWithTheOwnerAndTheCommandThatGivesThemBack) {
+    if (!testing_support::TestsRunAsRoot()) GTEST_SKIP() << testing_support::kNeedsRoot;
+    struct Case {
+        const char* name;
+        bool folderIsRoots;  // else registry.txt alone, mode 0600
+    };
+    for (const Case c : {Case{"the system folder", true}, Case{"registry.txt", false}}) {
+        SCOPED_TRACE(c.name);
+        VexFixture f;
+        f.Seed(vex::setting::kCommunicationType, 1);
+        const fs::path system = f.app.services.systemFolder;
+        const std::string user = testing_support::NobodysName();
+        ASSERT_EQ(::chown(f.systemFolder.path().c_str(), testing_support::kNobody, testing_support::kNobody), 0);
+        if (!c.folderIsRoots) {
+            ASSERT_EQ(::chown(system.c_str(), testing_support::kNobody, testing_support::kNobody), 0);
+            fs::permissions(SettingsRegistryFile(f), fs::perms::owner_read | fs::perms::owner_write);
+        }
+        const std::string seen = testing_support::RunUnprivileged([&f] {
+            f.Start();
+            std::string shown;
+            for (const std::string& message : f.dialogs.Messages()) shown += message + "\n|";
+            f.app.fConfigForm->rgCom->SetItemIndex(2);  // stores again
+            f.app.fConfigForm->Show();
+            return shown + std::to_string(f.dialogs.Messages().size());
+        });
+        const auto giveBack = [&](const fs::path& path, bool folder) {
+            return "\n" + path.string() + " belongs to root, not to you (a run with sudo leaves its files so). Give "
+                   "it back with: sudo chown " + (folder ? "-R " : "") + user + ": " + path.string() + ".\n|";
+        };
+        const std::string expected =
+            c.folderIsRoots
+                ? "Cannot write " + SettingsRegistryFile(f).string() +
+                      ": cannot create a temporary file in its folder: Permission denied.\nSettings you change are "
+                      "kept only until the program ends." + giveBack(system, true) + "Cannot write " +
+                      SettingsIniFile(f).string() +
+                      ": cannot create a temporary file in its folder: Permission denied.\nSettings you change are "
+                      "kept only until the program ends." + giveBack(system, true) + "2"
+                : "Cannot read " + SettingsRegistryFile(f).string() +
+                      ": Permission denied.\nThe settings stored there are not used: the program starts with its "
+                      "defaults, and settings you change are kept only until it ends." +
+                      giveBack(SettingsRegistryFile(f), false) + "1";
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 // A full disk (the files still read, writes fail): the stored values come

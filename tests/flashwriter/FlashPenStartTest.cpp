@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/support/UnreadFiles.h"
 #include "tests/support/UnopenableDevices.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -288,6 +290,27 @@ TEST(FlashPenStartTest, ASecurityFileThatCannotBeReadIsToldAndCountsAsEmpty) {
         EXPECT_EQ(f.Pen().SecurityCode[0], 0);
         EXPECT_TRUE(f.program.StartWindow()->Visible());
     }
+}
+
+// The user's own "Initial" folder where a run with sudo left a
+// security.cod the user may not read: the start says so with whose it is
+// and the command that gives it back, not with a copy of the folder. Run as
+// root, the user is "nobody".
+TEST(FlashPenStartTest, ASecurityFileARunWithSudoLeftIsToldWithTheCommandThatGivesItBack) {
+    if (!testing_support::TestsRunAsRoot()) GTEST_SKIP() << testing_support::kNeedsRoot;
+    FlashPenProgramFixture f;
+    const fs::path file = f.initial / "security.cod";
+    ASSERT_EQ(::chown(f.initial.c_str(), testing_support::kNobody, testing_support::kNobody), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string seen = testing_support::RunUnprivileged([&f] {
+        f.Start();
+        std::string shown;
+        for (const std::string& message : f.dialogs.Messages()) shown += message + "|";
+        return shown;
+    });
+    EXPECT_EQ(seen, "Cannot read " + file.string() + ": Permission denied\n\n" + file.string() +
+                        " belongs to root, not to you (a run with sudo leaves its files so). Give it back with: sudo "
+                        "chown " + testing_support::NobodysName() + ": " + file.string() + ".|");
 }
 
 // The settings files flashpen reads that are there but cannot be read (a

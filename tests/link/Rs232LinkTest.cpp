@@ -21,6 +21,7 @@
 #include "link/Pacer.h"
 #include "platform/SerialPort.h"
 #include "tests/support/RecordingLinkHost.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ using Bytes = std::vector<uint8_t>;
 // The box of a port that does not open: its text, then the device, why and
 // what to do.
 std::pair<std::string, std::string> OpenErrorBox(const std::string& device) {
-    return {"開啟通訊埠錯誤!!\n\n" +
-                platform::SerialPortProblem("Cannot open serial port " + device + ": No such file or directory"),
+    return {"開啟通訊埠錯誤!!\n\n" + platform::SerialPortProblem("Cannot open serial port " + device +
+                                                                     ": No such file or directory",
+                                                                 platform::SerialOpenFailure::kOther),
             "Comm Error"};
 }
 
@@ -270,6 +272,36 @@ TEST_F(Rs232Test, MissingPortIsToldOncePerActionAndSendsNothing) {
     host.comPortIndex = 4;
     link.ComMcuStop();
     EXPECT_EQ(host.messageBoxes, (std::vector{kOpenError, kOpenError, kOpenError}));
+}
+
+// COM1 held by another program (another vexbench, or ddcprobe's power
+// switch): the box says it is in use, names no group to join, and nothing
+// is sent. Root is refused by the holder's lock, an ordinary user already by
+// open() (EBUSY); the box is the same.
+TEST_F(Rs232Test, APortAnotherProgramHoldsIsToldInUseWithoutTheGroupRemedy) {
+    SCOPED_TRACE(testing_support::TestsRunAsRoot() ? "as root" : "as an ordinary user");
+    const std::string device = peer.DevicePath();
+    platform::SerialOpen holder = platform::OpenSerialDevice(device);
+    ASSERT_NE(holder.port, nullptr) << holder.error;
+    host.comPortIndex = 0;
+    link.NewAction();
+    link.ComMcuStop();
+    ASSERT_EQ(host.messageBoxes.size(), 1u);
+    EXPECT_EQ(host.messageBoxes[0].second, "Comm Error");
+    const std::string& box = host.messageBoxes[0].first;
+    EXPECT_EQ(box.rfind("開啟通訊埠錯誤!!\n\nSerial port " + device +
+                            " is in use by another program\n\nTry again when that program has let it go.",
+                        0),
+              0u)
+        << box;
+    EXPECT_EQ(box.find("dialout"), std::string::npos) << box;
+    EXPECT_FALSE(peer.WaitForFrames(1, 100ms));
+
+    holder.port.reset();
+    link.NewAction();
+    link.ComMcuStop();
+    EXPECT_TRUE(peer.WaitForFrames(1, 2s));
+    EXPECT_EQ(host.messageBoxes.size(), 1u);
 }
 
 TEST_F(Rs232Test, AnOperationWaitsForTheBusHeldByAnotherThread) {

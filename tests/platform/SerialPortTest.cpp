@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,12 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/HardwareSettings.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
+using platform_test::RunUnprivileged;
+using platform_test::WriteBytes;
 using testing_support::TempFolder;
 
 // A pseudo-terminal whose slave side stands in for a COM port; the test
@@ -72,16 +78,80 @@ private:
 };
 
 
-TEST(SerialPortTest, OpenFailuresNameTheDeviceAndTheReason) {
+// Whether the port opens, or the message and its remedy when it does not.
+std::string OpenOutcome(const std::string& device) {
+    const SerialOpen opened = OpenSerialDevice(device);
+    return opened.port ? std::string("opened") : SerialPortProblem(opened);
+}
+
+TEST(SerialPortTest, OpenFailuresNameTheDeviceTheReasonAndTheRemedyForThatReason) {
     TempFolder folder;
     const std::string missing = (folder / "ttyS9").string();
-    SerialOpen absent = OpenSerialDevice(missing);
-    EXPECT_EQ(absent.port, nullptr);
-    EXPECT_EQ(absent.error, "Cannot open serial port " + missing + ": No such file or directory");
+    const std::string where = "COM n is /dev/ttyS(n-1) unless [Serial] COMn in " + HardwareSettingsFile().string() +
+                              " names another device (a USB serial adapter: /dev/ttyUSB0).";
+    EXPECT_EQ(OpenOutcome(missing), "Cannot open serial port " + missing + ": No such file or directory\n\n" + where);
+    EXPECT_EQ(OpenOutcome("/dev/null"), "Cannot open serial port /dev/null: not a terminal device\n\n" + where);
 
-    SerialOpen notTty = OpenSerialDevice("/dev/null");
-    EXPECT_EQ(notTty.port, nullptr);
-    EXPECT_EQ(notTty.error, "Cannot open serial port /dev/null: not a terminal device");
+    // Only a device the user may not open is remedied with its group.
+    const std::string rootsAlone = (folder / "ttyS8").string();
+    WriteBytes(rootsAlone, "");
+    testing_support::KeepFromOpening(rootsAlone);
+    EXPECT_EQ(RunUnprivileged([&] { return OpenOutcome(rootsAlone); }),
+              "Cannot open serial port " + rootsAlone + ": Permission denied\n\n" + where +
+                  " Your user needs access to it: add it to the group of the device (usually dialout) and log in "
+                  "again.");
+}
+
+// A port another program holds is told as in use, with no remedy of access:
+// whether its holder locked it (flock, which stops every opener), set it
+// exclusive (TIOCEXCL, which stops every opener but root: open() fails with
+// EBUSY), or both, as the programs do. Opened by the user running the tests
+// and by one without root ("nobody" when root runs them); root gets past an
+// exclusive mode alone.
+TEST(SerialPortTest, APortAnotherProgramHoldsIsToldInUseForRootAndForAnOrdinaryUser) {
+    struct Holder {
+        const char* name;
+        bool lock;
+        bool exclusive;
+    };
+    const Holder holders[] = {
+        {"a program of the bench (lock and exclusive)", true, true},
+        {"a program that only locks it", true, false},
+        {"a program that only sets it exclusive", false, true},
+    };
+    for (const Holder& h : holders) {
+        for (const bool withoutRoot : {false, true}) {
+            SCOPED_TRACE(std::string(h.name) + (withoutRoot ? ", opened without root" : ", opened by the test's user"));
+            PtyPair pty;
+            // The port open to every user, as a serial device of the dialout
+            // group is to its members.
+            ASSERT_EQ(::chmod(pty.Slave().c_str(), 0666), 0);
+            const int holder = ::open(pty.Slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            if (h.lock) {
+                ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            }
+            if (h.exclusive) {
+                ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+            }
+            const auto open = [&] { return OpenOutcome(pty.Slave()); };
+            const std::string seen = withoutRoot ? RunUnprivileged(open) : open();
+            const bool rootGetsIn = !h.lock && !withoutRoot && testing_support::TestsRunAsRoot();
+            if (rootGetsIn) {
+                EXPECT_EQ(seen, "opened");
+            } else {
+                EXPECT_EQ(seen.rfind("Serial port " + pty.Slave() +
+                                         " is in use by another program\n\nTry again when that program has let it "
+                                         "go. COM n is ",
+                                     0),
+                          0u)
+                    << seen;
+                EXPECT_EQ(seen.find("dialout"), std::string::npos) << seen;
+            }
+            ::ioctl(holder, TIOCNXCL);
+            ::close(holder);
+        }
+    }
 }
 
 TEST(SerialPortTest, PortIsHeldExclusivelyUntilClosed) {
@@ -91,6 +161,7 @@ TEST(SerialPortTest, PortIsHeldExclusivelyUntilClosed) {
     SerialOpen second = OpenSerialDevice(pty.Slave());
     EXPECT_EQ(second.port, nullptr);
     EXPECT_EQ(second.error, "Serial port " + pty.Slave() + " is in use by another program");
+    EXPECT_EQ(second.failure, SerialOpenFailure::kInUse);
 
     first.port.reset();
     SerialOpen again = OpenSerialDevice(pty.Slave());

@@ -19,6 +19,7 @@
 #include "board/SampleEdid.h"
 #include "board/SupplySwitch.h"
 #include "edid/codec/DdcEditFile.h"
+#include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
 #include "platform/PpdevCalls.h"
 #include "platform/SharedPort.h"
@@ -457,31 +458,40 @@ TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) 
 }
 
 // The supply switch's serial port (COM1 of hardware.ini) that does not
-// open: each power cycle stops with the status and the red lamp, and the
-// first one of the window also says in a box which device, why and what to
-// do.
+// open, missing or held by another program: each power cycle stops with the
+// status and the red lamp, and the first one of the window also says in a
+// box which device, why and what to do (a port in use: no group to join).
 TEST(DDcToolWindowTest, ASupplyPortThatDoesNotOpenIsNamedWithWhyOnce) {
-    ToolFixture f;
-    const std::string device = (f.folder / "ttyMissing").string();
-    WriteBytes(f.folder / "sys" / "hardware.ini", "[Serial]\r\nCOM1=" + device + "\r\n");
-    const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", (f.folder / "sys").string());
-    SetSupplySwitchMaker(nullptr);  // the machine's COM1
-    f.tool = std::make_unique<DDcTool>(f.program);
-    DDcTool& t = *f.tool;
-    for (int cycle = 1; cycle <= 2; ++cycle) {
-        SCOPED_TRACE("power cycle " + std::to_string(cycle));
-        f.dialogs.ClearCalls();
-        t.Command1->Click();
-        f.Elapse(*t.Timer2);
-        EXPECT_EQ(f.Panel2(), "Power Switch Port Error");
-        EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
-        EXPECT_FALSE(t.Timer3->Enabled());
-        const std::vector<std::string> boxes =
-            cycle == 1 ? std::vector<std::string>{"Power Switch Port Error\n\n" +
-                                                  platform::SerialPortProblem("Cannot open serial port " + device +
-                                                                              ": No such file or directory")}
-                       : std::vector<std::string>{};
-        EXPECT_EQ(f.dialogs.Messages(), boxes);
+    platform::PseudoTerminal held;
+    platform::SerialOpen holder = platform::OpenSerialDevice(held.SlavePath());
+    ASSERT_NE(holder.port, nullptr) << holder.error;
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "held by another program");
+        ToolFixture f;
+        const std::string device = missing ? (f.folder / "ttyMissing").string() : held.SlavePath();
+        WriteBytes(f.folder / "sys" / "hardware.ini", "[Serial]\r\nCOM1=" + device + "\r\n");
+        const testing_support::ScopedEnv sysdir("BENCHDESK_SYSDIR", (f.folder / "sys").string());
+        SetSupplySwitchMaker(nullptr);  // the machine's COM1
+        f.tool = std::make_unique<DDcTool>(f.program);
+        DDcTool& t = *f.tool;
+        const std::string why =
+            missing ? platform::SerialPortProblem("Cannot open serial port " + device + ": No such file or directory",
+                                                  platform::SerialOpenFailure::kOther)
+                    : platform::SerialPortProblem("Serial port " + device + " is in use by another program",
+                                                  platform::SerialOpenFailure::kInUse);
+        EXPECT_EQ(why.find("dialout"), std::string::npos);
+        for (int cycle = 1; cycle <= 2; ++cycle) {
+            SCOPED_TRACE("power cycle " + std::to_string(cycle));
+            f.dialogs.ClearCalls();
+            t.Command1->Click();
+            f.Elapse(*t.Timer2);
+            EXPECT_EQ(f.Panel2(), "Power Switch Port Error");
+            EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
+            EXPECT_FALSE(t.Timer3->Enabled());
+            const std::vector<std::string> boxes =
+                cycle == 1 ? std::vector<std::string>{"Power Switch Port Error\n\n" + why} : std::vector<std::string>{};
+            EXPECT_EQ(f.dialogs.Messages(), boxes);
+        }
     }
 }
 

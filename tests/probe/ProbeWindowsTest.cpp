@@ -430,6 +430,7 @@ TEST(ProbeWindowsTest, ASettingsFolderThatCannotBeWrittenIsToldOnceInTheWindow) 
 TEST(ProbeWindowsTest, ARootOwnedInstallUsedByAnotherUserTellsInTheWindowThatItsSettingsAreNotKept) {
     ProbeFixture f(true);
     std::filesystem::permissions(f.system, std::filesystem::perms::all);
+    testing_support::KeepFromWriting(f.settings);
     const std::string speedPar = "Cannot write " + (f.settings / "Speed.par").string() +
                                  ": cannot create a temporary file in its folder: Permission denied";
     const std::string seen = testing_support::RunUnprivileged([&f] {

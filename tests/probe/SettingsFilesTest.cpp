@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -52,6 +53,7 @@ TEST(SettingsFilesTest, ASettingsFolderTheUserMayNotWriteIsToldOnWarningsAndOnce
     TempFolder folder;
     const std::filesystem::path settings = folder / "Edid Init";
     std::filesystem::create_directory(settings);
+    testing_support::KeepFromWriting(settings);
     const std::string told = testing_support::RunUnprivileged([&] {
         platform::ManualClock clock;
         VirtualDelayLoop loop(clock, nullptr);
@@ -70,6 +72,39 @@ TEST(SettingsFilesTest, ASettingsFolderTheUserMayNotWriteIsToldOnWarningsAndOnce
                         "\n\nThe settings are not kept after this run. Copy the folder \"Edid Init\" into a folder of "
                         "your own and name that folder in BENCHDESK_PROGDIR (see the README).|");
     EXPECT_FALSE(std::filesystem::exists(settings / "Speed.par"));
+}
+
+// The user's own copy of "Edid Init" that a run with sudo made or took
+// over: a file it left that the user may not read, and a save, are told
+// with whose the folder is and the command that gives it back, not with a
+// copy of the folder. Run as root, the user is "nobody".
+TEST(SettingsFilesTest, AFolderOrFileARunWithSudoTookOverIsToldWithTheCommandThatGivesItBack) {
+    if (!testing_support::TestsRunAsRoot()) GTEST_SKIP() << testing_support::kNeedsRoot;
+    TempFolder folder;
+    ASSERT_EQ(::chown(folder.path().c_str(), testing_support::kNobody, testing_support::kNobody), 0);
+    const std::filesystem::path settings = folder / "Edid Init";
+    std::filesystem::create_directory(settings);
+    WriteBytes(settings / "Speed.par", "3\r\n");
+    std::filesystem::permissions(settings / "Speed.par", std::filesystem::perms::owner_read);
+    const std::string told = testing_support::RunUnprivileged([&] {
+        platform::ManualClock clock;
+        VirtualDelayLoop loop(clock, nullptr);
+        Iic iic(clock, loop);
+        std::ostringstream warnings;
+        std::string shown;
+        SettingsSaves saves(warnings, [&shown](const std::string& text) { shown += text + "|"; });
+        Open_Speed_File(iic, settings / "Speed.par", saves);
+        Save_Speed_File(iic, settings / "Speed.par", saves);
+        return shown;
+    });
+    const std::string user = testing_support::NobodysName();
+    const std::string speedPar = (settings / "Speed.par").string();
+    const std::string giveBack = settings.string() +
+                                 " belongs to root, not to you (a run with sudo leaves its files so). Give it back "
+                                 "with: sudo chown -R " + user + ": '" + settings.string() + "'.";
+    EXPECT_EQ(told, "Cannot read " + speedPar + ": Permission denied; speed 2 is used\n" + giveBack + "|Cannot write " +
+                        speedPar + ": cannot create a temporary file in its folder: Permission denied\n\nThe settings "
+                        "are not kept after this run. " + giveBack + "|");
 }
 
 const char kInitial[] =

@@ -419,7 +419,8 @@ TEST(DrvprepRun, ALinkOrFifoAmongTheFirmwareFilesInstallsNoStampAndTheBoxSaysWhy
 }
 
 // A step that pkexec refuses or that is not run at all: the box names the
-// part and pkexec's words, or why the helper was not run.
+// part and pkexec's words, or why the helper was not run (a pkexec not
+// installed: the package to install).
 TEST(DrvprepRun, TheBoxNamesWhyAStepWasNotDone) {
     struct Case {
         const char* name;
@@ -439,7 +440,16 @@ TEST(DrvprepRun, TheBoxNamesWhyAStepWasNotDone) {
              system.owners[m.paths.helper.string()] = platform::FileOwner{1000, false, true, false};
          },
          {}},
-        {"no pkexec", [](testing_support::FakeSystem& system, const Machine&) { system.runStatus = std::nullopt; },
+        {"no pkexec: the package that brings it",
+         [](testing_support::FakeSystem& system, const Machine&) { system.runStatus = std::nullopt; },
+         {"skipped: Cannot start " + std::string(setup::kPkexec),
+          std::string(setup::kPkexec) +
+              " is not installed: it comes with the package \"pkexec\" (sudo apt-get install pkexec)"}},
+        {"a pkexec that is there but does not start",
+         [](testing_support::FakeSystem& system, const Machine&) {
+             system.runStatus = std::nullopt;
+             system.owners[setup::kPkexec] = testing_support::kRootFile;
+         },
          {"skipped: Cannot start " + std::string(setup::kPkexec)}},
     };
     for (const Case& c : cases) {

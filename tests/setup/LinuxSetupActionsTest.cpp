@@ -92,7 +92,9 @@ TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     LinuxSetupActions actions(Paths(), setup::UsbId{1, 2}, system.Services());
     setup::StepResult run = actions.RunFirmwareBat();
     EXPECT_EQ(run.status, std::nullopt);
-    EXPECT_EQ(run.reason, "skipped: Cannot start /usr/bin/pkexec");
+    const std::string install = "/usr/bin/pkexec is not installed: it comes with the package \"pkexec\" (sudo "
+                                "apt-get install pkexec)";
+    EXPECT_EQ(run.reason, "skipped: Cannot start /usr/bin/pkexec\n" + install);
     system.runStatus = 126;  // authorisation refused, without a word
     run = actions.RunFirmwareBat();
     EXPECT_EQ(run.status, 126);
@@ -115,7 +117,7 @@ TEST(LinuxSetupActions, SkipsAndFailuresAreOneLineEach) {
     ASSERT_EQ(lines.size(), 9u) << system.errors.str();
     EXPECT_EQ(lines[0], "drvprep: usb step skipped: hardware.ini names no [USB] Bridge");
     EXPECT_EQ(lines[1], "drvprep: firmware step skipped: no brivane.spt in /opt/bench");
-    EXPECT_EQ(lines[2], "drvprep: firmware step skipped: Cannot start /usr/bin/pkexec");
+    EXPECT_EQ(lines[2], "drvprep: firmware step skipped: Cannot start /usr/bin/pkexec; " + install);
     EXPECT_EQ(lines[3], "drvprep: firmware step failed: /opt/bench/drvprep-helper firmware ended with status 126");
     EXPECT_EQ(lines[4], "drvprep-helper: skipped /opt/bench/firmware/a.hex: not a regular file");
     EXPECT_EQ(lines[5], "");
@@ -134,6 +136,12 @@ TEST(LinuxSetupActions, WaitSettlesWithoutRootAndMainStartsWithoutArguments) {
     EXPECT_EQ(system.runs, (std::vector<Started>{{"/bin/udevadm", {"settle", "--timeout=15"}}}));
     EXPECT_EQ(system.starts, (std::vector<Started>{{"/opt/bench/vexbench", {}}}));
     EXPECT_EQ(system.errors.str(), "");
+
+    system.runStatus = std::nullopt;  // no udevadm
+    actions.WaitNoPendingInstallEvents(15000);
+    EXPECT_EQ(system.errors.str(),
+              "drvprep: wait for device events skipped: Cannot start /bin/udevadm; /bin/udevadm is not installed: it "
+              "comes with the package \"udev\" (sudo apt-get install udev)\n");
 }
 
 }  // namespace

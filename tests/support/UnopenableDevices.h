@@ -1,7 +1,7 @@
 #pragma once
 // A device path the user cannot open, as a bench meets it: missing, or there
-// and root's alone (opened as another user, since tests run as root). For the
-// programs' messages about a port that does not open.
+// and root's alone (mode 0; opened by "nobody" when the tests run as root).
+// For the programs' messages about a port that does not open.
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +23,7 @@ inline constexpr UnopenableDevice kUnopenableDevices[] = {
     {"not permitted", true, "Permission denied"},
 };
 
-// Makes `path` as the case has it (a root-owned file of mode 0600, or
+// Makes `path` as the case has it (a file no user but root may open, or
 // nothing), then runs `open` as the user the case needs: the child of
 // RunUnprivileged for a device that is root's alone. Qt must not paint in a
 // child (its painting threads are not there): `open` processes no window
@@ -33,7 +33,7 @@ inline std::string OpenAsTheUser(const UnopenableDevice& device, const std::file
     std::filesystem::remove(path);
     if (!device.rootsAlone) return open();
     std::ofstream(path) << "";
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    KeepFromOpening(path);
     return RunUnprivileged(open);
 }
 

@@ -18,6 +18,8 @@ namespace testing_support {
 class UnpluggedParport final : public platform::PpdevCalls {
 public:
     int Open(const std::string&) override { return nextFd_++; }
+    // No node to claim between programs: the port goes straight to PPCLAIM.
+    int OpenNode(const std::string&) override { return -1; }
     void Close(int) override {}
     int Request(int, unsigned long request, unsigned char*) override {
         if (request == PPCLAIM) ++claims_;

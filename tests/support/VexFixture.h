@@ -32,8 +32,9 @@ namespace testing_support {
 // The box of a serial port that does not open, as the fixture's COM ports
 // other than COM1 give it.
 inline std::string SerialPortNotOpenedBox() {
-    return "開啟通訊埠錯誤!!\n\n" + platform::SerialPortProblem("Cannot open serial port /nonexistent/ttyS9: No such "
-                                                               "file or directory");
+    return "開啟通訊埠錯誤!!\n\n" +
+           platform::SerialPortProblem("Cannot open serial port /nonexistent/ttyS9: No such file or directory",
+                                       platform::SerialOpenFailure::kOther);
 }
 
 struct StartedProgram {
