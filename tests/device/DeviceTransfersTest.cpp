@@ -145,7 +145,12 @@ TEST(IicDevice, ADirectByteWaitsOutTheEepromsWriteCycleButNotTheControlSlaves) {
 
 std::string HexList(const Bytes& bytes) {
     std::string text;
-    for (const uint8_t b : bytes) text += (text.empty() ? "" : " ") + vex::HexByte(b);
+    for (const uint8_t b : bytes) {
+        // Appended piece by piece: GCC 12 takes "literal" + a temporary
+        // string for an overflow (-Wstringop-overflow), a false alarm.
+        if (!text.empty()) text += ' ';
+        text += vex::HexByte(b);
+    }
     return text;
 }
 

@@ -353,7 +353,9 @@ TEST(DDcToolWindowTest, EveryTransferBesideAHolderEndsAtItsRefusalWithNothingSen
         const std::string refused = std::string(action.panel) + ": the printer port is in use by another program";
         EXPECT_EQ(f.Panel2(), refused);
         EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
-        if (action.imageKept) EXPECT_TRUE(f.Showing() == before);
+        if (action.imageKept) {
+            EXPECT_TRUE(f.Showing() == before);
+        }
         for (auto* timer : {t.Timer1.get(), t.Timer2.get(), t.Timer3.get(), t.Timer4.get()}) EXPECT_FALSE(timer->Enabled());
 
         // The other program lets go: nothing of the action comes after it.
