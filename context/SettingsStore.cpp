@@ -117,7 +117,7 @@ void SettingsStore::TellOnce(const std::filesystem::path& file, const std::strin
     // A file (or the folder) a run with sudo took over is named with whose
     // it is and how to give it back.
     const std::string giveBack = platform::GiveBackRemedy(file);
-    if (tell_) tell_(giveBack.empty() ? text : text + "\n" + giveBack + ".");
+    if (tell_) tell_(giveBack.empty() ? text : text + "\n" + giveBack);
 }
 
 }  // namespace vex

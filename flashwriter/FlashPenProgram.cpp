@@ -18,7 +18,7 @@ std::filesystem::path FlashPenInitialFolder() { return probe::SettingsFolderName
 
 std::string FlashPenProgram::FolderProblem(const std::string& problem, const std::filesystem::path& file) const {
     const std::string giveBack = platform::GiveBackRemedy(file);
-    return problem + "\n\n" + (giveBack.empty() ? probe::SettingsFolderRemedy(InitialFolder()) : giveBack + ".");
+    return problem + "\n\n" + (giveBack.empty() ? probe::SettingsFolderRemedy(InitialFolder()) : giveBack);
 }
 
 FlashPenProgram::FlashPenProgram(FlashPenServices services)

@@ -60,7 +60,7 @@ std::string GiveBackRemedy(const std::filesystem::path& path) {
     const bool folder = S_ISDIR(topStatus.st_mode);
     return top->string() + " belongs to " + UserNameOf(topStatus.st_uid) +
            ", not to you (a run with sudo leaves its files so). Give it back with: sudo chown " +
-           (folder ? "-R " : "") + ShellWord(UserNameOf(self) + ":") + " " + ShellWord(top->string());
+           (folder ? "-R " : "") + ShellWord(UserNameOf(self) + ":") + " " + ShellWord(top->string()) + ".";
 }
 
 }  // namespace platform

@@ -24,7 +24,7 @@ std::optional<FileOwner> FileOwnerOf(const std::filesystem::path& path);
 // leaves in the user's folders): whose they are and the command that gives
 // them back, the topmost of them named ("... belongs to root, not to you
 // (a run with sudo leaves its files so). Give it back with: sudo chown -R
-// USER: PATH"). Empty when nothing on the way is another user's, or when no
+// USER: PATH."). Empty when nothing on the way is another user's, or when no
 // folder above is this user's (a folder installed for everyone).
 std::string GiveBackRemedy(const std::filesystem::path& path);
 

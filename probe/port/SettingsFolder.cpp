@@ -35,7 +35,7 @@ bool SettingsSaves::Save(const std::filesystem::path& file, const std::string& t
         // back; an installed one is copied.
         const std::string giveBack = platform::GiveBackRemedy(file);
         save_ = error + "\n\nThe settings are not kept after this run. " +
-                (giveBack.empty() ? SettingsFolderRemedy(file.parent_path()) : giveBack + ".");
+                (giveBack.empty() ? SettingsFolderRemedy(file.parent_path()) : giveBack);
         Tell();
     }
     return false;
@@ -48,7 +48,7 @@ void SettingsSaves::ReadRefused(const std::filesystem::path& file, const std::st
 
 void SettingsSaves::TellReadRefused(const std::filesystem::path& file, const std::string& line) {
     const std::string giveBack = platform::GiveBackRemedy(file);
-    TellOnce(file.string(), giveBack.empty() ? line : line + "\n" + giveBack + ".");
+    TellOnce(file.string(), giveBack.empty() ? line : line + "\n" + giveBack);
 }
 
 void SettingsSaves::TellOnce(const std::string& key, const std::string& text) {
