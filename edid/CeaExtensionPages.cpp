@@ -283,6 +283,7 @@ void TfEDID::ShowSvd(int n) {
     VIDC->SetItemIndex(vic > kListedVics ? -1 : vic);
     ui::ScopedFlag showing(showing_);
     CheckBox25->SetChecked(svd & 0x80);
+    FieldsShown(edid::kCollectionStart + n, 1);
 }
 
 void TfEDID::ShowSad(int audioStart, int n, bool afterCombo) {
@@ -294,6 +295,7 @@ void TfEDID::ShowSad(int audioStart, int n, bool afterCombo) {
     cbMax_chn->SetItemIndex(data[b] & 7);
     ShowBoxBits(RateBoxes, data[b + 1]);
     ApplySadShowRules(data[b + 2], afterCombo);
+    FieldsShown(static_cast<int>(b), 3);
 }
 
 void TfEDID::ApplySadShowRules(uint8_t byte2, bool afterCombo) {
@@ -344,9 +346,11 @@ void TfEDID::CheckBitRate() const {
 
 void TfEDID::UpDown1Click(ui::UpDownButton button) {
     EditList(false, [&](const ListCounts& c) {
-        auto& data = EdidImage.Data;
-        data[edid::kCollectionStart] = edid::BlockHeader(kVideoTag, c.svds);
-        data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)] = SvdFromFields();
+        StoreFields([&] {
+            auto& data = EdidImage.Data;
+            data[edid::kCollectionStart] = edid::BlockHeader(kVideoTag, c.svds);
+            data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)] = SvdFromFields();
+        });
         const int n = SteppedNumber(c.nSvd, button, c.svds, 31);
         N_SVD->SetText(std::to_string(n));
         ShowSvd(n);
@@ -355,16 +359,20 @@ void TfEDID::UpDown1Click(ui::UpDownButton button) {
 
 void TfEDID::VIDCChange() {
     EditList(false, [&](const ListCounts& c) {
-        uint8_t& svd = EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)];
-        svd = static_cast<uint8_t>((svd & 0x80) | (std::max(VIDC->ItemIndex(), 0) & 0x7F));
+        StoreFields([&] {
+            uint8_t& svd = EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)];
+            svd = static_cast<uint8_t>((svd & 0x80) | (std::max(VIDC->ItemIndex(), 0) & 0x7F));
+        });
     });
 }
 
 void TfEDID::CheckBox25Click() {
     if (showing_) return;
     EditList(false, [&](const ListCounts& c) {
-        uint8_t& svd = EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)];
-        svd = static_cast<uint8_t>(CheckBox25->Checked() ? svd | 0x80 : svd & 0x7F);
+        StoreFields([&] {
+            uint8_t& svd = EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.nSvd)];
+            svd = static_cast<uint8_t>(CheckBox25->Checked() ? svd | 0x80 : svd & 0x7F);
+        });
     });
 }
 
@@ -372,9 +380,11 @@ void TfEDID::UpDown2Click(ui::UpDownButton button) {
     EditList(true, [&](const ListCounts& c) {
         // The bit rate is checked before the header is written.
         CheckBitRate();
-        EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.layout.audio)] =
-            edid::BlockHeader(kAudioTag, 3 * c.sads);
-        StoreSad(c);
+        StoreFields([&] {
+            EdidImage.Data[static_cast<size_t>(edid::kCollectionStart + c.layout.audio)] =
+                edid::BlockHeader(kAudioTag, 3 * c.sads);
+            StoreSad(c);
+        });
         const int n = SteppedNumber(c.nSad, button, c.sads, 10);
         N_SAD->SetText(std::to_string(n));
         ShowSad(c.layout.audio, n, false);
@@ -383,7 +393,7 @@ void TfEDID::UpDown2Click(ui::UpDownButton button) {
 
 void TfEDID::cbAFCChange() {
     EditList(true, [&](const ListCounts& c) {
-        StoreSad(c);
+        StoreFields([&] { StoreSad(c); });
         ApplySadShowRules(EdidImage.Data[static_cast<size_t>(SadByte(c.layout.audio, c.nSad) + 2)], true);
     });
 }

@@ -28,9 +28,11 @@ constexpr const char* kFieldsBehindMessage = "The fields show an earlier image: 
 
 }  // namespace
 
-void TfEDID::Guarded(const std::function<void()>& work) {
+void TfEDID::Guarded(const std::function<void()>& work, const ImageUse& use) {
     try {
         work();
+    } catch (const HexFieldRefused& e) {
+        notices_.dialogs.ShowMessage(e.Text(use.action, use.outcome));
     } catch (const ui::ConversionError& e) {
         notices_.dialogs.ShowMessage(e.what());
     }
@@ -41,8 +43,43 @@ bool TfEDID::FieldsCurrent() {
         notices_.dialogs.ShowMessage(kFieldsBehindMessage);
         return false;
     }
-    // The fields store into and load from the image the grid shows.
-    return TakeTypedCells({"Field change", "not stored"}, 255);
+    // The fields store into and load from the image the grid shows; cells
+    // past the image's length are no part of it.
+    return TakeTypedCells(kFieldChange, LengthChosen() - 1);
+}
+
+void TfEDID::StoreFields(const std::function<void()>& store) {
+    const std::array<uint8_t, 256> before = EdidImage.Data;
+    // What a store wrote before a decimal field refused it stays (and is
+    // shown); a hex field that shows no number changes nothing.
+    const auto settle = [&] {
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (EdidImage.GridNewer.test(i)) EdidImage.Data[i] = before[i];
+        }
+        ShowChanged(before);
+    };
+    try {
+        store();
+    } catch (const HexFieldRefused&) {
+        EdidImage.Data = before;
+        throw;
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+}
+
+void TfEDID::FieldsShown(int first, int count) {
+    for (int i = first; i < first + count && i < 256; ++i) EdidImage.GridNewer.reset(static_cast<size_t>(i));
+}
+
+void TfEDID::ShowChanged(const std::array<uint8_t, 256>& before) {
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (EdidImage.Data[i] == before[i] || EdidImage.Typed.test(i)) continue;
+        ShowByte(static_cast<int>(i));
+        EdidImage.Give(static_cast<int>(i), 1);
+    }
 }
 
 void TfEDID::WireDescriptorEditor(DescriptorEditor& e, bool extension) {
@@ -99,6 +136,7 @@ void TfEDID::DescriptorSlotLoad(DescriptorEditor& editor, int slot) {
         start = *at;
     }
     editor.Load(std::span<const uint8_t, edid::kSlotSize>(EdidImage.Data.data() + start, edid::kSlotSize));
+    FieldsShown(start, edid::kSlotSize);
 }
 
 void TfEDID::SlotChange(DescriptorEditor& editor) {
@@ -111,7 +149,7 @@ void TfEDID::SlotChange(DescriptorEditor& editor) {
         }
         try {
             if (&editor == Descriptor_e.get()) OffsetField();  // a bad offset ends the change before the store
-            DescriptorSlotStore(editor, current);
+            StoreFields([&] { DescriptorSlotStore(editor, current); });
         } catch (const ui::ConversionError&) {
             // The panel still shows the old slot: the combo goes back to it.
             editor.cbDesAdd->SetItemIndex(current);
@@ -143,12 +181,15 @@ void TfEDID::PairStep(DescriptorEditor& editor, ui::UpDownButton button) {
         }
         const std::span<uint8_t, edid::kSlotSize> slot(EdidImage.Data.data() + start, edid::kSlotSize);
         int n = editor.PairNumber();
-        editor.StorePair(slot, n);
+        StoreFields([&] {
+            editor.StorePair(slot, n);
+            slot[17] = edid::kLineFeed;
+        });
         if (button == ui::UpDownButton::Up && n < edid::kLastPair) ++n;
         if (button == ui::UpDownButton::Down && n > edid::kFirstPair) --n;
         editor.num_st->SetText(std::to_string(n));
         editor.LoadPair(slot, n);
-        slot[17] = edid::kLineFeed;
+        FieldsShown(start + edid::PairOffset(n), 2);
     });
 }
 
@@ -158,27 +199,41 @@ void TfEDID::UpDown3_eClick(ui::UpDownButton button) { PairStep(*Descriptor_e, b
 // ---- The converters ----
 
 void TfEDID::GtoBClick() {
-    Guarded([&] {
-        // The header and the bytes no field covers are the grid's.
-        if (!TakeTypedCells({"GUI to BIN", "not done"}, 255)) return;
-        EncodeBaseFields();
-        DescriptorSlotStore(*Descriptor, EdidImage.BaseSlot);
-        DescriptorSlotStore(*Descriptor_e, EdidImage.ExtSlot);
-        auto& data = EdidImage.Data;
-        data[126] = static_cast<uint8_t>(IntField(*ext_flag) & 0xFF);
-        data[127] = cbCKSUM->Checked() ? edid::EdidBlockChecksum(std::span<const uint8_t>(data).first(127))
-                                       : static_cast<uint8_t>(HexField(*checksum, 2));
-        EncodeExtension();
-        TakeLength();
-        for (int i = 0; i < EdidImage.Length; ++i) ShowByte(i);
-        EdidImage.Give(0, EdidImage.Length);
-        EdidImage.FieldsBehind = false;
-    });
+    const ImageUse use{"GUI to BIN", "not done"};
+    Guarded(
+        [&] {
+            TakeLength();
+            // The header and the bytes no field covers are the grid's.
+            if (!TakeTypedCells(use, EdidImage.Length - 1)) return;
+            auto& data = EdidImage.Data;
+            const std::array<uint8_t, 256> before = data;
+            StoreFields([&] {
+                EncodeBaseFields();
+                DescriptorSlotStore(*Descriptor, EdidImage.BaseSlot);
+                DescriptorSlotStore(*Descriptor_e, EdidImage.ExtSlot);
+                data[126] = static_cast<uint8_t>(IntField(*ext_flag) & 0xFF);
+                if (!cbCKSUM->Checked()) data[127] = static_cast<uint8_t>(HexField(*checksum, 2));
+                EncodeExtension();
+            });
+            // The generated checksums sum the blocks as they now are, with
+            // the bytes the grid kept.
+            if (cbCKSUM->Checked()) data[127] = edid::EdidBlockChecksum(std::span<const uint8_t>(data).first(127));
+            if (cbCKSUM1->Checked())
+                data[255] = edid::EdidBlockChecksum(std::span<const uint8_t>(data).subspan(128, 127));
+            ShowChanged(before);
+            for (int i = 0; i < EdidImage.Length; ++i) ShowByte(i);
+            EdidImage.Give(0, EdidImage.Length);
+            EdidImage.FieldsBehind = false;
+        },
+        use);
 }
 
 void TfEDID::BtoGClick() {
-    if (!TakeTypedCells({"BIN to GUI", "not done"}, 255)) return;
+    if (!TakeTypedCells({"BIN to GUI", "not done"}, LengthChosen() - 1)) return;
     EdidImage.FieldsBehind = false;
+    // The extension's data blocks are laid anew in the image: the grid
+    // shows them where Write EEPROM and Save File take them.
+    const std::array<uint8_t, 256> before = EdidImage.Data;
     DecodeBaseFields();
     ext_flag->SetText(std::to_string(EdidImage.Data[126]));
     checksum->SetText(platform::HexText(EdidImage.Data[127], 2));
@@ -187,6 +242,9 @@ void TfEDID::BtoGClick() {
     DescriptorSlotLoad(*Descriptor, EdidImage.BaseSlot);
     Descriptor_e->cbDesAdd->SetItemIndex(EdidImage.ExtSlot);
     DescriptorSlotLoad(*Descriptor_e, EdidImage.ExtSlot);
+    ShowChanged(before);
+    // The fields show the image; what the grid changed before is theirs.
+    EdidImage.GridNewer.reset();
 }
 
 }  // namespace vex

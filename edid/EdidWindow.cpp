@@ -272,7 +272,9 @@ void TfEDID::BuildCheckSumPage(ui::TabSheet& page) {
 
 void TfEDID::FormCreate() { EdidImage.FirstDisplay = true; }
 
-void TfEDID::TakeLength() { EdidImage.Length = cbEDID_length->ItemIndex() == 1 ? 256 : 128; }
+int TfEDID::LengthChosen() const { return cbEDID_length->ItemIndex() == 1 ? 256 : 128; }
+
+void TfEDID::TakeLength() { EdidImage.Length = LengthChosen(); }
 
 std::optional<uint8_t> TfEDID::SlaveAddress(const char* action) {
     // An edit that shows no byte ("", "1O") would send the EDID to another
@@ -300,6 +302,7 @@ uint8_t TfEDID::TakeCell(int i) {
     EdidImage.Data[static_cast<size_t>(i)] = value;
     EdidImage.Give(i, 1);
     EdidImage.Typed.reset(static_cast<size_t>(i));
+    EdidImage.GridNewer.set(static_cast<size_t>(i));
     return value;
 }
 
@@ -450,11 +453,13 @@ void TfEDID::UpdateCheckSumClick() {
     edid::SetEdidBlockChecksum(std::span<uint8_t, 128>(data.data(), 128));
     ShowByte(127);
     EdidImage.Give(127, 1);
+    EdidImage.GridNewer.set(127);
     eNewCheckSum1->SetText(HexByte(data[127]));
     if (!both) return;
     edid::SetEdidBlockChecksum(std::span<uint8_t, 128>(data.data() + 128, 128));
     ShowByte(255);
     EdidImage.Give(255, 1);
+    EdidImage.GridNewer.set(255);
     eNewCheckSum2->SetText(HexByte(data[255]));
 }
 

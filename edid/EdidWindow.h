@@ -62,6 +62,10 @@ struct EdidImageState {
     // The cells typed into since their byte was last shown there: they show
     // the typed text, which the image takes only at Enter or Write EEPROM.
     std::bitset<256> Typed;
+    // The bytes the grid put into the image (Enter, a typed cell taken,
+    // UpdateCheckSum) since the field pages last showed them: a field
+    // page's store leaves them, so no page puts back its older copy.
+    std::bitset<256> GridNewer;
     void Give(int first, int count) {
         for (int i = first; i < first + count && i < 256; ++i) Given.set(static_cast<size_t>(i));
     }
@@ -282,11 +286,23 @@ private:
     void BuildSpeakerVendorPage(ui::TabSheet& page);
     void BuildExtDescriptorPage(ui::TabSheet& page);
     void WireDescriptorEditor(DescriptorEditor& editor, bool extension);
-    // Runs a handler's work; a field refused shows its message and ends it.
-    void Guarded(const std::function<void()>& work);
+    // Runs a handler's work; a field refused shows its message (a hex field
+    // that shows no number named with the action) and ends it.
+    void Guarded(const std::function<void()>& work, const ImageUse& use = kFieldChange);
+    static constexpr ImageUse kFieldChange{"Field change", "not stored"};
     // False, with the message, while the fields show an earlier image or
-    // the image cannot take what the grid shows (TakeTypedCells).
+    // the image cannot take what the grid shows within the image's length
+    // (TakeTypedCells).
     bool FieldsCurrent();
+    // Runs a field page's store into the image: the bytes the grid changed
+    // since the pages showed them keep the grid's value, and every byte that
+    // changed is shown. A hex field that shows no number changes nothing.
+    void StoreFields(const std::function<void()>& store);
+    // The pages now show bytes first .. first + count - 1 of the image.
+    void FieldsShown(int first, int count);
+    // Shows (and gives) every byte that differs from `before`, except in a
+    // cell typed into past the image's length, whose text stays pending.
+    void ShowChanged(const std::array<uint8_t, 256>& before);
     // The base block's fields, bytes 8 to 53, both ways.
     void EncodeBaseFields();
     void DecodeBaseFields();
@@ -316,6 +332,8 @@ private:
     void PairStep(DescriptorEditor& editor, ui::UpDownButton button);
     // EdidImage.Length from "EDID length".
     void TakeLength();
+    // The length "EDID length" shows.
+    int LengthChosen() const;
     // The slave address edit's byte; nothing, with a message naming it
     // (ACTION not sent), when it shows none.
     std::optional<uint8_t> SlaveAddress(const char* action);

@@ -144,7 +144,7 @@ TEST(EdidBaseFields, EncodeTable) {
         {"digital, levels, boxes", [](auto& e) { e.cbSignal->SetItemIndex(1), e.rgSig_Lel->SetItemIndex(2), e.cbSOG->SetChecked(true); }, 20, {0xC2}},
         {"DPMS and display type", [](auto& e) { e.cbStandby->SetChecked(true), e.rgDis_Typ->SetItemIndex(1), e.cbGTF->SetChecked(true); }, 24, {0x89}},
         {"established", [](auto& e) { e.EstablishedTimings[0]->SetChecked(true), e.EstablishedTimings[16]->SetChecked(true); }, 35, {0x80, 0x00, 0x85}},
-        {"checksum typed", [](auto& e) { e.cbCKSUM->SetChecked(false), e.checksum->SetText("G7"); }, 127, {0x07}},
+        {"checksum typed", [](auto& e) { e.cbCKSUM->SetChecked(false), e.checksum->SetText(" 7"); }, 127, {0x07}},
     };
     for (const Case& c : cases) {
         Fields f;
