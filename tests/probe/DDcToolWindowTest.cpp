@@ -398,8 +398,8 @@ TEST(DDcToolWindowTest, ACheckBesideAHolderSaysTheUnitIsNotVerified) {
 
 // A USB printer-port adapter pulled out (its claim fails with ENXIO): every
 // press tries the port, sends nothing and is told, in the port's box with
-// the device and why and in the panel, never only the first one of the run;
-// no earlier verdict stays.
+// the device, the unplugged adapter and to plug it in, and in the panel,
+// never only the first one of the run; no earlier verdict stays.
 TEST(DDcToolWindowTest, APortWhoseClaimFailsIsToldAtEveryPress) {
     testing_support::UnpluggedParport unplugged;
     platform::PortIoOpen ppdev = platform::OpenPpdevPortIo("/dev/parport0", 0x378, unplugged);
@@ -408,7 +408,8 @@ TEST(DDcToolWindowTest, APortWhoseClaimFailsIsToldAtEveryPress) {
     ToolFixture f(kQuickPar, nullptr, &ports);
     DDcTool& t = *f.tool;
     const std::string box =
-        platform::PrinterPortProblem("Cannot claim parallel port /dev/parport0: No such device or address");
+        "Cannot claim parallel port /dev/parport0: No such device or address\n\nThe printer port is gone: most likely "
+        "its USB adapter was unplugged, or the device was removed. Plug the adapter in, then press again.";
     const std::pair<const char*, std::function<void()>> presses[] = {
         {"Not written", [&] { t.Command1->Click(); }},
         {"Not written", [&] { t.Command1->Click(); }},
