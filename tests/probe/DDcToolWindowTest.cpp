@@ -1,5 +1,6 @@
 #include "probe/DDcToolWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -430,6 +431,40 @@ TEST(DDcToolWindowTest, APortWhoseClaimFailsIsToldAtEveryPress) {
         EXPECT_FALSE(t.Timer2->Enabled());
     }
     EXPECT_TRUE(f.bench.bus.Log().empty());
+}
+
+// What a screen reader finds in the window under "Operate Status": the
+// names of its accessible objects that start so.
+void OperateStatusNames(QAccessibleInterface* face, std::vector<std::string>& names) {
+    if (face == nullptr) return;
+    const std::string name = face->text(QAccessible::Name).toStdString();
+    if (name.rfind("Operate Status:", 0) == 0) names.push_back(name);
+    for (int i = 0; i < face->childCount(); ++i) OperateStatusNames(face->child(i), names);
+}
+
+// The lamp's verdict is told by its name as well as its colour, and the
+// name follows it: idle at start, a write not checked yet, a pass, a check
+// that failed.
+TEST(DDcToolWindowTest, TheLampIsNamedByItsState) {
+    ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
+    DDcTool& t = *f.tool;
+    const auto lamp = [&t] {
+        std::vector<std::string> names;
+        OperateStatusNames(QAccessible::queryAccessibleInterface(&t), names);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(lamp(), Names{"Operate Status: idle"});
+    t.Command1->Click();
+    EXPECT_EQ(lamp(), Names{"Operate Status: written, not checked yet"});
+    f.Elapse(*t.Timer4);
+    ASSERT_EQ(f.Panel2(), "Verify Data is Ok");
+    EXPECT_EQ(lamp(), Names{"Operate Status: pass"});
+    t.Command1->Click();
+    f.bench.wiring.SetReadsFailAfter(0);
+    f.Elapse(*t.Timer4);
+    EXPECT_EQ(lamp(), Names{"Operate Status: fail"});
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
 }
 
 TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) {
