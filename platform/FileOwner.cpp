@@ -58,9 +58,11 @@ std::string GiveBackRemedy(const std::filesystem::path& path) {
     }
     if (!top) return {};
     const bool folder = S_ISDIR(topStatus.st_mode);
+    // The command on a line of its own with nothing after the path, so that
+    // the line pasted into a shell runs as it is.
     return top->string() + " belongs to " + UserNameOf(topStatus.st_uid) +
-           ", not to you (a run with sudo leaves its files so). Give it back with: sudo chown " +
-           (folder ? "-R " : "") + ShellWord(UserNameOf(self) + ":") + " " + ShellWord(top->string()) + ".";
+           ", not to you (a run with sudo leaves its files so). Give it back with:\nsudo chown " +
+           (folder ? "-R " : "") + ShellWord(UserNameOf(self) + ":") + " " + ShellWord(top->string());
 }
 
 }  // namespace platform

@@ -23,9 +23,11 @@ std::optional<FileOwner> FileOwnerOf(const std::filesystem::path& path);
 // a folder above them is this user's own (what a program run with "sudo -E"
 // leaves in the user's folders): whose they are and the command that gives
 // them back, the topmost of them named ("... belongs to root, not to you
-// (a run with sudo leaves its files so). Give it back with: sudo chown -R
-// USER: PATH."). Empty when nothing on the way is another user's, or when no
-// folder above is this user's (a folder installed for everyone).
+// (a run with sudo leaves its files so). Give it back with:" and on a line
+// of its own, last, "sudo chown -R USER: PATH", the path quoted for the
+// shell where it needs it and nothing after it). Empty when nothing on the
+// way is another user's, or when no folder above is this user's (a folder
+// installed for everyone).
 std::string GiveBackRemedy(const std::filesystem::path& path);
 
 }  // namespace platform

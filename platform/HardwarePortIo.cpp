@@ -46,6 +46,17 @@ std::string PrinterPortProblem(const std::string& error) {
            HardwareSettingsFile().string() + ".";
 }
 
+std::string PrinterPortRefusal(const PortClaimResult& claim) {
+    // The device opened, so the module and the rights are there: loading
+    // or joining anything would not help, and the next press claims anew.
+    if (claim.deviceGone) {
+        return claim.error +
+               "\n\nThe printer port is gone: most likely its USB adapter was unplugged, or the device was removed. "
+               "Plug the adapter in, then press again.";
+    }
+    return PrinterPortProblem(claim.error);
+}
+
 std::optional<std::string> ParportDeviceAtBase(uint32_t base, const std::filesystem::path& parportFolder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(parportFolder, ec)) {

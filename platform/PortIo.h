@@ -19,6 +19,10 @@ struct PortClaimResult {
     Outcome outcome = Outcome::Granted;
     // Refused: why, naming the device ("Cannot claim parallel port ...").
     std::string error;
+    // Refused because the port behind the open device is gone (ENXIO,
+    // ENODEV: its USB adapter unplugged), not for want of a module or a
+    // right: plugging it back in mends it.
+    bool deviceGone = false;
 
     bool Granted() const { return outcome == Outcome::Granted; }
 };
@@ -73,6 +77,11 @@ PortIoOpen OpenHardwarePortIo(uint16_t base);
 // group (lp), or hardware.ini's [Parallel] Device for a port that is not
 // /dev/parport0.
 std::string PrinterPortProblem(const std::string& error);
+
+// What the user is told about a claim that was refused: for a port whose
+// device is gone, the error, the likely cause (the adapter unplugged) and to
+// plug it in and press again; for any other refusal, PrinterPortProblem.
+std::string PrinterPortRefusal(const PortClaimResult& claim);
 
 // The ppdev device ("/dev/parportN") whose base-addr under parportFolder
 // (normally /proc/sys/dev/parport) starts with base; nullopt when none does.

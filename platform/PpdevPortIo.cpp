@@ -127,7 +127,10 @@ public:
         if (node_ >= 0) ReleaseBetweenPrograms(node_);
         if (result == TimedClaimResult::TimedOut) return {PortClaimResult::Outcome::Busy, {}};
         if (fd_ < 0) return {PortClaimResult::Outcome::Refused, reopenError_};
-        return {PortClaimResult::Outcome::Refused, Failure("Cannot claim parallel port", device_, error)};
+        PortClaimResult refused{PortClaimResult::Outcome::Refused, Failure("Cannot claim parallel port", device_, error)};
+        // The device opened but its port is no more (a USB adapter pulled out).
+        refused.deviceGone = error == ENXIO || error == ENODEV;
+        return refused;
     }
 
     void Release() override {

@@ -43,7 +43,7 @@ bool SharedPort::Ready() {
     // Each action that sent nothing is told why, whatever the reason: a
     // device that refuses every claim (an adapter unplugged) too.
     notice_ = claim.outcome == PortClaimResult::Outcome::Busy ? PrinterPortBusy(port_->Name(), SentInAction())
-                                                              : PrinterPortProblem(claim.error);
+                                                              : PrinterPortRefusal(claim);
     return false;
 }
 

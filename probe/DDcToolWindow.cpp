@@ -297,7 +297,7 @@ void DDcTool::BuildControls() {
     ui::NewLabel(this, "Operate Status", infoLeft + 8, operate);
     Shape1 = new ui::Lamp(this);
     Shape1->SetBounds(infoLeft + 8, operate + 20, 73, 73);
-    Shape1->SetFillColor(DdcReadWrite::kLampBlue);
+    ShowLamp(LampState::Idle);
     Command1 = ui::NewButton(this, "Write Ddc", infoLeft + 100, operate + 40, 96, 32);
     Command1->OnClick = [this] { Command1_Click(); };
 
@@ -462,12 +462,29 @@ bool DDcTool::ShowTransfer(const DdcTransferResult& result, const char* notDone)
         // from the unit before would pass a unit never written.
         StatusBar1->SetPanelText(1, std::string(notDone) + ": " +
                                         (program_.Port.OperationRefusedAsBusy() ? kPortInUse : kPortNotClaimed));
-        Shape1->SetFillColor(DdcReadWrite::kLampRed);
+        ShowLamp(LampState::Fail);
         return false;
     }
     StatusBar1->SetPanelText(1, result.text);
-    Shape1->SetFillColor(DdcReadWrite::LampColor(result));
+    // A write is red until its check passes: written is no verdict yet.
+    ShowLamp(!result.ok ? LampState::Fail : result.write ? LampState::Unchecked : LampState::Pass);
     return true;
+}
+
+void DDcTool::ShowLamp(LampState state) {
+    struct Look {
+        int32_t colour;
+        const char* name;
+    };
+    static constexpr Look kLooks[] = {
+        {DdcReadWrite::kLampBlue, "idle"},
+        {DdcReadWrite::kLampBlue, "pass"},
+        {DdcReadWrite::kLampRed, "fail"},
+        {DdcReadWrite::kLampRed, "written, not checked yet"},
+    };
+    const Look& look = kLooks[static_cast<int>(state)];
+    Shape1->SetFillColor(look.colour);
+    Shape1->setAccessibleName(QString("Operate Status: ") + look.name);
 }
 
 void DDcTool::Command1_Click() {
@@ -533,7 +550,7 @@ void DDcTool::CheckWrite() {
 void DDcTool::SupplyPortError(const std::string& why) {
     constexpr const char* kSupplyPortError = "Power Switch Port Error";
     StatusBar1->SetPanelText(1, kSupplyPortError);
-    Shape1->SetFillColor(DdcReadWrite::kLampRed);
+    ShowLamp(LampState::Fail);
     // Every timer of the sequence is off by now: the box holds no step.
     if (why.empty() || supplyPortTold_) return;
     supplyPortTold_ = true;
@@ -562,11 +579,11 @@ void DDcTool::Timer1_Timer() {
 
 void DDcTool::ShowResult(bool pass) {
     if (!pass) {
-        Shape1->SetFillColor(DdcReadWrite::kLampRed);
+        ShowLamp(LampState::Fail);
         StatusBar1->SetPanelText(1, "Verify Data is Error");
         return;
     }
-    Shape1->SetFillColor(DdcReadWrite::kLampBlue);
+    ShowLamp(LampState::Pass);
     StatusBar1->SetPanelText(1, "Verify Data is Ok");
     if (!Check1->Checked()) return;
     int64_t n = platform::LeadingDecimal(platform::TrimBlanks(Text7->Text()));

@@ -136,6 +136,11 @@ private:
     // what was not done (notDone: "Not written", ...) and that the port is
     // the reason, the lamp turns red. False then, and the action ends.
     bool ShowTransfer(const DdcTransferResult& result, const char* notDone);
+    // The lamp's colour and, for those who do not see it, its name
+    // ("Operate Status: pass"): idle and pass blue, fail and a write not
+    // yet checked red.
+    enum class LampState { Idle, Pass, Fail, Unchecked };
+    void ShowLamp(LampState state);
     // Reads the image back and shows the verdict.
     void CheckWrite();
     void ShowResult(bool pass);

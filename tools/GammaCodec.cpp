@@ -1,8 +1,10 @@
 #include "tools/GammaCodec.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
-#include "link/HexText.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -15,6 +17,32 @@ std::string ByteToken(uint8_t value) {
     char text[8];
     std::snprintf(text, sizeof text, value <= 15 ? "0x0%x, " : "0x%x, ", static_cast<unsigned>(value));
     return text;
+}
+
+// The byte a token shows: one or two hex digits, with blanks and line ends
+// around them. None for anything else, which would read as another byte.
+std::optional<uint8_t> TokenByte(std::string_view token) {
+    const size_t first = token.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::nullopt;
+    const size_t last = token.find_last_not_of(" \t\r\n");
+    const std::string_view digits = token.substr(first, last - first + 1);
+    const std::optional<uint32_t> value = ui::HexValueOf(digits, 2);
+    if (!value) return std::nullopt;
+    return static_cast<uint8_t>(*value);
+}
+
+// Where a token that is no byte stands: its line and its text.
+GammaTextToken TokenAt(std::string_view text, size_t start, size_t end) {
+    GammaTextToken at;
+    at.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+    std::string_view token = text.substr(start, end - start);
+    const size_t lineEnd = token.find_first_of("\r\n");
+    const bool runsOn = lineEnd != std::string_view::npos && token.find_first_not_of(" \t\r\n", lineEnd) !=
+                                                                  std::string_view::npos;
+    token = token.substr(0, lineEnd);
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
+    at.text = std::string(token) + (runsOn ? "..." : "");
+    return at;
 }
 
 }  // namespace
@@ -120,11 +148,18 @@ std::vector<std::string> GammaFirmwareLines(const GammaBytes& bytes, int channel
     return lines;
 }
 
-GammaTextRead GammaFirmwareTextToBytes(std::string_view text, GammaBytes& bytes, int channel, int type) {
+GammaTextRead GammaFirmwareTextToBytes(std::string_view text, GammaBytes& bytes, int channel, int type,
+                                       GammaTextToken* notAByte) {
     const int size = type == kGammaNew ? 387 : 384;
     const bool all = channel == kGammaAllChannels;
     int current = all ? 0 : channel;
     if (current < 0 || current >= kGammaChannels) return GammaTextRead::Converted;
+    // Read into a copy: a token that is no byte leaves the tables as they were.
+    GammaBytes read = bytes;
+    const auto done = [&](GammaTextRead result) {
+        bytes = read;
+        return result;
+    };
     int place = 0;
     bool anyByte = false;
     size_t pos = 0;
@@ -134,25 +169,28 @@ GammaTextRead GammaFirmwareTextToBytes(std::string_view text, GammaBytes& bytes,
         const size_t tokenStart = start + 2;
         size_t tokenEnd = text.find(',', tokenStart);
         if (tokenEnd == std::string_view::npos) tokenEnd = text.size();
-        const std::string token(text.substr(tokenStart, tokenEnd - tokenStart));
-        bytes[current][place++] =
-            static_cast<uint8_t>(ParseHex(token.c_str(), static_cast<int32_t>(token.size())) & 0xFF);
+        const std::optional<uint8_t> byte = TokenByte(text.substr(tokenStart, tokenEnd - tokenStart));
+        if (!byte) {
+            if (notAByte != nullptr) *notAByte = TokenAt(text, start, tokenEnd);
+            return GammaTextRead::NotAByte;
+        }
+        read[current][place++] = *byte;
         anyByte = true;
         pos = tokenEnd;
         if (place < size) continue;
         if (all) {
-            if (++current == kGammaChannels) return GammaTextRead::Converted;
+            if (++current == kGammaChannels) return done(GammaTextRead::Converted);
             place = 0;
             continue;
         }
         const size_t skip = type == kGammaNew ? kNewSkip : kOldSkip;
         const size_t rest = pos + skip < text.size() ? pos + skip : text.size();
         for (size_t i = rest; i < text.size(); ++i) {
-            if (text[i] >= '0' && text[i] <= '9') return GammaTextRead::TooLong;
+            if (text[i] >= '0' && text[i] <= '9') return done(GammaTextRead::TooLong);
         }
-        return GammaTextRead::Converted;
+        return done(GammaTextRead::Converted);
     }
-    return anyByte ? GammaTextRead::TooShort : GammaTextRead::NoCode;
+    return done(anyByte ? GammaTextRead::TooShort : GammaTextRead::NoCode);
 }
 
 std::string GammaFileText(const GammaValues& values) {

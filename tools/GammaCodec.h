@@ -56,9 +56,17 @@ std::vector<std::string> GammaFirmwareLines(const GammaBytes& bytes, int channel
 // New type and 384 for any other. TooLong: a single channel's table filled and
 // decimal digits follow past the 20 (New) or 13 (other) characters after it;
 // the caller asks whether to convert anyway. NoCode: the text holds no byte
-// at all, and the tables are as they were.
-enum class GammaTextRead { Converted, TooShort, TooLong, NoCode };
-GammaTextRead GammaFirmwareTextToBytes(std::string_view text, GammaBytes& bytes, int channel, int type);
+// at all, and the tables are as they were. A token (from after "0x" to the
+// next comma) is one or two hex digits, blanks and line ends around them
+// allowed; NotAByte: one read is none ("0x1O", "0x100"), `notAByte` (when
+// given) says where, and the tables are as they were.
+enum class GammaTextRead { Converted, TooShort, TooLong, NoCode, NotAByte };
+struct GammaTextToken {
+    int line = 0;      // from 1
+    std::string text;  // "0x" and the token, up to its first line end ("..." when it runs on)
+};
+GammaTextRead GammaFirmwareTextToBytes(std::string_view text, GammaBytes& bytes, int channel, int type,
+                                       GammaTextToken* notAByte = nullptr);
 
 // The gamma table file: 256 lines of R, G, B, each right-aligned in 4
 // characters, joined by commas, ended by CR LF.

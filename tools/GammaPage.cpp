@@ -16,6 +16,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/Conversions.h"
 #include "ui/LongestTexts.h"
+#include "ui/NoValueCells.h"
 
 namespace vex {
 
@@ -167,8 +168,15 @@ void GammaPage::GiveBytes(GammaChannelRange range, bool given) {
 void GammaPage::BtnFW2GTClick() {
     bool converted = false;
     bool filled = true;
-    switch (GammaFirmwareTextToBytes(MemoFW->Text(), bytes_, Channel(), Type())) {
+    GammaTextToken notAByte;
+    switch (GammaFirmwareTextToBytes(MemoFW->Text(), bytes_, Channel(), Type(), &notAByte)) {
         case GammaTextRead::Converted: converted = true; break;
+        case GammaTextRead::NotAByte:
+            // The tables and the grid stay as they were: nothing was converted.
+            ErrorMessage(ui::NotANumberText(
+                "Firmware code to gamma table", "line " + std::to_string(notAByte.line), {0},
+                [&notAByte](int) { return notAByte.text; }, "hex byte", "not done"));
+            return;
         case GammaTextRead::NoCode:
             // Nothing read: the tables keep what they held, with or without a value.
             converted = true;

@@ -87,18 +87,23 @@ std::vector<std::string> ScriptedDialogs::Messages() const {
 int ScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     calls_.push_back(MakeCall(DialogKind::MessageBox, text, caption));
     calls_.back().flags = flags;
+    const size_t at = calls_.size() - 1;  // the user's doings may add calls
+    if (whileMessageOpen_) whileMessageOpen_();
     const std::vector<int> buttons = MessageBoxAnswers(flags);
     if (buttons.size() == 1) return buttons.front();
-    const std::optional<Answer> answer = Take(calls_.back());
+    const std::optional<Answer> answer = Take(calls_[at]);
     if (!answer) return 0;
     if (std::find(buttons.begin(), buttons.end(), answer->id) == buttons.end()) {
-        Fail("the answer " + AnswerName(answer->id) + " is not a button of " + Describe(calls_.back()));
+        Fail("the answer " + AnswerName(answer->id) + " is not a button of " + Describe(calls_[at]));
         return 0;
     }
     return answer->id;
 }
 
-void ScriptedDialogs::ShowMessage(const std::string& text) { calls_.push_back(MakeCall(DialogKind::ShowMessage, text, {})); }
+void ScriptedDialogs::ShowMessage(const std::string& text) {
+    calls_.push_back(MakeCall(DialogKind::ShowMessage, text, {}));
+    if (whileMessageOpen_) whileMessageOpen_();
+}
 
 int ScriptedDialogs::ShowModal(Form& form) {
     calls_.push_back(MakeCall(DialogKind::ShowModal, {}, form.Caption()));

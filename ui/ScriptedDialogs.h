@@ -53,6 +53,10 @@ public:
     void AnswerColor(std::optional<BgrColor> color);
     void AnswerInput(std::optional<std::string> text);
 
+    // What the user does while each message box is open (before its
+    // answer): the program waits in the box meanwhile, as in a modal one.
+    void WhileMessageOpen(std::function<void()> user) { whileMessageOpen_ = std::move(user); }
+
     const std::vector<DialogCall>& Calls() const { return calls_; }
     // The texts of the message boxes and ShowMessage calls, in order.
     std::vector<std::string> Messages() const;
@@ -92,6 +96,7 @@ private:
     std::vector<DialogCall> calls_;
     int beeps_ = 0;
     std::vector<std::string> failures_;
+    std::function<void()> whileMessageOpen_;
 };
 
 }  // namespace ui

@@ -18,7 +18,18 @@ ScrollBar::ScrollBar(QWidget* parent) : RangeControl<QScrollBar>(Qt::Horizontal,
 }
 
 void ScrollBar::UserScrolled(int position) {
-    if (OnScroll) OnScroll(position);
+    if (!OnScroll) return;
+    // A step while OnScroll runs can come only from the repeat timer, inside
+    // a box the step opened (it took the mouse's release): the user pressed
+    // once, so it is no step. The repeat ends and the bar stays.
+    if (scrolling_) {
+        StopRepeat();
+        setSliderPosition(value());
+        return;
+    }
+    scrolling_ = true;
+    OnScroll(position);
+    scrolling_ = false;
 }
 
 }  // namespace ui

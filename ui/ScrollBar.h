@@ -31,6 +31,10 @@ public:
 
 private:
     void UserScrolled(int position);
+
+    // OnScroll is running: a box it opened runs its own event loop, where
+    // the arrow's repeat would step again, press after press, box after box.
+    bool scrolling_ = false;
 };
 
 }  // namespace ui

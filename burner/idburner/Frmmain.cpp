@@ -252,7 +252,7 @@ void Frmmain::FailPortRefused(const platform::PortClaimResult& refusal) {
         return Fail(kPortBusy, std::string(kPortBusy) + "\n\n" +
                                    platform::PrinterPortBusy(port_.Name(), port_.SentInAction()));
     }
-    Fail(kNoHardware, std::string(kNoHardware) + "\n\n" + platform::PrinterPortProblem(refusal.error));
+    Fail(kNoHardware, std::string(kNoHardware) + "\n\n" + platform::PrinterPortRefusal(refusal));
 }
 
 std::optional<platform::PortClaimResult> Frmmain::OnPort(const std::function<void()>& steps) {

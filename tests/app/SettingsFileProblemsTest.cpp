@@ -196,7 +196,7 @@ TEST(SettingsFileProblems, SettingsARunWithSudoTookOverAreToldWithTheOwnerAndThe
         });
         const auto giveBack = [&](const fs::path& path, bool folder) {
             return "\n" + path.string() + " belongs to root, not to you (a run with sudo leaves its files so). Give "
-                   "it back with: sudo chown " + (folder ? "-R " : "") + user + ": " + path.string() + ".\n|";
+                   "it back with:\nsudo chown " + (folder ? "-R " : "") + user + ": " + path.string() + "\n|";
         };
         const std::string expected =
             c.folderIsRoots

@@ -145,10 +145,46 @@ TEST(GammaCodec, FirmwareTextLengthFaults) {
         GammaBytes read{};
         EXPECT_EQ(GammaFirmwareTextToBytes(c.text, read, c.channel, kGammaNew), c.expected) << c.text.substr(0, 40);
     }
-    GammaBytes read{};
-    read[0][5] = 9;
-    EXPECT_EQ(GammaFirmwareTextToBytes("0xabc,", read, 0, kGammaNew), GammaTextRead::TooShort);
-    EXPECT_EQ(read[0][0], 0xBC);  // the low byte of the token
+}
+
+// A token as users type it (either case, one or two digits, blanks around)
+// reads as its byte; one that is no hex byte refuses the whole text, names
+// its line and text, and leaves the tables as they were.
+TEST(GammaCodec, FirmwareTextTokenThatIsNoByteIsRefusedWhereItStands) {
+    GammaBytes zero{};
+    std::vector<std::string> lines = GammaFirmwareLines(zero, 0, kGammaNew);
+    struct Case {
+        std::string token;
+        int byte;  // -1: refused
+        std::string named;
+    };
+    const Case cases[] = {
+        {"0xA", 0x0A, ""},         {"0x0a", 0x0A, ""},          {"0xfF", 0xFF, ""},
+        {"0x 7 ", 0x07, ""},       {"0x1O", -1, "0x1O"},        {"0x100", -1, "0x100"},
+        {"0xabc", -1, "0xabc"},    {"0x", -1, "0x"},            {"0x-1", -1, "0x-1"},
+        {"0x5 G", -1, "0x5 G"},    {"0x12\r\n0x34", -1, "0x12..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        std::vector<std::string> typed = lines;
+        typed[2] = "0x00, " + c.token + ", 0x00, //R 4, 5";  // byte 7, line 3
+        GammaBytes read{};
+        read[0].fill(0x5A);
+        read[1].fill(0x5A);
+        const GammaBytes before = read;
+        GammaTextToken where;
+        const GammaTextRead result = GammaFirmwareTextToBytes(Joined(typed, "\r\n"), read, 0, kGammaNew, &where);
+        if (c.byte >= 0) {
+            EXPECT_EQ(result, GammaTextRead::Converted);
+            EXPECT_EQ(read[0][7], c.byte);
+            EXPECT_EQ(read[0][6], 0);
+        } else {
+            EXPECT_EQ(result, GammaTextRead::NotAByte);
+            EXPECT_EQ(where.line, 3);
+            EXPECT_EQ(where.text, c.named);
+            EXPECT_EQ(read, before);
+        }
+    }
 }
 
 TEST(GammaCodec, FileTextRightAlignsAndReadsBack) {

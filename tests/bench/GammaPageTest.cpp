@@ -165,6 +165,38 @@ TEST(GammaPage, FirmwareTextLengthFaults) {
     EXPECT_EQ(f.dialogs.Calls().size(), 3u);
 }
 
+// A token of the firmware code that is no hex byte ("0x1O" meant 0x10,
+// "0x100") converts nothing: the box names its line and text, the byte
+// tables and the grid stay, and Write To IC sends the bytes they held.
+TEST(GammaPage, FirmwareCodeTokenThatIsNoByteConvertsNothing) {
+    GammaBench f;
+    GammaPage& page = f.Page();
+    page.GTTypeCombox->SetItemIndex(vex::kGammaNew);
+    f.FillGrid();
+    page.BtnGT2FW->Click();
+    const vex::GammaBytes bytes = page.Bytes();
+    const std::vector<std::string> grid = f.Column(0);
+    std::vector<std::string> lines = page.MemoFW->Lines();
+    for (const char* token : {"0x1O", "0x100"}) {
+        SCOPED_TRACE(token);
+        std::vector<std::string> typed = lines;
+        typed[4].replace(0, 4, token);
+        page.MemoFW->SetLines(typed);
+        f.dialogs.ClearCalls();
+        page.BtnFW2GT->Click();
+        ASSERT_EQ(f.dialogs.Calls().size(), 1u);
+        EXPECT_EQ(f.LastDialog().text, std::string("Firmware code to gamma table not done: line 5 holds \"") + token +
+                                           "\", not a hex byte.");
+        EXPECT_EQ(f.LastDialog().caption, "Error Message");
+        EXPECT_EQ(page.Bytes(), bytes);
+        EXPECT_EQ(f.Column(0), grid);
+    }
+    f.Preset(0x67, 0x05);
+    page.Btn_WriteIC->Click();
+    ASSERT_EQ(f.NewWrites().size(), 387u + 2u);
+    EXPECT_EQ(f.NewWrites()[1 + 3 * 4], std::make_pair(uint8_t{0x66}, bytes[0][12]));
+}
+
 TEST(GammaPage, SaveAndLoadRoundTripByteForByte) {
     GammaBench f;
     GammaPage& page = f.Page();

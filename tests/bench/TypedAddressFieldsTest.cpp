@@ -19,7 +19,9 @@
 #include "link/LinkKind.h"
 #include "tests/bench/MainWindowBench.h"
 #include "tests/support/LinkNames.h"
+#include "tests/support/ScrollBarArrow.h"
 #include "ui/CheckBox.h"
+#include "ui/ScrollBar.h"
 
 namespace typed_address_fields {
 
@@ -135,6 +137,34 @@ TEST(TypedAddressFields, AFieldThatShowsNoHexByteSendsNothingAndIsNamed) {
             EXPECT_EQ(f.board.edidEeprom.Data(), edid);
         }
     }
+}
+
+// One click on the quick-adjust arrow with a mistyped field: the box it
+// opens takes the mouse's release, and while the user reads it the arrow's
+// repeat ticks (a few at most here). The click is one press: one box, no
+// write, the bar where it was.
+TEST(TypedAddressFields, OneQuickAdjustClickWithAMistypedFieldGivesOneBox) {
+    FieldBench f(vex::kCommIic);
+    f.QuickAdjust("6O", "80", "61");
+    ui::ScrollBar& bar = *f.Port().ScrollBar1;
+    const int position = bar.Position();
+    int ticks = 0;
+    f.dialogs.WhileMessageOpen([&] {
+        while (ticks < 3 && bar.RepeatingStep() != QAbstractSlider::SliderNoAction) {
+            ++ticks;
+            bar.triggerAction(bar.RepeatingStep());
+        }
+    });
+    const size_t scalerWrites = f.board.scaler.Writes().size();
+    f.ClearLogs();
+    testing_support::MouseOnForwardArrow(bar, true);
+    testing_support::MouseOnForwardArrow(bar, false);
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{"Quick Adjust not sent: Reg holds \"6O\", not a hex byte."});
+    EXPECT_EQ(ticks, 1) << "the first repeated tick ends the repeat";
+    EXPECT_EQ(bar.Position(), position);
+    EXPECT_EQ(f.board.scaler.Writes().size(), scalerWrites);
+    EXPECT_TRUE(f.Transactions().empty());
 }
 
 // The same fields typed as users type them: one digit, lower case.

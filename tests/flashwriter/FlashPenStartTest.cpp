@@ -309,8 +309,8 @@ TEST(FlashPenStartTest, ASecurityFileARunWithSudoLeftIsToldWithTheCommandThatGiv
         return shown;
     });
     EXPECT_EQ(seen, "Cannot read " + file.string() + ": Permission denied\n\n" + file.string() +
-                        " belongs to root, not to you (a run with sudo leaves its files so). Give it back with: sudo "
-                        "chown " + testing_support::NobodysName() + ": " + file.string() + ".|");
+                        " belongs to root, not to you (a run with sudo leaves its files so). Give it back with:\nsudo "
+                        "chown " + testing_support::NobodysName() + ": " + file.string() + "|");
 }
 
 // The settings files flashpen reads that are there but cannot be read (a

@@ -825,7 +825,8 @@ TEST(FlashPenOnAnUnpluggedPort, EveryPressIsTold) {
     ASSERT_NE(f.unpluggedPpdev.port, nullptr) << f.unpluggedPpdev.error;
     f.Start();
     const std::string box =
-        platform::PrinterPortProblem("Cannot claim parallel port /dev/parport0: No such device or address");
+        "Cannot claim parallel port /dev/parport0: No such device or address\n\nThe printer port is gone: most likely "
+        "its USB adapter was unplugged, or the device was removed. Plug the adapter in, then press again.";
     const auto pressed = [&](const std::function<void()>& press) {
         f.dialogs.ClearCalls();
         const int claims = f.unplugged.Claims();

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+
+#include "platform/PpdevCalls.h"
 
 #include "tests/platform/TestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -34,6 +38,50 @@ TEST(PortIoTest, PpdevNamesTheDeviceAndTheReasonWhenItCannotBeUsed) {
     EXPECT_EQ(claim.outcome, PortClaimResult::Outcome::Refused);
     EXPECT_EQ(claim.error, "Cannot claim parallel port /dev/null: Inappropriate ioctl for device");
     EXPECT_EQ(notParport.port->ReadPort(0x379), std::nullopt);
+}
+
+// A ppdev device that opens and whose claim the kernel refuses with `code`.
+class RefusingClaims final : public PpdevCalls {
+public:
+    explicit RefusingClaims(int code) : code_(code) {}
+    int Open(const std::string&) override { return 100; }
+    int OpenNode(const std::string&) override { return -1; }
+    void Close(int) override {}
+    int Request(int, unsigned long, unsigned char*) override {
+        errno = code_;
+        return -1;
+    }
+
+private:
+    int code_;
+};
+
+// A claim refused because the port behind the open device is gone (a USB
+// adapter unplugged: ENXIO, ENODEV) is told so, with plugging it in and
+// pressing again; other refusals keep the module and group remedy.
+TEST(PortIoTest, AClaimRefusedForAPortThatIsGoneNamesTheUnpluggedAdapter) {
+    const struct {
+        int code;
+        bool gone;
+    } cases[] = {{ENXIO, true}, {ENODEV, true}, {ENOTTY, false}, {EACCES, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        RefusingClaims calls(c.code);
+        PortIoOpen opened = OpenPpdevPortIo("/dev/parport0", 0x378, calls);
+        ASSERT_NE(opened.port, nullptr) << opened.error;
+        const PortClaimResult claim = opened.port->Claim(std::chrono::milliseconds(50));
+        EXPECT_EQ(claim.outcome, PortClaimResult::Outcome::Refused);
+        EXPECT_EQ(claim.deviceGone, c.gone);
+        const std::string told = PrinterPortRefusal(claim);
+        EXPECT_EQ(told.rfind(claim.error + "\n\n", 0), 0u) << told;
+        if (c.gone) {
+            EXPECT_EQ(told, claim.error + "\n\nThe printer port is gone: most likely its USB adapter was unplugged, or "
+                                          "the device was removed. Plug the adapter in, then press again.");
+        } else {
+            EXPECT_EQ(told, PrinterPortProblem(claim.error));
+            EXPECT_NE(told.find("modprobe ppdev"), std::string::npos);
+        }
+    }
 }
 
 // A device the user named is used or reported, never replaced by direct

@@ -1,5 +1,6 @@
 #include "probe/DDcToolWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -398,8 +399,8 @@ TEST(DDcToolWindowTest, ACheckBesideAHolderSaysTheUnitIsNotVerified) {
 
 // A USB printer-port adapter pulled out (its claim fails with ENXIO): every
 // press tries the port, sends nothing and is told, in the port's box with
-// the device and why and in the panel, never only the first one of the run;
-// no earlier verdict stays.
+// the device, the unplugged adapter and to plug it in, and in the panel,
+// never only the first one of the run; no earlier verdict stays.
 TEST(DDcToolWindowTest, APortWhoseClaimFailsIsToldAtEveryPress) {
     testing_support::UnpluggedParport unplugged;
     platform::PortIoOpen ppdev = platform::OpenPpdevPortIo("/dev/parport0", 0x378, unplugged);
@@ -408,7 +409,8 @@ TEST(DDcToolWindowTest, APortWhoseClaimFailsIsToldAtEveryPress) {
     ToolFixture f(kQuickPar, nullptr, &ports);
     DDcTool& t = *f.tool;
     const std::string box =
-        platform::PrinterPortProblem("Cannot claim parallel port /dev/parport0: No such device or address");
+        "Cannot claim parallel port /dev/parport0: No such device or address\n\nThe printer port is gone: most likely "
+        "its USB adapter was unplugged, or the device was removed. Plug the adapter in, then press again.";
     const std::pair<const char*, std::function<void()>> presses[] = {
         {"Not written", [&] { t.Command1->Click(); }},
         {"Not written", [&] { t.Command1->Click(); }},
@@ -429,6 +431,40 @@ TEST(DDcToolWindowTest, APortWhoseClaimFailsIsToldAtEveryPress) {
         EXPECT_FALSE(t.Timer2->Enabled());
     }
     EXPECT_TRUE(f.bench.bus.Log().empty());
+}
+
+// What a screen reader finds in the window under "Operate Status": the
+// names of its accessible objects that start so.
+void OperateStatusNames(QAccessibleInterface* face, std::vector<std::string>& names) {
+    if (face == nullptr) return;
+    const std::string name = face->text(QAccessible::Name).toStdString();
+    if (name.rfind("Operate Status:", 0) == 0) names.push_back(name);
+    for (int i = 0; i < face->childCount(); ++i) OperateStatusNames(face->child(i), names);
+}
+
+// The lamp's verdict is told by its name as well as its colour, and the
+// name follows it: idle at start, a write not checked yet, a pass, a check
+// that failed.
+TEST(DDcToolWindowTest, TheLampIsNamedByItsState) {
+    ToolFixture f("0\r\n0\r\n0\r\n1\r\n15\r\n10\r\n20\r\n30\r\n40\r\n0\r\n");
+    DDcTool& t = *f.tool;
+    const auto lamp = [&t] {
+        std::vector<std::string> names;
+        OperateStatusNames(QAccessible::queryAccessibleInterface(&t), names);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(lamp(), Names{"Operate Status: idle"});
+    t.Command1->Click();
+    EXPECT_EQ(lamp(), Names{"Operate Status: written, not checked yet"});
+    f.Elapse(*t.Timer4);
+    ASSERT_EQ(f.Panel2(), "Verify Data is Ok");
+    EXPECT_EQ(lamp(), Names{"Operate Status: pass"});
+    t.Command1->Click();
+    f.bench.wiring.SetReadsFailAfter(0);
+    f.Elapse(*t.Timer4);
+    EXPECT_EQ(lamp(), Names{"Operate Status: fail"});
+    EXPECT_EQ(t.Shape1->FillColor(), DdcReadWrite::kLampRed);
 }
 
 TEST(DDcToolWindowTest, LostMemoryOrFailedSwitchFailsTheCheckAndChangesNothing) {

@@ -101,7 +101,7 @@ TEST(SettingsFilesTest, AFolderOrFileARunWithSudoTookOverIsToldWithTheCommandTha
     const std::string speedPar = (settings / "Speed.par").string();
     const std::string giveBack = settings.string() +
                                  " belongs to root, not to you (a run with sudo leaves its files so). Give it back "
-                                 "with: sudo chown -R " + user + ": '" + settings.string() + "'.";
+                                 "with:\nsudo chown -R " + user + ": '" + settings.string() + "'";
     EXPECT_EQ(told, "Cannot read " + speedPar + ": Permission denied; speed 2 is used\n" + giveBack + "|Cannot write " +
                         speedPar + ": cannot create a temporary file in its folder: Permission denied\n\nThe settings "
                         "are not kept after this run. " + giveBack + "|");
