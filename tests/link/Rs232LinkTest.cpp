@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
-#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
