@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,13 +66,35 @@ namespace port_claim {
 using testing_support::MainWindowBench;
 using Events = std::vector<std::string>;
 
+// The board's port as the program claims it, with the bound of every claim
+// asked for.
+class ClaimBounds final : public platform::PortIo {
+public:
+    explicit ClaimBounds(platform::PortIo& wiring) : wiring_(wiring) {}
+    void WritePort(uint16_t port, uint8_t value) override { wiring_.WritePort(port, value); }
+    std::optional<uint8_t> ReadPort(uint16_t port) override { return wiring_.ReadPort(port); }
+    platform::PortClaimResult Claim(std::chrono::milliseconds bound) override {
+        bounds.push_back(bound);
+        return wiring_.Claim(bound);
+    }
+    void Release() override { wiring_.Release(); }
+    std::string Name() const override { return wiring_.Name(); }
+
+    std::vector<std::chrono::milliseconds> bounds;
+
+private:
+    platform::PortIo& wiring_;
+};
+
 // The bench with its printer port shared through a lock file of its own, as
 // the program shares it with the other programs on the simulated board; the
-// claims it makes, as the port sees them.
+// claims it makes, as the port sees them, and their bounds.
 struct SharedBench : MainWindowBench {
     // shownBy: the program's dialogs in place of the bench's scripted ones.
     explicit SharedBench(ui::ScriptedDialogs* shownBy = nullptr, int model = 1)
-        : MainWindowBench(model, shownBy), shown(shownBy != nullptr ? *shownBy : dialogs) {
+        : MainWindowBench(model, shownBy,
+                          [](platform::PortIo& wiring) { return std::make_shared<ClaimBounds>(wiring); }),
+          shown(shownBy != nullptr ? *shownBy : dialogs) {
         board.printerPort.ShareClaimsThrough(lockFile);
         board.printerPort.SetClaimObserver([this](const std::string& event, int writes) {
             claims.push_back(event == "released" ? event + " " + std::to_string(writes) : event);
@@ -104,6 +127,10 @@ struct SharedBench : MainWindowBench {
     testing_support::TempFolder folder;
     std::filesystem::path lockFile = folder / "simulated-printer-port.lock";
     Events claims;
+    // The bounds of the claims asked for.
+    const std::vector<std::chrono::milliseconds>& ClaimBoundsAsked() const {
+        return static_cast<const ClaimBounds&>(*port).bounds;
+    }
 };
 
 TEST(PrinterPortClaim, AReadWhileAnotherProgramHoldsThePortIsToldWithinTheBoundSendsNothingAndWorksOnceLetGo) {
@@ -122,9 +149,10 @@ TEST(PrinterPortClaim, AReadWhileAnotherProgramHoldsThePortIsToldWithinTheBoundS
     EXPECT_EQ(b.board.printerPort.PortWrites(), writesBefore) << "nothing sent";
     EXPECT_TRUE(b.board.pcBus.Log().empty());
     EXPECT_TRUE(b.claims.empty());
-    // One whole bound for the action, then quick tries: a few seconds.
+    // One whole bound for the action and no claim after its refusal: told
+    // at the bound, not after a bound for each of its steps.
     EXPECT_GE(waited, platform::SharedPort::kClaimBound);
-    EXPECT_LT(waited, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+    EXPECT_EQ(b.ClaimBoundsAsked(), std::vector<std::chrono::milliseconds>{platform::SharedPort::kClaimBound});
 
     other.Release();
     b.ClearLogs();
