@@ -37,6 +37,7 @@
 #include "bench/PageFiles.h"
 #include "bench/ReadingMessageWindow.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/ClaimBounds.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LinkFailures.h"
 #include "tests/support/PortHolder.h"
@@ -66,26 +67,6 @@ namespace port_claim {
 using testing_support::MainWindowBench;
 using Events = std::vector<std::string>;
 
-// The board's port as the program claims it, with the bound of every claim
-// asked for.
-class ClaimBounds final : public platform::PortIo {
-public:
-    explicit ClaimBounds(platform::PortIo& wiring) : wiring_(wiring) {}
-    void WritePort(uint16_t port, uint8_t value) override { wiring_.WritePort(port, value); }
-    std::optional<uint8_t> ReadPort(uint16_t port) override { return wiring_.ReadPort(port); }
-    platform::PortClaimResult Claim(std::chrono::milliseconds bound) override {
-        bounds.push_back(bound);
-        return wiring_.Claim(bound);
-    }
-    void Release() override { wiring_.Release(); }
-    std::string Name() const override { return wiring_.Name(); }
-
-    std::vector<std::chrono::milliseconds> bounds;
-
-private:
-    platform::PortIo& wiring_;
-};
-
 // The bench with its printer port shared through a lock file of its own, as
 // the program shares it with the other programs on the simulated board; the
 // claims it makes, as the port sees them, and their bounds.
@@ -93,7 +74,7 @@ struct SharedBench : MainWindowBench {
     // shownBy: the program's dialogs in place of the bench's scripted ones.
     explicit SharedBench(ui::ScriptedDialogs* shownBy = nullptr, int model = 1)
         : MainWindowBench(model, shownBy,
-                          [](platform::PortIo& wiring) { return std::make_shared<ClaimBounds>(wiring); }),
+                          [](platform::PortIo& wiring) { return std::make_shared<testing_support::ClaimBounds>(wiring); }),
           shown(shownBy != nullptr ? *shownBy : dialogs) {
         board.printerPort.ShareClaimsThrough(lockFile);
         board.printerPort.SetClaimObserver([this](const std::string& event, int writes) {
@@ -129,7 +110,7 @@ struct SharedBench : MainWindowBench {
     Events claims;
     // The bounds of the claims asked for.
     const std::vector<std::chrono::milliseconds>& ClaimBoundsAsked() const {
-        return static_cast<const ClaimBounds&>(*port).bounds;
+        return static_cast<const testing_support::ClaimBounds&>(*port).bounds;
     }
 };
 
