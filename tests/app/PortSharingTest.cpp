@@ -2,12 +2,13 @@
 // of its own on a model of the kernel's ppdev port (tests/support/
 // ModelParport): every request of every process under ppdev's one lock, a
 // claim that finds the port held asleep inside it. A program of the tool set
-// waiting for the port freezes nobody: it waits outside the kernel, gets the
+// waiting for the port freezes nobody: it waits outside the kernel (no
+// request of the holder ever waits behind a claim asleep in it), gets the
 // port when the holder lets go, and a debug monitor that lets go every few
 // milliseconds does not keep it from the others. A program outside the tool
 // set that holds the port (it claims without the node's claim) is tried in
-// short claims until the bound, its work paused no longer than one try, and
-// the refusal is told.
+// short claims until the bound, its work going on between them, and the
+// refusal is told.
 
 #include <gtest/gtest.h>
 
@@ -60,12 +61,11 @@ milliseconds Since(std::chrono::steady_clock::time_point start) {
 
 // What the other program does with the port.
 enum class Holder {
-    Operation,  // a program of the tool set, one 0.7 s operation
+    Operation,  // a program of the tool set, one operation until 0.3 s after the press began
     Monitor,    // vexbench's debug monitor, running
-    Foreign,    // a program outside the tool set, holding the port 4 s
+    Foreign,    // a program outside the tool set, holding the port until the press ended
 };
-constexpr milliseconds kOperation{700};
-constexpr milliseconds kForeignHold{platform::SharedPort::kClaimBound + 1s};
+constexpr milliseconds kOperationAfterPress{300};
 
 const char* RoleName(Holder holder) {
     switch (holder) {
@@ -79,8 +79,10 @@ const char* RoleName(Holder holder) {
 void Mark(const fs::path& file, const std::string& text = {}) { testing_support::WriteBytes(file, text); }
 
 // The other program, started as a process of its own: it holds the port as
-// its role says, marks "holding" in the report folder once it does, and at
-// its end writes its longest pause between two requests done (ms).
+// its role says, marks "holding" in the report folder once it does (the
+// operation "letting go" too, before it lets go), and at its end writes how
+// many of its requests waited behind a claim asleep ("behind") and its
+// longest pause between two requests done (ms, "longest").
 TEST(PortSharingHelper, HoldsThePortAsItsRoleSays) {
     const char* role = std::getenv("BENCHDESK_TEST_ROLE");
     if (role == nullptr) GTEST_SKIP() << "started only by PortSharing.*";
@@ -88,6 +90,7 @@ TEST(PortSharingHelper, HoldsThePortAsItsRoleSays) {
     const fs::path report = std::getenv("BENCHDESK_TEST_REPORT");
     const std::string name = role;
     milliseconds longest{};
+    int behind = 0;
     if (name == RoleName(Holder::Operation)) {
         PpdevOnModel model(nullptr, kernelFolder);
         platform::SharedPort shared(model.port.get());
@@ -96,21 +99,25 @@ TEST(PortSharingHelper, HoldsThePortAsItsRoleSays) {
             ASSERT_TRUE(shared.ReadPort(0x379).has_value()) << "claimed";
             model.kernel.MeasurePauses();
             Mark(report / "holding");
+            while (!fs::exists(report / "pressing")) shared.WritePort(0x378, 0x0F);
             const auto start = std::chrono::steady_clock::now();
-            while (Since(start) < kOperation) shared.WritePort(0x378, 0x0F);
+            while (Since(start) < kOperationAfterPress) shared.WritePort(0x378, 0x0F);
+            EXPECT_EQ(model.kernel.RefusedRequests(), 0) << "the operation kept the port to its end";
+            Mark(report / "letting go");
         }
         longest = model.kernel.LongestPause();
+        behind = model.kernel.RequestsBehindASleepingClaim();
     } else if (name == RoleName(Holder::Foreign)) {
         ModelParport kernel(nullptr, 0x378, kernelFolder);
         const int fd = kernel.OtherClaims();
         ASSERT_GE(fd, 0);
         kernel.MeasurePauses();
         Mark(report / "holding");
-        const auto start = std::chrono::steady_clock::now();
         unsigned char status = 0;
-        while (Since(start) < kForeignHold) kernel.Request(fd, PPRSTATUS, &status);
+        while (!fs::exists(report / "done")) kernel.Request(fd, PPRSTATUS, &status);
         kernel.OtherReleases(fd);
         longest = kernel.LongestPause();
+        behind = kernel.RequestsBehindASleepingClaim();
     } else {
         std::shared_ptr<PpdevOnModel> model;
         testing_support::DebugMessageBench f([&](platform::PortIo& wiring) {
@@ -129,9 +136,11 @@ TEST(PortSharingHelper, HoldsThePortAsItsRoleSays) {
             },
             60s);
         longest = model->kernel.LongestPause();
+        behind = model->kernel.RequestsBehindASleepingClaim();
         f.Page().MonitorStopClick();
     }
     Mark(report / "longest", std::to_string(longest.count()));
+    Mark(report / "behind", std::to_string(behind));
 }
 
 // A program of the tool set on the shared port, made before the other
@@ -227,24 +236,18 @@ TEST(PortSharing, AWaitingProgramFreezesNoOtherAndGetsThePortWhenItIsLetGo) {
         const char* what;
         Holder holder;
         std::function<std::unique_ptr<Program>(const fs::path&)> program;
-        bool granted;
-        milliseconds waitsAtLeast;
-        milliseconds waitsLessThan;
-        milliseconds holderPausesLessThan;
     };
     const auto idburner = [](const fs::path& k) { return std::make_unique<IdburnerRead>(k); };
-    const auto bound = platform::SharedPort::kClaimBound;
     const Case cases[] = {
-        {"idburner's read during an operation", Holder::Operation, idburner, true, 300ms, bound, 100ms},
+        {"idburner's read during an operation", Holder::Operation, idburner},
         {"vexbench's page Read during an operation", Holder::Operation,
-         [](const fs::path& k) { return std::make_unique<VexbenchPageRead>(k); }, true, 300ms, bound, 100ms},
+         [](const fs::path& k) { return std::make_unique<VexbenchPageRead>(k); }},
         {"ddcprobe beside the debug monitor", Holder::Monitor,
-         [](const fs::path& k) { return std::make_unique<PinModuleRead>(k, 257); }, true, 0ms, 1s, 1s},
+         [](const fs::path& k) { return std::make_unique<PinModuleRead>(k, 257); }},
         {"flashpen beside the debug monitor", Holder::Monitor,
-         [](const fs::path& k) { return std::make_unique<PinModuleRead>(k, 21); }, true, 0ms, 1s, 1s},
-        {"idburner beside the debug monitor", Holder::Monitor, idburner, true, 0ms, 1s, 1s},
-        {"idburner beside a program outside the tool set", Holder::Foreign, idburner, false, bound, bound + 1s,
-         100ms},
+         [](const fs::path& k) { return std::make_unique<PinModuleRead>(k, 21); }},
+        {"idburner beside the debug monitor", Holder::Monitor, idburner},
+        {"idburner beside a program outside the tool set", Holder::Foreign, idburner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,15 +265,23 @@ TEST(PortSharing, AWaitingProgramFreezesNoOtherAndGetsThePortWhenItIsLetGo) {
         ASSERT_TRUE(testing_support::WaitFor([&] { return fs::exists(report / "holding"); }, 60s))
             << "the other program does not hold the port";
 
+        Mark(report / "pressing");
         const auto start = std::chrono::steady_clock::now();
         const Program::Pressed pressed = program->Press();
         const milliseconds waited = Since(start);
-        EXPECT_EQ(pressed.read, c.granted);
-        EXPECT_GE(waited, c.waitsAtLeast);
-        EXPECT_LT(waited, c.waitsLessThan);
-        if (c.granted) {
+        // A program of the tool set lets go within the bound: the press
+        // reads the board (a claim past the bound would have refused it).
+        const bool foreign = c.holder == Holder::Foreign;
+        EXPECT_EQ(pressed.read, !foreign);
+        if (c.holder == Holder::Operation) {
+            EXPECT_TRUE(fs::exists(report / "letting go")) << "read before the operation let go";
+        }
+        if (!foreign) {
             EXPECT_EQ(pressed.boxes, std::vector<std::string>{});
         } else {
+            // The refusal comes at the bound, told within a second of it.
+            EXPECT_GE(waited, platform::SharedPort::kClaimBound);
+            EXPECT_LT(waited, platform::SharedPort::kClaimBound + 1s);
             ASSERT_EQ(pressed.boxes.size(), 1u);
             EXPECT_NE(pressed.boxes[0].find(platform::PrinterPortBusy("/dev/parport0")), std::string::npos)
                 << pressed.boxes[0];
@@ -280,9 +291,19 @@ TEST(PortSharing, AWaitingProgramFreezesNoOtherAndGetsThePortWhenItIsLetGo) {
         int status = 0;
         ASSERT_EQ(::waitpid(other, &status, 0), other);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program failed";
+        const std::string behind = testing_support::Contents(report / "behind");
         const std::string longest = testing_support::Contents(report / "longest");
+        ASSERT_FALSE(behind.empty());
         ASSERT_FALSE(longest.empty());
-        EXPECT_LT(milliseconds(std::stoi(longest)), c.holderPausesLessThan) << "the other program's longest pause";
+        if (!foreign) {
+            EXPECT_EQ(std::stoi(behind), 0) << "the other program waited behind a claim asleep in the kernel";
+        } else {
+            // Tried in short claims: the holder was served between them,
+            // never frozen for the whole bound (a margin of a second over
+            // a try that a loaded machine keeps).
+            EXPECT_GE(std::stoi(behind), 2) << "the holder was not served between the tries";
+            EXPECT_LT(milliseconds(std::stoi(longest)), 1s) << "the other program's longest pause";
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "isp/SerialFlashWindow.h"
 #include "platform/SharedPort.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/ClaimBounds.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/PortHolder.h"
 #include "tests/support/SpawnedProgram.h"
@@ -227,19 +229,21 @@ TEST(TwoPrograms, ASecondVexbenchIsToldWhileAnotherRunsAndNeitherInterleaves) {
         FAIL() << "the other vexbench's run did not start";
     }
 
-    testing_support::MainWindowBench b;
+    testing_support::MainWindowBench b(1, nullptr, [](platform::PortIo& wiring) {
+        return std::make_shared<testing_support::ClaimBounds>(wiring);
+    });
     b.board.printerPort.ShareClaimsThrough(lock);
     b.board.printerPort.SetClaimObserver([&](const std::string& event, int writes) {
         Trace(trace, "read " + event + (event == "released" ? " " + std::to_string(writes) : std::string()));
     });
     vex::ControlRegisterPage& page = *b.Main().controlRegister;
-    const auto start = std::chrono::steady_clock::now();
     page.bbRead->Click();
-    const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(b.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
     EXPECT_EQ(page.lbStatus->Caption(), "  Read failed");
     EXPECT_TRUE(b.board.pcBus.Log().empty()) << "nothing sent";
-    EXPECT_LT(waited, platform::SharedPort::kClaimBound + 3s);
+    // Refused after one wait of the bound: no claim of a later step waits again.
+    EXPECT_EQ(static_cast<const testing_support::ClaimBounds&>(*b.port).bounds,
+              std::vector<std::chrono::milliseconds>{platform::SharedPort::kClaimBound});
 
     testing_support::WriteBytes(go, "");
     EXPECT_TRUE(ended()) << "the other vexbench's run did not end well";

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,7 @@
 #include "bench/PageFiles.h"
 #include "bench/ReadingMessageWindow.h"
 #include "tests/bench/MainWindowBench.h"
+#include "tests/support/ClaimBounds.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LinkFailures.h"
 #include "tests/support/PortHolder.h"
@@ -67,11 +69,13 @@ using Events = std::vector<std::string>;
 
 // The bench with its printer port shared through a lock file of its own, as
 // the program shares it with the other programs on the simulated board; the
-// claims it makes, as the port sees them.
+// claims it makes, as the port sees them, and their bounds.
 struct SharedBench : MainWindowBench {
     // shownBy: the program's dialogs in place of the bench's scripted ones.
     explicit SharedBench(ui::ScriptedDialogs* shownBy = nullptr, int model = 1)
-        : MainWindowBench(model, shownBy), shown(shownBy != nullptr ? *shownBy : dialogs) {
+        : MainWindowBench(model, shownBy,
+                          [](platform::PortIo& wiring) { return std::make_shared<testing_support::ClaimBounds>(wiring); }),
+          shown(shownBy != nullptr ? *shownBy : dialogs) {
         board.printerPort.ShareClaimsThrough(lockFile);
         board.printerPort.SetClaimObserver([this](const std::string& event, int writes) {
             claims.push_back(event == "released" ? event + " " + std::to_string(writes) : event);
@@ -104,6 +108,10 @@ struct SharedBench : MainWindowBench {
     testing_support::TempFolder folder;
     std::filesystem::path lockFile = folder / "simulated-printer-port.lock";
     Events claims;
+    // The bounds of the claims asked for.
+    const std::vector<std::chrono::milliseconds>& ClaimBoundsAsked() const {
+        return static_cast<const testing_support::ClaimBounds&>(*port).bounds;
+    }
 };
 
 TEST(PrinterPortClaim, AReadWhileAnotherProgramHoldsThePortIsToldWithinTheBoundSendsNothingAndWorksOnceLetGo) {
@@ -122,9 +130,10 @@ TEST(PrinterPortClaim, AReadWhileAnotherProgramHoldsThePortIsToldWithinTheBoundS
     EXPECT_EQ(b.board.printerPort.PortWrites(), writesBefore) << "nothing sent";
     EXPECT_TRUE(b.board.pcBus.Log().empty());
     EXPECT_TRUE(b.claims.empty());
-    // One whole bound for the action, then quick tries: a few seconds.
+    // One whole bound for the action and no claim after its refusal: told
+    // at the bound, not after a bound for each of its steps.
     EXPECT_GE(waited, platform::SharedPort::kClaimBound);
-    EXPECT_LT(waited, platform::SharedPort::kClaimBound + std::chrono::seconds(3));
+    EXPECT_EQ(b.ClaimBoundsAsked(), std::vector<std::chrono::milliseconds>{platform::SharedPort::kClaimBound});
 
     other.Release();
     b.ClearLogs();

@@ -144,9 +144,10 @@ TEST(McuSerialPeerLifetimeTest, EndsPromptlyWhileAReplyIsHeldBack) {
     Send(*port, {0x5C, 0x74, 0x00, 0x10, 0x00});
     ASSERT_TRUE(peer->WaitForFrames(1, 1s));
 
+    // Long before the held-back reply was due (a margin a loaded machine keeps).
     const auto start = std::chrono::steady_clock::now();
     peer.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
-#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,12 +178,17 @@ TEST_F(Rs232Test, ShortMissingAndOverlongRepliesLeaveTheBufferedBytesAndSaySo) {
 TEST_F(Rs232Test, AReplyThatComesLateNeverLandsInTheNextRow) {
     link.replyTimeoutMs = 20;
     link.ComOpen();
-    peer.SetLateReply(150);
+    // Row 6's reply comes long after its read gave up (at 20 ms: a margin a
+    // loaded machine keeps).
+    peer.SetLateReply(600);
     EXPECT_FALSE(ReadRow(6).complete);
+    // It arrives while nobody reads; row 7's frame drops it. The board
+    // answers its frames in turn: once a run frame sent after row 6's is
+    // carried out, row 6's reply is on the line.
+    const uint8_t run[5] = {0x5B, 0x04, 0x03, 0x02, 0x01};
+    link.ComSend(5, run);
+    ASSERT_TRUE(peer.WaitForFrames(2, 10s));
     peer.SetLateReply(0);
-    // Row 6's reply arrives while nobody reads; row 7's frame drops it.
-    ASSERT_TRUE(peer.WaitForFrames(1, 2s));
-    std::this_thread::sleep_for(250ms);
     link.replyTimeoutMs = 1000;
     const vex::McuReply reply = ReadRow(7);
     EXPECT_TRUE(reply.complete);

@@ -12,6 +12,8 @@
 
 #include "platform/HotKey.h"
 #include "platform/StartProgram.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/SpawnedProgram.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -59,11 +61,10 @@ TEST(StartProgram, PassesArgumentsWithoutAShell) {
     ASSERT_TRUE(platform::StartProgram("/usr/bin/env", {"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", arg, out.string()},
                                        &error))
         << error;
-    for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(out);
-    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got, arg);
+    // The shell makes the file before it writes the text: wait for the whole of it.
+    EXPECT_TRUE(testing_support::WaitFor([&] { return testing_support::Contents(out) == arg; },
+                                         std::chrono::seconds(10)))
+        << testing_support::Contents(out);
     EXPECT_FALSE(fs::exists(folder / "injected"));
 }
 
@@ -91,12 +92,8 @@ TEST(StartProgram, AnEndedProgramIsReaped) {
     ASSERT_TRUE(platform::StartProgram("/bin/true", {}, &error)) << error;
     // By then the program has ended; an unreaped one stays a zombie for good.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int zombies = ZombieChildren();
-    for (int i = 0; i < 200 && zombies != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        zombies = ZombieChildren();
-    }
-    EXPECT_EQ(zombies, 0);
+    EXPECT_TRUE(testing_support::WaitFor([] { return ZombieChildren() == 0; }, std::chrono::seconds(10)))
+        << ZombieChildren() << " zombies";
 }
 
 TEST(StartProgram, MissingProgramGivesAMessageNamingIt) {

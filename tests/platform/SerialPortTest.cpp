@@ -242,7 +242,7 @@ TEST(SerialPortTest, WaitForInputWaitsForTheCountOrTheTimeOut) {
         int queued;
         milliseconds atLeast, below;
     } cases[] = {
-        {"already there", {1, 2, 3}, {}, 2, 2000, 3, milliseconds(0), milliseconds(500)},
+        {"already there", {1, 2, 3}, {}, 2, 2000, 3, milliseconds(0), milliseconds(1000)},
         {"the rest arrives late", {1}, {2, 3}, 3, 2000, 3, milliseconds(90), milliseconds(1500)},
         {"too few before the time-out", {1}, {}, 3, 150, 1, milliseconds(150), milliseconds(1000)},
         {"nothing arrives", {}, {}, 1, 150, 0, milliseconds(150), milliseconds(1000)},

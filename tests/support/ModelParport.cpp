@@ -112,10 +112,30 @@ void ModelParport::Close(int fd) {
     UnlockState();
 }
 
-int ModelParport::Request(int fd, unsigned long request, unsigned char* byte) {
-    const std::lock_guard requests(requests_);
-    Flock(requestsFd_, LOCK_EX);
+std::optional<ModelParport::SleepsSeen> ModelParport::LockRequests() {
+    const bool ownFree = requests_.try_lock();
+    if (ownFree && ::flock(requestsFd_, LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+    // Kept: by a claim asleep (it keeps the lock for its whole sleep), by
+    // one about to sleep, or by a request at work.
     LockState();
+    const SleepsSeen seen{kernel_->claimsAsleep > 0, kernel_->claimSleeps};
+    UnlockState();
+    if (!ownFree) requests_.lock();
+    Flock(requestsFd_, LOCK_EX);
+    return seen;
+}
+
+void ModelParport::UnlockRequests() {
+    Flock(requestsFd_, LOCK_UN);
+    requests_.unlock();
+}
+
+int ModelParport::Request(int fd, unsigned long request, unsigned char* byte) {
+    const std::optional<SleepsSeen> waited = LockRequests();
+    LockState();
+    // The request waited out a claim's sleep: one going on when it came, or
+    // one begun while it waited.
+    if (waited && (waited->asleep || kernel_->claimSleeps != waited->begun)) ++behindSleepingClaim_;
     int result = 0;
     if (open_.count(fd) == 0) {
         result = Fail(EBADF);
@@ -133,7 +153,7 @@ int ModelParport::Request(int fd, unsigned long request, unsigned char* byte) {
     }
     const int code = errno;
     UnlockState();
-    Flock(requestsFd_, LOCK_UN);
+    UnlockRequests();
     NoteRequestDone();
     errno = code;
     return result;
@@ -181,6 +201,8 @@ int ModelParport::ClaimLocked(int fd) {
     } else if (static_cast<size_t>(kernel_->queued) < kMaxQueued) {
         kernel_->queue[static_cast<size_t>(kernel_->queued++)] = fd;
     }
+    ++kernel_->claimsAsleep;
+    ++kernel_->claimSleeps;
     // Signals wait while the port is looked at, and end the sleep between
     // looks, as the kernel's interruptible sleep.
     sigset_t all;
@@ -205,6 +227,7 @@ int ModelParport::ClaimLocked(int fd) {
             break;
         }
     }
+    --kernel_->claimsAsleep;
     const int code = errno;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     errno = code;
@@ -297,6 +320,11 @@ int ModelParport::Claims() {
 int ModelParport::RefusedRequests() {
     const std::lock_guard lock(mutex_);
     return refused_;
+}
+
+int ModelParport::RequestsBehindASleepingClaim() {
+    const std::lock_guard lock(mutex_);
+    return behindSleepingClaim_;
 }
 
 }  // namespace testing_support

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -73,6 +74,12 @@ public:
     // without the port.
     int Claims();
     int RefusedRequests();
+    // This model's requests that found ppdev's lock kept by a claim asleep
+    // (of any file, in any process) and waited for that sleep to end: a
+    // program frozen behind another's claim. A request is counted once,
+    // however many sleeps it waits out, so a holder counted twice was
+    // served between two of them.
+    int RequestsBehindASleepingClaim();
     // The longest time this model's files went without a request done, from
     // the end of one to the end of the next (a request waiting for ppdev's
     // lock or a claim waiting for the port keeps its program frozen), since
@@ -91,6 +98,13 @@ private:
         int holderClaimed;
         int queued;
         std::array<int, kMaxQueued> queue;
+        int claimsAsleep;  // now
+        int claimSleeps;   // ever begun
+    };
+    // What a request that found ppdev's lock kept saw of the claims' sleeps.
+    struct SleepsSeen {
+        bool asleep;
+        int begun;
     };
 
     static int Fail(int code);
@@ -98,6 +112,9 @@ private:
     // never held while a claim sleeps.
     void LockState();
     void UnlockState();
+    // ppdev's lock; what was seen when it had to be waited for.
+    std::optional<SleepsSeen> LockRequests();
+    void UnlockRequests();
     int ClaimLocked(int fd);
     int RegisterLocked(unsigned long request, unsigned char* byte);
     void HandOnLocked();
@@ -120,6 +137,7 @@ private:
     int queuedTwice_ = 0;
     int claims_ = 0;
     int refused_ = 0;
+    int behindSleepingClaim_ = 0;
     unsigned char data_ = 0;
     unsigned char control_ = 0;
 

@@ -76,8 +76,11 @@ TEST(UiTimerTest, IntervalZeroNeverFires) {
 }
 
 TEST(UiTimerTest, FireTicksAtOnceOnlyWhileTheTimerRuns) {
+    QElapsedTimer made;
+    made.start();
     Timer timer;  // 1000 ms, on; without a clock, Qt's own time left
-    EXPECT_GT(timer.RemainingMs(), 900);
+    // Less whatever real time passed since (a loaded machine may take long).
+    EXPECT_GT(timer.RemainingMs(), 900 - made.elapsed());
     int ticks = 0;
     timer.OnTimer = [&] {
         ++ticks;
