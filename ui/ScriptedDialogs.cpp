@@ -87,6 +87,7 @@ std::vector<std::string> ScriptedDialogs::Messages() const {
 int ScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     calls_.push_back(MakeCall(DialogKind::MessageBox, text, caption));
     calls_.back().flags = flags;
+    Shown();
     const std::vector<int> buttons = MessageBoxAnswers(flags);
     if (buttons.size() == 1) return buttons.front();
     const std::optional<Answer> answer = Take(calls_.back());
@@ -98,10 +99,14 @@ int ScriptedDialogs::MessageBox(const std::string& text, const std::string& capt
     return answer->id;
 }
 
-void ScriptedDialogs::ShowMessage(const std::string& text) { calls_.push_back(MakeCall(DialogKind::ShowMessage, text, {})); }
+void ScriptedDialogs::ShowMessage(const std::string& text) {
+    calls_.push_back(MakeCall(DialogKind::ShowMessage, text, {}));
+    Shown();
+}
 
 int ScriptedDialogs::ShowModal(Form& form) {
     calls_.push_back(MakeCall(DialogKind::ShowModal, {}, form.Caption()));
+    Shown();
     const std::optional<Answer> answer = Take(calls_.back());
     if (!answer) return mrCancel;
     form.BeginModal();
@@ -128,6 +133,7 @@ std::optional<std::string> ScriptedDialogs::FileAnswer(DialogKind kind, const Fi
     calls_.push_back(MakeCall(kind, {}, options.title));
     calls_.back().file = options;
     calls_.back().file.chosenFilterIndex = nullptr;  // the caller's, not kept
+    Shown();
     const std::optional<Answer> answer = Take(calls_.back());
     if (!answer || !answer->text) return std::nullopt;
     if (options.chosenFilterIndex != nullptr) {
@@ -139,6 +145,7 @@ std::optional<std::string> ScriptedDialogs::FileAnswer(DialogKind kind, const Fi
 std::optional<BgrColor> ScriptedDialogs::ChooseColor(BgrColor initial) {
     calls_.push_back(MakeCall(DialogKind::ChooseColor, {}, {}));
     calls_.back().color = initial;
+    Shown();
     const std::optional<Answer> answer = Take(calls_.back());
     return answer ? answer->color : std::nullopt;
 }
@@ -147,8 +154,14 @@ std::optional<std::string> ScriptedDialogs::InputQuery(const std::string& captio
                                                        const std::string& value) {
     calls_.push_back(MakeCall(DialogKind::InputQuery, prompt, caption));
     calls_.back().value = value;
+    Shown();
     const std::optional<Answer> answer = Take(calls_.back());
     return answer ? answer->text : std::nullopt;
+}
+
+void ScriptedDialogs::Shown() {
+    // A copy: the hook may show a dialog of its own.
+    if (WhileShown) WhileShown(DialogCall(calls_.back()));
 }
 
 std::optional<ScriptedDialogs::Answer> ScriptedDialogs::Take(const DialogCall& call) {

@@ -53,6 +53,10 @@ public:
     void AnswerColor(std::optional<BgrColor> color);
     void AnswerInput(std::optional<std::string> text);
 
+    // Called with each dialog while it is up, before it is answered: what
+    // the test does meanwhile, as the user or another program would.
+    std::function<void(const DialogCall& shown)> WhileShown;
+
     const std::vector<DialogCall>& Calls() const { return calls_; }
     // The texts of the message boxes and ShowMessage calls, in order.
     std::vector<std::string> Messages() const;
@@ -86,6 +90,8 @@ private:
     std::optional<Answer> Take(const DialogCall& call);
     std::optional<std::string> FileAnswer(DialogKind kind, const FileDialogOptions& options);
     void Fail(const std::string& message);
+    // The dialog just recorded is up.
+    void Shown();
 
     FailureReporter report_;
     std::deque<Answer> answers_;
