@@ -146,11 +146,6 @@ void KSX7310Write::TurnRed() {
 
 void KSX7310Write::Repaint() { WriteStatus->repaint(); }
 
-void KSX7310Write::RestoreStatus(const std::string& text, bool red) {
-    SetText(text);
-    if (red) TurnRed();
-}
-
 void KSX7310Write::Append(const std::string& line) { SetText(status_ + line + flashwriter::Tongxun7310::kLineBreak); }
 
 void KSX7310Write::Com64K_Click() { Load_KSX7310_NormalFile(0); }
@@ -194,28 +189,29 @@ void KSX7310Write::Load_KSX7310_NormalFile(int bank) {
 }
 
 void KSX7310Write::Run_Click() {
+    // Asked before the port is claimed: no box waits for the user while the
+    // tool set's other programs are kept from the port. A bank with no image
+    // is skipped.
+    const bool writes = program_.KsxOperation == 0;
+    const bool bank1 = writes && program_.KsxBankChoice != 1 && BankToWrite(0);
+    const bool bank2 = writes && program_.KsxBankChoice != 0 && BankToWrite(1);
     // The whole run is one bus operation: no other program's byte comes
     // between its steps.
     const probe::IicPort::Operation operation(program_.Port);
-    const std::string statusBefore = status_;
-    const bool redBefore = red_;
     red_ = false;
     WriteStatus->SetFontColor(ui::color::Black);
     SetText("");
     if (!engine_->LinkCheck()) {
-        // Not sent: the port's notice says so, and the MCU is as it was, so
-        // the status stays what it says of the MCU (that it stays in ISP
-        // mode, when an earlier run stopped so).
-        if (program_.Port.OperationRefused()) return RestoreStatus(statusBefore, redBefore);
+        if (program_.Port.OperationRefused()) return TellNotRun();
         Append(flashwriter::Tongxun7310::kLinkError);
         TurnRed();
         // Its select may have been taken although the value read back was wrong.
         if (program_.Pen->KsxIspActive) StopRun("the link check");
         return;
     }
-    if (program_.KsxOperation == 0) {
-        if (program_.KsxBankChoice != 1 && !AutoWriteBank1()) return;
-        if (program_.KsxBankChoice != 0 && !AutoWriteBank2()) return;
+    if (writes) {
+        if (bank1 && !AutoWriteBank1()) return;
+        if (bank2 && !AutoWriteBank2()) return;
         if (!engine_->LeaveIsp()) StopRun("leaving ISP mode");
         program_.Tongxun.LongDelay1000();
     } else if (!engine_->EraseFlash()) {
@@ -223,20 +219,39 @@ void KSX7310Write::Run_Click() {
     }
 }
 
+void KSX7310Write::TellNotRun() {
+    // The status told of the last run, maybe of a board no longer on the
+    // bench: none of its steps may stand as if this run had passed them.
+    Append("Run not done: " + program_.Port.OperationRefusalText() + "; nothing was sent.");
+    const flashwriter::FlashPen& pen = *program_.Pen;
+    if (pen.KsxIspActive) Append(pen.KsxIspUnknown ? "The MCU may still be in ISP mode." : "The MCU stays in ISP mode.");
+    TurnRed();
+    Repaint();
+}
+
+bool KSX7310Write::BankLoaded(int bank) const {
+    const flashwriter::FlashPen& pen = *program_.Pen;
+    const bool loaded = bank == 0 ? program_.KsxBank1Loaded : program_.KsxBank2Loaded;
+    // An empty image has no byte to write: it counts as not loaded.
+    return loaded && (bank == 0 ? pen.KsxBank1Max : pen.KsxBank2Max) >= 0;
+}
+
+bool KSX7310Write::BankToWrite(int bank) {
+    if (BankLoaded(bank)) return true;
+    FormDialogs().MessageBox(bank == 0 ? "Please load code in Buffer 1" : "Please load code in Buffer 2",
+                             kProgramTitle, ui::MB_OK);
+    return false;
+}
+
 bool KSX7310Write::AutoWriteBank1() { return WriteBank(0); }
 
 bool KSX7310Write::AutoWriteBank2() { return WriteBank(1); }
 
 bool KSX7310Write::WriteBank(int bank) {
+    // A bank with no image was asked for before the run and is skipped.
+    if (!BankLoaded(bank)) return true;
     flashwriter::FlashPen& pen = *program_.Pen;
-    const bool loaded = bank == 0 ? program_.KsxBank1Loaded : program_.KsxBank2Loaded;
     const int32_t highest = bank == 0 ? pen.KsxBank1Max : pen.KsxBank2Max;
-    // An empty image has no byte to write: it counts as not loaded.
-    if (!loaded || highest < 0) {
-        FormDialogs().MessageBox(bank == 0 ? "Please load code in Buffer 1" : "Please load code in Buffer 2",
-                                 kProgramTitle, ui::MB_OK);
-        return true;
-    }
     CopyBank(bank == 0 ? pen.KsxBank1Buf : pen.KsxBank2Buf, pen.KsxImageBuf);
     engine_->BuildPageTable(highest);
     pen.KsxLastAddress = highest;

@@ -6,7 +6,8 @@
 // status box, red after a failure. A step that fails (the link check, the
 // erase, programming, the MCU's CRC, leaving ISP mode) ends the run there:
 // no page over flash not erased, no CRC verdict on a bank not programmed
-// whole.
+// whole. The run asks for a missing bank before it claims the printer port,
+// so no box waits for the user while it holds the port.
 
 #include <memory>
 #include <string>
@@ -80,7 +81,8 @@ public:
 
     // bank: 0 = bank 1, 1 = bank 2.
     void Load_KSX7310_NormalFile(int bank);
-    // False when a step failed and the run stopped there.
+    // False when a step failed and the run stopped there. A bank with no
+    // image is skipped: Run asked for it before it claimed the port.
     bool AutoWriteBank1();
     bool AutoWriteBank2();
 
@@ -102,8 +104,14 @@ private:
     // and that the MCU stays in ISP mode. False.
     bool StopRun(const std::string& where);
     void Append(const std::string& line);
-    // The status box as a run found it, for a run that sent nothing.
-    void RestoreStatus(const std::string& text, bool red);
+    // A run the port's claim refused sent nothing: the status says so and
+    // why, in red, and that the MCU stays in ISP mode where it does; nothing
+    // of an earlier run stands.
+    void TellNotRun();
+    // The bank has an image to write.
+    bool BankLoaded(int bank) const;
+    // The same; when not, its box asks for one.
+    bool BankToWrite(int bank);
 
     FlashPenProgram& program_;
     std::unique_ptr<FormNotices> notices_;

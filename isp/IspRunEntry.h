@@ -19,13 +19,16 @@ namespace vex {
 class AdvancedSettings;
 class BoardAccess;
 class IspCoordinator;
+class IspLog;
 struct IspServices;
 
 class IspRunEntry {
 public:
-    // spaceRuns: whether Space may press the run button now (the run
-    // button's state, as a rule); runButton: the window's run button handler.
-    IspRunEntry(ui::Form& window, const IspServices& services, std::function<bool()> spaceRuns,
+    // log: the window's run log, whose notices wait until a run lets the
+    // printer port go; spaceRuns: whether Space may press the run button now
+    // (the run button's state, as a rule); runButton: the window's run
+    // button handler.
+    IspRunEntry(ui::Form& window, const IspServices& services, IspLog& log, std::function<bool()> spaceRuns,
                 std::function<void()> runButton);
 
     // Runs action as a start of the window's own, unless another handler
@@ -40,6 +43,7 @@ private:
     BoardAccess& board_;
     AdvancedSettings& advanced_;
     IspCoordinator& coordinator_;
+    IspLog& log_;
     std::function<bool()> spaceRuns_;
     std::function<void()> runButton_;
     IspSpaceKey space_;

@@ -67,7 +67,7 @@ TSflash::TSflash(const IspServices& services, const Ksx7310Edition& edition)
     unit_ = std::make_unique<Ksx7310Unit>(services_.isp, edition_);
     log_ = std::make_unique<IspRunLog>(*Memo1, unit_->RunLog(), services_.notices);
     entry_ = std::make_unique<IspRunEntry>(
-        *this, services_, [this] { return !edition_.standard || bbTCON->Enabled(); }, [this] { bbTCONClick(); });
+        *this, services_, unit_->RunLog(), [this] { return !edition_.standard || bbTCON->Enabled(); }, [this] { bbTCONClick(); });
     if (edition_.standard) OnShow = [this] { FormShow(); };
 }
 

@@ -57,7 +57,7 @@ TfISP2_Form::TfISP2_Form(const IspServices& services) : ui::Form(services.notice
     // The design state matches "All": every bank box checked and locked.
     ApplyDownloadLayout(kAll);
     UpdateRunButton();
-    entry_ = std::make_unique<IspRunEntry>(*this, services_, [this] { return bbTCON->Enabled(); },
+    entry_ = std::make_unique<IspRunEntry>(*this, services_, unit_->RunLog(), [this] { return bbTCON->Enabled(); },
                                            [this] { bbTCONClick(); });
     OnShow = [this] { FormShow(); };
 }

@@ -58,7 +58,7 @@ TfISP_Form::TfISP_Form(const IspServices& services)
     BuildControls();
     log_ = std::make_unique<IspRunLog>(*Memo1, *runLog_, services_.notices);
     banks_ = std::make_unique<SerialFlashBanks>(*runLog_);
-    entry_ = std::make_unique<IspRunEntry>(*this, services_, [this] { return bbTCON->Enabled(); },
+    entry_ = std::make_unique<IspRunEntry>(*this, services_, *runLog_, [this] { return bbTCON->Enabled(); },
                                            [this] { bbTCONClick(); });
     extraShownLength_.fill(-1);
 

@@ -40,9 +40,6 @@ namespace {
 
 constexpr char kWaiting[] = "Please Waiting ...";
 constexpr char kBadKey[] = "please input number(0---9 or a-f or A-F)";
-// Why a transfer sent nothing, after what it did not do.
-constexpr char kPortInUse[] = "the printer port is in use by another program";
-constexpr char kPortNotClaimed[] = "the printer port could not be claimed";
 constexpr int kWeekMax = 53;
 constexpr int kYearMin = 1990;
 constexpr int kYearMax = 1990 + 255;
@@ -460,8 +457,7 @@ bool DDcTool::ShowTransfer(const DdcTransferResult& result, const char* notDone)
     if (program_.Port.OperationRefused()) {
         // At a production station the lamp is the verdict: a blue one left
         // from the unit before would pass a unit never written.
-        StatusBar1->SetPanelText(1, std::string(notDone) + ": " +
-                                        (program_.Port.OperationRefusedAsBusy() ? kPortInUse : kPortNotClaimed));
+        StatusBar1->SetPanelText(1, std::string(notDone) + ": " + program_.Port.OperationRefusalText());
         ShowLamp(LampState::Fail);
         return false;
     }

@@ -87,8 +87,7 @@ std::vector<std::string> ScriptedDialogs::Messages() const {
 int ScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     calls_.push_back(MakeCall(DialogKind::MessageBox, text, caption));
     calls_.back().flags = flags;
-    const size_t at = calls_.size() - 1;  // the user's doings may add calls
-    if (whileMessageOpen_) whileMessageOpen_();
+    const size_t at = Shown();  // the hook may show dialogs of its own
     const std::vector<int> buttons = MessageBoxAnswers(flags);
     if (buttons.size() == 1) return buttons.front();
     const std::optional<Answer> answer = Take(calls_[at]);
@@ -102,12 +101,13 @@ int ScriptedDialogs::MessageBox(const std::string& text, const std::string& capt
 
 void ScriptedDialogs::ShowMessage(const std::string& text) {
     calls_.push_back(MakeCall(DialogKind::ShowMessage, text, {}));
-    if (whileMessageOpen_) whileMessageOpen_();
+    Shown();
 }
 
 int ScriptedDialogs::ShowModal(Form& form) {
     calls_.push_back(MakeCall(DialogKind::ShowModal, {}, form.Caption()));
-    const std::optional<Answer> answer = Take(calls_.back());
+    const size_t at = Shown();  // the hook may show dialogs of its own
+    const std::optional<Answer> answer = Take(calls_[at]);
     if (!answer) return mrCancel;
     form.BeginModal();
     if (answer->whileShown) answer->whileShown(form);
@@ -133,7 +133,8 @@ std::optional<std::string> ScriptedDialogs::FileAnswer(DialogKind kind, const Fi
     calls_.push_back(MakeCall(kind, {}, options.title));
     calls_.back().file = options;
     calls_.back().file.chosenFilterIndex = nullptr;  // the caller's, not kept
-    const std::optional<Answer> answer = Take(calls_.back());
+    const size_t at = Shown();  // the hook may show dialogs of its own
+    const std::optional<Answer> answer = Take(calls_[at]);
     if (!answer || !answer->text) return std::nullopt;
     if (options.chosenFilterIndex != nullptr) {
         *options.chosenFilterIndex = answer->id != 0 ? answer->id : options.filterIndex;
@@ -144,7 +145,8 @@ std::optional<std::string> ScriptedDialogs::FileAnswer(DialogKind kind, const Fi
 std::optional<BgrColor> ScriptedDialogs::ChooseColor(BgrColor initial) {
     calls_.push_back(MakeCall(DialogKind::ChooseColor, {}, {}));
     calls_.back().color = initial;
-    const std::optional<Answer> answer = Take(calls_.back());
+    const size_t at = Shown();  // the hook may show dialogs of its own
+    const std::optional<Answer> answer = Take(calls_[at]);
     return answer ? answer->color : std::nullopt;
 }
 
@@ -152,8 +154,16 @@ std::optional<std::string> ScriptedDialogs::InputQuery(const std::string& captio
                                                        const std::string& value) {
     calls_.push_back(MakeCall(DialogKind::InputQuery, prompt, caption));
     calls_.back().value = value;
-    const std::optional<Answer> answer = Take(calls_.back());
+    const size_t at = Shown();  // the hook may show dialogs of its own
+    const std::optional<Answer> answer = Take(calls_[at]);
     return answer ? answer->text : std::nullopt;
+}
+
+size_t ScriptedDialogs::Shown() {
+    const size_t at = calls_.size() - 1;
+    // A copy: the hook may show a dialog of its own.
+    if (WhileShown) WhileShown(DialogCall(calls_[at]));
+    return at;
 }
 
 std::optional<ScriptedDialogs::Answer> ScriptedDialogs::Take(const DialogCall& call) {

@@ -53,9 +53,9 @@ public:
     void AnswerColor(std::optional<BgrColor> color);
     void AnswerInput(std::optional<std::string> text);
 
-    // What the user does while each message box is open (before its
-    // answer): the program waits in the box meanwhile, as in a modal one.
-    void WhileMessageOpen(std::function<void()> user) { whileMessageOpen_ = std::move(user); }
+    // Called with each dialog while it is up, before it is answered: what
+    // the test does meanwhile, as the user or another program would.
+    std::function<void(const DialogCall& shown)> WhileShown;
 
     const std::vector<DialogCall>& Calls() const { return calls_; }
     // The texts of the message boxes and ShowMessage calls, in order.
@@ -90,13 +90,15 @@ private:
     std::optional<Answer> Take(const DialogCall& call);
     std::optional<std::string> FileAnswer(DialogKind kind, const FileDialogOptions& options);
     void Fail(const std::string& message);
+    // The dialog just recorded is up; returns its place in the calls, which
+    // the hook may add to.
+    size_t Shown();
 
     FailureReporter report_;
     std::deque<Answer> answers_;
     std::vector<DialogCall> calls_;
     int beeps_ = 0;
     std::vector<std::string> failures_;
-    std::function<void()> whileMessageOpen_;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "isp/protocol/IspLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vex {
 
@@ -39,7 +40,17 @@ void IspLog::Changed(int line) {
 }
 
 void IspLog::Tell(const IspNotice& notice) {
+    if (held_ > 0) {
+        waiting_.push_back(notice);
+        return;
+    }
     if (noticeListener_) noticeListener_(notice);
+}
+
+void IspLog::EndHold() {
+    if (--held_ > 0) return;
+    const std::vector<IspNotice> waiting = std::exchange(waiting_, {});
+    for (const IspNotice& notice : waiting) Tell(notice);
 }
 
 }  // namespace vex

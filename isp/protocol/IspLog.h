@@ -59,15 +59,33 @@ public:
     void Message(const std::string& text) { Tell({IspNotice::Kind::Message, text}); }
     void ListenForNotices(NoticeListener listener) { noticeListener_ = std::move(listener); }
 
+    // While one is alive, notices wait and are told in order when the last
+    // one ends: a run keeps the printer port from the other programs, so
+    // what it tells comes after it lets the port go, not in a box that
+    // waits for the user while it holds the port.
+    class HeldNotices {
+    public:
+        explicit HeldNotices(IspLog& log) : log_(log) { ++log_.held_; }
+        ~HeldNotices() { log_.EndHold(); }
+        HeldNotices(const HeldNotices&) = delete;
+        HeldNotices& operator=(const HeldNotices&) = delete;
+
+    private:
+        IspLog& log_;
+    };
+
 private:
     void Changed(int line);
     void Tell(const IspNotice& notice);
+    void EndHold();
 
     std::vector<std::string> lines_;
     int line_ = 0;
     Tone tone_ = Tone::Running;
     Listener listener_;
     NoticeListener noticeListener_;
+    int held_ = 0;
+    std::vector<IspNotice> waiting_;
 };
 
 }  // namespace vex

@@ -65,6 +65,11 @@ bool IicPort::OperationRefusedAsBusy() const {
     return operationPort_->Refusal().outcome == platform::PortClaimResult::Outcome::Busy;
 }
 
+std::string IicPort::OperationRefusalText() const {
+    return OperationRefusedAsBusy() ? "the printer port is in use by another program"
+                                    : "the printer port could not be claimed";
+}
+
 const IspBoard& IicPort::Board() const {
     static const IspBoard kNoBoard;
     if (CurrIspBoard < 0 || CurrIspBoard >= kIspBoardSlots) return kNoBoard;

@@ -92,6 +92,9 @@ public:
     // claim's bound (true), or the port itself refused the claim (an
     // adapter unplugged, a device that is no printer port).
     bool OperationRefusedAsBusy() const;
+    // The same for a window's status line: "the printer port is in use by
+    // another program" or "the printer port could not be claimed".
+    std::string OperationRefusalText() const;
 
     void SDA_H();
     void SDA_L();

@@ -149,12 +149,12 @@ TEST(TypedAddressFields, OneQuickAdjustClickWithAMistypedFieldGivesOneBox) {
     ui::ScrollBar& bar = *f.Port().ScrollBar1;
     const int position = bar.Position();
     int ticks = 0;
-    f.dialogs.WhileMessageOpen([&] {
+    f.dialogs.WhileShown = [&](const ui::DialogCall&) {
         while (ticks < 3 && bar.RepeatingStep() != QAbstractSlider::SliderNoAction) {
             ++ticks;
             bar.triggerAction(bar.RepeatingStep());
         }
-    });
+    };
     const size_t scalerWrites = f.board.scaler.Writes().size();
     f.ClearLogs();
     testing_support::MouseOnForwardArrow(bar, true);

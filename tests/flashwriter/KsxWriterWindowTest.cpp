@@ -287,18 +287,20 @@ TEST_F(KsxWriterWindowTest, AnIspModeSwitchWhoseAcknowledgeIsLostIsToldAsMaybe) 
 }
 
 // Run beside a program that holds the printer port (vexbench in the middle
-// of a run): the port's notice is the one thing told, within a second of the
-// claim's bound. Nothing is sent, and the status box keeps what it said, in
-// its colour: the MCU is as the run before left it (in ISP mode after an
-// erase-only run or a run stopped at a refused erase). The close tells the
-// mode only where a run before left it.
-TEST(KsxWriterBesideAHolder, ARunIsToldOnceAndOnlyThatAndSendsNothing) {
+// of a run), and on an adapter pulled out after the run before (every claim
+// ENXIO): the port's box is the one box, within a second of the claim's
+// bound for a held port, and nothing is sent. The status says only that the
+// run was not done and why, in red: nothing of the run before stands (its
+// "OK" lines were of a board that may be gone), and that the MCU stays in
+// ISP mode only where a run before left it so (an erase-only run, a run
+// stopped at a refused erase). The close tells the mode only there too.
+TEST(KsxWriterBesideAHolder, ARunIsToldOnceSaysWhyItWasNotDoneAndSendsNothing) {
     const std::string stays =
         "The chip stays in ISP mode, and the monitor's firmware does not run until it leaves it. To leave ISP mode, "
         "power the monitor off and on, or open the KSX7310Write window again (\"KSX7310\" in the chooser) and run "
         "\"Auto\" to its end.";
-    enum class Before { Nothing, EraseOnly, StoppedInIsp };
-    for (const Before before : {Before::Nothing, Before::EraseOnly, Before::StoppedInIsp}) {
+    enum class Before { Nothing, Finished, EraseOnly, StoppedInIsp };
+    for (const Before before : {Before::Nothing, Before::Finished, Before::EraseOnly, Before::StoppedInIsp}) {
         SCOPED_TRACE(static_cast<int>(before));
         KsxWriterRig rig;
         FlashPenProgramFixture& f = rig.f;
@@ -311,36 +313,54 @@ TEST(KsxWriterBesideAHolder, ARunIsToldOnceAndOnlyThatAndSendsNothing) {
             rig.engine.RefuseMassErase(before == Before::StoppedInIsp);
             window.Run->Click();
             rig.engine.RefuseMassErase(false);
-            ASSERT_TRUE(rig.engine.InIspMode());
         }
-        const bool inIsp = before != Before::Nothing;
-        const std::string status = window.StatusText();
-        const bool red = window.StatusRed();
-        if (before == Before::StoppedInIsp) {
-            ASSERT_NE(status.find("the MCU stays in ISP mode."), std::string::npos) << status;
-            ASSERT_TRUE(red);
+        if (before == Before::Finished) {
+            ASSERT_NE(window.StatusText().find("CRC OK."), std::string::npos);
         }
+        const bool inIsp = before == Before::EraseOnly || before == Before::StoppedInIsp;
+        ASSERT_EQ(rig.engine.InIspMode(), inIsp);
+        const std::string ispLine = inIsp ? "The MCU stays in ISP mode.\r\n" : "";
         const std::vector<uint8_t> flash = rig.Flash(0, 0x300);
-        testing_support::PortHolder other(lock);
-        ASSERT_TRUE(other.Holding());
-        for (ui::RadioButton* operation : {window.AutoOp, window.EraseOp}) {
-            SCOPED_TRACE(operation->Caption());
-            operation->SetChecked(true);
-            f.dialogs.ClearCalls();
-            f.bus.ClearLog();
-            f.trace.clear();
-            testing_support::ActionTime time(f.clock);
-            window.Run->Click();
-            EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
-            EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{platform::PrinterPortBusy("of the simulated board")});
-            EXPECT_TRUE(f.trace.empty()) << "nothing sent";
-            EXPECT_TRUE(f.Transactions().empty());
-            EXPECT_EQ(window.StatusText(), status);
-            EXPECT_EQ(window.StatusRed(), red);
-            EXPECT_EQ(f.Pen().KsxIspActive, inIsp);
-            EXPECT_FALSE(f.Pen().KsxIspUnknown);
-            EXPECT_EQ(rig.engine.InIspMode(), inIsp);
-            EXPECT_EQ(rig.Flash(0, 0x300), flash);
+        struct Refusal {
+            const char* name;
+            std::string box;
+            std::string status;
+        };
+        const Refusal refusals[] = {
+            {"held by another program", platform::PrinterPortBusy("of the simulated board"),
+             "Run not done: the printer port is in use by another program; nothing was sent.\r\n" + ispLine},
+            {"adapter pulled out",
+             platform::PrinterPortProblem("Cannot claim parallel port /dev/parport0: No such device or address"),
+             "Run not done: the printer port could not be claimed; nothing was sent.\r\n" + ispLine},
+        };
+        for (const Refusal& refusal : refusals) {
+            SCOPED_TRACE(refusal.name);
+            std::optional<testing_support::PortHolder> other;
+            if (&refusal == &refusals[0]) {
+                other.emplace(lock);
+                ASSERT_TRUE(other->Holding());
+            } else {
+                f.ports.PortAt(0x378)->SetPort(f.unpluggedPpdev.port.get());
+            }
+            for (ui::RadioButton* operation : {window.AutoOp, window.EraseOp}) {
+                SCOPED_TRACE(operation->Caption());
+                operation->SetChecked(true);
+                f.dialogs.ClearCalls();
+                f.bus.ClearLog();
+                f.trace.clear();
+                testing_support::ActionTime time(f.clock);
+                window.Run->Click();
+                EXPECT_LT(time.Elapsed(), testing_support::kRefusalToldWithin);
+                EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{refusal.box});
+                EXPECT_TRUE(f.trace.empty()) << "nothing sent";
+                EXPECT_TRUE(f.Transactions().empty());
+                EXPECT_EQ(window.StatusText(), refusal.status);
+                EXPECT_TRUE(window.StatusRed());
+                EXPECT_EQ(f.Pen().KsxIspActive, inIsp);
+                EXPECT_FALSE(f.Pen().KsxIspUnknown);
+                EXPECT_EQ(rig.engine.InIspMode(), inIsp);
+                EXPECT_EQ(rig.Flash(0, 0x300), flash);
+            }
         }
         f.dialogs.ClearCalls();
         window.Close();

@@ -847,7 +847,8 @@ TEST(FlashPenOnAnUnpluggedPort, EveryPressIsTold) {
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE("KSX7310 Run, press " + std::to_string(press + 1));
         pressed([&] { ksx.Run->Click(); });
-        EXPECT_EQ(ksx.StatusText(), "");
+        EXPECT_EQ(ksx.StatusText(), "Run not done: the printer port could not be claimed; nothing was sent.\r\n");
+        EXPECT_TRUE(ksx.StatusRed());
     }
     EXPECT_TRUE(f.Transactions().empty());
 }
