@@ -330,7 +330,9 @@ TEST(KsxWriterBesideAHolder, ARunIsToldOnceSaysWhyItWasNotDoneAndSendsNothing) {
             {"held by another program", platform::PrinterPortBusy("of the simulated board"),
              "Run not done: the printer port is in use by another program; nothing was sent.\r\n" + ispLine},
             {"adapter pulled out",
-             platform::PrinterPortProblem("Cannot claim parallel port /dev/parport0: No such device or address"),
+             platform::PrinterPortRefusal({platform::PortClaimResult::Outcome::Refused,
+                                           "Cannot claim parallel port /dev/parport0: No such device or address",
+                                           true}),
              "Run not done: the printer port could not be claimed; nothing was sent.\r\n" + ispLine},
         };
         for (const Refusal& refusal : refusals) {
